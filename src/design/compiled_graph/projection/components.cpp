@@ -114,7 +114,7 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
           projection_parts::HashedTextPair(document_id, projection_parts::HashedText(component.uid)), &component);
       if (!entered) return fail(projection_allocation("source_component_uid_index", 1));
       if (!entered->second) {
-        return fail(graph_contract("duplicate component source UID in one logical document: " + document.id + ":" + component.uid));
+        return fail(graph_contract("duplicate component source UID in one logical document: " + document.id + ":" + component.uid.str()));
       }
     }
   }

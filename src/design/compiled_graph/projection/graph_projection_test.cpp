@@ -256,7 +256,7 @@ TEST(GraphProjection, EachTerminalResolvesToItsOwnBodysPinAndOccurrenceWhereverI
     auto f = placed_twice();
     for (auto& source : f.sources) {
       for (auto& component : source.components) {
-        component.pins.push_back(SourcePin{"2", "2", std::nullopt, "Q" + component.uid, "PIN2" + component.uid});
+        component.pins.push_back(SourcePin{"2", "2", std::nullopt, "Q" + component.uid.str(), "PIN2" + component.uid.str()});
       }
     }
     using testing::local_net;

@@ -19,6 +19,7 @@
 #include "design/json_output/graph_row_types.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/shared_text.hpp"
+#include "sch/fields/tracked_field.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 
@@ -81,21 +82,22 @@ struct OwnedDrawingRecord {
   // False for a label or net label with no text, and for a sheet or file name with no text or
   // hidden; true for every other record.
   bool shows_content = true;
-  std::string element_id;  // the trimmed UniqueID; empty when the record has none
+  sch::CompactText element_id;  // the trimmed UniqueID; empty when the record has none
 };
 
-// A pin of a source component, with the identity the compile prepared for it.
+// A pin of a source component, with the identity the compile prepared for it. Its short texts
+// are held in the pin itself, so that a pin takes one cache line and its end frees nothing.
 struct SourcePin {
-  std::string designator;
-  std::string name;
+  sch::CompactText designator;
+  sch::CompactText name;
   std::optional<std::int64_t> owner_part_id;
-  std::optional<std::string> unique_id;
-  std::string runtime_identity;
+  sch::OptionalText unique_id;
+  sch::CompactText runtime_identity;
 };
 
 // A source component of one schematic document, found by its UID.
 struct SourceComponent {
-  std::string uid;  // the components without one are not listed
+  sch::CompactText uid;  // the components without one are not listed
   std::int64_t current_part_id = 0;
   std::int64_t display_mode = 0;
   std::vector<SourcePin> pins;

@@ -83,7 +83,7 @@ OwnedDrawingRecord owned_record(const sch::SchRecord& record) {
   owned.owner_part_display_mode = common.owner_part_display_mode().value_or(0);
   owned.not_accessible = common.is_not_accessible;
   owned.shows_content = shows_content(record);
-  if (common.unique_id) owned.element_id = std::string(core::trim_unicode_white_space(*common.unique_id));
+  if (common.unique_id) owned.element_id = core::trim_unicode_white_space(*common.unique_id);
   return owned;
 }
 
@@ -144,7 +144,7 @@ DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
     const sch::OptionalText& uid = record.common().unique_id;
     if (component == nullptr || !uid || uid->empty()) continue;
     SourceComponent c;
-    c.uid = std::string(*uid);
+    c.uid = *uid;
     c.current_part_id = component->current_part_id.value;
     c.display_mode = component->extras().display_mode.value;
     if (auto reserved = reserve_items(c.pins, fields.pins.size(), projection_parts::kGraphProjectionPhase,
@@ -159,13 +159,12 @@ DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
         return std::unexpected(invariant_failed(projection_parts::kGraphProjectionPhase,
                                                 "admitted source pin has no prepared runtime identity"));
       }
-      SourcePin p;
-      p.designator = std::string(std::string_view(pin->designator.value));
-      p.name = std::string(std::string_view(pin->name.value));
+      SourcePin& p = c.pins.emplace_back();
+      p.designator = std::string_view(pin->designator.value);
+      p.name = std::string_view(pin->name.value);
       if (const auto part = pin_field.record->common().owner_part_id()) p.owner_part_id = *part;
-      p.unique_id = pin_field.record->common().unique_id;
+      if (const auto& uid = pin_field.record->common().unique_id) p.unique_id = *uid;
       p.runtime_identity = identity->second;
-      c.pins.push_back(std::move(p));
     }
     const auto records = std::ranges::equal_range(owned, OwnedSourceRecord{fields.component.handle, nullptr}, owner_before);
     if (!records.empty()) {

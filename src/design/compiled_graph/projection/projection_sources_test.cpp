@@ -79,7 +79,7 @@ TEST(ProjectionSources, ReadsComponentsPinsOwnedRecordsAndSheetSymbols) {
   using Row = std::tuple<DrawingClass, std::string, std::int64_t, std::int64_t, bool, bool>;
   std::vector<Row> owned;
   for (const OwnedDrawingRecord& r : c.owned_records) {
-    owned.emplace_back(r.drawing_class, r.element_id, r.owner_part_id.value_or(0), r.owner_part_display_mode, r.shows_content,
+    owned.emplace_back(r.drawing_class, r.element_id.str(), r.owner_part_id.value_or(0), r.owner_part_display_mode, r.shows_content,
                        r.not_accessible);
   }
   const std::vector<Row> expected{
@@ -100,6 +100,38 @@ TEST(ProjectionSources, ReadsComponentsPinsOwnedRecordsAndSheetSymbols) {
   EXPECT_EQ(view.sheet_symbols[0].entry_unique_ids, (std::vector<std::string>{"E1", ""}));
 }
 
+// Texts too long to be held in a short text's place are read whole: the component's UID, a pin's
+// designator, name, UniqueID and prepared identity, an owned record's trimmed UniqueID. The
+// other pin's identity falls back on its UniqueID.
+TEST(ProjectionSources, ReadsLongTextsWhole) {
+  const norvex::testing::ScopedTempDir dir;
+  const source::LoadedDesign design = load_sheet(
+      dir.path(), {
+                      "|RECORD=1|OwnerIndex=0|UniqueID=COMPONENT-0001|CurrentPartId=1",
+                      "|RECORD=2|OwnerIndex=1|UniqueID=PIN-RECORD-0001|Designator=DESIGNATOR-01|Name=NAME-OF-PIN-1",
+                      "|RECORD=41|OwnerIndex=2|Name=PinUniqueId|Text=PREPARED-IDENTITY-0001",
+                      "|RECORD=2|OwnerIndex=1|UniqueID=PIN-RECORD-0002|Designator=2|Name=B",
+                      "|RECORD=13|OwnerIndex=1|UniqueID=  OWNED-LINE-0001  ",
+                  });
+  const auto views = collect_projection_sources(design);
+  ASSERT_TRUE(views.has_value()) << views.error().structured();
+  ASSERT_EQ(views->size(), 1u);
+  ASSERT_EQ(views->front().components.size(), 1u);
+  const SourceComponent& c = views->front().components[0];
+  EXPECT_EQ(c.uid, "COMPONENT-0001");
+  using Pin = std::tuple<std::string, std::string, std::optional<std::string>, std::string>;
+  std::vector<Pin> pins;
+  for (const SourcePin& p : c.pins) {
+    pins.emplace_back(p.designator.str(), p.name.str(), p.unique_id, p.runtime_identity.str());
+  }
+  const std::vector<Pin> expected{{"DESIGNATOR-01", "NAME-OF-PIN-1", "PIN-RECORD-0001", "PREPARED-IDENTITY-0001"},
+                                  {"2", "B", "PIN-RECORD-0002", "PIN-RECORD-0002"}};
+  EXPECT_EQ(pins, expected);
+  std::vector<std::string> owned;
+  for (const OwnedDrawingRecord& r : c.owned_records) owned.push_back(r.element_id.str());
+  EXPECT_EQ(owned, (std::vector<std::string>{"PIN-RECORD-0001", "PIN-RECORD-0002", "OWNED-LINE-0001"}));
+}
+
 // Every sheet of the real project is read: one view per sheet, every listed component with its
 // pins and prepared identities, and no UID twice in one sheet.
 TEST(ProjectionSources, ReadsEverySheetOfTheRealProject) {
@@ -114,7 +146,7 @@ TEST(ProjectionSources, ReadsEverySheetOfTheRealProject) {
   for (const ProjectionSourceView& view : *views) {
     std::set<std::string> uids;
     for (const SourceComponent& c : view.components) {
-      EXPECT_TRUE(uids.insert(c.uid).second) << c.uid;
+      EXPECT_TRUE(uids.insert(c.uid.str()).second) << c.uid;
       for (const SourcePin& p : c.pins) EXPECT_FALSE(p.runtime_identity.empty()) << c.uid << " " << p.designator;
       pins += c.pins.size();
     }

@@ -39,8 +39,8 @@ constexpr std::string_view kMissingTerminalMessage =
 
 bool pin_matches(const SourcePin& pin, const CompiledNetTerminal& terminal, const ComponentBody& body) {
   if (!terminal.pin_uid.empty()) {
-    if (pin.runtime_identity != terminal.pin_uid) return false;
-  } else if (pin.designator != terminal.pin || pin.name != terminal.pin_name) {
+    if (pin.runtime_identity.view() != terminal.pin_uid.view()) return false;
+  } else if (pin.designator.view() != terminal.pin.view() || pin.name.view() != terminal.pin_name.view()) {
     return false;
   }
   if (pin.owner_part_id && *pin.owner_part_id != 0) {
@@ -275,7 +275,7 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
       return fail(std::move(appended.error()));
     }
     // The pin's own drawing, when its record names one, stands for this terminal.
-    const std::string_view pin_uid = match->unique_id ? std::string_view(*match->unique_id) : std::string_view();
+    const std::string_view pin_uid = match->unique_id ? *match->unique_id : std::string_view();
     if (!pin_uid.empty()) {
       // The row just appended; the links touch no terminal row, so its id stays where it is.
       const std::size_t row = state.graph.terminal_occurrences.size() - 1;
