@@ -172,8 +172,9 @@ TEST(OwnedSourceIndex, ScatteredKeysOfALongListAnswerAsAScan) {
 
 // Lists as the collection makes them, each document's records together in rising serials of one
 // file, and lists that break that layout at their last record (a serial that does not rise, a
-// second file, a document met again) or before records that keep it again: every handle, those between, before and after each
-// document's serials and those of another file, is answered as a scan of the list would.
+// second file, a document met again) or before records that keep it again: every handle, those
+// between, before and after each document's serials and those of another file, is answered as a
+// scan of the list would.
 TEST(OwnedSourceIndex, HandlesOfDocumentsInRunsOrNotAnswerAsAScan) {
   using K = SchematicObjectKind;
   const auto pin = [](const char* document, ObjectHandle handle) {

@@ -163,7 +163,7 @@ DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
       p.designator = std::string_view(pin->designator.value);
       p.name = std::string_view(pin->name.value);
       if (const auto part = pin_field.record->common().owner_part_id()) p.owner_part_id = *part;
-      if (const auto& uid = pin_field.record->common().unique_id) p.unique_id = *uid;
+      p.unique_id = pin_field.record->common().unique_id;
       p.runtime_identity = identity->second;
     }
     const auto records = std::ranges::equal_range(owned, OwnedSourceRecord{fields.component.handle, nullptr}, owner_before);
