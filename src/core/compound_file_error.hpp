@@ -82,5 +82,8 @@ inline constexpr const char* kPathComponentTooLong = "path component exceeds 31 
 inline constexpr const char* kEntryShared = "entry is reachable from more than one storage";
 inline constexpr const char* kDirectoryPathsTooLong = "entry paths exceed 268435456 bytes";
 inline constexpr const char* kRootChildOutside = "root entry's child link is outside the directory";
+inline constexpr const char* kNoRootEntry = "directory holds no root entry";
+inline constexpr const char* kRootNotRootStorage = "root entry is not a root storage";
+inline constexpr const char* kRootStreamShort = "root entry's stream has fewer sectors than its size needs";
 
 }  // namespace norvex::core

@@ -221,7 +221,10 @@ CfbResult<void> CompoundFileParser::read_directory() {
 // reaches is refused: following every way to a shared entry could take exponential time.
 CfbResult<void> CompoundFileParser::walk_tree() {
   std::vector<CompoundDirEntry>& entries = f_.entries_;
-  if (entries.empty() || entries[0].object_type == kObjectUnallocated) return {};
+  // A file whose root entry cannot be read holds nothing a reader can reach: read on, it would
+  // look empty and a command would report success on a damaged file.
+  if (entries.empty()) return std::unexpected(Error{Error::InvalidDirectory{0, kNoRootEntry}});
+  if (entries[0].object_type != kObjectRoot) return std::unexpected(Error{Error::InvalidDirectory{0, kRootNotRootStorage}});
   const auto n = static_cast<std::uint32_t>(entries.size());
   // A root whose child link points past the directory leaves every entry unreachable: read on,
   // the file would look empty and a command would report success on a damaged file.
@@ -316,6 +319,12 @@ CfbResult<void> CompoundFileParser::read_mini_stream() {
   const CompoundDirEntry& root = f_.entries_[*f_.root_];
   auto chain = follow_sector_chain(f_.fat_, root.start_sector);
   if (!chain) return std::unexpected(chain.error());
+  // The small streams live in the root's stream: one that ends before its size would read them
+  // as empty or cut short. Only whole sectors are counted, so a file whose last sector is cut
+  // short still opens.
+  if (root.size > static_cast<std::uint64_t>(chain->size()) * f_.sector_size_) {
+    return std::unexpected(Error{Error::InvalidDirectory{0, kRootStreamShort}});
+  }
   auto bytes = f_.read_chain(*chain, root.size);
   if (!bytes) return std::unexpected(bytes.error());
   f_.mini_stream_ = std::move(*bytes);

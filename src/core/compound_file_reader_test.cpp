@@ -284,6 +284,39 @@ TEST(CompoundFileReader, RefusesARootWhoseChildrenLieOutsideTheDirectory) {
   EXPECT_EQ(file->read_stream("S").value(), std::string(10, 'a'));
 }
 
+// A root entry that cannot be read, garbage in it or no root at all, is refused: the file is
+// unreadable, not empty.
+TEST(CompoundFileReader, RefusesARootEntryThatCannotBeRead) {
+  struct Case {
+    const char* damage;
+    RawEntry root;
+    const char* reason;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"unallocated", RawEntry{.name = "Root Entry", .type = 0, .child = 1}, kRootNotRootStorage},
+           {"a storage", RawEntry{.name = "Root Entry", .type = 1, .child = 1}, kRootNotRootStorage},
+           {"garbage type", RawEntry{.name = "R\x9bt", .type = 0x9B, .child = 1, .start = 0x2A}, kRootNotRootStorage},
+           {"no stream for its size", RawEntry{.name = "Root Entry", .type = 5, .child = 1, .size_low = 128},
+            kRootStreamShort},
+           {"a stream shorter than its size", RawEntry{.name = "Root Entry", .type = 5, .child = 1, .start = 3, .size_low = 513},
+            kRootStreamShort},
+       }) {
+    RawFile damaged = one_stream_file(10);
+    damaged.set_directory(1, {c.root, RawEntry{.name = "S", .type = 2, .start = 2, .size_low = 10}});
+    EXPECT_TRUE(fails_with(parse_compound_file(damaged.bytes()), E::InvalidDirectory{0, c.reason})) << c.damage;
+  }
+  RawFile no_directory = one_stream_file(10);
+  set_u32(no_directory.header, 48, kEnd);
+  EXPECT_TRUE(fails_with(parse_compound_file(no_directory.bytes()), E::InvalidDirectory{0, kNoRootEntry}));
+  // A root stream of one whole sector for its 512 bytes is sound.
+  RawFile sound = one_stream_file(10);
+  sound.set_directory(1, {RawEntry{.name = "Root Entry", .type = 5, .child = 1, .start = 3, .size_low = 512},
+                          RawEntry{.name = "S", .type = 2, .start = 2, .size_low = 10}});
+  auto file = parse_compound_file(sound.bytes());
+  ASSERT_TRUE(file.has_value()) << file.error().message();
+  EXPECT_EQ(file->read_stream("S").value(), std::string(10, 'a'));
+}
+
 // Storages nested `depth` deep, each named `name`.
 std::string nested_storages(std::uint32_t depth, const std::string& name) {
   CompoundFileTree tree;
