@@ -63,6 +63,12 @@ core::JsonValue header_json(const schdoc::SchDocument& document, const VariantCo
     h.emplace_back("FontCount", json_unsigned(document.fonts.fonts.size()));
     h.emplace_back("Fonts", schdoc_font_entries_json(document.fonts.fonts));
   }
+  // Only a document read in part says so.
+  if (!document.reading_findings.empty()) {
+    core::JsonValue issues = core::JsonValue::array();
+    for (const std::string& finding : document.reading_findings) issues.as_array().push_back(core::JsonValue::string(finding));
+    h.emplace_back("Issues", std::move(issues));
+  }
   return header;
 }
 
@@ -204,7 +210,8 @@ SchResult<std::string> render(const schdoc::SchDocument& document, const SchDocu
 
 }  // namespace
 
-std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::SchDocStreams& streams, bool tagged) {
+std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::SchDocStreams& streams, bool tagged,
+                                                                  std::vector<std::string>* findings) {
   const SchDocumentLimits limits;  // what a document read from streams carries
   if (!schdoc::validate_sch_document_limits(limits)) return std::nullopt;
   // The record objects after the sheet's, which comes first however late it is read. Their text
@@ -268,6 +275,7 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
   text.insert(0, frame, 0, splice);
   text.append(frame, splice);
   if (utf8_problem(text)) return std::nullopt;
+  if (findings != nullptr) *findings = document->reading_findings;
   return text;
 }
 
@@ -281,12 +289,14 @@ SchResult<std::string> serialize_schdoc_json_tagged(const schdoc::SchDocument& d
   return render(document, limits, true, "serialize tagged SchDoc JSON");
 }
 
-SchResult<std::string> render_schdoc_streams_json(schdoc::SchDocStreams streams, bool tagged) {
-    // Only a success comes from the one pass; any failure is met again on the usual road, which
+SchResult<std::string> render_schdoc_streams_json(schdoc::SchDocStreams streams, bool tagged,
+                                                  std::vector<std::string>* findings) {
+  // Only a success comes from the one pass; any failure is met again on the usual road, which
   // gives the error it would give.
-  if (auto text = render_schdoc_streams_json_in_one_pass(streams, tagged)) return std::move(*text);
+  if (auto text = render_schdoc_streams_json_in_one_pass(streams, tagged, findings)) return std::move(*text);
   auto document = schdoc::read_schdoc_streams(std::move(streams), RowBodies::Skipped);
   if (!document) return platform::forward_error(document);
+  if (findings != nullptr) *findings = document->reading_findings;
   return tagged ? serialize_schdoc_json_tagged(*document, document->limits.json_output_bytes)
                 : serialize_schdoc_json(*document);
 }

@@ -26,11 +26,14 @@ SchResult<std::string> serialize_schdoc_json_tagged(const schdoc::SchDocument& d
 // rendering it. The records are rendered while the streams are read, each let go once written,
 // so that they are never all held at once. The JSON shows how many pictures the Storage stream
 // holds and nothing of them, so their bytes are never inflated: a large or damaged picture
-// neither costs nor fails the dump.
-SchResult<std::string> render_schdoc_streams_json(schdoc::SchDocStreams streams, bool tagged);
+// neither costs nor fails the dump. With `findings`, the document's reading findings are put
+// there too (the header lists them as "Issues").
+SchResult<std::string> render_schdoc_streams_json(schdoc::SchDocStreams streams, bool tagged,
+                                                  std::vector<std::string>* findings = nullptr);
 // Its text where the records can be rendered in one pass while the streams are read; none
 // where the reading or the rendering fails (or the text would pass the output limit), which
 // render_schdoc_streams_json then meets again reading the document whole.
-std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::SchDocStreams& streams, bool tagged);
+std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::SchDocStreams& streams, bool tagged,
+                                                                  std::vector<std::string>* findings = nullptr);
 
 }  // namespace norvex::sch::json

@@ -110,6 +110,43 @@ std::size_t count_frames(std::string_view s) {
   return count;
 }
 
+std::optional<FrameFault> first_frame_fault(std::string_view s) {
+  std::size_t p = 0;
+  for (std::uint64_t index = 0; p < s.size(); ++index) {
+    const std::size_t left = s.size() - p;
+    if (left < 4) {
+      return FrameFault{index, p,
+                        fmt::format("record frame runs past the end of the stream: {} byte(s) left, a length prefix "
+                                    "takes 4",
+                                    left)};
+    }
+    const std::uint32_t header = read_u32(s, p);
+    const std::uint64_t length = frame_payload_length(s, p, header);
+    if (length > left - 4) {
+      return FrameFault{index, p,
+                        fmt::format("record frame runs past the end of the stream: its length prefix declares {} "
+                                    "payload bytes, {} are left",
+                                    length, left - 4)};
+    }
+    if ((header >> 24) != 1) {
+      const std::string_view payload = s.substr(p + 4, static_cast<std::size_t>(length));
+      if (payload.empty()) return FrameFault{index, p, "text record's length prefix is 0, which leaves out its closing NUL"};
+      // A NUL before the last byte is the record's own, or the next record's prefix, taken in.
+      if (const std::size_t nul = payload.find('\0'); nul != std::string_view::npos && nul + 1 < payload.size()) {
+        return FrameFault{index, p,
+                          fmt::format("text record holds a NUL at payload byte {}: its length prefix runs past the "
+                                      "record",
+                                      nul)};
+      }
+      if (payload.back() != '\0') {
+        return FrameFault{index, p, "text record does not end in NUL: its length prefix is shorter than the record"};
+      }
+    }
+    p = static_cast<std::size_t>(p + 4 + length);
+  }
+  return std::nullopt;
+}
+
 std::uint64_t frame_payload_length(std::string_view s, std::size_t p, std::uint32_t header) {
   const std::size_t body = p + 4;
   if ((header >> 24) == 1 && s.size() >= body + 2 && static_cast<std::uint8_t>(s[body]) == kEmbeddedFileMarker) {

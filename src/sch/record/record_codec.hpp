@@ -30,6 +30,17 @@ std::optional<std::size_t> offset_after_frames(std::string_view stream, std::uin
 // The number of records in the stream, from its headers alone (a frame cut short counts).
 std::size_t count_frames(std::string_view stream);
 
+// A frame that a reader holding a stream to its framing refuses.
+struct FrameFault {
+  std::uint64_t frame_index = 0;  // the frame's position in its stream, from 0
+  std::size_t byte_offset = 0;    // where its length prefix starts
+  std::string reason;
+};
+// The first frame of the stream that runs past the end of the stream, or whose text payload is
+// not its fields closed by one NUL: a length prefix that is zero, too short or too long shows
+// as one of these. None when every frame is whole.
+std::optional<FrameFault> first_frame_fault(std::string_view stream);
+
 struct BinaryRecord {
   std::string bytes;
   std::uint8_t mode = 1;

@@ -200,6 +200,10 @@ struct SchDocument {
   std::vector<AuxiliaryRow> image_storage;
   std::vector<std::optional<std::size_t>> image_storage_index;
   bool storage_irregular = false;
+  // What the reader found that it was told to leave unread or to read past, one text per
+  // stream: a Weight that disagrees with the records that follow, bytes after the last picture.
+  // Empty for a document read whole.
+  std::vector<std::string> reading_findings;
   StreamMap stored_streams;
   std::vector<std::string> storage_paths;
   SourceCounts source_counts;

@@ -4,6 +4,8 @@
 #include <limits>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "core/bytes.hpp"
 #include "sch/primitives/image_record.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
@@ -53,6 +55,15 @@ SchResult<void> read_storage_stream(const StreamMap& streams, SchDocument& docum
     }
   }
   document.storage_irregular = irregular;
+  // Pictures the header does not count, or that end before it says, are not shown: the user is
+  // told. The other findings about the header lose nothing.
+  if (!stream->trailing_bytes.empty()) {
+    document.reading_findings.push_back(fmt::format("Storage stream: Weight={} but {} bytes follow its last row, not read",
+                                                    stream->weight, stream->trailing_bytes.size()));
+  } else if (weight > row_count) {
+    document.reading_findings.push_back(
+        fmt::format("Storage stream: Weight={} but {} rows follow", stream->weight, row_count));
+  }
   return {};
 }
 

@@ -128,6 +128,11 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const Passe
   document.file_header_weight_irregular = weight_irregular(sorted->file_header);
   document.additional_weight_irregular = weight_irregular(sorted->additional);
   document.object_definitions_weight_irregular = weight_irregular(*definitions);
+  for (const auto& [stream, name] : {std::pair<const WarehouseStream*, std::string_view>{&sorted->file_header, "FileHeader"},
+                                     {&sorted->additional, "Additional"},
+                                     {&*definitions, "ObjectDefinitions"}}) {
+    if (auto finding = weight_finding(*stream, name)) document.reading_findings.push_back(std::move(*finding));
+  }
   document.header = sorted->file_header.header;
   document.additional_header = sorted->additional.header;
   document.object_definitions_header = definitions->header;

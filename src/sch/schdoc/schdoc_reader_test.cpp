@@ -135,24 +135,88 @@ TEST(SchDocReader, HandlesAreNumberedAcrossWarehousesAndOwnersResolved) {
   EXPECT_NE(other.document_id, document.document_id);
 }
 
-TEST(SchDocReader, WeightBoundsTheRecordsRead) {
+// The Weight bounds the records read; a Weight that disagrees with the records that follow is a
+// finding of the document, naming what was left unread.
+TEST(SchDocReader, WeightBoundsTheRecordsReadAndTellsWhatItLeftUnread) {
   const std::string sheet = framed_text_record(kSheet);
   const std::string label = framed_text_record("|RECORD=4|OwnerIndex=0");
+  const std::string no_weight = framed_text_record("|HEADER=Mivron for Windows - Schematic Capture Binary File Version 5.0");
+  const std::string weight_minus_one =
+      framed_text_record("|HEADER=Mivron for Windows - Schematic Capture Binary File Version 5.0|Weight=-1");
   struct Case {
     std::string stream;
     std::size_t records;
     bool irregular;
+    std::vector<std::string> findings;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {header_record(2) + sheet + label + label + label + label, 2, true},
-           {framed_text_record("|HEADER=Mivron for Windows - Schematic Capture Binary File Version 5.0") + sheet + label, 1, true},
-           {header_record(2) + sheet + label, 2, false},
-           {header_record(3) + sheet + label + std::string("\x01\x02", 2), 2, false},
+           {header_record(2) + sheet + label + label + label + label, 2, true,
+            {"FileHeader stream: Weight=2 but 5 object records follow, 3 not read"}},
+           {no_weight + sheet + label, 1, true,
+            {"FileHeader stream: no Weight that reads as a number but 2 object records follow, 2 not read"}},
+           {weight_minus_one + sheet + label, 1, true,
+            {"FileHeader stream: Weight=-1 but 2 object records follow, 2 not read"}},
+           {header_record(5) + sheet + label, 2, true, {"FileHeader stream: Weight=5 but 2 object records follow"}},
+           {header_record(2) + sheet + label, 2, false, {}},
        }) {
     SchDocument document = read_schdoc({{"FileHeader", c.stream}});
     EXPECT_EQ(document.in(Warehouse::FileHeader).records.size(), c.records);
     EXPECT_EQ(document.file_header_weight_irregular, c.irregular);
+    EXPECT_EQ(document.reading_findings, c.findings);
   }
+  SchDocument additional = read_schdoc({{"FileHeader", warehouse({std::string(kSheet)})}, {"Additional", no_weight + label}});
+  EXPECT_EQ(additional.reading_findings,
+            std::vector<std::string>{
+                "Additional stream: no Weight that reads as a number but 1 object record follows, 1 not read"});
+}
+
+// A record whose length prefix is damaged ends the read with an error naming the stream, the
+// object record and the offset of its prefix, instead of silently ending the stream there.
+TEST(SchDocReader, RefusesARecordFrameThatDoesNotHoldTogether) {
+  const std::string header = header_record(3);
+  const std::string sheet = framed_text_record(kSheet);
+  const std::string label = framed_text_record("|RECORD=4|OwnerIndex=0|Text=abc");
+  const std::string whole = header + sheet + label + label;
+  const std::size_t at = header.size() + sheet.size();  // the first label's prefix: object record 1
+  const auto with_prefix = [&](std::size_t offset, std::uint32_t prefix) {
+    std::string damaged = whole;
+    damaged.replace(offset, 4, norvex::testing::u32(prefix));
+    return damaged;
+  };
+  const auto length = static_cast<std::uint32_t>(label.size() - 4);
+  struct Case {
+    const char* damage;
+    std::string stream;
+    std::uint64_t record_index;
+    std::size_t byte_offset;
+    const char* reason;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"zero", with_prefix(at, 0), 1, at, "text record's length prefix is 0"},
+           {"too short", with_prefix(at, length - 3), 1, at, "text record does not end in NUL"},
+           {"too long", with_prefix(at, length + 6), 1, at, "text record holds a NUL at payload byte"},
+           {"past the end", with_prefix(at, 0xFFFFFF), 1, at,
+            "record frame runs past the end of the stream: its length prefix declares 16777215 payload bytes"},
+           {"stray bytes", whole + std::string("\x01\x02", 2), 3, whole.size(),
+            "record frame runs past the end of the stream: 2 byte(s) left"},
+           {"header", with_prefix(0, 0), 0, 0, "header record: text record's length prefix is 0"},
+       }) {
+    auto document = parse_schdoc_bytes(compound_file({{"FileHeader", c.stream}}));
+    ASSERT_FALSE(document.has_value()) << c.damage;
+    const auto* malformed = std::get_if<SchError::MalformedRecord>(&document.error().kind);
+    ASSERT_NE(malformed, nullptr) << c.damage << ": " << document.error().structured();
+    EXPECT_EQ(malformed->stream, "FileHeader") << c.damage;
+    EXPECT_EQ(malformed->record_index, c.record_index) << c.damage;
+    EXPECT_EQ(malformed->byte_offset, c.byte_offset) << c.damage;
+    EXPECT_NE(malformed->reason.find(c.reason), std::string::npos) << c.damage << ": " << malformed->reason;
+  }
+  // The other warehouses are held to their framing as well.
+  auto additional = parse_schdoc_bytes(
+      compound_file({{"FileHeader", warehouse({std::string(kSheet)})}, {"Additional", header_record(0) + "\x07"}}));
+  ASSERT_FALSE(additional.has_value());
+  EXPECT_NE(additional.error().structured().find("stream: \"Additional\", record_index: 0"), std::string::npos)
+      << additional.error().structured();
+  EXPECT_TRUE(parse_schdoc_bytes(compound_file({{"FileHeader", whole}})).has_value());
 }
 
 TEST(SchDocReader, RefusesMalformedFiles) {

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "core/bytes.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
@@ -91,6 +93,18 @@ bool weight_irregular(const WarehouseStream& stream) {
   return stream.records_after_header != 0;
 }
 
+std::optional<std::string> weight_finding(const WarehouseStream& stream, std::string_view name) {
+  if (!weight_irregular(stream)) return std::nullopt;
+  const std::uint64_t found = stream.records_after_header;
+  const std::uint64_t limit = stream.weight > 0 ? static_cast<std::uint64_t>(stream.weight) : 0;
+  const std::string weight =
+      stream.weight_present ? fmt::format("Weight={}", stream.weight) : std::string("no Weight that reads as a number");
+  const std::string follow = found == 1 ? std::string("1 object record follows")
+                                        : fmt::format("{} object records follow", found);
+  if (found <= limit) return fmt::format("{} stream: {} but {}", name, weight, follow);
+  return fmt::format("{} stream: {} but {}, {} not read", name, weight, follow, found - limit);
+}
+
 SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::string_view name, SourceCounts& counts,
                                                  const WarehouseEntrySink& take, const UntypedRecordTaker* untyped) {
   WarehouseStream out;
@@ -152,6 +166,16 @@ SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::
                                std::move(*parsed)});
   };
 
+  // A stream whose frames do not hold together is refused before any of it is read: read on, a
+  // damaged length prefix would silently end the stream at that record.
+  if (bytes) {
+    if (auto fault = first_frame_fault(*bytes)) {
+      const std::uint64_t index = fault->frame_index == 0 ? 0 : fault->frame_index - 1;
+      return std::unexpected(SchError{SchError::MalformedRecord{
+          std::string(name), index, fault->byte_offset,
+          (fault->frame_index == 0 ? "header record: " : "") + std::move(fault->reason)}});
+    }
+  }
   // Every framed record is counted, also after a failure, so that the totals are those of the
   // whole stream; only records up to the first failure are read.
   visit_raw_record_stream(bytes, [&](RawRecord&& record) {

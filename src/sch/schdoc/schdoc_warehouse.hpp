@@ -77,5 +77,8 @@ SchResult<WarehouseStream> scan_optional_warehouse(const StreamMap& streams, std
 
 // Whether the stream's Weight disagrees with the records that follow its header.
 bool weight_irregular(const WarehouseStream& stream);
+// The finding of a stream named `name` whose Weight disagrees with the records that follow its
+// header, naming the records left unread; none when they agree.
+std::optional<std::string> weight_finding(const WarehouseStream& stream, std::string_view name);
 
 }  // namespace norvex::sch::schdoc
