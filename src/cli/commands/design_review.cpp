@@ -78,6 +78,9 @@ int run_design_review_command(const ArgumentList& args) {
   for (std::string_view owned : {pub::kManifestFile, pub::kCompilationFile, pub::kReadmeFile}) {
     if (auto checked = pub::check_owned_regular_file(root->handle(), owned); !checked) return review_failed(checked.error());
   }
+  if (auto bundle = pub::check_bundle_root(*root, dr::documents::kReviewManifestSchema); !bundle) {
+    return review_failed(bundle.error());
+  }
 
   dr::documents::DesignReviewManifestC0 manifest;
   manifest.input = core::utf8_lossy(input.native());

@@ -187,6 +187,42 @@ TEST(DesignReviewCommand, AWrittenProjectGivesACompleteBundle) {
                                                     "notes/stray.json", "notes/d0000-s0000.notes.json");
 }
 
+// A bundle goes only into a folder the review makes, an empty one, or one that holds an earlier
+// bundle: a folder of the user's own files (a project with its README.md, or one whose file of
+// the manifest's name this program did not write) is refused before anything is written and
+// stays as it was.
+TEST(DesignReviewCommand, OnlyANewOrEmptyFolderOrAnEarlierBundleReceivesABundle) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path base = fs::canonical(dir.path());
+  const fs::path project = write_review_project(base / "user");
+  norvex::testing::write_test_file(project / "README.md", "# My board\n");
+  fs::create_directory(base / "other");
+  norvex::testing::write_test_file(base / "other" / "design_review_manifest.json", "{\"schema\": \"mine\"}\n");
+  for (const fs::path& folder : {project, base / "other"}) {
+    const auto before = files_below(folder);
+    auto refused = run_program_process({"dr", (project / "Top.SchDoc").string(), "-o", folder.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "Design review failed: Review output folder is not empty and holds no earlier review bundle: " +
+                  folder.string() + "\n");
+    EXPECT_EQ(files_below(folder), before);
+  }
+
+  // A new folder and an empty one are taken: the review goes on to its input (missing here) and
+  // leaves its manifest. Such a folder then holds an earlier bundle, and a rerun into it is
+  // taken too, whatever else the user put there meanwhile.
+  fs::create_directory(base / "empty");
+  const std::string preparing = "Preparing data-first review: " + (base / "absent.SchDoc").string() + "\n";
+  for (const char* name : {"new", "empty", "new"}) {
+    auto taken = run_program_process({"dr", (base / "absent.SchDoc").string(), "-o", (base / name).string()});
+    EXPECT_EQ(taken.status, 1);
+    EXPECT_TRUE(taken.err.starts_with(preparing)) << taken.err;
+    EXPECT_TRUE(fs::is_regular_file(base / name / "design_review_manifest.json")) << name;
+    norvex::testing::write_test_file(base / name / "notes.txt", "mine\n");
+  }
+  EXPECT_EQ(slurp(base / "new" / "notes.txt"), "mine\n");
+}
+
 // The root does not change once realized: however many pages the bundle draws, it holds the
 // root compilation against the published snapshot once.
 TEST(DesignReviewCommand, TheOwnerCheckRunsOncePerReview) {

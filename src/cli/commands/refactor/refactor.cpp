@@ -38,6 +38,11 @@ int run_system_refactor(const RefactorArguments& arguments) {
     return print_refactor_report({outcome->candidate_project_path, outcome->verified_marker_path,
                                   outcome->authored_edit_count});
   }
+  // The output the apply would refuse is refused now, not after the user adds --apply.
+  if (auto output = refactor::check_fresh_output_directory(arguments.output.native(), plan->admitted_system.staging_root);
+      !output) {
+    return fail(output.error().message());
+  }
   const std::string preview = "Checked project: " + plan->admitted_system.project_path.string() +
                               "\nAuthored fields selected for rename: " + std::to_string(plan->authored_edit_count) +
                               "\nChild predictions verified. Use --apply to write the isolated candidate to " +
@@ -67,6 +72,9 @@ int run_refactor_command(const ArgumentList& args) {
     if (!outcome) return fail(outcome.error().message());
     return print_refactor_report({outcome->candidate_project_path, outcome->verified_marker_path,
                                   outcome->authored_edit_count});
+  }
+  if (auto output = refactor::check_design_output(*plan, arguments.output.native()); !output) {
+    return fail(output.error().message());
   }
   const std::string preview = "Checked project: " + plan->admitted_project.project_path.string() +
                               "\nAuthored fields selected for rename: " +

@@ -11,6 +11,7 @@
 #include "cli/commands/refactor/refactor_road.hpp"
 #include "cli/program_runner_test_support.hpp"
 #include "cli/refactor/csv_input/field_map_test_support.hpp"
+#include "cli/refactor/executor/compilation_qualification.hpp"
 #include "cli/refactor/input/review_test_support.hpp"
 #include "cli/refactor/source/admission_test_support.hpp"
 #include "cli/refactor/source/admitted_compile.hpp"
@@ -95,6 +96,84 @@ std::vector<std::string> entry_names(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The net key of the net the admitted compile of `project` names `name`.
+std::string net_key_named(const fs::path& project, std::string_view name) {
+  auto admitted = refactor::admit_project_sources(project);
+  EXPECT_TRUE(admitted);
+  if (!admitted) return {};
+  auto compiled = refactor::compile_admitted_design(*admitted);
+  EXPECT_TRUE(compiled);
+  if (!compiled) return {};
+  for (const refactor::CompiledNetRow& row : refactor::compiled_net_rows(*compiled)) {
+    if (row.resolved_name == name) return std::string(row.net_key);
+  }
+  ADD_FAILURE() << "no net " << name;
+  return {};
+}
+
+// An output the apply refuses (below the sources, an existing file or folder, a link to the
+// sources) is refused the same way without --apply, after the plan is checked, with nothing
+// written; on both roads. A fresh folder outside is previewed.
+TEST(RefactorCommand, WithoutApplyTheOutputIsCheckedAsTheApplyChecksIt) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path base = fs::canonical(dir.path());
+  const auto system = refactor::system::testing::write_clean_system(base / "src");
+  std::vector<refactor::FieldMapRow> rows;
+  for (const char* board : {"Power", "Sensor"}) {
+    const std::string project = std::string("Boards/") + board + ".PrjPcb";
+    rows.push_back(refactor::testing::field_map_row({project, net_key_named(system.root / project, "SHARED_SIG"),
+                                                     "SHARED_SIG", "SHARED_NEW", "Shared.SchDoc", "net_label", "Text",
+                                                     "SHARED_SIG", "SHARED_NEW", "SHRLABL1", ""}));
+  }
+  write_test_file(system.root / "both.csv", refactor::testing::field_map_csv_text(rows));
+  write_test_file(system.root / "power.csv", refactor::testing::field_map_csv_text({rows.front()}));
+  write_test_file(base / "file.txt", "kept\n");
+  fs::create_directory(base / "existing");
+  fs::create_directory_symlink(system.root / "Boards", base / "link");
+  const auto before = tree_bytes(base / "src");
+
+  const std::string board_progress = std::string(kProgress) + "Predicted compilation verified.\n";
+  const std::string system_progress =
+      "Checking System object intent and child source relationships...\n"
+      "Child predictions verified; System connectivity will be checked after staging.\n";
+  const std::string refused = "Schematic refactor failed: Refactor output must be a fresh directory outside the source project\n";
+  struct Case {
+    fs::path project;
+    fs::path map;
+    fs::path out;
+    const std::string* progress;
+  };
+  const fs::path power = system.root / "Boards" / "Power.PrjPcb";
+  for (const Case& c : std::vector<Case>{
+           {power, system.root / "power.csv", system.root / "Boards" / "out", &board_progress},
+           {power, system.root / "power.csv", base / "file.txt", &board_progress},
+           {power, system.root / "power.csv", base / "existing", &board_progress},
+           {power, system.root / "power.csv", base / "link" / "out", &board_progress},
+           {system.prjmbd, system.root / "both.csv", system.root / "out", &system_progress},
+           {system.prjmbd, system.root / "both.csv", base / "link" / "out", &system_progress},
+       }) {
+    std::vector<std::string> args{"refactor", c.project.native(), "--field-map", c.map.native(), "-o", c.out.native()};
+    const auto preview = run_program_process(args);
+    EXPECT_EQ(preview.status, 1) << c.out;
+    EXPECT_EQ(preview.err, *c.progress + refused) << c.out;
+    EXPECT_EQ(preview.out, "") << c.out;
+    args.push_back("--apply");
+    const auto applied = run_program_process(args);
+    EXPECT_EQ(applied.status, 1) << c.out;
+    EXPECT_TRUE(applied.err.ends_with(refused)) << applied.err;
+  }
+  EXPECT_EQ(tree_bytes(base / "src"), before);
+  EXPECT_EQ(platform::read_file(base / "file.txt").value_or(""), "kept\n");
+  EXPECT_TRUE(fs::is_empty(base / "existing"));
+
+  const fs::path fresh = base / "fresh";
+  const auto preview =
+      run_program_process({"refactor", power.native(), "--field-map", (system.root / "power.csv").native(), "-o", fresh.native()});
+  EXPECT_EQ(preview.status, 0) << preview.err;
+  EXPECT_TRUE(preview.out.ends_with("Use --apply to write the isolated candidate to " + fresh.string() + ".\n")) << preview.out;
+  EXPECT_FALSE(fs::exists(fresh));
 }
 
 // Every occurrence of the name `from` in `text` made `to`, where it stands whole: between quotes

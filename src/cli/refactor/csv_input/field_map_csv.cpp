@@ -10,15 +10,8 @@
 
 namespace norvex::cli::refactor {
 
-std::expected<FieldMapCsv, RefactorError> read_field_map_csv_rows(const std::filesystem::path& path,
-                                                                  std::uint64_t max_input_bytes) {
-  auto canonical = platform::canonical_path(path);
-  if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));
-  auto read = platform::read_file_at_most(*canonical, max_input_bytes);
-  if (!read) return std::unexpected(RefactorError::upstream(CsvError{CsvError::Io{read.error()}}));
-  if (read->exceeded) return std::unexpected(RefactorError::rejected(kCsvTooLarge));
-
-  CsvReader reader(read->bytes);
+std::expected<std::vector<FieldMapRow>, RefactorError> parse_field_map_csv_rows(std::string_view bytes) {
+  CsvReader reader(bytes);
   CsvRecord record;
   auto header_read = reader.next(record);
   if (!header_read) return std::unexpected(RefactorError::upstream(header_read.error()));
@@ -37,15 +30,27 @@ std::expected<FieldMapCsv, RefactorError> read_field_map_csv_rows(const std::fil
     if (!present[*field_map_column_index(name)]) return std::unexpected(RefactorError::rejected(kMissingExecutionColumns));
   }
 
-  FieldMapCsv out{std::move(*canonical), {}};
+  std::vector<FieldMapRow> rows;
   while (true) {
     auto more = reader.next(record);
     if (!more) return std::unexpected(RefactorError::upstream(more.error()));
     if (!*more) break;
-    FieldMapRow& row = out.rows.emplace_back();
+    FieldMapRow& row = rows.emplace_back();
     for (std::size_t i = 0; i < columns.size(); ++i) field_map_column(row, columns[i]) = std::move(record.fields[i]);
   }
-  return out;
+  return rows;
+}
+
+std::expected<FieldMapCsv, RefactorError> read_field_map_csv_rows(const std::filesystem::path& path,
+                                                                  std::uint64_t max_input_bytes) {
+  auto canonical = platform::canonical_path(path);
+  if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));
+  auto read = platform::read_file_at_most(*canonical, max_input_bytes);
+  if (!read) return std::unexpected(RefactorError::upstream(CsvError{CsvError::Io{read.error()}}));
+  if (read->exceeded) return std::unexpected(RefactorError::rejected(kCsvTooLarge));
+  auto rows = parse_field_map_csv_rows(read->bytes);
+  if (!rows) return platform::forward_error(rows);
+  return FieldMapCsv{std::move(*canonical), std::move(*rows)};
 }
 
 std::expected<std::vector<FieldMapProjectPlan>, RefactorError> read_field_map_csv(

@@ -8,6 +8,7 @@
 #include <expected>
 #include <filesystem>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "cli/refactor/csv_input/field_map_resolution.hpp"
@@ -30,6 +31,8 @@ inline constexpr std::string_view kCsvTooLarge = "CSV input exceeds max_input_by
 std::expected<FieldMapCsv, RefactorError> read_field_map_csv_rows(const std::filesystem::path& path,
                                                                   std::uint64_t max_input_bytes);
 
+// The rows of CSV text already read, checked as above.
+std::expected<std::vector<FieldMapRow>, RefactorError> parse_field_map_csv_rows(std::string_view bytes);
 // The field map of a CSV file: its rows read as above (the input byte ceiling at its default)
 // and resolved against the allowed projects, the first data row reported as "CSV record 2".
 std::expected<std::vector<FieldMapProjectPlan>, RefactorError> read_field_map_csv(

@@ -16,6 +16,7 @@
 #include "design/project/schematic_contract.hpp"
 #include "platform/directory_handle.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 #include "platform/invariant.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 
@@ -104,18 +105,24 @@ std::expected<StagingWriter, RefactorError> create_output_folder(const fs::path&
   return StagingWriter(std::move(*held));
 }
 
-std::expected<DesignApplyOutcome, RefactorError> apply_design_refactor(const DesignEditPlan& plan, std::string_view output) {
+std::expected<CheckedDesignOutput, RefactorError> check_design_output(const DesignEditPlan& plan, std::string_view output) {
   auto root = find_common_staging_root(plan.admitted_project);
   if (!root) return std::unexpected(root.error());
   auto folder = check_fresh_output_directory(output, *root);
   if (!folder) return std::unexpected(folder.error());
+  return CheckedDesignOutput{std::move(*root), std::move(*folder)};
+}
+
+std::expected<DesignApplyOutcome, RefactorError> apply_design_refactor(const DesignEditPlan& plan, std::string_view output) {
+  auto checked = check_design_output(plan, output);
+  if (!checked) return platform::forward_error(checked);
   if (auto unchanged = check_sources_unchanged_since_preflight(plan.admitted_project); !unchanged) {
     return std::unexpected(unchanged.error());
   }
-  auto writer = create_output_folder(*folder, *root, kUnverifiedText);
+  auto writer = create_output_folder(checked->folder, checked->staging_root, kUnverifiedText);
   if (!writer) return std::unexpected(writer.error());
   auto staged = stage_design_candidate(plan, *writer);
-  if (!staged) return std::unexpected(RefactorError::unverified_output(*folder, std::move(staged.error())));
+  if (!staged) return std::unexpected(RefactorError::unverified_output(checked->folder, std::move(staged.error())));
   return staged;
 }
 

@@ -49,6 +49,14 @@ struct DesignApplyOutcome {
 std::expected<std::filesystem::path, RefactorError> check_fresh_output_directory(std::string_view output,
                                                                                  const std::filesystem::path& staging_root);
 
+// The staging root of the plan's sources and the output folder checked against it, as the apply
+// checks them before it writes; a run without --apply checks the same.
+struct CheckedDesignOutput {
+  std::filesystem::path staging_root;
+  std::filesystem::path folder;
+};
+std::expected<CheckedDesignOutput, RefactorError> check_design_output(const DesignEditPlan& plan, std::string_view output);
+
 std::expected<DesignApplyOutcome, RefactorError> apply_design_refactor(const DesignEditPlan& plan, std::string_view output);
 
 // Writes the candidate into the output folder the writer holds (with "UNVERIFIED.txt" in it)

@@ -30,7 +30,16 @@ struct LenientJsonValue;
 
 // Members in document order. Only the root object of a text keeps a key several times; any
 // other object holds each key once (a repeated key replaced the earlier value in its place).
+// Its special members are defined below, once the value is complete: defined here, where the
+// value is not yet, clang instantiates the member pair while it is still incomplete.
 struct LenientJsonObject {
+  LenientJsonObject() = default;
+  LenientJsonObject(const LenientJsonObject&);
+  LenientJsonObject(LenientJsonObject&&) noexcept;
+  LenientJsonObject& operator=(const LenientJsonObject&);
+  LenientJsonObject& operator=(LenientJsonObject&&) noexcept;
+  ~LenientJsonObject();
+
   std::vector<std::pair<std::string, LenientJsonValue>> members;
   bool is_root = false;
 };
@@ -62,6 +71,12 @@ struct LenientJsonValue {
   const LenientJsonObject& as_object() const { return std::get<LenientJsonObject>(value); }
   const LenientJsonConstructor& as_constructor() const { return std::get<LenientJsonConstructor>(value); }
 };
+
+inline LenientJsonObject::LenientJsonObject(const LenientJsonObject&) = default;
+inline LenientJsonObject::LenientJsonObject(LenientJsonObject&&) noexcept = default;
+inline LenientJsonObject& LenientJsonObject::operator=(const LenientJsonObject&) = default;
+inline LenientJsonObject& LenientJsonObject::operator=(LenientJsonObject&&) noexcept = default;
+inline LenientJsonObject::~LenientJsonObject() = default;
 
 // A failed read: "{text} Position {n}." for every failure but the depth one, which has no
 // position and carries a detail.

@@ -1,8 +1,10 @@
 #include "cli/commands/design_review/publication/review_publication.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <system_error>
 
+#include "platform/readable_file.hpp"
 #include "platform/staged_publication.hpp"
 
 namespace norvex::cli::design_review::publication {
@@ -14,6 +16,7 @@ namespace {
 
 constexpr std::string_view kNotPortable = "Review output paths must be portable nonempty relative paths";
 constexpr std::string_view kRealDirectories = "Review output must traverse only real directories: ";
+constexpr std::string_view kNotABundle = "Review output folder is not empty and holds no earlier review bundle: ";
 
 std::unexpected<ReviewError> not_real_directory(const fs::path& so_far) {
   return review_failure(std::string(kRealDirectories) + so_far.string());
@@ -22,7 +25,8 @@ std::unexpected<ReviewError> not_real_directory(const fs::path& so_far) {
 // One step of a walk: the child folder `name` of `at`, a real folder, created first when missing
 // and `create` is set. The entry is examined without following it and then opened with
 // O_NOFOLLOW|O_DIRECTORY, so a link met at either moment is refused.
-ReviewResult<DirectoryHandle> step_into(const DirectoryHandle& at, std::string_view name, bool create) {
+ReviewResult<DirectoryHandle> step_into(const DirectoryHandle& at, std::string_view name, bool create,
+                                        bool* created = nullptr) {
   const fs::path so_far = at.path() / std::string(name);
   auto present = at.status(name);
   if (!present) return std::unexpected(ReviewError::from_io(std::move(present.error())));
@@ -31,7 +35,10 @@ ReviewResult<DirectoryHandle> step_into(const DirectoryHandle& at, std::string_v
       return std::unexpected(ReviewError::from_io(platform::IoError::from_errno(ENOENT)));
     }
     auto made = at.make_child(name);
-    if (made) return std::move(*made);
+    if (made) {
+      if (created != nullptr) *created = true;
+      return std::move(*made);
+    }
     if (!made.error().is(platform::IoErrorKind::AlreadyExists)) return std::unexpected(ReviewError::from_io(std::move(made.error())));
     present = at.status(name);
     if (!present) return std::unexpected(ReviewError::from_io(std::move(present.error())));
@@ -80,13 +87,43 @@ ReviewResult<ReviewOutputRoot> ReviewOutputRoot::prepare(const fs::path& output)
   absolute = absolute.lexically_normal();
   auto at = DirectoryHandle::open(absolute.root_path());
   if (!at) return std::unexpected(ReviewError::from_io(std::move(at.error())));
+  bool created = false;
   for (const fs::path& component : absolute.relative_path()) {
     if (component.empty()) continue;  // the trailing separator of "out/"
-    auto next = step_into(*at, component.native(), true);
+    created = false;
+    auto next = step_into(*at, component.native(), true, &created);
     if (!next) return std::unexpected(std::move(next.error()));
     at = std::move(*next);
   }
-  return ReviewOutputRoot(std::move(*at));
+  return ReviewOutputRoot(std::move(*at), created);
+}
+
+ReviewResult<void> check_bundle_root(const ReviewOutputRoot& root, std::string_view manifest_schema) {
+  if (root.created()) return {};
+  const auto refused = [&] { return review_failure(std::string(kNotABundle) + root.path().string()); };
+  auto manifest = root.handle().status(kManifestFile);
+  if (!manifest) return std::unexpected(ReviewError::from_io(std::move(manifest.error())));
+  if (!*manifest) {
+    std::error_code error;
+    const bool empty = fs::directory_iterator(root.path(), error) == fs::directory_iterator();
+    if (error) return std::unexpected(ReviewError::from_io(platform::IoError::from_errno(error.value())));
+    if (empty) return {};
+    return refused();
+  }
+  if (!(*manifest)->is_regular) return refused();
+  // A manifest of ours opens with its schema member; a file of that name that does not was not
+  // written here, and neither was the folder.
+  const std::string member = "\"schema\": \"" + std::string(manifest_schema) + "\"";
+  auto file = platform::open_regular_file(root.path() / std::string(kManifestFile));
+  if (!file) return std::unexpected(ReviewError::from_io(std::move(file.error())));
+  const std::size_t head_length = static_cast<std::size_t>(std::min<std::uint64_t>(file->size(), 2 + 8 + member.size()));
+  auto head = file->read_at(0, head_length);
+  if (!head) return std::unexpected(ReviewError::from_io(std::move(head.error())));
+  const std::size_t open = head->find_first_not_of(" \t\r\n");
+  if (open == std::string::npos || (*head)[open] != '{') return refused();
+  const std::size_t first = head->find_first_not_of(" \t\r\n", open + 1);
+  if (first == std::string::npos || head->compare(first, member.size(), member) != 0) return refused();
+  return {};
 }
 
 ReviewResult<DirectoryHandle> ReviewOutputRoot::folder_of(std::string_view relative, bool create) const {

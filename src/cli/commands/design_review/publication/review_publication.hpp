@@ -42,15 +42,24 @@ class ReviewOutputRoot {
 
   const std::filesystem::path& path() const { return handle_.path(); }
   const platform::DirectoryHandle& handle() const { return handle_; }
+  // Whether the walk made the bundle root itself.
+  bool created() const { return created_; }
 
   // The folder of `relative`'s last segment, walked from the root through real folders only;
   // each missing folder is created when `create` is set, else its absence is the I/O error.
   ReviewResult<platform::DirectoryHandle> folder_of(std::string_view relative, bool create) const;
 
  private:
-  explicit ReviewOutputRoot(platform::DirectoryHandle handle) : handle_(std::move(handle)) {}
+  ReviewOutputRoot(platform::DirectoryHandle handle, bool created) : handle_(std::move(handle)), created_(created) {}
   platform::DirectoryHandle handle_;
+  bool created_ = false;
 };
+
+// A review writes only into a bundle root it made, an empty folder, or the root of an earlier
+// bundle: one whose manifest is a regular file opening with the schema member naming
+// `manifest_schema`. Any other folder holds someone else's files and is refused before anything
+// is written ("Review output folder is not empty and holds no earlier review bundle: {}").
+ReviewResult<void> check_bundle_root(const ReviewOutputRoot& root, std::string_view manifest_schema);
 
 // The last segment of a relative bundle path.
 std::string_view last_segment(std::string_view relative);
