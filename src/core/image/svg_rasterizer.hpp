@@ -17,7 +17,7 @@ namespace norvex::core {
 
 class ParsedSvg {
  public:
-  // The parser's own text on failure.
+  // The parser's own text on failure, or the loader's when the SVG library cannot be loaded.
   static std::expected<ParsedSvg, std::string> parse(std::string_view svg);
 
   ParsedSvg(ParsedSvg&&) noexcept;

@@ -16,6 +16,7 @@ enum class WrittenBackForm : std::uint8_t {
   Identifier,    // printable ASCII without a '%' or blanks at either end
   Text,          // printable ASCII without a '%', not only blanks
   Twin,          // a "%UTF8%" twin's text: no control byte, '%', pipe escape or blank at either end
+  Stored,        // any text without a NUL or DEL, for a key whose writer leaves an unedited value as stored
   Empty,         // nothing
 };
 
@@ -86,6 +87,8 @@ inline bool has_written_back_form(WrittenBackForm form, std::int64_t low, std::i
       return is_written_back_text(value);
     case WrittenBackForm::Twin:
       return is_written_back_twin(value);
+    case WrittenBackForm::Stored:
+      return value.find('\0') == std::string_view::npos && value.find('\x7F') == std::string_view::npos;
     case WrittenBackForm::Empty:
       return value.empty();
   }

@@ -46,6 +46,11 @@ constexpr WrittenBackKey written_back_true_key(std::string_view key) { return {k
 constexpr WrittenBackKey written_back_coordinate_key(std::string_view key) {
   return written_back_integer_key(key, -32768, 32767);
 }
+// A coordinate's fraction in hundred-thousandths, which the readers keep beside its whole part as
+// stored.
+constexpr WrittenBackKey written_back_fraction_key(std::string_view key) {
+  return written_back_integer_key(key, -99999, 99999);
+}
 constexpr WrittenBackKey written_back_colour_key(std::string_view key) {
   return written_back_integer_key(key, 0, 16777215);
 }
@@ -99,15 +104,22 @@ constexpr std::array kWrittenBackComponentKeys{
 constexpr std::array kWrittenBackPinKeys{
     written_back_coordinate_key("Location.X"),
     written_back_coordinate_key("Location.Y"),
+    written_back_fraction_key("Location.X_Frac"),
+    written_back_fraction_key("Location.Y_Frac"),
     written_back_integer_key("PinLength", 0, 32767),
+    written_back_fraction_key("PinLength_Frac"),
     written_back_text_key("Name"),
     written_back_text_key("Designator"),
     written_back_text_key("Description"),
+    // The pin writer leaves an unedited swap part as stored, whatever bytes and pipe escapes it holds.
+    WrittenBackKey{"SwapIDPart", WrittenBackForm::Stored},
     written_back_integer_key("Electrical", 0, 7),
+    written_back_integer_key("FormalType", 0, 8),
     written_back_integer_key("PinConglomerate", 0, 127),
     written_back_twin_key("%UTF8%Name"),
     written_back_twin_key("%UTF8%Designator"),
     written_back_twin_key("%UTF8%Description"),
+    WrittenBackKey{"%UTF8%SwapIDPart", WrittenBackForm::Stored},
 };
 
 // Line; a Rectangle's keys are a Line's and the Rectangle-only keys that follow.
@@ -180,6 +192,8 @@ constexpr std::array kWrittenBackJunctionKeys{
 constexpr std::array kWrittenBackParameterKeys{
     written_back_coordinate_key("Location.X"),
     written_back_coordinate_key("Location.Y"),
+    written_back_fraction_key("Location.X_Frac"),
+    written_back_fraction_key("Location.Y_Frac"),
     written_back_colour_key("Color"),
     written_back_integer_key("FontID", 1, 32767),
     written_back_text_key("Text"),
@@ -214,17 +228,22 @@ bool matches_written_back_key(const WrittenBackKey& allowed, std::string_view ke
 // one (the multiplier is chosen when compiling so that none collide), so that a field is compared
 // with at most one plain key. Indexed keys, of any length past their stem, are tried with a field
 // only when the key of its slot is not it.
-constexpr std::size_t kWrittenBackSlots = 64;
+constexpr std::size_t kWrittenBackSlots = 128;
 
-constexpr std::size_t written_back_slot(std::size_t size, char first, char middle, char last, std::uint64_t multiplier) {
+constexpr std::size_t written_back_slot(std::size_t size, char first, char middle, char last, char sixth_last,
+                                        std::uint64_t multiplier) {
   const std::uint64_t word = (size & 0xFF) | (std::uint64_t{static_cast<std::uint8_t>(first)} << 8) |
                              (std::uint64_t{static_cast<std::uint8_t>(middle)} << 16) |
-                             (std::uint64_t{static_cast<std::uint8_t>(last)} << 24);
-  return static_cast<std::size_t>((word * multiplier) >> 58);
+                             (std::uint64_t{static_cast<std::uint8_t>(last)} << 24) |
+                             (std::uint64_t{static_cast<std::uint8_t>(sixth_last)} << 32);
+  return static_cast<std::size_t>((word * multiplier) >> 57);
 }
 
+// The byte sixth from the end tells apart the fractions of a point's two parts (Location.X_Frac,
+// Location.Y_Frac), which agree in their size, first, middle and last bytes.
 constexpr std::size_t written_back_slot(std::string_view key, std::uint64_t multiplier) {
-  return written_back_slot(key.size(), key.front(), key[key.size() / 2], key.back(), multiplier);
+  return written_back_slot(key.size(), key.front(), key[key.size() / 2], key.back(),
+                           key[key.size() >= 6 ? key.size() - 6 : 0], multiplier);
 }
 
 template <std::size_t N>

@@ -189,6 +189,16 @@ TEST(WrittenBackFields, AnswersDoNotDependOnTheRecordsCheckedBefore) {
       {"|RECORD=41|Name=N|Text=v", SchRecordKind::Parameter, true},
       {"|RECORD=41|Name=ProbeValueDisplay|Text=v", SchRecordKind::Parameter, false},
       {"|RECORD=41|Text=v|Name=N", SchRecordKind::Parameter, true},
+      // Fractions of a coordinate, a pin's logic state and its swap part with a pipe-escaped twin,
+      // as the real project's sheets hold them.
+      {"|RECORD=41|Location.X=1|Location.X_Frac=91340|Location.Y_Frac=-830|Name=N|Text=v", SchRecordKind::Parameter,
+       true},
+      {"|RECORD=41|Location.X_Frac=100000|Name=N|Text=v", SchRecordKind::Parameter, false},
+      {"|RECORD=2|FormalType=1|Location.X=442|Location.X_Frac=91340|Location.Y_Frac=44096|Name=VCCIO0|"
+       "%UTF8%SwapIDPart=\xc2\xa6&\xc2\xa6|||SwapIDPart=\x8e&\x8e",
+       SchRecordKind::Pin, true},
+      {"|RECORD=2|FormalType=9|Name=A", SchRecordKind::Pin, false},
+      {"|RECORD=2|SwapIDPart=a\x7f|Name=A", SchRecordKind::Pin, false},
   };
   std::vector<std::size_t> order(cases.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -1,13 +1,11 @@
 #include "text/ttf_metrics/opened_face.hpp"
 
-#include <hb-ot.h>
-#include <hb.h>
-
 #include <cmath>
 
 #include "core/unicode_text.hpp"
 #include "text/font_resolver/face_names.hpp"
 #include "text/sfnt/big_endian_reader.hpp"
+#include "text/ttf_metrics/shaper_library.hpp"
 
 namespace norvex::text::ttf_metrics {
 
@@ -16,9 +14,9 @@ struct OpenedFace::Parser {
   hb_face_t* face = nullptr;
   hb_font_t* font = nullptr;
   ~Parser() {
-    if (font != nullptr) hb_font_destroy(font);
-    if (face != nullptr) hb_face_destroy(face);
-    if (blob != nullptr) hb_blob_destroy(blob);
+    if (font != nullptr) shaper().font_destroy(font);
+    if (face != nullptr) shaper().face_destroy(face);
+    if (blob != nullptr) shaper().blob_destroy(blob);
   }
 };
 
@@ -55,34 +53,34 @@ struct DrawTarget {
 
 hb_draw_funcs_t* outline_funcs() {
   static hb_draw_funcs_t* funcs = [] {
-    hb_draw_funcs_t* f = hb_draw_funcs_create();
-    hb_draw_funcs_set_move_to_func(
+    hb_draw_funcs_t* f = shaper().draw_funcs_create();
+    shaper().draw_funcs_set_move_to_func(
         f, [](hb_draw_funcs_t*, void* data, hb_draw_state_t*, float x, float y, void*) {
           auto* t = static_cast<DrawTarget*>(data);
           t->any = true;
           t->sink->move_to(x, y);
         },
         nullptr, nullptr);
-    hb_draw_funcs_set_line_to_func(
+    shaper().draw_funcs_set_line_to_func(
         f, [](hb_draw_funcs_t*, void* data, hb_draw_state_t*, float x, float y, void*) {
           static_cast<DrawTarget*>(data)->sink->line_to(x, y);
         },
         nullptr, nullptr);
-    hb_draw_funcs_set_quadratic_to_func(
+    shaper().draw_funcs_set_quadratic_to_func(
         f, [](hb_draw_funcs_t*, void* data, hb_draw_state_t*, float cx, float cy, float x, float y, void*) {
           static_cast<DrawTarget*>(data)->sink->quadratic_to(cx, cy, x, y);
         },
         nullptr, nullptr);
-    hb_draw_funcs_set_cubic_to_func(
+    shaper().draw_funcs_set_cubic_to_func(
         f, [](hb_draw_funcs_t*, void* data, hb_draw_state_t*, float c1x, float c1y, float c2x, float c2y, float x,
               float y, void*) { static_cast<DrawTarget*>(data)->sink->cubic_to(c1x, c1y, c2x, c2y, x, y); },
         nullptr, nullptr);
-    hb_draw_funcs_set_close_path_func(
+    shaper().draw_funcs_set_close_path_func(
         f, [](hb_draw_funcs_t*, void* data, hb_draw_state_t*, void*) {
           static_cast<DrawTarget*>(data)->sink->close_path();
         },
         nullptr, nullptr);
-    hb_draw_funcs_make_immutable(f);
+    shaper().draw_funcs_make_immutable(f);
     return f;
   }();
   return funcs;
@@ -95,21 +93,22 @@ std::optional<OpenedFace> OpenedFace::open(std::string_view file, std::uint32_t 
   if (index >= offsets.size()) return std::nullopt;
   auto directory = read_table_directory(file, offsets[index], "");
   if (!directory) return std::nullopt;
+  if (shaper_library() == nullptr) return std::nullopt;
   OpenedFace face;
   face.file_ = file;
   face.index_ = index;
   face.directory_ = std::move(*directory);
   face.parser_ = std::make_unique<Parser>();
-  face.parser_->blob = hb_blob_create(file.data(), static_cast<unsigned>(file.size()), HB_MEMORY_MODE_READONLY,
-                                      nullptr, nullptr);
-  face.parser_->face = hb_face_create(face.parser_->blob, index);
-  if (hb_face_get_glyph_count(face.parser_->face) == 0 && face.has_table("maxp")) {
+  face.parser_->blob = shaper().blob_create(file.data(), static_cast<unsigned>(file.size()),
+                                            HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  face.parser_->face = shaper().face_create(face.parser_->blob, index);
+  if (shaper().face_get_glyph_count(face.parser_->face) == 0 && face.has_table("maxp")) {
     // The parser could not read the face it was asked for.
     return std::nullopt;
   }
-  face.parser_->font = hb_font_create(face.parser_->face);
-  const int upem = static_cast<int>(hb_face_get_upem(face.parser_->face));
-  hb_font_set_scale(face.parser_->font, upem, upem);
+  face.parser_->font = shaper().font_create(face.parser_->face);
+  const int upem = static_cast<int>(shaper().face_get_upem(face.parser_->face));
+  shaper().font_set_scale(face.parser_->font, upem, upem);
   face.axes_ = read_axes(face.table("fvar"));
   for (const VariationAxis& axis : face.axes_) face.user_values_.push_back(static_cast<float>(axis.default_value));
   return face;
@@ -133,7 +132,7 @@ std::uint16_t OpenedFace::units_per_em() const {
   return *sfnt::BigEndianReader(*head).u16(18, "");
 }
 
-std::uint32_t OpenedFace::glyph_count() const { return hb_face_get_glyph_count(parser_->face); }
+std::uint32_t OpenedFace::glyph_count() const { return shaper().face_get_glyph_count(parser_->face); }
 
 std::vector<NameRecord> name_records(std::string_view name_table) {
   std::vector<NameRecord> records;
@@ -176,40 +175,41 @@ bool OpenedFace::set_axis(std::uint32_t tag, float value) {
 }
 
 void OpenedFace::apply_user_values() {
-  hb_font_set_var_coords_design(parser_->font, user_values_.data(), static_cast<unsigned>(user_values_.size()));
+  shaper().font_set_var_coords_design(parser_->font, user_values_.data(),
+                                      static_cast<unsigned>(user_values_.size()));
 }
 
 std::vector<int> OpenedFace::normalized_coordinates() const {
   unsigned length = 0;
-  const int* coords = hb_font_get_var_coords_normalized(parser_->font, &length);
+  const int* coords = shaper().font_get_var_coords_normalized(parser_->font, &length);
   std::vector<int> out(coords, coords + std::min(length, 64u));
   return out;
 }
 
 std::optional<std::int32_t> OpenedFace::h_advance(std::uint32_t glyph) const {
   if (glyph >= glyph_count()) return std::nullopt;
-  return hb_font_get_glyph_h_advance(parser_->font, glyph);
+  return shaper().font_get_glyph_h_advance(parser_->font, glyph);
 }
 
 bool OpenedFace::draw_outline(std::uint32_t glyph, OutlineSink& sink) const {
   DrawTarget target{&sink};
-  hb_font_get_glyph_shape(parser_->font, glyph, outline_funcs(), &target);
+  shaper().font_get_glyph_shape(parser_->font, glyph, outline_funcs(), &target);
   return target.any;
 }
 
 std::optional<float> OpenedFace::mvar_delta(std::uint32_t tag) const {
   if (!has_table("MVAR")) return std::nullopt;
-  return hb_ot_metrics_get_variation(parser_->font, static_cast<hb_ot_metrics_tag_t>(tag));
+  return shaper().ot_metrics_get_variation(parser_->font, static_cast<hb_ot_metrics_tag_t>(tag));
 }
 
 bool OpenedFace::glyph_is_svg_or_image(std::uint32_t glyph) const {
-  hb_blob_t* svg = hb_ot_color_glyph_reference_svg(parser_->face, glyph);
-  const bool document = hb_blob_get_length(svg) > 0;
-  hb_blob_destroy(svg);
+  hb_blob_t* svg = shaper().ot_color_glyph_reference_svg(parser_->face, glyph);
+  const bool document = shaper().blob_get_length(svg) > 0;
+  shaper().blob_destroy(svg);
   if (document) return true;
-  hb_blob_t* png = hb_ot_color_glyph_reference_png(parser_->font, glyph);
-  const bool image = hb_blob_get_length(png) > 0;
-  hb_blob_destroy(png);
+  hb_blob_t* png = shaper().ot_color_glyph_reference_png(parser_->font, glyph);
+  const bool image = shaper().blob_get_length(png) > 0;
+  shaper().blob_destroy(png);
   return image;
 }
 

@@ -2,9 +2,6 @@
 
 #include "text/truetype_text/outline/glyph_path_builder.hpp"
 
-#include <hb-ot.h>
-#include <hb.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,6 +11,7 @@
 #include "platform/files.hpp"
 #include "text/sfnt/big_endian_reader.hpp"
 #include "text/ttf_metrics/glyph_extents.hpp"
+#include "text/ttf_metrics/shaper_library.hpp"
 #include "text/ttf_metrics/synthetic_italic.hpp"
 
 namespace norvex::text::truetype_text::outline {
@@ -30,8 +28,8 @@ struct ShapingData {
   ShapingData(const ShapingData&) = delete;
   ShapingData& operator=(const ShapingData&) = delete;
   ~ShapingData() {
-    if (face != nullptr) hb_face_destroy(face);
-    if (blob != nullptr) hb_blob_destroy(blob);
+    if (face != nullptr) tm::shaper().face_destroy(face);
+    if (blob != nullptr) tm::shaper().blob_destroy(blob);
   }
 };
 
@@ -50,26 +48,28 @@ struct ShapedGlyph {
 };
 
 std::vector<ShapedGlyph> shape_line(const ShapingData& data, const tm::OpenedFace& face, std::string_view line) {
-  hb_font_t* font = hb_font_create(data.face);
-  const int upem = static_cast<int>(hb_face_get_upem(data.face));
-  hb_font_set_scale(font, upem, upem);
+  hb_font_t* font = tm::shaper().font_create(data.face);
+  const int upem = static_cast<int>(tm::shaper().face_get_upem(data.face));
+  tm::shaper().font_set_scale(font, upem, upem);
   const std::vector<int> coords = face.normalized_coordinates();
-  if (!coords.empty()) hb_font_set_var_coords_normalized(font, coords.data(), static_cast<unsigned>(coords.size()));
-  hb_buffer_t* buffer = hb_buffer_create();
-  hb_buffer_add_utf8(buffer, line.data(), static_cast<int>(line.size()), 0, static_cast<int>(line.size()));
-  hb_buffer_guess_segment_properties(buffer);
-  hb_shape(font, buffer, nullptr, 0);
+  if (!coords.empty()) {
+    tm::shaper().font_set_var_coords_normalized(font, coords.data(), static_cast<unsigned>(coords.size()));
+  }
+  hb_buffer_t* buffer = tm::shaper().buffer_create();
+  tm::shaper().buffer_add_utf8(buffer, line.data(), static_cast<int>(line.size()), 0, static_cast<int>(line.size()));
+  tm::shaper().buffer_guess_segment_properties(buffer);
+  tm::shaper().shape(font, buffer, nullptr, 0);
   unsigned count = 0;
-  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+  const hb_glyph_info_t* infos = tm::shaper().buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* positions = tm::shaper().buffer_get_glyph_positions(buffer, &count);
   std::vector<ShapedGlyph> glyphs;
   glyphs.reserve(count);
   for (unsigned i = 0; i < count; ++i) {
     glyphs.push_back({infos[i].codepoint, double(positions[i].x_advance), double(positions[i].y_advance),
                       double(positions[i].x_offset), double(positions[i].y_offset)});
   }
-  hb_buffer_destroy(buffer);
-  hb_font_destroy(font);
+  tm::shaper().buffer_destroy(buffer);
+  tm::shaper().font_destroy(font);
   return glyphs;
 }
 
@@ -242,12 +242,13 @@ OutlineResult<std::string> write_svg_text_outlines(OutlineServices& services, co
     if (!face) return fail(Kind::FontUnavailable, command_index);
     auto& shaping = services.caches().shaping[{file->path, face->face_index}];
     if (!shaping) {
+      if (tm::shaper_library() == nullptr) return fail(Kind::FontUnavailable, command_index);
       auto prepared = std::make_shared<ShapingData>();
       prepared->bytes = held;
-      prepared->blob = hb_blob_create(held->data(), static_cast<unsigned>(held->size()), HB_MEMORY_MODE_READONLY,
-                                      nullptr, nullptr);
-      prepared->face = hb_face_create(prepared->blob, face->face_index);
-      if (hb_face_get_glyph_count(prepared->face) == 0) return fail(Kind::FontUnavailable, command_index);
+      prepared->blob = tm::shaper().blob_create(held->data(), static_cast<unsigned>(held->size()),
+                                                HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+      prepared->face = tm::shaper().face_create(prepared->blob, face->face_index);
+      if (tm::shaper().face_get_glyph_count(prepared->face) == 0) return fail(Kind::FontUnavailable, command_index);
       shaping = std::move(prepared);
     }
 
