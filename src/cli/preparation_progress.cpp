@@ -23,6 +23,14 @@ std::string preparation_progress_line(const PreparationProgress& progress) {
     return fmt::format("{} board: {} ({:.2f}s)", finished->succeeded ? "Prepared" : "Failed to prepare",
                        file_name_of(finished->project_path), seconds);
   }
+  if (const auto* left_out = std::get_if<BoardUnavailable>(&progress)) {
+    return "Board project left out of the system: " + core::utf8_lossy(left_out->project_path.native()) + ": " +
+           left_out->cause;
+  }
+  if (const auto* unjoined = std::get_if<NoPinJoined>(&progress)) {
+    return fmt::format("System connectors joined none of {} pins to their boards; the first: {}", unjoined->pins,
+                       unjoined->first_cause);
+  }
   if (std::holds_alternative<ResolvingConnectors>(progress)) return "Resolving system connector bindings...";
   return "Building system graph and source relationships...";
 }
@@ -43,5 +51,11 @@ void ConsolePreparationObserver::board_finished(std::chrono::nanoseconds elapsed
 }
 void ConsolePreparationObserver::resolving_connectors() { report_preparation_progress(ResolvingConnectors{}, rule_); }
 void ConsolePreparationObserver::building_system_graph() { report_preparation_progress(BuildingSystemGraph{}, rule_); }
+void ConsolePreparationObserver::board_unavailable(const std::filesystem::path& project_path, std::string_view cause) {
+  report_preparation_progress(BoardUnavailable{project_path, std::string(cause)}, rule_);
+}
+void ConsolePreparationObserver::no_pin_joined(std::uint64_t pins, std::string_view first_cause) {
+  report_preparation_progress(NoPinJoined{pins, std::string(first_cause)}, rule_);
+}
 
 }  // namespace norvex::cli

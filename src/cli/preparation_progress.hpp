@@ -6,6 +6,7 @@
 // end the program (status 101), the inspection goes on without the line.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -24,11 +25,22 @@ struct PreparationFinished {
 };
 struct ResolvingConnectors {};
 struct BuildingSystemGraph {};
-using PreparationProgress = std::variant<PreparationStarted, PreparationFinished, ResolvingConnectors, BuildingSystemGraph>;
+struct BoardUnavailable {
+  std::filesystem::path project_path;
+  std::string cause;
+};
+struct NoPinJoined {
+  std::uint64_t pins = 0;
+  std::string first_cause;
+};
+using PreparationProgress = std::variant<PreparationStarted, PreparationFinished, ResolvingConnectors, BuildingSystemGraph,
+                                         BoardUnavailable, NoPinJoined>;
 
 // The line without its newline: "Preparing board: Power.PrjPcb", "Prepared board: Power.PrjPcb
 // (0.12s)", "Failed to prepare board: ...", "Resolving system connector bindings...",
-// "Building system graph and source relationships...".
+// "Building system graph and source relationships...", "Board project left out of the system:
+// /w/Power/Power.PrjPcb: ...", "System connectors joined none of 12 pins to their boards; the
+// first: ...".
 std::string preparation_progress_line(const PreparationProgress& progress);
 
 // What a progress line that cannot be written to standard error does.
@@ -50,6 +62,8 @@ class ConsolePreparationObserver final : public multiboard::system::PreparationO
                       bool succeeded) override;
   void resolving_connectors() override;
   void building_system_graph() override;
+  void board_unavailable(const std::filesystem::path& project_path, std::string_view cause) override;
+  void no_pin_joined(std::uint64_t pins, std::string_view first_cause) override;
 
  private:
   ProgressWriteFailure rule_;

@@ -15,6 +15,7 @@
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "platform/files.hpp"
+#include "platform/io_error_at.hpp"
 #include "platform/staged_publication.hpp"
 
 namespace norvex::core {
@@ -129,7 +130,7 @@ IntLibError io_error(platform::IoError error) { return IntLibError{IntLibError::
 
 // A failure to write one output, naming that output: "{path}: {system text}".
 IntLibError write_error(const fs::path& path, const platform::IoError& error) {
-  return io_error(platform::IoError::simple(error.kind, fmt::format("{}: {}", path.string(), error.display())));
+  return io_error(platform::io_error_at(path, error));
 }
 
 }  // namespace

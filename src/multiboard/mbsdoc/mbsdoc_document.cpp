@@ -3,7 +3,7 @@
 #include "core/unicode_text.hpp"
 #include "multiboard/mbsdoc/id_index.hpp"
 #include "multiboard/mbsdoc/lookups.hpp"
-#include "platform/forward_error.hpp"
+#include "platform/io_error_at.hpp"
 
 namespace norvex::multiboard::mbsdoc {
 namespace {
@@ -20,7 +20,7 @@ std::optional<std::string> document_name_of(const std::filesystem::path& path) {
 
 platform::IoResult<MbsDocument> open_mbsdoc(const std::filesystem::path& path) {
   auto bytes = platform::read_file(path);
-  if (!bytes) return platform::forward_error(bytes);
+  if (!bytes) return std::unexpected(platform::io_error_at(path, bytes.error()));
   return load_mbsdoc(*bytes, document_name_of(path));
 }
 

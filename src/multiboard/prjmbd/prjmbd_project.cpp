@@ -9,6 +9,7 @@
 #include "design/project/project_text.hpp"
 #include "multiboard/mbsdoc/json/display_text.hpp"
 #include "multiboard/prjmbd/member_sections.hpp"
+#include "platform/io_error_at.hpp"
 
 namespace norvex::multiboard::prjmbd {
 
@@ -326,7 +327,7 @@ platform::IoResult<PrjMbdProject> open_prjmbd(const std::filesystem::path& path)
   auto absolute = platform::absolute_path(path);
   if (!absolute) return std::unexpected(absolute.error());
   auto bytes = platform::read_file(*absolute);
-  if (!bytes) return std::unexpected(bytes.error());
+  if (!bytes) return std::unexpected(platform::io_error_at(path, bytes.error()));
   std::optional<std::string> folder;
   if (absolute->has_relative_path()) folder = absolute->parent_path().native();
   return parse_prjmbd(*bytes, folder, lossy_text(absolute->filename()));

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,13 @@
 namespace norvex::multiboard::project {
 
 platform::IoResult<MultiboardProject> open_multiboard_project(const std::filesystem::path& path);
+
+// Why an opened project has no system document to work on, naming the file and the cause: the
+// PrjMbd lists no system design member, the one it lists is not on disk, or reading the
+// document met a fatal problem or damaged bytes (a member that cannot be read or is not JSON).
+// None when the document was read. The commands that build a system refuse such a project:
+// an empty system is not what the files hold.
+std::optional<std::string> unusable_system_document(const MultiboardProject& project);
 
 // The first numbered system design member, in member order.
 const PrjMbdMember* system_design_member(const prjmbd::PrjMbdProject& prjmbd);

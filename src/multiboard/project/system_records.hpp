@@ -39,6 +39,13 @@ struct SystemComposition {
   std::vector<std::uint32_t> pin_net_positions;
 };
 
+// A board project the preparation left out, and why.
+struct UnpreparedBoard {
+  std::filesystem::path project_path;
+  std::string cause;
+  bool operator==(const UnpreparedBoard&) const = default;
+};
+
 struct PreparedSystem {
   design::compiled_graph::IndexedStructuralGraph structural_graph;
   SystemNetGraph net_graph;
@@ -52,6 +59,8 @@ struct PreparedSystem {
   // The preparation's messages (the structural graph's gaps), which the realized compilation
   // carries as its issues.
   std::vector<std::string> system_notes;
+  // Each board project a module named that could not be prepared, once, in module order.
+  std::vector<UnpreparedBoard> unprepared_boards;
   MultiboardProject project;
   // The realization of the whole system as one compilation, with the limits it was made under.
   std::optional<design::compilation::ValidatedCompilation> realized;

@@ -1,6 +1,7 @@
 #include "multiboard/system/preparation.hpp"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "design/compiled_view/view_admission.hpp"
@@ -14,6 +15,7 @@
 #include "multiboard/system/instances.hpp"
 #include "multiboard/system/source_rows.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/io_error_at.hpp"
 
 namespace norvex::multiboard::system {
 
@@ -24,6 +26,20 @@ namespace jo = design::json_output;
 
 std::string child_failure(const mbsdoc::ObjectId& module, std::string_view text) {
   return mbsdoc::format_object_id(module) + ": child preparation failed (" + std::string(text) + ")";
+}
+
+// A board project left out: kept with its cause and told to the observer.
+void note_left_out(PreparedBoards& boards, PreparationObserver* observer, const std::filesystem::path& project_path,
+                   const std::string& cause) {
+  boards.left_out.push_back({project_path, cause});
+  if (observer != nullptr) observer->board_unavailable(project_path, cause);
+}
+
+// The board left out, as its module's message too.
+void leave_out(PreparedBoards& boards, PreparationObserver* observer, const mbsdoc::ObjectId& module,
+               const std::filesystem::path& project_path, const std::string& cause) {
+  boards.messages.push_back(child_failure(module, cause));
+  note_left_out(boards, observer, project_path, cause);
 }
 
 std::unexpected<SystemCommandError> graph_error(design::compile_errors::GraphContractError error) {
@@ -40,13 +56,17 @@ PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> r
   std::unordered_map<std::string, platform::IoResult<std::filesystem::path>> canonical;
   std::unordered_map<std::string, std::string> taken;
   std::unordered_map<std::string, std::string> identities;
+  std::unordered_set<std::string> failed;
   for (const project::ModuleResolution& resolution : resolutions) {
     if (!resolution.resolved || !resolution.resolved->resolved_path) continue;
     const std::string& disk = *resolution.resolved->resolved_path;
     auto slot = canonical.find(disk);
     if (slot == canonical.end()) slot = canonical.emplace(disk, project::canonical_project_path(disk)).first;
     if (!slot->second) {
-      boards.messages.push_back(child_failure(resolution.module_id, slot->second.error().display()));
+      // The message names the path, which the system's own text does not; the board project is
+      // noted once, however many modules name it.
+      boards.messages.push_back(child_failure(resolution.module_id, platform::io_error_at(disk, slot->second.error()).display()));
+      if (failed.insert(disk).second) note_left_out(boards, observer, disk, slot->second.error().display());
       continue;
     }
     const std::filesystem::path& path = *slot->second;
@@ -56,8 +76,8 @@ PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> r
     // identity and every later lookup by identity would reach the first, so the second is left
     // out and said so.
     if (const auto [first, fresh] = identities.emplace(identity, path.native()); !fresh) {
-      boards.messages.push_back(child_failure(
-          resolution.module_id, "definition identity " + identity + " is already prepared for " + first->second));
+      leave_out(boards, observer, resolution.module_id, path,
+                "definition identity " + identity + " is already prepared for " + first->second);
       continue;
     }
     if (observer != nullptr) observer->board_started(path);
@@ -69,12 +89,32 @@ PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> r
                                path, design.has_value());
     }
     if (!design) {
-      boards.messages.push_back(child_failure(resolution.module_id, design.error().message()));
+      leave_out(boards, observer, resolution.module_id, path, design.error().message());
       continue;
     }
     boards.children.push_back({path, std::move(identity), std::move(*design)});
   }
   return boards;
+}
+
+std::optional<UnjoinedPins> no_pin_joined(const project::SystemNetGraph& net_graph,
+                                          std::span<const project::SystemEndpoint> endpoints) {
+  if (endpoints.empty()) return std::nullopt;
+  const project::SystemEndpoint* first = nullptr;
+  for (const project::SystemEndpoint& endpoint : endpoints) {
+    if (*project::endpoint_child_terminal(endpoint)) return std::nullopt;
+    if (first == nullptr) first = &endpoint;
+  }
+  UnjoinedPins unjoined{endpoints.size(), {}};
+  for (const MultiboardDiagnostic& diagnostic : net_graph.diagnostics) {
+    if (diagnostic.code != MultiboardCode::child_join_unresolved) continue;
+    unjoined.first_cause = diagnostic.line();
+    return unjoined;
+  }
+  const std::optional<std::string>& reason = *project::endpoint_reason(*first);
+  unjoined.first_cause =
+      first->pin_key + ": " + (reason ? *reason : std::string("the pin's module has no prepared board"));
+  return unjoined;
 }
 
 project::SystemNetGraph system_net_graph_of_project(const project::MultiboardProject& project,
@@ -122,6 +162,9 @@ SystemCommandResult<project::PreparedSystem> prepare_multiboard_system(project::
   const mbsdoc::MbsDocument* document = project.system_document ? &*project.system_document : nullptr;
   auto endpoints = build_system_endpoints(document, resolutions, net_graph, boards.children);
   if (!endpoints) return platform::forward_error(endpoints);
+  if (observer != nullptr) {
+    if (const auto unjoined = no_pin_joined(net_graph, *endpoints)) observer->no_pin_joined(unjoined->pins, unjoined->first_cause);
+  }
   std::vector<std::string> messages = std::move(boards.messages);
   for (std::string& text : collect_system_messages(net_graph, boards.children, *endpoints, document)) {
     messages.push_back(std::move(text));
@@ -144,14 +187,24 @@ SystemCommandResult<project::PreparedSystem> prepare_multiboard_system(project::
   system.composition = std::move(*composition);
   system.compiled_view = std::move(*view);
   system.system_notes = std::move(notes);
+  system.unprepared_boards = std::move(boards.left_out);
   system.project = std::move(project);
   return system;
 }
 
-SystemCommandResult<project::PreparedSystem> open_and_prepare_system(const std::filesystem::path& path,
-                                                                    PreparationObserver* observer) {
+SystemCommandResult<project::MultiboardProject> open_system_project(const std::filesystem::path& path) {
   auto project = project::open_multiboard_project(path);
   if (!project) return std::unexpected(SystemCommandError{SystemCommandError::Io{std::move(project.error())}});
+  if (auto unusable = project::unusable_system_document(*project)) {
+    return std::unexpected(SystemCommandError{SystemCommandError::Selection{std::move(*unusable)}});
+  }
+  return std::move(*project);
+}
+
+SystemCommandResult<project::PreparedSystem> open_and_prepare_system(const std::filesystem::path& path,
+                                                                    PreparationObserver* observer) {
+  auto project = open_system_project(path);
+  if (!project) return platform::forward_error(project);
   return prepare_multiboard_system(std::move(*project), observer);
 }
 

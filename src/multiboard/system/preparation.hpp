@@ -8,6 +8,7 @@
 // Takes: an opened MultiboardProject (or a PrjMbd path). Gives: the PreparedSystem.
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,13 +23,24 @@ namespace norvex::multiboard::system {
 using design::compile_errors::SystemCommandResult;
 
 // The boards behind the resolutions, each distinct canonical path prepared once, with the
-// messages of the boards that could not be.
+// messages of the boards that could not be (one per module) and those boards (one per path).
 struct PreparedBoards {
   std::vector<project::PreparedChildDefinition> children;
   std::vector<std::string> messages;
+  std::vector<project::UnpreparedBoard> left_out;
 };
 PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> resolutions,
                                     PreparationObserver* observer);
+
+// Why the first system pin that joined no board pin did not, when not one of the pins joined:
+// the first join warning of the net graph, else the endpoint's own reason. None when some pin
+// joined or the system has none.
+struct UnjoinedPins {
+  std::uint64_t pins = 0;
+  std::string first_cause;
+};
+std::optional<UnjoinedPins> no_pin_joined(const project::SystemNetGraph& net_graph,
+                                          std::span<const project::SystemEndpoint> endpoints);
 
 // The net graph of an opened project over its prepared boards; without a system document its
 // diagnostics are the project's own.
@@ -42,6 +54,10 @@ SystemCommandResult<design::compilation::ValidatedCompiledView> build_system_com
     const project::MultiboardProject& project, std::span<const project::ModuleResolution> resolutions,
     const project::SystemNetGraph& net_graph, std::span<const project::SystemEndpoint> endpoints,
     std::span<const project::PreparedChildDefinition> children, const project::SystemComposition& composition);
+
+// The project opened, refused (a Selection error naming the file and the cause) when it has no
+// system document that could be read.
+SystemCommandResult<project::MultiboardProject> open_system_project(const std::filesystem::path& path);
 
 SystemCommandResult<project::PreparedSystem> prepare_multiboard_system(project::MultiboardProject project,
                                                                       PreparationObserver* observer = nullptr);

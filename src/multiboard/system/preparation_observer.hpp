@@ -1,9 +1,12 @@
 #pragma once
 
-// What a system's preparation reports as it goes: the four points a command shows progress at.
+// What a system's preparation reports as it goes: the four points a command shows progress at,
+// each board project it could not prepare, and a system whose connectors joined no board pin.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 namespace norvex::multiboard::system {
 
@@ -17,6 +20,10 @@ class PreparationObserver {
   virtual void resolving_connectors() = 0;
   // Before the composition.
   virtual void building_system_graph() = 0;
+  // A board project left out of the system: it could not be found, resolved or prepared.
+  virtual void board_unavailable(const std::filesystem::path& project_path, std::string_view cause) = 0;
+  // The system has pins and not one of them joined a pin of its board.
+  virtual void no_pin_joined(std::uint64_t pins, std::string_view first_cause) = 0;
 };
 
 }  // namespace norvex::multiboard::system

@@ -27,6 +27,10 @@ class RecordingObserver final : public PreparationObserver {
   }
   void resolving_connectors() override { events.push_back("resolving"); }
   void building_system_graph() override { events.push_back("building"); }
+  void board_unavailable(const fs::path& path, std::string_view cause) override {
+    events.push_back("left out " + path.filename().string() + ": " + std::string(cause));
+  }
+  void no_pin_joined(std::uint64_t pins, std::string_view) override { events.push_back("none of " + std::to_string(pins)); }
   std::vector<std::string> events;
 };
 
@@ -91,10 +95,16 @@ TEST(SystemPreparation, ABoardThatIsGoneIsAMessageAndOneCompileDiagnostic) {
   RecordingObserver observer;
   auto prepared = open_and_prepare_system(fixture.prjmbd, &observer);
   ASSERT_TRUE(prepared) << prepared.error().message();
-  EXPECT_EQ(observer.events.front(), "started Sensor.PrjPcb");
+  // Both Power modules name the board; the observer hears of it once, with its cause.
+  ASSERT_GE(observer.events.size(), 2u);
+  EXPECT_EQ(observer.events[0], "left out Power.PrjPcb: No such file or directory (os error 2)");
+  EXPECT_EQ(observer.events[1], "started Sensor.PrjPcb");
+  EXPECT_EQ(std::count_if(observer.events.begin(), observer.events.end(), [](const std::string& e) { return e.starts_with("left out"); }),
+            1);
   const auto& gaps = prepared->structural_graph.graph().gaps;
   EXPECT_EQ(std::count(gaps.begin(), gaps.end(), "child_compile_failed: child project Power/Power.PrjPcb did not compile (compile)"), 1);
-  EXPECT_EQ(gaps.front().rfind("SYSTEMID\\2: child preparation failed (", 0), 0u) << gaps.front();
+  EXPECT_EQ(gaps.front(), "SYSTEMID\\2: child preparation failed (" + (fixture.root / "Power" / "Power.PrjPcb").string() +
+                              ": No such file or directory (os error 2))");
   EXPECT_EQ(prepared->children.size(), 1u);
 }
 
@@ -141,7 +151,8 @@ TEST(SystemPreparation, BoardsDifferingOnlyInCaseAreNotBothPrepared) {
                                    resolved_at(3, root / "Power" / "." / "Power.PrjPcb")};
   const PreparedBoards boards = prepare_child_boards(resolutions, &observer);
   ASSERT_EQ(boards.children.size(), 1u);
-  EXPECT_EQ(observer.events.size(), 2u);  // one board started and finished; the third module is the first's
+  // One board started and finished, the second left out; the third module is the first's.
+  EXPECT_EQ(observer.events.size(), 3u);
   ASSERT_EQ(boards.messages.size(), 1u);
   EXPECT_EQ(boards.messages[0], "S\\2: child preparation failed (definition identity " + boards.children[0].definition_identity +
                                     " is already prepared for " + (root / "Power" / "Power.PrjPcb").string() + ")");
@@ -151,7 +162,9 @@ TEST(SystemPreparation, WithoutASystemDocumentTheProjectsDiagnosticsStand) {
   const norvex::testing::ScopedTempDir dir;
   const fs::path prjmbd = fs::canonical(dir.path()) / "Empty.PrjMbd";
   std::ofstream(prjmbd) << "[Document1]\r\nDocumentPath=Board.PrjPcb\r\n";
-  auto prepared = open_and_prepare_system(prjmbd);
+  auto opened = project::open_multiboard_project(prjmbd);
+  ASSERT_TRUE(opened);
+  auto prepared = prepare_multiboard_system(std::move(*opened));
   ASSERT_TRUE(prepared) << prepared.error().message();
   EXPECT_TRUE(prepared->children.empty() && prepared->endpoints.empty());
   EXPECT_EQ(prepared->net_graph.diagnostics, prepared->project.prjmbd.diagnostics);

@@ -2,15 +2,20 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "cli/commands/design_review/review_arguments.hpp"
 #include "cli/preparation_progress.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
 #include "design/prepared_design/graphics_capture.hpp"
 #include "design/project/design_limits.hpp"
+#include "design/project/prjpcb.hpp"
+#include "design/project/project_documents.hpp"
 #include "multiboard/system/accessors.hpp"
 #include "multiboard/system/graphics.hpp"
 #include "multiboard/system/preparation.hpp"
 #include "multiboard/system/realization.hpp"
+#include "platform/files.hpp"
 
 namespace norvex::cli::design_review {
 
@@ -154,6 +159,38 @@ bool is_renderer_limitation(const ReviewGraphicsError& error) {
     return child != nullptr && unsupported(child->source);
   }
   return false;
+}
+
+namespace {
+
+// The schematic documents a board project file lists, as paths beside it; none when it cannot
+// be read.
+std::vector<std::string> listed_schematic_documents(const std::filesystem::path& project_path) {
+  const design::project::DesignLimits limits;
+  auto read = platform::read_file_at_most(project_path, limits.project_bytes);
+  if (!read || read->exceeded) return {};
+  auto project = design::project::parse_project_file(read->bytes, std::nullopt, limits);
+  if (!project) return {};
+  std::vector<std::string> documents;
+  for (const design::project::ProjectDocument* document : design::project::project_schdoc_documents(*project)) {
+    if (!document->normalized_path) continue;
+    const std::filesystem::path relative(std::string(*document->normalized_path));
+    std::string path = (project_path.parent_path() / relative).lexically_normal().string();
+    if (std::find(documents.begin(), documents.end(), path) == documents.end()) documents.push_back(std::move(path));
+  }
+  return documents;
+}
+
+}  // namespace
+
+std::vector<UnpreparedBoardPages> natural_root_unprepared_boards(const NaturalRoot& root) {
+  std::vector<UnpreparedBoardPages> boards;
+  if (const auto* system_root = std::get_if<SystemRoot>(&root)) {
+    for (const auto& board : system_root->system->unprepared_boards) {
+      boards.push_back({board.project_path, board.cause, listed_schematic_documents(board.project_path)});
+    }
+  }
+  return boards;
 }
 
 std::vector<const multiboard::prjmbd::PrjMbdMember*> natural_root_drawing_members(const NaturalRoot& root) {

@@ -69,6 +69,15 @@ design::compile_errors::ReviewGraphicsResult<design::prepared_graphics::Prepared
 // unavailable, not a failure of the review).
 bool is_renderer_limitation(const design::compile_errors::ReviewGraphicsError& error);
 
+// A board project a System root left out, with why and the schematic documents its project file
+// lists (none when the file cannot be read): its pages, which the review lists as unavailable.
+struct UnpreparedBoardPages {
+  std::filesystem::path project_path;
+  std::string cause;
+  std::vector<std::string> documents;
+};
+std::vector<UnpreparedBoardPages> natural_root_unprepared_boards(const NaturalRoot& root);
+
 // The System drawing members of a System root (none for a Design root).
 std::vector<const multiboard::prjmbd::PrjMbdMember*> natural_root_drawing_members(const NaturalRoot& root);
 

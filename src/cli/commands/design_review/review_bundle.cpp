@@ -77,6 +77,30 @@ ReviewResult<void> add_system_drawing_rows(const NaturalRoot& root, const Compil
   return {};
 }
 
+// A page of each board project the System could not prepare, listed as unavailable with the
+// cause (the project itself when its file lists none or cannot be read), and one issue per
+// board: the pages are known to be missing, not left out of the inventory. They are added to the
+// plan after its graphics requests are made, as nothing can be drawn for them.
+ReviewResult<void> add_unprepared_board_rows(const NaturalRoot& root, const CompilationC0& compilation,
+                                             inventory::ReviewInventory& inventory, const ContractLimits& limits) {
+  std::set<std::string> listed;
+  for (const UnpreparedBoardPages& board : natural_root_unprepared_boards(root)) {
+    const std::string project = core::utf8_lossy(board.project_path.native());
+    const std::string reason = fmt::format("Board project {} could not be prepared: {}", project, board.cause);
+    std::vector<std::string> pages = board.documents;
+    if (pages.empty()) pages.push_back(project);
+    for (std::string& page : pages) {
+      if (!listed.insert(page).second) continue;
+      if (inventory.rows.size() >= limits.max_array_elements) return review_failure("Review artifact rows exceed max_array_elements");
+      inventory.rows.push_back(inventory::unavailable_row(ReviewArtifactKind::SchematicGraphics,
+                                                          compilation.root_definition_ref, std::nullopt, std::nullopt,
+                                                          std::move(page), reason));
+    }
+    inventory.issues.push_back(reason + "; its pages are unavailable.");
+  }
+  return {};
+}
+
 struct Counts {
   std::uint64_t notes = 0, pcb_contexts = 0, graphics = 0, unavailable = 0;
 };
@@ -150,6 +174,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   }
   auto planned = make_review_plan(snapshot, definitions, std::move(*inventory), system_root);
   if (!planned) return std::unexpected(std::move(planned.error()));
+  if (auto added = add_unprepared_board_rows(natural_root, snapshot, planned->inventory, limits); !added) return added;
   const ReviewOperationPlan& plan = *planned;
 
   // Writing: every destination proven first, then the boards captured once.

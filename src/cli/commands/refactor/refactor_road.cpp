@@ -7,6 +7,7 @@
 #include "cli/refactor/system/system_proposal.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
+#include "multiboard/system/preparation.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::cli {
@@ -40,6 +41,11 @@ std::expected<refactor::DesignEditPlan, refactor::RefactorError> plan_board_refa
 
 std::expected<refactor::system::SystemEditPlan, refactor::RefactorError> plan_system_refactor(
     const RefactorArguments& arguments) {
+  // A system document that cannot be read is refused first, with its file and cause: every
+  // later check would only find the system it leaves empty.
+  if (auto opened = multiboard::system::open_system_project(arguments.project); !opened) {
+    return std::unexpected(refactor::RefactorError::upstream(std::move(opened.error())));
+  }
   if (arguments.input_kind == RefactorInputKind::Proposal) {
     return refactor::system::plan_system_proposal(arguments.project.native(), arguments.input.native());
   }

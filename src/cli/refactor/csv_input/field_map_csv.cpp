@@ -7,6 +7,7 @@
 #include "design/project/schematic_contract.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/io_error_at.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -44,9 +45,9 @@ std::expected<std::vector<FieldMapRow>, RefactorError> parse_field_map_csv_rows(
 std::expected<FieldMapCsv, RefactorError> read_field_map_csv_rows(const std::filesystem::path& path,
                                                                   std::uint64_t max_input_bytes) {
   auto canonical = platform::canonical_path(path);
-  if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));
+  if (!canonical) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(path, canonical.error())));
   auto read = platform::read_file_at_most(*canonical, max_input_bytes);
-  if (!read) return std::unexpected(RefactorError::upstream(CsvError{CsvError::Io{read.error()}}));
+  if (!read) return std::unexpected(RefactorError::upstream(CsvError{CsvError::Io{platform::io_error_at(path, read.error())}}));
   if (read->exceeded) return std::unexpected(RefactorError::rejected(kCsvTooLarge));
   auto rows = parse_field_map_csv_rows(read->bytes);
   if (!rows) return platform::forward_error(rows);

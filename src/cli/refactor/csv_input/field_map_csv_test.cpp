@@ -102,7 +102,7 @@ TEST(FieldMapCsv, FilesThatCannotBeReadSafelyAreRefused) {
   EXPECT_TRUE(large.error().is_rejected());
 
   EXPECT_EQ(read_field_map_csv_rows(dir.path() / "none.csv", kDefaultLimit).error().message(),
-            "No such file or directory (os error 2)");
+            (dir.path() / "none.csv").string() + ": No such file or directory (os error 2)");
   const fs::path fifo = dir.path() / "pipe.csv";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const auto piped = read_field_map_csv_rows(fifo, kDefaultLimit);

@@ -1,11 +1,14 @@
 #include "cli/refactor/csv_input/field_map_resolution.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <tuple>
 
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/io_error_at.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -81,7 +84,14 @@ std::expected<void, RefactorError> check_row_net(const FieldMapRow& row, const f
   if (net->second) {
     NetNameDecision decision{row.net_id, *net->second, row.new_netname.empty() ? *net->second : row.new_netname};
     const auto [at, inserted] = net_decisions.try_emplace({project_path, row.net_id}, decision);
-    if (!inserted && at->second != decision) return rejected(kConflictingNetDecisions);
+    if (!inserted && at->second != decision) {
+      // The usual cause is a board that several modules share: its rows come once per module,
+      // and one module's rows were filled in while another's were not.
+      return rejected(fmt::format("{}: net {} ({}) of {} is decided {} by an earlier row and {} by this one; the rows of "
+                                  "a board that several modules share must decide each of its nets alike",
+                                  kConflictingNetDecisions, row.net_id, decision.current_name, project_path.string(),
+                                  at->second.decided_name, decision.decided_name));
+    }
   } else if (asks_for_edit(row)) {
     return rejected(kNamelessNetReadOnly);
   }
@@ -245,7 +255,9 @@ std::expected<std::vector<FieldMapProjectPlan>, RefactorError> plan_admitted_fie
     auto [cached, fresh] = cache.projects.try_emplace(row.project, fs::path());
     if (fresh) cached->second = platform::canonical_path(folder / with_slashes(row.project));
     const auto& project_path = cached->second;
-    if (!project_path) return row_error(RefactorError::from_io_error(project_path.error()));
+    if (!project_path) {
+      return row_error(RefactorError::from_io_error(platform::io_error_at(folder / with_slashes(row.project), project_path.error())));
+    }
     const auto project = projects.find(*project_path);
     if (project == projects.end()) return row_error(RefactorError::rejected(kProjectOutsideAllowed));
     if (auto checked = check_row_net(row, *project_path, project->second, planning.net_decisions,
@@ -270,7 +282,7 @@ std::expected<std::vector<FieldMapProjectPlan>, RefactorError> resolve_field_map
   AdmittedFieldMapProjects projects;
   for (const fs::path& allowed : allowed_project_paths) {
     auto canonical = platform::canonical_path(allowed);
-    if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));
+    if (!canonical) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(allowed, canonical.error())));
     if (projects.contains(*canonical)) continue;
     auto compiled = services.admit_and_compile(*canonical);
     if (!compiled) return platform::forward_error(compiled);

@@ -101,7 +101,7 @@ TEST(FieldMapResolution, EveryRefusalHasItsText) {
   };
   const std::vector<Case> cases = {
       {"no project", {port_row()}, "CSV requires an allowed source project", nullptr, {}},
-      {"allowed path missing", {}, "No such file or directory (os error 2)", nullptr, {"none.PrjPcb"}},
+      {"allowed path missing", {}, "{root}/none.PrjPcb: No such file or directory (os error 2)", nullptr, {"none.PrjPcb"}},
       {"admission", {}, "Native refactor currently requires one .PrjPcb", nullptr, {"board/a.SchDoc"}},
       {"coverage",
        {},
@@ -125,7 +125,7 @@ TEST(FieldMapResolution, EveryRefusalHasItsText) {
        "CSV record 3: CSV object/net row requires an authoritative project path"},
       {"project missing",
        {with(port_row(), [](RowColumns& r) { r.project = "board/none.PrjPcb"; })},
-       "CSV record 2: No such file or directory (os error 2)"},
+       "CSV record 2: {root}/board/none.PrjPcb: No such file or directory (os error 2)"},
       {"outside", {with(port_row(), [](RowColumns& r) { r.project = "other/other.PrjPcb"; })},
        "CSV record 2: CSV project is outside the allowed project set"},
       {"no net id", {with(port_row(), [](RowColumns& r) { r.net_id = ""; })},
@@ -135,7 +135,8 @@ TEST(FieldMapResolution, EveryRefusalHasItsText) {
       {"stale", {with(port_row(), [](RowColumns& r) { r.resolved_name = "OLD"; })}, "CSV record 2: CSV resolved net name is stale"},
       {"nameless stale", {{"board/board.PrjPcb", "N3", "N3"}}, "CSV record 2: CSV resolved net name is stale"},
       {"net conflict", {port_row("VCC_A", "VCC_A"), port_row("VCC_A")},
-       "CSV record 3: Conflicting CSV project/net name decisions"},
+       "CSV record 3: Conflicting CSV project/net name decisions: net N1 (VCC) of {board} is decided VCC_A by an earlier "
+       "row and VCC by this one; the rows of a board that several modules share must decide each of its nets alike"},
       {"nameless edit",
        {{"board/board.PrjPcb", "N3", "", "", "b.SchDoc", "net_label", "Text", "", "X", "F3", ""}},
        "CSV record 2: Nameless CSV net remains read-only"},
@@ -176,7 +177,11 @@ TEST(FieldMapResolution, EveryRefusalHasItsText) {
     for (const std::string& a : c.allowed) allowed.push_back(f.root / a);
     const auto plans = resolve_field_map_rows(f.map, rows, allowed, "CSV", 2, f.services);
     ASSERT_FALSE(plans.has_value()) << c.what;
-    const std::string expected = c.failure.empty() ? "Source changed since preflight: " + f.board.string() : c.failure;
+    // "{root}" and "{board}" in a failure stand for the fixture's folder and board project.
+    std::string expected = c.failure.empty() ? "Source changed since preflight: " + f.board.string() : c.failure;
+    for (const auto& [mark, path] : {std::pair{std::string("{root}"), f.root}, std::pair{std::string("{board}"), f.board}}) {
+      if (const auto at = expected.find(mark); at != std::string::npos) expected.replace(at, mark.size(), path.string());
+    }
     EXPECT_EQ(plans.error().message(), expected) << c.what;
   }
 }

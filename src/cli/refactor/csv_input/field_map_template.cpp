@@ -4,6 +4,7 @@
 #include "cli/refactor/input/strict_json_file.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
+#include "platform/io_error_at.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -47,7 +48,7 @@ std::expected<std::vector<FieldMapProjectPlan>, RefactorError> read_field_map_js
     const std::filesystem::path& path, std::span<const std::filesystem::path> allowed_project_paths,
     FieldMapProjectServices& services) {
   auto canonical = platform::canonical_path(path);
-  if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));
+  if (!canonical) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(path, canonical.error())));
   auto bytes = read_strict_json_file(*canonical, design::project::ContractLimits{});
   if (!bytes) return std::unexpected(RefactorError::rejected(bytes.error()));
   auto rename_template = parse_document<rd::SystemRenameTemplate>(*bytes);

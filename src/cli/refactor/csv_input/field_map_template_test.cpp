@@ -110,7 +110,7 @@ TEST(FieldMapTemplate, TheJsonRoadResolvesLikeTheCsvRoad) {
   }
   const auto missing = read_field_map_json(f.root / "none.json", std::vector{f.board}, f.services);
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error().message(), "No such file or directory (os error 2)");
+  EXPECT_EQ(missing.error().message(), (f.root / "none.json").string() + ": No such file or directory (os error 2)");
   EXPECT_FALSE(missing.error().is_rejected());
 }
 

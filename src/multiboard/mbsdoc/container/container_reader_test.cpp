@@ -194,7 +194,7 @@ TEST(MbsDocContainer, DeclaredSizesBeyondTheMemberLimitAreRefusedBeforeDecoding)
                                        .central_extra = testing::zip64_extra_block(huge)}})}));
   EXPECT_EQ(r.lines, (std::vector<std::string>{
                          "fatal container_member_unreadable: member 'logical.json' cannot be read: declared size "
-                         "9223372036854775807 exceeds the member limit 1073741824 [logical.json]"}));
+                         "9223372036854775807 exceeds the member limit 268435456 (decompressed_blob_bytes) [logical.json]"}));
   // A stored member is read as exactly its stored bytes, whatever size it declares.
   const Read stored = read(write_zip({.members = with_optional_members(
                                           {core_json("{version: 2}"),

@@ -6,14 +6,15 @@
 
 #include "core/bytes.hpp"
 #include "core/inflate.hpp"
-#include "design/project/schematic_contract.hpp"
 #include "multiboard/mbsdoc/json/lenient_reader.hpp"
+#include "sch/storage/blob.hpp"
 
 namespace norvex::multiboard::mbsdoc {
 namespace {
 
 constexpr std::uint64_t kFirstInflateReserve = 65536;
 constexpr std::string_view kCorruptLocalHeader = "A local file header is corrupt.";
+constexpr std::string_view kMemberLimitName = "decompressed_blob_bytes";
 
 // The member's bytes, or the reason it cannot be read.
 std::expected<std::string, std::string> member_content(const ZipCentralDirectory& directory, const ZipEntry& entry) {
@@ -45,17 +46,19 @@ std::expected<std::string, std::string> member_content(const ZipCentralDirectory
   if (entry.compressed_size > len - data_start) return corrupt();
   if (entry.method == 9) return std::unexpected(std::string("Deflate64 (method 9) members are not supported yet"));
   const std::string_view data = archive.substr(data_start, entry.compressed_size);
-  if (entry.method == 0) return std::string(data);
-  if (entry.uncompressed_size > member_size_limit()) {
-    return std::unexpected(
-        fmt::format("declared size {} exceeds the member limit {}", entry.uncompressed_size, member_size_limit()));
+  const std::uint64_t size = entry.method == 0 ? entry.compressed_size : entry.uncompressed_size;
+  if (size > member_size_limit()) {
+    return std::unexpected(fmt::format("{} size {} exceeds the member limit {} ({})",
+                                       entry.method == 0 ? "stored" : "declared", size, member_size_limit(),
+                                       kMemberLimitName));
   }
+  if (entry.method == 0) return std::string(data);
   return inflate_mbsdoc_member(data, entry.uncompressed_size);
 }
 
 }  // namespace
 
-std::uint64_t member_size_limit() { return design::project::ContractLimits{}.max_input_bytes; }
+std::uint64_t member_size_limit() { return sch::kDecompressedBlobBytesCeiling; }
 
 void push_container_diagnostic(MbsDocDiagnosticSink& sink, const std::optional<std::string>& document,
                                MultiboardDiagnosticCode code, MultiboardDiagnosticSeverity severity,
@@ -102,9 +105,18 @@ std::optional<LenientJsonObject> read_mbsdoc_member(MbsDocReadContext& context, 
                               path, std::nullopt);
     return std::nullopt;
   }
-  auto parsed = parse_lenient_json(*content, text_member_names);
+  auto parsed = parse_lenient_json(*content, text_member_names, member_size_limit());
+  content->clear();
+  content->shrink_to_fit();
   std::string reason;
   std::optional<std::string> detail;
+  if (!parsed && parsed.error().over_limit) {
+    push_container_diagnostic(context.sink, context.document_name, MultiboardCode::container_member_unreadable,
+                              unreadable_severity,
+                              fmt::format("member '{}' cannot be read: {} ({})", path, parsed.error().message, kMemberLimitName),
+                              path, std::nullopt);
+    return std::nullopt;
+  }
   if (!parsed) {
     reason = std::move(parsed.error().message);
     detail = std::move(parsed.error().detail);

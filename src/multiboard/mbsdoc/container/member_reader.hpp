@@ -26,9 +26,11 @@ struct MbsDocReadContext {
   std::unordered_map<std::string, std::size_t> member_index;
 };
 
-// A deflated member declaring more than this is refused before it is decoded: a declared size
-// of up to 2^64 bytes and deflate's expansion of about a thousand to one would otherwise let a
-// small file ask for unbounded memory.
+// A member whose content would pass this is refused before it is decoded, and so is one whose
+// JSON values would need more: a declared size of up to 2^64 bytes and deflate's expansion of
+// about a thousand to one would otherwise let a small file ask for unbounded memory, and the
+// values read from a text take several times its size. It is the sheet reader's limit on one
+// inflated stream, so a member costs at most a fixed multiple of it.
 std::uint64_t member_size_limit();
 
 std::optional<LenientJsonObject> read_mbsdoc_member(MbsDocReadContext& context, std::string_view name,

@@ -72,14 +72,16 @@ bool is_white_space(char32_t c) { return c == 0 || core::is_unicode_white_space(
 
 class LenientJsonReader {
  public:
-  LenientJsonReader(std::string_view text, std::span<const std::string_view> text_member_names)
-      : text_(text), text_member_names_(text_member_names) {}
+  LenientJsonReader(std::string_view text, std::span<const std::string_view> text_member_names,
+                    std::uint64_t value_byte_limit)
+      : text_(text), text_member_names_(text_member_names), value_byte_limit_(value_byte_limit) {}
 
   Read<std::optional<LenientJsonValue>> parse() {
     auto item = read_value(ValueContext::Root);
     if (!item) return platform::forward_error(item);
     if (item->marker == Marker::EndOfInput) return std::optional<LenientJsonValue>();
     if (auto ok = require_value(*item, "None"); !ok) return platform::forward_error(ok);
+    if (auto ok = charge(sizeof(LenientJsonValue), item->value); !ok) return platform::forward_error(ok);
     if (auto ok = skip_whitespace_and_comments(); !ok) return platform::forward_error(ok);
     if (!at_end()) {
       return fail(fmt::format("Additional text encountered after finished reading JSON content: {}.", current_text()));
@@ -128,6 +130,21 @@ class LenientJsonReader {
       if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) ++count;
     }
     return count >= n;
+  }
+
+  // The record of a kept value and the text it owns (a key's included), added to what the read
+  // has built; past the limit the read stops there.
+  Read<void> charge(std::uint64_t record, const LenientJsonValue& value, std::uint64_t key_bytes = 0) {
+    std::uint64_t text = 0;
+    if (value.is_string()) text = value.as_string().size();
+    if (value.kind() == LenientJsonValue::Kind::Integer && value.as_integer().is_big()) text = value.as_integer().big().size();
+    if (value.kind() == LenientJsonValue::Kind::Constructor) text = value.as_constructor().name.size();
+    built_ += record + text + key_bytes;
+    if (built_ <= value_byte_limit_) return {};
+    return std::unexpected(LenientJsonError{
+        fmt::format("its values need more than {} bytes, the most one member may build (at position {})",
+                    value_byte_limit_, position_),
+        std::nullopt, true});
   }
 
   std::unexpected<LenientJsonError> fail(std::string text) const { return fail_at(std::move(text), position_); }
@@ -435,6 +452,7 @@ class LenientJsonReader {
         break;
       }
       if (auto ok = require_value(*item, "Array"); !ok) return platform::forward_error(ok);
+      if (auto ok = charge(sizeof(LenientJsonValue), item->value); !ok) return platform::forward_error(ok);
       items.push_back(std::move(item->value));
       auto closed = read_after_item(']');
       if (!closed) return platform::forward_error(closed);
@@ -533,6 +551,7 @@ class LenientJsonReader {
       Read<Item> item = is_root && is_text_member(*name) ? read_text_member() : read_value(ValueContext::Member);
       if (!item) return platform::forward_error(item);
       if (auto ok = require_value(*item, "Object"); !ok) return platform::forward_error(ok);
+      if (auto ok = charge(sizeof(members.front()), item->value, name->size()); !ok) return platform::forward_error(ok);
       members.emplace_back(std::move(*name), std::move(item->value));
       if (!is_root) {
         const auto [found, inserted] = keys.insert(members.size() - 1);
@@ -590,6 +609,7 @@ class LenientJsonReader {
         break;
       }
       if (auto ok = require_value(*item, "Constructor"); !ok) return platform::forward_error(ok);
+      if (auto ok = charge(sizeof(LenientJsonValue), item->value); !ok) return platform::forward_error(ok);
       constructor.arguments.push_back(std::move(item->value));
       auto closed = read_after_item(')');
       if (!closed) return platform::forward_error(closed);
@@ -603,14 +623,16 @@ class LenientJsonReader {
   std::size_t at_ = 0;        // byte offset into text_
   std::size_t position_ = 0;  // code points before at_
   int depth_ = 0;
+  std::uint64_t value_byte_limit_;
+  std::uint64_t built_ = 0;
 };
 
 }  // namespace
 
 std::expected<std::optional<LenientJsonValue>, LenientJsonError> parse_lenient_json(
-    std::string_view bytes, std::span<const std::string_view> text_member_names) {
+    std::string_view bytes, std::span<const std::string_view> text_member_names, std::uint64_t value_byte_limit) {
   const DecodedText decoded = decode_member_text(bytes);
-  LenientJsonReader reader(decoded.text, text_member_names);
+  LenientJsonReader reader(decoded.text, text_member_names, value_byte_limit);
   return reader.parse();
 }
 

@@ -175,5 +175,25 @@ TEST(LenientJson, ReadsAnObjectOfManyKeysAndKeepsTheLastOfARepeatedKey) {
   EXPECT_EQ(inner.members[7].second.as_string(), "last");
 }
 
+// What a text builds is charged as it is built: a short text that repeats a value many times is
+// stopped once its values pass the limit, whatever its own size, and the error says the limit.
+TEST(LenientJson, AReadStopsWhenItsValuesPassTheByteLimit) {
+  std::string pins = "{pins: [";
+  for (int i = 0; i < 1000; ++i) pins += "{id: 'P" + std::to_string(i) + "', name: 'GND'},";
+  pins += "]}";
+  const auto whole = parse_lenient_json(pins);
+  ASSERT_TRUE(whole.has_value());
+  // A thousand pins of two members each build far more than their 26 kilobytes of text.
+  constexpr std::uint64_t kLimit = 64 * 1024;
+  const auto stopped = parse_lenient_json(pins, {}, kLimit);
+  ASSERT_FALSE(stopped.has_value());
+  EXPECT_TRUE(stopped.error().over_limit);
+  EXPECT_TRUE(stopped.error().message.starts_with("its values need more than 65536 bytes, the most one member may build"))
+      << stopped.error().message;
+  EXPECT_TRUE(parse_lenient_json(pins, {}, 16 * kLimit).has_value());
+  // A text that is not JSON is no over-limit error.
+  EXPECT_FALSE(parse_lenient_json("{pins: [", {}, kLimit).error().over_limit);
+}
+
 }  // namespace
 }  // namespace norvex::multiboard::mbsdoc

@@ -83,6 +83,8 @@ inline LenientJsonObject::~LenientJsonObject() = default;
 struct LenientJsonError {
   std::string message;
   std::optional<std::string> detail;
+  // The text may be sound: the read stopped because its values passed the byte limit.
+  bool over_limit = false;
 };
 
 }  // namespace norvex::multiboard::mbsdoc

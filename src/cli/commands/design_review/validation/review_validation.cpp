@@ -88,6 +88,15 @@ ReviewResult<void> check_artifact_scope(const ReviewArtifact& scope, const Compi
     return {};
   }
   if (!scope.document_path) return review_failure("Review artifact requires its source document path");
+  if (scope.kind == ReviewArtifactKind::SchematicGraphics && (*definition)->system && !scope.instance_path &&
+      !scope.realized_page_ref) {
+    // A page of a board project the System could not prepare: listed on the root, never drawn.
+    if ((*definition)->id != compilation.root_definition_ref || !plan || !plan->retained_root ||
+        !std::holds_alternative<documents::ArtifactUnavailable>(scope.status)) {
+      return review_failure("An unprepared board page requires the retained System root and stays unavailable");
+    }
+    return {};
+  }
   const auto& schematic = definitions.schematic_documents(**definition);
   const auto& boards = definitions.board_documents(**definition);
   const std::string& document = *scope.document_path;
@@ -244,7 +253,7 @@ ReviewResult<void> validate_review_bundle(const ValidationInputs& in) {
     if (!seen_scopes.insert(key).second) return review_failure("Duplicate review artifact scope");
     if (!requested.contains(key)) return review_failure("Review artifact scope was not requested");
     const GraphicsRequest* request = nullptr;
-    if (artifact.kind == ReviewArtifactKind::SchematicGraphics) {
+    if (artifact.kind == ReviewArtifactKind::SchematicGraphics && artifact.instance_path) {
       if (!plan) return review_failure("Graphics outcomes require their trusted current-operation plan and actual receipts");
       request = plan->graphics_requests.find(artifact);
       if (!request) return review_failure("Graphics scope is not in the current operation plan");
