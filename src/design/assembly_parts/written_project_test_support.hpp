@@ -24,9 +24,11 @@ inline void write_project_file(const std::filesystem::path& path, std::string_vi
 }
 
 // A sheet of the given records after its sheet record (record 0, so the first record given has
-// owner index 1), read back and saved through the SchDoc writer.
-inline void write_project_sheet(const std::filesystem::path& path, const std::vector<std::string>& records) {
-  std::vector<std::string> all{std::string(sch::schdoc::testing::kSheet)};
+// owner index 1), read back and saved through the SchDoc writer. `sheet_fields` are added to the
+// sheet record.
+inline void write_project_sheet(const std::filesystem::path& path, const std::vector<std::string>& records,
+                                std::string_view sheet_fields = {}) {
+  std::vector<std::string> all{std::string(sch::schdoc::testing::kSheet) + std::string(sheet_fields)};
   all.insert(all.end(), records.begin(), records.end());
   const std::string bytes = sch::schdoc::testing::compound_file({{"FileHeader", sch::schdoc::testing::warehouse(all)}});
   const auto document = sch::schdoc::parse_schdoc_bytes(bytes).value();

@@ -144,9 +144,10 @@ NativeImportResult<void> check_formula_text_budget(const PaintSink& sink, std::u
   return {};
 }
 
-NativeImportResult<std::string> evaluate_document_formula(const DocumentLiteralContext& context, std::string_view text,
-                                                          const SourceView& view, const PaintSink& sink,
-                                                          const DocumentFormulaPage* page_work) {
+NativeImportResult<std::optional<std::string>> evaluate_document_formula(const DocumentLiteralContext& context,
+                                                                         std::string_view text, const SourceView& view,
+                                                                         const PaintSink& sink,
+                                                                         const DocumentFormulaPage* page_work) {
   const Slot s = context.text_slot;
   if (text.empty() || text.front() != '=') {
     return std::unexpected(NativeImportError::invalid_source("template formula prefix differs"));
@@ -169,10 +170,10 @@ NativeImportResult<std::string> evaluate_document_formula(const DocumentLiteralC
       const std::string_view value = (*whole)->view();
       auto fits = check_formula_text_budget(sink, value.size(), core::utf16_length(value), text.size());
       if (!fits) return std::unexpected(fits.error());
-      return std::move(**whole).to_string();
+      return std::optional<std::string>(std::move(**whole).to_string());
     }
     if (is_formula_name(body)) {
-      if (is_absent_name_accepted(body)) return std::string();
+      if (is_absent_name_accepted(body)) return std::optional<std::string>();
       return lower_scope();
     }
   }
@@ -274,7 +275,8 @@ NativeImportResult<std::string> evaluate_document_formula(const DocumentLiteralC
     return {};
   });
   if (!built) return std::unexpected(built.error());
-  return result;
+  if (result.empty()) return std::optional<std::string>();
+  return std::optional<std::string>(std::move(result));
 }
 
 }  // namespace norvex::schematic::source_document_literal_native

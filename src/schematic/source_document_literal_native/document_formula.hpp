@@ -3,10 +3,11 @@
 // The value of an "=" formula of a Label or text frame: literals in quotes and names joined by
 // "+", each name resolved once, the text measured against every budget before it is built.
 // Takes the literal context, the formula, the view (its project parameters) and the sink whose
-// counters bound the result; gives the text to draw (empty: draw the formula as stored) or the
+// counters bound the result; gives the text to draw (none: draw the formula as stored) or the
 // fixed reason its value cannot be determined exactly.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,10 +55,14 @@ NativeImportResult<const PreparedVariable*> find_prepared_variable(const std::ve
 NativeImportResult<void> check_formula_text_budget(const PaintSink& sink, std::uint64_t bytes, std::uint64_t units,
                                                    std::uint64_t allocation_total);
 
-// `page_work`, when given for this document and project, spares computing its facts again.
-NativeImportResult<std::string> evaluate_document_formula(const DocumentLiteralContext& context, std::string_view text,
-                                                          const SourceView& view, const PaintSink& sink,
-                                                          const DocumentFormulaPage* page_work = nullptr);
+// The formula's value: the value of its one name, even when that is empty, or the text its
+// terms join to; none when its one name has no value here or its terms join to nothing, and the
+// formula is shown as stored. `page_work`, when given for this document and project, spares
+// computing its facts again.
+NativeImportResult<std::optional<std::string>> evaluate_document_formula(const DocumentLiteralContext& context,
+                                                                         std::string_view text, const SourceView& view,
+                                                                         const PaintSink& sink,
+                                                                         const DocumentFormulaPage* page_work = nullptr);
 
 // A failure of the sink's budget checks as the literal painters report it.
 NativeImportError from_render_error(const SourceRenderError& error);

@@ -19,9 +19,9 @@ HostDateTimeSources fixed_clock() {
                              [](std::int64_t) { return std::optional<std::int32_t>(0); }};
 }
 
-std::string outcome(const NativeImportResult<std::string>& result) {
-  if (result) return *result;
-  return "error: " + std::string(result.error().reason());
+std::string outcome(const NativeImportResult<std::optional<std::string>>& result) {
+  if (!result) return "error: " + std::string(result.error().reason());
+  return *result ? **result : "no value";
 }
 std::string outcome(const NativeImportResult<DocumentValue>& result) {
   if (!result) return "error: " + std::string(result.error().reason());
@@ -65,7 +65,7 @@ TEST_F(DocumentFormula, LiteralsNamesAndTheGrammar) {
     const char* shown;
   };
   for (const Case& c : std::vector<Case>{
-           {"=''", ""},
+           {"=''", "no value"},
            {"='it''s'", "it''s"},
            {"=A+B", "xy"},
            {"= A + B ", "xy"},
@@ -74,7 +74,7 @@ TEST_F(DocumentFormula, LiteralsNamesAndTheGrammar) {
            {"=N", "5"},
            {"='Rev ' + N", "Rev 5"},
            {"=TITLE + title", "RevRev"},
-           {"=Missing", ""},
+           {"=Missing", "no value"},
            {"='a' + Missing", "a"},
            {"=part + no", "whole"},
            {"=", "error: unqualified_native_document_expression_syntax"},

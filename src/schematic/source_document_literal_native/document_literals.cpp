@@ -252,8 +252,8 @@ NativeImportResult<void> substitute_frame_formula(FrameFormulaState& state, std:
     }
     auto value = evaluate_document_formula(context, formula, state.view(), state.sink(), state.page_work());
     if (!value) return std::unexpected(value.error());
-    if (value->empty()) return {};
-    return replace_frame_token(state, token, *value);
+    if (!*value || (*value)->empty()) return {};
+    return replace_frame_token(state, token, **value);
   }
   if (state.view().project_parameters != nullptr) {
     return std::unexpected(frame_refusal(state, "unqualified_native_document_external_parameter_context"));

@@ -13,24 +13,17 @@ namespace {
 using source_document::SourceItemRole;
 using source_parameter_context::parameter_at;
 using source_parameter_context::parameter_name;
+using source_parameter_context::parameter_name_use;
 using source_parameter_context::parameter_text;
+using source_parameter_context::ParameterNameUse;
 
 constexpr std::string_view kSpecialContext = "unqualified_native_document_special_context";
 constexpr std::string_view kNameComparison = "unqualified_native_document_parameter_name_comparison";
-constexpr std::string_view kRecursive = "unqualified_native_recursive_document_parameter";
 constexpr std::uint64_t kResolutionWorkLimit = 134217728;
 
 NativeImportError refused_name(Slot slot, std::string_view reason) { return NativeImportError::unsupported(slot, reason); }
 
 bool is_star_text(std::string_view text) { return core::trim_unicode_white_space(text) == "*"; }
-
-// How a Parameter name meets a search for an ASCII name: it may be compared, it is passed over
-// (it can match no ASCII name), or it is refused.
-enum class ParameterNameUse { Compare, PassOver, Refuse };
-ParameterNameUse parameter_name_use(std::string_view name) {
-  if (core::is_ascii_text(name)) return ParameterNameUse::Compare;
-  return may_equal_ascii_name(name) ? ParameterNameUse::Refuse : ParameterNameUse::PassOver;
-}
 
 // The work of one name resolution: a scan of every Parameter of the document and every project
 // parameter.
@@ -63,21 +56,6 @@ DocumentFormulaPage document_formula_page(const SourceDocument& document, const 
   return page;
 }
 
-bool may_equal_ascii_name(std::string_view name) {
-  for (std::size_t pos = 0; pos < name.size();) {
-    const std::size_t start = pos;
-    const char32_t c = core::next_code_point(name, pos);
-    if (c < 0x80) continue;
-    const std::string_view character = name.substr(start, pos - start);
-    bool lowers_to_ascii = false;
-    for (char ascii = 0x21; ascii < 0x7F && !lowers_to_ascii; ++ascii) {
-      lowers_to_ascii = core::eq_ignore_case(character, std::string_view(&ascii, 1));
-    }
-    if (!lowers_to_ascii) return false;
-  }
-  return true;
-}
-
 bool is_refused_special_name(std::string_view name) {
   for (std::string_view special : kDocumentSpecialNames) {
     if (core::ascii_equal_ignore_case(name, special)) return true;
@@ -90,36 +68,6 @@ const sch::LabelRecord* label_at(const SourceDocument& document, Slot slot) {
   return record != nullptr ? record->get_if<sch::SchRecordVariant::Label>() : nullptr;
 }
 std::string_view label_text(const sch::LabelRecord& label) { return label.text.value.view(); }
-
-NativeImportResult<std::string_view> check_document_parameter_value(Slot slot, std::string_view text) {
-  if (!text.empty() && text.front() == '=') return std::unexpected(refused_name(slot, kRecursive));
-  if (auto checked = source_parameter_context::check_paint_text_units(text); !checked) {
-    return std::unexpected(checked.error());
-  }
-  return text;
-}
-
-NativeImportResult<std::optional<std::string_view>> find_project_parameter(const ProjectParameters* project,
-                                                                           std::string_view name, Slot slot) {
-  if (project == nullptr) return std::optional<std::string_view>();
-  std::optional<std::string_view> kept;
-  bool collision = false;
-  for (const ProjectParameter& entry : *project) {
-    const ParameterNameUse use = parameter_name_use(entry.first);
-    if (use == ParameterNameUse::Refuse) return std::unexpected(refused_name(slot, kNameComparison));
-    if (use == ParameterNameUse::PassOver || !core::ascii_equal_ignore_case(entry.first, name)) continue;
-    if (!kept) {
-      kept = entry.second;
-    } else if (*kept != entry.second) {
-      collision = true;
-    }
-  }
-  if (collision) return std::unexpected(NativeImportError::invalid_options("project parameter case collision"));
-  if (!kept) return kept;
-  auto checked = check_document_parameter_value(slot, *kept);
-  if (!checked) return std::unexpected(checked.error());
-  return kept;
-}
 
 NativeImportResult<DocumentValue> resolve_document_name(const DocumentLiteralContext& context, std::string_view name,
                                                         const ProjectParameters* project,

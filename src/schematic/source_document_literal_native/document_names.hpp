@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "schematic/source_parameter_context/display_text.hpp"
+#include "schematic/source_parameter_context/project_parameter_lookup.hpp"
 #include "schematic/source_parameter_context/runtime_system_service.hpp"
 #include "schematic/source_view/source_view.hpp"
 
@@ -18,10 +19,12 @@ namespace norvex::schematic::source_document_literal_native {
 
 using source_document::NativeImportError;
 using source_document::NativeImportResult;
+using source_parameter_context::check_document_parameter_value;
 using source_parameter_context::DisplayText;
+using source_parameter_context::find_project_parameter;
+using source_parameter_context::may_equal_ascii_name;
+using source_parameter_context::ProjectParameters;
 using source_parameter_context::RuntimeSystemService;
-
-using ProjectParameters = std::vector<ProjectParameter>;
 
 // The context of an "=" formula of a Label or text frame. Refusals name the text slot.
 struct DocumentLiteralContext {
@@ -48,12 +51,6 @@ inline constexpr std::array<std::string_view, 20> kDocumentSpecialNames = {
 // Whether a name is one of the special names, or a VersionControl_ name (15 bytes or more).
 bool is_refused_special_name(std::string_view name);
 
-// Whether a non-ASCII name could still equal an ASCII name under Unicode lower-casing (every
-// character of it lower-cases to an ASCII one, as the KELVIN SIGN does). A name that cannot is
-// passed over by every search for an ASCII name, which it can never match under either
-// comparison; one that can is refused, its comparison being unknown.
-bool may_equal_ascii_name(std::string_view name);
-
 // What every formula of a page shares, so a painter computes it once per page and hands it to
 // every evaluation: the work one name resolution is charged (the slots of the document, the name
 // bytes of its Parameters, the project's parameters with their name bytes), and the sheet's
@@ -72,11 +69,6 @@ DocumentFormulaPage document_formula_page(const SourceDocument& document, const 
 NativeImportResult<DocumentValue> resolve_document_name(const DocumentLiteralContext& context, std::string_view name,
                                                         const ProjectParameters* project,
                                                         const DocumentFormulaPage* page = nullptr);
-// The project's value of a name, refusing projects whose names collide by case.
-NativeImportResult<std::optional<std::string_view>> find_project_parameter(const ProjectParameters* project,
-                                                                           std::string_view name, Slot slot);
-// The text, unless it is a formula itself or longer than the drawing budget.
-NativeImportResult<std::string_view> check_document_parameter_value(Slot slot, std::string_view text);
 
 // The Label record of a slot, and its Text; null for any other record.
 const sch::LabelRecord* label_at(const SourceDocument& document, Slot slot);

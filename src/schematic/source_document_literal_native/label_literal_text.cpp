@@ -98,9 +98,10 @@ NativeImportResult<LabelLiteralText> literal_label_text(Slot slot, const SourceV
   }
   auto value = evaluate_document_formula(context, stored, view, sink, page_work);
   if (!value) return std::unexpected(value.error());
-  if (value->empty()) return shown_text(stored);
-  const bool formula = starts_formula(*value);
-  return LabelLiteralText{std::move(*value), formula};
+  // A special string whose value is empty draws nothing; one without a value shows as stored.
+  if (!*value) return shown_text(stored);
+  const bool formula = starts_formula(**value);
+  return LabelLiteralText{std::move(**value), formula};
 }
 
 }  // namespace norvex::schematic::source_document_literal_native

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "sch/kind_fields/field_test_support.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
@@ -61,6 +62,29 @@ TEST_F(LabelLiteralText, FormulasShowTheirValueOrTheirStoredText) {
   // ProjectName without a project: as stored, whatever else the formula holds.
   EXPECT_EQ(shown("='P ' + ProjectName"), "formula ='P ' + ProjectName");
   EXPECT_EQ(shown("=ProjectName", "Board"), "error: unqualified_prepared_parameter_lower_scope_or_expression");
+}
+
+// A title block's special string whose sheet Parameter is empty or blank prints as that value,
+// as the suite prints it, with and without the project's prepared values; a name without a value
+// still shows as stored, or is refused where the project's values decide it.
+TEST_F(LabelLiteralText, EmptyValuesDrawAsTheyAre) {
+  fixture_.add("|RECORD=41|Name=SheetNumber");
+  // Only a record with a UTF-8 twin keeps a blank value as it is read.
+  fixture_.add("|RECORD=41|Name=Revision|Text= |%UTF8%Text= ");
+  struct Case {
+    const char* text;
+    const char* prepared;
+    const char* standalone;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"=SheetNumber", "", ""},
+           {"=revision", " ", " "},
+           {"=Title", "ABC", "ABC"},
+           {"=Missing", "error: unqualified_prepared_parameter_lower_scope_or_expression", "formula =Missing"},
+       }) {
+    EXPECT_EQ(shown(c.text, "Board"), c.prepared) << c.text;
+    EXPECT_EQ(shown(c.text), c.standalone) << c.text;
+  }
 }
 
 TEST_F(LabelLiteralText, TheContextMustBelongToTheLabelAndView) {

@@ -14,7 +14,9 @@ using source_document::OptionalSlot;
 using source_document::SourceItemRole;
 using source_parameter_context::parameter_at;
 using source_parameter_context::parameter_name;
+using source_parameter_context::parameter_name_use;
 using source_parameter_context::parameter_text;
+using source_parameter_context::ParameterNameUse;
 using V = sch::SchRecordVariant;
 
 constexpr std::string_view kLowerScope = "unqualified_native_parameter_lower_scope_or_expression";
@@ -33,13 +35,6 @@ bool is_identifier_text(std::string_view name) {
 
 bool is_injected_name(std::string_view name, bool (*equal)(std::string_view, std::string_view)) {
   return equal(name, "CurrentFootprint") || equal(name, "CalculateFormula");
-}
-
-// A non-ASCII name either can match no ASCII name (passed over) or might (refused).
-enum class OwnedNameUse { Compare, PassOver, Refuse };
-OwnedNameUse owned_name_use(std::string_view name) {
-  if (core::is_ascii_text(name)) return OwnedNameUse::Compare;
-  return may_equal_ascii_name(name) ? OwnedNameUse::Refuse : OwnedNameUse::PassOver;
 }
 
 NativeImportResult<std::optional<std::string_view>> owned_answer(Slot slot, std::string_view text) {
@@ -133,7 +128,7 @@ NativeImportResult<std::optional<std::string_view>> resolve_owned_literal(const 
     for (Slot child : document.index.children_of(b)) {
       const sch::ParameterRecord* param = parameter_at(document, child);
       if (param != nullptr && !param->image_parameter &&
-          owned_name_use(parameter_name(*param)) == OwnedNameUse::Refuse) {
+          parameter_name_use(parameter_name(*param)) == ParameterNameUse::Refuse) {
         return std::unexpected(NativeImportError::unsupported(p, "unqualified_native_owned_parameter_name_comparison"));
       }
     }
@@ -152,7 +147,7 @@ NativeImportResult<std::optional<std::string_view>> resolve_owned_literal(const 
       const sch::ParameterRecord* param = parameter_at(document, child);
       if (param == nullptr || param->image_parameter) continue;
       const std::string_view child_name = parameter_name(*param);
-      if (owned_name_use(child_name) == OwnedNameUse::PassOver) continue;
+      if (parameter_name_use(child_name) == ParameterNameUse::PassOver) continue;
       if (component && core::eq_ignore_case(child_name, "Comment")) continue;
       if (core::eq_ignore_case(child_name, name)) candidate = param;
     }
@@ -179,10 +174,10 @@ NativeImportResult<bool> check_value_parameter_scope(const OwnedLiteralContext& 
   for (Slot child : document.index.children_of(context.root_slot)) {
     const sch::ParameterRecord* param = parameter_at(document, child);
     if (param == nullptr) continue;
-    const OwnedNameUse use = owned_name_use(parameter_name(*param));
-    if (param->image_parameter || use == OwnedNameUse::Refuse) {
+    const ParameterNameUse use = parameter_name_use(parameter_name(*param));
+    if (param->image_parameter || use == ParameterNameUse::Refuse) {
       unusable = true;
-    } else if (use == OwnedNameUse::Compare && core::eq_ignore_case(parameter_name(*param), "Value")) {
+    } else if (use == ParameterNameUse::Compare && core::eq_ignore_case(parameter_name(*param), "Value")) {
       sheet_defines = true;
     }
   }
@@ -191,9 +186,9 @@ NativeImportResult<bool> check_value_parameter_scope(const OwnedLiteralContext& 
   if (context.project != nullptr) {
     std::optional<std::string_view> value;
     for (const ProjectParameter& entry : *context.project) {
-      const OwnedNameUse use = owned_name_use(entry.first);
-      if (use == OwnedNameUse::Refuse) unusable = true;
-      if (use != OwnedNameUse::Compare || !core::eq_ignore_case(entry.first, "Value")) continue;
+      const ParameterNameUse use = parameter_name_use(entry.first);
+      if (use == ParameterNameUse::Refuse) unusable = true;
+      if (use != ParameterNameUse::Compare || !core::eq_ignore_case(entry.first, "Value")) continue;
       project_defines = true;
       if (!value) {
         value = entry.second;

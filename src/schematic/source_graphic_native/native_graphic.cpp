@@ -13,6 +13,7 @@
 #include "schematic/source_bezier_native/native_bezier.hpp"
 #include "schematic/source_document/mask_dimmed_color.hpp"
 #include "schematic/source_document/native_import_error.hpp"
+#include "schematic/source_document_literal_native/document_literals.hpp"
 #include "schematic/source_document_literal_native/label_literal_paint.hpp"
 #include "schematic/source_document_literal_native/owned_literals.hpp"
 #include "schematic/source_junction_native/native_junction.hpp"
@@ -64,6 +65,15 @@ SourceRenderResult<void> paint_label(const SourceDocument& document, Slot slot, 
     if (!confirmed) return graphic_invalid_source("root special Label source/import differs");
     const literal::DocumentLiteralContext context{&document, root, slot, view.runtime_service, false};
     return from_import(literal::paint_literal_label(slot, view, kLiteralColor, color, context, link, fonts, sink));
+  }
+  // A special string placed on the sheet itself, as a title block copied in as plain objects
+  // has them, takes its value from the page's prepared facts like one inside a Template.
+  const source_parameter_context::RuntimeSystemService* service = view.runtime_service;
+  if (service != nullptr && service->has_document_path() && literal::is_root_formula_label(document, view.root, slot)) {
+    auto context = literal::prepared_label_receiver(document, view.root, slot);
+    if (!context) return std::unexpected(source_document::to_source_render_error(std::move(context).error()));
+    context->service = service;
+    return from_import(literal::paint_literal_label(slot, view, kLiteralColor, color, *context, link, fonts, sink));
   }
   return from_import(literal::paint_plain_label(slot, view, color, link, fonts, sink));
 }

@@ -7,6 +7,7 @@
 #include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/primitives/parameter_records.hpp"
+#include "schematic/source_parameter_context/project_parameter_lookup.hpp"
 
 namespace norvex::schematic::source_parameter_context {
 
@@ -179,8 +180,13 @@ NativeImportResult<OptionalDisplay> resolve_prepared_parameter_name(const Runtim
     if (!*value) return OptionalDisplay();
     return OptionalDisplay(DisplayText::borrowed(**value));
   }
-  if (match == nullptr) return OptionalDisplay();
   const RuntimeSystemFacts& facts = service.facts();
+  if (match == nullptr) {
+    auto project = find_project_parameter(facts.project_parameters, name, slot);
+    if (!project) return std::unexpected(project.error());
+    if (!*project) return OptionalDisplay();
+    return OptionalDisplay(DisplayText::borrowed(**project));
+  }
   if (core::eq_ignore_case(name, "SheetNumber") && facts.sheet_number) {
     return OptionalDisplay(DisplayText::borrowed(*facts.sheet_number));
   }
@@ -191,8 +197,17 @@ NativeImportResult<OptionalDisplay> resolve_prepared_parameter_name(const Runtim
   if (core::eq_ignore_case(name, "Rule") && !parameter_description(*match).empty()) {
     value = parameter_description(*match);
   }
-  if (value.empty() || value.front() == '=' || core::trim_unicode_white_space(value) == "*") {
+  const auto refused = [slot] {
     return std::unexpected(NativeImportError::unsupported(slot, "unqualified_prepared_document_recursive_or_lower_scope"));
+  };
+  const std::string_view trimmed = core::trim_unicode_white_space(value);
+  if (value.starts_with('=') || trimmed == "*") return refused();
+  // An empty or blank value is shown as it is; where the project holds another value for the
+  // name, which of the two shows is not known, and the value is refused.
+  if (trimmed.empty()) {
+    auto project = find_project_parameter(facts.project_parameters, name, slot);
+    if (!project) return std::unexpected(project.error());
+    if (*project && **project != value) return refused();
   }
   if (auto checked = check_paint_text_units(value); !checked) return std::unexpected(checked.error());
   return OptionalDisplay(DisplayText::borrowed(value));

@@ -51,7 +51,8 @@ NativeImportResult<DisplayText> resolve_parameter_display_text(const sch::Parame
                                                                const ParameterDisplayContext& context);
 
 // The value of a name (without its "=") against the prepared service and the sheet's
-// Parameters; absent when the name has no value here. Refusals name `slot`.
+// Parameters, and for a name no sheet Parameter holds, the project's parameters the service
+// carries; absent when the name has no value here. Refusals name `slot`.
 NativeImportResult<std::optional<DisplayText>> resolve_prepared_parameter_name(const RuntimeSystemService& service,
                                                                                std::string_view name,
                                                                                const SourceDocument& document,

@@ -193,5 +193,44 @@ TEST_F(PreparedName, SheetParametersAndDocumentValues) {
   EXPECT_EQ(answer(RuntimeSystemService({}, sources), "Rev"), "absent");
 }
 
+// A title block's special strings on a page prepared with its project, as the suite prints
+// them: a sheet Parameter left empty or blank shows as it is, a name no sheet Parameter holds
+// shows the project's value, and a "*", a formula or a value the project contradicts is refused.
+TEST_F(PreparedName, BlankSheetValuesAndTheProjectsParameters) {
+  const ProjectParameters project{{"PrjRev", "03"}, {"Revision", "B"}, {"PrjLoop", "=PrjRev"}};
+  const source_datetime_native::HostDateTimeSources sources{platform::en_us_regional_settings(), [] { return 0ull; }, {}};
+  const RuntimeSystemService with_project(
+      {.document_path = "C:\\b\\S.SchDoc", .project_name = "Board", .project_parameters = &project}, sources);
+  const RuntimeSystemService without_project({.document_path = "C:\\b\\S.SchDoc", .project_name = "Board"}, sources);
+  fixture_.add("|RECORD=41|Name=DocumentNumber");
+  // Only a record with a UTF-8 twin keeps a blank value as it is read.
+  fixture_.add("|RECORD=41|Name=SheetNumber|Text= |%UTF8%Text= ");
+  fixture_.add("|RECORD=41|Name=Title|Text=Main Board");
+  fixture_.add("|RECORD=41|Name=Approved|Text=*");
+  fixture_.add("|RECORD=41|Name=Checked|Text==Title");
+  fixture_.add("|RECORD=41|Name=Revision|Text=");
+  struct Case {
+    const char* name;
+    const char* with_project;
+    const char* without_project;
+  };
+  const std::string refused = "error: unqualified_prepared_document_recursive_or_lower_scope @7";
+  for (const Case& c : std::vector<Case>{
+           {"DocumentNumber", "", ""},
+           {"sheetnumber", " ", " "},
+           {"Title", "Main Board", "Main Board"},
+           {"Approved", refused.c_str(), refused.c_str()},
+           {"Checked", refused.c_str(), refused.c_str()},
+           // The sheet leaves Revision empty where the project says B.
+           {"Revision", refused.c_str(), ""},
+           {"prjrev", "03", "absent"},
+           {"PrjLoop", "error: unqualified_native_recursive_document_parameter @7", "absent"},
+           {"PrjName", "absent", "absent"},
+       }) {
+    EXPECT_EQ(answer(with_project, c.name), c.with_project) << c.name;
+    EXPECT_EQ(answer(without_project, c.name), c.without_project) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace norvex::schematic::source_parameter_context

@@ -14,6 +14,7 @@
 
 #include "schematic/source_datetime_native/host_datetime.hpp"
 #include "schematic/source_parameter_context/display_text.hpp"
+#include "schematic/source_parameter_context/project_parameter_lookup.hpp"
 
 namespace norvex::sch {
 struct ParameterRecord;
@@ -59,6 +60,10 @@ struct RuntimeSystemFacts {
   // Absent for a document drawn without prepared context.
   std::optional<std::string> document_path;
   std::optional<std::string> project_name;
+  // The project's parameters, which a special string without a sheet Parameter of its name
+  // falls back on; null without a project. Kept by whoever prepared the facts, for as long as
+  // the service lives.
+  const ProjectParameters* project_parameters = nullptr;
   std::optional<std::string> sheet_number;
   std::optional<std::string> sheet_total;
   bool file_time_known = false;

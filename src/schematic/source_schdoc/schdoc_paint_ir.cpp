@@ -70,7 +70,10 @@ source_parameter_context::RuntimeSystemFacts runtime_facts(const PreparedDocumen
                                                            const sch::schdoc::SchDocument& source) {
   source_parameter_context::RuntimeSystemFacts facts;
   facts.document_path = context.document_path;
-  if (context.project) facts.project_name = context.project->project_name;
+  if (context.project) {
+    facts.project_name = context.project->project_name;
+    facts.project_parameters = &context.project->project_parameters;
+  }
   facts.sheet_number = context.sheet_number;
   facts.sheet_total = context.sheet_total;
   if (context.modified_time) {
