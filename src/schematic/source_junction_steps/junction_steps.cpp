@@ -109,8 +109,9 @@ SourceRenderResult<void> visit_mixed_hotspots(const SourceDocument& document, Sl
 
 PageJunctionSettings page_junction_settings(const SourceDocument&) {
   PageJunctionSettings settings;
-  settings.style.wire_dot_color = 128;
-  settings.style.bus_dot_color = 128;
+  settings.style.wire_dot_color = kJunctionDotColor;
+  settings.style.bus_dot_color = kJunctionDotColor;
+  settings.style.minimum_wire_dot_radius = kMinimumWireDotRadius;
   settings.style.wire_dots_shown = true;
   settings.style.bus_dots_shown = true;
   return settings;

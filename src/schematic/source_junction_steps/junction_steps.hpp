@@ -19,9 +19,14 @@ struct PageJunctionSettings {
   JunctionStyle style;
   bool draw_hotspots = false;
 };
+// The standard junction dot, as the suite prints it: navy (native colour, red in the low byte),
+// and on the wire layer never smaller than 40 mil across (a radius of 2 native units).
+inline constexpr std::uint32_t kJunctionDotColor = 0x800000;
+inline constexpr std::int32_t kMinimumWireDotRadius = 200000;
+
 // What a page of the document draws its junctions with. The imported document carries no
-// junction settings of its own yet: dots are shown on both layers in the standard junction
-// colour, without a minimum radius, and no hotspot markers.
+// junction settings of its own: dots are shown on both layers in the standard junction colour,
+// wire dots at the standard minimum radius, and no hotspot markers.
 PageJunctionSettings page_junction_settings(const SourceDocument& document);
 
 inline constexpr std::int32_t kHotspotsPerVisit = 16000;

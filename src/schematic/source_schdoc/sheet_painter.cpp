@@ -333,7 +333,7 @@ SourceRenderResult<void> paint_title_block(const sch::schdoc::SchDocument* sourc
   auto root = root_sheet_record(view);
   if (!root) return sheet_pass_on(root);
   const sch::SheetRecord& sheet = **root;
-  const bool zones = !sheet.reference_zones_off.value;
+  const bool zones = sheet_reference_zones_shown(sheet);
   const NativeIntPoint anchor = zones ? NativeIntPoint{geometry.title_anchor_x, geometry.title_anchor_y}
                                       : NativeIntPoint{geometry.width, 0};
   const FontIdentityId font = fonts.native_font_identity(sheet.system_font.value);

@@ -32,6 +32,10 @@ std::string_view sheet_size_name(std::int64_t index) {
   return style == nullptr ? "Custom" : style->name;
 }
 
+bool sheet_reference_zones_shown(const sch::SheetRecord& sheet) {
+  return !sheet.reference_zones_off.value || (sheet.from_record && !sheet.reference_zones_off.present);
+}
+
 SourceRenderResult<SheetGeometry> sheet_zone_counts(const sch::SheetRecord& sheet) {
   std::int32_t x = 0, y = 0, margin = 0, zones_x = 0, zones_y = 0;
   if (sheet.use_custom_sheet.value) {
@@ -58,7 +62,7 @@ SourceRenderResult<SheetGeometry> sheet_zone_counts(const sch::SheetRecord& shee
   g.height = portrait ? x : y;
   if (portrait) std::swap(zones_x, zones_y);
   g.outer = {std::min(0, g.width), std::min(0, g.height), std::max(0, g.width), std::max(0, g.height)};
-  const bool zones = !sheet.reference_zones_off.value;
+  const bool zones = sheet_reference_zones_shown(sheet);
   if (zones) {
     g.inner = {wrapping_add_i32(g.outer.x0, margin), wrapping_add_i32(g.outer.y0, margin),
                wrapping_sub_i32(g.outer.x1, margin), wrapping_sub_i32(g.outer.y1, margin)};

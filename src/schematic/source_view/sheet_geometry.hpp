@@ -32,6 +32,11 @@ const SheetStyle* sheet_style(std::int64_t index);
 // The size name a title block shows: the style's name, "Custom" for an index beyond the table.
 std::string_view sheet_size_name(std::int64_t index);
 
+// Whether the sheet has a reference-zone band. A sheet read from a file without the
+// ReferenceZonesOn key shows its zones, as the suite prints such sheets; a key that holds
+// anything but "T", or a sheet made here with the flag clear, has none.
+bool sheet_reference_zones_shown(const sch::SheetRecord& sheet);
+
 // InvalidGeometry "native sheet zone count out of range" for a custom sheet whose zone counts
 // leave the signed 32-bit range; nothing else fails.
 SourceRenderResult<SheetGeometry> sheet_zone_counts(const sch::SheetRecord& sheet);
