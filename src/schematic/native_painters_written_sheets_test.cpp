@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,6 +72,47 @@ std::vector<std::string> ports() {
           "|Color=128|AreaColor=8454143|TextColor=128|FontID=1|Alignment=2",
           "|RECORD=18|OwnerIndex=0|Style=0|IOType=3|Name=BIDI|Location.X=500|Location.Y=500|Width=60|Height=10"
           "|Color=128|AreaColor=8454143|TextColor=128|FontID=1"};
+}
+
+// Ports that size themselves to their names, stored narrower than their names (Style 3, as
+// real sheets store them): slot 1 an output and slot 3 an input, each met at its location by the
+// wire after it; slot 5 an output met at its far end by the wire at slot 6; slot 7 an open
+// bidirectional one.
+std::vector<std::string> autosize_ports() {
+  const auto port = [](const char* name, int io, int x, int y, int width) {
+    return "|RECORD=18|OwnerIndex=0|Style=3|IOType=" + std::to_string(io) + "|Name=" + name +
+           "|Location.X=" + std::to_string(x) + "|Location.Y=" + std::to_string(y) + "|Width=" +
+           std::to_string(width) + "|Height=10|Color=128|AreaColor=8454143|TextColor=128|FontID=1|Alignment=1"
+           "|AutoSize=T";
+  };
+  const auto wire = [](int x1, int x2, int y) {
+    return "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=" + std::to_string(x1) + "|Y1=" + std::to_string(y) +
+           "|X2=" + std::to_string(x2) + "|Y2=" + std::to_string(y) + "|Color=8388608|LineWidth=1";
+  };
+  return {port("CLOCKOUT", 1, 100, 500, 20), wire(20, 100, 500), port("CLOCKIN", 2, 100, 400, 20),
+          wire(20, 100, 400), port("STROBE", 1, 300, 300, 20), wire(320, 400, 300),
+          port("BIDIRECTIONAL", 3, 100, 200, 20)};
+}
+
+// Power ports that carry their symbols as their own lines (named by a definition the sheet
+// does not hold): a bar on a stem above the first, four bars below the second, each with a
+// colourless line of no length at the port's location.
+std::vector<std::string> carried_power_ports() {
+  const auto line = [](int owner, int x1, int y1, int x2, int y2, const char* more) {
+    return "|RECORD=13|OwnerIndex=" + std::to_string(owner) + "|Location.X=" + std::to_string(x1) +
+           "|Location.Y=" + std::to_string(y1) + "|Corner.X=" + std::to_string(x2) + "|Corner.Y=" +
+           std::to_string(y2) + "|LineWidth=1" + more;
+  };
+  return {"|RECORD=17|OwnerIndex=0|Style=2|Orientation=1|ShowNetName=T|Location.X=100|Location.Y=300|Color=128"
+          "|FontID=1|Text=VCC|ObjectDefinitionId=DEF-BAR|UniqueID=PWRA",  // 1
+          line(1, 100, 300, 100, 300, "|UniqueID=LA0"), line(1, 100, 310, 100, 300, "|Color=255|UniqueID=LA1"),
+          line(1, 95, 310, 105, 310, "|Color=255|UniqueID=LA2"),
+          "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=100|Y1=300|X2=100|Y2=200|Color=8388608|LineWidth=1",  // 5
+          "|RECORD=17|OwnerIndex=0|Style=4|Orientation=3|ShowNetName=F|Location.X=100|Location.Y=200|Color=128"
+          "|FontID=1|Text=GND|ObjectDefinitionId=DEF-GND|UniqueID=PWRB",  // 6
+          line(6, 100, 200, 100, 200, "|UniqueID=LB0"), line(6, 90, 200, 110, 200, "|Color=255|UniqueID=LB1"),
+          line(6, 93, 197, 107, 197, "|Color=255|UniqueID=LB2"), line(6, 104, 194, 96, 194, "|Color=255|UniqueID=LB3"),
+          line(6, 99, 191, 101, 191, "|Color=255|UniqueID=LB4")};
 }
 
 // Slot 1 a solid symbol with an entry on each side; 8 a repeated solid one (three boxes); 12 a
@@ -158,6 +200,8 @@ const std::vector<WrittenSheet>& sheets() {
         "|LineWidth=2"}},
       {"power_ports", "", power_ports()},
       {"ports", "", ports()},
+      {"autosize_ports", "", autosize_ports()},
+      {"carried_power_ports", "", carried_power_ports()},
       {"notes", "",
        {"|RECORD=209|OwnerIndex=0|Location.X=100|Location.Y=500|Corner.X=400|Corner.Y=300|Text=An open note that "
         "wraps its words|Author=Ann|FontID=1|Color=16777215|AreaColor=11599871|TextColor=0|WordWrap=T",
@@ -297,30 +341,25 @@ const WrittenSheet& sheet_named(std::string_view name) {
   throw std::logic_error("no such written sheet");
 }
 
-// The outline figures and texts each port's group holds, by the port's slot.
-struct PortDrawing {
-  std::vector<std::size_t> figure_points;
-  std::vector<std::string> colors;  // each figure's fill or stroke colour
-  std::vector<std::string> texts;
-  std::vector<std::string> text_colors;
-  std::size_t bars = 0;
+// What the group of each record of one kind holds (with the groups inside it), in drawing order.
+struct GroupDrawing {
+  std::vector<paint_ir::PointList> figures;  // each polygon command's first figure
+  std::vector<std::string> colors;           // each figure's fill or stroke colour
+  std::vector<paint_ir::DrawLines> lines;
+  std::vector<paint_ir::DrawText> texts;
 };
 
-TEST(NativePaintersWrittenSheets, PortsTakeTheirArrowsFromTheirConnectionsAndDimUnderMasks) {
-  testing::PageDrawing drawing;
-  const auto drawn = testing::draw_page(written(sheet_named("ports")), drawing);
-  ASSERT_TRUE(drawn.page.has_value()) << drawn.refusal;
-  // Ports in drawing order, each with what its group (and the groups inside it) holds.
-  std::vector<std::pair<std::string, PortDrawing>> ports;
-  std::vector<std::optional<std::size_t>> open;  // the port of each open group
-  for (const auto& command : drawn.page->commands) {
+std::vector<GroupDrawing> record_groups(const paint_ir::PaintIrDocument& page, paint_ir::PaintRecordKind kind) {
+  std::vector<GroupDrawing> out;
+  std::vector<std::optional<std::size_t>> open;  // the record of each open group
+  for (const auto& command : page.commands) {
     if (const auto* group = std::get_if<paint_ir::BeginGroup>(&command.kind)) {
-      std::optional<std::size_t> port = open.empty() ? std::nullopt : open.back();
-      if (group->source && group->source->record_kind == paint_ir::PaintRecordKind::Port) {
-        ports.emplace_back(group->source->source_key, PortDrawing{});
-        port = ports.size() - 1;
+      std::optional<std::size_t> record = open.empty() ? std::nullopt : open.back();
+      if (group->source && group->source->record_kind == kind) {
+        out.emplace_back();
+        record = out.size() - 1;
       }
-      open.push_back(port);
+      open.push_back(record);
       continue;
     }
     if (std::holds_alternative<paint_ir::EndGroup>(command.kind)) {
@@ -328,24 +367,60 @@ TEST(NativePaintersWrittenSheets, PortsTakeTheirArrowsFromTheirConnectionsAndDim
       continue;
     }
     if (open.empty() || !open.back()) continue;
-    PortDrawing& port = ports[*open.back()].second;
+    GroupDrawing& drawing = out[*open.back()];
     if (const auto* polygons = std::get_if<paint_ir::DrawPolygons>(&command.kind)) {
-      port.figure_points.push_back(polygons->figures_mil.at(0).size());
+      drawing.figures.push_back(polygons->figures_mil.at(0));
       if (const auto* fill = std::get_if<paint_ir::PolygonFill>(&polygons->paint)) {
-        port.colors.push_back(std::get<paint_ir::SolidBrush>(fill->brush).color);
+        drawing.colors.push_back(std::get<paint_ir::SolidBrush>(fill->brush).color);
       } else {
-        port.colors.push_back(std::get<paint_ir::StrokePaint>(polygons->paint).stroke.color);
+        drawing.colors.push_back(std::get<paint_ir::StrokePaint>(polygons->paint).stroke.color);
       }
     } else if (const auto* text = std::get_if<paint_ir::DrawText>(&command.kind)) {
-      port.texts.push_back(text->text);
-      port.text_colors.push_back(std::get<paint_ir::SolidBrush>(text->brush).color);
-    } else if (std::holds_alternative<paint_ir::DrawLines>(command.kind)) {
-      ++port.bars;
+      drawing.texts.push_back(*text);
+    } else if (const auto* lines = std::get_if<paint_ir::DrawLines>(&command.kind)) {
+      drawing.lines.push_back(*lines);
     }
   }
-  ASSERT_EQ(ports.size(), 5u);
+  return out;
+}
+
+// The groups of one record kind on the written sheet of that name; none when it is refused.
+std::vector<GroupDrawing> drawn_groups(std::string_view sheet, paint_ir::PaintRecordKind kind) {
+  testing::PageDrawing drawing;
+  const auto drawn = testing::draw_page(written(sheet_named(sheet)), drawing);
+  if (!drawn.page) {
+    ADD_FAILURE() << sheet << ": " << drawn.refusal;
+    return {};
+  }
+  return record_groups(*drawn.page, kind);
+}
+
+struct PortDrawing {
+  std::vector<std::size_t> figure_points;
+  std::vector<std::string> colors;
+  std::vector<std::string> texts;
+  std::vector<std::string> text_colors;
+  std::size_t bars = 0;
+};
+
+PortDrawing port_drawing(const GroupDrawing& group) {
+  PortDrawing out;
+  for (const auto& figure : group.figures) out.figure_points.push_back(figure.size());
+  out.colors = group.colors;
+  for (const auto& text : group.texts) {
+    out.texts.push_back(text.text);
+    out.text_colors.push_back(std::get<paint_ir::SolidBrush>(text.brush).color);
+  }
+  out.bars = group.lines.size();
+  return out;
+}
+
+TEST(NativePaintersWrittenSheets, PortsTakeTheirArrowsFromTheirConnectionsAndDimUnderMasks) {
   std::vector<PortDrawing> in_order;
-  for (auto& [key, port] : ports) in_order.push_back(port);
+  for (const GroupDrawing& group : drawn_groups("ports", paint_ir::PaintRecordKind::Port)) {
+    in_order.push_back(port_drawing(group));
+  }
+  ASSERT_EQ(in_order.size(), 5u);
   // Fill then outline, each figure as many points as the outline has corners: the arrows come
   // from the IO type and the connections, never from the stored style.
   EXPECT_EQ(in_order[0].figure_points, (std::vector<std::size_t>{4, 4}));
@@ -359,6 +434,94 @@ TEST(NativePaintersWrittenSheets, PortsTakeTheirArrowsFromTheirConnectionsAndDim
   // A bidirectional port has arrows at both ends, open or not.
   EXPECT_EQ(in_order[4].figure_points, (std::vector<std::size_t>{6, 6}));
   EXPECT_EQ(in_order[1].colors, (std::vector<std::string>{"#ffff80ff", "#800000ff"}));
+}
+
+// A horizontal outline's extent and how many corners stand at each end (one: an arrow's tip).
+struct Outline {
+  double left = 0;
+  double right = 0;
+  int at_left = 0;
+  int at_right = 0;
+};
+
+Outline outline_of(const paint_ir::PointList& figure) {
+  Outline out{figure.at(0)[0], figure.at(0)[0]};
+  for (const auto& p : figure) out.left = std::min(out.left, p[0]), out.right = std::max(out.right, p[0]);
+  for (const auto& p : figure) out.at_left += p[0] == out.left, out.at_right += p[0] == out.right;
+  return out;
+}
+
+// As the suite prints them: a port sized to its name is as long as the name and 20 units more,
+// grows away from the end a wire meets, and points away from that end when it is an output and
+// toward it when it is an input; a bidirectional one is pointed at both ends.
+TEST(NativePaintersWrittenSheets, AutoSizedPortsFitTheirNamesAndPointByTheirConnections) {
+  const auto groups = drawn_groups("autosize_ports", paint_ir::PaintRecordKind::Port);
+  ASSERT_EQ(groups.size(), 4u);
+  struct Expected {
+    const char* name;
+    std::size_t corners;
+    int tips_left;  // corners at the left end: 1 for an arrow there
+    int tips_right;
+  };
+  const std::vector<Expected> expected{
+      {"CLOCKOUT", 5, 2, 1}, {"CLOCKIN", 5, 1, 2}, {"STROBE", 5, 1, 2}, {"BIDIRECTIONAL", 6, 1, 1}};
+  std::vector<Outline> outlines;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    ASSERT_EQ(groups[i].figures.size(), 2u);
+    ASSERT_EQ(groups[i].texts.size(), 1u);
+    EXPECT_EQ(groups[i].texts[0].text, expected[i].name);
+    EXPECT_EQ(groups[i].colors, (std::vector<std::string>{"#ffff80ff", "#800000ff"}));
+    const Outline outline = outline_of(groups[i].figures[0]);
+    EXPECT_EQ(groups[i].figures[0].size(), expected[i].corners);
+    EXPECT_EQ(outline.at_left, expected[i].tips_left);
+    EXPECT_EQ(outline.at_right, expected[i].tips_right);
+    EXPECT_GT(outline.right - outline.left, 400.0);  // far wider than the stored 20 units
+    outlines.push_back(outline);
+  }
+  // Those met at their locations, and the open one, keep them; the one met at its far end keeps
+  // that end, 220 units right of the first port's location, and grows back past its own.
+  EXPECT_EQ(outlines[0].left, outlines[1].left);
+  EXPECT_EQ(outlines[0].left, outlines[3].left);
+  EXPECT_NEAR(outlines[2].right - outlines[0].left, 2200.0, 1e-3);
+  EXPECT_LT(outlines[2].left, outlines[0].left + 2000.0);
+}
+
+// As the suite prints them: a power port drawn by the lines it carries shows each in its own
+// colour, the mark of no length not at all, and its name in the port's colour above its bar.
+TEST(NativePaintersWrittenSheets, PowerPortsDrawTheSymbolTheyCarry) {
+  const auto groups = drawn_groups("carried_power_ports", paint_ir::PaintRecordKind::PowerPort);
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].lines.size(), 2u);
+  EXPECT_EQ(groups[1].lines.size(), 4u);
+  for (const GroupDrawing& group : groups) {
+    for (const auto& line : group.lines) {
+      EXPECT_EQ(line.stroke.color, "#ff0000ff");
+      ASSERT_EQ(line.points_mil.size(), 2u);
+      EXPECT_NE(line.points_mil[0], line.points_mil[1]);
+    }
+  }
+  EXPECT_TRUE(groups[1].texts.empty());
+  ASSERT_EQ(groups[0].texts.size(), 1u);
+  const paint_ir::DrawText& name = groups[0].texts[0];
+  EXPECT_EQ(name.text, "VCC");
+  EXPECT_EQ(std::get<paint_ir::SolidBrush>(name.brush).color, "#800000ff");
+  // The bar is the higher of the two lines; the name's top stands a text height above it.
+  double bar = groups[0].lines[0].points_mil[0][1];
+  for (const auto& line : groups[0].lines) bar = std::max({bar, line.points_mil[0][1], line.points_mil[1][1]});
+  EXPECT_GT(name.anchor_mil[1], bar + name.font.size_mil / 2);
+}
+
+// A power port that carries records other than lines and polygons stays refused.
+TEST(NativePaintersWrittenSheets, PowerPortsCarryingOtherRecordsAreRefused) {
+  WrittenSheet sheet{"carried_label", "",
+                     {"|RECORD=17|OwnerIndex=0|Style=2|Orientation=1|Location.X=100|Location.Y=300|Color=128"
+                      "|FontID=1|Text=VCC|ObjectDefinitionId=DEF-BAR",
+                      "|RECORD=4|OwnerIndex=1|Location.X=100|Location.Y=310|Text=X|FontID=1"}};
+  testing::PageDrawing drawing;
+  const auto drawn = testing::draw_page(written(sheet), drawing);
+  EXPECT_FALSE(drawn.page.has_value());
+  EXPECT_NE(drawn.refusal.find("unqualified_native_power_existing_children"), std::string::npos) << drawn.refusal;
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ SourceRenderResult<void> check_port_contact_support(Slot slot, const sch::SchRec
     return std::unexpected(source_document::to_source_render_error(std::move(ok.error())));
   }
   const auto* port = record.get_if<sch::SchRecordVariant::Port>();
-  if (port->auto_size.value || !port->harness_type.value.view().empty() ||
-      !port->object_definition_id.value.view().empty()) {
+  // A port that sizes itself to its name keeps its stored ends: it grows away from the end that
+  // is connected, so its contacts stand where the stored width puts them.
+  if (!port->harness_type.value.view().empty() || !port->object_definition_id.value.view().empty()) {
     return std::unexpected(SourceRenderError{SourceRenderError::UnsupportedAppearance{
         slot, "unqualified_native_port_custom_autosize_harness_context"}});
   }

@@ -530,6 +530,12 @@ bool visible_pin_end(const Plain& c, const PartEndpoint& e) {
   return e.kind == 0 && !e.hidden && !c.geometry.facts(e.slot).has(SlotFacts::kHiddenPin);
 }
 
+// A net label standing on a visible pin's end that nothing else reaches names that pin's net:
+// the pin keeps no wire and the label no contact.
+bool bare_pin_label(const Plain& c, Slot label, const EndSite& site, const PartEndpoint& first) {
+  return c.counting_label(label) && !site.shared && visible_pin_end(c, first);
+}
+
 SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topology(const Plain& c,
                                                                                    LabelSections& sections,
                                                                                    ContactBudget& budget) {
@@ -617,6 +623,7 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     auto touched = point_touches_connection(c, it->point);
     if (!touched) return std::unexpected(touched.error());
     if (!*touched && !it->shared && c.active_no_erc(s) && first.kind == 0) continue;
+    if (!*touched && bare_pin_label(c, s, *it, first)) continue;
     return std::unexpected(refusal(s));
   }
 
@@ -765,6 +772,11 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     if (it == nullptr) continue;
     const PartEndpoint& first = ends[it->first];
     const auto contact = label_wire_contact(c, s, first, sections);
+    if (!contact && first.physical_owner.is_none() && bare_pin_label(c, s, *it, first)) {
+      auto touched = point_touches_connection(c, it->point);
+      if (!touched) return std::unexpected(touched.error());
+      if (!*touched) continue;
+    }
     // Attached to that wire, or joined directly to another end that the wire also reaches.
     const bool joined = it->shared && first.physical_owner.is_pair();
     if (!contact || (!joined && !in_shared(first) &&

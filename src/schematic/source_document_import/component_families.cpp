@@ -197,6 +197,15 @@ class FamilyRules {
     return childless(s) && (root(s) || is_placed_component_child(s) || owned_by_root(s, V::Template));
   }
   bool is_parameter_set_child(Slot s) const { return childless(s) && owned_by_root(s, V::ParameterSet); }
+  // A root power port whose symbol its own children carry: the custom power import took them
+  // up, and the port's painter draws them.
+  bool carries_custom_symbol(Slot s) const {
+    return root(s) && s < m_.custom_power.size() && !std::holds_alternative<std::monostate>(m_.custom_power[s]);
+  }
+  bool is_custom_symbol_child(Slot s) const {
+    const auto o = owner(s);
+    return childless(s) && o && m_.is_kind(*o, V::PowerPort) && carries_custom_symbol(*o);
+  }
 
   NativeImportResult<SourceFamily> family(Slot s) const {
     const auto refused = [&] { return std::unexpected(NativeImportError::unsupported(s, "unimplemented_source_family")); };
@@ -207,6 +216,7 @@ class FamilyRules {
     if ((m_.is_template_member(s) && !m_.show_template_graphics) || !m_.is_attached(s)) return SourceFamily::None;
     if (s >= m_.slot_count()) return std::unexpected(NativeImportError::invalid_source("document item is absent"));
     const bool root_childless = root(s) && childless(s);
+    if (is_custom_symbol_child(s) && (m_.is_kind(s, V::Line) || m_.is_kind(s, V::Polygon))) return SourceFamily::None;
     switch (m_.records[s]->variant()) {
       case V::Component: return when(root(s) || is_template_component(s), SourceFamily::Component);
       case V::Pin: return when(is_placed_component_child(s), SourceFamily::Pin);
@@ -229,7 +239,7 @@ class FamilyRules {
       case V::Template: return when(root(s), SourceFamily::Template);
       case V::ParameterSet: return when(root(s), SourceFamily::ParameterSet);
       case V::HarnessConnector: return when(root(s), SourceFamily::HarnessConnector);
-      case V::PowerPort: return when(root_childless, SourceFamily::PowerPort);
+      case V::PowerPort: return when(root_childless || carries_custom_symbol(s), SourceFamily::PowerPort);
       case V::NoErc: return when(root_childless, SourceFamily::NoErc);
       case V::NetLabel: return when(root_childless, SourceFamily::NetLabel);
       case V::Blanket: return when(root_childless, SourceFamily::Blanket);

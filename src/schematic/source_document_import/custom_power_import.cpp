@@ -140,11 +140,79 @@ NativeImportResult<std::uint32_t> rounded_measure(Slot port, float value) {
   return static_cast<std::uint32_t>(static_cast<std::int32_t>(r));
 }
 
+// The symbol's bounds and the frame of the port's name beside them, once the symbol's records
+// stand in sheet coordinates.
+NativeImportResult<source_document::ImportedCustomPower> finish_port(Slot port, const sch::PowerPortRecord& record,
+                                                                     std::vector<sch::SchRecord> placed,
+                                                                     FontRegistry& fonts) {
+  const NativeIntPoint location = native_int_point(record.graphical.location);
+  const std::int64_t k = record.orientation.value;
+  auto bounds = source_document::from_render_result(custom_power_bounds(port, placed));
+  if (!bounds) return std::unexpected(bounds.error());
+
+  source_document::ImportedCustomPower out;
+  if (record.show_net_name.value) {
+    if (record.font_id.value < 1) return refused(port, "unqualified_native_power_factory_font_zero");
+    auto text = source_document::from_render_result(check_power_display_text(port, record.text.value.view()));
+    if (!text) return std::unexpected(text.error());
+    auto font = source_document::from_render_result(fonts.realize_native_font(port, record.font_id.value));
+    if (!font) return std::unexpected(font.error());
+    std::u16string units = core::utf8_to_utf16(*text);
+    if (units.size() > FontRegistry::kMaxMeasuredUnits) units.resize(FontRegistry::kMaxMeasuredUnits);
+    auto size = source_document::from_render_result(fonts.measure_text(port, *font, units, false));
+    if (!size) return std::unexpected(size.error());
+    auto width = rounded_measure(port, size->width);
+    if (!width) return std::unexpected(width.error());
+    auto height = rounded_measure(port, size->height);
+    if (!height) return std::unexpected(height.error());
+    out.net_name_frame = custom_power_name_box(location, k, bounds->width, static_cast<std::int32_t>(*width),
+                                               static_cast<std::int32_t>(*height));
+  }
+  out.placed = std::move(placed);
+  return out;
+}
+
+// A port that carries its symbol as its own Line and Polygon children, already placed on the
+// sheet, is drawn from them in their own colours, as the suite prints it. A line of no length
+// (stored to mark the port's location) draws nothing.
+NativeImportResult<source_document::ImportedCustomPower> import_carried_symbol(const SourceDocument& m, Slot port,
+                                                                               const sch::PowerPortRecord& record,
+                                                                               FontRegistry& fonts,
+                                                                               source_document::NativeBudget& budget) {
+  const std::vector<Slot>& children = m.index.children_of(port);
+  for (const Slot child : children) {
+    const V kind = m.records[child]->variant();
+    if (!m.is_attached(child) || (kind != V::Line && kind != V::Polygon)) {
+      return refused(port, "unqualified_native_power_existing_children");
+    }
+  }
+  const auto marks_location = [](const sch::SchRecord& child) {
+    const auto* line = child.get_if<V::Line>();
+    return line != nullptr && line->graphical.location == line->corner;
+  };
+  auto placed = source_document::reserve_list<sch::SchRecord>(children.size(), source_document::kRecordWeight, budget);
+  if (!placed) return std::unexpected(placed.error());
+  std::uint64_t total = budget.total();
+  for (const Slot child : children) {
+    const sch::SchRecord& copied = *m.records[child];
+    if (marks_location(copied)) continue;
+    if (auto ok = source_document::from_render_result(charge_custom_copy(copied, total)); !ok) {
+      return std::unexpected(ok.error());
+    }
+    placed->push_back(copied);
+  }
+  budget = source_document::NativeBudget(total);
+  if (auto ok = source_document::from_render_result(check_custom_power_aliases(port, *placed)); !ok) {
+    return std::unexpected(ok.error());
+  }
+  return finish_port(port, record, std::move(*placed), fonts);
+}
+
 NativeImportResult<source_document::ImportedCustomPower> import_port(const SourceDocument& m, Slot port,
                                                                      FontRegistry& fonts,
                                                                      source_document::NativeBudget& budget) {
   const auto* record = m.records[port]->get_if<V::PowerPort>();
-  if (!m.index.childless(port)) return refused(port, "unqualified_native_power_existing_children");
+  if (!m.index.childless(port)) return import_carried_symbol(m, port, *record, fonts, budget);
   const auto& definitions = m.document->in(Warehouse::ObjectDefinitions);
   const std::string_view id = record->object_definition_id.value.view();
   std::optional<std::size_t> definition;
@@ -201,29 +269,8 @@ NativeImportResult<source_document::ImportedCustomPower> import_port(const Sourc
       return std::unexpected(ok.error());
     }
   }
-  auto bounds = source_document::from_render_result(custom_power_bounds(port, *placed));
-  if (!bounds) return std::unexpected(bounds.error());
-
-  source_document::ImportedCustomPower out;
-  if (record->show_net_name.value) {
-    if (record->font_id.value < 1) return refused(port, "unqualified_native_power_factory_font_zero");
-    auto text = source_document::from_render_result(check_power_display_text(port, record->text.value.view()));
-    if (!text) return std::unexpected(text.error());
-    auto font = source_document::from_render_result(fonts.realize_native_font(port, record->font_id.value));
-    if (!font) return std::unexpected(font.error());
-    std::u16string units = core::utf8_to_utf16(*text);
-    if (units.size() > FontRegistry::kMaxMeasuredUnits) units.resize(FontRegistry::kMaxMeasuredUnits);
-    auto size = source_document::from_render_result(fonts.measure_text(port, *font, units, false));
-    if (!size) return std::unexpected(size.error());
-    auto width = rounded_measure(port, size->width);
-    if (!width) return std::unexpected(width.error());
-    auto height = rounded_measure(port, size->height);
-    if (!height) return std::unexpected(height.error());
-    out.net_name_frame = custom_power_name_box(location, k, bounds->width, static_cast<std::int32_t>(*width),
-                                               static_cast<std::int32_t>(*height));
-  }
-  out.definition_children = std::move(*children);
-  out.placed = std::move(*placed);
+  auto out = finish_port(port, *record, std::move(*placed), fonts);
+  if (out) out->definition_children = std::move(*children);
   return out;
 }
 

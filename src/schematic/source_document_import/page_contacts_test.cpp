@@ -194,6 +194,56 @@ TEST(PageContacts, ArrangementsTheAnalysisCannotProveAreRefused) {
   }
 }
 
+// A net label standing on a pin's end with no wire there names the pin's net, as the suite
+// prints it; on a power port's end, on two ends at once or as a parameter set it stays refused.
+TEST(PageContacts, ANetLabelOnABarePinEndNamesThatPin) {
+  const std::string comp = "|RECORD=1|OwnerIndex=0|Location.X=0|Location.Y=0|CurrentPartId=1|DisplayModeCount=1";
+  const auto pin = [](const std::string& name, int y) {
+    return "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Location.X=0|Location.Y=" + std::to_string(y) +
+           "|PinLength=10|Name=" + name;
+  };
+  // Slot 3 when it stands third.
+  const std::string label = "|RECORD=25|OwnerIndex=0|Location.X=10|Location.Y=0|Text=NET";
+  const std::string fields = "|RECORD=34|OwnerIndex=1|Name=Designator|Text=U1|IsHidden=T";
+  const std::string comment = "|RECORD=41|OwnerIndex=1|Name=Comment|Text=Part|IsHidden=T";
+  struct Case {
+    const char* what;
+    std::vector<std::string> records;
+    std::uint64_t refused_slot;  // 0: drawn
+  };
+  const std::vector<Case> cases{
+      {"bare pin end", {comp, pin("A", 0), label, fields, comment}, 0},
+      {"next to a wired pin", {comp, pin("A", 0), label, pin("B", 50), fields, comment,
+        "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=10|Y1=50|X2=100|Y2=50"}, 0},
+      {"two pin ends", {comp, pin("A", 0), label, pin("B", 0), fields, comment}, 3},
+      {"parameter set", {comp, pin("A", 0), "|RECORD=43|OwnerIndex=0|Location.X=10|Location.Y=0|Name=Set", fields,
+                         comment}, 3},
+      {"power port end", {"|RECORD=17|OwnerIndex=0|Location.X=10|Location.Y=0|Text=GND|Style=4", label}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto sheet = written("", c.records);
+    auto page = import_native_page(sheet, {});
+    if (c.refused_slot != 0) {
+      ASSERT_FALSE(page.has_value());
+      const auto* refused = std::get_if<SourceRenderError::UnsupportedAppearance>(&page.error().kind);
+      ASSERT_NE(refused, nullptr) << page.error().structured();
+      EXPECT_EQ(refused->slot, c.refused_slot);
+      EXPECT_EQ(refused->reason, "unqualified_part_contact_topology");
+      continue;
+    }
+    ASSERT_TRUE(page.has_value()) << page.error().structured();
+    const auto& contacts = page->contacts;
+    ASSERT_TRUE(contacts.topology.has_value());
+    // The pin keeps no wire, and the label reaches none.
+    EXPECT_TRUE(contacts.topology->endpoints.front().physical_owner.is_none());
+    for (const auto& section : contacts.slot_contacts) {
+      if (section.slot != 3) continue;
+      for (const auto& owner : section.contacts) EXPECT_NE(owner.kind, ContactOwner::kWire) << owner_text(owner);
+    }
+  }
+}
+
 TEST(PageContacts, HotspotsAreDrawnThroughTheGivenOperationUpToTheCap) {
   const auto sheet = written("", plain_records(0));
   const auto page = page_of(sheet);

@@ -63,6 +63,9 @@ struct RealizationRequest {
   std::int64_t size = 0;
   FontStyle style;
   bool unbound = false;
+  // A family the sheet's own font table names; one the resolver only stands in for is drawn in
+  // that stand-in.
+  bool sheet_named = false;
 };
 
 SourceRenderResult<RealizationRequest> realization_request(const FontIdentity& entry) {
@@ -77,10 +80,12 @@ SourceRenderResult<RealizationRequest> realization_request(const FontIdentity& e
   };
   const auto document_font = [&](const sch::FontEntry& font) -> SourceRenderResult<RealizationRequest> {
     if (font.size >= 1 && !font.font_name.empty()) {
-      return RealizationRequest{font.font_name, font.size, font_style_of(font), false};
+      return RealizationRequest{font.font_name, font.size, font_style_of(font), false, true};
     }
-    return checked(family_of(font), font.size <= 0 ? kSystemFontSize : font.size, font_style_of(font), font.rotation,
-                   "invalid normalized font specification");
+    auto request = checked(family_of(font), font.size <= 0 ? kSystemFontSize : font.size, font_style_of(font),
+                           font.rotation, "invalid normalized font specification");
+    if (request) request->sheet_named = !font.font_name.empty();
+    return request;
   };
   return std::visit(
       [&](const auto& kind) -> SourceRenderResult<RealizationRequest> {
@@ -91,8 +96,10 @@ SourceRenderResult<RealizationRequest> realization_request(const FontIdentity& e
           return checked(kSystemFontFamily, kSystemFontSize, FontStyle{}, kind.rotation,
                          "invalid native system font specification");
         } else if constexpr (std::is_same_v<Kind, FontIdentity::Derived>) {
-          return checked(family_of(*kind.font), kind.size <= 0 ? kSystemFontSize : kind.size,
-                         font_style_of(*kind.font), kind.rotation, "invalid derived font specification");
+          auto request = checked(family_of(*kind.font), kind.size <= 0 ? kSystemFontSize : kind.size,
+                                 font_style_of(*kind.font), kind.rotation, "invalid derived font specification");
+          if (request) request->sheet_named = !kind.font->font_name.empty();
+          return request;
         } else if constexpr (std::is_same_v<Kind, FontIdentity::DerivedNative>) {
           return checked(kSystemFontFamily, kind.size <= 0 ? kSystemFontSize : kind.size, FontStyle{}, kind.rotation,
                          "invalid derived native font specification");
@@ -118,6 +125,15 @@ SourceRenderResult<ResolvedFace> resolve_face(std::uint64_t slot, const Realizat
       resolver::resolve_font_request_cached(resolver::font_style_request(request.family, request.style.bold,
                                                                          request.style.italic));
   const bool styled = request.style.bold || request.style.italic;
+  const bool stand_in = answer.kind == resolver::FontResolutionKind::substituted ||
+                        answer.kind == resolver::FontResolutionKind::generic_fallback;
+  if (request.sheet_named && stand_in && answer.resolved_family) {
+    // The stand-in is resolved as a family of its own, as the text's outlines will be.
+    RealizationRequest fallback = request;
+    fallback.family = *answer.resolved_family;
+    fallback.sheet_named = false;
+    return resolve_face(slot, fallback);
+  }
   const bool exact = answer.kind == resolver::FontResolutionKind::exact;
   const bool in_file = answer.kind == resolver::FontResolutionKind::style_fallback && answer.resolved_family &&
                        answer.resolved_family->size() == request.family.size() &&

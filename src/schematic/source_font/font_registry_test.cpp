@@ -163,6 +163,43 @@ TEST_F(FontRegistryRealization, AnUnboundFontIdRealizesOnlyInItsOwnFace) {
   EXPECT_EQ(metrics->native_size, 1000000);
 }
 
+// A family the sheet names but this machine lacks is drawn in the face the resolver stands in
+// for it, resolved as a family of its own (so its outlines come from the same face); the unbound
+// fallback family above keeps its stricter rule.
+TEST(FontRegistryStandIns, ASheetFontTheMachineLacksRealizesInItsStandIn) {
+  namespace resolver = text::font_resolver;
+  sch::FontEntry bold = font("Nonesuch Sans", 10);
+  bold.bold = true;
+  const sch::FontTable fonts = table_of({font("Nonesuch Sans", 10), bold, font("Nonesuch Serif", 0)});
+  for (const std::int64_t id : {1, 2, 3}) {
+    SCOPED_TRACE(id);
+    const sch::FontEntry& entry = fonts.fonts[static_cast<std::size_t>(id - 1)];
+    const auto answer = resolver::resolve_font_request_cached(resolver::font_style_request(entry.font_name, entry.bold, false));
+    ASSERT_NE(answer.kind, resolver::FontResolutionKind::exact);
+    FontRegistry registry = FontRegistry::with_native_frame(fonts);
+    const auto realized = registry.realize_native_font(7, id);
+    if (answer.kind == resolver::FontResolutionKind::missing || !answer.resolved_family) {
+      ASSERT_FALSE(realized);
+      EXPECT_EQ(font_refusal_reason(realized.error()), "unqualified_native_font_resolution");
+      continue;
+    }
+    ASSERT_TRUE(realized) << realized.error().message();
+    const FontInfo* info = registry.font_info(*realized);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->font.family, *answer.resolved_family);
+    EXPECT_EQ(info->font.bold, entry.bold);
+    // The same face as when the sheet names the stand-in itself.
+    sch::FontEntry named = entry;
+    named.font_name = *answer.resolved_family;
+    const sch::FontTable direct_fonts = table_of({named});
+    FontRegistry direct = FontRegistry::with_native_frame(direct_fonts);
+    const auto same = direct.realize_native_font(7, 1);
+    ASSERT_TRUE(same) << same.error().message();
+    EXPECT_EQ(registry.font_metrics(*realized)->em_ratio, direct.font_metrics(*same)->em_ratio);
+    EXPECT_EQ(registry.font_metrics(*realized)->native_size, direct.font_metrics(*same)->native_size);
+  }
+}
+
 TEST_F(FontRegistryRealization, DerivedSizesAreChecked) {
   FontRegistry registry = FontRegistry::with_native_frame(fonts);
   NamedFontKey key = font_identity_key(fonts.fonts[0], 0);

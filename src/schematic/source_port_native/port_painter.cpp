@@ -74,9 +74,10 @@ SourceRenderResult<std::array<const contacts::PartEndpoint*, 2>> port_ends(std::
   return out;
 }
 
-// A horizontal port takes bit 0 from its first end, a vertical one from its second.
+// Bit 0 is the end at the port's location, where its outline starts, and bit 1 the far end: a
+// horizontal port's first contact end is its far one, a vertical port's is at its location.
 std::uint8_t connection_bit(const sch::PortRecord& port, std::uint8_t end) {
-  const std::uint8_t bit = vertical(port) ? static_cast<std::uint8_t>(1 - end) : end;
+  const std::uint8_t bit = vertical(port) ? end : static_cast<std::uint8_t>(1 - end);
   return static_cast<std::uint8_t>(1u << bit);
 }
 

@@ -32,7 +32,7 @@ struct PortRect {
   friend bool operator==(const PortRect&, const PortRect&) = default;
 };
 
-// `connected_ends`: bit 0 the first end touches a connection, bit 1 the second.
+// `connected_ends`: bit 0 the end at the location touches a connection, bit 1 the far end.
 SourceRenderResult<PortRect> measure_port_rect(Slot slot, const sch::PortRecord& port, std::uint8_t connected_ends,
                                                FontIdentityId font, FontRegistry& registry);
 

@@ -183,8 +183,10 @@ SourceRenderResult<void> paint_power_port(const SourceDocument& document, Slot s
     if (shown && !text.empty()) {
       auto font = realize_power_font(slot, port.font_id.value, fonts);
       if (!font) return std::unexpected(font.error());
+      // The name fills its frame: the text hangs from the frame's upper left corner.
       const source_document::IntRect frame = prepared->net_name_frame.value_or(source_document::IntRect{});
-      NORVEX_POWER_TRY(emit_power_text(slot, view, power_text, {frame.x0, frame.y0}, 0, *font, fonts, sink));
+      NORVEX_POWER_TRY(emit_power_text(slot, view, power_text, {frame.x0, frame.y1}, 0, *font,
+                                       fonts, sink));
     }
     NORVEX_POWER_TRY(paint_contact_junctions(document, slot, view, sink));
     NORVEX_POWER_TRY(paint_custom_power(prepared->placed, slot, view, *area, sink));
