@@ -74,9 +74,9 @@ std::map<jo::SourceBindingStatus, int> statuses(const jo::PaintBindingsC0& bindi
   return out;
 }
 
-// The three products of a page, drawn twice.
-// A blank page (the bare white frame) shows one colour only, as it should.
-void expect_stable_products(const CompiledSheet& sheet, const PreparedSchematicGraphics& first, bool blank = false) {
+// The three products of a page, drawn twice. Even a bare sheet shows more than one colour: its
+// border and reference zones.
+void expect_stable_products(const CompiledSheet& sheet, const PreparedSchematicGraphics& first) {
   const auto second = produce_root_design_graphics(sheet.compiled, sheet.page().id, {});
   ASSERT_TRUE(second);
   EXPECT_EQ(first.paint_ir_json, second->paint_ir_json);
@@ -114,7 +114,7 @@ void expect_stable_products(const CompiledSheet& sheet, const PreparedSchematicG
   const fs::path folder = keep != nullptr ? fs::path(keep) : sheet.dir.path();
   const auto browser = schematic::svg::testing::browser_check(
       first.svg, folder, fs::path(sheet.page().document_path).stem().string(), 1200, 900);
-  if (!browser.skipped) EXPECT_EQ(browser.problem, blank ? "screenshot is one colour; " : "");
+  if (!browser.skipped) EXPECT_EQ(browser.problem, "");
 }
 
 TEST(PreparedGraphics, AWrittenBareSheetGivesItsThreeProductsTheSameEachTime) {
@@ -123,7 +123,7 @@ TEST(PreparedGraphics, AWrittenBareSheetGivesItsThreeProductsTheSameEachTime) {
   ASSERT_EQ(sheet.root().schematic->pages.size(), 1u);
   const auto first = produce_root_design_graphics(sheet.compiled, sheet.page().id, {});
   ASSERT_TRUE(first) << first.error().message();
-  expect_stable_products(sheet, *first, true);
+  expect_stable_products(sheet, *first);
   // Under a narrower request both roads hold the compilation narrowed to it, the shared one
   // without changing what it shares.
   project::ContractLimits few_aliases;

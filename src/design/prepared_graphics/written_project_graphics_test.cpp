@@ -130,13 +130,15 @@ TEST(PreparedGraphicsWrittenProject, APictureAndATextFrame) {
   const auto drawn = produce_root_design_graphics(*compiled, pages.front().id, {});
   ASSERT_TRUE(drawn) << drawn.error().message();
   EXPECT_EQ(schematic::svg::testing::svg_xml_problems(drawn->svg), "");
-  // The page's frame (four rectangles in groups of their own, bound to no record), the sheet, the
-  // picture as one image over its one resource, and the frame as its border and its one line of
-  // text, each bound to its record.
+  // The page's frame (four rectangles in groups of their own, bound to no record), the sheet with
+  // its reference zones (the four columns and four rows, each a divider and a label in both
+  // margins), the picture as one image over its one resource, and the frame as its border and its
+  // one line of text, each bound to its record.
   using S = jo::SourceBindingStatus;
   PageCounts expected;
-  expected.commands = 20;
-  expected.kinds = {{"begin_group", 7}, {"draw_image", 1}, {"draw_rounded_rectangle", 4}, {"draw_text", 1}, {"end_group", 7}};
+  expected.commands = 52;
+  expected.kinds = {{"begin_group", 7},           {"draw_image", 1}, {"draw_lines", 16},
+                    {"draw_rounded_rectangle", 4}, {"draw_text", 17}, {"end_group", 7}};
   expected.resources = 1;
   expected.bindings = {{S::Exact, 3}, {S::NotApplicable, 4}};
   EXPECT_EQ(counts_of(*drawn), expected);
@@ -192,21 +194,21 @@ TEST(PreparedGraphicsWrittenProject, SymbolsAChildPlacedTwicePortsAPictureAndAFr
   // own physical document.
   ASSERT_EQ(child_products.size(), 2u);
   using S = jo::SourceBindingStatus;
-  // Top: the page's frame, the picture and the text frame as on the board of Top alone, and each
+  // Top: the page's frame and zones, the picture and the text frame as on the board of Top alone, and each
   // symbol in its group (its box) with one group per child: the entry (its shape's fill and
   // outline and its name), the sheet name and the file name, each bound to its record.
   PageCounts top;
-  top.commands = 48;
-  top.kinds = {{"begin_group", 15}, {"draw_image", 1},  {"draw_polygons", 4},
-               {"draw_rounded_rectangle", 6}, {"draw_text", 7}, {"end_group", 15}};
+  top.commands = 80;
+  top.kinds = {{"begin_group", 15}, {"draw_image", 1},  {"draw_lines", 16}, {"draw_polygons", 4},
+               {"draw_rounded_rectangle", 6}, {"draw_text", 23}, {"end_group", 15}};
   top.resources = 1;
   top.bindings = {{S::Exact, 11}, {S::NotApplicable, 4}};
   EXPECT_EQ(counts["Top_0"], top);
-  // Child: the page's frame, the port (its fill, outline and name) and the wire.
+  // Child: the page's frame and zones, the port (its fill, outline and name) and the wire.
   PageCounts child;
-  child.commands = 21;
-  child.kinds = {{"begin_group", 7}, {"draw_lines", 1}, {"draw_polygons", 2}, {"draw_rounded_rectangle", 3},
-                 {"draw_text", 1}, {"end_group", 7}};
+  child.commands = 53;
+  child.kinds = {{"begin_group", 7}, {"draw_lines", 17}, {"draw_polygons", 2}, {"draw_rounded_rectangle", 3},
+                 {"draw_text", 17}, {"end_group", 7}};
   child.bindings = {{S::Exact, 3}, {S::NotApplicable, 4}};
   EXPECT_EQ(counts["Child_1"], child);
   EXPECT_EQ(counts["Child_2"], child);
