@@ -16,19 +16,23 @@
 #include "design/compile_errors/system_errors.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/preparation_observer.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::multiboard::system {
 
 using design::compile_errors::SystemCommandResult;
 
 // The boards behind the resolutions, each distinct canonical path prepared once, with the
-// messages of the boards that could not be.
+// messages of the boards that could not be. The boards' pictures are read as `pictures` says:
+// inflated only for a road that draws the boards' pages, so that each page is drawn as the
+// board alone draws it.
 struct PreparedBoards {
   std::vector<project::PreparedChildDefinition> children;
   std::vector<std::string> messages;
 };
 PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> resolutions,
-                                    PreparationObserver* observer);
+                                    PreparationObserver* observer,
+                                    sch::RowBodies pictures = sch::RowBodies::Skipped);
 
 // The net graph of an opened project over its prepared boards; without a system document its
 // diagnostics are the project's own.
@@ -44,8 +48,10 @@ SystemCommandResult<design::compilation::ValidatedCompiledView> build_system_com
     std::span<const project::PreparedChildDefinition> children, const project::SystemComposition& composition);
 
 SystemCommandResult<project::PreparedSystem> prepare_multiboard_system(project::MultiboardProject project,
-                                                                      PreparationObserver* observer = nullptr);
+                                                                      PreparationObserver* observer = nullptr,
+                                                                      sch::RowBodies pictures = sch::RowBodies::Skipped);
 SystemCommandResult<project::PreparedSystem> open_and_prepare_system(const std::filesystem::path& path,
-                                                                    PreparationObserver* observer = nullptr);
+                                                                    PreparationObserver* observer = nullptr,
+                                                                    sch::RowBodies pictures = sch::RowBodies::Skipped);
 
 }  // namespace norvex::multiboard::system
