@@ -127,4 +127,17 @@ std::string SchematicGraphicsError::structured() const {
       kind);
 }
 
+bool SchematicGraphicsError::is_page_failure() const {
+  if (std::holds_alternative<Unsupported>(kind)) return true;
+  // A fact the prepared design should have held for the page is missing from the preparation,
+  // and the drawing options are the program's own: neither is the page's.
+  if (const auto* paint = std::get_if<Paint>(&kind)) {
+    return !std::holds_alternative<schematic::SourceRenderError::MissingPreparedFact>(paint->error.kind);
+  }
+  if (const auto* svg = std::get_if<Svg>(&kind)) {
+    return !std::holds_alternative<schematic::svg::SvgRenderError::InvalidOptions>(svg->error.kind);
+  }
+  return false;
+}
+
 }  // namespace norvex::design::compile_errors

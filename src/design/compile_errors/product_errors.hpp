@@ -114,6 +114,11 @@ struct SchematicGraphicsError {
 
   std::string message() const;
   std::string structured() const;
+  // Whether the failure is the page's own: its drawing refused an appearance, met a picture it
+  // cannot decode, passed a budget of the page, or made a text the SVG cannot hold. Such a page
+  // goes undrawn and the others are drawn; every other failure (the prepared design, its files,
+  // the review's limits) is every page's and ends the product.
+  bool is_page_failure() const;
 };
 
 template <class T>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -109,6 +110,39 @@ TEST(SchematicGraphicsError, DrawingFailuresCarryTheirPrefixedMessages) {
   const SchematicGraphicsError svg{SchematicGraphicsError::Svg{{schematic::svg::SvgRenderError::InvalidPoint{12}}}};
   EXPECT_EQ(svg.message(), "schematic Paint IR SVG render error: InvalidPoint(12)");
   EXPECT_EQ(svg.structured(), "Svg(InvalidPoint(12))");
+}
+
+// A page that fails on its own leaves that page undrawn: an appearance refused, a picture that
+// cannot be decoded or passes the image budget, a text the SVG cannot hold; a fact the prepared
+// design lacks, the program's own drawing options and every failure around the page are not
+// the page's.
+TEST(SchematicGraphicsError, OnlyThePagesOwnFailuresArePageFailures) {
+  using R = schematic::SourceRenderError;
+  using S = schematic::svg::SvgRenderError;
+  using E = SchematicGraphicsError;
+  struct Case {
+    E error;
+    bool page;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {E{E::Unsupported{R{R::UnsupportedAppearance{3, "unqualified_native_image_error_text"}}}}, true},
+           {E{E::Paint{R{R::Limit{"Paint IR image resource budget exceeded"}}}}, true},
+           {E{E::Paint{R{R::Limit{"utf16_unit_limit"}}}}, true},
+           {E{E::Paint{R{R::ResourceInvalidSource{"invalid embedded EMF record framing"}}}}, true},
+           {E{E::Paint{R{R::ResourceBackend{"image decode failed: PNG data is truncated"}}}}, true},
+           {E{E::Paint{R{R::InvalidGeometry{"native image aspect extent overflow"}}}}, true},
+           {E{E::Paint{R{R::Svg{S{S::XmlCharacter{4}}}}}}, true},
+           {E{E::Svg{S{S::XmlCharacter{386}}}}, true},
+           {E{E::Svg{S{S::AllocationLimit{}}}}, true},
+           {E{E::Paint{R{R::MissingPreparedFact{schematic::PreparedFact::ModifiedTime}}}}, false},
+           {E{E::Svg{S{S::InvalidOptions{}}}}, false},
+           {E{E::UnavailableOwnership{}}, false},
+           {E{E::Relationship{"producer-owned realized page context unavailable"}}, false},
+           {E{E::SourceMetadata{"Top.SchDoc", std::make_shared<const platform::IoError>(platform::IoError::from_errno(5))}},
+            false},
+       }) {
+    EXPECT_EQ(c.error.is_page_failure(), c.page) << c.error.structured();
+  }
 }
 
 // The errors are copied, moved and destroyed out of line: a copy or a move keeps the very

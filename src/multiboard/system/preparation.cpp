@@ -49,7 +49,7 @@ std::unexpected<SystemCommandError> graph_error(design::compile_errors::GraphCon
 }  // namespace
 
 PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> resolutions,
-                                    PreparationObserver* observer) {
+                                    PreparationObserver* observer, sch::RowBodies pictures) {
   PreparedBoards boards;
   // One canonicalization per path text; the canonical paths already taken, and the path each
   // definition identity was first prepared for.
@@ -82,7 +82,7 @@ PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> r
     }
     if (observer != nullptr) observer->board_started(path);
     const auto start = std::chrono::steady_clock::now();
-    auto design = design::prepared_design::prepare_project_design(path, identity, {}, {});
+    auto design = design::prepared_design::prepare_project_design(path, identity, {}, {}, pictures);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     if (observer != nullptr) {
       observer->board_finished(std::max(std::chrono::nanoseconds(0), std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed)),
@@ -153,9 +153,10 @@ SystemCommandResult<design::compilation::ValidatedCompiledView> build_system_com
 }
 
 SystemCommandResult<project::PreparedSystem> prepare_multiboard_system(project::MultiboardProject project,
-                                                                      PreparationObserver* observer) {
+                                                                      PreparationObserver* observer,
+                                                                      sch::RowBodies pictures) {
   const std::vector<project::ModuleResolution> resolutions = project::resolve_child_projects(project);
-  PreparedBoards boards = prepare_child_boards(resolutions, observer);
+  PreparedBoards boards = prepare_child_boards(resolutions, observer, pictures);
   if (observer != nullptr) observer->resolving_connectors();
   project::SystemNetGraph net_graph = system_net_graph_of_project(project, resolutions, boards.children);
   std::vector<project::SystemInstance> instances = assign_system_instances(resolutions, boards.children);
@@ -202,10 +203,11 @@ SystemCommandResult<project::MultiboardProject> open_system_project(const std::f
 }
 
 SystemCommandResult<project::PreparedSystem> open_and_prepare_system(const std::filesystem::path& path,
-                                                                    PreparationObserver* observer) {
+                                                                    PreparationObserver* observer,
+                                                                    sch::RowBodies pictures) {
   auto project = open_system_project(path);
   if (!project) return platform::forward_error(project);
-  return prepare_multiboard_system(std::move(*project), observer);
+  return prepare_multiboard_system(std::move(*project), observer, pictures);
 }
 
 }  // namespace norvex::multiboard::system

@@ -17,6 +17,7 @@
 #include "design/compile_errors/system_errors.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/preparation_observer.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::multiboard::system {
 
@@ -24,13 +25,16 @@ using design::compile_errors::SystemCommandResult;
 
 // The boards behind the resolutions, each distinct canonical path prepared once, with the
 // messages of the boards that could not be (one per module) and those boards (one per path).
+// The boards' pictures are read as `pictures` says: inflated only for a road that draws the
+// boards' pages, so that each page is drawn as the board alone draws it.
 struct PreparedBoards {
   std::vector<project::PreparedChildDefinition> children;
   std::vector<std::string> messages;
   std::vector<project::UnpreparedBoard> left_out;
 };
 PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> resolutions,
-                                    PreparationObserver* observer);
+                                    PreparationObserver* observer,
+                                    sch::RowBodies pictures = sch::RowBodies::Skipped);
 
 // Why the first system pin that joined no board pin did not, when not one of the pins joined:
 // the first join warning of the net graph, else the endpoint's own reason. None when some pin
@@ -60,8 +64,10 @@ SystemCommandResult<design::compilation::ValidatedCompiledView> build_system_com
 SystemCommandResult<project::MultiboardProject> open_system_project(const std::filesystem::path& path);
 
 SystemCommandResult<project::PreparedSystem> prepare_multiboard_system(project::MultiboardProject project,
-                                                                      PreparationObserver* observer = nullptr);
+                                                                      PreparationObserver* observer = nullptr,
+                                                                      sch::RowBodies pictures = sch::RowBodies::Skipped);
 SystemCommandResult<project::PreparedSystem> open_and_prepare_system(const std::filesystem::path& path,
-                                                                    PreparationObserver* observer = nullptr);
+                                                                    PreparationObserver* observer = nullptr,
+                                                                    sch::RowBodies pictures = sch::RowBodies::Skipped);
 
 }  // namespace norvex::multiboard::system

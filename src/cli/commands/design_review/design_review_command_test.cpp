@@ -2,17 +2,21 @@
 // project written by our own writers (a child sheet placed twice, notes, text frames, owned and
 // free labels, a board that is missing and one that is written), and reruns into one folder.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/commands/design_review/review_arguments.hpp"
 #include "cli/commands/design_review/review_bundle.hpp"
 #include "cli/commands/design_review/review_bundle_test_support.hpp"
 #include "cli/program_runner_test_support.hpp"
+#include "core/image/png_codec.hpp"
 #include "core/json.hpp"
 #include "core/testing_frames.hpp"
 #include "core/testing_temp_dir.hpp"
@@ -20,6 +24,11 @@
 #include "design/project/schematic_contract.hpp"
 #include "multiboard/system/system_fixture_test_support.hpp"
 #include "pcb/pcblib/board_fixture_test_support.hpp"
+#include "sch/schdoc/schdoc_reader.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
+#include "sch/schdoc/schdoc_writer.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
+#include "schematic/source_image_native/emf_test_support.hpp"
 
 namespace norvex::cli::design_review {
 namespace {
@@ -288,6 +297,109 @@ TEST(DesignReviewCommand, DestinationsAreProvenBeforeAnyFileAndTheCompilationFit
   ASSERT_FALSE(too_long.has_value());
   EXPECT_EQ(too_long.error().text, "Review compilation exceeds max_output_bytes including its newline");
   EXPECT_EQ(files_below(base / "over"), testing::BundleFiles{});
+}
+
+// A sheet holding one embedded picture of the given bytes, or the given records alone.
+void write_picture_sheet(const fs::path& path, const std::vector<std::string>& records,
+                         const std::optional<std::string>& picture) {
+  std::vector<std::string> all{std::string(sch::schdoc::testing::kSheet)};
+  all.insert(all.end(), records.begin(), records.end());
+  std::map<std::string, std::string> streams{{"FileHeader", sch::schdoc::testing::warehouse(all)}};
+  if (picture) {
+    const std::vector<sch::AuxiliaryRow> rows{{"picture.bin", *picture, std::nullopt}};
+    streams.emplace("Storage", sch::encode_auxiliary_stream("Icon storage", rows).value());
+  }
+  const auto document = sch::schdoc::parse_schdoc_bytes(sch::schdoc::testing::compound_file(streams));
+  ASSERT_TRUE(document.has_value());
+  ASSERT_TRUE(sch::schdoc::save_schdoc_file(*document, path).has_value());
+}
+
+// A page that fails on its own, by a picture it cannot decode, a picture over the image budget
+// or a text the SVG cannot hold, is written as unavailable with its reason; the page between
+// them is drawn and the bundle is complete.
+TEST(DesignReviewCommand, APageThatFailsOnItsOwnIsUnavailableAndTheOthersAreDrawn) {
+  const auto le32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                       static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
+  };
+  const std::string png = core::encode_png_rgba8(2, 2, std::string(16, '\x7f'), 1 << 20).value();
+  std::string bad_crc = png;
+  bad_crc[bad_crc.size() - 13] = static_cast<char>(bad_crc[bad_crc.size() - 13] ^ 0x55);  // the IDAT chunk's CRC
+  // The header alone claims 8000 x 8000 pixels: more decoded bytes than any page may hold.
+  std::string huge = png;
+  huge.replace(16, 8, std::string("\x00\x00\x1f\x40\x00\x00\x1f\x40", 8));
+  // A 2 x 2 JPEG frame header with nothing after it; a 2 x 2 GIF cut short in its colour table;
+  // a 2 x 2 24-bit bitmap of 16 pixel bytes that holds 4.
+  const std::string jpeg("\xff\xd8\xff\xc0\x00\x11\x08\x00\x02\x00\x02\x03\x01\x11\x00\x02\x11\x01\x03\x11\x01", 21);
+  const std::string gif("GIF89a\x02\x00\x02\x00\x80\x00\x00\x00\x00", 15);
+  const std::string bmp = "BM" + le32(70) + le32(0) + le32(54) + le32(40) + le32(2) + le32(2) +
+                          std::string("\x01\x00\x18\x00", 4) + le32(0) + le32(16) + le32(2835) + le32(2835) +
+                          le32(0) + le32(0) + std::string(4, '\0');
+  // A metafile that claims more records than it holds, behind its preview and class wrapper.
+  std::string metafile = schematic::testing::emf_metafile({});
+  metafile.replace(52, 4, le32(9));
+  const std::string image =
+      "|RECORD=30|OwnerIndex=0|Location.X=100|Location.Y=100|Corner.X=200|Corner.Y=200|FileName=picture.bin"
+      "|EmbedImage=T|UniqueID=PICTURE";
+  const auto render = [](std::string_view inner) { return "schematic source render error: " + std::string(inner); };
+  const auto backend = [&](std::string_view reason) {
+    return render("ResourceBackend { reason: \"" + std::string(reason) + "\" }");
+  };
+  const auto invalid = [&](std::string_view reason) {
+    return render("ResourceInvalidSource { reason: \"" + std::string(reason) + "\" }");
+  };
+  struct Case {
+    const char* sheet;
+    std::vector<std::string> records;
+    std::optional<std::string> picture;
+    std::string reason;
+  };
+  const std::vector<Case> cases{
+      {"TruncatedPng", {image}, png.substr(0, png.size() - 16), backend("image decode failed: PNG data ends early")},
+      {"BadCrcPng", {image}, bad_crc, backend("image decode failed: IDAT: CRC error")},
+      {"HugePng", {image}, huge, render("Limit { reason: \"Paint IR image resource budget exceeded\" }")},
+      {"TruncatedJpeg", {image}, jpeg, invalid("image dimensions unavailable: Invalid JPEG file structure: missing SOS marker")},
+      {"TruncatedGif", {image}, gif, backend("image decode failed: No screen descriptor detected")},
+      {"ShortBmp", {image}, bmp,
+       invalid("invalid embedded image payload: MalformedRecord { stream: \\\"Storage\\\", record_index: 0, byte_offset: 0, "
+               "reason: \\\"invalid embedded BMP header extent\\\" }")},
+      {"BrokenMetafile", {image}, schematic::testing::emf_picture_payload(metafile, 2, 2),
+       invalid("invalid embedded EMF record framing")},
+      {"TabbedLabel", {"|RECORD=25|OwnerIndex=0|Text=A\vB|Location.X=100|Location.Y=100|UniqueID=LABEL"}, std::nullopt,
+       "schematic Paint IR SVG render error: XmlCharacter(10)"},
+      {"Good", {"|RECORD=4|OwnerIndex=0|Text=Drawn|Location.X=100|Location.Y=100|UniqueID=TEXT"}, std::nullopt, ""},
+  };
+  norvex::testing::ScopedTempDir dir;
+  const fs::path base = fs::canonical(dir.path());
+  std::string listed;
+  // The good sheet is listed between the failing ones.
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[(i + cases.size() / 2) % cases.size()];
+    write_picture_sheet(base / "Board" / (std::string(c.sheet) + ".SchDoc"), c.records, c.picture);
+    listed += fmt::format("[Document{}]\r\nDocumentPath={}.SchDoc\r\n", i + 1, c.sheet);
+  }
+  design::assembly_parts::write_project_file(base / "Board" / "Board.PrjPcb", listed);
+
+  auto review = run_program_process({"dr", (base / "Board" / "Board.PrjPcb").string(), "-o", (base / "out").string()});
+  ASSERT_EQ(review.status, 0) << review.err;
+  auto manifest = core::parse_json_strict(slurp(base / "out" / "design_review_manifest.json"));
+  ASSERT_TRUE(manifest.has_value());
+  EXPECT_EQ(manifest->find("status")->as_string(), "complete");
+  std::map<std::string, std::string> outcomes;  // sheet name: its page's reason, empty when drawn
+  for (const auto& artifact : manifest->find("artifacts")->as_array()) {
+    if (artifact.find("kind")->as_string() != "schematic_graphics") continue;
+    const std::string sheet = fs::path(artifact.find("document_path")->as_string()).stem().string();
+    const core::JsonValue* reason = artifact.find("reason");
+    outcomes[sheet] = reason != nullptr ? reason->as_string() : "";
+    if (reason == nullptr) {
+      EXPECT_EQ(artifact.find("status")->as_string(), "written");
+      EXPECT_TRUE(fs::is_regular_file(base / "out" / artifact.find("file")->as_string())) << sheet;
+    } else {
+      EXPECT_EQ(artifact.find("status")->as_string(), "unavailable");
+    }
+  }
+  ASSERT_EQ(outcomes.size(), cases.size());
+  for (const Case& c : cases) EXPECT_EQ(outcomes[c.sheet], c.reason) << c.sheet;
 }
 
 // A PrjMbd takes the System road: each board prepared once with its progress, the System root's

@@ -71,7 +71,8 @@ ReviewResult<NaturalRoot> prepare_natural_root(const std::filesystem::path& inpu
         DesignRoot{std::make_shared<const design::compilation::ValidatedCompilation>(std::move(*compiled))}};
   }
   ConsolePreparationObserver progress(ProgressWriteFailure::EndsProgram);
-  auto prepared = multiboard::system::open_and_prepare_system(input, &progress);
+  // The member boards' pages are drawn from their preparations, pictures and all.
+  auto prepared = multiboard::system::open_and_prepare_system(input, &progress, sch::RowBodies::Inflated);
   if (!prepared) return std::unexpected(ReviewError::of(prepared.error()));
   return NaturalRoot{SystemRoot{std::make_unique<multiboard::project::PreparedSystem>(std::move(*prepared))}};
 }
@@ -149,14 +150,13 @@ ReviewGraphicsResult<PreparedSchematicGraphics> prepare_page_graphics(NaturalRoo
   return std::move(*graphics);
 }
 
-bool is_renderer_limitation(const ReviewGraphicsError& error) {
-  const auto unsupported = [](const SchematicGraphicsError& e) {
-    return std::holds_alternative<SchematicGraphicsError::Unsupported>(e.kind);
-  };
-  if (const auto* design_error = std::get_if<ReviewGraphicsError::Design>(&error.kind)) return unsupported(design_error->error);
+bool is_page_failure(const ReviewGraphicsError& error) {
+  if (const auto* design_error = std::get_if<ReviewGraphicsError::Design>(&error.kind)) {
+    return design_error->error.is_page_failure();
+  }
   if (const auto* system_error = std::get_if<ReviewGraphicsError::System>(&error.kind)) {
     const auto* child = std::get_if<design::compile_errors::SystemGraphicsError::Child>(&system_error->error.kind);
-    return child != nullptr && unsupported(child->source);
+    return child != nullptr && child->source.is_page_failure();
   }
   return false;
 }

@@ -65,9 +65,9 @@ design::compile_errors::ReviewGraphicsResult<design::prepared_graphics::Prepared
     NaturalRoot& root, std::span<const std::string> instance_path, std::string_view realized_page_ref,
     const design::project::ContractLimits& limits);
 
-// Whether a graphics failure is a page the renderer does not support (the page is then
-// unavailable, not a failure of the review).
-bool is_renderer_limitation(const design::compile_errors::ReviewGraphicsError& error);
+// Whether a graphics failure is the page's own, of a Design page or of a System child's (the
+// page is then unavailable, not a failure of the review).
+bool is_page_failure(const design::compile_errors::ReviewGraphicsError& error);
 
 // A board project a System root left out, with why and the schematic documents its project file
 // lists (none when the file cannot be read): its pages, which the review lists as unavailable.

@@ -2,7 +2,8 @@
 // bundle with every sheet's source document, notes and page (each page rendered by the browser),
 // the main board (not published with the project) unavailable, the panel board's routing
 // context, and a second run into another folder, over an edited earlier bundle and a stray file,
-// that gives the first run's files byte for byte and leaves the stray file alone.
+// that gives the first run's files byte for byte and leaves the stray file alone; and a System
+// holding the project, whose pages of it are the project's own.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "design/project/schematic_contract.hpp"
+#include "multiboard/system/system_fixture_test_support.hpp"
 #include "platform/held_wall_clock_test_support.hpp"
 #include "platform/scoped_time_zone_test_support.hpp"
 #include "schematic/svg/svg_test_support.hpp"
@@ -129,6 +131,67 @@ TEST(RealProjectDesignReview, TheBoardProjectGivesACompleteBundle) {
   rerun.erase("source_documents/stray.json");
   EXPECT_EQ(rerun.size(), files.size());
   for (const auto& [path, bytes] : files) EXPECT_TRUE(rerun[path] == bytes) << path;
+}
+
+// The written pages of a bundle by their sheet's path: the SVG, the Paint IR and the bindings
+// with the occurrence path of their scope left out (a System's member sits below its module).
+struct DrawnPage {
+  std::string svg;
+  std::string paint_ir;
+  core::JsonValue bindings;
+};
+
+std::map<std::string, DrawnPage> drawn_pages(const BundleFiles& files, std::string_view folder) {
+  std::map<std::string, DrawnPage> pages;
+  auto manifest = core::parse_json_strict(files.at("design_review_manifest.json"));
+  EXPECT_TRUE(manifest.has_value());
+  if (!manifest) return pages;
+  for (const auto& artifact : manifest->find("artifacts")->as_array()) {
+    const std::string& path = artifact.find("document_path") != nullptr ? artifact.find("document_path")->as_string() : "";
+    if (artifact.find("kind")->as_string() != "schematic_graphics" || !path.starts_with(folder)) continue;
+    if (artifact.find("status")->as_string() != "written") {
+      ADD_FAILURE() << path << ": " << artifact.find("reason")->as_string();
+      continue;
+    }
+    auto bindings = core::parse_json_strict(files.at(artifact.find("bindings")->as_string()));
+    EXPECT_TRUE(bindings.has_value()) << path;
+    if (!bindings) continue;
+    core::JsonValue scope = *bindings->find("scope");
+    scope.set_member("instance_path", core::JsonValue::array());
+    bindings->set_member("scope", std::move(scope));
+    pages[path] = {files.at(artifact.find("file")->as_string()), files.at(artifact.find("paint_ir")->as_string()),
+                   std::move(*bindings)};
+  }
+  return pages;
+}
+
+// A System written by our writers around a copy of the project draws each of its ten pages, as a
+// member board, byte for byte as the project alone draws it: its pictures are read as the board's
+// own road reads them.
+TEST(RealProjectDesignReview, ASystemMemberDrawsTheBoardsOwnPages) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path base = fs::canonical(dir.path());
+  fs::create_directory(base / "tree");
+  const auto fixture = multiboard::system::testing::write_system_fixture(
+      base / "tree", {norvex::testing::corpus_project_folder(), std::string(norvex::testing::kCorpusProjectFile), {}});
+  const fs::path main = base / "tree" / "Main";
+  auto alone = review_at_held_clock({"dr", (main / norvex::testing::kCorpusProjectFile).string(), "-o",
+                                     (base / "board").string()});
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  auto system = review_at_held_clock({"dr", fixture.prjmbd.string(), "-o", (base / "system").string()});
+  ASSERT_EQ(system.status, 0) << system.err;
+
+  const auto board_pages = drawn_pages(files_below(base / "board"), main.string());
+  const auto system_pages = drawn_pages(files_below(base / "system"), main.string());
+  EXPECT_EQ(board_pages.size(), 10u);
+  ASSERT_EQ(system_pages.size(), board_pages.size());
+  for (const auto& [path, page] : board_pages) {
+    const auto member = system_pages.find(path);
+    ASSERT_NE(member, system_pages.end()) << path;
+    EXPECT_TRUE(member->second.svg == page.svg) << path;
+    EXPECT_TRUE(member->second.paint_ir == page.paint_ir) << path;
+    EXPECT_TRUE(member->second.bindings == page.bindings) << path;
+  }
 }
 
 TEST(RealProjectDesignReview, OneSheetAloneGivesItsOwnBundle) {

@@ -61,7 +61,7 @@ ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, co
                                                     request.realized_page_ref, request.document_path,
                                                     documents::ArtifactUnavailable{}}};
   if (!prepared) {
-    if (!is_renderer_limitation(prepared.error())) return std::unexpected(ReviewError::of(prepared.error()));
+    if (!is_page_failure(prepared.error())) return std::unexpected(ReviewError::of(prepared.error()));
     receipt.artifact.status = documents::ArtifactUnavailable{prepared.error().message()};
     return receipt;
   }

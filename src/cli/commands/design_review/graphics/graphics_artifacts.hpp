@@ -3,7 +3,8 @@
 // The three files of one drawn page (SVG, Paint IR and paint bindings): the bindings checked
 // against the page and the exact Paint IR bytes, the files published, and a receipt of what was
 // written (each file's length and digest) that the bundle's self-validation holds against the
-// files on disk. A page the renderer does not support is recorded as unavailable, not written.
+// files on disk. A page that fails on its own (refused, undecodable, over a budget) is recorded
+// as unavailable, not written.
 
 #include <cstdint>
 #include <optional>
