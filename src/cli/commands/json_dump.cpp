@@ -4,6 +4,7 @@
 #include "cli/commands/commands.hpp"
 #include "cli/console.hpp"
 #include "cli/extension.hpp"
+#include "core/unicode_text.hpp"
 #include "platform/forward_error.hpp"
 #include "sch/json/schdoc_json.hpp"
 #include "sch/json/schlib_json.hpp"
@@ -26,7 +27,15 @@ sch::SchResult<std::string> render_schdoc(const std::filesystem::path& input, bo
   auto streams = sch::schdoc::open_schdoc_streams(input);
   if (!streams) return platform::forward_error(streams);
   // Nothing of the document is held once its text is made.
-  return sch::json::render_schdoc_streams_json(std::move(*streams), tagged);
+  std::vector<std::string> findings;
+  auto text = sch::json::render_schdoc_streams_json(std::move(*streams), tagged, &findings);
+  // A sheet read in part is told beside the dump, which lists the same findings.
+  if (text && !findings.empty()) {
+    std::string line = "Warning: " + core::utf8_lossy(input.string()) + " was read in part: ";
+    for (std::size_t i = 0; i < findings.size(); ++i) line += (i == 0 ? "" : "; ") + findings[i];
+    print_error_line(line);
+  }
+  return text;
 }
 
 sch::SchResult<std::string> render_schlib(const std::filesystem::path& input, bool tagged) {

@@ -173,6 +173,10 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
                                 effective.max_string_bytes);
   });
   if (!bindings) return platform::forward_error(bindings);
+  // A page drawn from a sheet that was read in part says so beside its drawing.
+  for (const std::string& finding : (**document).reading_findings) {
+    bindings->issues.push_back(jo::QueryIssue{std::nullopt, std::nullopt, scope.page_ref, finding});
+  }
   auto checked = core::run_stage("bindings_check", [&] {
     return check_paint_bindings(drawn->commands, *paint_json, *bindings, scope, *sources, effective.max_graphical_links);
   });

@@ -42,6 +42,7 @@ std::string_view loader_message_prefix(std::string_view code) {
   if (code == kUnreadableProjectSchematic) return "design source did not load: ";
   if (code == kUnreferencedSchematicSource) return "design source is not referenced by project: ";
   if (code == kSharedDocumentUniqueId) return "design source repeats the document UniqueID of ";
+  if (code == kPartlyReadSchematicSource) return "design source was read in part: ";
   return "design source did not resolve: ";
 }
 

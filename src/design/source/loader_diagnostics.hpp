@@ -43,6 +43,9 @@ inline constexpr std::string_view kUnresolvedSavedStructureSchematic = "unresolv
 inline constexpr std::string_view kUnresolvedSavedStructureTopLevel = "unresolved_saved_structure_top_level";
 inline constexpr std::string_view kUnreferencedSchematicSource = "unreferenced_schematic_source";
 inline constexpr std::string_view kSharedDocumentUniqueId = "shared_document_unique_id";
+// A source read with findings of its reader: records its header told it to leave unread, or a
+// header that counts other records than the stream holds. Raised by standalone loads too.
+inline constexpr std::string_view kPartlyReadSchematicSource = "partly_read_schematic_source";
 
 // The message prefix of a loader code.
 std::string_view loader_message_prefix(std::string_view code);

@@ -255,6 +255,34 @@ TEST(LoadProjectSource, DerivesTheModeAndTheCompileOrder) {
             "bytes\" }");
 }
 
+// A sheet whose Weight leaves records unread still loads, with a warning naming the sheet and
+// what was not read; a sheet whose frames do not hold together does not load. Both in a project
+// and alone.
+TEST(LoadProjectSource, ASheetReadInPartIsAWarningOfTheLoad) {
+  const std::string header = "|HEADER=Mivron for Windows - Schematic Capture Binary File Version 5.0|Weight=1";
+  const std::string short_weight = compound_file({{"FileHeader", sch::schdoc::testing::framed_text_record(header) +
+                                                                     sch::schdoc::testing::framed_text_record(kSheet) +
+                                                                     sch::schdoc::testing::framed_text_record(
+                                                                         "|RECORD=18|OwnerIndex=0|Name=P1")}});
+  std::string cut = warehouse({std::string(kSheet)});
+  cut.resize(cut.size() - 1);
+  const std::string damaged = compound_file({{"FileHeader", cut}});
+  const std::string documents = "[Document1]\nDocumentPath=A.SchDoc\n[Document2]\nDocumentPath=B.SchDoc\n";
+  DesignSourceBundle bundle{{{"A.SchDoc", short_weight}, {"B.SchDoc", damaged}}, "Main.PrjPcb", documents,
+                            std::nullopt, std::nullopt};
+  const LoadedDesign design = load_project_source(bundle, {}).value();
+  EXPECT_EQ(diagnostics_text(design),
+            "warning partly_read_schematic_source design source was read in part: FileHeader stream: Weight=1 but 2 "
+            "object records follow, 1 not read, in A.SchDoc\n"
+            "error unreadable_project_schematic design source did not load: B.SchDoc\n"
+            "error unresolved_project_schematic design source did not resolve: B.SchDoc\n");
+
+  DesignSourceBundle alone{{{"A.SchDoc", short_weight}}, {}, {}, {}, {}};
+  EXPECT_EQ(diagnostics_text(load_standalone_source(alone, {}).value()),
+            "warning partly_read_schematic_source design source was read in part: FileHeader stream: Weight=1 but 2 "
+            "object records follow, 1 not read, in A.SchDoc\n");
+}
+
 TEST(LoadProjectSource, SavedStructureNamesResolveOnceAndTheTopLevelMayBeMissing) {
   DesignSourceBundle bundle{{{"Sub/Sheet.SchDoc", schdoc()}, {"Bad.SchDoc", "junk"}, {"Top.SchDoc", schdoc()}},
                             "Main.PrjPcb",

@@ -80,6 +80,18 @@ sch::SchResult<sch::schdoc::SchDocument> read_listed_sheet(std::string bytes, st
   return sch::schdoc::read_schdoc_streams(std::move(*streams), pictures);
 }
 
+// One diagnostic for a sheet read with findings, naming each of them.
+DesignResult<void> report_reading_findings(LoaderDiagnostics& diagnostics, std::string_view identity,
+                                           const std::vector<std::string>& findings, LoaderUsage& usage) {
+  std::string detail;
+  for (const std::string& finding : findings) {
+    if (!detail.empty()) detail += "; ";
+    detail += finding;
+  }
+  detail += ", in ";
+  return diagnostics.push(DiagnosticSeverity::Warning, kPartlyReadSchematicSource, identity, usage, detail);
+}
+
 }  // namespace
 
 DesignResult<DesignSourceBundle> validate_source_bundle(std::optional<std::string> project_identity,
@@ -158,6 +170,9 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
                                                  LoaderUsage* usage, const project::DesignLimits& limits) {
   constexpr std::string_view kPhase = "design_loader";
   ParsedSources parsed;
+  // A standalone load keeps no diagnostics of its own but the findings of its one sheet.
+  std::optional<LoaderDiagnostics> standalone;
+  if (diagnostics == nullptr) standalone.emplace();
   if (auto room = reserve_items(parsed.sources, bundle.sources.size(), kPhase, "schematic_documents"); !room) {
     return platform::forward_error(room);
   }
@@ -178,6 +193,14 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
       }
       return std::unexpected(DesignError{DesignError::Schematic{identity, std::move(document.error())}});
     }
+    if (!document->reading_findings.empty()) {
+      LoaderUsage unused;
+      if (auto pushed = report_reading_findings(diagnostics != nullptr ? *diagnostics : *standalone, identity,
+                                                document->reading_findings, usage ? *usage : unused);
+          !pushed) {
+        return platform::forward_error(pushed);
+      }
+    }
     const sch::schdoc::SourceCounts& counts = document->source_counts;
     parsed.counts.framed_records = saturating_add(parsed.counts.framed_records, counts.framed_records);
     parsed.counts.field_pairs = saturating_add(parsed.counts.field_pairs, counts.field_pairs);
@@ -187,6 +210,7 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
     if (!ignore) return platform::forward_error(ignore);
     parsed.sources.push_back(LoadedSchematicSource{identity, std::move(*document), std::move(*ignore)});
   }
+  if (standalone) parsed.findings = std::move(*standalone).finish();
   return parsed;
 }
 
@@ -209,6 +233,8 @@ DesignResult<LoadedDesign> load_standalone_source(DesignSourceBundle bundle, con
   design.top_level_document = 0;
   design.schematic_sources = std::move(parsed->sources);
   design.source_counts = parsed->counts;
+  design.diagnostics = std::move(parsed->findings.diagnostics);
+  design.diagnostic_bytes = parsed->findings.diagnostic_bytes;
   design.limits = *valid;
   design.effective_hierarchy_mode = 3;
   return design;

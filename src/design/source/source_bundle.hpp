@@ -30,10 +30,12 @@ DesignResult<LoadedDesign> load_standalone_source(DesignSourceBundle bundle, con
 
 // Parses every source of the bundle as a SchDoc named after its identity and prepares its
 // admission. With `diagnostics` a source that does not parse becomes a diagnostic and is left
-// out; without, it ends the load.
+// out; without, it ends the load. Findings of the sheets' reader go to `diagnostics`, or without
+// it into `findings`.
 struct ParsedSources {
   std::vector<LoadedSchematicSource> sources;
   LoadedSourceCounts counts;
+  LoaderDiagnostics::Finished findings;
 };
 DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, LoaderDiagnostics* diagnostics,
                                                  LoaderUsage* usage, const project::DesignLimits& limits);

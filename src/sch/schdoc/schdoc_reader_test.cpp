@@ -236,6 +236,8 @@ TEST(SchDocReader, RefusesMalformedFiles) {
            {{{"FileHeader", header_record(1) + std::string("\x01\x00\x00\x01\x05", 5)}},
             "SchDoc binary object records are not supported"},
            {{{"FileHeader", std::string("\x01\x00\x00\x01\x00", 5)}}, "binary field runs past its record"},
+           // A board's header saved under a sheet's name: framed otherwise, told by its text.
+           {{{"FileHeader", norvex::testing::u32(0x1B) + "\x1bPCB 6.0 Binary File"}}, "UnsupportedVersion { document_kind: \"SchDoc\""},
        }) {
     auto document = parse_schdoc_bytes(compound_file(c.streams));
     ASSERT_FALSE(document.has_value()) << c.error;

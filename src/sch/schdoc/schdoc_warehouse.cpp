@@ -206,6 +206,21 @@ SchResult<WarehouseStream> scan_file_header_warehouse(const StreamMap& streams, 
                                                       const WarehouseEntrySink& take, const UntypedRecordTaker* untyped) {
   const StreamBytes bytes = find_root_stream(streams, "FileHeader");
   if (!bytes) return std::unexpected(malformed_record_error("FileHeader", 0, "SchDoc is missing required warehouse"));
+  // A file of another kind saved under a sheet's name seldom frames its first record as a sheet
+  // does: when that record does not even begin as a field list, the file is told by the header
+  // text the record reads as, before its framing is.
+  const bool begins_with_fields = bytes->size() > 4 && (*bytes)[4] == '|';
+  if (const auto fault = first_frame_fault(*bytes); fault && fault->frame_index == 0 && !begins_with_fields) {
+    std::optional<RawFields> first;
+    bool seen = false;
+    visit_raw_record_stream(bytes, [&](RawRecord&& record) {
+      if (auto* fields = std::get_if<RawFields>(&record); fields != nullptr && !seen) first = std::move(*fields);
+      seen = true;
+    });
+    if (first) {
+      if (auto ok = check_header_value(*first, kSchDocHeaderText, "SchDoc"); !ok) return platform::forward_error(ok);
+    }
+  }
   auto stream = scan_warehouse_stream(bytes, "FileHeader", counts, take, untyped);
   if (!stream) return stream;
   if (auto ok = check_header_value(stream->header, kSchDocHeaderText, "SchDoc"); !ok) return platform::forward_error(ok);

@@ -11,8 +11,8 @@
 
 namespace norvex::cli::compile {
 
-std::expected<void, std::string> compile_design_road(const std::filesystem::path& input,
-                                                     platform::StagedOutputFile& out) {
+std::expected<std::vector<std::string>, std::string> compile_design_road(const std::filesystem::path& input,
+                                                                         platform::StagedOutputFile& out) {
   const design::project::DesignLimits design_limits;
   const design::project::ContractLimits contract_limits;
   // The compile draws no page, so its compiled graph goes once the compilation has read it.
@@ -22,7 +22,7 @@ std::expected<void, std::string> compile_design_road(const std::filesystem::path
   if (!compiled) return std::unexpected(compiled.error().message());
   auto fits = design::compilation::check_written_compilation_output(*compiled, contract_limits);
   if (!fits) return std::unexpected(fits.error().message());
-  return {};
+  return design::compilation::source_reading_warnings(compiled->compilation);
 }
 
 std::expected<void, std::string> compile_system_road(const std::filesystem::path& input,

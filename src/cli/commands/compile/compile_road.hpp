@@ -3,6 +3,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace norvex::platform {
 class StagedOutputFile;
@@ -10,10 +11,11 @@ class StagedOutputFile;
 
 namespace norvex::cli::compile {
 
-// The compilation c0 text of a SchDoc or PrjPcb input written into `out`, once, as it is proved;
-// or the text of the failure, when `out` holds a text that is not to be published.
-std::expected<void, std::string> compile_design_road(const std::filesystem::path& input,
-                                                     platform::StagedOutputFile& out);
+// The compilation c0 text of a SchDoc or PrjPcb input written into `out`, once, as it is proved,
+// and the warnings of the sheets it read in part or could not read; or the text of the failure,
+// when `out` holds a text that is not to be published.
+std::expected<std::vector<std::string>, std::string> compile_design_road(const std::filesystem::path& input,
+                                                                         platform::StagedOutputFile& out);
 
 // The compilation c0 text of a multi-board project written into `out`, or the text of the
 // failure.

@@ -180,6 +180,11 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   // Writing: every destination proven first, then the boards captured once.
   const pub::ReviewPathSet destinations = review_destinations(plan);
   manifest.issues = plan.inventory.issues;
+  // A sheet read in part, or not at all, is an issue of the review and is told as it starts.
+  for (std::string& warning : design::compilation::source_reading_warnings(snapshot)) {
+    write_review_progress(fmt::format("Warning: {}\n", warning));
+    manifest.issues.push_back(std::move(warning));
+  }
   if (auto proven = prove_destinations(root, destinations); !proven) return proven;
   std::vector<std::string> board_selectors;
   for (const auto& entry : plan.pcb_context_exports.entries()) board_selectors.push_back(entry.document_path);
