@@ -78,7 +78,7 @@ int run_design_review_command(const ArgumentList& args) {
   for (std::string_view owned : {pub::kManifestFile, pub::kCompilationFile, pub::kReadmeFile}) {
     if (auto checked = pub::check_owned_regular_file(root->handle(), owned); !checked) return review_failed(checked.error());
   }
-  if (auto bundle = pub::check_bundle_root(*root, dr::documents::kReviewManifestSchema); !bundle) {
+  if (auto bundle = pub::check_bundle_root(*root); !bundle) {
     return review_failed(bundle.error());
   }
 

@@ -197,25 +197,19 @@ TEST(DesignReviewCommand, AWrittenProjectGivesACompleteBundle) {
 }
 
 // A bundle goes only into a folder the review makes, an empty one, or one that holds an earlier
-// bundle: a folder of the user's own files (a project with its README.md, or one whose file of
-// the manifest's name this program did not write) is refused before anything is written and
-// stays as it was.
+// bundle's manifest: a folder of the user's own files (a project with its README.md) is refused
+// before anything is written and stays as it was.
 TEST(DesignReviewCommand, OnlyANewOrEmptyFolderOrAnEarlierBundleReceivesABundle) {
   norvex::testing::ScopedTempDir dir;
   const fs::path base = fs::canonical(dir.path());
   const fs::path project = write_review_project(base / "user");
   norvex::testing::write_test_file(project / "README.md", "# My board\n");
-  fs::create_directory(base / "other");
-  norvex::testing::write_test_file(base / "other" / "design_review_manifest.json", "{\"schema\": \"mine\"}\n");
-  for (const fs::path& folder : {project, base / "other"}) {
-    const auto before = files_below(folder);
-    auto refused = run_program_process({"dr", (project / "Top.SchDoc").string(), "-o", folder.string()});
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err,
-              "Design review failed: Review output folder is not empty and holds no earlier review bundle: " +
-                  folder.string() + "\n");
-    EXPECT_EQ(files_below(folder), before);
-  }
+  const auto before = files_below(project);
+  auto refused = run_program_process({"dr", (project / "Top.SchDoc").string(), "-o", project.string()});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "Design review failed: Review output folder is not empty and holds no earlier review bundle: " +
+                             project.string() + "\n");
+  EXPECT_EQ(files_below(project), before);
 
   // A new folder and an empty one are taken: the review goes on to its input (missing here) and
   // leaves its manifest. Such a folder then holds an earlier bundle, and a rerun into it is

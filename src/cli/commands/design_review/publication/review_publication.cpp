@@ -1,10 +1,8 @@
 #include "cli/commands/design_review/publication/review_publication.hpp"
 
-#include <algorithm>
 #include <optional>
 #include <system_error>
 
-#include "platform/readable_file.hpp"
 #include "platform/staged_publication.hpp"
 
 namespace norvex::cli::design_review::publication {
@@ -98,32 +96,18 @@ ReviewResult<ReviewOutputRoot> ReviewOutputRoot::prepare(const fs::path& output)
   return ReviewOutputRoot(std::move(*at), created);
 }
 
-ReviewResult<void> check_bundle_root(const ReviewOutputRoot& root, std::string_view manifest_schema) {
+ReviewResult<void> check_bundle_root(const ReviewOutputRoot& root) {
   if (root.created()) return {};
-  const auto refused = [&] { return review_failure(std::string(kNotABundle) + root.path().string()); };
   auto manifest = root.handle().status(kManifestFile);
   if (!manifest) return std::unexpected(ReviewError::from_io(std::move(manifest.error())));
+  if (*manifest && (*manifest)->is_regular) return {};
   if (!*manifest) {
     std::error_code error;
     const bool empty = fs::directory_iterator(root.path(), error) == fs::directory_iterator();
     if (error) return std::unexpected(ReviewError::from_io(platform::IoError::from_errno(error.value())));
     if (empty) return {};
-    return refused();
   }
-  if (!(*manifest)->is_regular) return refused();
-  // A manifest of ours opens with its schema member; a file of that name that does not was not
-  // written here, and neither was the folder.
-  const std::string member = "\"schema\": \"" + std::string(manifest_schema) + "\"";
-  auto file = platform::open_regular_file(root.path() / std::string(kManifestFile));
-  if (!file) return std::unexpected(ReviewError::from_io(std::move(file.error())));
-  const std::size_t head_length = static_cast<std::size_t>(std::min<std::uint64_t>(file->size(), 2 + 8 + member.size()));
-  auto head = file->read_at(0, head_length);
-  if (!head) return std::unexpected(ReviewError::from_io(std::move(head.error())));
-  const std::size_t open = head->find_first_not_of(" \t\r\n");
-  if (open == std::string::npos || (*head)[open] != '{') return refused();
-  const std::size_t first = head->find_first_not_of(" \t\r\n", open + 1);
-  if (first == std::string::npos || head->compare(first, member.size(), member) != 0) return refused();
-  return {};
+  return review_failure(std::string(kNotABundle) + root.path().string());
 }
 
 ReviewResult<DirectoryHandle> ReviewOutputRoot::folder_of(std::string_view relative, bool create) const {

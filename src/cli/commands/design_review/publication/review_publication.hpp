@@ -56,10 +56,10 @@ class ReviewOutputRoot {
 };
 
 // A review writes only into a bundle root it made, an empty folder, or the root of an earlier
-// bundle: one whose manifest is a regular file opening with the schema member naming
-// `manifest_schema`. Any other folder holds someone else's files and is refused before anything
-// is written ("Review output folder is not empty and holds no earlier review bundle: {}").
-ReviewResult<void> check_bundle_root(const ReviewOutputRoot& root, std::string_view manifest_schema);
+// bundle (one holding a regular "design_review_manifest.json"). Any other folder holds someone
+// else's files and is refused before anything is written ("Review output folder is not empty
+// and holds no earlier review bundle: {}").
+ReviewResult<void> check_bundle_root(const ReviewOutputRoot& root);
 
 // The last segment of a relative bundle path.
 std::string_view last_segment(std::string_view relative);
