@@ -13,12 +13,21 @@
 #include "cli/program_runner_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "design/prepared_design/prepared_design_test_support.hpp"
+#include "multiboard/mbsdoc/logical_test_support.hpp"
+#include "multiboard/mbsdoc/system_document_test_support.hpp"
 
 namespace norvex::cli::compile {
 namespace {
 
 using norvex::testing::ProgramOptions;
 using norvex::testing::run_program_process;
+
+// A PrjMbd whose one member is a system document of no modules, beside it.
+void write_boardless_system(const std::filesystem::path& prjmbd) {
+  std::ofstream(prjmbd) << "[Document1]\r\nDocumentPath=System.MbsDoc\r\n";
+  std::ofstream(prjmbd.parent_path() / "System.MbsDoc", std::ios::binary)
+      << multiboard::mbsdoc::testing::system_archive(multiboard::mbsdoc::testing::obj({}), false);
+}
 
 std::string after_argument_error(std::string_view message) {
   return std::string(message) + "\n" + std::string(kCompileHelp) + "\n";
@@ -120,9 +129,9 @@ TEST(CompileCommand, DiscoversTheProjectOfTheCurrentFolder) {
   for (const char* place : {"Rack.PrjMbd", "system/Rack.PrjMbd"}) {
     norvex::testing::ScopedTempDir dir;
     std::filesystem::create_directory(dir.path() / "system");
-    std::ofstream(dir.path() / place) << "";
+    write_boardless_system(dir.path() / place);
     const auto result = run_program_process({"compile"}, ProgramOptions{.working_directory = dir.path()});
-    // An empty PrjMbd is a system of no boards: its compilation holds the System alone.
+    // A system of no boards: its compilation holds the System alone.
     EXPECT_EQ(result.status, 0) << place;
     EXPECT_TRUE(result.out.find("\"root_definition_ref\":\"system\"") != std::string::npos) << place;
     EXPECT_EQ(result.err, "Auto-detected project: " + std::string(place) + "\nPreparing compilation: " +
@@ -132,9 +141,9 @@ TEST(CompileCommand, DiscoversTheProjectOfTheCurrentFolder) {
 
   norvex::testing::ScopedTempDir dir;
   std::filesystem::create_directory(dir.path() / "system");
-  std::ofstream(dir.path() / "system" / "Rack.PrjMbd") << "";
+  write_boardless_system(dir.path() / "system" / "Rack.PrjMbd");
   auto result = run_program_process({"compile"}, ProgramOptions{.working_directory = dir.path()});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 0) << result.err;
 
   ASSERT_TRUE(std::filesystem::remove(dir.path() / "system" / "Rack.PrjMbd"));
   result = run_program_process({"compile"}, ProgramOptions{.working_directory = dir.path()});

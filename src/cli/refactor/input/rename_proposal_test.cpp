@@ -110,7 +110,7 @@ TEST(RenameProposal, TheReviewIsResolvedOnlyAfterEveryCheck) {
   for (const Case& c : std::vector<Case>{
            {head + R"("/abs/review.json"})", "JSON companion paths must be document-relative"},
            {head + R"("C:review.json"})", "JSON companion paths must be document-relative"},
-           {head + R"("missing.json"})", "No such file or directory (os error 2)"},
+           {head + R"("missing.json"})", (dir.path() / "p" / "missing.json").string() + ": No such file or directory (os error 2)"},
            {R"({"schema":"norvex_skelder.rename_proposal.a0","review_file":"/abs","net_decisions":[)" +
                 net_decision("[]", "") + R"(],"field_decisions":[]})",
             "Net occurrence identities must be nonempty"},

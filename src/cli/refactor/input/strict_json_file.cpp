@@ -1,6 +1,7 @@
 #include "cli/refactor/input/strict_json_file.hpp"
 
 #include "platform/files.hpp"
+#include "platform/io_error_at.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -32,7 +33,7 @@ std::expected<std::filesystem::path, std::string> resolve_companion_path(const s
   std::filesystem::path folder = naming_document.parent_path();
   if (folder.empty()) folder = ".";
   auto canonical = platform::canonical_path(folder / relative);
-  if (!canonical) return std::unexpected(canonical.error().display());
+  if (!canonical) return std::unexpected(platform::io_error_at(folder / relative, canonical.error()).display());
   return std::move(*canonical);
 }
 

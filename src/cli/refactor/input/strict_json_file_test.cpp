@@ -102,7 +102,8 @@ TEST(CompanionPath, RelativeTextsResolveInTheNamingDocumentsFolder) {
   for (const std::string companion : {"C:x", "C:/x", "c:\\x", "//s", "\\\\s\\x", "/abs", "\\abs"}) {
     EXPECT_EQ(resolve_companion_path(doc, companion).error(), kCompanionNotRelative) << companion;
   }
-  EXPECT_EQ(resolve_companion_path(doc, "missing.json").error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(resolve_companion_path(doc, "missing.json").error(),
+            (dir.path() / "reviews" / "missing.json").string() + ": No such file or directory (os error 2)");
 }
 
 TEST(CompanionPath, ABareDocumentNameResolvesInTheCurrentFolder) {
