@@ -55,7 +55,7 @@ struct PageTexts {
 PageTexts draw_board(const fs::path& root, const std::vector<std::string>& records) {
   const fs::path folder = root / "Board";
   assembly_parts::write_project_file(folder / "Board.PrjPcb", kProject);
-  assembly_parts::write_project_sheet(folder / "Sheet1.SchDoc", records, "|ShowTemplateGraphics=T");
+  assembly_parts::write_project_sheet(folder / "Sheet1.SchDoc", records, "|ShowTemplateGraphics=T|ReferenceZonesOn=F");
   PageTexts out;
   auto compiled = compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {}, sch::RowBodies::Inflated);
   if (!compiled) return {{}, "compile: " + compiled.error().message()};

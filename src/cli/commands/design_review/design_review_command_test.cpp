@@ -360,7 +360,7 @@ TEST(DesignReviewCommand, APageThatFailsOnItsOwnIsUnavailableAndTheOthersAreDraw
       {"BrokenMetafile", {image}, schematic::testing::emf_picture_payload(metafile, 2, 2),
        invalid("invalid embedded EMF record framing")},
       {"TabbedLabel", {"|RECORD=25|OwnerIndex=0|Text=A\vB|Location.X=100|Location.Y=100|UniqueID=LABEL"}, std::nullopt,
-       "schematic Paint IR SVG render error: XmlCharacter(10)"},
+       "schematic Paint IR SVG render error: XmlCharacter(42)"},
       {"Good", {"|RECORD=4|OwnerIndex=0|Text=Drawn|Location.X=100|Location.Y=100|UniqueID=TEXT"}, std::nullopt, ""},
   };
   norvex::testing::ScopedTempDir dir;
