@@ -273,8 +273,7 @@ SchResult<void> carry_symbol_records(schlib::SchLibrary& library, LibraryIndex& 
     if (child.picture_row) {
       auto& picture = pictures[*child.picture_row];
       if (!picture) {
-        picture = make_embedded_image(
-            std::make_shared<const std::string>(document.image_storage[*child.picture_row].data));
+        picture = make_embedded_image(document.image_storage[*child.picture_row].data.share());
       }
       schlib::SchLibSymbol& symbol = library.symbols[symbol_position];
       symbol.images.push_back(schlib::AttachedImage{symbol.records.records().back(), picture});

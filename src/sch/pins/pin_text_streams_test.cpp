@@ -103,7 +103,7 @@ TEST(PinTextStreams, LengthPrefixedTexts) {
 }
 
 TEST(PinTextStreams, RowStreamKeepsBytesOfUnchangedRows) {
-  AuxiliaryRow abc{"0", {'a', 'b', 'c'}, std::nullopt};
+  AuxiliaryRow abc{"0", std::string("abc"), std::nullopt};
   auto kept_bytes = encode_auxiliary_stream("PinDesc", std::vector<AuxiliaryRow>{abc});
   ASSERT_TRUE(kept_bytes.has_value());
   bool binary = false;
@@ -117,7 +117,7 @@ TEST(PinTextStreams, RowStreamKeepsBytesOfUnchangedRows) {
   ASSERT_TRUE(same.has_value() && same->has_value());
   EXPECT_EQ(**same, *kept_bytes);
 
-  AuxiliaryRow moved{"1", {'a', 'b', 'c'}, std::nullopt};
+  AuxiliaryRow moved{"1", std::string("abc"), std::nullopt};
   auto other = encode_pin_row_stream(kept, PinRowStreamSlot::Desc, {moved});
   ASSERT_TRUE(other.has_value() && other->has_value());
   EXPECT_NE(**other, *kept_bytes);

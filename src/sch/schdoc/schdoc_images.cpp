@@ -83,16 +83,14 @@ void assign_document_image_storage(SchDocument& document) {
 }
 
 void bind_image_payloads(SchDocument& document) {
-  std::vector<std::shared_ptr<const std::string>> shared(document.image_storage.size());
   std::size_t i = 0;
   for_each_image(document, [&](ImageRecord& image) {
     const std::size_t position = i++;
     if (position >= document.image_storage_index.size() || !document.image_storage_index[position]) return;
     const std::size_t k = *document.image_storage_index[position];
-    if (k >= shared.size()) return;
-    if (!shared[k]) shared[k] = std::make_shared<const std::string>(document.image_storage[k].data);
-    image.payload = shared[k];
-    image.image_format = detect_image_format(*shared[k]);
+    if (k >= document.image_storage.size()) return;
+    image.payload = document.image_storage[k].data.share();
+    image.image_format = detect_image_format(*image.payload);
   });
 }
 

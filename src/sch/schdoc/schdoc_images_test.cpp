@@ -50,6 +50,8 @@ TEST(SchDocImages, ReadingBindsOneSharedPayloadPerStorageEntry) {
   ASSERT_NE(first.payload, nullptr);
   EXPECT_EQ(*first.payload, kPng);
   EXPECT_EQ(first.payload.get(), second.payload.get());
+  // The records hold the storage row's own bytes, not a second copy of them.
+  EXPECT_EQ(first.payload.get(), &document.image_storage[0].data.str());
   EXPECT_EQ(first.image_format, std::optional(ImageFormat::Png));
   EXPECT_EQ(image_at(document, 3).payload, nullptr);
   EXPECT_FALSE(document.storage_irregular);

@@ -206,7 +206,7 @@ std::set<std::string> attach_library_images(std::vector<SchLibSymbol>& symbols, 
       if (row_names.contains(name)) used.insert(std::move(name));
     }
     auto& image = decoded[*assigned[k]];
-    if (!image) image = make_embedded_image(std::make_shared<const std::string>(rows[*assigned[k]].data));
+    if (!image) image = make_embedded_image(rows[*assigned[k]].data.share());
     SchLibSymbol& symbol = symbols[sites[k].symbol];
     symbol.images.push_back(AttachedImage{symbol.records.records()[sites[k].record].clone(), image});
   }

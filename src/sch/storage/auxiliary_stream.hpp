@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,11 +13,50 @@
 
 namespace norvex::sch {
 
+// The decompressed body of a row: immutable bytes that copies of the row, and the records that
+// show them, share instead of copying.
+class RowData {
+ public:
+  RowData() = default;
+  RowData(std::string bytes) : bytes_(std::make_shared<const std::string>(std::move(bytes))) {}
+  RowData(const char* bytes) : RowData(std::string(bytes)) {}
+  explicit RowData(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {}
+  RowData& operator=(std::string bytes) { return *this = RowData(std::move(bytes)); }
+
+  const std::string& str() const { return bytes_ ? *bytes_ : empty_bytes(); }
+  operator const std::string&() const { return str(); }
+  operator std::string_view() const { return str(); }
+  // The bytes as shared by every copy of this row; never null.
+  std::shared_ptr<const std::string> share() const {
+    return bytes_ ? bytes_ : std::make_shared<const std::string>();
+  }
+
+  std::size_t size() const { return str().size(); }
+  bool empty() const { return str().empty(); }
+  const char* data() const { return str().data(); }
+  std::string substr(std::size_t position, std::size_t count = std::string::npos) const {
+    return str().substr(position, count);
+  }
+  char operator[](std::size_t position) const { return str()[position]; }
+
+  friend bool operator==(const RowData& a, const RowData& b) { return a.str() == b.str(); }
+  friend bool operator==(const RowData& a, std::string_view b) { return a.str() == b; }
+  friend bool operator==(const RowData& a, const std::string& b) { return a.str() == b; }
+  friend bool operator==(const RowData& a, const char* b) { return a.str() == b; }
+
+ private:
+  static const std::string& empty_bytes() {
+    static const std::string empty;
+    return empty;
+  }
+  std::shared_ptr<const std::string> bytes_;
+};
+
 // One row of an auxiliary stream: its name, its decompressed body and, for a row read from a
 // stream, the compressed bytes as stored (so an unchanged row is written with them again).
 struct AuxiliaryRow {
   std::string name;
-  std::string data;
+  RowData data;
   std::optional<std::string> stored_bytes;
 };
 

@@ -102,8 +102,8 @@ std::expected<std::vector<AuxiliaryRow>, SchError> build_image_storage(std::span
   }
 
   std::vector<AuxiliaryRow> rows;
-  const auto add_row = [&](std::string name, const std::string& data) {
-    AuxiliaryRow row{std::move(name), data, std::nullopt};
+  const auto add_row = [&](std::string name, const std::shared_ptr<const std::string>& data) {
+    AuxiliaryRow row{std::move(name), RowData(data), std::nullopt};
     if (auto it = existing_index.find(core::full_lowercase_system(row.name)); it != existing_index.end()) {
       const AuxiliaryRow& old = existing[it->second];
       if (old.data == row.data) row.stored_bytes = old.stored_bytes;
@@ -112,9 +112,9 @@ std::expected<std::vector<AuxiliaryRow>, SchError> build_image_storage(std::span
   };
   for (const Group& group : groups) {
     const auto& plain = group.slots[0] ? group.slots[0] : group.slots[group.first_orientation];
-    add_row(group.file_name, *plain);
+    add_row(group.file_name, plain);
     for (std::uint32_t orientation = 1; orientation <= 3; ++orientation) {
-      if (group.slots[orientation]) add_row(image_storage_key(group.file_name, orientation), *group.slots[orientation]);
+      if (group.slots[orientation]) add_row(image_storage_key(group.file_name, orientation), group.slots[orientation]);
     }
   }
   return rows;
