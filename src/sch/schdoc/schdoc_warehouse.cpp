@@ -210,7 +210,8 @@ SchResult<WarehouseStream> scan_file_header_warehouse(const StreamMap& streams, 
   // does: when that record does not even begin as a field list, the file is told by the header
   // text the record reads as, before its framing is.
   const bool begins_with_fields = bytes->size() > 4 && (*bytes)[4] == '|';
-  if (const auto fault = first_frame_fault(*bytes); fault && fault->frame_index == 0 && !begins_with_fields) {
+  const auto fault = begins_with_fields ? std::nullopt : first_frame_fault(*bytes);
+  if (fault && fault->frame_index == 0) {
     std::optional<RawFields> first;
     bool seen = false;
     visit_raw_record_stream(bytes, [&](RawRecord&& record) {
