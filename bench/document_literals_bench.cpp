@@ -11,13 +11,13 @@
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
-#include "schematic/source_datetime_native/host_datetime.hpp"
-#include "schematic/source_document_literal_native/document_formula.hpp"
-#include "schematic/source_document_literal_native/document_literals.hpp"
-#include "schematic/source_document_literal_native/owned_literals.hpp"
-#include "schematic/source_parameter_context/parameter_display.hpp"
-#include "schematic/source_parameter_context/source_document_test_support.hpp"
-#include "schematic/source_view/source_view_test_support.hpp"
+#include "schematic/source/source_datetime_native/host_datetime.hpp"
+#include "schematic/painters/source_document_literal_native/document_formula.hpp"
+#include "schematic/painters/source_document_literal_native/document_literals.hpp"
+#include "schematic/painters/source_document_literal_native/owned_literals.hpp"
+#include "schematic/source/source_parameter_context/parameter_display.hpp"
+#include "schematic/source/source_parameter_context/source_document_test_support.hpp"
+#include "schematic/source/source_view/source_view_test_support.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
-#include "schematic/source_image_native/emf_playback.hpp"
-#include "schematic/source_image_native/emf_test_support.hpp"
+#include "schematic/painters/source_image_native/emf_playback.hpp"
+#include "schematic/painters/source_image_native/emf_test_support.hpp"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include "sch/primitives/vertex_shape_records.hpp"
 #include "sch/primitives/wire_records.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
-#include "schematic/source_arc_bounds_native/native_arc_bounds.hpp"
-#include "schematic/source_junction_native/native_junction.hpp"
-#include "schematic/source_nontext_native/native_lines.hpp"
-#include "schematic/source_nontext_native/native_shapes.hpp"
-#include "schematic/source_polygon_native/native_polygon.hpp"
-#include "schematic/source_polyline_decorated_native/decorated_polyline.hpp"
-#include "schematic/source_wire_mask_native/native_wire_mask.hpp"
+#include "schematic/painters/source_arc_bounds_native/native_arc_bounds.hpp"
+#include "schematic/contact_painters/source_junction_native/native_junction.hpp"
+#include "schematic/painters/source_nontext_native/native_lines.hpp"
+#include "schematic/painters/source_nontext_native/native_shapes.hpp"
+#include "schematic/painters/source_polygon_native/native_polygon.hpp"
+#include "schematic/painters/source_polyline_decorated_native/decorated_polyline.hpp"
+#include "schematic/painters/source_wire_mask_native/native_wire_mask.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
-#include "schematic/source_document_import/native_import.hpp"
+#include "schematic/page/source_document_import/native_import.hpp"
 
 namespace {
 

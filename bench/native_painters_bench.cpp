@@ -25,10 +25,10 @@
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
-#include "schematic/source_document_import/native_import.hpp"
-#include "schematic/source_image/image_resources.hpp"
-#include "schematic/source_schdoc/document_items.hpp"
-#include "schematic/source_schdoc/schdoc_paint_ir.hpp"
+#include "schematic/page/source_document_import/native_import.hpp"
+#include "schematic/source/source_image/image_resources.hpp"
+#include "schematic/page/source_schdoc/document_items.hpp"
+#include "schematic/page/source_schdoc/schdoc_paint_ir.hpp"
 
 namespace {
 

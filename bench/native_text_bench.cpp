@@ -17,10 +17,10 @@
 #include "sch/pins/pin.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
-#include "schematic/source_font/font_registry.hpp"
-#include "schematic/source_pin_native/pin_painter.hpp"
-#include "schematic/source_textframe_native/text_frame.hpp"
-#include "schematic/source_view/source_view_test_support.hpp"
+#include "schematic/source/source_font/font_registry.hpp"
+#include "schematic/painters/source_pin_native/pin_painter.hpp"
+#include "schematic/painters/source_textframe_native/text_frame.hpp"
+#include "schematic/source/source_view/source_view_test_support.hpp"
 
 namespace {
 

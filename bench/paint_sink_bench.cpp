@@ -17,9 +17,9 @@
 #include "design/json_output/paint_command.hpp"
 #include "peak_memory.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
-#include "schematic/paint_validation/accounting/paint_accounting.hpp"
-#include "schematic/paint_validation/document/document_validation.hpp"
-#include "schematic/paint_validation/identity/source_identity.hpp"
+#include "schematic/document/paint_validation/accounting/paint_accounting.hpp"
+#include "schematic/document/paint_validation/document/document_validation.hpp"
+#include "schematic/document/paint_validation/identity/source_identity.hpp"
 
 namespace {
 

@@ -12,14 +12,14 @@
 
 #include "allocation_tracking.hpp"
 #include "core/image/png_codec.hpp"
-#include "schematic/source_image/image_resources.hpp"
+#include "schematic/source/source_image/image_resources.hpp"
 #include "peak_memory.hpp"
-#include "schematic/native_shape_frame/native_stroke.hpp"
+#include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
-#include "schematic/source_font/font_registry.hpp"
-#include "schematic/source_schdoc/sheet_painter.hpp"
-#include "schematic/source_text/source_text.hpp"
-#include "schematic/source_view/source_view_test_support.hpp"
+#include "schematic/source/source_font/font_registry.hpp"
+#include "schematic/page/source_schdoc/sheet_painter.hpp"
+#include "schematic/source/source_text/source_text.hpp"
+#include "schematic/source/source_view/source_view_test_support.hpp"
 #include "sch/primitives/sheet_header_record.hpp"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "design/local_scalar/compiler_parts/compiler.hpp"
 #include "peak_memory.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
-#include "schematic/source_contacts/contact_sheet_test_support.hpp"
-#include "schematic/source_contacts/source_contacts.hpp"
+#include "schematic/contacts/source_contacts/contact_sheet_test_support.hpp"
+#include "schematic/contacts/source_contacts/source_contacts.hpp"
 
 namespace {
 

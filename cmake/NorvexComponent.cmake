@@ -1,5 +1,5 @@
 # norvex_component(NAME DEPENDS <libs...> [TEST_DEPENDS <libs...>] [FOLDER_LAYERS_WITH_TESTS]
-#                  [LIBRARY_BATCH_SIZE <n>] [HEAVY_UNITS] [HEAVY_TEST_UNITS])
+#                  [LIBRARY_BATCH_SIZE <n>] [GROUPS <folders...>] [HEAVY_UNITS] [HEAVY_TEST_UNITS])
 #
 # One component is one static library, norvex_<NAME>, made of every .cpp below the folder
 # that calls this, except tests (*_test.cpp), fuzz targets (*_fuzz.cpp), test support
@@ -52,6 +52,9 @@
 # (the optimised build saves about as much). Where the sources share little, a larger batch only
 # gives the optimiser more code at once: the board and multi-board libraries compile 5-10% dearer
 # in batches of 32 and keep the default.
+# GROUPS names top-level folders that only group the component's modules (module folders inside
+# them): the batches take the sources in the order of their paths with the group folder left
+# out, so that moving a module into a group, or from one group to another, changes no batch.
 # HEAVY_UNITS compiles the library's units in the pool of heavy compiles (cmake/CompilePools.cmake),
 # which bounds how many of them run at once, so that a build at the machine's full width still
 # fits in its memory; HEAVY_TEST_UNITS does the same for the units of its test binary.
@@ -179,10 +182,32 @@ function(norvex_include_check name)
     CXX_COMPILER_LAUNCHER ${norvex_scripts_dir}/syntax-check)
 endfunction()
 
+# norvex_order_past_groups(list_var groups): the sources of list_var in the order of their paths
+# with a leading group folder left out, so that each module's sources keep their place among the
+# others whichever group holds the module.
+function(norvex_order_past_groups list_var groups)
+  set(keyed)
+  foreach(source ${${list_var}})
+    file(RELATIVE_PATH key ${CMAKE_CURRENT_SOURCE_DIR} ${source})
+    string(REGEX MATCH "^[^/]+" top "${key}")
+    if(top IN_LIST groups)
+      string(LENGTH "${top}/" group_length)
+      string(SUBSTRING "${key}" ${group_length} -1 key)
+    endif()
+    list(APPEND keyed "${key}|${source}")
+  endforeach()
+  list(SORT keyed COMPARE STRING)
+  list(TRANSFORM keyed REPLACE "^[^|]*[|]" "")
+  set(${list_var} ${keyed} PARENT_SCOPE)
+endfunction()
+
 function(norvex_component name)
   cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS;HEAVY_UNITS;HEAVY_TEST_UNITS" "LIBRARY_BATCH_SIZE"
-                        "DEPENDS;TEST_DEPENDS" ${ARGN})
+                        "DEPENDS;TEST_DEPENDS;GROUPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_GROUPS)
+    norvex_order_past_groups(all_sources "${ARG_GROUPS}")
+  endif()
   set(lib_sources ${all_sources})
   list(FILTER lib_sources EXCLUDE REGEX "(_test|_fuzz|_test_support)\\.cpp$|/main\\.cpp$")
   set(test_sources ${all_sources})

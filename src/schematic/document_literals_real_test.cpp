@@ -15,13 +15,13 @@
 #include "sch/primitives/label_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
-#include "schematic/source_document_import/native_import.hpp"
-#include "schematic/source_document_literal_native/label_literal_paint.hpp"
-#include "schematic/source_document_literal_native/label_literal_text.hpp"
-#include "schematic/source_document_literal_native/document_literals.hpp"
-#include "schematic/source_document_literal_native/owned_literals.hpp"
-#include "schematic/source_parameter_context/parameter_display.hpp"
-#include "schematic/source_view/source_view_test_support.hpp"
+#include "schematic/page/source_document_import/native_import.hpp"
+#include "schematic/painters/source_document_literal_native/label_literal_paint.hpp"
+#include "schematic/painters/source_document_literal_native/label_literal_text.hpp"
+#include "schematic/painters/source_document_literal_native/document_literals.hpp"
+#include "schematic/painters/source_document_literal_native/owned_literals.hpp"
+#include "schematic/source/source_parameter_context/parameter_display.hpp"
+#include "schematic/source/source_view/source_view_test_support.hpp"
 
 namespace norvex::schematic {
 namespace {

@@ -9,11 +9,11 @@
 
 #include "core/testing_corpus.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
-#include "schematic/paint_ir/wire_names.hpp"
-#include "schematic/paint_validation/accounting/paint_accounting.hpp"
-#include "schematic/paint_validation/document/document_validation.hpp"
-#include "schematic/source_schdoc/native_item_painters.hpp"
-#include "schematic/source_schdoc/schdoc_paint_ir.hpp"
+#include "schematic/document/paint_ir/wire_names.hpp"
+#include "schematic/document/paint_validation/accounting/paint_accounting.hpp"
+#include "schematic/document/paint_validation/document/document_validation.hpp"
+#include "schematic/page/source_schdoc/native_item_painters.hpp"
+#include "schematic/page/source_schdoc/schdoc_paint_ir.hpp"
 
 namespace norvex::schematic {
 namespace {

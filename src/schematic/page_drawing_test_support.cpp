@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 
 #include "platform/regional_settings.hpp"
-#include "schematic/paint_validation/document/document_validation.hpp"
-#include "schematic/source_datetime_native/host_datetime.hpp"
-#include "schematic/source_schdoc/schdoc_paint_ir.hpp"
+#include "schematic/document/paint_validation/document/document_validation.hpp"
+#include "schematic/source/source_datetime_native/host_datetime.hpp"
+#include "schematic/page/source_schdoc/schdoc_paint_ir.hpp"
 #include "schematic/svg/svg_render.hpp"
 #include "schematic/svg/svg_test_support.hpp"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "sch/schdoc/schdoc_document.hpp"
-#include "schematic/paint_ir/paint_ir.hpp"
-#include "schematic/source_view/source_view.hpp"
+#include "schematic/document/paint_ir/paint_ir.hpp"
+#include "schematic/source/source_view/source_view.hpp"
 
 namespace norvex::schematic::testing {
 

@@ -13,7 +13,7 @@
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/typed_record/sch_record.hpp"
 #include "schematic/page_drawing_test_support.hpp"
-#include "schematic/source_document_import/native_import.hpp"
+#include "schematic/page/source_document_import/native_import.hpp"
 
 namespace norvex::schematic {
 namespace {

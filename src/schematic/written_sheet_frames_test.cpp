@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "schematic/page_drawing_test_support.hpp"
-#include "schematic/source_document_import/written_page_test_support.hpp"
+#include "schematic/page/source_document_import/written_page_test_support.hpp"
 
 namespace norvex::schematic {
 namespace {

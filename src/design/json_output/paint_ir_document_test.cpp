@@ -8,9 +8,9 @@
 #include "design/json_output/paint_command.hpp"
 #include "design/json_output/paint_ir_json_test_support.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
-#include "schematic/paint_validation/accounting/paint_accounting.hpp"
-#include "schematic/paint_validation/document/document_validation.hpp"
-#include "schematic/paint_validation/identity/source_identity.hpp"
+#include "schematic/document/paint_validation/accounting/paint_accounting.hpp"
+#include "schematic/document/paint_validation/document/document_validation.hpp"
+#include "schematic/document/paint_validation/identity/source_identity.hpp"
 
 namespace norvex::design::json_output {
 namespace {

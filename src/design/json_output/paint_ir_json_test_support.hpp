@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/json.hpp"
-#include "schematic/paint_ir/paint_ir.hpp"
+#include "schematic/document/paint_ir/paint_ir.hpp"
 
 namespace norvex::design::json_output::testing {
 

@@ -11,8 +11,8 @@
 #include "design/json_output/row_fields.hpp"
 #include "design/json_output/row_writer.hpp"
 #include "design/json_output/source_keys.hpp"
-#include "schematic/paint_ir/paint_ir.hpp"
-#include "schematic/paint_ir/wire_names.hpp"
+#include "schematic/document/paint_ir/paint_ir.hpp"
+#include "schematic/document/paint_ir/wire_names.hpp"
 
 namespace norvex::design::json_output {
 

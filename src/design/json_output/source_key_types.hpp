@@ -20,8 +20,8 @@
 
 #include "core/json.hpp"
 #include "core/json_number.hpp"
-#include "schematic/paint_ir/source_locators.hpp"
-#include "schematic/paint_ir/wire_names.hpp"
+#include "schematic/document/paint_ir/source_locators.hpp"
+#include "schematic/document/paint_ir/wire_names.hpp"
 #include "design/json_output/graph_text.hpp"
 #include "design/json_output/row_fields.hpp"
 #include "design/shared_text.hpp"

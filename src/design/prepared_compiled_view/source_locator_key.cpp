@@ -1,6 +1,6 @@
 #include "design/prepared_compiled_view/source_locator_key.hpp"
 
-#include "schematic/paint_validation/identity/source_identity.hpp"
+#include "schematic/document/paint_validation/identity/source_identity.hpp"
 
 namespace norvex::design::prepared_compiled_view {
 

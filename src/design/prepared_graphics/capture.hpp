@@ -12,7 +12,7 @@
 #include "design/prepared_design/prepared_design.hpp"
 #include "design/prepared_graphics/graphics_failures.hpp"
 #include "design/project/schematic_contract.hpp"
-#include "schematic/source_view/page_context.hpp"
+#include "schematic/source/source_view/page_context.hpp"
 
 namespace norvex::design::prepared_graphics {
 

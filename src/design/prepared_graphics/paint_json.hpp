@@ -12,7 +12,7 @@
 #include "design/json_output/paint_binding_types.hpp"
 #include "design/prepared_graphics/raw_sources.hpp"
 #include "design/project/schematic_contract.hpp"
-#include "schematic/paint_ir/paint_ir.hpp"
+#include "schematic/document/paint_ir/paint_ir.hpp"
 
 namespace norvex::design::prepared_graphics {
 

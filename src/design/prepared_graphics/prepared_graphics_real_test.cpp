@@ -25,7 +25,7 @@
 #include "platform/held_wall_clock_test_support.hpp"
 #include "platform/scoped_time_zone_test_support.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
-#include "schematic/source_document_import/native_import.hpp"
+#include "schematic/page/source_document_import/native_import.hpp"
 #include "schematic/svg/svg_test_support.hpp"
 
 namespace norvex::design::prepared_graphics {

@@ -12,7 +12,7 @@
 #include "design/project/schematic_contract.hpp"
 #include "design/seeded_hash.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
-#include "schematic/paint_ir/paint_ir.hpp"
+#include "schematic/document/paint_ir/paint_ir.hpp"
 
 namespace norvex::design::prepared_graphics {
 

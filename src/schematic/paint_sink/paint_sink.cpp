@@ -5,9 +5,9 @@
 
 #include "core/image/checked_rgba8.hpp"
 #include "core/json_number.hpp"
-#include "schematic/paint_validation/accounting/paint_accounting.hpp"
-#include "schematic/paint_validation/document/geometry_bounds.hpp"
-#include "schematic/paint_validation/styles/style_validation.hpp"
+#include "schematic/document/paint_validation/accounting/paint_accounting.hpp"
+#include "schematic/document/paint_validation/document/geometry_bounds.hpp"
+#include "schematic/document/paint_validation/styles/style_validation.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::schematic {

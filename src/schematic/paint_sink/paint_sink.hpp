@@ -13,10 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "schematic/paint_ir/paint_ir.hpp"
+#include "schematic/document/paint_ir/paint_ir.hpp"
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
 #include "schematic/paint_sink/accounting/source_render_error.hpp"
-#include "schematic/paint_validation/paint_validation_error.hpp"
+#include "schematic/document/paint_validation/paint_validation_error.hpp"
 
 namespace norvex::schematic {
 

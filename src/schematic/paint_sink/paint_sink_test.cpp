@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "schematic/paint_validation/document/document_validation.hpp"
-#include "schematic/paint_validation/paint_ir_test_support.hpp"
+#include "schematic/document/paint_validation/document/document_validation.hpp"
+#include "schematic/document/paint_validation/paint_ir_test_support.hpp"
 
 namespace norvex::schematic {
 namespace {

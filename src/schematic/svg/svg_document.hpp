@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "schematic/paint_ir/paint_ir.hpp"
+#include "schematic/document/paint_ir/paint_ir.hpp"
 #include "schematic/svg/state/svg_render_options.hpp"
 #include "schematic/svg/svg_render_error.hpp"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "schematic/paint_ir/paint_ir.hpp"
+#include "schematic/document/paint_ir/paint_ir.hpp"
 #include "schematic/svg/state/svg_render_options.hpp"
 #include "schematic/svg/svg_render_error.hpp"
 

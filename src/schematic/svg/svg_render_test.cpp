@@ -7,9 +7,9 @@
 
 #include "core/base64.hpp"
 #include "core/sha256.hpp"
-#include "schematic/paint_validation/identity/source_identity.hpp"
-#include "schematic/paint_validation/paint_ir_test_support.hpp"
-#include "schematic/paint_validation/styles/style_validation.hpp"
+#include "schematic/document/paint_validation/identity/source_identity.hpp"
+#include "schematic/document/paint_validation/paint_ir_test_support.hpp"
+#include "schematic/document/paint_validation/styles/style_validation.hpp"
 #include "schematic/svg/state/svg_writer_state.hpp"
 #include "schematic/svg/primitives/svg_primitive.hpp"
 #include "schematic/svg/svg_commands.hpp"

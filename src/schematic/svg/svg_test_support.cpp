@@ -16,9 +16,9 @@
 #include "core/image/png_codec.hpp"
 #include "core/image/rgba8_pixel_digest.hpp"
 #include "core/sha256.hpp"
-#include "schematic/paint_validation/document/geometry_bounds.hpp"
-#include "schematic/paint_validation/identity/source_identity.hpp"
-#include "schematic/paint_validation/styles/style_validation.hpp"
+#include "schematic/document/paint_validation/document/geometry_bounds.hpp"
+#include "schematic/document/paint_validation/identity/source_identity.hpp"
+#include "schematic/document/paint_validation/styles/style_validation.hpp"
 
 namespace norvex::schematic::svg::testing {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "schematic/paint_ir/paint_ir.hpp"
-#include "schematic/paint_validation/paint_validation_error.hpp"
+#include "schematic/document/paint_ir/paint_ir.hpp"
+#include "schematic/document/paint_validation/paint_validation_error.hpp"
 
 namespace norvex::schematic::svg::testing {
 

@@ -28,7 +28,7 @@
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
-#include "schematic/source_image_native/emf_test_support.hpp"
+#include "schematic/painters/source_image_native/emf_test_support.hpp"
 
 namespace norvex::cli::design_review {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/unicode_text.hpp"
 #include "platform/forward_error.hpp"
-#include "schematic/paint_validation/paint_validation_error.hpp"
+#include "schematic/document/paint_validation/paint_validation_error.hpp"
 
 namespace norvex::schematic {
 

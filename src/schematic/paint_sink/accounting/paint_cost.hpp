@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "schematic/paint_ir/paint_ir.hpp"
+#include "schematic/document/paint_ir/paint_ir.hpp"
 #include "schematic/paint_sink/accounting/source_render_error.hpp"
 
 namespace norvex::schematic {

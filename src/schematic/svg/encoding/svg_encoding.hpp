@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "schematic/paint_ir/paint_ir.hpp"
+#include "schematic/document/paint_ir/paint_ir.hpp"
 #include "schematic/svg/encoding/svg_number.hpp"
 #include "schematic/svg/svg_render_error.hpp"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "schematic/paint_ir/paint_ir.hpp"
+#include "schematic/document/paint_ir/paint_ir.hpp"
 #include "schematic/svg/state/svg_writer_state.hpp"
 #include "schematic/svg/stroke/stroke_contour.hpp"
 

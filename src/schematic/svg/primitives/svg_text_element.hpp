@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "schematic/paint_ir/paint_ir.hpp"
+#include "schematic/document/paint_ir/paint_ir.hpp"
 #include "schematic/svg/state/svg_writer_state.hpp"
 
 namespace norvex::schematic::svg {

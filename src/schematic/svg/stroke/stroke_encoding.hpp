@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "schematic/paint_ir/paint_ir.hpp"
+#include "schematic/document/paint_ir/paint_ir.hpp"
 #include "schematic/svg/encoding/svg_encoding.hpp"
 
 namespace norvex::schematic::svg {

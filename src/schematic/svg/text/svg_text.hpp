@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "schematic/paint_ir/paint_ir.hpp"
+#include "schematic/document/paint_ir/paint_ir.hpp"
 #include "schematic/svg/encoding/svg_encoding.hpp"
 #include "schematic/svg/state/svg_render_options.hpp"
 #include "text/truetype_text/outline/outline_services.hpp"

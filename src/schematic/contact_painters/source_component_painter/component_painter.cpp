@@ -1,0 +1,372 @@
+#include "schematic/contact_painters/source_component_painter/component_painter.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "core/unicode_text.hpp"
+#include "sch/components/component_record.hpp"
+#include "sch/pins/pin.hpp"
+#include "sch/primitives/parameter_records.hpp"
+#include "sch/primitives/text_frame_records.hpp"
+#include "sch/typed_record/sch_record.hpp"
+#include "schematic/paint_sink/accounting/paint_cost.hpp"
+#include "schematic/contact_painters/source_bus_native/bus_painters.hpp"
+#include "schematic/painters/source_component_parameter_native/owned_parameter_text.hpp"
+#include "schematic/source/source_document/mask_dimmed_color.hpp"
+#include "schematic/source/source_document/native_import_error.hpp"
+#include "schematic/painters/source_document_literal_native/owned_literals.hpp"
+#include "schematic/contact_painters/source_junction_steps/junction_steps.hpp"
+#include "schematic/painters/source_pin_native/geometry/pin_symbol_primitives.hpp"
+#include "schematic/painters/source_pin_native/pin_painter.hpp"
+#include "schematic/painters/source_placed_context/designator_text.hpp"
+#include "schematic/painters/source_placed_context/pin_text_context.hpp"
+#include "schematic/painters/source_textframe_native/text_frame.hpp"
+
+namespace norvex::schematic {
+
+namespace {
+
+using V = sch::SchRecordVariant;
+using Family = source_document::SourceFamily;
+
+std::unexpected<SourceRenderError> part_invalid_source(std::string_view reason) {
+  return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{reason}});
+}
+std::unexpected<SourceRenderError> part_appearance(Slot slot, std::string_view reason) {
+  return std::unexpected(SourceRenderError{SourceRenderError::UnsupportedAppearance{slot, reason}});
+}
+template <class T>
+std::unexpected<SourceRenderError> from_import(source_document::NativeImportResult<T>&& result) {
+  return std::unexpected(source_document::to_source_render_error(std::move(result).error()));
+}
+
+#define NORVEX_PART_TRY(expression)                               \
+  do {                                                            \
+    if (auto norvex_result = (expression); !norvex_result) {      \
+      return std::unexpected(std::move(norvex_result).error());   \
+    }                                                             \
+  } while (false)
+
+struct ChildContext {
+  const SourceDocument& document;
+  const SourceView& view;
+  Slot component;
+  bool pad_mapping = false;
+  ComponentInks inks;
+  std::uint32_t sheet_area = 0;
+  FontRegistry& fonts;
+  ImageResourceRegistry* images;
+  const NativeGraphicPainters& graphics;
+};
+
+bool masked(const SourceView& view, Slot slot) { return slot < view.masked.size() && view.masked[slot] == 1; }
+std::uint32_t own_color(const sch::OptionalColor& color) { return color ? *color : 0; }
+
+std::uint32_t text_child_color(const ChildContext& c, Slot slot, std::uint32_t own) {
+  std::uint32_t color = own;
+  if (c.inks.override_colors) color = c.inks.line_ink;
+  if (masked(c.view, slot)) color = source_document::mask_dimmed_color(true, 0, c.sheet_area);
+  return color;
+}
+
+SourceRenderResult<void> paint_component_parameter(const ChildContext& c, Slot slot, PaintSink& sink) {
+  namespace literal = source_document_literal_native;
+  auto owned = literal::owned_literal_context(slot, c.document, 0, nullptr);
+  if (!owned) return from_import(std::move(owned));
+  const sch::SchRecord* record = c.document.record(slot);
+  const auto* parameter = record == nullptr ? nullptr : record->get_if<V::Parameter>();
+  if (parameter == nullptr) return part_invalid_source("Component Parameter kind differs");
+  if (parameter->is_hidden.value) return {};
+  if (parameter->image_parameter) return part_invalid_source("Component Parameter has image object kind");
+  Slot owner = slot;
+  for (std::uint64_t steps = 0;; ++steps) {
+    if (steps > c.document.slot_count()) return part_invalid_source("Component Parameter owner cycle");
+    if (owner >= c.document.index.owners.size() || !c.document.index.owners[owner].present) {
+      return part_invalid_source("Parameter Component owner absent");
+    }
+    owner = c.document.index.owners[owner].slot;
+    if (c.document.is_kind(owner, V::Component)) break;
+  }
+  literal::OwnedLiteralEvaluator evaluator(*owned);
+  auto text = source_parameter_context::resolve_parameter_display_text(*parameter, owned_parameter_display(&evaluator));
+  if (!text) return from_import(std::move(text));
+  const std::uint32_t color = text_child_color(c, slot, own_color(parameter->graphical.color.value));
+  return paint_owned_parameter_text(slot, c.view, OwnedParameterStyle{}, text->view(), color, c.fonts, sink);
+}
+
+// The text the page places on the component's designator in place of the stored one: the
+// prepared design's designator of that component, looked up by the component's UniqueID.
+std::optional<std::string_view> placed_designator_text(const ChildContext& c) {
+  const ComponentRenderOverrideLookup* lookup = c.view.placed_designators;
+  if (lookup == nullptr || !*lookup) return std::nullopt;
+  const sch::SchRecord* component = c.document.record(c.component);
+  if (component == nullptr || !component->common().unique_id.has_value()) return std::nullopt;
+  const std::optional<std::string_view> text = (*lookup)(component->common().unique_id.view());
+  if (!text || text->empty()) return std::nullopt;
+  return text;
+}
+
+SourceRenderResult<void> paint_designator(const ChildContext& c, Slot slot, PaintSink& sink) {
+  const std::optional<std::string_view> placed = placed_designator_text(c);
+  const sch::SchRecord* record = c.document.record(slot);
+  const auto* designator = record == nullptr ? nullptr : record->get_if<V::Designator>();
+  if (designator == nullptr) return part_invalid_source("Component Designator kind differs");
+  if (designator->is_hidden.value) return {};
+  if (slot >= c.document.index.owners.size() || !c.document.index.owners[slot].present) {
+    return part_invalid_source("Designator owner absent");
+  }
+  const Slot owner = c.document.index.owners[slot].slot;
+  const sch::SchRecord* owner_record = c.document.record(owner);
+  const auto* component = owner_record == nullptr ? nullptr : owner_record->get_if<V::Component>();
+  if (component == nullptr) return part_appearance(slot, "unqualified_native_designator_owner_getter");
+  std::string text(placed ? *placed : designator->text.value.view());
+  if (!placed && !text.empty() && text.front() == '=') {
+    return part_appearance(slot, "unqualified_native_designator_formula");
+  }
+  // The prepared design's designator names the component, not its part: a part drawn under it
+  // keeps its letters, as it does under its stored designator.
+  auto multipart = native_component_is_multipart(c.document, owner);
+  if (!multipart) return std::unexpected(multipart.error());
+  if (*multipart && component->current_part_id.value > 0) text += part_suffix(component->current_part_id.value);
+  if (core::utf16_length(text) > 4000000) return std::unexpected(SourceRenderError{SourceRenderError::Limit{"utf16_unit_limit"}});
+  const std::uint32_t color = text_child_color(c, slot, own_color(designator->graphical.color.value));
+  return paint_designator_text(slot, c.view, kDesignatorFormulaColor, text, color, c.fonts, sink);
+}
+
+SourceRenderResult<void> paint_placed_pin(const ChildContext& c, Slot slot, PaintSink& sink,
+                                          std::optional<DeferredPinCommands>& deferred) {
+  NORVEX_PART_TRY(admit_view(c.view));
+  const sch::SchRecord* record = c.document.record(slot);
+  const auto* pin = record == nullptr ? nullptr : record->get_if<V::Pin>();
+  if (pin == nullptr) return part_invalid_source("placed Pin kind differs");
+  if (slot >= c.document.index.owners.size() || !c.document.index.owners[slot].is(c.component)) {
+    return part_invalid_source("placed Pin Component owner differs");
+  }
+  const sch::SchRecord* owner = c.document.record(c.component);
+  const auto* component = owner == nullptr ? nullptr : owner->get_if<V::Component>();
+  if (component == nullptr) return part_invalid_source("placed Pin owner kind differs");
+  const bool show_hidden = component->show_hidden_pins.value;
+  if (pin->is_hidden.value && !show_hidden) return {};
+  const bool name_shown = show_hidden || pin->show_name.value;
+  const bool designator_shown = show_hidden || pin->show_designator.value;
+  if (designator_shown && c.pad_mapping) return part_appearance(slot, "unqualified_native_pin_pad_mapping_getter");
+  const std::uint32_t color = view_object_color(c.inks.override_colors, c.inks.pin_ink, slot,
+                                                static_cast<std::uint32_t>(pin->extras().color.value), c.view, c.sheet_area);
+  auto texts = pin_text_context(slot, *pin, color, name_shown, designator_shown);
+  if (!texts) return std::unexpected(texts.error());
+  auto name = pin_display_name(*pin);
+  if (!name) return std::unexpected(name.error());
+  PinPaintOptions options;
+  options.component_orientation = static_cast<std::uint8_t>(component->orientation.value & 3);
+  options.name_text = name_shown ? name->view() : std::string_view{};
+  options.designator_text = designator_shown ? pin->designator.value.view() : std::string_view{};
+  options.pin_color = color;
+  options.name_color = texts->name_color;
+  options.designator_color = texts->designator_color;
+  options.superscript_color = blend_native_colors(texts->name_color, 0xFFFFFF);
+  if (texts->name_margin) options.custom_name_margin = PinCustomMargin{1, *texts->name_margin};
+  if (texts->designator_margin) options.custom_designator_margin = PinCustomMargin{1, *texts->designator_margin};
+  options.show_hidden = show_hidden;
+  return paint_native_pin(slot, c.view, options, c.fonts, sink, deferred);
+}
+
+SourceRenderResult<void> paint_placed_child(const ChildContext& c, Slot slot, PaintSink& sink,
+                                            std::optional<DeferredPinCommands>& deferred) {
+  switch (c.document.family_of(slot)) {
+    case Family::ComponentParameter: return paint_component_parameter(c, slot, sink);
+    case Family::PinParameter: return {};
+    case Family::Designator: return paint_designator(c, slot, sink);
+    case Family::Pin: return paint_placed_pin(c, slot, sink, deferred);
+    case Family::TextFrame: {
+      // A childless TextFrame of a placed component is drawn as a text frame, as in templates.
+      const sch::SchRecord* record = c.document.record(slot);
+      const auto* frame = record == nullptr ? nullptr : record->get_if<V::TextFrame>();
+      if (frame == nullptr) return part_invalid_source("text frame source family differs");
+      TextFrameColors colors{own_color(frame->graphical.color.value), own_color(frame->graphical.area_color.value),
+                             own_color(frame->text_color.value)};
+      if (c.inks.override_colors) colors.color = c.inks.line_ink, colors.area_color = c.inks.area_ink;
+      if (masked(c.view, slot)) {
+        const std::uint32_t dimmed = source_document::mask_dimmed_color(true, 0, c.sheet_area);
+        colors = {dimmed, dimmed, dimmed};
+      }
+      return paint_text_frame(slot, c.view, colors, nullptr, c.fonts, sink);
+    }
+    default: {
+      const GraphicColorOverride inks{c.inks.override_colors, c.inks.line_ink, c.inks.override_colors, c.inks.area_ink};
+      return paint_native_graphic(c.document, slot, c.view, inks, c.fonts, c.images, false, c.graphics, sink);
+    }
+  }
+}
+
+bool is_leaf_child(const SourceDocument& document, Slot slot) {
+  const sch::SchRecord* record = document.record(slot);
+  if (record == nullptr) return false;
+  const V kind = record->variant();
+  if (kind == V::Ellipse || kind == V::EllipticalArc || kind == V::Arc) return true;
+  const auto* parameter = record->get_if<V::Parameter>();
+  if (parameter == nullptr || !parameter->is_hidden.value || parameter->image_parameter) return false;
+  return slot < document.index.owners.size() && document.index.owners[slot].present &&
+         document.is_kind(document.index.owners[slot].slot, V::Pin);
+}
+
+SourceRenderResult<void> open_child_group(Slot slot, const SourceView& view, PaintSink& sink) {
+  if (slot >= view.source_links.size()) return part_invalid_source("source link slot is outside the view");
+  return begin_source_group(slot, view.source_links, view_slot_count(view), sink);
+}
+
+}  // namespace
+
+std::string part_suffix(std::int64_t part) {
+  if (part < 1) return {};
+  std::uint64_t n = static_cast<std::uint64_t>(part) - 1;
+  std::string letters(1, static_cast<char>('A' + n % 26));
+  while (n >= 26) {
+    n = n / 26 - 1;
+    letters.insert(letters.begin(), static_cast<char>('A' + n % 26));
+  }
+  return letters;
+}
+
+SourceRenderResult<void> paint_component(const SourceDocument& document, Slot slot, const SourceView& view,
+                                         FontRegistry& fonts, ImageResourceRegistry* images,
+                                         const NativeGraphicPainters& graphics, PaintSink& sink) {
+  const source_document::NativeComponentSource* prepared =
+      slot < document.components.size() && document.components[slot] ? &*document.components[slot] : nullptr;
+  if (prepared == nullptr) return part_invalid_source("prepared Component absent");
+  const auto& contexts = document.component_contexts;
+  const auto context = std::lower_bound(contexts.begin(), contexts.end(), slot,
+                                        [](const source_document::ComponentContext& c, Slot s) { return c.slot < s; });
+  if (context == contexts.end() || context->slot != slot) return part_invalid_source("placed Component getter context absent");
+  auto sheet_area = sheet_area_color(document);
+  if (!sheet_area) return std::unexpected(sheet_area.error());
+  NORVEX_PART_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
+  NORVEX_PART_TRY(admit_view(view));
+  const sch::SchRecord* record = document.record(prepared->component);
+  const auto* component = record == nullptr ? nullptr : record->get_if<V::Component>();
+  if (component == nullptr) return part_invalid_source("native Component source kind differs");
+  ComponentInks inks;
+  inks.override_colors = component->overide_colors.value;
+  if (inks.override_colors) {
+    if (!component->graphical.color.value) {
+      return std::unexpected(SourceRenderError{SourceRenderError::InvalidOptions{"component override line ink absent"}});
+    }
+    if (!component->graphical.area_color.value) {
+      return std::unexpected(SourceRenderError{SourceRenderError::InvalidOptions{"component override area ink absent"}});
+    }
+    inks.line_ink = *component->graphical.color.value;
+    inks.area_ink = *component->graphical.area_color.value;
+    if (masked(view, prepared->component)) {
+      inks.line_ink = inks.area_ink = source_document::mask_dimmed_color(true, 0, *sheet_area);
+    }
+  }
+  inks.pin_ink = static_cast<std::uint32_t>(component->extras().pin_color.value);
+  const ChildContext c{document, view, prepared->component, context->map_definer, inks, *sheet_area, fonts, images, graphics};
+  for (const Slot child : prepared->children) {
+    std::optional<SinkCheckpoint> checkpoint;
+    if (is_leaf_child(document, child)) checkpoint = sink.checkpoint();
+    NORVEX_PART_TRY(open_child_group(child, view, sink));
+    if (view_slot_count(view) != view.source_links.size()) return part_invalid_source("view admission length or root differs");
+    std::optional<DeferredPinCommands> deferred;
+    NORVEX_PART_TRY(paint_placed_child(c, child, sink, deferred));
+    const Family family = document.family_of(child);
+    if (family == Family::ComponentParameter || family == Family::PinParameter || family == Family::Designator) {
+      NORVEX_PART_TRY(paint_slot_junctions(document, child, view, sink));
+    } else {
+      NORVEX_PART_TRY(paint_contact_junctions(document, child, view, sink));
+    }
+    // The deferred inner symbols flush inside the pin's group, in a source group of their own.
+    if (deferred) NORVEX_PART_TRY(flush_deferred_pin_commands(*deferred, sink));
+    if (family == Family::Pin) {
+      for (const Slot item : document.index.children_of(child)) {
+        if (document.family_of(item) != Family::PinParameter) {
+          return part_appearance(item, "unqualified_native_pin_child_draw_context");
+        }
+        SinkCheckpoint item_checkpoint = sink.checkpoint();
+        NORVEX_PART_TRY(open_child_group(item, view, sink));
+        NORVEX_PART_TRY(paint_slot_junctions(document, item, view, sink));
+        NORVEX_PART_TRY(sink.close_source_leaf(std::move(item_checkpoint)));
+      }
+    }
+    if (checkpoint) {
+      NORVEX_PART_TRY(sink.close_source_leaf(std::move(*checkpoint)));
+    } else {
+      NORVEX_PART_TRY(sink.end_group());
+    }
+  }
+  if (prepared->constructor_comment) {
+    if (*prepared->constructor_comment != prepared->component || masked(view, prepared->component)) {
+      return part_invalid_source("fresh constructor Comment caller context differs");
+    }
+    NORVEX_PART_TRY(sink.begin_group(paint_ir::PaintGroupKind::Source, paint_ir::PaintPass::Ordinary, std::nullopt));
+    NORVEX_PART_TRY(paint_constructor_comment(prepared->component, view, inks.override_colors ? inks.line_ink : 0x800000,
+                                              fonts, sink));
+    NORVEX_PART_TRY(sink.end_group());
+  }
+  NORVEX_PART_TRY(paint_component_junction_tail(document, view, prepared->component, sink));
+  return sink.end_group();
+}
+
+SourceRenderResult<void> paint_component_junction_tail(const SourceDocument& document, const SourceView& view,
+                                                       Slot component, PaintSink& sink) {
+  NORVEX_PART_TRY(sink.check_junction_tail_owner());
+  const std::uint64_t tail = sink.command_count();
+  NORVEX_PART_TRY(paint_slot_junctions(document, component, view, sink));
+  return sink.move_junction_tail_first(tail);
+}
+
+}  // namespace norvex::schematic
+
+namespace norvex::schematic {
+
+SourceRenderResult<void> paint_template(const SourceDocument& document, Slot slot, const SourceView& view,
+                                        FontRegistry& fonts, ImageResourceRegistry* images,
+                                        const NativeGraphicPainters& graphics, PaintSink& sink) {
+  const source_document::TemplateEntry* prepared =
+      slot < document.templates.size() && document.templates[slot] ? &*document.templates[slot] : nullptr;
+  if (prepared == nullptr) return part_invalid_source("prepared Template absent");
+  if (prepared->template_slot != slot) return part_invalid_source("prepared Template owner differs");
+  NORVEX_PART_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
+  NORVEX_PART_TRY(paint_contact_junctions(document, slot, view, sink));
+  for (const Slot child : prepared->children) {
+    if (document.family_of(child) == Family::Component) {
+      NORVEX_PART_TRY(paint_component(document, child, view, fonts, images, graphics, sink));
+      continue;
+    }
+    NORVEX_PART_TRY(admit_view(view));
+    if (child >= view.source_links.size()) return part_invalid_source("source link slot is outside the view");
+    const sch::SchRecord* record = document.record(child);
+    const bool leaf = record != nullptr && (record->variant() == V::Ellipse || record->variant() == V::EllipticalArc ||
+                                            record->variant() == V::Arc);
+    std::optional<SinkCheckpoint> checkpoint;
+    if (leaf) checkpoint = sink.checkpoint();
+    NORVEX_PART_TRY(begin_source_group(child, view.source_links, view_slot_count(view), sink));
+    if (document.family_of(child) == Family::TextFrame) {
+      const auto* frame = record == nullptr ? nullptr : record->get_if<V::TextFrame>();
+      if (frame == nullptr) return part_invalid_source("Template TextFrame differs");
+      const auto options = [](std::string_view reason) {
+        return std::unexpected(SourceRenderError{SourceRenderError::InvalidOptions{reason}});
+      };
+      if (!frame->graphical.color.value) return options("TextFrame color unavailable");
+      if (!frame->graphical.area_color.value) return options("TextFrame area unavailable");
+      if (!frame->text_color.value) return options("TextFrame text color unavailable");
+      auto literals = source_document_literal_native::template_literal_ancestor(document, view.root, child);
+      if (!literals) return from_import(std::move(literals));
+      literals->service = view.runtime_service;
+      const TextFrameColors colors{*frame->graphical.color.value, *frame->graphical.area_color.value,
+                                   *frame->text_color.value};
+      NORVEX_PART_TRY(paint_text_frame(child, view, colors, &*literals, fonts, sink));
+    } else {
+      NORVEX_PART_TRY(paint_native_graphic(document, child, view, std::nullopt, fonts, images, false, graphics, sink));
+    }
+    NORVEX_PART_TRY(paint_contact_junctions(document, child, view, sink));
+    if (checkpoint) {
+      NORVEX_PART_TRY(sink.close_source_leaf(std::move(*checkpoint)));
+    } else {
+      NORVEX_PART_TRY(sink.end_group());
+    }
+  }
+  return sink.end_group();
+}
+
+}  // namespace norvex::schematic

@@ -1,0 +1,304 @@
+#include "schematic/contact_painters/source_sheet_symbol_native/sheet_symbol_painter.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "platform/fallible_alloc.hpp"
+#include "sch/components/sheet_entry_record.hpp"
+#include "sch/components/sheet_symbol_record.hpp"
+#include "sch/components/text_item_record.hpp"
+#include "sch/typed_record/sch_record.hpp"
+#include "schematic/source/native_shape_frame/native_stroke.hpp"
+#include "schematic/paint_sink/accounting/render_refusals.hpp"
+#include "schematic/contact_painters/source_bus_native/bus_painters.hpp"
+#include "schematic/contacts/source_contacts/mixed_states.hpp"
+#include "schematic/contacts/source_contacts/source_contacts.hpp"
+#include "schematic/source/source_document/mask_dimmed_color.hpp"
+#include "schematic/painters/source_nontext_native/native_emitters.hpp"
+#include "schematic/painters/source_sheet_entry_geometry/sheet_entry_shapes.hpp"
+#include "schematic/contact_painters/source_sheet_schedule/sheet_symbol_schedule.hpp"
+#include "schematic/contact_painters/source_sheet_symbol_native/sheet_entry_painter.hpp"
+
+namespace norvex::schematic {
+
+namespace {
+
+using V = sch::SchRecordVariant;
+namespace contacts = source_contacts;
+
+#define NORVEX_SHEET_TRY(expression)                            \
+  do {                                                          \
+    if (auto norvex_result = (expression); !norvex_result) {    \
+      return std::unexpected(std::move(norvex_result).error()); \
+    }                                                           \
+  } while (false)
+
+std::unexpected<SourceRenderError> sheet_invalid(std::string_view reason) {
+  return std::unexpected(invalid_source_refusal(reason));
+}
+
+// Copies behind a repeated symbol are two whole units right and down of each other.
+constexpr std::int32_t kRepeatStep = 200000;
+// The colour of an entry linked to a harness that has no colour of its own.
+constexpr std::uint32_t kDefaultHarnessColor = 0xE7BCAD;
+
+bool masked_at(const SourceView& view, Slot slot) { return slot < view.masked.size() && view.masked[slot] == 1; }
+
+struct SymbolBody {
+  std::int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+SourceRenderResult<MilRoundedRect> body_rect(Slot slot, const SourceView& view, const SymbolBody& body, std::int32_t k) {
+  // In 64 bits: a body at the edge of the coordinate range still maps without wrapping.
+  const double left = static_cast<double>(body.x) + static_cast<double>(k) * kRepeatStep;
+  const double top = static_cast<double>(body.y) - static_cast<double>(k) * kRepeatStep;
+  const double width = body.width;
+  const double height = body.height;
+  return view.frame.map_rounded_rect(slot, left + width / 2, top - height / 2, width / 2, height / 2, 0, 0);
+}
+
+// The four visible edges of the copy `d` behind a repeated symbol drawn without fill.
+std::array<NativeIntPoint, 5> copy_edges(const SymbolBody& body, std::int32_t d) {
+  const std::int32_t r = wrapping_add_i32(body.x, body.width);
+  const std::int32_t b = wrapping_sub_i32(body.y, body.height);
+  return {NativeIntPoint{wrapping_add_i32(r, d - kRepeatStep), wrapping_sub_i32(body.y, d)},
+          NativeIntPoint{wrapping_add_i32(r, d), wrapping_sub_i32(body.y, d)},
+          NativeIntPoint{wrapping_add_i32(r, d), wrapping_sub_i32(b, d)},
+          NativeIntPoint{wrapping_add_i32(body.x, d), wrapping_sub_i32(b, d)},
+          NativeIntPoint{wrapping_add_i32(body.x, d), wrapping_add_i32(wrapping_sub_i32(b, d), kRepeatStep)}};
+}
+
+SourceRenderResult<void> paint_body(Slot slot, const sch::SheetSymbolRecord& symbol, bool repeated,
+                                    std::uint32_t line, std::uint32_t fill, const SourceView& view, PaintSink& sink) {
+  auto stroke = native_pen_stroke(slot, view.frame, line, sheet_symbol_pen_width(symbol.line_width.value));
+  if (!stroke) return std::unexpected(stroke.error());
+  const SymbolBody body{native_int_point(symbol.location).x, native_int_point(symbol.location).y,
+                        native_coordinate(symbol.x_size.value, symbol.x_size_frac.value),
+                        native_coordinate(symbol.y_size.value, symbol.y_size_frac.value)};
+  const bool solid = symbol.is_solid.value;
+  const std::int32_t copies = repeated && solid ? 3 : 1;
+  const paint_ir::Paint filled = paint_ir::FillPaint{solid_brush(native_color_to_rgba_hex(fill))};
+  const paint_ir::Paint edged = paint_ir::StrokePaint{*stroke};
+
+  // The whole run's cost, checked once before the first command.
+  auto fill_cost = rounded_rect_paint_cost(filled, sink);
+  if (!fill_cost) return std::unexpected(fill_cost.error());
+  auto edge_cost = rounded_rect_paint_cost(edged, sink);
+  if (!edge_cost) return std::unexpected(edge_cost.error());
+  auto style = stroke_cost(*stroke);
+  if (!style) return std::unexpected(style.error());
+  auto line_cost = draw_lines_cost(2, *style, sink.current_group_source(), {});
+  if (!line_cost) return std::unexpected(line_cost.error());
+  const bool edges_behind = repeated && !solid;
+  PaintCost total;
+  const auto add = [&total](const PaintCost& cost) -> SourceRenderResult<void> {
+    auto sum = add_paint_cost(total, cost);
+    if (!sum) return std::unexpected(sum.error());
+    total = *sum;
+    return {};
+  };
+  for (std::int32_t k = 0; k < copies; ++k) {
+    if (solid) NORVEX_SHEET_TRY(add(*fill_cost));
+    NORVEX_SHEET_TRY(add(*edge_cost));
+  }
+  for (int segment = 0; edges_behind && segment < 8; ++segment) NORVEX_SHEET_TRY(add(*line_cost));
+  NORVEX_SHEET_TRY(sink.check_cost_with_bounds(total));
+
+  // The copies behind first, the symbol's own box last.
+  for (std::int32_t k = copies - 1; k >= 0; --k) {
+    auto rect = body_rect(slot, view, body, k);
+    if (!rect) return std::unexpected(rect.error());
+    if (solid) NORVEX_SHEET_TRY(emit_native_rounded_rect(sink, *rect, filled));
+    NORVEX_SHEET_TRY(emit_native_rounded_rect(sink, *rect, edged));
+  }
+  if (!edges_behind) return {};
+  for (const std::int32_t d : {kRepeatStep, 2 * kRepeatStep}) {
+    const std::array<NativeIntPoint, 5> points = copy_edges(body, d);
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+      PaintCost cost = *line_cost;
+      NORVEX_SHEET_TRY(sink.check_cost_with_bounds(cost));
+      auto mapped = map_native_points(std::span<const NativeIntPoint>(points.data() + i, 2), view.frame, slot);
+      if (!mapped) return std::unexpected(mapped.error());
+      paint_ir::DrawLines command{std::move(*mapped), *stroke, sink.current_group_source()};
+      NORVEX_SHEET_TRY(sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), {}}, cost));
+    }
+  }
+  return {};
+}
+
+std::vector<contacts::ContactRect> mask_contact_rects(const SourceDocument& document, bool& ok) {
+  std::vector<contacts::ContactRect> rects;
+  ok = platform::try_reserve(rects, document.mask_rects.size());
+  if (!ok) return rects;
+  for (const source_document::IntRect& r : document.mask_rects) {
+    rects.push_back({std::min(r.x0, r.x1), std::min(r.y0, r.y1), std::max(r.x0, r.x1), std::max(r.y0, r.y1)});
+  }
+  return rects;
+}
+
+struct EntryHarness {
+  bool linked = false;
+  std::uint32_t color = kDefaultHarnessColor;
+};
+
+// Whether the entry is drawn as a harness entry, and in which harness colour.
+SourceRenderResult<EntryHarness> entry_harness(const SourceDocument& document, Slot child, const SourceView& view,
+                                               const source_document::SheetEntryAnchor& sized) {
+  const contacts::SourceContacts* analysis = view.contacts;
+  if (analysis == nullptr) return sheet_invalid("contact source inventory differs");
+  NORVEX_SHEET_TRY(contacts::check_page_contacts(view, *analysis, document));
+  const sch::SchRecord* record = document.record(child);
+  if (record == nullptr || (record->variant() != V::SheetEntry && record->variant() != V::HarnessEntry)) {
+    return sheet_invalid("native entry harness state receiver differs");
+  }
+  const auto owner = child < document.owners.size() ? document.owners[child] : source_document::OptionalSlot{};
+  if (!owner.present) return sheet_invalid("native entry state owner is absent");
+  auto ends = analysis->part_slot_contacts(owner.slot);
+  if (!ends) return std::unexpected(ends.error());
+  const auto own = std::find_if(ends->begin(), ends->end(), [child](const contacts::PartEndpoint& end) {
+    return end.slot == child;
+  });
+  if (own == ends->end()) return sheet_invalid("native entry state pin is absent");
+
+  bool ok = true;
+  const std::vector<contacts::ContactRect> rects = mask_contact_rects(document, ok);
+  if (!ok) return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
+  EntryHarness out;
+  for (const contacts::ContactRect& rect : rects) {
+    if (rect.holds(sized.x, sized.y)) return out;
+  }
+  if (const auto* entry = record->get_if<V::SheetEntry>()) out.linked = !entry->harness_type.value.view().empty();
+  const contacts::ContactOwner& linked_to = own->physical_owner;
+  if (linked_to.is_none()) return out;
+  if (!analysis->mixed) return sheet_invalid("native mixed entry contacts are absent");
+  const contacts::MixedContacts& mixed = *analysis->mixed;
+  auto kind = contacts::linked_connection_kind(mixed, linked_to);
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind != 2) return out;
+  auto inside = contacts::linked_connections_within_rects(mixed, linked_to, rects);
+  if (!inside) return std::unexpected(inside.error());
+  if (*inside) return out;
+  if (!analysis->topology) return sheet_invalid("native mixed entry pins are absent");
+  auto type = contacts::common_linked_harness_type(mixed, document, linked_to, *ends, rects);
+  if (!type) return std::unexpected(type.error());
+  out.linked = true;
+  if (record->variant() == V::SheetEntry) {
+    auto source = contacts::linked_harness_source(mixed, document, linked_to);
+    if (!source) return std::unexpected(source.error());
+    if (*source) out.color = **source;
+  }
+  return out;
+}
+
+SourceRenderResult<void> paint_entry_child(const SheetSymbolChildContext& context, Slot child) {
+  const SourceDocument& document = context.document;
+  if (child >= document.entry_anchors.size() || !document.entry_anchors[child].present) {
+    return sheet_invalid("native sized entry is absent");
+  }
+  const source_document::SheetEntryAnchor& sized = document.entry_anchors[child];
+  auto harness = entry_harness(document, child, context.view, sized);
+  if (!harness) return std::unexpected(harness.error());
+  const auto* entry = document.record(child)->get_if<V::SheetEntry>();
+  if (entry == nullptr) return sheet_invalid("native SheetEntry source differs");
+
+  const bool masked = masked_at(context.view, child);
+  const std::uint32_t dimmed = source_document::mask_dimmed_color(true, 0, context.sheet_area_color);
+  const auto own = [&](std::int64_t color) { return masked ? dimmed : static_cast<std::uint32_t>(color); };
+  const std::uint32_t area = own(entry->area_color.value);
+  std::uint32_t fill = area;
+  std::uint32_t border = own(entry->color.value);
+  if (harness->linked && context.flags.color_harness_entries) {
+    const std::uint32_t base = context.symbol_masked ? dimmed : static_cast<std::uint32_t>(context.symbol.area_color.value);
+    fill = source_document::mask_dimmed_color(masked, harness->color, base);
+    border = source_document::mask_dimmed_color(masked, static_cast<std::uint32_t>(entry->area_color.value), base);
+  }
+  const std::uint32_t shadow = masked ? dimmed : 0;
+  const std::uint32_t text =
+      masked ? source_document::mask_dimmed_color(true, 0, area) : static_cast<std::uint32_t>(entry->text_color.value);
+
+  SheetEntryPaints paints = sheet_entry_paints(border, fill, shadow);
+  paints.harness = harness->linked;
+  paints.io_arrows = context.flags.entry_io_arrows;
+  paints.text_color = text;
+  const SheetEntryGetter getter{child, context.symbol_slot, NativeIntPoint{sized.x, sized.y}, sized.side};
+  return paint_sheet_entry(getter, context.view, paints, context.fonts, context.sink);
+}
+
+}  // namespace
+
+SheetSymbolPageFlags sheet_symbol_page_flags(const SourceDocument& document) {
+  SheetSymbolPageFlags flags;
+  flags.junctions = page_junction_settings(document);
+  return flags;
+}
+
+std::int64_t sheet_symbol_pen_width(std::int64_t line_width) {
+  if (line_width <= 0) return 0;
+  if (line_width == 1) return 100000;
+  if (line_width == 2) return 300000;
+  return 500000;
+}
+
+SourceRenderResult<void> paint_sheet_symbol(const SourceDocument& document, Slot slot, const SourceView& view,
+                                            FontRegistry& fonts, PaintSink& sink) {
+  return paint_sheet_symbol(document, slot, view, sheet_symbol_page_flags(document), fonts, sink);
+}
+
+SourceRenderResult<void> paint_sheet_symbol(const SourceDocument& document, Slot slot, const SourceView& view,
+                                            const SheetSymbolPageFlags& flags, FontRegistry& fonts, PaintSink& sink) {
+  const sch::SchRecord* record = document.record(slot);
+  const auto* symbol = record == nullptr ? nullptr : record->get_if<V::SheetSymbol>();
+  if (symbol == nullptr) return sheet_invalid("native SheetSymbol source differs");
+  auto sheet_area = sheet_area_color(document);
+  if (!sheet_area) return std::unexpected(sheet_area.error());
+  NORVEX_SHEET_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
+
+  const bool masked = masked_at(view, slot);
+  const std::uint32_t dimmed = source_document::mask_dimmed_color(true, 0, *sheet_area);
+  const std::uint32_t line = masked ? dimmed : static_cast<std::uint32_t>(symbol->color.value);
+  const std::uint32_t fill = masked ? dimmed : static_cast<std::uint32_t>(symbol->area_color.value);
+
+  NORVEX_SHEET_TRY(admit_view(view));
+  if (!document.is_kind(slot, V::SheetSymbol)) return sheet_invalid("native SheetSymbol source differs");
+  // A device sheet stands for a sheet kept elsewhere, drawn with a picture of its own.
+  if (symbol->symbol_type.value == 1) return std::unexpected(appearance_refusal(slot, "unqualified_native_sheet_recycle_image"));
+  const auto& bound = slot < document.sheet_name.size() ? document.sheet_name[slot] : source_document::OptionalSlot{};
+  if (!bound.present) return std::unexpected(appearance_refusal(slot, "unqualified_native_sheet_factory_name"));
+  const sch::SchRecord* name = document.record(bound.slot);
+  if (name == nullptr || name->variant() != V::SheetName) return sheet_invalid("native bound sheet name differs");
+  const bool repeated = sch::is_repeat_sheet_name(*name->get_if<V::SheetName>());
+
+  NORVEX_SHEET_TRY(paint_body(slot, *symbol, repeated, line, fill, view, sink));
+  NORVEX_SHEET_TRY(paint_sheet_schedule(document, slot, view, flags.junctions, sink));
+  const SheetSymbolChildContext context{view, sink, document, *sheet_area, masked, slot, *symbol, fonts, flags};
+  NORVEX_SHEET_TRY(paint_sheet_symbol_children([&context](Slot child) { return paint_sheet_symbol_child(context, child); },
+                                               document, slot));
+  return sink.end_group();
+}
+
+SourceRenderResult<void> paint_sheet_symbol_child(const SheetSymbolChildContext& context, Slot child) {
+  const SourceDocument& document = context.document;
+  const sch::SchRecord* record = document.record(child);
+  const bool field = record != nullptr && (record->variant() == V::SheetName || record->variant() == V::FileName);
+  const SinkCheckpoint checkpoint = context.sink.checkpoint();
+  NORVEX_SHEET_TRY(begin_source_group(child, context.view.source_links, view_slot_count(context.view), context.sink));
+  if (record != nullptr && record->variant() == V::SheetEntry) {
+    NORVEX_SHEET_TRY(paint_entry_child(context, child));
+  } else if (field) {
+    const sch::TextItemRecord& text =
+        record->variant() == V::SheetName ? *record->get_if<V::SheetName>() : *record->get_if<V::FileName>();
+    const std::uint32_t color = source_document::mask_dimmed_color(
+        masked_at(context.view, child), static_cast<std::uint32_t>(text.color.value), context.sheet_area_color);
+    NORVEX_SHEET_TRY(paint_sheet_symbol_field(child, context.view, color, context.fonts, context.sink));
+  } else {
+    return sheet_invalid("native sheet child source differs");
+  }
+  NORVEX_SHEET_TRY(
+      paint_sheet_schedule(document, child, context.view, context.flags.junctions, context.sink));
+  if (field) return context.sink.close_source_leaf(checkpoint);
+  return context.sink.end_group();
+}
+
+}  // namespace norvex::schematic

@@ -1,0 +1,149 @@
+#pragma once
+
+// The exact byte length of a value's canonical JSON text (compact, minimal escapes, ECMAScript
+// shortest numbers), with the UTF-16 units of its string values and its nesting depth, counted
+// without producing the text. The counter's path is a stack of borrowed names and indices; the
+// JSON pointer text is only built when a count fails.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json.hpp"
+#include "schematic/document/paint_ir/paint_ir.hpp"
+#include "schematic/document/paint_validation/paint_validation_error.hpp"
+
+namespace norvex::schematic::paint_validation {
+
+// One JSON pointer segment: a member name (borrowed from the program or from the value being
+// counted, which outlives the count) or an array index.
+struct PathSegment {
+  std::string_view name;
+  std::uint64_t index = 0;
+  bool is_index = false;
+  static PathSegment member(std::string_view name) { return PathSegment{name, 0, false}; }
+  static PathSegment element(std::uint64_t index) { return PathSegment{{}, index, true}; }
+};
+
+class CanonicalSizeCounter {
+ public:
+  // A count starting at the given location of the measured value in the whole document.
+  CanonicalSizeCounter(std::initializer_list<PathSegment> path, std::uint64_t depth);
+  CanonicalSizeCounter() : CanonicalSizeCounter({}, 0) {}
+
+  std::uint64_t byte_total = 0;
+  std::uint64_t utf16_total = 0;
+  std::uint64_t depth = 0;
+
+  void push(PathSegment segment) {
+    if (path_size_ < path_.size()) path_[path_size_] = segment;
+    ++path_size_;
+  }
+  void pop() { --path_size_; }
+  std::size_t path_size() const { return path_size_; }
+  const PathSegment& segment(std::size_t i) const { return path_[i]; }
+
+  PaintValidationResult<> add_bytes(std::uint64_t n);
+  PaintValidationResult<> add_units(std::uint64_t n);
+
+ private:
+  // Depth is at most 64 and every level holds one segment, the start of the path included.
+  std::array<PathSegment, 80> path_{};
+  std::size_t path_size_ = 0;
+};
+
+// The state of one object being walked.
+struct CanonicalObjectState {
+  CanonicalSizeCounter& counter;
+  std::uint64_t member_count = 0;
+  std::optional<std::string_view> pending_key;
+};
+
+// "/" and the segment with "~" written "~0" and "/" written "~1".
+std::string json_pointer_segment(std::string_view segment);
+// The failure at the counter's current path; the command index when the path starts with
+// "commands" and an index.
+PaintValidationError accounting_failure(const CanonicalSizeCounter& counter, PaintValidationClass error_class,
+                                        std::string_view code, std::string_view reason);
+
+PaintValidationResult<> account_json_string(CanonicalSizeCounter& counter, std::string_view text, bool is_key);
+PaintValidationResult<> enter_json_nesting(CanonicalSizeCounter& counter);
+inline void leave_json_nesting(CanonicalSizeCounter& counter) { --counter.depth; }
+PaintValidationResult<> account_json_number(CanonicalSizeCounter& counter, double value);
+PaintValidationResult<> account_json_integer(CanonicalSizeCounter& counter, std::int64_t value);
+PaintValidationResult<> account_json_bool(CanonicalSizeCounter& counter, bool value);
+PaintValidationResult<> account_json_null(CanonicalSizeCounter& counter);
+// Any JSON value, walked with an explicit stack.
+PaintValidationResult<> account_json_value(CanonicalSizeCounter& counter, const core::JsonValue& value);
+PaintValidationResult<> account_number_array(CanonicalSizeCounter& counter, const paint_ir::NumberList& numbers);
+PaintValidationResult<> account_number_array_list(CanonicalSizeCounter& counter, const paint_ir::PointList& arrays);
+
+PaintValidationResult<> begin_json_object(CanonicalObjectState& state);
+PaintValidationResult<> end_json_object(CanonicalObjectState& state);
+// The member rule: comma, key, colon, then the value under the key's segment.
+template <class CountValue>
+PaintValidationResult<> account_member(CanonicalObjectState& state, std::string_view name, CountValue&& count_value) {
+  CanonicalSizeCounter& c = state.counter;
+  if (state.member_count != 0) {
+    if (auto r = c.add_bytes(1); !r) return r;
+  }
+  if (auto r = account_json_string(c, name, true); !r) return r;
+  if (auto r = c.add_bytes(1); !r) return r;
+  c.push(PathSegment::member(name));
+  auto r = count_value(c);
+  if (!r) return r;
+  c.pop();
+  ++state.member_count;
+  return {};
+}
+
+PaintValidationResult<> account_number_field(CanonicalObjectState& s, std::string_view name, double value);
+PaintValidationResult<> account_optional_number_field(CanonicalObjectState& s, std::string_view name,
+                                                      const std::optional<double>& value);
+PaintValidationResult<> account_integer_field(CanonicalObjectState& s, std::string_view name, std::int64_t value);
+PaintValidationResult<> account_optional_integer_field(CanonicalObjectState& s, std::string_view name,
+                                                       const std::optional<std::int64_t>& value);
+PaintValidationResult<> account_bool_field(CanonicalObjectState& s, std::string_view name, bool value);
+PaintValidationResult<> account_string_field(CanonicalObjectState& s, std::string_view name, std::string_view value);
+PaintValidationResult<> account_optional_string_field(CanonicalObjectState& s, std::string_view name,
+                                                      const std::optional<std::string>& value);
+PaintValidationResult<> account_owner_source_key_field(CanonicalObjectState& s, const std::optional<std::string>& key);
+PaintValidationResult<> account_number_array_field(CanonicalObjectState& s, std::string_view name,
+                                                   const paint_ir::NumberList& value);
+PaintValidationResult<> account_optional_number_array_field(CanonicalObjectState& s, std::string_view name,
+                                                            const std::optional<paint_ir::NumberList>& value);
+PaintValidationResult<> account_wire_name_field(CanonicalObjectState& s, std::string_view name,
+                                                std::string_view wire_name);
+PaintValidationResult<> account_line_cap_field(CanonicalObjectState& s, std::string_view name, paint_ir::LineCap v);
+PaintValidationResult<> account_line_join_field(CanonicalObjectState& s, paint_ir::LineJoin v);
+PaintValidationResult<> account_dash_style_field(CanonicalObjectState& s, paint_ir::DashStyle v);
+PaintValidationResult<> account_dash_units_field(CanonicalObjectState& s);
+PaintValidationResult<> account_role_field(CanonicalObjectState& s, paint_ir::PaintSourceRole v);
+PaintValidationResult<> account_record_kind_field(CanonicalObjectState& s, paint_ir::PaintRecordKind v);
+PaintValidationResult<> account_affine_convention_field(CanonicalObjectState& s);
+PaintValidationResult<> account_angle_unit_field(CanonicalObjectState& s);
+PaintValidationResult<> account_positive_rotation_field(CanonicalObjectState& s);
+PaintValidationResult<> account_pixel_rectangle_order_field(CanonicalObjectState& s);
+PaintValidationResult<> account_extensions_field(CanonicalObjectState& s, const paint_ir::PaintExtensions& extensions);
+PaintValidationResult<> account_stroke_field(CanonicalObjectState& s, const paint_ir::Stroke& stroke);
+PaintValidationResult<> account_brush_field(CanonicalObjectState& s, const paint_ir::Brush& brush);
+PaintValidationResult<> account_paint_field(CanonicalObjectState& s, const paint_ir::Paint& paint);
+PaintValidationResult<> account_filled_paint_field(CanonicalObjectState& s, const paint_ir::FilledPaint& paint);
+PaintValidationResult<> account_source_field(CanonicalObjectState& s, const std::optional<paint_ir::PaintSource>& source);
+
+// The extensions object as a value (a map in key order).
+PaintValidationResult<> account_extensions(CanonicalSizeCounter& counter, const paint_ir::PaintExtensions& extensions);
+
+struct MeasuredSize {
+  std::uint64_t bytes = 0;
+  std::uint64_t utf16_units = 0;
+};
+// A rectangle of four numbers, or null, measured with a fresh counter at the given place.
+PaintValidationResult<MeasuredSize> measure_optional_rect(std::initializer_list<PathSegment> path, std::uint64_t depth,
+                                                          const std::optional<Rect>& rect);
+
+}  // namespace norvex::schematic::paint_validation

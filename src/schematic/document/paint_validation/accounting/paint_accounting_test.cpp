@@ -1,0 +1,157 @@
+#include "schematic/document/paint_validation/accounting/paint_accounting.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace norvex::schematic::paint_validation {
+namespace {
+
+using namespace paint_ir;
+
+MeasuredSize measured_command(const PaintCommand& command, std::uint64_t index = 0) {
+  CanonicalSizeCounter counter({PathSegment::member("commands"), PathSegment::element(index)}, 2);
+  const auto result = account_paint_command(command, counter);
+  EXPECT_TRUE(result.has_value()) << result.error().reason;
+  EXPECT_EQ(counter.depth, 2u);
+  EXPECT_EQ(counter.path_size(), 2u);
+  return {counter.byte_total, counter.utf16_total};
+}
+
+PaintIrDocument letter_header(bool with_viewport) {
+  PaintIrDocument header;
+  if (with_viewport) header.viewport_mil = NumberList{0, 0, 11000, 8500};
+  return header;
+}
+
+TEST(PaintAccounting, HeaderAndStructuralCommandsMeasureTheirCanonicalText) {
+  for (const auto& [viewport, bytes, units] :
+       {std::tuple{true, 522u, 181u}, std::tuple{false, 510u, 181u}}) {
+    CanonicalSizeCounter counter;
+    ASSERT_TRUE(account_paint_header(letter_header(viewport), counter).has_value());
+    EXPECT_EQ(counter.byte_total, bytes);
+    EXPECT_EQ(counter.utf16_total, units);
+  }
+  struct Case {
+    PaintCommand command;
+    std::uint64_t bytes;
+    std::uint64_t units;
+  };
+  const Case cases[] = {
+      {{PopClip{}, {}}, 35, 8},
+      {{PushTransform{{1, 0, 0, 1, 0, 0}}, {}}, 67, 14},
+      {{PushClip{{0, 0, 100, 50}}, {}}, 60, 9},
+      {{EndGroup{"group:0"}, {}}, 62, 16},
+      {{BeginGroup{"group:0", "root", PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt, std::nullopt}, {}},
+       148, 34},
+  };
+  for (const Case& c : cases) {
+    const MeasuredSize size = measured_command(c.command);
+    EXPECT_EQ(size.bytes, c.bytes) << c.command.kind.index();
+    EXPECT_EQ(size.utf16_units, c.units) << c.command.kind.index();
+  }
+}
+
+TEST(PaintAccounting, NumbersCountTheirEcmascriptText) {
+  PaintIrDocument base = letter_header(false);
+  CanonicalSizeCounter without;
+  ASSERT_TRUE(account_paint_header(base, without).has_value());
+  for (const auto& [value, length] : {std::pair{0.5, 3u}, std::pair{-0.0, 1u}, std::pair{1e21, 5u},
+                                      std::pair{1e-7, 4u}, std::pair{10.0, 2u}, std::pair{0.000001, 8u}}) {
+    PaintIrDocument header = base;
+    header.viewport_mil = NumberList{value};
+    CanonicalSizeCounter counter;
+    ASSERT_TRUE(account_paint_header(header, counter).has_value());
+    // "[" value "]" replaces "null".
+    EXPECT_EQ(counter.byte_total, without.byte_total - 4 + 2 + length) << value;
+  }
+}
+
+TEST(PaintAccounting, FailuresNameTheirPlaceInTheDocument) {
+  PaintIrDocument document = letter_header(true);
+  for (int i = 0; i < 4; ++i) document.commands.push_back({PopClip{}, {}});
+  DrawLines lines;
+  lines.points_mil = {{0, 0}, {1, 1}, {std::numeric_limits<double>::infinity(), 2}};
+  document.commands.push_back({lines, {}});
+  CanonicalSizeCounter counter;
+  auto failure = account_paint_header(document, counter);
+  ASSERT_FALSE(failure.has_value());
+  EXPECT_EQ(failure.error().path, "/commands/4/points_mil/2/0");
+  EXPECT_EQ(failure.error().command_index, 4u);
+  EXPECT_EQ(failure.error().reason, "nonfinite scalar");
+  EXPECT_EQ(failure.error().error_class, PaintValidationClass::Geometry);
+
+  PaintCommand keyed{PopClip{}, PaintExtensions::from_entries({{"a/b~c", core::JsonValue::unsigned_integer(
+                                                                             9007199254740992ULL)}})};
+  CanonicalSizeCounter command_counter({PathSegment::member("commands"), PathSegment::element(3)}, 2);
+  failure = account_paint_command(keyed, command_counter);
+  ASSERT_FALSE(failure.has_value());
+  EXPECT_EQ(failure.error().reason, "unsafe JSON integer");
+  EXPECT_EQ(failure.error().code, "validation");
+  EXPECT_EQ(failure.error().error_class, PaintValidationClass::Document);
+  EXPECT_EQ(failure.error().path, "/commands/3/extensions/a~1b~0c");
+
+  PaintCommand safe{PopClip{}, PaintExtensions::from_entries({{"a", core::JsonValue::integer(-9007199254740991)}})};
+  EXPECT_EQ(measured_command(safe).bytes, 35u + 4 + 17);
+}
+
+TEST(PaintAccounting, LongestTextFitsAsKeyOrImageDataButNotAsPlainValue) {
+  const std::string letters(134217726, 'x');
+  CanonicalSizeCounter as_key;
+  ASSERT_TRUE(account_json_string(as_key, letters, true).has_value());
+  EXPECT_EQ(as_key.byte_total, 134217728u);
+  EXPECT_FALSE(account_json_string(as_key, "", true).has_value());
+
+  CanonicalSizeCounter as_data({PathSegment::member("resources"), PathSegment::element(0),
+                                PathSegment::member("data_base64")},
+                               2);
+  ASSERT_TRUE(account_json_string(as_data, letters, false).has_value());
+  EXPECT_EQ(as_data.utf16_total, 0u);
+
+  CanonicalSizeCounter as_value;
+  const auto failure = account_json_string(as_value, letters, false);
+  ASSERT_FALSE(failure.has_value());
+  EXPECT_EQ(failure.error().reason, "utf16_unit_limit");
+  EXPECT_EQ(failure.error().path, "");
+  EXPECT_FALSE(failure.error().command_index.has_value());
+
+  CanonicalSizeCounter one_more;
+  const auto over = account_json_string(one_more, letters + "x", true);
+  ASSERT_FALSE(over.has_value());
+  EXPECT_EQ(over.error().reason, "canonical_byte_limit");
+}
+
+TEST(PaintAccounting, TextsEscapesAndNestingCountAsWritten) {
+  struct Case {
+    std::string text;
+    std::uint64_t bytes;
+    std::uint64_t units;
+  };
+  for (const Case& c : {Case{"a\"b", 6, 3}, Case{"\x01", 8, 1}, Case{"\x7f", 3, 1}, Case{"\xc3\xa9", 4, 1},
+                        Case{"\xf0\x9f\x98\x80", 6, 2}, Case{"a/b\t", 7, 4}}) {
+    CanonicalSizeCounter counter;
+    ASSERT_TRUE(account_json_string(counter, c.text, false).has_value());
+    EXPECT_EQ(counter.byte_total, c.bytes) << c.text;
+    EXPECT_EQ(counter.utf16_total, c.units) << c.text;
+  }
+  core::JsonValue nested = core::JsonValue::array();
+  for (int i = 1; i < 64; ++i) nested = core::JsonValue::array({nested});
+  CanonicalSizeCounter at_64;
+  ASSERT_TRUE(account_json_value(at_64, nested).has_value());
+  EXPECT_EQ(at_64.byte_total, 128u);
+  EXPECT_EQ(at_64.depth, 0u);
+  CanonicalSizeCounter at_65;
+  const auto failure = account_json_value(at_65, core::JsonValue::array({nested}));
+  ASSERT_FALSE(failure.has_value());
+  EXPECT_EQ(failure.error().reason, "JSON nesting limit");
+
+  const auto rect = measure_optional_rect({PathSegment::member("geometry_bounds_mil")}, 1, Rect{0, 0, 10, 10});
+  ASSERT_TRUE(rect.has_value());
+  EXPECT_EQ(rect->bytes, 11u);
+  EXPECT_EQ(measure_optional_rect({}, 1, std::nullopt)->bytes, 4u);
+}
+
+}  // namespace
+}  // namespace norvex::schematic::paint_validation

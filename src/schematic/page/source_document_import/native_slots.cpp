@@ -1,0 +1,416 @@
+#include "schematic/page/source_document_import/native_slots.hpp"
+
+#include <unordered_map>
+#include <utility>
+
+#include "core/case_mapping.hpp"
+#include "sch/primitives/connectivity_records.hpp"
+#include "sch/primitives/parameter_records.hpp"
+#include "sch/primitives/sheet_header_record.hpp"
+#include "sch/record/record_common.hpp"
+#include "sch/schdoc/schdoc_document.hpp"
+#include "schematic/source/native_sheet_param_witness/stored_field_witness.hpp"
+#include "schematic/contacts/source_contacts/port_scalar_witness.hpp"
+
+namespace norvex::schematic::source_document_import {
+
+namespace {
+
+using sch::SchRecordVariant;
+using source_document::NativeImportError;
+using source_document::SourceItemRole;
+using V = sch::SchRecordVariant;
+
+constexpr std::string_view kOwnerOutside = "attached owner is outside the source";
+constexpr std::string_view kOwnerTableLength = "owner table length differs";
+constexpr std::string_view kOwnerInvalid = "normalized owner is invalid";
+constexpr std::string_view kLacksSheet = "native document import lacks its actual sheet";
+
+std::unexpected<NativeImportError> unsupported(Slot s, std::string_view reason) {
+  return std::unexpected(NativeImportError::unsupported(s, reason));
+}
+
+}  // namespace
+
+NativeImportResult<SourceDocument> collect_native_slots(const sch::schdoc::SchDocument& document) {
+  using sch::schdoc::Warehouse;
+  SourceDocument model;
+  model.document = &document;
+  const auto& file_header = document.in(Warehouse::FileHeader);
+  const auto& additional = document.in(Warehouse::Additional);
+  const auto count_of = [](const sch::schdoc::WarehouseRecords& w) {
+    return std::min({w.records.size(), w.handles.size(), w.owners.size()});
+  };
+  const std::size_t f = count_of(file_header);
+  const std::size_t a = count_of(additional);
+  model.file_header_count = f;
+
+  // Step 1: the item order and the handle map.
+  if (!platform::try_reserve(model.records, f + a)) {
+    return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
+  }
+  std::unordered_map<sch::schdoc::ObjectHandle, Slot, sch::schdoc::ObjectHandleHash> slot_of;
+  slot_of.reserve(f + a);
+  for (const auto* w : {&file_header, &additional}) {
+    const std::size_t n = w == &file_header ? f : a;
+    for (std::size_t i = 0; i < n; ++i) {
+      slot_of.emplace(w->handles[i], model.records.size());
+      model.records.push_back(&w->records[i]);
+    }
+  }
+  const std::uint64_t n = model.records.size();
+
+  // Step 2: owners, then the child lists.
+  if (!platform::try_reserve(model.owners, n)) {
+    return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
+  }
+  for (const auto* w : {&file_header, &additional}) {
+    const std::size_t count = w == &file_header ? f : a;
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto owner = w->owners[i];
+      if (!owner) {
+        model.owners.push_back(OptionalSlot{});
+        continue;
+      }
+      const auto found = slot_of.find(*owner);
+      if (found == slot_of.end()) return std::unexpected(NativeImportError::invalid_source(kOwnerOutside));
+      model.owners.push_back(OptionalSlot::of(found->second));
+    }
+  }
+  if (model.owners.size() != n) return std::unexpected(NativeImportError::invalid_source(kOwnerTableLength));
+  model.children.resize(n);
+  for (Slot s = 0; s < n; ++s) {
+    if (!model.owners[s].present) continue;
+    const Slot o = model.owners[s].slot;
+    if (o >= n || o == s) return std::unexpected(NativeImportError::invalid_source(kOwnerInvalid));
+    model.children[o].push_back(s);
+  }
+
+  // Step 3: the Sheet.
+  if (n == 0 || model.records[0]->variant() != V::Sheet || model.owners[0].present) {
+    return std::unexpected(NativeImportError::invalid_source(kLacksSheet));
+  }
+  model.show_template_graphics = model.records[0]->get_if<V::Sheet>()->show_template_graphics.value;
+  return model;
+}
+
+NativeImportResult<ClassifiedOwnership> reserve_slot_tables(SourceDocument& model, std::uint64_t n,
+                                                            NativeBudget& budget) {
+  using source_document::alloc_table;
+  using source_document::kTable16Weight;
+  ClassifiedOwnership out;
+  auto owners = alloc_table<OptionalSlot>(n, kTable16Weight, budget);
+  if (!owners) return std::unexpected(owners.error());
+  auto keys = alloc_table<std::optional<std::string_view>>(n, kTable16Weight, budget);
+  if (!keys) return std::unexpected(keys.error());
+  auto pin_net = alloc_table<std::optional<std::string_view>>(n, kTable16Weight, budget);
+  if (!pin_net) return std::unexpected(pin_net.error());
+  auto role = alloc_table<SourceItemRole>(n, source_document::kFlagWeight, budget, SourceItemRole::Ordinary);
+  if (!role) return std::unexpected(role.error());
+  auto attached = source_document::alloc_flag_table(n, budget);
+  if (!attached) return std::unexpected(attached.error());
+  for (auto* table : {&model.component_comment, &model.component_designator, &model.harness_type,
+                      &model.map_definer_list, &model.sheet_name, &model.file_name}) {
+    auto made = alloc_table<OptionalSlot>(n, kTable16Weight, budget);
+    if (!made) return std::unexpected(made.error());
+    *table = std::move(*made);
+  }
+  auto anchors = alloc_table<source_document::SheetEntryAnchor>(n, source_document::kTable48Weight, budget);
+  if (!anchors) return std::unexpected(anchors.error());
+  auto sizes = alloc_table<source_document::FieldTextSize>(n, source_document::kTable12Weight, budget);
+  if (!sizes) return std::unexpected(sizes.error());
+  auto pairs = source_document::reserve_list<std::pair<Slot, Slot>>(n, kTable16Weight, budget);
+  if (!pairs) return std::unexpected(pairs.error());
+
+  out.effective_owners = std::move(*owners);
+  out.keys = std::move(*keys);
+  model.pin_net_text = std::move(*pin_net);
+  model.role = std::move(*role);
+  model.attached = std::move(*attached);
+  model.entry_anchors = std::move(*anchors);
+  model.field_sizes = std::move(*sizes);
+  model.pin_parameters = std::move(*pairs);
+
+  // The preparation: effective owners start as the stored ones, keys as the records' UniqueIDs,
+  // and every pin has an empty net text.
+  for (Slot s = 0; s < n && s < model.records.size(); ++s) {
+    if (s < model.owners.size()) out.effective_owners[s] = model.owners[s];
+    const auto& id = model.records[s]->common().unique_id;
+    if (id) out.keys[s] = id.view();
+    if (model.records[s]->variant() == V::Pin) model.pin_net_text[s] = std::string_view();
+  }
+  if (n > 0) model.attached[0] = 1;
+  return out;
+}
+
+namespace {
+
+// The classification of one slot, with the tables it changes.
+class Classifier {
+ public:
+  Classifier(SourceDocument& model, ClassifiedOwnership& ownership) : m_(model), own_(ownership) {}
+
+  NativeImportResult<> run() {
+    for (Slot s = 1; s < m_.slot_count(); ++s) {
+      if (auto ok = classify(s); !ok) return ok;
+    }
+    return {};
+  }
+
+ private:
+  const sch::SchRecord& rec(Slot s) const { return *m_.records[s]; }
+  V kind(Slot s) const { return rec(s).variant(); }
+  std::optional<std::string_view> raw(Slot s, std::string_view key) const {
+    return rec(s).common().kept_fields.get(key);
+  }
+  void inherit(Slot s, Slot o) { m_.attached[s] = m_.attached[o]; }
+  void hide(Slot s) {
+    own_.effective_owners[s] = OptionalSlot{};
+    m_.role[s] = SourceItemRole::Hidden;
+  }
+  // An earlier record of the same role leaves its owner: no owner, no key, detached, hidden.
+  void displace(Slot earlier) {
+    own_.effective_owners[earlier] = OptionalSlot{};
+    own_.keys[earlier].reset();
+    m_.attached[earlier] = 0;
+    m_.role[earlier] = SourceItemRole::Hidden;
+  }
+
+  NativeImportResult<> classify(Slot s) {
+    if (raw(s, "IgnoreOnLoad") == std::optional<std::string_view>("T")) return ignored_on_load(s);
+    if (!m_.owners[s].present) {
+      m_.role[s] = SourceItemRole::Hidden;
+      return {};
+    }
+    const Slot o = m_.owners[s].slot;
+    if (o >= s) return unsupported(s, "unqualified_document_import_chronology");
+    namespace w = native_sheet_param_witness;
+    switch (kind(s)) {
+      case V::Component:
+      case V::Pin:
+      case V::IeeeSymbol:
+      case V::Label:
+      case V::Bezier:
+      case V::Polyline:
+      case V::Polygon:
+      case V::Ellipse:
+      case V::PieChart:
+      case V::RoundRectangle:
+      case V::EllipticalArc:
+      case V::Arc:
+      case V::Line:
+      case V::Rectangle:
+      case V::PowerPort:
+      case V::NoErc:
+      case V::NetLabel:
+      case V::Wire:
+      case V::TextFrame:
+      case V::Image:
+      case V::Template:
+      case V::ParameterSet:
+      case V::CompileMask:
+      case V::Blanket:
+        inherit(s, o);
+        return {};
+      case V::Bus:
+      case V::BusEntry:
+      case V::SignalHarness:
+        if (auto ok = w::witness_connection_family(s, rec(s)); !ok) return ok;
+        inherit(s, o);
+        return {};
+      case V::SheetSymbol:
+        if (auto ok = w::witness_sheet_fields(s, rec(s)); !ok) return ok;
+        if (o != 0) return unsupported(s, "unqualified_native_sheet_symbol_owner");
+        inherit(s, o);
+        return {};
+      case V::SheetEntry:
+        if (kind(o) != V::SheetSymbol) return unsupported(s, "unqualified_native_sheet_entry_owner");
+        if (!m_.children[s].empty()) return unsupported(s, "unqualified_native_sheet_entry_label_reposition");
+        if (auto ok = w::witness_sheet_fields(s, rec(s)); !ok) return ok;
+        inherit(s, o);
+        return {};
+      case V::Port:
+        if (auto ok = source_contacts::read_port_original_scalars(s, rec(s)); !ok) return ok;
+        if (o != 0 || !m_.children[s].empty()) return unsupported(s, "unqualified_native_port_owner_context");
+        inherit(s, o);
+        return {};
+      case V::Junction:
+        if (rec(s).get_if<V::Junction>()->locked.value) {
+          inherit(s, o);
+        } else {
+          hide(s);
+        }
+        return {};
+      case V::SheetName:
+      case V::FileName: {
+        if (kind(o) != V::SheetSymbol) return unsupported(s, "unqualified_native_sheet_field_owner");
+        const bool name = kind(s) == V::SheetName;
+        auto& table = name ? m_.sheet_name : m_.file_name;
+        if (table[o].present) displace(table[o].slot);
+        table[o] = OptionalSlot::of(s);
+        m_.role[s] = name ? SourceItemRole::SheetName : SourceItemRole::FileName;
+        if (auto ok = w::witness_sheet_fields(s, rec(s)); !ok) return ok;
+        inherit(s, o);
+        return {};
+      }
+      case V::Designator:
+        if (kind(o) != V::Component) return unsupported(s, "unqualified_document_designator_owner");
+        if (m_.component_designator[o].present) {
+          return unsupported(s, "unqualified_document_replaced_designator_warehouse");
+        }
+        m_.component_designator[o] = OptionalSlot::of(s);
+        m_.role[s] = SourceItemRole::ComponentDesignator;
+        inherit(s, o);
+        return {};
+      case V::Parameter:
+        return parameter(s, o);
+      case V::ImplementationList:
+      case V::ImplParams:
+        hide(s);
+        return {};
+      case V::Implementation:
+        if (kind(o) != V::ImplementationList) {
+          inherit(s, o);
+        } else if (m_.owners[o].present) {
+          own_.effective_owners[s] = m_.owners[o];
+          inherit(s, o);
+        } else {
+          hide(s);
+        }
+        return {};
+      case V::MapDefinerList:
+        if (kind(o) != V::Implementation) return unsupported(s, "unqualified_document_map_field_owner");
+        m_.map_definer_list[o] = OptionalSlot::of(s);
+        own_.effective_owners[s] = OptionalSlot{};
+        m_.role[s] = SourceItemRole::MapDefinerList;
+        return {};
+      case V::MapDefiner:
+        // A definer below a component's map definer list is classified as the list is: no
+        // effective owner, hidden and never attached, so it is never drawn. Refusing it would
+        // refuse ordinary sheets whose components map their pins.
+        own_.effective_owners[s] = OptionalSlot{};
+        m_.role[s] = SourceItemRole::Hidden;
+        return {};
+      case V::Note:
+        if (auto ok = w::witness_note_fields(s, rec(s)); !ok) return ok;
+        if (o != 0 || !m_.children[s].empty()) return unsupported(s, "unqualified_native_note_ordinary_owner_context");
+        inherit(s, o);
+        return {};
+      case V::HarnessConnector:
+        if (auto ok = w::witness_harness_connector_fields(s, rec(s)); !ok) return ok;
+        if (o != 0) return unsupported(s, "unqualified_native_harness_connector_owner");
+        inherit(s, o);
+        return {};
+      case V::HarnessEntry:
+        if (auto ok = w::witness_harness_entry_fields(s, rec(s)); !ok) return ok;
+        if (kind(o) != V::HarnessConnector) return unsupported(s, "unqualified_native_harness_entry_owner");
+        inherit(s, o);
+        return {};
+      case V::HarnessType:
+        if (auto ok = w::witness_harness_type_fields(s, rec(s)); !ok) return ok;
+        if (kind(o) == V::HarnessConnector) {
+          if (m_.harness_type[o].present) displace(m_.harness_type[o].slot);
+          m_.harness_type[o] = OptionalSlot::of(s);
+          m_.role[s] = SourceItemRole::HarnessType;
+          inherit(s, o);
+        } else {
+          hide(s);
+        }
+        return {};
+      case V::Sheet:
+      case V::HarnessSplice:
+      case V::HarnessLayoutLabel:
+      case V::HarnessBundle:
+      case V::ObjectDefinition:
+      case V::Hyperlink:
+      case V::CrossSheetConnector:
+        return unsupported(s, "unqualified_document_native_attachment_family");
+    }
+    return unsupported(s, "unqualified_document_native_attachment_family");
+  }
+
+  NativeImportResult<> ignored_on_load(Slot s) {
+    if (kind(s) != V::Wire || !m_.children[s].empty() || raw(s, "RECORD") != std::optional<std::string_view>("27")) {
+      return unsupported(s, "unqualified_document_null_warehouse_context");
+    }
+    for (const std::string_view key : {"OwnerPartDisplayMode", "SelectionMemory"}) {
+      auto value = native_sheet_param_witness::original_integer(s, raw(s, key));
+      if (!value) return std::unexpected(value.error());
+      if (*value < 0 || *value > 255) {
+        return std::unexpected(NativeImportError::invalid_source("native ignored Wire original graphical scalar exceeds Byte"));
+      }
+    }
+    own_.effective_owners[s] = OptionalSlot{};
+    own_.keys[s].reset();
+    m_.role[s] = SourceItemRole::Hidden;
+    return {};
+  }
+
+  NativeImportResult<> parameter(Slot s, Slot o) {
+    const auto* p = rec(s).get_if<V::Parameter>();
+    const std::string_view name = p->name.value.view();
+    const auto is = [&](std::string_view n) { return core::eq_ignore_case(name, n); };
+    const V owner_kind = kind(o);
+    const bool field_owner = owner_kind == V::Pin || owner_kind == V::Sheet || owner_kind == V::ParameterSet ||
+                             owner_kind == V::Implementation || owner_kind == V::ImplParams;
+    if (is("DefaultNet") || is("HiddenNetName") || is("PinSelectionMemory") || is("PinUniqueId")) {
+      own_.effective_owners[s] = OptionalSlot{};
+      m_.role[s] = SourceItemRole::PinParameter;
+      if (owner_kind == V::Pin) {
+        m_.pin_parameters.emplace_back(o, s);  // reserved for one pair per slot
+        if (is("PinUniqueId")) {
+          own_.keys[o] = p->text.value.view();
+        } else if (is("DefaultNet") || is("HiddenNetName")) {
+          m_.pin_net_text[o] = p->text.value.view();
+        }
+      }
+      return {};
+    }
+    if (is("Comment")) {
+      if (owner_kind == V::Component) {
+        if (m_.component_comment[o].present) return unsupported(s, "unqualified_document_replaced_comment_warehouse");
+        m_.component_comment[o] = OptionalSlot::of(s);
+        m_.role[s] = SourceItemRole::ComponentComment;
+        inherit(s, o);
+        return {};
+      }
+      if (field_owner) {
+        hide(s);
+        return {};
+      }
+      return unsupported(s, "unqualified_document_comment_owner");
+    }
+    if (is("Description") || is("Net")) {
+      if (owner_kind == V::Component || field_owner) {
+        hide(s);
+        return {};
+      }
+      return unsupported(s, "unqualified_document_special_parameter_owner");
+    }
+    if (is("LengthParameter") && owner_kind == V::HarnessBundle) {
+      return unsupported(s, "unqualified_document_length_field_context");
+    }
+    if (owner_kind == V::ImplParams) {
+      if (m_.owners[o].present) {
+        own_.effective_owners[s] = m_.owners[o];
+        inherit(s, o);
+      } else {
+        hide(s);
+      }
+      return {};
+    }
+    inherit(s, o);
+    return {};
+  }
+
+  SourceDocument& m_;
+  ClassifiedOwnership& own_;
+};
+
+}  // namespace
+
+NativeImportResult<> classify_slots(SourceDocument& model, ClassifiedOwnership& ownership) {
+  return Classifier(model, ownership).run();
+}
+
+}  // namespace norvex::schematic::source_document_import

@@ -1,0 +1,131 @@
+#include "schematic/painters/source_document_literal_native/label_literal_paint.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "core/unicode_text.hpp"
+#include "sch/primitives/label_records.hpp"
+#include "schematic/source/native_shape_frame/native_coordinates.hpp"
+#include "schematic/source/native_shape_frame/native_stroke.hpp"
+#include "schematic/painters/source_document_literal_native/document_formula.hpp"
+#include "schematic/painters/source_document_literal_native/label_literal_text.hpp"
+#include "schematic/source/source_text/source_text.hpp"
+
+namespace norvex::schematic::source_document_literal_native {
+
+namespace {
+
+template <class T>
+NativeImportResult<T> native(SourceRenderResult<T> result) {
+  if (!result) return std::unexpected(from_render_error(result.error()));
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(*result);
+  }
+}
+
+// The first `limit` UTF-16 units of a UTF-8 text, without converting the rest.
+std::u16string utf16_prefix(std::string_view text, std::size_t limit) {
+  std::u16string out;
+  out.reserve(std::min(text.size(), limit));
+  for (std::size_t pos = 0; pos < text.size() && out.size() < limit;) {
+    const char32_t c = core::next_code_point(text, pos);
+    if (c < 0x10000) {
+      out.push_back(static_cast<char16_t>(c));
+    } else {
+      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      if (out.size() < limit) out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    }
+  }
+  return out;
+}
+
+// The corner a text turned by the quarter turns begins at (y grows upward).
+NativeIntPoint box_corner(const source_document::IntRect& box, std::int64_t quarter_turns) {
+  const std::int32_t lo_x = std::min(box.x0, box.x1), hi_x = std::max(box.x0, box.x1);
+  const std::int32_t lo_y = std::min(box.y0, box.y1), hi_y = std::max(box.y0, box.y1);
+  switch (quarter_turns & 3) {
+    case 1: return {hi_x, lo_y};
+    case 2: return {hi_x, hi_y};
+    case 3: return {lo_x, hi_y};
+    default: return {lo_x, lo_y};
+  }
+}
+
+}  // namespace
+
+bool refuses_font0_labels(const FontRegistry&) { return false; }
+
+NativeImportResult<void> paint_label_text(Slot slot, const SourceView& view, std::uint32_t color,
+                                          const std::optional<paint_ir::PaintSource>& link, const sch::LabelRecord& label,
+                                          std::string_view text, FontRegistry& registry,
+                                          PaintSink& sink) {
+  const std::int64_t font_id = label.font_id.value;
+  const std::int64_t turns = label.orientation.value;
+  FontIdentityId identity = 0;
+  if (font_id != 0) {
+    identity = registry.native_font_identity(font_id);
+  } else if (refuses_font0_labels(registry)) {
+    return std::unexpected(NativeImportError::unsupported(slot, "unqualified_label_font0_sizing_context"));
+  }
+  if (view.native_font_flag == 0) {
+    auto normalised = native(registry.normalized_font_identity(slot, identity, turns * 90));
+    if (!normalised) return std::unexpected(normalised.error());
+    identity = *normalised;
+  }
+  auto realized = native(registry.realize_font(slot, identity));
+  if (!realized) return std::unexpected(realized.error());
+  identity = *realized;
+
+  const paint_ir::Brush brush = solid_brush(native_color_to_rgba_hex(color));
+  if (!text.empty()) {
+    auto font_cost = native(registry.paint_font_cost(identity));
+    if (!font_cost) return std::unexpected(font_cost.error());
+    auto cost = native(text_command_cost(text, *font_cost, brush, link, {}));
+    if (!cost) return std::unexpected(cost.error());
+    if (auto fits = native(sink.check_cost_with_bounds(*cost)); !fits) return fits;
+  } else if (auto fits = native(sink.check_cost(PaintCost{})); !fits) {
+    return fits;
+  }
+
+  auto size = native(registry.measure_text(slot, identity, utf16_prefix(text, FontRegistry::kMaxMeasuredUnits), false));
+  if (!size) return std::unexpected(size.error());
+  const NativeIntPoint anchor = native_int_point(label.graphical.location);
+  auto box = native(justified_text_box(slot, anchor, *size, label.justification.value, turns));
+  if (!box) return std::unexpected(box.error());
+  if (text.empty()) return {};
+
+  const TextPoint raised = raised_anchor_point(box_corner(*box, turns), size->height, turns);
+  auto frame = native(registry.font_frame(identity, slot, static_cast<double>(turns * 90)));
+  if (!frame) return std::unexpected(frame.error());
+  auto mapped = native(view.frame.map_point_mil(slot, raised.x, raised.y));
+  if (!mapped) return std::unexpected(mapped.error());
+  paint_ir::DrawText command;
+  command.anchor_mil = {mapped->x, mapped->y};
+  command.text = std::string(text);
+  command.brush = brush;
+  command.source = link;
+  return native(emit_text(slot, identity, *frame, std::move(command), registry, sink));
+}
+
+NativeImportResult<void> paint_plain_label(Slot slot, const SourceView& view, std::uint32_t color,
+                                           const std::optional<paint_ir::PaintSource>& link,
+                                           FontRegistry& registry, PaintSink& sink) {
+  auto shown = plain_label_text(slot, view);
+  if (!shown) return std::unexpected(shown.error());
+  return paint_label_text(slot, view, color, link, *label_at(*view.document, slot), shown->text, registry, sink);
+}
+
+NativeImportResult<void> paint_literal_label(Slot slot, const SourceView& view, std::uint32_t formula_color,
+                                             std::uint32_t color, const DocumentLiteralContext& context,
+                                             const std::optional<paint_ir::PaintSource>& link,
+                                             FontRegistry& registry, PaintSink& sink,
+                                             const DocumentFormulaPage* page_work) {
+  auto shown = literal_label_text(slot, view, context, sink, page_work);
+  if (!shown) return std::unexpected(shown.error());
+  return paint_label_text(slot, view, shown->formula ? formula_color : color, link, *label_at(*view.document, slot),
+                          shown->text, registry, sink);
+}
+
+}  // namespace norvex::schematic::source_document_literal_native

@@ -1,0 +1,45 @@
+#include "schematic/painters/source_nontext_native/native_paint_costs.hpp"
+
+#include <string_view>
+#include <utility>
+
+namespace norvex::schematic {
+namespace {
+
+bool multiply_checked(std::uint64_t a, std::uint64_t b, std::uint64_t& out) { return !__builtin_mul_overflow(a, b, &out); }
+
+SourceRenderError cost_limit(std::string_view reason) { return SourceRenderError{SourceRenderError::Limit{reason}}; }
+
+}  // namespace
+
+SourceRenderResult<PaintCost> scale_paint_cost(const PaintCost& cost, std::uint64_t n) {
+  PaintCost scaled;
+  if (!multiply_checked(cost.commands, n, scaled.commands)) return std::unexpected(cost_limit("geometry_command_limit"));
+  if (!multiply_checked(cost.geometry_points, n, scaled.geometry_points)) {
+    return std::unexpected(cost_limit("geometry_point_limit"));
+  }
+  if (!multiply_checked(cost.style_elements, n, scaled.style_elements)) {
+    return std::unexpected(cost_limit("style_element_limit"));
+  }
+  if (!multiply_checked(cost.utf16_units, n, scaled.utf16_units)) return std::unexpected(cost_limit("utf16_unit_limit"));
+  return scaled;
+}
+
+SourceRenderResult<PaintCost> sum_paint_costs(std::span<const PaintCost> costs) {
+  PaintCost total;
+  for (const PaintCost& cost : costs) {
+    auto sum = add_paint_cost(total, cost);
+    if (!sum) return sum;
+    total = *sum;
+  }
+  return total;
+}
+
+SourceRenderResult<void> check_run_cost(const PaintSink& sink, PaintCost cost) { return sink.check_cost_with_bounds(cost); }
+
+SourceRenderResult<void> check_and_push(PaintSink& sink, paint_ir::PaintCommand command, const PaintCost& cost) {
+  if (auto fits = check_run_cost(sink, cost); !fits) return fits;
+  return sink.push_command(std::move(command), cost, 0);
+}
+
+}  // namespace norvex::schematic

@@ -1,0 +1,247 @@
+#include "schematic/source/source_image/image_resources.hpp"
+#include "platform/forward_error.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "core/base64.hpp"
+#include "core/image/checked_rgba8.hpp"
+#include "core/image/png_codec.hpp"
+#include "core/image/raster_decoder.hpp"
+#include "core/image/rgba8_pixel_digest.hpp"
+#include "core/image/svg_rasterizer.hpp"
+#include "core/sha256.hpp"
+#include "sch/sch_error.hpp"
+#include "sch/storage/image_payload.hpp"
+#include "schematic/source/source_image/svg_resource_check.hpp"
+
+namespace norvex::schematic {
+namespace {
+
+constexpr std::string_view kBudgetExceeded = "Paint IR image resource budget exceeded";
+constexpr std::string_view kCountExceeded = "Paint IR image resource count exceeded";
+
+std::uint32_t le32_at(std::string_view b, std::size_t at) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24);
+}
+
+// The byte-length check with its two failures sorted into their kinds.
+ImageResult<std::uint64_t> checked_length(std::uint32_t width, std::uint32_t height) {
+  auto length = core::checked_rgba8_byte_len(width, height);
+  if (length) return *length;
+  if (length.error() == kBudgetExceeded) return std::unexpected(ImageFailure::limit(kBudgetExceeded));
+  return std::unexpected(ImageFailure::invalid_source(std::move(length.error())));
+}
+
+// A probe's answer, an unreadable picture being an answer too.
+std::optional<core::RasterSize> probe(std::string_view bytes) {
+  auto size = core::probe_raster_size(bytes);
+  if (!size) return std::nullopt;
+  return *size;
+}
+
+std::uint32_t saturating_pixels(float side) {
+  if (!(side > 0)) return 1;  // not a number and negatives become 0, then at least 1
+  const double whole = std::floor(static_cast<double>(side));
+  const double clamped = whole > 4294967295.0 ? 4294967295.0 : whole;
+  const auto value = static_cast<std::uint32_t>(clamped);
+  return value < 1 ? 1 : value;
+}
+
+ImageResult<core::Rgba8Image> rasterize_svg(std::string_view bytes, std::uint64_t remaining_decoded) {
+  if (auto accepted = check_svg_resource(bytes); !accepted) {
+    return std::unexpected(ImageFailure::invalid_source(std::move(accepted.error())));
+  }
+  auto parsed = core::ParsedSvg::parse(bytes);
+  if (!parsed) return std::unexpected(ImageFailure::backend("SVG image parse failed: " + parsed.error()));
+  const std::uint32_t width = saturating_pixels(parsed->width());
+  const std::uint32_t height = saturating_pixels(parsed->height());
+  auto length = checked_length(width, height);
+  if (!length) return platform::forward_error(length);
+  if (*length > remaining_decoded) {
+    return std::unexpected(ImageFailure::limit("SVG exceeds remaining Paint IR decoded resource budget"));
+  }
+  auto image = parsed->render(width, height);
+  if (!image) {
+    if (image.error() == "SVG image pixmap allocation failed") return std::unexpected(ImageFailure::backend(image.error()));
+    return std::unexpected(ImageFailure::backend("SVG image render failed: " + image.error()));
+  }
+  return std::move(*image);
+}
+
+ImageResult<core::Rgba8Image> decode_raster(std::string_view bytes, std::uint64_t remaining_decoded) {
+  if (auto format = core::detect_raster_format(bytes); !format) {
+    return std::unexpected(ImageFailure::invalid_source("image format unavailable: " + format.error()));
+  }
+  auto size = core::probe_raster_size(bytes);
+  if (!size) return std::unexpected(ImageFailure::invalid_source("image dimensions unavailable: " + size.error()));
+  auto length = checked_length(size->width, size->height);
+  if (!length) return platform::forward_error(length);
+  if (*length > remaining_decoded) {
+    return std::unexpected(ImageFailure::limit("image exceeds remaining Paint IR decoded resource budget"));
+  }
+  auto image = core::decode_raster_rgba8(bytes, remaining_decoded);
+  if (!image) return std::unexpected(ImageFailure::backend("image decode failed: " + image.error()));
+  return std::move(*image);
+}
+
+}  // namespace
+
+ImageResult<std::string_view> pick_preview_source(const sch::DecodedImagePayload& split) {
+  const std::string_view whole = split.payload;
+  const std::string_view native = split.image;
+  const bool jpeg = split.image_format == sch::ImageFormat::Jpeg;
+  const bool bmp = whole.size() >= 2 && whole[0] == 'B' && whole[1] == 'M';
+  if (!jpeg || !bmp || native.size() >= whole.size()) return native;
+  if (whole.size() < 6) return std::unexpected(ImageFailure::invalid_source("invalid image preview length"));
+  const std::uint32_t size = le32_at(whole, 2);
+  if (whole.size() < size) return std::unexpected(ImageFailure::invalid_source("invalid image preview length"));
+  const std::string_view preview = whole.substr(0, size);
+  return probe(preview) == probe(native) ? preview : native;
+}
+
+SourceRenderError image_failure_error(ImageFailure failure) {
+  switch (failure.kind) {
+    case ImageFailureKind::Limit: return SourceRenderError{SourceRenderError::Limit{failure.limit_reason}};
+    case ImageFailureKind::InvalidSource:
+      return SourceRenderError{SourceRenderError::ResourceInvalidSource{std::move(failure.message)}};
+    case ImageFailureKind::Backend: break;
+  }
+  return SourceRenderError{SourceRenderError::ResourceBackend{std::move(failure.message)}};
+}
+
+std::expected<void, std::string_view> check_image_resource_totals(std::uint64_t count, std::uint64_t encoded_total,
+                                                                  std::uint64_t decoded_total) {
+  if (count <= kImageResourceCountLimit && encoded_total <= kImageEncodedByteLimit &&
+      decoded_total <= kImageDecodedByteLimit) {
+    return {};
+  }
+  return std::unexpected(kBudgetExceeded);
+}
+
+ImageResult<std::uint64_t> precheck_rgba8_image(std::uint64_t resource_count, std::uint64_t decoded_total,
+                                                std::uint32_t width, std::uint32_t height) {
+  if (resource_count >= kImageResourceCountLimit) return std::unexpected(ImageFailure::limit(kCountExceeded));
+  if (decoded_total > kImageDecodedByteLimit) {
+    return std::unexpected(ImageFailure::backend("image decoded resource accounting differs"));
+  }
+  auto length = checked_length(width, height);
+  if (!length) return platform::forward_error(length);
+  const std::uint64_t remaining = kImageDecodedByteLimit - decoded_total;
+  if (*length > remaining) {
+    return std::unexpected(ImageFailure::limit("image exceeds remaining Paint IR decoded resource budget"));
+  }
+  return remaining;
+}
+
+ImageResult<NormalizedImageResource> normalize_rgba8_image(std::uint32_t width, std::uint32_t height,
+                                                           std::string_view pixels, std::uint64_t remaining_encoded,
+                                                           std::uint64_t remaining_decoded) {
+  auto length = checked_length(width, height);
+  if (!length) return platform::forward_error(length);
+  if (pixels.size() != *length) return std::unexpected(ImageFailure::backend("decoded image RGBA length differs"));
+  if (*length > remaining_decoded) {
+    return std::unexpected(ImageFailure::limit("image exceeds remaining Paint IR decoded resource budget"));
+  }
+  NormalizedImageResource resource;
+  resource.id = core::rgba8_pixel_digest(width, height, pixels);
+  auto png = core::encode_png_rgba8(width, height, pixels, remaining_encoded);
+  if (!png) {
+    switch (png.error().kind) {
+      case core::PngErrorKind::Budget:
+        return std::unexpected(ImageFailure::limit("image exceeds remaining Paint IR encoded resource budget"));
+      case core::PngErrorKind::Memory: return std::unexpected(ImageFailure::backend("image PNG output allocation failed"));
+      default: return std::unexpected(ImageFailure::backend("image PNG encode failed: " + png.error().reason));
+    }
+  }
+  resource.encoded_sha256 = core::sha256_hex(*png);
+  resource.encoded_bytes = png->size();
+  resource.decoded_rgba_bytes = *length;
+  resource.data_base64 = core::encode_base64(*png);
+  resource.width_px = width;
+  resource.height_px = height;
+  return resource;
+}
+
+ImageResult<ImageResourceRef> ImageResourceRegistry::store(NormalizedImageResource resource) {
+  auto found = resources_by_id_.find(resource.id);
+  if (found == resources_by_id_.end()) {
+    const std::uint64_t encoded = encoded_total_ + resource.encoded_bytes;
+    const std::uint64_t decoded = decoded_total_ + resource.decoded_rgba_bytes;
+    if (!check_image_resource_totals(resources_by_id_.size() + 1, encoded, decoded)) {
+      return std::unexpected(ImageFailure::limit(kBudgetExceeded));
+    }
+    encoded_total_ = encoded;
+    decoded_total_ = decoded;
+    std::string id = resource.id;
+    found = resources_by_id_.emplace(std::move(id), std::move(resource)).first;
+  }
+  // A resource of the same pixels from other bytes is kept as it was; the new one is dropped.
+  return ImageResourceRef{found->first, static_cast<std::uint32_t>(found->second.width_px),
+                          static_cast<std::uint32_t>(found->second.height_px)};
+}
+
+ImageResult<ImageResourceRef> ImageResourceRegistry::decode_embedded_image(std::string_view payload) {
+  auto split = sch::decode_embedded_image_payload(payload);
+  if (!split) {
+    return std::unexpected(ImageFailure::invalid_source("invalid embedded image payload: " + split.error().message()));
+  }
+  auto source = pick_preview_source(*split);
+  if (!source) return platform::forward_error(source);
+  std::string key = core::sha256_hex(*source);
+  if (auto cached = digest_cache_.find(key); cached != digest_cache_.end()) return cached->second;
+  if (resources_by_id_.size() >= kImageResourceCountLimit) return std::unexpected(ImageFailure::limit(kCountExceeded));
+  if (source->size() > kImageEncodedByteLimit) {
+    return std::unexpected(ImageFailure::limit("source image exceeds Paint IR encoded resource limit"));
+  }
+  const std::uint64_t remaining_encoded = kImageEncodedByteLimit - encoded_total_;
+  const std::uint64_t remaining_decoded = kImageDecodedByteLimit - decoded_total_;
+  auto image = split->image_format == sch::ImageFormat::Svg ? rasterize_svg(*source, remaining_decoded)
+                                                            : decode_raster(*source, remaining_decoded);
+  if (!image) return platform::forward_error(image);
+  auto resource = normalize_rgba8_image(image->width, image->height, image->pixels, remaining_encoded, remaining_decoded);
+  if (!resource) return platform::forward_error(resource);
+  auto stored = store(std::move(*resource));
+  if (!stored) return stored;
+  digest_cache_.emplace(std::move(key), *stored);
+  return *stored;
+}
+
+ImageResult<ImageResourceRef> ImageResourceRegistry::register_rgba8_image(std::uint32_t width, std::uint32_t height,
+                                                                          std::string pixels) {
+  auto remaining_decoded = precheck_rgba8_image(resources_by_id_.size(), decoded_total_, width, height);
+  if (!remaining_decoded) return platform::forward_error(remaining_decoded);
+  if (encoded_total_ > kImageEncodedByteLimit) {
+    return std::unexpected(ImageFailure::backend("image encoded resource accounting differs"));
+  }
+  auto resource =
+      normalize_rgba8_image(width, height, pixels, kImageEncodedByteLimit - encoded_total_, *remaining_decoded);
+  if (!resource) return platform::forward_error(resource);
+  return store(std::move(*resource));
+}
+
+std::vector<paint_ir::PaintResource> ImageResourceRegistry::drain_resources() {
+  std::vector<paint_ir::PaintResource> out;
+  out.reserve(resources_by_id_.size());
+  for (auto& [id, r] : resources_by_id_) {
+    paint_ir::PaintResource resource;
+    resource.id = id;
+    resource.uses = {paint_ir::PaintResourceUse::Image};
+    resource.width_px = static_cast<std::int64_t>(r.width_px);
+    resource.height_px = static_cast<std::int64_t>(r.height_px);
+    resource.encoded_sha256 = std::move(r.encoded_sha256);
+    resource.encoded_bytes = static_cast<std::int64_t>(r.encoded_bytes);
+    resource.decoded_rgba_bytes = static_cast<std::int64_t>(r.decoded_rgba_bytes);
+    resource.data_base64 = std::move(r.data_base64);
+    out.push_back(std::move(resource));
+  }
+  digest_cache_.clear();
+  resources_by_id_.clear();
+  encoded_total_ = decoded_total_ = 0;
+  return out;
+}
+
+}  // namespace norvex::schematic

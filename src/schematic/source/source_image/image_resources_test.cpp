@@ -1,0 +1,175 @@
+#include "schematic/source/source_image/image_resources.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/image/image_fixture_test_support.hpp"
+#include "core/image/rgba8_pixel_digest.hpp"
+
+namespace norvex::schematic {
+namespace {
+
+using core::testing::bmp_file;
+
+
+// A 1 x 1 PNG of one RGB colour, stored as an RGB file (not the RGBA form it is written as).
+std::string png_pixel(int r, int g, int b) { return core::testing::png_file(1, 1, 2, 8, core::testing::byte_string({r, g, b})); }
+// The same pixel as a 24-bit bitmap.
+std::string bmp_pixel(int r, int g, int b) { return bmp_file(1, 1, 24, 0, "", core::testing::byte_string({b, g, r, 0})); }
+
+// An embedded payload with a bitmap preview ahead of the class name and the native picture.
+std::string wrapped(const std::string& preview, std::string_view class_name, const std::string& native) {
+  return preview + static_cast<char>(class_name.size()) + std::string(class_name) + native;
+}
+
+TEST(ImageResources, PixelIdsNameThePixelsAlone) {
+  ImageResourceRegistry registry;
+  auto black = registry.register_rgba8_image(1, 1, core::testing::byte_string({0, 0, 0, 255}));
+  auto clear = registry.register_rgba8_image(1, 1, core::testing::byte_string({0, 0, 0, 0}));
+  ASSERT_TRUE(black && clear);
+  EXPECT_EQ(black->id, "sha256:cb0f0cff3f9a9ed25e536a83af8cfc7093d7fd39ee66d0565c20719482752036");
+  EXPECT_EQ(clear->id, "sha256:b25c710db8386d94d630583cda9134dfcbadb3cf272bdf271a2fbeae91e231dc");
+  EXPECT_EQ(registry.resource_count(), 2u);
+  EXPECT_EQ(registry.decoded_total(), 8u);
+
+  const auto resources = registry.drain_resources();
+  ASSERT_EQ(resources.size(), 2u);
+  // Ascending id order, and each resource's PNG names its own bytes.
+  EXPECT_LT(resources[0].id, resources[1].id);
+  EXPECT_EQ(resources[0].uses, std::vector{paint_ir::PaintResourceUse::Image});
+  EXPECT_EQ(resources[0].decoded_rgba_bytes, 4);
+  EXPECT_EQ(resources[0].data_base64.size() % 4, 0u);
+  EXPECT_EQ(registry.resource_count(), 0u);
+}
+
+TEST(ImageResources, TheSamePixelsFromBitmapAndPngAreOneResource) {
+  ImageResourceRegistry registry;
+  auto from_bmp = registry.decode_embedded_image(bmp_pixel(10, 20, 30));
+  ASSERT_TRUE(from_bmp) << from_bmp.error().message;
+  const std::uint64_t encoded = registry.encoded_total();
+  auto from_png = registry.decode_embedded_image(png_pixel(10, 20, 30));
+  ASSERT_TRUE(from_png) << from_png.error().message;
+  EXPECT_EQ(from_bmp->id, from_png->id);
+  EXPECT_EQ(from_bmp->id, core::rgba8_pixel_digest(1, 1, core::testing::byte_string({10, 20, 30, 255})));
+  EXPECT_EQ(registry.resource_count(), 1u);
+  EXPECT_EQ(registry.encoded_total(), encoded);
+  EXPECT_EQ(registry.decoded_total(), 4u);
+}
+
+TEST(ImageResources, SizesOutsideTheLimitsAreRefusedBeforeAnyPixelIsTaken) {
+  const struct {
+    std::uint32_t width, height;
+    ImageFailureKind kind;
+    std::string_view message;
+  } cases[] = {
+      {16384, 2049, ImageFailureKind::Limit, "Paint IR image resource budget exceeded"},
+      {16385, 1, ImageFailureKind::InvalidSource, "invalid Paint IR image dimensions"},
+      {0, 5, ImageFailureKind::InvalidSource, "invalid Paint IR image dimensions"},
+  };
+  for (const auto& c : cases) {
+    ImageResourceRegistry registry;
+    auto r = registry.register_rgba8_image(c.width, c.height, {});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, c.kind);
+    EXPECT_EQ(r.error().message, c.message);
+  }
+  ImageResourceRegistry registry;
+  auto short_pixels = registry.register_rgba8_image(2, 1, core::testing::byte_string({0, 0, 0, 0}));
+  ASSERT_FALSE(short_pixels);
+  EXPECT_EQ(short_pixels.error().message, "decoded image RGBA length differs");
+  EXPECT_EQ(registry.resource_count(), 0u);
+}
+
+TEST(ImageResources, TheThousandTwentyFifthSourceIsRefusedButRepeatsComeFromTheCache) {
+  ImageResourceRegistry registry;
+  for (int i = 0; i < 1024; ++i) {
+    ASSERT_TRUE(registry.decode_embedded_image(png_pixel(i % 256, i / 256, 7))) << i;
+  }
+  EXPECT_EQ(registry.resource_count(), 1024u);
+  auto over = registry.decode_embedded_image(png_pixel(1, 1, 1));
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().kind, ImageFailureKind::Limit);
+  EXPECT_EQ(over.error().message, "Paint IR image resource count exceeded");
+  EXPECT_TRUE(registry.decode_embedded_image(png_pixel(0, 0, 7)));
+  EXPECT_FALSE(registry.register_rgba8_image(1, 1, core::testing::byte_string({9, 9, 9, 9})));
+  EXPECT_EQ(registry.resource_count(), 1024u);
+}
+
+TEST(ImageResources, ABitmapPreviewOfTheSameSizeStandsInForItsJpeg) {
+  const std::string jpeg_2x1 = core::testing::jpeg_file(2, 1, core::testing::byte_string({0, 0, 255, 0, 0, 255}));
+  const std::string preview_2x1 = bmp_file(2, 1, 24, 0, "", core::testing::byte_string({0, 255, 0, 0, 255, 0, 0, 0}));
+  const std::string preview_1x1 = bmp_pixel(0, 255, 0);
+  const std::string green_2x1 = core::rgba8_pixel_digest(2, 1, core::testing::byte_string({0, 255, 0, 255, 0, 255, 0, 255}));
+
+  ImageResourceRegistry registry;
+  auto same = registry.decode_embedded_image(wrapped(preview_2x1, "TJPEGImage", jpeg_2x1));
+  ASSERT_TRUE(same) << same.error().message;
+  EXPECT_EQ(same->id, green_2x1);
+
+  auto other = registry.decode_embedded_image(wrapped(preview_1x1, "TJPEGImage", jpeg_2x1));
+  ASSERT_TRUE(other) << other.error().message;
+  EXPECT_EQ(other->width, 2u);
+  EXPECT_NE(other->id, green_2x1);  // the JPEG's own blue pixels
+
+  // Neither a preview cut short nor a broken JPEG can be sized: alike, so the preview is chosen.
+  const std::string broken_jpeg("\xFF\xD8\xFF\x00\xFF\xD9", 6);
+  const std::string whole = std::string("BM\x0A\0\0\0", 6) + "1234" + broken_jpeg;
+  sch::DecodedImagePayload split;
+  split.payload = whole;
+  split.image = std::string_view(whole).substr(10);
+  split.payload_format = sch::ImageFormat::Bmp;
+  split.image_format = sch::ImageFormat::Jpeg;
+  const auto neither = pick_preview_source(split);
+  ASSERT_TRUE(neither.has_value());
+  EXPECT_EQ(*neither, std::string_view(whole).substr(0, 10));
+  // A preview that states more bytes than the payload holds.
+  const std::string overlong = std::string("BM\xFF\0\0\0", 6) + "1234" + broken_jpeg;
+  split.payload = overlong;
+  split.image = std::string_view(overlong).substr(10);
+  const auto refused = pick_preview_source(split);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "invalid image preview length");
+}
+
+TEST(ImageResources, SvgPicturesRasteriseAtTheirWholeDocumentSize) {
+  const struct {
+    const char* svg;
+    std::uint32_t width, height;
+  } cases[] = {
+      {"<svg xmlns='http://www.w3.org/2000/svg' width='10.9' height='3'><rect width='5' height='3'/></svg>", 10, 3},
+      {"<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 0.5 4'><rect width='1' height='1'/></svg>", 1, 4},
+  };
+  for (const auto& c : cases) {
+    ImageResourceRegistry registry;
+    auto r = registry.decode_embedded_image(c.svg);
+    ASSERT_TRUE(r) << r.error().message;
+    EXPECT_EQ(r->width, c.width);
+    EXPECT_EQ(r->height, c.height);
+  }
+  ImageResourceRegistry registry;
+  auto active = registry.decode_embedded_image("<svg xmlns='http://www.w3.org/2000/svg'><script/></svg>");
+  ASSERT_FALSE(active);
+  EXPECT_EQ(active.error().kind, ImageFailureKind::InvalidSource);
+  EXPECT_EQ(active.error().message, "SVG resource contains active content");
+}
+
+TEST(ImageResources, FailuresLeaveTheRegistryAsItWas) {
+  ImageResourceRegistry registry;
+  ASSERT_TRUE(registry.decode_embedded_image(png_pixel(1, 2, 3)));
+  const std::string broken = bmp_file(2, 2, 24, 0, "", core::testing::byte_string({1, 2, 3}));
+  auto r = registry.decode_embedded_image(broken);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, ImageFailureKind::InvalidSource);
+  EXPECT_TRUE(r.error().message.starts_with("invalid embedded image payload: ")) << r.error().message;
+  // A bitmap form the decoder does not read is sized, then refused by the decoder.
+  const auto unread = registry.decode_embedded_image(bmp_file(1, 1, 24, 4, "", core::testing::byte_string({0, 0, 0, 0})));
+  ASSERT_FALSE(unread);
+  EXPECT_EQ(unread.error().kind, ImageFailureKind::Backend);
+  EXPECT_EQ(unread.error().message, "image decode failed: BMP compression or bit depth unsupported");
+  EXPECT_EQ(registry.resource_count(), 1u);
+  EXPECT_EQ(registry.decoded_total(), 4u);
+  const auto error = image_failure_error(ImageFailure::limit("Paint IR image resource count exceeded"));
+  EXPECT_EQ(std::get<SourceRenderError::Limit>(error.kind).reason, "Paint IR image resource count exceeded");
+}
+
+}  // namespace
+}  // namespace norvex::schematic
