@@ -8,7 +8,7 @@
 
 #include "core/bytes.hpp"
 #include "platform/forward_error.hpp"
-#include "schematic/source/source_parameter_context/runtime_system_service.hpp"
+#include "schematic/page_drawing.hpp"
 
 namespace norvex::design::prepared_graphics {
 

@@ -16,9 +16,7 @@
 #include "design/prepared_graphics/render_overrides.hpp"
 #include "design/source_document_export/source_document_export.hpp"
 #include "platform/forward_error.hpp"
-#include "schematic/page/source_schdoc/schdoc_paint_ir.hpp"
-#include "schematic/svg/state/svg_render_options.hpp"
-#include "schematic/svg/svg_render.hpp"
+#include "schematic/page_drawing.hpp"
 
 namespace norvex::design::prepared_graphics {
 

@@ -20,7 +20,7 @@
 #include "platform/forward_error.hpp"
 #include "sch/fields/raw_fields.hpp"
 #include "sch/record/record_common.hpp"
-#include "schematic/source/source_document/source_kind_codes.hpp"
+#include "schematic/page_drawing.hpp"
 
 namespace norvex::design::prepared_graphics {
 
