@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cli/extension.hpp"
+#include "core/file_extension.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::cli {
@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool is_project_name(const fs::path& path) {
-  return has_extension_ignore_case(path, "PrjPcb") || has_extension_ignore_case(path, "PrjMbd");
+  return core::has_extension_ignore_case(path, "PrjPcb") || core::has_extension_ignore_case(path, "PrjMbd");
 }
 
 // Orders paths component by component, each component by its bytes.
@@ -63,8 +63,8 @@ std::expected<fs::path, std::string> discover_project_file(const fs::path& root)
       candidates->insert(candidates->end(), inner->begin(), inner->end());
     }
     if (std::any_of(candidates->begin(), candidates->end(),
-                    [](const fs::path& p) { return has_extension_ignore_case(p, "PrjMbd"); })) {
-      std::erase_if(*candidates, [](const fs::path& p) { return !has_extension_ignore_case(p, "PrjMbd"); });
+                    [](const fs::path& p) { return core::has_extension_ignore_case(p, "PrjMbd"); })) {
+      std::erase_if(*candidates, [](const fs::path& p) { return !core::has_extension_ignore_case(p, "PrjMbd"); });
     }
   }
 

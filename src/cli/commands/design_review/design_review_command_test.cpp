@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "cli/commands/design_review/review_arguments.hpp"
-#include "cli/commands/design_review/review_bundle.hpp"
 #include "cli/commands/design_review/review_bundle_test_support.hpp"
 #include "cli/program_runner_test_support.hpp"
 #include "core/image/png_codec.hpp"
@@ -22,6 +21,7 @@
 #include "core/testing_temp_dir.hpp"
 #include "design/assembly_parts/written_project_test_support.hpp"
 #include "design/project/schematic_contract.hpp"
+#include "design_review/bundle/review_bundle.hpp"
 #include "multiboard/system/system_fixture_test_support.hpp"
 #include "pcb/pcblib/board_fixture_test_support.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
@@ -30,7 +30,7 @@
 #include "sch/storage/auxiliary_stream.hpp"
 #include "schematic/source_image_native/emf_test_support.hpp"
 
-namespace norvex::cli::design_review {
+namespace norvex::design_review {
 namespace {
 
 namespace fs = std::filesystem;
@@ -238,7 +238,7 @@ TEST(DesignReviewCommand, TheOwnerCheckRunsOncePerReview) {
   manifest.input = project.string();
   publication::ReviewPathSet published;
   ReviewBundleStatistics statistics;
-  auto built = build_design_review_bundle(project, *root, manifest, published, {}, &statistics);
+  auto built = build_design_review_bundle(project, *root, manifest, published, {}, {write_review_progress}, &statistics);
   ASSERT_TRUE(built.has_value()) << built.error().text;
   int pages = 0;
   for (const auto& artifact : manifest.artifacts) pages += artifact.kind == documents::ReviewArtifactKind::SchematicGraphics;
@@ -260,7 +260,7 @@ TEST(DesignReviewCommand, DestinationsAreProvenBeforeAnyFileAndTheCompilationFit
     documents::DesignReviewManifestC0 manifest;
     manifest.input = project.string();
     publication::ReviewPathSet published;
-    return build_design_review_bundle(project, *root, manifest, published, limits, nullptr);
+    return build_design_review_bundle(project, *root, manifest, published, limits, {write_review_progress}, nullptr);
   };
   const auto whole = build(base / "whole", {});
   ASSERT_TRUE(whole.has_value()) << whole.error().text;
@@ -423,4 +423,4 @@ TEST(DesignReviewCommand, AMultiBoardProjectGivesASystemBundle) {
 }
 
 }  // namespace
-}  // namespace norvex::cli::design_review
+}  // namespace norvex::design_review

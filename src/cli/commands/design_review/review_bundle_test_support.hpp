@@ -14,7 +14,7 @@
 #include "core/testing_temp_dir.hpp"
 #include "platform/files.hpp"
 
-namespace norvex::cli::design_review::testing {
+namespace norvex::design_review::testing {
 
 inline std::string slurp(const std::filesystem::path& path) {
   return platform::read_file(path).value_or(std::string());
@@ -50,4 +50,4 @@ inline void expect_reruns_replace_only_planned_files(const std::string& input, c
   EXPECT_EQ(rerun, files);
 }
 
-}  // namespace norvex::cli::design_review::testing
+}  // namespace norvex::design_review::testing
