@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/file_extension.hpp"
+#include "multiboard/project/input_kind.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::cli {
@@ -12,7 +12,12 @@ namespace fs = std::filesystem;
 namespace {
 
 bool is_project_name(const fs::path& path) {
-  return core::has_extension_ignore_case(path, "PrjPcb") || core::has_extension_ignore_case(path, "PrjMbd");
+  const auto kind = multiboard::project::input_kind(path);
+  return kind == multiboard::project::InputKind::BoardProject || kind == multiboard::project::InputKind::System;
+}
+
+bool is_system_name(const fs::path& path) {
+  return multiboard::project::input_kind(path) == multiboard::project::InputKind::System;
 }
 
 // Orders paths component by component, each component by its bytes.
@@ -63,8 +68,8 @@ std::expected<fs::path, std::string> discover_project_file(const fs::path& root)
       candidates->insert(candidates->end(), inner->begin(), inner->end());
     }
     if (std::any_of(candidates->begin(), candidates->end(),
-                    [](const fs::path& p) { return core::has_extension_ignore_case(p, "PrjMbd"); })) {
-      std::erase_if(*candidates, [](const fs::path& p) { return !core::has_extension_ignore_case(p, "PrjMbd"); });
+                    [](const fs::path& p) { return is_system_name(p); })) {
+      std::erase_if(*candidates, [](const fs::path& p) { return !is_system_name(p); });
     }
   }
 

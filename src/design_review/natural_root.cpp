@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "core/file_extension.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
 #include "design/prepared_design/graphics_capture.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/prjpcb.hpp"
 #include "design/project/project_documents.hpp"
+#include "multiboard/project/input_kind.hpp"
 #include "multiboard/system/accessors.hpp"
 #include "multiboard/system/graphics.hpp"
 #include "multiboard/system/preparation.hpp"
@@ -60,11 +60,12 @@ std::unexpected<ReviewError> no_ownership() {
 }  // namespace
 
 bool is_review_input(const std::filesystem::path& input) {
-  return core::has_extension_ignore_case(input, "SchDoc") || core::has_extension_ignore_case(input, "PrjPcb") ||
-         is_system_input(input);
+  return multiboard::project::input_kind(input) != multiboard::project::InputKind::Other;
 }
 
-bool is_system_input(const std::filesystem::path& input) { return core::has_extension_ignore_case(input, "PrjMbd"); }
+bool is_system_input(const std::filesystem::path& input) {
+  return multiboard::project::input_kind(input) == multiboard::project::InputKind::System;
+}
 
 ReviewResult<NaturalRoot> prepare_natural_root(const std::filesystem::path& input, const ContractLimits& limits,
                                                multiboard::system::PreparationObserver* preparation) {

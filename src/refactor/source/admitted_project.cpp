@@ -10,6 +10,7 @@
 #include "design/project/design_limits.hpp"
 #include "design/project/prjpcb.hpp"
 #include "design/project/project_documents.hpp"
+#include "multiboard/project/input_kind.hpp"
 #include "platform/files.hpp"
 #include "refactor/source/harness_lock.hpp"
 #include "sch/components/sheet_symbol_record.hpp"
@@ -162,7 +163,9 @@ std::expected<AdmittedProject, RefactorError> admit_project_sources(const fs::pa
                                                                     std::uint64_t max_input_bytes) {
   auto canonical = platform::canonical_path(project_path);
   if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));
-  if (!core::has_extension_ignore_case(*canonical, "PrjPcb")) return std::unexpected(RefactorError::rejected(kNotOnePrjPcb));
+  if (multiboard::project::input_kind(*canonical) != multiboard::project::InputKind::BoardProject) {
+    return std::unexpected(RefactorError::rejected(kNotOnePrjPcb));
+  }
   if (!canonical->has_parent_path() || canonical->parent_path() == *canonical) {
     return std::unexpected(RefactorError::rejected(kNoProjectFolder));
   }

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "core/file_extension.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
+#include "multiboard/project/input_kind.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/source/harness_project.hpp"
@@ -103,7 +103,9 @@ std::expected<AdmittedSystem, RefactorError> admit_system_project(const fs::path
   system.max_input_bytes = max_input_bytes;
   auto project_path = canonical_host_path(project);
   if (!project_path) return platform::forward_error(project_path);
-  if (!core::has_extension_ignore_case(*project_path, "PrjMbd")) return refusal(kRequiresPrjMbd);
+  if (multiboard::project::input_kind(*project_path) != multiboard::project::InputKind::System) {
+    return refusal(kRequiresPrjMbd);
+  }
   auto parsed = pm::open_prjmbd(*project_path);
   if (!parsed) return std::unexpected(RefactorError::from_io_error(parsed.error()));
   auto bytes = read_refactor_source(*project_path, project_path->string(), max_input_bytes);

@@ -6,7 +6,7 @@
 #include "cli/commands/inspect/projects/project_listing.hpp"
 #include "cli/commands/inspect/stream_lock.hpp"
 #include "cli/console.hpp"
-#include "core/file_extension.hpp"
+#include "multiboard/project/input_kind.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 #include "refactor/system/source_inventory.hpp"
@@ -122,7 +122,7 @@ std::expected<bool, std::string> run_inspect_system_nets(const SystemNetsOptions
   if (auto free = check_output_paths(options); !free) return std::unexpected(free.error());
   auto project = resolve_inspect_project(options.project);
   if (!project) return std::unexpected(project.error());
-  if (!core::has_extension_ignore_case(*project, "prjmbd")) {
+  if (multiboard::project::input_kind(*project) != multiboard::project::InputKind::System) {
     return std::unexpected(std::string("System inspection requires a .PrjMbd; pass a multiboard project explicitly"));
   }
   StreamLock error_lock(stderr);

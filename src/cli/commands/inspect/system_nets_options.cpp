@@ -1,6 +1,7 @@
 #include "cli/commands/inspect/system_nets_options.hpp"
 
 #include "core/file_extension.hpp"
+#include "multiboard/project/input_kind.hpp"
 
 namespace norvex::cli::inspect {
 
@@ -22,7 +23,9 @@ std::expected<SystemNetsOptions, std::string> parse_system_nets_options(const st
     }
     if (arg.front() == '-') return std::unexpected("unknown option " + arg);
     if (options.project) return std::unexpected(std::string("a second project"));
-    if (!core::has_extension_ignore_case(arg, "prjmbd")) return std::unexpected(std::string("the project must be a .PrjMbd"));
+    if (multiboard::project::input_kind(arg) != multiboard::project::InputKind::System) {
+      return std::unexpected(std::string("the project must be a .PrjMbd"));
+    }
     options.project = arg;
   }
   return options;

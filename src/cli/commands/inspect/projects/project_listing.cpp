@@ -5,9 +5,9 @@
 #include "cli/commands/path_checks.hpp"
 #include "cli/console.hpp"
 #include "cli/project_discovery.hpp"
-#include "core/file_extension.hpp"
 #include "core/unicode_text.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
+#include "multiboard/project/input_kind.hpp"
 #include "platform/files.hpp"
 #include "system_nets/system_net_building.hpp"
 
@@ -62,14 +62,15 @@ std::expected<void, std::string> list_system_members(const fs::path& project, Pr
 std::expected<ProjectListing, std::string> list_board_projects(const fs::path& project) {
   ProjectListing listing;
   listing.shown_path = core::utf8_lossy(project.native());
-  if (core::has_extension_ignore_case(project, "prjpcb")) {
+  const auto kind = multiboard::project::input_kind(project);
+  if (kind == multiboard::project::InputKind::BoardProject) {
     auto status = platform::status_following_links(project);
     if (!status || !status->is_regular) return std::unexpected("Board project not found: " + listing.shown_path);
     listing.rows.push_back({file_stem_text(project.native()), listing.shown_path, "available"});
     listing.available = 1;
     return listing;
   }
-  if (core::has_extension_ignore_case(project, "prjmbd")) {
+  if (kind == multiboard::project::InputKind::System) {
     if (auto listed = list_system_members(project, listing); !listed) return std::unexpected(listed.error());
     return listing;
   }
