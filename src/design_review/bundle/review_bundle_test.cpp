@@ -12,6 +12,7 @@
 #include "core/testing_temp_dir.hpp"
 #include "design/project/schematic_contract.hpp"
 #include "design_review/bundle/review_project_test_support.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design_review {
 namespace {
@@ -55,7 +56,7 @@ TEST(ReviewBundle, DestinationsAreProvenBeforeAnyFileAndTheCompilationFitsTheOut
   const ReviewProgress progress{[](std::string_view) {}};
   const auto build = [&](const fs::path& out, const design::project::ContractLimits& limits) -> ReviewResult<void> {
     auto root = publication::ReviewOutputRoot::prepare(out);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     documents::DesignReviewManifestC0 manifest;
     manifest.input = project.string();
     publication::ReviewPathSet published;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/json_writer.hpp"
+#include "platform/forward_error.hpp"
 #include "refactor/template/template_file.hpp"
 
 namespace norvex::refactor::template_output {
@@ -189,7 +190,7 @@ std::string render(const rd::SystemRenameTemplate& rows, Form form) {
 
 std::expected<std::size_t, RefactorError> write_document(const std::filesystem::path& path,
                                                          const rd::SystemRenameTemplate& rows, Form form) {
-  if (auto written = write_new_file(path, render(rows, form)); !written) return std::unexpected(written.error());
+  if (auto written = write_new_file(path, render(rows, form)); !written) return platform::forward_error(written);
   return rows.system_nets.size();
 }
 

@@ -29,6 +29,7 @@
 #include "sch/schdoc/schdoc_writer.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 #include "schematic/source_image_native/emf_test_support.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design_review {
 namespace {
