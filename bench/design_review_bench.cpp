@@ -11,18 +11,19 @@
 #include <map>
 
 #include "allocation_tracking.hpp"
-#include "generated_project.hpp"
-#include "peak_memory.hpp"
-#include "cli/commands/design_review/review_bundle.hpp"
+#include "cli/commands/design_review/review_arguments.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
 #include "design/project/design_limits.hpp"
+#include "design_review/bundle/review_bundle.hpp"
+#include "generated_project.hpp"
+#include "peak_memory.hpp"
 #include "platform/files.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace dr = norvex::cli::design_review;
+namespace dr = norvex::design_review;
 
 std::uint64_t folder_syncs = 0;
 void count_folder_sync(const fs::path&) { ++folder_syncs; }
@@ -80,7 +81,8 @@ void BM_DesignReviewBundle(benchmark::State& state) {
     folder_syncs = 0;
     norvex::platform::set_directory_sync_observer(count_folder_sync);
     m.review = measure([&] {
-      auto built = dr::build_design_review_bundle(input, *root, manifest, published, limits, &statistics);
+      auto built = dr::build_design_review_bundle(input, *root, manifest, published, limits,
+                                                  {dr::write_review_progress}, &statistics);
       if (!built) state.SkipWithError(built.error().text.c_str());
     });
     norvex::platform::set_directory_sync_observer(nullptr);

@@ -20,22 +20,22 @@
 
 #include "allocation_tracking.hpp"
 #include "cli/commands/inspect/generated_system_test_support.hpp"
-#include "cli/commands/inspect/system_net_building.hpp"
-#include "cli/commands/inspect/system_nets_report.hpp"
-#include "cli/refactor/system/source_inventory.hpp"
-#include "cli/refactor/template/grouped_system_nets.hpp"
-#include "cli/refactor/template/template_json.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "multiboard/project/opening.hpp"
 #include "multiboard/system/preparation.hpp"
 #include "peak_memory.hpp"
+#include "refactor/system/source_inventory.hpp"
+#include "refactor/template/grouped_system_nets.hpp"
+#include "refactor/template/template_json.hpp"
+#include "system_nets/system_net_building.hpp"
+#include "system_nets/system_nets_report.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace mb = norvex::multiboard;
 namespace inspect = norvex::cli::inspect;
-namespace to = norvex::cli::refactor::template_output;
+namespace to = norvex::refactor::template_output;
 
 struct System {
   norvex::testing::ScopedTempDir dir;
@@ -46,7 +46,7 @@ struct System {
 };
 
 std::optional<std::string> admission(const mb::project::PreparedSystem& system) {
-  auto admitted = norvex::cli::refactor::system::admit_system_source_inventory(system);
+  auto admitted = norvex::refactor::system::admit_system_source_inventory(system);
   if (admitted) return std::nullopt;
   return admitted.error().message();
 }
@@ -163,7 +163,7 @@ void BM_WholeAction(benchmark::State& state) {
 }
 
 // The rows of the documents for an output in the System's own folder.
-std::expected<norvex::cli::review_documents::SystemRenameTemplate, norvex::cli::refactor::RefactorError> rows_of(
+std::expected<norvex::review_documents::SystemRenameTemplate, norvex::refactor::RefactorError> rows_of(
     const System& s, const inspect::SystemNetInspection& inspection, const inspect::IntermediaryPinSet& pins,
     const fs::path& output) {
   return to::build_rename_template_rows({.system = s.prepared,

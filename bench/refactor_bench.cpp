@@ -8,20 +8,20 @@
 #include <vector>
 
 #include "allocation_tracking.hpp"
-#include "cli/refactor/executor/design_apply.hpp"
-#include "cli/refactor/executor/design_edit_plan.hpp"
-#include "cli/refactor/source/admitted_compile.hpp"
-#include "cli/refactor/source/admitted_project.hpp"
-#include "cli/refactor/system/proposal_resolution.hpp"
-#include "cli/refactor/system/system_admission.hpp"
-#include "cli/refactor/system/system_apply.hpp"
-#include "cli/refactor/system/system_edit_plan.hpp"
-#include "cli/refactor/system/system_refactor_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "generated_project.hpp"
 #include "multiboard/system/system_fixture_test_support.hpp"
 #include "peak_memory.hpp"
+#include "refactor/executor/design_apply.hpp"
+#include "refactor/executor/design_edit_plan.hpp"
+#include "refactor/source/admitted_compile.hpp"
+#include "refactor/source/admitted_project.hpp"
+#include "refactor/system/proposal_resolution.hpp"
+#include "refactor/system/system_admission.hpp"
+#include "refactor/system/system_apply.hpp"
+#include "refactor/system/system_edit_plan.hpp"
+#include "refactor/system/system_refactor_test_support.hpp"
 
 // The board refactor end to end on flat generated projects: 200 sheets with 10,000 label
 // renames, 400 sheets with 20,000, and one sheet with 5,000; each reports the time of admission,
@@ -32,8 +32,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace rf = norvex::cli::refactor;
-namespace rs = norvex::cli::refactor::system;
+namespace rf = norvex::refactor;
+namespace rs = norvex::refactor::system;
 using norvex::bench::AllocationScope;
 using Clock = std::chrono::steady_clock;
 

@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "allocation_tracking.hpp"
-#include "cli/refactor/csv_input/field_map_csv.hpp"
-#include "cli/refactor/csv_input/field_map_resolution.hpp"
-#include "cli/refactor/csv_input/field_map_test_support.hpp"
-#include "cli/refactor/input/naming_review.hpp"
-#include "cli/refactor/input/review_test_support.hpp"
-#include "cli/refactor/validation/authored_field_readback.hpp"
 #include "core/json_tape.hpp"
 #include "core/json_text_reader.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compiled_view/view_document/view_test_support.hpp"
 #include "peak_memory.hpp"
+#include "refactor/csv_input/field_map_csv.hpp"
+#include "refactor/csv_input/field_map_resolution.hpp"
+#include "refactor/csv_input/field_map_test_support.hpp"
+#include "refactor/input/naming_review.hpp"
+#include "refactor/input/review_test_support.hpp"
+#include "refactor/validation/authored_field_readback.hpp"
 
 // The refactor's decision inputs at two sizes each: a field-map CSV read and resolved against a
 // project of as many fields, a naming review proved against a generated view, and the readback
@@ -35,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace cv = norvex::design::compiled_view;
 namespace jo = norvex::design::json_output;
-namespace rf = norvex::cli::refactor;
+namespace rf = norvex::refactor;
 using norvex::bench::AllocationScope;
 using Clock = std::chrono::steady_clock;
 

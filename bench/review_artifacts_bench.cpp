@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "allocation_tracking.hpp"
-#include "cli/commands/design_review/documents/notes_document.hpp"
-#include "cli/commands/design_review/documents/review_manifest.hpp"
-#include "cli/commands/design_review/documents/routing_context.hpp"
+#include "design_review/documents/notes_document.hpp"
+#include "design_review/documents/review_manifest.hpp"
+#include "design_review/documents/routing_context.hpp"
 
 // The review documents at two sizes each: write and read-back throughput against copying the
 // same bytes, the most heap held while writing and while reading, and for the routing context
@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace norvex::cli::design_review::documents;
+using namespace norvex::design_review::documents;
 using norvex::bench::AllocationScope;
 using Clock = std::chrono::steady_clock;
 

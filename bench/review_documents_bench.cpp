@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "allocation_tracking.hpp"
-#include "cli/review_documents/review_documents.hpp"
-#include "cli/review_documents/review_documents_test_support.hpp"
 #include "core/json_tape.hpp"
 #include "core/json_text_reader.hpp"
 #include "peak_memory.hpp"
+#include "review_documents/review_documents.hpp"
+#include "review_documents/review_documents_test_support.hpp"
 
 namespace {
 
 namespace jo = norvex::design::json_output;
 namespace cv = norvex::design::compiled_view;
-namespace rd = norvex::cli::review_documents;
+namespace rd = norvex::review_documents;
 using rd::testing::RecordLayout;
 
 jo::SchematicSourceKey label_key(std::int64_t ordinal) {

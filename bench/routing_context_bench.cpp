@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "allocation_tracking.hpp"
-#include "cli/commands/design_review/pcb_context/pcb_context.hpp"
 #include "core/bytes.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "design_review/pcb_context/pcb_context.hpp"
 #include "pcb/pcblib/board_fixture_test_support.hpp"
 #include "peak_memory.hpp"
 #include "platform/files.hpp"
 
 namespace {
 
-namespace ctx = norvex::cli::design_review::pcb_context;
-namespace documents = norvex::cli::design_review::documents;
+namespace ctx = norvex::design_review::pcb_context;
+namespace documents = norvex::design_review::documents;
 
 std::string u32_text(std::uint32_t value) {
   std::string out;

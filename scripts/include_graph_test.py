@@ -33,21 +33,38 @@ CASES = [
      False, 1, "., a, b"),
 ]
 
+# The same check over the folder of the components: includes are written from that folder, and a
+# component counts as one folder whatever its depth.
+COMPONENT_CASES = [
+    ("libraries that only go down pass",
+     {"tool/main.cpp": ["engine/plan/plan.hpp"], "engine/plan/plan.hpp": ["base/text.hpp"], "base/text.hpp": []},
+     True, 0, None),
+    ("an engine including the tool above it fails",
+     {"tool/main.cpp": ["engine/plan/plan.hpp"], "engine/plan/plan.cpp": ["tool/console.hpp"],
+      "tool/console.hpp": [], "engine/plan/plan.hpp": []},
+     False, 1, "engine, tool"),
+    ("a round through two engines' tests fails",
+     {"a/x.hpp": [], "b/y.hpp": ["a/x.hpp"], "a/x_test.cpp": ["b/y.hpp"]},
+     True, 1, "a, b"),
+]
 
-def run_case(files, with_tests):
+
+def run_case(files, with_tests, components=False):
     with tempfile.TemporaryDirectory() as scratch:
         component = pathlib.Path(scratch) / "comp"
         for name, includes in files.items():
             path = component / name
             path.parent.mkdir(parents=True, exist_ok=True)
             path.write_text("".join(f'#include "{target}"\n' for target in includes))
-        command = [sys.executable, str(script)] + (["--tests"] if with_tests else []) + [str(component)]
+        command = ([sys.executable, str(script)] + (["--tests"] if with_tests else []) +
+                   (["--components"] if components else []) + [str(component)])
         return subprocess.run(command, capture_output=True, text=True)
 
 
 failures = []
-for name, files, with_tests, status, folders in CASES:
-    result = run_case(files, with_tests)
+runs = [case + (False,) for case in CASES] + [case + (True,) for case in COMPONENT_CASES]
+for name, files, with_tests, status, folders, components in runs:
+    result = run_case(files, with_tests, components)
     if result.returncode != status:
         failures.append(f"{name}: status {result.returncode}, expected {status}\n{result.stdout}{result.stderr}")
     elif folders is not None and f"folders: {folders}\n" not in result.stdout:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cli/extension.hpp"
+#include "multiboard/project/input_kind.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 
@@ -13,7 +13,12 @@ namespace fs = std::filesystem;
 namespace {
 
 bool is_project_name(const fs::path& path) {
-  return has_extension_ignore_case(path, "PrjPcb") || has_extension_ignore_case(path, "PrjMbd");
+  const auto kind = multiboard::project::input_kind(path);
+  return kind == multiboard::project::InputKind::BoardProject || kind == multiboard::project::InputKind::System;
+}
+
+bool is_system_name(const fs::path& path) {
+  return multiboard::project::input_kind(path) == multiboard::project::InputKind::System;
 }
 
 // Orders paths component by component, each component by its bytes.
@@ -64,8 +69,8 @@ std::expected<fs::path, std::string> discover_project_file(const fs::path& root)
       candidates->insert(candidates->end(), inner->begin(), inner->end());
     }
     if (std::any_of(candidates->begin(), candidates->end(),
-                    [](const fs::path& p) { return has_extension_ignore_case(p, "PrjMbd"); })) {
-      std::erase_if(*candidates, [](const fs::path& p) { return !has_extension_ignore_case(p, "PrjMbd"); });
+                    [](const fs::path& p) { return is_system_name(p); })) {
+      std::erase_if(*candidates, [](const fs::path& p) { return !is_system_name(p); });
     }
   }
 

@@ -4,14 +4,16 @@
 #include <system_error>
 
 #include "cli/commands/commands.hpp"
-#include "cli/commands/design_review/documents/review_manifest.hpp"
-#include "cli/commands/design_review/publication/review_publication.hpp"
 #include "cli/commands/design_review/review_arguments.hpp"
-#include "cli/commands/design_review/review_bundle.hpp"
-#include "cli/commands/design_review/validation/review_validation.hpp"
 #include "cli/console.hpp"
+#include "cli/preparation_progress.hpp"
 #include "cli/project_discovery.hpp"
 #include "core/unicode_text.hpp"
+#include "design_review/bundle/review_bundle.hpp"
+#include "design_review/documents/review_manifest.hpp"
+#include "design_review/natural_root.hpp"
+#include "design_review/publication/review_publication.hpp"
+#include "design_review/validation/review_validation.hpp"
 
 namespace norvex::cli {
 
@@ -94,7 +96,9 @@ int run_design_review_command(const ArgumentList& args) {
     return review_failed(written.error());
   }
 
-  auto built = dr::build_design_review_bundle(input, *root, manifest, published, limits);
+  ConsolePreparationObserver preparation(ProgressWriteFailure::EndsProgram);
+  auto built = dr::build_design_review_bundle(input, *root, manifest, published, limits,
+                                              {dr::write_review_progress, &preparation});
   if (built) return 0;
   // The failure manifest names what this run produced and ends with the failure; whether it
   // can be published or not, the failure is what the run reports.

@@ -3,7 +3,7 @@
 
 #include "cli/commands/commands.hpp"
 #include "cli/console.hpp"
-#include "cli/extension.hpp"
+#include "core/file_extension.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/forward_error.hpp"
 #include "sch/json/schdoc_json.hpp"
@@ -61,9 +61,9 @@ int run_json_dump_command(const ArgumentList& args) {
   }
   const std::filesystem::path path(input);
   sch::SchResult<std::string> text;
-  if (has_extension_ignore_case(path, "SchDoc")) {
+  if (core::has_extension_ignore_case(path, "SchDoc")) {
     text = render_schdoc(path, tagged);
-  } else if (has_extension_ignore_case(path, "SchLib")) {
+  } else if (core::has_extension_ignore_case(path, "SchLib")) {
     text = render_schlib(path, tagged);
   } else {
     return usage_error();

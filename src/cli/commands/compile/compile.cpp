@@ -7,9 +7,9 @@
 #include "cli/commands/compile/compile_road.hpp"
 #include "cli/commands/path_checks.hpp"
 #include "cli/console.hpp"
-#include "cli/extension.hpp"
 #include "cli/project_discovery.hpp"
 #include "cli/staged_output.hpp"
+#include "multiboard/project/input_kind.hpp"
 #include "platform/files.hpp"
 #include "platform/invariant.hpp"
 #include "platform/staged_publication.hpp"
@@ -81,8 +81,10 @@ int run_compile_command(const ArgumentList& args) {
     report_line("Auto-detected project: " + shown->string());
     input = *found;
   }
-  const bool is_board = has_extension_ignore_case(input, "PrjPcb") || has_extension_ignore_case(input, "SchDoc");
-  const bool is_system = !is_board && has_extension_ignore_case(input, "PrjMbd");
+  const auto kind = multiboard::project::input_kind(input);
+  const bool is_board = kind == multiboard::project::InputKind::BoardProject ||
+                        kind == multiboard::project::InputKind::Schematic;
+  const bool is_system = kind == multiboard::project::InputKind::System;
   if (!is_board && !is_system) return compile_argument_error("Compilation input must be a .SchDoc, .PrjPcb or .PrjMbd");
   report_line("Preparing compilation: " + input.string());
 

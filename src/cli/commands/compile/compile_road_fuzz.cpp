@@ -22,7 +22,7 @@
 
 #include "cli/commands/compile/compile_road.hpp"
 #include "cli/commands/semantic_compile/semantic_compile_products.hpp"
-#include "cli/extension.hpp"
+#include "core/file_extension.hpp"
 #include "core/fuzz_input_file.hpp"
 #include "core/unicode_text.hpp"
 #include "design/assembly_parts/compiler.hpp"
@@ -76,7 +76,7 @@ void render_semantic_products(const fs::path& folder, const std::string& input) 
   const norvex::design::project::DesignLimits limits;
   auto root = norvex::design::source::canonicalize_project_root(folder);
   if (!root) return;
-  auto loaded = norvex::cli::has_extension_ignore_case(input, "PrjPcb")
+  auto loaded = norvex::core::has_extension_ignore_case(input, "PrjPcb")
                     ? norvex::design::source::load_native_project_whole(*root, input, limits)
                     : norvex::design::source::load_native_schematics(*root, input, limits);
   if (!loaded) {
@@ -109,12 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(body.data(), static_cast<std::streamsize>(body.size()));
     out.close();
     if (!out) ::abort();
-    if (!has_project && norvex::cli::has_extension_ignore_case(name, "PrjPcb")) {
+    if (!has_project && norvex::core::has_extension_ignore_case(name, "PrjPcb")) {
       input = name;
       has_project = true;
     }
   }
-  if (!has_project && !norvex::cli::has_extension_ignore_case(input, "SchDoc")) return 0;
+  if (!has_project && !norvex::core::has_extension_ignore_case(input, "SchDoc")) return 0;
   {
     auto out = norvex::platform::StagedOutputFile::scratch(norvex::platform::staged_output_names());
     (void)norvex::cli::compile::compile_design_road(folder / input, out);

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "cli/commands/design_review/review_arguments.hpp"
-#include "cli/commands/design_review/review_bundle.hpp"
 #include "cli/commands/design_review/review_bundle_test_support.hpp"
 #include "cli/program_runner_test_support.hpp"
 #include "core/image/png_codec.hpp"
@@ -22,6 +21,7 @@
 #include "core/testing_temp_dir.hpp"
 #include "design/assembly_parts/written_project_test_support.hpp"
 #include "design/project/schematic_contract.hpp"
+#include "design_review/bundle/review_bundle.hpp"
 #include "multiboard/system/system_fixture_test_support.hpp"
 #include "pcb/pcblib/board_fixture_test_support.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
@@ -31,11 +31,12 @@
 #include "schematic/painters/source_image_native/emf_test_support.hpp"
 #include "platform/forward_error.hpp"
 
-namespace norvex::cli::design_review {
+namespace norvex::design_review {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::files_below;
+using testing::write_review_project;
 using testing::slurp;
 using norvex::testing::ProgramOptions;
 using norvex::testing::run_program_process;
@@ -104,32 +105,6 @@ TEST(DesignReviewCommand, TheOutputFolderIsCheckedBeforeAnyWork) {
   EXPECT_EQ(manifest->find("status")->as_string(), "incomplete");
   EXPECT_EQ(manifest->find("issues")->as_array().back().as_string() + "\n", reason);
   EXPECT_EQ(manifest->find("artifacts")->as_array().size(), 0u);
-}
-
-// The written project with annotations on Top (a note with an author and one without, a text
-// frame, a free label and a label owned by R1, left out) and two boards: one missing, one
-// written with a net and a class.
-fs::path write_review_project(const fs::path& root) {
-  design::assembly_parts::WrittenProjectExtras extras;
-  extras.project_sections = "[Document4]\r\nDocumentPath=Missing.PcbDoc\r\n[Document5]\r\nDocumentPath=Routed.PcbDoc\r\n";
-  extras.top = {
-      "|RECORD=209|OwnerIndex=0|Text=Check R1|Author=Ann|UniqueID= NOTE1 |Location.X=10|Location.Y=20|Corner.X=5|"
-      "Corner.Y=40",
-      "|RECORD=209|OwnerIndex=0|Text=Unsigned|Location.X=1|Location.Y=2|Corner.X=3|Corner.Y=4",
-      "|RECORD=28|OwnerIndex=0|Text=Frame|Location.X=50|Location.Y=50|Corner.X=60|Corner.Y=70|UniqueID=FRAME1",
-      "|RECORD=4|OwnerIndex=0|Text=Free label|Location.X=80|Location.Y=90",
-      "|RECORD=4|OwnerIndex=7|Text=Owned label|Location.X=0|Location.Y=0",
-  };
-  const fs::path folder = design::assembly_parts::write_hierarchical_project(root, extras);
-  pcb::testing::BoardDescription board;
-  board.extra_streams = {{"Nets6/Header", norvex::testing::u32(1)},
-                         {"Nets6/Data", norvex::testing::framed_text_record("|NAME=GND|UNIQUEID=N1")},
-                         {"Classes6/Header", norvex::testing::u32(1)},
-                         {"Classes6/Data", norvex::testing::framed_text_record("|NAME=Power|KIND=0|M0=GND")}};
-  auto bytes = pcb::testing::write_board(board);
-  EXPECT_TRUE(bytes.has_value());
-  norvex::testing::write_test_file(folder / "Routed.PcbDoc", bytes ? *bytes : std::string());
-  return folder;
 }
 
 TEST(DesignReviewCommand, AWrittenProjectGivesACompleteBundle) {
@@ -225,73 +200,6 @@ TEST(DesignReviewCommand, OnlyANewOrEmptyFolderOrAnEarlierBundleReceivesABundle)
     norvex::testing::write_test_file(base / name / "notes.txt", "mine\n");
   }
   EXPECT_EQ(slurp(base / "new" / "notes.txt"), "mine\n");
-}
-
-// The root does not change once realized: however many pages the bundle draws, it holds the
-// root compilation against the published snapshot once.
-TEST(DesignReviewCommand, TheOwnerCheckRunsOncePerReview) {
-  norvex::testing::ScopedTempDir dir;
-  const fs::path base = fs::canonical(dir.path());
-  const fs::path project = write_review_project(base) / "Board.PrjPcb";
-  auto root = publication::ReviewOutputRoot::prepare(base / "out");
-  ASSERT_TRUE(root.has_value());
-  documents::DesignReviewManifestC0 manifest;
-  manifest.input = project.string();
-  publication::ReviewPathSet published;
-  ReviewBundleStatistics statistics;
-  auto built = build_design_review_bundle(project, *root, manifest, published, {}, &statistics);
-  ASSERT_TRUE(built.has_value()) << built.error().text;
-  int pages = 0;
-  for (const auto& artifact : manifest.artifacts) pages += artifact.kind == documents::ReviewArtifactKind::SchematicGraphics;
-  EXPECT_EQ(pages, 7);
-  EXPECT_EQ(statistics.owner_checks, 1u);
-  EXPECT_TRUE(manifest.complete);
-}
-
-// Every destination is proven before anything is written: one refused at the end of the pass
-// leaves the folders the earlier ones needed and no file. The compilation text may fill the
-// output limit with its line feed, and not one byte more.
-TEST(DesignReviewCommand, DestinationsAreProvenBeforeAnyFileAndTheCompilationFitsTheOutputLimit) {
-  norvex::testing::ScopedTempDir dir;
-  const fs::path base = fs::canonical(dir.path());
-  const fs::path project = write_review_project(base) / "Board.PrjPcb";
-  const auto build = [&](const fs::path& out, const design::project::ContractLimits& limits) -> ReviewResult<void> {
-    auto root = publication::ReviewOutputRoot::prepare(out);
-    if (!root) return platform::forward_error(root);
-    documents::DesignReviewManifestC0 manifest;
-    manifest.input = project.string();
-    publication::ReviewPathSet published;
-    return build_design_review_bundle(project, *root, manifest, published, limits, nullptr);
-  };
-  const auto whole = build(base / "whole", {});
-  ASSERT_TRUE(whole.has_value()) << whole.error().text;
-  const auto files = files_below(base / "whole");
-  // The destinations in byte order end with the source documents, all of them written.
-  const std::string last = files.rbegin()->first;
-  ASSERT_TRUE(last.starts_with("source_documents/")) << last;
-
-  fs::create_directories(base / "refused" / last);
-  const auto refused = build(base / "refused", {});
-  ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().text, "Owned review path must be a regular file: " + (base / "refused" / last).string());
-  EXPECT_EQ(files_below(base / "refused"), testing::BundleFiles{});
-  for (const char* folder : {"notes", "pcb_context", "schematic_graphics"}) {
-    EXPECT_TRUE(fs::is_directory(base / "refused" / folder)) << folder;
-  }
-
-  const std::string& compilation = files.at("compilation.json");
-  design::project::ContractLimits filled;
-  filled.max_output_bytes = compilation.size();
-  // Later files may not fit so small a limit; the compilation is published all the same.
-  const auto at_limit = build(base / "filled", filled);
-  if (!at_limit) EXPECT_NE(at_limit.error().text, "Review compilation exceeds max_output_bytes including its newline");
-  EXPECT_EQ(slurp(base / "filled" / "compilation.json"), compilation);
-  design::project::ContractLimits over;
-  over.max_output_bytes = compilation.size() - 1;
-  const auto too_long = build(base / "over", over);
-  ASSERT_FALSE(too_long.has_value());
-  EXPECT_EQ(too_long.error().text, "Review compilation exceeds max_output_bytes including its newline");
-  EXPECT_EQ(files_below(base / "over"), testing::BundleFiles{});
 }
 
 // A sheet holding one embedded picture of the given bytes, or the given records alone.
@@ -424,4 +332,4 @@ TEST(DesignReviewCommand, AMultiBoardProjectGivesASystemBundle) {
 }
 
 }  // namespace
-}  // namespace norvex::cli::design_review
+}  // namespace norvex::design_review

@@ -25,7 +25,7 @@
 #include "platform/scoped_time_zone_test_support.hpp"
 #include "schematic/svg/svg_test_support.hpp"
 
-namespace norvex::cli::design_review {
+namespace norvex::design_review {
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,10 +66,10 @@ void expect_strict_files(const std::map<std::string, std::string>& files) {
 constexpr std::uint64_t kDrawingInstant = 1709818635ull * 1000000000ull;  // 2024-03-07 13:37:15 UTC
 constexpr std::string_view kDrawingTimeText = "1:37:15 PM";
 
-norvex::testing::ProgramResult review_at_held_clock(const ArgumentList& args) {
+norvex::testing::ProgramResult review_at_held_clock(const cli::ArgumentList& args) {
   const platform::testing::ScopedTimeZone zone("UTC");
   const platform::testing::HeldWallClock clock(kDrawingInstant);
-  return run_forked([&] { return run_design_review_command(args); });
+  return run_forked([&] { return cli::run_design_review_command(args); });
 }
 
 TEST(RealProjectDesignReview, TheBoardProjectGivesACompleteBundle) {
@@ -214,4 +214,4 @@ TEST(RealProjectDesignReview, OneSheetAloneGivesItsOwnBundle) {
 }
 
 }  // namespace
-}  // namespace norvex::cli::design_review
+}  // namespace norvex::design_review

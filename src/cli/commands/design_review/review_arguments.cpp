@@ -1,9 +1,10 @@
 #include "cli/commands/design_review/review_arguments.hpp"
 
-#include "cli/extension.hpp"
+#include "cli/console.hpp"
 #include "core/unicode_text.hpp"
+#include "platform/invariant.hpp"
 
-namespace norvex::cli::design_review {
+namespace norvex::design_review {
 
 const std::string_view kReviewUsage =
     "Usage: norvex-skelder dr [INPUT.SchDoc|INPUT.PrjPcb|INPUT.PrjMbd] [-o DIRECTORY]\n"
@@ -33,14 +34,14 @@ constexpr std::string_view kOutputEquals = "--output=";
 
 }  // namespace
 
-bool asks_for_review_help(const ArgumentList& args) {
+bool asks_for_review_help(const cli::ArgumentList& args) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "-h" || args[i] == "--help") return true;
   }
   return false;
 }
 
-std::expected<ReviewArguments, std::string> parse_review_arguments(const ArgumentList& args) {
+std::expected<ReviewArguments, std::string> parse_review_arguments(const cli::ArgumentList& args) {
   ReviewArguments parsed;
   bool positional_only = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -79,11 +80,8 @@ std::expected<ReviewArguments, std::string> parse_review_arguments(const Argumen
   return parsed;
 }
 
-bool is_review_input(const std::filesystem::path& input) {
-  return has_extension_ignore_case(input, "SchDoc") || has_extension_ignore_case(input, "PrjPcb") ||
-         is_system_input(input);
+void write_review_progress(std::string_view text) {
+  if (!cli::write_stream(cli::StreamId::Stderr, text)) platform::invariant_failure("standard error is not writable");
 }
 
-bool is_system_input(const std::filesystem::path& input) { return has_extension_ignore_case(input, "PrjMbd"); }
-
-}  // namespace norvex::cli::design_review
+}  // namespace norvex::design_review

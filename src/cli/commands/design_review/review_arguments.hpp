@@ -11,7 +11,7 @@
 
 #include "cli/commands/commands.hpp"
 
-namespace norvex::cli::design_review {
+namespace norvex::design_review {
 
 // The usage text of design, design-review and dr (it always says dr), eighteen lines.
 extern const std::string_view kReviewUsage;
@@ -24,15 +24,12 @@ struct ReviewArguments {
 };
 
 // Whether any argument after the command word is exactly -h or --help, wherever it stands.
-bool asks_for_review_help(const ArgumentList& args);
+bool asks_for_review_help(const cli::ArgumentList& args);
 
 // The arguments read left to right, or the message of the first argument error.
-std::expected<ReviewArguments, std::string> parse_review_arguments(const ArgumentList& args);
+std::expected<ReviewArguments, std::string> parse_review_arguments(const cli::ArgumentList& args);
 
-// Whether the input's file name ends in .SchDoc, .PrjPcb or .PrjMbd, ignoring ASCII case; a name
-// that is only an extension, or a path without a file name, is no review input.
-bool is_review_input(const std::filesystem::path& input);
-// Whether the input takes the System road (a PrjMbd, ignoring ASCII case).
-bool is_system_input(const std::filesystem::path& input);
+// Writes a line to standard error; a line that cannot be written ends the program (status 101).
+void write_review_progress(std::string_view text);
 
-}  // namespace norvex::cli::design_review
+}  // namespace norvex::design_review

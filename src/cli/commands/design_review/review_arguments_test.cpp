@@ -1,4 +1,5 @@
 #include "cli/commands/design_review/review_arguments.hpp"
+#include "design_review/natural_root.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace norvex::cli::design_review {
+namespace norvex::design_review {
 namespace {
 
 TEST(ReviewArguments, TheUsageIsEighteenLinesOf987Bytes) {
@@ -75,4 +76,4 @@ TEST(ReviewArguments, TheInputKindIsTheExtensionIgnoringCase) {
 }
 
 }  // namespace
-}  // namespace norvex::cli::design_review
+}  // namespace norvex::design_review

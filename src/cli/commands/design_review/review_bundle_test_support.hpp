@@ -12,23 +12,10 @@
 
 #include "cli/program_runner_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "design_review/bundle/review_project_test_support.hpp"
 #include "platform/files.hpp"
 
-namespace norvex::cli::design_review::testing {
-
-inline std::string slurp(const std::filesystem::path& path) {
-  return platform::read_file(path).value_or(std::string());
-}
-
-inline std::map<std::string, std::string> files_below(const std::filesystem::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) files[std::filesystem::relative(entry.path(), folder).string()] = slurp(entry.path());
-  }
-  return files;
-}
-
-using BundleFiles = std::map<std::string, std::string>;
+namespace norvex::design_review::testing {
 
 // `files` came from reviewing `input` into `first`. A review into `second` gives the same files;
 // with a stray file and a planned file changed by hand in `first`, a rerun there keeps the stray
@@ -50,4 +37,4 @@ inline void expect_reruns_replace_only_planned_files(const std::string& input, c
   EXPECT_EQ(rerun, files);
 }
 
-}  // namespace norvex::cli::design_review::testing
+}  // namespace norvex::design_review::testing

@@ -16,7 +16,7 @@
 #include "core/testing_temp_dir.hpp"
 #include "multiboard/system/system_fixture_test_support.hpp"
 
-namespace norvex::cli::design_review {
+namespace norvex::design_review {
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,4 +66,4 @@ TEST(UnpreparedBoardReview, TheBoardsPagesAreListedUnavailableWithTheCause) {
 }
 
 }  // namespace
-}  // namespace norvex::cli::design_review
+}  // namespace norvex::design_review

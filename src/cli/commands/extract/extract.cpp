@@ -13,7 +13,7 @@
 #include "cli/commands/extract/schdoc_extract.hpp"
 #include "cli/commands/path_checks.hpp"
 #include "cli/console.hpp"
-#include "cli/extension.hpp"
+#include "core/file_extension.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 
@@ -41,7 +41,7 @@ std::expected<fs::path, std::string> detect_input() {
   if (!names) return std::unexpected(names.error().display());
   std::vector<fs::path> projects;
   for (const std::string& name : *names) {
-    if (has_extension_ignore_case(*cwd / name, "PrjPcb")) projects.push_back(*cwd / name);
+    if (core::has_extension_ignore_case(*cwd / name, "PrjPcb")) projects.push_back(*cwd / name);
   }
   if (projects.size() == 1) {
     print_error_line("Auto-detected project: " + projects[0].filename().string());
@@ -50,7 +50,7 @@ std::expected<fs::path, std::string> detect_input() {
   std::vector<fs::path> boards;
   for (const std::string& name : *names) {
     const fs::path entry = *cwd / name;
-    if (!has_extension_ignore_case(entry, "PcbDoc")) continue;
+    if (!core::has_extension_ignore_case(entry, "PcbDoc")) continue;
     auto status = platform::status_of_link(entry);
     if (status && status->is_regular) boards.push_back(entry);
   }
@@ -86,14 +86,14 @@ std::expected<bool, std::string> run_extract(ExtractOptions& options) {
   print_error_line("Output directory: " + options.output_dir.string());
   if (auto refusal = input_file_refusal(*canonical_input)) return std::unexpected(std::move(*refusal));
 
-  if (has_extension_ignore_case(*canonical_input, "SchDoc")) {
+  if (core::has_extension_ignore_case(*canonical_input, "SchDoc")) {
     return extract_schdoc_documents({*canonical_input}, options.output_dir, options);
   }
-  if (has_extension_ignore_case(*canonical_input, "PcbDoc")) {
+  if (core::has_extension_ignore_case(*canonical_input, "PcbDoc")) {
     return extract_pcbdoc_documents({*canonical_input}, options.output_dir, options.split, options.combined);
   }
-  if (has_extension_ignore_case(*canonical_input, "PrjPcb")) return extract_prjpcb_project(*canonical_input, options);
-  if (has_extension_ignore_case(*canonical_input, "IntLib")) return extract_intlib_sources(*canonical_input, options);
+  if (core::has_extension_ignore_case(*canonical_input, "PrjPcb")) return extract_prjpcb_project(*canonical_input, options);
+  if (core::has_extension_ignore_case(*canonical_input, "IntLib")) return extract_intlib_sources(*canonical_input, options);
   return std::unexpected("Unsupported file type; supported types: .SchDoc, .PcbDoc, .PrjPcb, .IntLib");
 }
 

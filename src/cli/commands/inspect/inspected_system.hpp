@@ -11,10 +11,12 @@
 #include <optional>
 #include <string>
 
-#include "cli/commands/inspect/text_table.hpp"
 #include "multiboard/project/system_records.hpp"
+#include "system_nets/text_table.hpp"
 
 namespace norvex::cli::inspect {
+
+using system_nets::TextSink;
 
 struct InspectedSystem {
   multiboard::project::PreparedSystem prepared;

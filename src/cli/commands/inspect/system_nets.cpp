@@ -4,21 +4,30 @@
 
 #include "cli/commands/inspect/inspected_system.hpp"
 #include "cli/commands/inspect/projects/project_listing.hpp"
-#include "cli/commands/inspect/system_net_building.hpp"
-#include "cli/commands/inspect/system_nets_report.hpp"
-#include "cli/refactor/system/source_inventory.hpp"
-#include "cli/refactor/template/grouped_system_nets.hpp"
-#include "cli/refactor/template/template_json.hpp"
-#include "platform/process.hpp"
 #include "cli/commands/inspect/stream_lock.hpp"
 #include "cli/console.hpp"
-#include "cli/extension.hpp"
+#include "multiboard/project/input_kind.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/process.hpp"
+#include "refactor/system/source_inventory.hpp"
+#include "refactor/template/grouped_system_nets.hpp"
+#include "refactor/template/template_json.hpp"
+#include "system_nets/system_net_building.hpp"
+#include "system_nets/system_nets_report.hpp"
 
 namespace norvex::cli::inspect {
 
+TextSink standard_output_sink() {
+  return [](std::string_view text) { return write_stream(StreamId::Stdout, text); };
+}
+
 using refactor::system::admit_system_source_inventory;
+using system_nets::build_system_net_inspection;
+using system_nets::collect_intermediary_pins;
+using system_nets::format_inspection_issues;
+using system_nets::print_system_nets_report;
+using system_nets::SystemNetInspection;
 
 namespace {
 
@@ -114,7 +123,7 @@ std::expected<bool, std::string> run_inspect_system_nets(const SystemNetsOptions
   if (auto free = check_output_paths(options); !free) return platform::forward_error(free);
   auto project = resolve_inspect_project(options.project);
   if (!project) return platform::forward_error(project);
-  if (!has_extension_ignore_case(*project, "prjmbd")) {
+  if (multiboard::project::input_kind(*project) != multiboard::project::InputKind::System) {
     return std::unexpected(std::string("System inspection requires a .PrjMbd; pass a multiboard project explicitly"));
   }
   StreamLock error_lock(stderr);

@@ -8,8 +8,13 @@
 #include <string>
 
 #include "cli/commands/inspect/system_nets_options.hpp"
+#include "system_nets/text_table.hpp"
 
 namespace norvex::cli::inspect {
+
+
+// Standard output as a sink, without flushing (the stream passes each line on as it ends).
+system_nets::TextSink standard_output_sink();
 
 std::expected<bool, std::string> run_inspect_system_nets(const SystemNetsOptions& options);
 

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "cli/program_runner_test_support.hpp"
-#include "cli/refactor/system/system_refactor_test_support.hpp"
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "cli/refactor/input/parse_document.hpp"
-#include "cli/review_documents/rename_template_records.hpp"
-#include "platform/files.hpp"
 #include "multiboard/system/system_fixture_test_support.hpp"
+#include "platform/files.hpp"
+#include "refactor/input/parse_document.hpp"
+#include "refactor/system/system_refactor_test_support.hpp"
+#include "review_documents/rename_template_records.hpp"
 
 namespace norvex::cli {
 namespace {

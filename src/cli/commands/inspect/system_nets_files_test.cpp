@@ -11,10 +11,10 @@
 
 #include "cli/commands/inspect/generated_system_test_support.hpp"
 #include "cli/program_runner_test_support.hpp"
-#include "cli/refactor/input/parse_document.hpp"
-#include "cli/review_documents/rename_template_records.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "platform/files.hpp"
+#include "refactor/input/parse_document.hpp"
+#include "review_documents/rename_template_records.hpp"
 
 namespace norvex::cli {
 namespace {

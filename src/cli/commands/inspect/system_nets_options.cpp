@@ -1,6 +1,7 @@
 #include "cli/commands/inspect/system_nets_options.hpp"
 
-#include "cli/extension.hpp"
+#include "core/file_extension.hpp"
+#include "multiboard/project/input_kind.hpp"
 
 namespace norvex::cli::inspect {
 
@@ -22,13 +23,15 @@ std::expected<SystemNetsOptions, std::string> parse_system_nets_options(const st
     }
     if (arg.front() == '-') return std::unexpected("unknown option " + arg);
     if (options.project) return std::unexpected(std::string("a second project"));
-    if (!has_extension_ignore_case(arg, "prjmbd")) return std::unexpected(std::string("the project must be a .PrjMbd"));
+    if (multiboard::project::input_kind(arg) != multiboard::project::InputKind::System) {
+      return std::unexpected(std::string("the project must be a .PrjMbd"));
+    }
     options.project = arg;
   }
   return options;
 }
 
-bool is_json_path(const fs::path& path) { return has_extension_ignore_case(path, "json"); }
+bool is_json_path(const fs::path& path) { return core::has_extension_ignore_case(path, "json"); }
 
 std::optional<fs::path> csv_template_path(const std::optional<fs::path>& path) {
   if (path && !is_json_path(*path)) return path;

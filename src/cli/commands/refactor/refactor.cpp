@@ -8,9 +8,9 @@
 #include "cli/commands/refactor/refactor_arguments.hpp"
 #include "cli/commands/refactor/refactor_road.hpp"
 #include "cli/console.hpp"
-#include "cli/extension.hpp"
-#include "cli/refactor/executor/design_apply.hpp"
-#include "cli/refactor/system/system_apply.hpp"
+#include "multiboard/project/input_kind.hpp"
+#include "refactor/executor/design_apply.hpp"
+#include "refactor/system/system_apply.hpp"
 
 namespace norvex::cli {
 
@@ -60,8 +60,9 @@ int run_refactor_command(const ArgumentList& args) {
     return 2;
   }
   const RefactorArguments& arguments = std::get<RefactorArguments>(parsed);
-  if (has_extension_ignore_case(arguments.project, "PrjMbd")) return run_system_refactor(arguments);
-  if (!has_extension_ignore_case(arguments.project, "PrjPcb")) return fail(kNotAProject);
+  const auto kind = multiboard::project::input_kind(arguments.project);
+  if (kind == multiboard::project::InputKind::System) return run_system_refactor(arguments);
+  if (kind != multiboard::project::InputKind::BoardProject) return fail(kNotAProject);
 
   if (!write_stream(StreamId::Stderr, "Checking object intent and current source relationships...\n")) return 101;
   auto plan = plan_board_refactor(arguments);

@@ -10,16 +10,16 @@
 #include "cli/commands/refactor/refactor_arguments.hpp"
 #include "cli/commands/refactor/refactor_road.hpp"
 #include "cli/program_runner_test_support.hpp"
-#include "cli/refactor/csv_input/field_map_test_support.hpp"
-#include "cli/refactor/executor/compilation_qualification.hpp"
-#include "cli/refactor/input/review_test_support.hpp"
-#include "cli/refactor/source/admission_test_support.hpp"
-#include "cli/refactor/source/admitted_compile.hpp"
-#include "cli/refactor/source/admitted_project.hpp"
-#include "cli/refactor/system/system_refactor_test_support.hpp"
 #include "core/testing_corpus.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "platform/files.hpp"
+#include "refactor/csv_input/field_map_test_support.hpp"
+#include "refactor/executor/compilation_qualification.hpp"
+#include "refactor/input/review_test_support.hpp"
+#include "refactor/source/admission_test_support.hpp"
+#include "refactor/source/admitted_compile.hpp"
+#include "refactor/source/admitted_project.hpp"
+#include "refactor/system/system_refactor_test_support.hpp"
 
 namespace norvex::cli {
 namespace {

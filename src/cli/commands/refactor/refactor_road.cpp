@@ -1,15 +1,15 @@
 #include "cli/commands/refactor/refactor_road.hpp"
 
-#include "cli/refactor/csv_input/admitted_field_map_services.hpp"
-#include "cli/refactor/csv_input/field_map_csv.hpp"
-#include "cli/refactor/csv_input/field_map_template.hpp"
-#include "cli/refactor/executor/design_proposal.hpp"
-#include "cli/refactor/system/system_proposal.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "multiboard/system/preparation.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
+#include "refactor/csv_input/admitted_field_map_services.hpp"
+#include "refactor/csv_input/field_map_csv.hpp"
+#include "refactor/csv_input/field_map_template.hpp"
+#include "refactor/executor/design_proposal.hpp"
+#include "refactor/system/system_proposal.hpp"
 
 namespace norvex::cli {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "cli/commands/refactor/refactor_arguments.hpp"
-#include "cli/refactor/csv_input/field_map_resolution.hpp"
-#include "cli/refactor/executor/design_edit_plan.hpp"
-#include "cli/refactor/field_map_plan.hpp"
-#include "cli/refactor/refactor_error.hpp"
-#include "cli/refactor/system/system_edit_plan.hpp"
+#include "refactor/csv_input/field_map_resolution.hpp"
+#include "refactor/executor/design_edit_plan.hpp"
+#include "refactor/field_map_plan.hpp"
+#include "refactor/refactor_error.hpp"
+#include "refactor/system/system_edit_plan.hpp"
 
 namespace norvex::cli {
 

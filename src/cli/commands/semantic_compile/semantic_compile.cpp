@@ -15,8 +15,8 @@
 #include "cli/commands/semantic_compile/semantic_compile_error.hpp"
 #include "cli/commands/semantic_compile/semantic_compile_products.hpp"
 #include "cli/console.hpp"
-#include "cli/extension.hpp"
 #include "cli/staged_output.hpp"
+#include "core/file_extension.hpp"
 #include "core/overloaded.hpp"
 #include "core/unicode_text.hpp"
 #include "design/assembly_parts/compiler.hpp"
@@ -96,7 +96,7 @@ SemanticCompileResult<Produced> produce(const SemanticCompileArguments& args) {
   if (!root) return std::unexpected(compile_failed(std::move(root.error())));
   auto name = source_name_of(args, *root);
   if (!name) return platform::forward_error(name);
-  auto loaded = has_extension_ignore_case(args.input, "PrjPcb")
+  auto loaded = core::has_extension_ignore_case(args.input, "PrjPcb")
                     ? design::source::load_native_project_whole(*root, *name, limits)
                     : design::source::load_native_schematics(*root, *name, limits);
   if (!loaded) return std::unexpected(compile_failed(std::move(loaded.error())));

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "cli/extension.hpp"
+#include "core/file_extension.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::cli::semantic_compile {
@@ -62,8 +62,8 @@ std::optional<SemanticCompileArguments> parse_semantic_compile_arguments(const A
     *slot = args[++i];
   }
   if (parsed.mode == SemanticCompileMode::DesignJson && parsed.allow_device_sheet_editing) return std::nullopt;
-  const bool board_project = has_extension_ignore_case(parsed.input, "PrjPcb");
-  if (!board_project && !has_extension_ignore_case(parsed.input, "SchDoc")) return std::nullopt;
+  const bool board_project = core::has_extension_ignore_case(parsed.input, "PrjPcb");
+  if (!board_project && !core::has_extension_ignore_case(parsed.input, "SchDoc")) return std::nullopt;
   if (parsed.variant && (parsed.mode != SemanticCompileMode::BomJson || !board_project)) return std::nullopt;
   return parsed;
 }

@@ -10,7 +10,7 @@
 #include "cli/commands/split/split_pcblib_road.hpp"
 #include "cli/commands/split/split_schlib_road.hpp"
 #include "cli/console.hpp"
-#include "cli/extension.hpp"
+#include "core/file_extension.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 
@@ -50,13 +50,13 @@ std::expected<int, SplitFailure> run_split(const SplitArguments& arguments) {
   // what is wrong with it.
   if (auto refusal = input_file_refusal(*input)) return std::unexpected(SplitFailure{std::move(*refusal)});
 
-  if (has_extension_ignore_case(*input, "SchLib")) {
+  if (core::has_extension_ignore_case(*input, "SchLib")) {
     auto outcome = split_schlib_road(*input, *output, arguments.pattern, arguments.symbols);
     if (!outcome) return std::unexpected(SplitFailure{outcome.error()});
     print_to_stdout(fmt::format("Split complete: {} successful, {} failed\n", outcome->succeeded, outcome->failed));
     return outcome->failed == 0 ? 0 : 1;
   }
-  if (has_extension_ignore_case(*input, "PcbLib")) {
+  if (core::has_extension_ignore_case(*input, "PcbLib")) {
     if (arguments.pattern != kDefaultSplitPattern || arguments.symbols) {
       return std::unexpected(SplitFailure{"--pattern and --symbols are SchLib-only options"});
     }

@@ -4,14 +4,18 @@
 
 #include "cli/commands/path_checks.hpp"
 #include "cli/console.hpp"
-#include "cli/extension.hpp"
 #include "cli/project_discovery.hpp"
 #include "core/unicode_text.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
+#include "multiboard/project/input_kind.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
+#include "system_nets/system_net_building.hpp"
 
 namespace norvex::cli::inspect {
+
+using system_nets::file_stem_text;
+using system_nets::write_text_table;
 
 namespace fs = std::filesystem;
 
@@ -24,14 +28,6 @@ std::expected<fs::path, std::string> resolve_inspect_project(const std::optional
   const auto shown = path_inside(*found, *here);
   print_error_line("Auto-detected project: " + core::utf8_lossy((shown ? *shown : *found).native()));
   return *found;
-}
-
-std::string file_stem_text(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.find_last_of('.');
-  if (dot != std::string_view::npos && dot != 0) name = name.substr(0, dot);
-  return core::utf8_lossy(name);
 }
 
 namespace {
@@ -67,14 +63,15 @@ std::expected<void, std::string> list_system_members(const fs::path& project, Pr
 std::expected<ProjectListing, std::string> list_board_projects(const fs::path& project) {
   ProjectListing listing;
   listing.shown_path = core::utf8_lossy(project.native());
-  if (has_extension_ignore_case(project, "prjpcb")) {
+  const auto kind = multiboard::project::input_kind(project);
+  if (kind == multiboard::project::InputKind::BoardProject) {
     auto status = platform::status_following_links(project);
     if (!status || !status->is_regular) return std::unexpected("Board project not found: " + listing.shown_path);
     listing.rows.push_back({file_stem_text(project.native()), listing.shown_path, "available"});
     listing.available = 1;
     return listing;
   }
-  if (has_extension_ignore_case(project, "prjmbd")) {
+  if (kind == multiboard::project::InputKind::System) {
     if (auto listed = list_system_members(project, listing); !listed) return platform::forward_error(listed);
     return listing;
   }

@@ -11,18 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands/inspect/text_table.hpp"
+#include "system_nets/text_table.hpp"
 
 namespace norvex::cli::inspect {
+
+using system_nets::TableRow;
+using system_nets::TextSink;
 
 // A given path unchanged; otherwise the one project found from the current directory, announced
 // on standard error as "Auto-detected project: {}" relative to it.
 std::expected<std::filesystem::path, std::string> resolve_inspect_project(
     const std::optional<std::filesystem::path>& given);
-
-// The final name without the text from its last "." on; a name without a dot, or whose only dot
-// leads, stays whole. Invalid UTF-8 reads as U+FFFD.
-std::string file_stem_text(std::string_view path);
 
 struct ProjectListing {
   std::string shown_path;      // the project path as the user sees it

@@ -1,0 +1,329 @@
+#include "design_review/bundle/review_bundle.hpp"
+
+#include <fmt/format.h>
+
+#include <optional>
+
+#include "core/unicode_text.hpp"
+#include "design/prepared_graphics/producer.hpp"
+#include "design_review/bundle/review_readme.hpp"
+#include "design_review/graphics/graphics_artifacts.hpp"
+#include "design_review/inventory/review_inventory.hpp"
+#include "design_review/natural_root.hpp"
+#include "design_review/notes/notes_builder.hpp"
+#include "design_review/pcb_context/pcb_context.hpp"
+#include "design_review/plan/review_plan.hpp"
+#include "design_review/validation/review_validation.hpp"
+#include "multiboard/project/system_records.hpp"
+#include "platform/invariant.hpp"
+#include "platform/forward_error.hpp"
+
+namespace norvex::design_review {
+
+using design::compilation::CompilationC0;
+using design::project::ContractLimits;
+using documents::ArtifactUnavailable;
+using documents::ArtifactWritten;
+using documents::ReviewArtifact;
+using documents::ReviewArtifactKind;
+namespace pub = publication;
+
+namespace {
+
+constexpr std::string_view kNestedSystemIssue = "Nested System declaration inventory is not available through this root preparation.";
+
+std::string drawing_source_state(const multiboard::prjmbd::PrjMbdMember& member) {
+  using multiboard::prjmbd::MemberPresence;
+  using multiboard::prjmbd::MemberResolution;
+  if (member.presence == MemberPresence::missing) return "recorded missing";
+  if (member.presence == MemberPresence::undetermined || member.resolution == MemberResolution::ambiguous ||
+      member.resolution == MemberResolution::skipped) {
+    return "unresolved in the retained preparation";
+  }
+  return "recorded present";
+}
+
+std::optional<std::string> declared_drawing_source(const multiboard::prjmbd::PrjMbdMember& member) {
+  if (member.resolved_path && !member.resolved_path->empty()) return *member.resolved_path;
+  if (!member.document_path.empty()) return member.document_path;
+  if (!member.normalized_path.empty()) return member.normalized_path;
+  return std::nullopt;
+}
+
+// The System drawing rows of a System root, once per (kind, declared source), and the issues
+// that go with them.
+ReviewResult<void> add_system_drawing_rows(const NaturalRoot& root, const CompilationC0& compilation,
+                                           const inventory::DefinitionIndex& definitions,
+                                           inventory::ReviewInventory& inventory, const ContractLimits& limits) {
+  auto root_definition = definitions.find(compilation.root_definition_ref);
+  if (!root_definition) return platform::forward_error(root_definition);
+  if (!(*root_definition)->system) return review_failure("Retained System declarations require a System root");
+  std::set<std::pair<ReviewArtifactKind, std::optional<std::string>>> seen;
+  for (const auto* member : natural_root_drawing_members(root)) {
+    const bool schematic = core::ascii_lower(std::filesystem::path(member->document_path).extension().string()) == ".mbsdoc";
+    const ReviewArtifactKind kind = schematic ? ReviewArtifactKind::SystemSchematic : ReviewArtifactKind::SystemAssembly;
+    std::optional<std::string> source = declared_drawing_source(*member);
+    if (!seen.emplace(kind, source).second) continue;
+    if (inventory.rows.size() >= limits.max_array_elements) return review_failure("Review artifact rows exceed max_array_elements");
+    inventory.rows.push_back(inventory::unavailable_row(
+        kind, compilation.root_definition_ref, std::nullopt, std::nullopt, std::move(source),
+        fmt::format("System drawing rendering is not yet supported; the declared source was {}.", drawing_source_state(*member))));
+  }
+  std::erase(inventory.issues, std::string(inventory::kSystemDrawingIssue));
+  const bool nested = std::any_of(compilation.definitions.begin(), compilation.definitions.end(), [&](const auto& d) {
+    return d.system && d.id != compilation.root_definition_ref;
+  });
+  if (nested) inventory.issues.emplace_back(kNestedSystemIssue);
+  return {};
+}
+
+// A page of each board project the System could not prepare, listed as unavailable with the
+// cause (the project itself when its file lists none or cannot be read), and one issue per
+// board: the pages are known to be missing, not left out of the inventory. They are added to the
+// plan after its graphics requests are made, as nothing can be drawn for them.
+ReviewResult<void> add_unprepared_board_rows(const NaturalRoot& root, const CompilationC0& compilation,
+                                             inventory::ReviewInventory& inventory, const ContractLimits& limits) {
+  std::set<std::string> listed;
+  for (const UnpreparedBoardPages& board : natural_root_unprepared_boards(root)) {
+    const std::string project = core::utf8_lossy(board.project_path.native());
+    const std::string reason = fmt::format("Board project {} could not be prepared: {}", project, board.cause);
+    std::vector<std::string> pages = board.documents;
+    if (pages.empty()) pages.push_back(project);
+    for (std::string& page : pages) {
+      if (!listed.insert(page).second) continue;
+      if (inventory.rows.size() >= limits.max_array_elements) return review_failure("Review artifact rows exceed max_array_elements");
+      inventory.rows.push_back(inventory::unavailable_row(ReviewArtifactKind::SchematicGraphics,
+                                                          compilation.root_definition_ref, std::nullopt, std::nullopt,
+                                                          std::move(page), reason));
+    }
+    inventory.issues.push_back(reason + "; its pages are unavailable.");
+  }
+  return {};
+}
+
+struct Counts {
+  std::uint64_t notes = 0, pcb_contexts = 0, graphics = 0, unavailable = 0;
+};
+
+Counts count_artifacts(const std::vector<ReviewArtifact>& artifacts) {
+  Counts counts;
+  for (const auto& artifact : artifacts) {
+    if (std::holds_alternative<ArtifactUnavailable>(artifact.status)) ++counts.unavailable;
+    if (!std::holds_alternative<ArtifactWritten>(artifact.status)) continue;
+    if (artifact.kind == ReviewArtifactKind::Notes) ++counts.notes;
+    if (artifact.kind == ReviewArtifactKind::PcbRulesAndClasses) ++counts.pcb_contexts;
+    if (artifact.kind == ReviewArtifactKind::SchematicGraphics) ++counts.graphics;
+  }
+  return counts;
+}
+
+ReviewArtifact written_artifact(ReviewArtifactKind kind, const PlannedExport& planned, std::string_view document_path) {
+  return ReviewArtifact{kind, planned.definition_ref, std::nullopt, std::nullopt, std::string(document_path),
+                        ArtifactWritten{planned.file, std::nullopt, std::nullopt}};
+}
+
+// Proves every destination before any file is written: portable, distinct once case-folded,
+// reached through real folders (the missing ones created), and missing or a regular file.
+ReviewResult<void> prove_destinations(const pub::ReviewOutputRoot& root, const pub::ReviewPathSet& destinations) {
+  pub::ReviewPathSet folded;
+  for (const auto& destination : destinations) {
+    if (auto portable = pub::check_review_output_path(destination); !portable) return portable;
+    if (!folded.insert(core::ascii_lower(destination)).second) return review_failure("Review destinations alias one another");
+    auto folder = root.folder_of(destination, true);
+    if (!folder) return platform::forward_error(folder);
+    if (auto owned = pub::check_owned_regular_file(*folder, pub::last_segment(destination)); !owned) return owned;
+  }
+  return {};
+}
+
+}  // namespace
+
+ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input, const pub::ReviewOutputRoot& root,
+                                              documents::DesignReviewManifestC0& manifest,
+                                              pub::ReviewPathSet& published, const ContractLimits& limits,
+                                              const ReviewProgress& progress, ReviewBundleStatistics* statistics) {
+  progress.line(fmt::format("Preparing data-first review: {}\n", core::utf8_lossy(input.native())));
+  auto prepared = prepare_natural_root(input, limits, progress.preparation);
+  if (!prepared) return platform::forward_error(prepared);
+  NaturalRoot& natural_root = *prepared;
+  const bool system_root = std::holds_alternative<SystemRoot>(natural_root);
+
+  // The snapshot: the compilation as "compilation.json" holds it, and its value for the owner
+  // check and the self-validation.
+  auto root_compilation = review_root_compilation(natural_root, limits);
+  if (!root_compilation) return platform::forward_error(root_compilation);
+  const CompilationC0 snapshot = **root_compilation;
+  if (auto valid = design::project::validate_contract_limits(limits); !valid) {
+    return std::unexpected(ReviewError::of(valid.error()));
+  }
+  auto snapshot_text = design::compilation::render_compilation_c0_json(snapshot, limits.max_output_bytes, "output_too_large");
+  if (!snapshot_text) return std::unexpected(ReviewError::of(snapshot_text.error()));
+
+  const inventory::DefinitionIndex definitions(snapshot);
+  auto entry_path = inventory::root_source_entry_path(snapshot, definitions);
+  if (!entry_path) return platform::forward_error(entry_path);
+  manifest.input = std::move(*entry_path);
+  auto inventory = inventory::plan_review_inventory(snapshot, definitions, limits);
+  if (!inventory) return platform::forward_error(inventory);
+  if (system_root) {
+    if (auto added = add_system_drawing_rows(natural_root, snapshot, definitions, *inventory, limits); !added) return added;
+  }
+  auto planned = make_review_plan(snapshot, definitions, std::move(*inventory), system_root);
+  if (!planned) return platform::forward_error(planned);
+  if (auto added = add_unprepared_board_rows(natural_root, snapshot, planned->inventory, limits); !added) return added;
+  const ReviewOperationPlan& plan = *planned;
+
+  // Writing: every destination proven first, then the boards captured once.
+  const pub::ReviewPathSet destinations = review_destinations(plan);
+  manifest.issues = plan.inventory.issues;
+  // A sheet read in part, or not at all, is an issue of the review and is told as it starts.
+  for (std::string& warning : design::compilation::source_reading_warnings(snapshot)) {
+    progress.line(fmt::format("Warning: {}\n", warning));
+    manifest.issues.push_back(std::move(warning));
+  }
+  if (auto proven = prove_destinations(root, destinations); !proven) return proven;
+  std::vector<std::string> board_selectors;
+  for (const auto& entry : plan.pcb_context_exports.entries()) board_selectors.push_back(entry.document_path);
+  auto boards = pcb_context::load_pcb_context_sources(board_selectors, limits);
+  if (!boards) return review_failure(std::move(boards.error()));
+
+  if (snapshot_text->size() >= limits.max_output_bytes) {
+    return review_failure("Review compilation exceeds max_output_bytes including its newline");
+  }
+  snapshot_text->push_back('\n');
+  if (auto written = pub::check_owned_file_set(root, pub::kCompilationFile, *snapshot_text); !written) return written;
+  published.emplace(pub::kCompilationFile);
+  manifest.compilation = std::string(pub::kCompilationFile);
+
+  // The root does not change once realized: its compilation is held against the snapshot once,
+  // at the first page, and the outcome kept for every later page.
+  std::optional<ReviewResult<void>> owner_outcome;
+  const auto check_owner = [&]() -> ReviewResult<void> {
+    if (!owner_outcome) {
+      const auto started = std::chrono::steady_clock::now();
+      auto now = review_root_compilation(natural_root, limits);
+      if (!now) {
+        owner_outcome = platform::forward_error(now);
+      } else if (!(**now == snapshot)) {
+        owner_outcome = review_failure("Graphics owner differs from the published root compilation snapshot");
+      } else {
+        owner_outcome = ReviewResult<void>{};
+      }
+      if (statistics) {
+        ++statistics->owner_checks;
+        statistics->owner_check_time += std::chrono::steady_clock::now() - started;
+      }
+    }
+    return *owner_outcome;
+  };
+
+  std::vector<graphics::GraphicsReceipt> receipts;
+  for (const ReviewArtifact& row : plan.inventory.rows) {
+    const bool unavailable = std::holds_alternative<ArtifactUnavailable>(row.status);
+    if (unavailable && row.kind == ReviewArtifactKind::Notes) {
+      if (!row.document_path) return review_failure("Notes request has no source document");
+      const PlannedExport* planned_notes = plan.notes_exports.find(row.definition_ref, *row.document_path);
+      if (!planned_notes) return review_failure("Notes request is not in the operation plan");
+      auto records = export_notes_text_records(natural_root, planned_notes->definition_ref, planned_notes->document_path, limits);
+      if (!records) return platform::forward_error(records);
+      auto text = notes::write_notes_document(*records, *row.document_path, limits);
+      if (!text) return platform::forward_error(text);
+      if (auto written = pub::check_destination_in_plan(root, planned_notes->file, *text, destinations); !written) return written;
+      published.insert(planned_notes->file);
+      manifest.artifacts.push_back(written_artifact(ReviewArtifactKind::Notes, *planned_notes, planned_notes->document_path));
+      continue;
+    }
+    if (unavailable && row.kind == ReviewArtifactKind::PcbRulesAndClasses) {
+      if (!row.document_path) return review_failure("PCB context request has no source document");
+      const PlannedExport* planned_context = plan.pcb_context_exports.find(row.definition_ref, *row.document_path);
+      if (!planned_context) return review_failure("PCB context is not in the operation plan");
+      auto missing = pcb_context::pcb_source_missing_reason(*boards, *row.document_path);
+      if (!missing) return review_failure(std::move(missing.error()));
+      if (*missing) {
+        manifest.artifacts.push_back(inventory::unavailable_row(ReviewArtifactKind::PcbRulesAndClasses,
+                                                                planned_context->definition_ref, std::nullopt,
+                                                                std::nullopt, *row.document_path, **missing));
+        continue;
+      }
+      auto text = pcb_context::write_pcb_routing_context(*boards, planned_context->document_path, limits);
+      if (!text) return review_failure(std::move(text.error()));
+      if (auto written = pub::check_destination_in_plan(root, planned_context->file, *text, destinations); !written) {
+        return written;
+      }
+      published.insert(planned_context->file);
+      manifest.artifacts.push_back(
+          written_artifact(ReviewArtifactKind::PcbRulesAndClasses, *planned_context, *row.document_path));
+      continue;
+    }
+    if (const GraphicsRequest* request = plan.graphics_requests.find(row)) {
+      progress.line(fmt::format("Preparing schematic graphics: {} ({})\n", request->document_path,
+                                        request->realized_page_ref));
+      graphics::PreparedPage page = [&]() -> graphics::PreparedPage {
+        if (auto scoped = check_graphics_request_scope(*request, snapshot, definitions); !scoped) {
+          return std::unexpected(design::compile_errors::ReviewGraphicsError::context(scoped.error()));
+        }
+        if (auto owner = check_owner(); !owner) {
+          return std::unexpected(design::compile_errors::ReviewGraphicsError::context(owner.error()));
+        }
+        return prepare_page_graphics(natural_root, request->instance_path, request->realized_page_ref, limits);
+      }();
+      auto receipt = graphics::write_graphics_artifacts(std::move(page), *request, root, destinations, published, limits);
+      if (!receipt) return platform::forward_error(receipt);
+      manifest.artifacts.push_back(receipt->artifact);
+      receipts.push_back(std::move(*receipt));
+      continue;
+    }
+    if (unavailable && row.kind == ReviewArtifactKind::SourceDocumentJson && row.document_path) {
+      if (const PlannedExport* planned_source = plan.source_exports.find(row.definition_ref, *row.document_path)) {
+        auto text = export_root_source_document(natural_root, planned_source->definition_ref,
+                                                planned_source->document_path, limits);
+        if (!text) return platform::forward_error(text);
+        if (auto envelope = validation::check_tagged_source_envelope(*text, limits); !envelope) return envelope;
+        if (auto written = pub::check_destination_in_plan(root, planned_source->file, *text, destinations); !written) {
+          return written;
+        }
+        published.insert(planned_source->file);
+        manifest.artifacts.push_back(
+            written_artifact(ReviewArtifactKind::SourceDocumentJson, *planned_source, planned_source->document_path));
+        continue;
+      }
+    }
+    manifest.artifacts.push_back(row);
+  }
+
+  auto root_definition = definitions.find(plan.root_definition_ref);
+  if (!root_definition) return platform::forward_error(root_definition);
+  const std::string_view root_kind = (*root_definition)->system ? "System" : "Design";
+  const Counts counts = count_artifacts(manifest.artifacts);
+  const ReadmeCounts readme_counts{root_kind,   snapshot.definitions.size(), plan.source_exports.entries().size(),
+                                   counts.notes, counts.pcb_contexts,         counts.graphics,
+                                   counts.unavailable};
+  auto readme = write_readme(readme_counts, limits.max_output_bytes);
+  if (!readme) return platform::forward_error(readme);
+  if (auto written = pub::check_owned_file_set(root, pub::kReadmeFile, *readme); !written) return written;
+  published.emplace(pub::kReadmeFile);
+  manifest.readme = std::string(pub::kReadmeFile);
+  manifest.complete = true;
+
+  if (auto valid = validation::validate_review_bundle({manifest, &snapshot, root, published, limits, &plan, receipts, &*boards});
+      !valid) {
+    return valid;
+  }
+  auto text = documents::write_review_manifest(manifest, limits.max_output_bytes);
+  if (!text) return std::unexpected(ReviewError::from_io(std::move(text.error().io)));
+  if (auto written = pub::check_owned_file_set(root, pub::kManifestFile, *text); !written) return written;
+
+  progress.line(fmt::format(
+      "Data-first review: {} root; {} definitions; {} source exports; {} notes exports; {} PCB contexts; {} graphics "
+      "pages; {} unavailable artifact outcomes.\n",
+      root_kind, readme_counts.definitions, readme_counts.source_exports, counts.notes, counts.pcb_contexts,
+      counts.graphics, counts.unavailable));
+  progress.line(fmt::format(
+      "Compilation: {}\nREADME: {}\nManifest: {}\nPartial artifacts: unsupported schematic capabilities, missing PCB "
+      "context sources, and System/PCB drawings are recorded as unavailable.\n",
+      (root.path() / pub::kCompilationFile).string(), (root.path() / pub::kReadmeFile).string(),
+      (root.path() / pub::kManifestFile).string()));
+  return {};
+}
+
+}  // namespace norvex::design_review

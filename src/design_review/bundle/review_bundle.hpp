@@ -1,0 +1,46 @@
+#pragma once
+
+// The bundle of one review: the natural root prepared and its compilation rendered as the
+// snapshot, the inventory and plan made, every destination proven before anything is written,
+// the boards captured once, then compilation.json, one outcome per request row, README.md and,
+// after the self-validation, the final manifest, each through the review publisher. Progress
+// and the summary go to the caller's progress sink.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include "design/project/schematic_contract.hpp"
+#include "design_review/documents/review_manifest.hpp"
+#include "design_review/publication/review_publication.hpp"
+#include "multiboard/system/preparation_observer.hpp"
+
+namespace norvex::design_review {
+
+// Where a review's progress goes: its own lines (each ending in a newline) and the boards'
+// preparation when the input is a System. The tool writes both to standard error.
+struct ReviewProgress {
+  std::function<void(std::string_view)> line;
+  multiboard::system::PreparationObserver* preparation = nullptr;
+};
+
+// What one review spent on holding the root compilation against the published snapshot: the
+// check runs once per review, whatever the number of pages.
+struct ReviewBundleStatistics {
+  std::uint64_t owner_checks = 0;
+  std::chrono::nanoseconds owner_check_time{0};
+};
+
+// Updates `manifest` and `published` as it goes, so that a failure leaves them describing what
+// this run produced.
+ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input,
+                                              const publication::ReviewOutputRoot& root,
+                                              documents::DesignReviewManifestC0& manifest,
+                                              publication::ReviewPathSet& published,
+                                              const design::project::ContractLimits& limits,
+                                              const ReviewProgress& progress,
+                                              ReviewBundleStatistics* statistics = nullptr);
+
+}  // namespace norvex::design_review

@@ -1,0 +1,97 @@
+// The bundle made by calling the library, as the design command does, on a project written by
+// our own writers; its progress lines come to the caller's sink, not to a process stream.
+
+#include "design_review/bundle/review_bundle.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/testing_temp_dir.hpp"
+#include "design/project/schematic_contract.hpp"
+#include "design_review/bundle/review_project_test_support.hpp"
+#include "platform/forward_error.hpp"
+
+namespace norvex::design_review {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::files_below;
+using testing::slurp;
+using testing::write_review_project;
+
+// The root does not change once realized: however many pages the bundle draws, it holds the
+// root compilation against the published snapshot once.
+TEST(ReviewBundle, TheOwnerCheckRunsOncePerReview) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path base = fs::canonical(dir.path());
+  const fs::path project = write_review_project(base) / "Board.PrjPcb";
+  auto root = publication::ReviewOutputRoot::prepare(base / "out");
+  ASSERT_TRUE(root.has_value());
+  documents::DesignReviewManifestC0 manifest;
+  manifest.input = project.string();
+  publication::ReviewPathSet published;
+  ReviewBundleStatistics statistics;
+  std::string lines;
+  const ReviewProgress progress{[&](std::string_view line) { lines += line; }};
+  auto built = build_design_review_bundle(project, *root, manifest, published, {}, progress, &statistics);
+  ASSERT_TRUE(built.has_value()) << built.error().text;
+  int pages = 0;
+  for (const auto& artifact : manifest.artifacts) pages += artifact.kind == documents::ReviewArtifactKind::SchematicGraphics;
+  EXPECT_EQ(pages, 7);
+  EXPECT_EQ(statistics.owner_checks, 1u);
+  EXPECT_TRUE(manifest.complete);
+  EXPECT_TRUE(lines.starts_with("Preparing data-first review: " + project.string() + "\n")) << lines;
+}
+
+// Every destination is proven before anything is written: one refused at the end of the pass
+// leaves the folders the earlier ones needed and no file. The compilation text may fill the
+// output limit with its line feed, and not one byte more.
+TEST(ReviewBundle, DestinationsAreProvenBeforeAnyFileAndTheCompilationFitsTheOutputLimit) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path base = fs::canonical(dir.path());
+  const fs::path project = write_review_project(base) / "Board.PrjPcb";
+  const ReviewProgress progress{[](std::string_view) {}};
+  const auto build = [&](const fs::path& out, const design::project::ContractLimits& limits) -> ReviewResult<void> {
+    auto root = publication::ReviewOutputRoot::prepare(out);
+    if (!root) return platform::forward_error(root);
+    documents::DesignReviewManifestC0 manifest;
+    manifest.input = project.string();
+    publication::ReviewPathSet published;
+    return build_design_review_bundle(project, *root, manifest, published, limits, progress, nullptr);
+  };
+  const auto whole = build(base / "whole", {});
+  ASSERT_TRUE(whole.has_value()) << whole.error().text;
+  const auto files = files_below(base / "whole");
+  // The destinations in byte order end with the source documents, all of them written.
+  const std::string last = files.rbegin()->first;
+  ASSERT_TRUE(last.starts_with("source_documents/")) << last;
+
+  fs::create_directories(base / "refused" / last);
+  const auto refused = build(base / "refused", {});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().text, "Owned review path must be a regular file: " + (base / "refused" / last).string());
+  EXPECT_EQ(files_below(base / "refused"), testing::BundleFiles{});
+  for (const char* folder : {"notes", "pcb_context", "schematic_graphics"}) {
+    EXPECT_TRUE(fs::is_directory(base / "refused" / folder)) << folder;
+  }
+
+  const std::string& compilation = files.at("compilation.json");
+  design::project::ContractLimits filled;
+  filled.max_output_bytes = compilation.size();
+  // Later files may not fit so small a limit; the compilation is published all the same.
+  const auto at_limit = build(base / "filled", filled);
+  if (!at_limit) EXPECT_NE(at_limit.error().text, "Review compilation exceeds max_output_bytes including its newline");
+  EXPECT_EQ(slurp(base / "filled" / "compilation.json"), compilation);
+  design::project::ContractLimits over;
+  over.max_output_bytes = compilation.size() - 1;
+  const auto too_long = build(base / "over", over);
+  ASSERT_FALSE(too_long.has_value());
+  EXPECT_EQ(too_long.error().text, "Review compilation exceeds max_output_bytes including its newline");
+  EXPECT_EQ(files_below(base / "over"), testing::BundleFiles{});
+}
+
+}  // namespace
+}  // namespace norvex::design_review

@@ -1,0 +1,115 @@
+#include "design_review/graphics/graphics_artifacts.hpp"
+
+#include <algorithm>
+
+#include "core/sha256.hpp"
+#include "design/prepared_graphics/producer.hpp"
+#include "design_review/documents/paint_bindings_reader.hpp"
+#include "design_review/natural_root.hpp"
+#include "platform/forward_error.hpp"
+
+namespace norvex::design_review::graphics {
+
+using design::project::ContractLimits;
+
+namespace {
+
+FileReceipt receipt_of(std::string_view bytes) { return {core::sha256_hex(bytes), bytes.size()}; }
+
+ReviewResult<void> check_file_receipt(const FileReceipt& receipt, std::string_view bytes) {
+  if (bytes.size() != receipt.bytes || core::sha256_hex(bytes) != receipt.sha256) {
+    return review_failure("Published graphics bytes differ from the live pair");
+  }
+  return {};
+}
+
+ReviewResult<std::string> read_published_graphics_file(const publication::ReviewOutputRoot& root,
+                                                       std::string_view relative, std::uint64_t limit) {
+  auto read = publication::read_published_file(root, relative, limit);
+  if (!read) return platform::forward_error(read);
+  if (read->exceeded) return review_failure("Published graphics exceeds the caller byte limit");
+  return std::move(read->bytes);
+}
+
+}  // namespace
+
+ReviewResult<void> read_checked_paint_bindings(std::string_view paint_ir, std::string_view bindings,
+                                               const GraphicsRequest& request, const ContractLimits& limits) {
+  for (std::string_view text : {paint_ir, bindings}) {
+    if (auto strict = design::project::validate_strict_json(text, limits); !strict) {
+      return std::unexpected(ReviewError::of(strict.error()));
+    }
+  }
+  auto document = documents::read_paint_bindings(bindings);
+  if (!document) return std::unexpected(ReviewError::message(document.error().text()));
+  const auto& scope = document->scope;
+  if (scope.instance_path != request.instance_path || scope.document_path != request.document_path ||
+      !scope.page_ref || *scope.page_ref != request.page_ref || scope.page_member.has_value() ||
+      document->paint_sha256 != core::sha256_hex(paint_ir)) {
+    return review_failure(std::string(kBindingsContradict));
+  }
+  return {};
+}
+
+ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, const GraphicsRequest& request,
+                                                       const publication::ReviewOutputRoot& root,
+                                                       const publication::ReviewPathSet& destinations,
+                                                       publication::ReviewPathSet& published,
+                                                       const ContractLimits& limits) {
+  GraphicsReceipt receipt{request, std::nullopt,
+                          documents::ReviewArtifact{documents::ReviewArtifactKind::SchematicGraphics,
+                                                    request.definition_ref, request.instance_path,
+                                                    request.realized_page_ref, request.document_path,
+                                                    documents::ArtifactUnavailable{}}};
+  if (!prepared) {
+    if (!is_page_failure(prepared.error())) return std::unexpected(ReviewError::of(prepared.error()));
+    receipt.artifact.status = documents::ArtifactUnavailable{prepared.error().message()};
+    return receipt;
+  }
+  const auto& page = *prepared;
+  if (auto checked = read_checked_paint_bindings(page.paint_ir_json, page.paint_bindings_json, request, limits); !checked) {
+    return platform::forward_error(checked);
+  }
+  receipt.files = std::vector<FileReceipt>{receipt_of(page.svg), receipt_of(page.paint_ir_json),
+                                           receipt_of(page.paint_bindings_json)};
+  const std::pair<const std::string*, const std::string*> files[] = {{&request.svg_path, &page.svg},
+                                                                     {&request.paint_ir_path, &page.paint_ir_json},
+                                                                     {&request.bindings_path, &page.paint_bindings_json}};
+  for (const auto& [path, bytes] : files) {
+    if (bytes->size() > limits.max_output_bytes) return review_failure("Graphics artifact exceeds max_output_bytes");
+    if (!destinations.contains(*path)) return review_failure("Review destination is not in the current operation plan");
+    if (auto portable = publication::check_review_output_path(*path); !portable) return platform::forward_error(portable);
+    if (auto written = publication::publish_review_file(root, *path, *bytes); !written) {
+      return platform::forward_error(written);
+    }
+    published.insert(*path);
+  }
+  receipt.artifact.status = documents::ArtifactWritten{request.svg_path, request.paint_ir_path, request.bindings_path};
+  return receipt;
+}
+
+ReviewResult<void> check_graphics_receipts(const GraphicsReceipt& receipt, const GraphicsRequest& request,
+                                           const documents::ReviewArtifact& artifact,
+                                           const publication::ReviewOutputRoot& root, const ContractLimits& limits) {
+  if (!(receipt.request == request) || !(artifact == receipt.artifact)) {
+    return review_failure("Graphics outcome differs from its actual current-operation receipt");
+  }
+  if (!receipt.files) return {};
+  const std::uint64_t limit = std::min(limits.max_input_bytes, limits.max_output_bytes);
+  const auto& files = *receipt.files;
+  auto paint_ir = read_published_graphics_file(root, request.paint_ir_path, limit);
+  if (!paint_ir) return platform::forward_error(paint_ir);
+  if (auto same = check_file_receipt(files[1], *paint_ir); !same) return same;
+  if (auto strict = design::project::validate_strict_json(*paint_ir, limits); !strict) {
+    return std::unexpected(ReviewError::of(strict.error()));
+  }
+  auto bindings = read_published_graphics_file(root, request.bindings_path, limit);
+  if (!bindings) return platform::forward_error(bindings);
+  if (auto same = check_file_receipt(files[2], *bindings); !same) return same;
+  if (auto checked = read_checked_paint_bindings(*paint_ir, *bindings, request, limits); !checked) return checked;
+  auto svg = read_published_graphics_file(root, request.svg_path, limit);
+  if (!svg) return platform::forward_error(svg);
+  return check_file_receipt(files[0], *svg);
+}
+
+}  // namespace norvex::design_review::graphics

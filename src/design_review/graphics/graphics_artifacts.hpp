@@ -1,0 +1,63 @@
+#pragma once
+
+// The three files of one drawn page (SVG, Paint IR and paint bindings): the bindings checked
+// against the page and the exact Paint IR bytes, the files published, and a receipt of what was
+// written (each file's length and digest) that the bundle's self-validation holds against the
+// files on disk. A page that fails on its own (refused, undecodable, over a budget) is recorded
+// as unavailable, not written.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/compile_errors/review_errors.hpp"
+#include "design/project/schematic_contract.hpp"
+#include "design_review/documents/review_manifest.hpp"
+#include "design_review/plan/review_plan.hpp"
+#include "design_review/publication/review_publication.hpp"
+
+namespace norvex::design::prepared_graphics {
+struct PreparedSchematicGraphics;
+}  // namespace norvex::design::prepared_graphics
+
+namespace norvex::design_review::graphics {
+
+struct FileReceipt {
+  std::string sha256;
+  std::uint64_t bytes = 0;
+  bool operator==(const FileReceipt&) const = default;
+};
+
+struct GraphicsReceipt {
+  GraphicsRequest request;
+  std::optional<std::vector<FileReceipt>> files;  // SVG, Paint IR, bindings; only when written
+  documents::ReviewArtifact artifact;
+};
+
+inline constexpr std::string_view kBindingsContradict =
+    "Graphics bindings contradict their exact occurrence/document/physical page or paint bytes";
+
+// Both texts strict JSON, the bindings read whole, and their scope and digest those of the page.
+ReviewResult<void> read_checked_paint_bindings(std::string_view paint_ir, std::string_view bindings,
+                                               const GraphicsRequest& request,
+                                               const design::project::ContractLimits& limits);
+
+using PreparedPage =
+    design::compile_errors::ReviewGraphicsResult<design::prepared_graphics::PreparedSchematicGraphics>;
+
+ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, const GraphicsRequest& request,
+                                                       const publication::ReviewOutputRoot& root,
+                                                       const publication::ReviewPathSet& destinations,
+                                                       publication::ReviewPathSet& published,
+                                                       const design::project::ContractLimits& limits);
+
+// The manifest's artifact against its receipt, then each written file on disk against the
+// receipt's length and digest (Paint IR, bindings, SVG), the pair read back once more.
+ReviewResult<void> check_graphics_receipts(const GraphicsReceipt& receipt, const GraphicsRequest& request,
+                                           const documents::ReviewArtifact& artifact,
+                                           const publication::ReviewOutputRoot& root,
+                                           const design::project::ContractLimits& limits);
+
+}  // namespace norvex::design_review::graphics

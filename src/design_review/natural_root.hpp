@@ -1,0 +1,93 @@
+#pragma once
+
+// The natural root of a review: the Design compiled from a SchDoc or PrjPcb, or the System
+// prepared from a PrjMbd (each board prepared once, progress on standard error). Through it the
+// bundle reaches the root compilation, the tagged JSON and the text records of a schematic
+// source document, and the graphics of one realized page.
+
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "design/compilation/validated_compilation.hpp"
+#include "design/compile_errors/review_errors.hpp"
+#include "design/project/schematic_contract.hpp"
+#include "design/source_document_export/source_document_export.hpp"
+#include "design_review/review_error.hpp"
+#include "multiboard/prjmbd/prjmbd_project.hpp"
+#include "multiboard/system/preparation_observer.hpp"
+
+namespace norvex::design::prepared_graphics {
+struct PreparedSchematicGraphics;
+}  // namespace norvex::design::prepared_graphics
+
+namespace norvex::multiboard::project {
+struct PreparedSystem;
+}  // namespace norvex::multiboard::project
+
+namespace norvex::design_review {
+
+struct DesignRoot {
+  // Never changed once compiled: every page's graphics share it rather than copy it.
+  std::shared_ptr<const design::compilation::ValidatedCompilation> compilation;
+};
+struct SystemRoot {
+  // Held by pointer: the prepared system is large and stays put while the review runs.
+  std::unique_ptr<multiboard::project::PreparedSystem> system;
+};
+using NaturalRoot = std::variant<DesignRoot, SystemRoot>;
+
+// Whether the input's file name ends in .SchDoc, .PrjPcb or .PrjMbd, ignoring ASCII case; a name
+// that is only an extension, or a path without a file name, is no review input.
+bool is_review_input(const std::filesystem::path& input);
+// Whether the input takes the System road (a PrjMbd, ignoring ASCII case).
+bool is_system_input(const std::filesystem::path& input);
+
+// A PrjMbd takes the System road, anything else the Design road; `preparation`, when given,
+// hears of each board of a System as it is prepared.
+ReviewResult<NaturalRoot> prepare_natural_root(const std::filesystem::path& input,
+                                               const design::project::ContractLimits& limits,
+                                               multiboard::system::PreparationObserver* preparation = nullptr);
+
+// The root's compilation: the Design's own, or the System's realized once under `limits` and
+// kept in the prepared system.
+ReviewResult<const design::compilation::CompilationC0*> review_root_compilation(NaturalRoot& root,
+                                                                               const design::project::ContractLimits& limits);
+
+// The selected schematic source document as tagged JSON.
+ReviewResult<std::string> export_root_source_document(const NaturalRoot& root, std::string_view definition_ref,
+                                                      std::string_view document_path,
+                                                      const design::project::ContractLimits& limits);
+
+// The text records of the selected schematic source document.
+ReviewResult<std::vector<design::source_document_export::SchematicTextRecord>> export_notes_text_records(
+    const NaturalRoot& root, std::string_view definition_ref, std::string_view document_path,
+    const design::project::ContractLimits& limits);
+
+// The graphics of one realized page of the occurrence at `instance_path`; the caller has
+// already held the root compilation against the published snapshot.
+design::compile_errors::ReviewGraphicsResult<design::prepared_graphics::PreparedSchematicGraphics> prepare_page_graphics(
+    NaturalRoot& root, std::span<const std::string> instance_path, std::string_view realized_page_ref,
+    const design::project::ContractLimits& limits);
+
+// Whether a graphics failure is the page's own, of a Design page or of a System child's (the
+// page is then unavailable, not a failure of the review).
+bool is_page_failure(const design::compile_errors::ReviewGraphicsError& error);
+
+// A board project a System root left out, with why and the schematic documents its project file
+// lists (none when the file cannot be read): its pages, which the review lists as unavailable.
+struct UnpreparedBoardPages {
+  std::filesystem::path project_path;
+  std::string cause;
+  std::vector<std::string> documents;
+};
+std::vector<UnpreparedBoardPages> natural_root_unprepared_boards(const NaturalRoot& root);
+
+// The System drawing members of a System root (none for a Design root).
+std::vector<const multiboard::prjmbd::PrjMbdMember*> natural_root_drawing_members(const NaturalRoot& root);
+
+}  // namespace norvex::design_review

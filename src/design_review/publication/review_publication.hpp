@@ -1,0 +1,94 @@
+#pragma once
+
+// Every file of a review bundle reaches the disk here: staged beside its destination under a
+// new name, flushed, and renamed over the destination. What may be replaced is fenced by name
+// (the three owned files, or a path of the current plan), by type (the destination is missing or
+// a regular file) and by route (every folder between the bundle root and the destination is a
+// real folder). The route is walked from a descriptor of the bundle root, one folder at a time
+// and never through a link, and the staging, the second look at the destination and the rename
+// all happen in the destination folder's descriptor: a folder swapped for a link after the walk
+// cannot redirect the write. Nothing is deleted but the publication's own staged file.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "design_review/review_error.hpp"
+#include "platform/directory_handle.hpp"
+
+namespace norvex::design_review::publication {
+
+inline constexpr std::string_view kManifestFile = "design_review_manifest.json";
+inline constexpr std::string_view kCompilationFile = "compilation.json";
+inline constexpr std::string_view kReadmeFile = "README.md";
+
+// Relative bundle paths compared byte for byte.
+using ReviewPathSet = std::set<std::string, std::less<>>;
+
+// A portable, nonempty, relative path of plain segments joined by "/"; otherwise "Review output
+// paths must be portable nonempty relative paths".
+ReviewResult<void> check_review_output_path(std::string_view relative);
+
+// The bundle root, held open for the whole review.
+class ReviewOutputRoot {
+ public:
+  // The output path made absolute by text (links not resolved) and walked from the file system's
+  // root: each missing folder is created, one level, and every folder on the way must be a real
+  // folder ("Review output must traverse only real directories: {}").
+  static ReviewResult<ReviewOutputRoot> prepare(const std::filesystem::path& output);
+
+  const std::filesystem::path& path() const { return handle_.path(); }
+  const platform::DirectoryHandle& handle() const { return handle_; }
+  // Whether the walk made the bundle root itself.
+  bool created() const { return created_; }
+
+  // The folder of `relative`'s last segment, walked from the root through real folders only;
+  // each missing folder is created when `create` is set, else its absence is the I/O error.
+  ReviewResult<platform::DirectoryHandle> folder_of(std::string_view relative, bool create) const;
+
+ private:
+  ReviewOutputRoot(platform::DirectoryHandle handle, bool created) : handle_(std::move(handle)), created_(created) {}
+  platform::DirectoryHandle handle_;
+  bool created_ = false;
+};
+
+// A review writes only into a bundle root it made, an empty folder, or the root of an earlier
+// bundle (one holding a regular "design_review_manifest.json"). Any other folder holds someone
+// else's files and is refused before anything is written ("Review output folder is not empty
+// and holds no earlier review bundle: {}").
+ReviewResult<void> check_bundle_root(const ReviewOutputRoot& root);
+
+// The last segment of a relative bundle path.
+std::string_view last_segment(std::string_view relative);
+
+// Missing or a regular file: else "Owned review path must be a regular file: {}".
+ReviewResult<void> check_owned_regular_file(const platform::DirectoryHandle& folder, std::string_view name);
+// A regular file: "Published review path is not a regular file: {}" for anything else there, the
+// platform's not-found error when nothing is.
+ReviewResult<void> check_published_regular_file(const platform::DirectoryHandle& folder, std::string_view name);
+
+// A hook the tests run between staging and renaming.
+struct PublicationHooks {
+  std::function<void()> before_placing;
+};
+
+// Publishes one file without a name check (the initial manifest's road).
+ReviewResult<void> publish_review_file(const ReviewOutputRoot& root, std::string_view relative, std::string_view content,
+                                       const PublicationHooks& hooks = {});
+// Only the three owned files: else "Review writer can replace only its three owned files".
+ReviewResult<void> check_owned_file_set(const ReviewOutputRoot& root, std::string_view relative,
+                                        std::string_view content);
+// Only a path of the plan ("Review destination is not in the current operation plan", tested
+// before the path rule).
+ReviewResult<void> check_destination_in_plan(const ReviewOutputRoot& root, std::string_view relative,
+                                             std::string_view content, const ReviewPathSet& destinations);
+
+// A published regular file read back through real folders; a file longer than `limit` is not
+// read and comes back marked exceeded.
+ReviewResult<platform::LimitedRead> read_published_file(const ReviewOutputRoot& root, std::string_view relative,
+                                                        std::uint64_t limit);
+
+}  // namespace norvex::design_review::publication

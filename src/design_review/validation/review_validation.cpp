@@ -1,0 +1,372 @@
+#include "design_review/validation/review_validation.hpp"
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+#include "core/json.hpp"
+#include "core/unicode_text.hpp"
+#include "design_review/notes/notes_builder.hpp"
+#include "design_review/pcb_context/routing_context_check.hpp"
+#include "platform/forward_error.hpp"
+
+namespace norvex::design_review::validation {
+
+using design::compilation::CompilationC0;
+using design::project::ContractLimits;
+using documents::ReviewArtifact;
+using documents::ReviewArtifactKind;
+
+namespace {
+
+constexpr std::string_view kTaggedSchema = "norvex_tembly.schdoc.interop.a0";
+
+using ScopeKey = std::tuple<ReviewArtifactKind, std::string, std::optional<std::vector<std::string>>,
+                            std::optional<std::string>, std::optional<std::string>>;
+
+ScopeKey scope_of(const ReviewArtifact& a) {
+  return {a.kind, a.definition_ref, a.instance_path, a.realized_page_ref, a.document_path};
+}
+
+bool blank(std::string_view text) { return core::trim_unicode_white_space(text).empty(); }
+
+ReviewResult<void> check_incoming_limits(const ContractLimits& limits) {
+  if (auto valid = design::project::validate_contract_limits(limits); !valid) {
+    return std::unexpected(ReviewError::of(valid.error()));
+  }
+  return {};
+}
+
+// The file of a written artifact, read back whole but never past the read limit.
+ReviewResult<std::string> read_written(const publication::ReviewOutputRoot& root, std::string_view file,
+                                       std::uint64_t limit, std::string_view too_long) {
+  auto read = publication::read_published_file(root, file, limit);
+  if (!read) return platform::forward_error(read);
+  if (read->exceeded) return review_failure(std::string(too_long));
+  return std::move(read->bytes);
+}
+
+}  // namespace
+
+ReviewResult<void> check_artifact_scope(const ReviewArtifact& scope, const CompilationC0& compilation,
+                                        const inventory::DefinitionIndex& definitions,
+                                        std::uint64_t max_hierarchy_levels, const ReviewOperationPlan* plan) {
+  if (scope.definition_ref.empty() || (scope.realized_page_ref && scope.realized_page_ref->empty()) ||
+      (scope.document_path && scope.document_path->empty())) {
+    return review_failure("Review scope references and source paths must be nonempty");
+  }
+  auto definition = definitions.find(scope.definition_ref);
+  if (!definition) return platform::forward_error(definition);
+  if (scope.instance_path) {
+    const auto& path = *scope.instance_path;
+    if (path.size() > max_hierarchy_levels || std::any_of(path.begin(), path.end(), [](const auto& s) { return s.empty(); })) {
+      return review_failure("Review occurrence path is invalid or exceeds existing limits");
+    }
+    auto current = definitions.find(compilation.root_definition_ref);
+    if (!current) return platform::forward_error(current);
+    for (const auto& step : path) {
+      const auto* instance = definitions.find_instance(**current, step);
+      if (!instance || !instance->definition_ref) {
+        return review_failure("Review occurrence step does not select a child definition");
+      }
+      current = definitions.find(*instance->definition_ref);
+      if (!current) return platform::forward_error(current);
+    }
+    if ((*current)->id != scope.definition_ref) return review_failure("Review occurrence resolves to another definition");
+  }
+  if (scope.realized_page_ref) {
+    const auto* page = definitions.find_page(**definition, *scope.realized_page_ref);
+    if (!page) return review_failure("Review realized page is unresolved");
+    if (!scope.document_path || *scope.document_path != page->document_path) {
+      return review_failure("Review page and source document disagree");
+    }
+  }
+  if (scope.kind == ReviewArtifactKind::SystemSchematic || scope.kind == ReviewArtifactKind::SystemAssembly) {
+    if (!(*definition)->system || (*definition)->id != compilation.root_definition_ref || scope.instance_path ||
+        scope.realized_page_ref || !plan || !plan->retained_root) {
+      return review_failure("System drawing inventory requires the retained root operation plan");
+    }
+    return {};
+  }
+  if (!scope.document_path) return review_failure("Review artifact requires its source document path");
+  if (scope.kind == ReviewArtifactKind::SchematicGraphics && (*definition)->system && !scope.instance_path &&
+      !scope.realized_page_ref) {
+    // A page of a board project the System could not prepare: listed on the root, never drawn.
+    if ((*definition)->id != compilation.root_definition_ref || !plan || !plan->retained_root ||
+        !std::holds_alternative<documents::ArtifactUnavailable>(scope.status)) {
+      return review_failure("An unprepared board page requires the retained System root and stays unavailable");
+    }
+    return {};
+  }
+  const auto& schematic = definitions.schematic_documents(**definition);
+  const auto& boards = definitions.board_documents(**definition);
+  const std::string& document = *scope.document_path;
+  bool fits = !(*definition)->system;
+  switch (scope.kind) {
+    case ReviewArtifactKind::SourceDocumentJson:
+      fits = fits && !scope.instance_path && !scope.realized_page_ref &&
+             (schematic.contains(document) || boards.contains(document));
+      break;
+    case ReviewArtifactKind::Notes:
+      fits = fits && !scope.instance_path && !scope.realized_page_ref && schematic.contains(document);
+      break;
+    case ReviewArtifactKind::SchematicGraphics:
+      fits = fits && scope.instance_path && scope.realized_page_ref && schematic.contains(document);
+      break;
+    default:
+      fits = fits && !scope.instance_path && !scope.realized_page_ref && boards.contains(document);
+      break;
+  }
+  if (!fits) return review_failure("Review artifact has invalid kind or scope");
+  return {};
+}
+
+ReviewResult<void> check_written_review_path(std::string_view relative, const publication::ReviewOutputRoot& root,
+                                             const publication::ReviewPathSet& published, SeenPaths& seen) {
+  if (auto portable = publication::check_review_output_path(relative); !portable) return portable;
+  if (!seen.folded.insert(core::ascii_lower(relative)).second) return review_failure("Review output paths alias one another");
+  if (!published.contains(relative)) return review_failure("Review file was not published by this operation");
+  auto folder = root.folder_of(relative, false);
+  if (!folder) return platform::forward_error(folder);
+  return publication::check_published_regular_file(*folder, publication::last_segment(relative));
+}
+
+ReviewResult<void> check_artifact_reason(std::string_view reason) {
+  if (blank(reason)) return review_failure("Artifact reason must be nonempty");
+  return {};
+}
+
+ReviewResult<void> check_tagged_source_envelope(std::string_view bytes, const ContractLimits& limits) {
+  if (auto strict = design::project::validate_strict_json(bytes, limits); !strict) {
+    return std::unexpected(ReviewError::of(strict.error()));
+  }
+  auto value = core::parse_json_strict(bytes);
+  if (!value) return std::unexpected(ReviewError::of(value.error()));
+  if (!value->is_object()) return review_failure("Tagged source envelope must be an object");
+  const auto& members = value->as_object();
+  const auto* schema = value->find("schema");
+  const auto* document = value->find("document");
+  if (members.size() != 2 || !schema || !document || !schema->is_string() || schema->as_string() != kTaggedSchema) {
+    return review_failure("Tagged source envelope must contain only its exact schema and document");
+  }
+  if (!document->is_object()) return review_failure("Tagged source document must be an object");
+  const auto* header = document->find("Header");
+  if (document->as_object().size() != 2 || !header || !header->is_object()) {
+    return review_failure("Tagged source document must contain exactly Header and Objects");
+  }
+  const auto* objects = document->find("Objects");
+  if (!objects || !objects->is_array()) return review_failure("Tagged source Objects must be an array");
+  for (const auto& entry : objects->as_array()) {
+    if (!entry.is_object()) return review_failure("Tagged source Objects entries must be objects");
+  }
+  return {};
+}
+
+ReviewResult<void> validate_review_bundle(const ValidationInputs& in) {
+  const auto& manifest = in.manifest;
+  const auto& limits = in.limits;
+  if (auto valid = check_incoming_limits(limits); !valid) return valid;
+  if (blank(manifest.input) || std::any_of(manifest.issues.begin(), manifest.issues.end(), blank)) {
+    return review_failure("Review input and issue text must be nonempty");
+  }
+  if (manifest.artifacts.size() > limits.max_array_elements || manifest.issues.size() > limits.max_array_elements) {
+    return review_failure("Review manifest arrays exceed max_array_elements");
+  }
+  auto rendered = documents::write_review_manifest(manifest, limits.max_output_bytes);
+  if (!rendered) return std::unexpected(ReviewError::from_io(std::move(rendered.error().io)));
+  if (auto strict = design::project::validate_strict_json(*rendered, limits); !strict) {
+    return std::unexpected(ReviewError::of(strict.error()));
+  }
+
+  SeenPaths seen;
+  const std::pair<const std::optional<std::string>*, std::string_view> top_level[] = {
+      {&manifest.compilation, publication::kCompilationFile}, {&manifest.readme, publication::kReadmeFile}};
+  for (const auto& [member, expected] : top_level) {
+    if (!*member) {
+      if (manifest.complete) return review_failure("Complete review requires compilation and README");
+      continue;
+    }
+    if (**member != expected) return review_failure("Review top-level paths must name the writer's deterministic files");
+    if (auto written = check_written_review_path(**member, in.root, in.published, seen); !written) return written;
+  }
+
+  if (!in.compilation) {
+    if (!manifest.artifacts.empty() || manifest.compilation || manifest.readme || manifest.complete || !in.receipts.empty()) {
+      return review_failure("Unprepared review must be incomplete without artifact or data references");
+    }
+    return {};
+  }
+  const CompilationC0& compilation = *in.compilation;
+  const inventory::DefinitionIndex definitions(compilation);
+  auto entry = inventory::root_source_entry_path(compilation, definitions);
+  if (!entry) return platform::forward_error(entry);
+  if (*entry != manifest.input) return review_failure("Review input must equal the prepared natural root's source entry");
+
+  const ReviewOperationPlan* plan = in.plan;
+  std::optional<inventory::ReviewInventory> derived;
+  const inventory::ReviewInventory* requests = nullptr;
+  if (plan) {
+    if (plan->root_definition_ref != compilation.root_definition_ref) {
+      return review_failure("Review operation plan belongs to another natural root");
+    }
+    if (auto expanded = inventory::expand_review_occurrences(compilation, definitions, limits); !expanded) {
+      return platform::forward_error(expanded);
+    }
+    if (plan->inventory.rows.size() > limits.max_array_elements) {
+      return review_failure("Review operation plan exceeds current artifact row limits");
+    }
+    const auto& graphics_requests = plan->graphics_requests.entries();
+    if (in.receipts.size() > graphics_requests.size() ||
+        (manifest.complete && in.receipts.size() != graphics_requests.size())) {
+      return review_failure("Graphics receipts must cover exactly the completed request prefix");
+    }
+    for (std::size_t i = 0; i < in.receipts.size(); ++i) {
+      if (auto scoped = check_graphics_request_scope(graphics_requests[i], compilation, definitions); !scoped) return scoped;
+      if (!(in.receipts[i].request == graphics_requests[i])) {
+        return review_failure("Graphics receipt scope differs from the completed request prefix");
+      }
+    }
+    requests = &plan->inventory;
+  } else {
+    auto planned = inventory::plan_review_inventory(compilation, definitions, limits);
+    if (!planned) return platform::forward_error(planned);
+    derived = std::move(*planned);
+    requests = &*derived;
+    if (!in.receipts.empty()) return review_failure("Graphics receipts require their trusted operation plan");
+  }
+
+  std::set<ScopeKey> requested;
+  for (const auto& row : requests->rows) requested.insert(scope_of(row));
+  // The first receipt of each request, by position: receipts answer the requests in order.
+  std::map<const GraphicsRequest*, const graphics::GraphicsReceipt*> receipt_of_request;
+  if (plan) {
+    const auto& graphics_requests = plan->graphics_requests.entries();
+    for (std::size_t i = 0; i < in.receipts.size(); ++i) receipt_of_request.try_emplace(&graphics_requests[i], &in.receipts[i]);
+  }
+  const std::uint64_t read_limit = std::min(limits.max_input_bytes, limits.max_output_bytes);
+  std::set<ScopeKey> seen_scopes;
+  std::size_t matched_graphics = 0;
+  for (const ReviewArtifact& artifact : manifest.artifacts) {
+    if (auto scoped = check_artifact_scope(artifact, compilation, definitions, limits.max_hierarchy_levels, plan); !scoped) {
+      return scoped;
+    }
+    const ScopeKey key = scope_of(artifact);
+    if (!seen_scopes.insert(key).second) return review_failure("Duplicate review artifact scope");
+    if (!requested.contains(key)) return review_failure("Review artifact scope was not requested");
+    const GraphicsRequest* request = nullptr;
+    if (artifact.kind == ReviewArtifactKind::SchematicGraphics && artifact.instance_path) {
+      if (!plan) return review_failure("Graphics outcomes require their trusted current-operation plan and actual receipts");
+      request = plan->graphics_requests.find(artifact);
+      if (!request) return review_failure("Graphics scope is not in the current operation plan");
+      auto receipt = receipt_of_request.find(request);
+      if (receipt == receipt_of_request.end()) return review_failure("Graphics outcome has no current-operation receipt");
+      if (auto checked = graphics::check_graphics_receipts(*receipt->second, *request, artifact, in.root, limits); !checked) {
+        return checked;
+      }
+      ++matched_graphics;
+    }
+    if (artifact.kind == ReviewArtifactKind::PcbRulesAndClasses) {
+      if (in.pcb_sources) {
+        const PlannedExport* planned = plan && artifact.document_path
+                                           ? plan->pcb_context_exports.find(artifact.definition_ref, *artifact.document_path)
+                                           : nullptr;
+        if (!planned) return review_failure("PCB context requires its trusted current-operation plan");
+        if (auto agrees = pcb_context::check_routing_context_outcome(*in.pcb_sources, planned->document_path, artifact);
+            !agrees) {
+          return review_failure(std::move(agrees.error()));
+        }
+      } else if (std::holds_alternative<documents::ArtifactWritten>(artifact.status)) {
+        return review_failure("Written PCB context requires its initial retained board availability");
+      }
+    }
+    if (const auto* unavailable = std::get_if<documents::ArtifactUnavailable>(&artifact.status)) {
+      if (auto reason = check_artifact_reason(unavailable->reason); !reason) return reason;
+      if (manifest.complete && plan && artifact.document_path &&
+          ((artifact.kind == ReviewArtifactKind::SourceDocumentJson &&
+            plan->source_exports.find(artifact.definition_ref, *artifact.document_path)) ||
+           (artifact.kind == ReviewArtifactKind::Notes &&
+            plan->notes_exports.find(artifact.definition_ref, *artifact.document_path)))) {
+        return review_failure("A complete review must write every planned schematic source and notes export");
+      }
+      continue;
+    }
+    if (const auto* failed = std::get_if<documents::ArtifactFailed>(&artifact.status)) {
+      if (auto reason = check_artifact_reason(failed->reason); !reason) return reason;
+      if (manifest.complete) return review_failure("Complete review cannot contain failed artifacts");
+      continue;
+    }
+    const auto& written = std::get<documents::ArtifactWritten>(artifact.status);
+    if (!plan) return review_failure("Written source artifacts require a trusted current-operation plan");
+    const bool extra_paths = written.paint_ir || written.bindings;
+    switch (artifact.kind) {
+      case ReviewArtifactKind::SourceDocumentJson: {
+        if (!artifact.document_path) return review_failure("Written source requires its exact source document");
+        const auto* planned = plan->source_exports.find(artifact.definition_ref, *artifact.document_path);
+        if (!planned) return review_failure("Written source scope is not in the operation plan");
+        if (written.file != planned->file) return review_failure("Written source path does not match its exact definition/document plan");
+        if (extra_paths) return review_failure("Only schematic graphics may declare Paint IR/bindings paths");
+        if (auto path = check_written_review_path(written.file, in.root, in.published, seen); !path) return path;
+        auto bytes = read_written(in.root, written.file, read_limit, "Source artifact exceeds the caller JSON byte limit");
+        if (!bytes) return platform::forward_error(bytes);
+        if (auto envelope = check_tagged_source_envelope(*bytes, limits); !envelope) return envelope;
+        break;
+      }
+      case ReviewArtifactKind::Notes: {
+        if (!artifact.document_path) return review_failure("Written notes requires its source document");
+        const auto* planned = plan->notes_exports.find(artifact.definition_ref, *artifact.document_path);
+        if (!planned) return review_failure("Written notes scope is not in the operation plan");
+        if (written.file != planned->file || extra_paths) return review_failure("Written notes paths differ from their exact document export plan");
+        if (auto path = check_written_review_path(written.file, in.root, in.published, seen); !path) return path;
+        auto bytes = read_written(in.root, written.file, read_limit, "Notes artifact exceeds the caller JSON byte limit");
+        if (!bytes) return platform::forward_error(bytes);
+        if (auto checked = notes::read_checked_notes(*bytes, *artifact.document_path, limits); !checked) return checked;
+        break;
+      }
+      case ReviewArtifactKind::PcbRulesAndClasses: {
+        if (!artifact.document_path) return review_failure("Written PCB context requires its source document");
+        const auto* planned = plan->pcb_context_exports.find(artifact.definition_ref, *artifact.document_path);
+        if (!planned) return review_failure("Written PCB context is not in the operation plan");
+        if (written.file != planned->file || extra_paths) return review_failure("Written PCB context paths differ from the exact document plan");
+        if (auto path = check_written_review_path(written.file, in.root, in.published, seen); !path) return path;
+        auto bytes = read_written(in.root, written.file, read_limit, "PCB routing context exceeds the caller JSON byte limit");
+        if (!bytes) return platform::forward_error(bytes);
+        auto board = pcb_context::pcb_source_basename(*artifact.document_path);
+        if (!board) return review_failure(std::move(board.error()));
+        if (auto checked = pcb_context::read_checked_routing_context(*bytes, *artifact.document_path, *board, limits); !checked) {
+          return review_failure(std::move(checked.error()));
+        }
+        break;
+      }
+      case ReviewArtifactKind::SchematicGraphics: {
+        if (written.file != request->svg_path || written.paint_ir != request->paint_ir_path ||
+            written.bindings != request->bindings_path) {
+          return review_failure("Written graphics paths differ from their operation plan");
+        }
+        for (const std::string* path : {&written.file, &*written.paint_ir, &*written.bindings}) {
+          if (auto checked = check_written_review_path(*path, in.root, in.published, seen); !checked) return checked;
+        }
+        break;
+      }
+      default: return review_failure("Only planned schematic source exports may be written in this review slice");
+    }
+  }
+  if (matched_graphics != in.receipts.size()) return review_failure("Graphics receipts are not the actual completed artifact prefix");
+  if (manifest.complete) {
+    if (seen_scopes != requested) return review_failure("Complete review must contain exactly its requested artifact inventory");
+    for (const auto& issue : requests->issues) {
+      if (std::find(manifest.issues.begin(), manifest.issues.end(), issue) == manifest.issues.end()) {
+        return review_failure("Review must report unavailable System drawing inventory");
+      }
+    }
+  } else {
+    const std::size_t n = std::min(manifest.artifacts.size(), requests->rows.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      if (scope_of(manifest.artifacts[i]) != scope_of(requests->rows[i])) {
+        return review_failure("Incomplete review inventory must be an ordered prefix of its requests");
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace norvex::design_review::validation

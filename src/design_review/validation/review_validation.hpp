@@ -1,0 +1,55 @@
+#pragma once
+
+// The bundle's self-validation: before a manifest is published it is held against the root
+// compilation, the operation plan, the receipts of the graphics written, the captured boards and
+// what is on disk. The first broken rule is the failure; nothing is written here. With no
+// compilation it checks the bare initial manifest of a review that has not started.
+
+#include <span>
+#include <string_view>
+
+#include "design_review/documents/review_manifest.hpp"
+#include "design_review/graphics/graphics_artifacts.hpp"
+#include "design_review/inventory/review_inventory.hpp"
+#include "design_review/pcb_context/pcb_sources.hpp"
+#include "design_review/plan/review_plan.hpp"
+#include "design_review/publication/review_publication.hpp"
+
+namespace norvex::design_review::validation {
+
+// The case-folded paths one validation has seen; starts with the manifest's own name.
+struct SeenPaths {
+  publication::ReviewPathSet folded{std::string(publication::kManifestFile)};
+};
+
+// The artifact's scope names something of the compilation that fits its kind.
+ReviewResult<void> check_artifact_scope(const documents::ReviewArtifact& scope,
+                                        const design::compilation::CompilationC0& compilation,
+                                        const inventory::DefinitionIndex& definitions, std::uint64_t max_hierarchy_levels,
+                                        const ReviewOperationPlan* plan);
+
+// A portable path this operation published, not aliasing another of the manifest, reached
+// through real folders, a regular file.
+ReviewResult<void> check_written_review_path(std::string_view relative, const publication::ReviewOutputRoot& root,
+                                             const publication::ReviewPathSet& published, SeenPaths& seen);
+
+ReviewResult<void> check_artifact_reason(std::string_view reason);
+
+// Strict JSON whose value is exactly {"schema": the tagged schema, "document": {"Header": {...},
+// "Objects": [objects...]}}.
+ReviewResult<void> check_tagged_source_envelope(std::string_view bytes, const design::project::ContractLimits& limits);
+
+struct ValidationInputs {
+  const documents::DesignReviewManifestC0& manifest;
+  const design::compilation::CompilationC0* compilation = nullptr;
+  const publication::ReviewOutputRoot& root;
+  const publication::ReviewPathSet& published;
+  const design::project::ContractLimits& limits;
+  const ReviewOperationPlan* plan = nullptr;
+  std::span<const graphics::GraphicsReceipt> receipts;
+  const pcb_context::CapturedPcbSources* pcb_sources = nullptr;
+};
+
+ReviewResult<void> validate_review_bundle(const ValidationInputs& inputs);
+
+}  // namespace norvex::design_review::validation

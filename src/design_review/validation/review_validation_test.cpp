@@ -1,0 +1,153 @@
+#include "design_review/validation/review_validation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/testing_temp_dir.hpp"
+#include "design_review/review_test_support.hpp"
+
+namespace norvex::design_review::validation {
+namespace {
+
+namespace fs = std::filesystem;
+using design::project::ContractLimits;
+using documents::ArtifactUnavailable;
+using documents::ArtifactWritten;
+using documents::DesignReviewManifestC0;
+using documents::ReviewArtifact;
+using documents::ReviewArtifactKind;
+
+class ReviewValidation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto prepared = publication::ReviewOutputRoot::prepare(dir_.path() / "out");
+    ASSERT_TRUE(prepared.has_value());
+    root_.emplace(std::move(*prepared));
+    const inventory::DefinitionIndex index(compilation_);
+    auto inventory = inventory::plan_review_inventory(compilation_, index, {});
+    ASSERT_TRUE(inventory.has_value());
+    auto plan = make_review_plan(compilation_, index, std::move(*inventory), false);
+    ASSERT_TRUE(plan.has_value());
+    plan_.emplace(std::move(*plan));
+    manifest_.input = "/p/Top.PrjPcb";
+  }
+
+  ReviewResult<void> validate(const DesignReviewManifestC0& manifest, std::span<const graphics::GraphicsReceipt> receipts = {},
+                              const ContractLimits& limits = {}) {
+    return validate_review_bundle({manifest, &compilation_, *root_, published_, limits, &*plan_, receipts});
+  }
+
+  // The receipt of a page left unavailable by the renderer.
+  graphics::GraphicsReceipt unavailable_receipt(std::size_t request) const {
+    const GraphicsRequest& r = plan_->graphics_requests.entries()[request];
+    return {r, std::nullopt,
+            ReviewArtifact{ReviewArtifactKind::SchematicGraphics, r.definition_ref, r.instance_path, r.realized_page_ref,
+                           r.document_path, ArtifactUnavailable{"schematic source render error: x"}}};
+  }
+
+  norvex::testing::ScopedTempDir dir_;
+  std::optional<publication::ReviewOutputRoot> root_;
+  // Rows: the source and notes rows of Top.SchDoc, then three pages.
+  design::compilation::CompilationC0 compilation_ = testing::compilation(
+      {testing::definition("top", {{"t1", "Top.SchDoc"}, {"t2", "Top.SchDoc"}, {"t3", "Top.SchDoc"}})});
+  std::optional<ReviewOperationPlan> plan_;
+  publication::ReviewPathSet published_;
+  DesignReviewManifestC0 manifest_;
+};
+
+TEST_F(ReviewValidation, TheInitialManifest) {
+  EXPECT_TRUE(validate_review_bundle({manifest_, nullptr, *root_, published_, {}}).has_value());
+  auto complete = manifest_;
+  complete.complete = true;
+  EXPECT_EQ(validate_review_bundle({complete, nullptr, *root_, published_, {}}).error().text,
+            "Complete review requires compilation and README");
+  auto blank = manifest_;
+  blank.input = "  \t";
+  EXPECT_EQ(validate_review_bundle({blank, nullptr, *root_, published_, {}}).error().text,
+            "Review input and issue text must be nonempty");
+  auto unpublished = manifest_;
+  unpublished.compilation = "compilation.json";
+  EXPECT_EQ(validate_review_bundle({unpublished, nullptr, *root_, published_, {}}).error().text,
+            "Review file was not published by this operation");
+}
+
+TEST_F(ReviewValidation, AnIncompleteReviewIsAnOrderedPrefixOfItsRequests) {
+  auto prefix = manifest_;
+  prefix.artifacts.assign(plan_->inventory.rows.begin(), plan_->inventory.rows.begin() + 2);
+  EXPECT_TRUE(validate(prefix).has_value());
+  std::swap(prefix.artifacts[0], prefix.artifacts[1]);
+  EXPECT_EQ(validate(prefix).error().text, "Incomplete review inventory must be an ordered prefix of its requests");
+
+  auto duplicate = manifest_;
+  duplicate.artifacts = {plan_->inventory.rows[0], plan_->inventory.rows[0]};
+  duplicate.artifacts[1].status = ArtifactWritten{"source_documents/d0000-s0000.schdoc.json", {}, {}};
+  EXPECT_EQ(validate(duplicate).error().text, "Duplicate review artifact scope");
+
+  auto stranger = manifest_;
+  stranger.artifacts = {plan_->inventory.rows[0]};
+  stranger.artifacts[0].kind = ReviewArtifactKind::Notes;
+  stranger.artifacts[0].document_path = "Other.SchDoc";
+  EXPECT_EQ(validate(stranger).error().text, "Review artifact has invalid kind or scope");
+}
+
+TEST_F(ReviewValidation, ReceiptsMustBeTheActualGraphicsPrefix) {
+  const std::vector<graphics::GraphicsReceipt> receipts{unavailable_receipt(0), unavailable_receipt(1),
+                                                        unavailable_receipt(2)};
+  auto two_pages = manifest_;
+  two_pages.artifacts = {plan_->inventory.rows[0], plan_->inventory.rows[1], receipts[0].artifact, receipts[1].artifact};
+  EXPECT_EQ(validate(two_pages, receipts).error().text, "Graphics receipts are not the actual completed artifact prefix");
+  EXPECT_TRUE(validate(two_pages, std::span(receipts).first(2)).has_value());
+
+  auto other_reason = two_pages;
+  std::get<ArtifactUnavailable>(other_reason.artifacts[3].status).reason += " ";
+  EXPECT_EQ(validate(other_reason, std::span(receipts).first(2)).error().text,
+            "Graphics outcome differs from its actual current-operation receipt");
+  EXPECT_EQ(validate(two_pages, std::span(receipts).first(1)).error().text,
+            "Graphics outcome has no current-operation receipt");
+}
+
+TEST_F(ReviewValidation, AWrittenSourceIsReadBackUpToTheReadLimit) {
+  const std::string file = "source_documents/d0000-s0000.schdoc.json";
+  const std::string envelope = R"({"schema":"norvex_tembly.schdoc.interop.a0","document":{"Header":{},"Objects":[]}})";
+  ContractLimits limits;
+  limits.max_input_bytes = 2048;
+  auto manifest = manifest_;
+  manifest.artifacts = {plan_->inventory.rows[0]};
+  manifest.artifacts[0].status = ArtifactWritten{file, {}, {}};
+  fs::create_directories(dir_.path() / "out" / "source_documents");
+  published_.insert(file);
+  for (std::size_t size : {std::size_t{2048}, std::size_t{2049}}) {
+    std::ofstream(dir_.path() / "out" / file, std::ios::binary) << envelope << std::string(size - envelope.size(), ' ');
+    auto checked = validate(manifest, {}, limits);
+    if (size == 2048) {
+      EXPECT_TRUE(checked.has_value()) << checked.error().text;
+    } else {
+      EXPECT_EQ(checked.error().text, "Source artifact exceeds the caller JSON byte limit");
+    }
+  }
+  std::ofstream(dir_.path() / "out" / file, std::ios::binary) << R"({"schema":"norvex_tembly.schdoc.interop.a0","document":{"Header":{},"Objects":[1]}})";
+  EXPECT_EQ(validate(manifest, {}, limits).error().text, "Tagged source Objects entries must be objects");
+}
+
+TEST(TaggedSourceEnvelope, RefusesEveryOtherShape) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"([])", "Tagged source envelope must be an object"},
+      {R"({"schema":"norvex_tembly.schdoc.interop.a1","document":{}})",
+       "Tagged source envelope must contain only its exact schema and document"},
+      {R"({"schema":"norvex_tembly.schdoc.interop.a0","document":{},"x":1})",
+       "Tagged source envelope must contain only its exact schema and document"},
+      {R"({"schema":"norvex_tembly.schdoc.interop.a0","document":[]})", "Tagged source document must be an object"},
+      {R"({"schema":"norvex_tembly.schdoc.interop.a0","document":{"Header":{},"Rows":[]}})",
+       "Tagged source Objects must be an array"},
+      {R"({"schema":"norvex_tembly.schdoc.interop.a0","document":{"Header":1,"Objects":[]}})",
+       "Tagged source document must contain exactly Header and Objects"},
+  };
+  for (const auto& [text, message] : cases) EXPECT_EQ(check_tagged_source_envelope(text, {}).error().text, message) << text;
+  EXPECT_TRUE(check_tagged_source_envelope(R"({"schema":"norvex_tembly.schdoc.interop.a0","document":{"Objects":[{}],"Header":{}}})", {})
+                  .has_value());
+}
+
+}  // namespace
+}  // namespace norvex::design_review::validation

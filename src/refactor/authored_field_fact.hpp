@@ -1,0 +1,13 @@
+#pragma once
+
+// One current authored field of a compiled board project, as its source trace reports it: the
+// document reference, the record kind, uid and owner uid, the field and its current value, and
+// the nets it contributes to (each context's net).
+
+#include "design/prepared_source_trace/prepared_source_trace.hpp"
+
+namespace norvex::refactor {
+
+using AuthoredFieldFact = design::prepared_source_trace::TracedCarrierField;
+
+}  // namespace norvex::refactor

@@ -1,0 +1,110 @@
+#include "refactor/input/naming_review.hpp"
+
+#include <utility>
+
+#include "design/compiled_view/queries/net_explanation.hpp"
+#include "design/compiled_view/queries/query_indexes.hpp"
+#include "design/compiled_view/queries/source_selection.hpp"
+#include "design/compiled_view/view_admission.hpp"
+#include "design/compiled_view/view_document/view_lookups.hpp"
+#include "platform/forward_error.hpp"
+#include "refactor/input/admission_notes.hpp"
+#include "refactor/input/parse_document.hpp"
+#include "refactor/input/strict_json_file.hpp"
+#include "review_documents/net_explanations.hpp"
+#include "review_documents/review_words.hpp"
+#include "review_documents/source_selection_document.hpp"
+
+namespace norvex::core::json_read {
+
+template <>
+struct JsonRow<refactor::NamingReviewDocument> {
+  static constexpr std::string_view kMembers[] = {"schema", "compiled_view_file", "selection", "explanations",
+                                                  "observations"};
+  static constexpr RowShape shape{"NamingReviewA0", kMembers, optional_members({2})};
+  template <class In>
+  static bool member(In& in, std::size_t i, refactor::NamingReviewDocument& r, ReadContext& ctx) {
+    switch (i) {
+      case 0: return rd::read_schema<rd::NamingReviewA0Schema>(in, ctx);
+      case 1: return rd::deserialize_nonempty_string(in, r.compiled_view_file, ctx);
+      case 2: return read_present(in, r.selection, ctx);
+      case 3: return read_value(in, r.explanations, ctx);
+      default: return read_value(in, r.observations, ctx);
+    }
+  }
+};
+
+}  // namespace norvex::core::json_read
+
+namespace norvex::refactor {
+
+namespace cv = design::compiled_view;
+namespace jo = design::json_output;
+
+bool NetOccurrenceOrder::operator()(const jo::NetOccurrence& a, const jo::NetOccurrence& b) const {
+  if (a.instance_path != b.instance_path) return a.instance_path < b.instance_path;
+  return a.net_ref < b.net_ref;
+}
+
+NetOccurrenceSet collect_net_occurrence_set(std::span<const jo::NetOccurrence> occurrences) {
+  return NetOccurrenceSet(occurrences.begin(), occurrences.end());
+}
+
+std::expected<NamingReviewDocument, std::string> parse_naming_review(std::string_view bytes) {
+  return parse_document<NamingReviewDocument>(bytes);
+}
+
+std::expected<void, std::string> check_naming_review(const NamingReviewDocument& document,
+                                                     const design::compilation::ValidatedCompiledView& view) {
+  NetOccurrenceSet targets;
+  for (const cv::NetExplanation& explanation : document.explanations) targets.insert(explanation.target);
+  if (targets.size() != document.explanations.size()) return std::unexpected(std::string(kDuplicateReviewNetExplanation));
+
+  // The schema word carries no data, so the rows compare whole, member by member. The view's
+  // indexes are built once for all the explanations.
+  cv::QueryIndexes indexes(view);
+  for (const cv::NetExplanation& stored : document.explanations) {
+    auto fresh = cv::explain_net(view, indexes, stored.target);
+    if (!fresh) return std::unexpected(fresh.error().message());
+    if (*fresh != stored) return std::unexpected(std::string(kReviewExplanationDisagrees));
+  }
+
+  if (document.selection) {
+    const cv::SourceSelection& stored = *document.selection;
+    design::compilation::DerivedRelationshipBudget budget{0, view.limits.max_endpoints};
+    auto fresh = cv::select_source(view, indexes, stored.selected.source_key, stored.selected.instance_path, stored.page_ref, budget);
+    if (!fresh) return std::unexpected(fresh.error().message());
+    if (*fresh != stored || collect_net_occurrence_set(stored.nets) != targets) {
+      return std::unexpected(std::string(kReviewSelectionDisagrees));
+    }
+  }
+
+  if (derive_admission_notes(document.explanations, document.selection) != document.observations) {
+    return std::unexpected(std::string(kReviewObservationsDisagree));
+  }
+  return {};
+}
+
+std::expected<CheckedNamingReview, std::string> prove_naming_review(NamingReviewDocument document,
+                                                                    design::compilation::ValidatedCompiledView view) {
+  if (auto checked = check_naming_review(document, view); !checked) return platform::forward_error(checked);
+  return CheckedNamingReview{std::move(view), std::move(document.explanations), std::move(document.selection)};
+}
+
+std::expected<CheckedNamingReview, std::string> read_naming_review(const std::filesystem::path& path,
+                                                                   const design::project::ContractLimits& limits) {
+  auto bytes = read_strict_json_file(path, limits);
+  if (!bytes) return platform::forward_error(bytes);
+  auto document = parse_naming_review(*bytes);
+  if (!document) return platform::forward_error(document);
+  bytes->clear();
+  auto view_path = resolve_companion_path(path, document->compiled_view_file);
+  if (!view_path) return platform::forward_error(view_path);
+  auto view_bytes = read_strict_json_file(*view_path, limits);
+  if (!view_bytes) return platform::forward_error(view_bytes);
+  auto view = design::compilation::parse_compiled_view_c0_json(*view_bytes, limits);
+  if (!view) return std::unexpected(view.error().message());
+  return prove_naming_review(std::move(*document), std::move(*view));
+}
+
+}  // namespace norvex::refactor

@@ -1,0 +1,23 @@
+#include "refactor/template/record_kind_names.hpp"
+
+#include "core/json_writer.hpp"
+#include "design/json_output/source_keys.hpp"
+
+namespace norvex::refactor::template_output {
+
+namespace jo = design::json_output;
+
+std::expected<std::string, RefactorError> locator_record_kind_name(const jo::OwnedSourceLocator& locator) {
+  const jo::SchematicObjectKind kind = std::visit([](const auto& form) { return form.record_kind; }, locator);
+  std::string rendered;
+  core::JsonStringSink sink(rendered);
+  if (!jo::write_json(sink, kind)) return refusal("Naming record kind has no string representation");
+  // A plain JSON string: quoted, with nothing escaped inside.
+  if (rendered.size() < 2 || rendered.front() != '"' || rendered.back() != '"' ||
+      rendered.find('\\') != std::string::npos) {
+    return refusal("Naming record kind has no string representation");
+  }
+  return rendered.substr(1, rendered.size() - 2);
+}
+
+}  // namespace norvex::refactor::template_output

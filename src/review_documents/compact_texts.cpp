@@ -1,0 +1,57 @@
+#include "review_documents/compact_texts.hpp"
+
+#include "core/json_writer.hpp"
+#include "design/compiled_view/view_document/view_lookups.hpp"
+#include "design/json_output/json_members.hpp"
+#include "design/json_output/view_members.hpp"
+
+namespace norvex::review_documents {
+
+namespace {
+
+namespace jo = design::json_output;
+using Sink = core::JsonStringSink;
+
+// Most field keys fit at once: a definition, a document path, a locator and a few names.
+constexpr std::size_t kFieldKeyRoom = 128;
+
+// A text that grows as needed never refuses a piece, so the writers' results carry nothing.
+// Records with a writer of their own take the compiled view's row text.
+template <class Write>
+std::string compact_text(std::size_t room, Write&& write) {
+  std::string text;
+  text.reserve(room);
+  Sink sink(text);
+  write(sink);
+  return text;
+}
+
+}  // namespace
+
+std::string field_key_text(const design::compiled_view::FieldKey& key) {
+  return compact_text(kFieldKeyRoom, [&](Sink& sink) {
+    jo::JsonObjectOut<Sink> o(sink);
+    return o.open() && o.str("definition_ref", key.definition_ref) && o.field("source_key", key.source_key) &&
+           o.member("field", [&](Sink& s) { return jo::write_json(s, key.field); }) && o.close();
+  });
+}
+
+std::string net_occurrence_text(const jo::NetOccurrence& occurrence) {
+  return design::compilation::row_key_text(occurrence);
+}
+
+std::string impact_fact_text(const design::compiled_view::FieldImpact& impact) {
+  return compact_text(0, [&](Sink& sink) {
+    jo::JsonObjectOut<Sink> o(sink);
+    return o.open() && o.field("target", impact.target) && o.str("project_path", impact.project_path) &&
+           o.nullable_str("name", impact.name) && o.nullable_str("page_ref", impact.page_ref) &&
+           o.str("physical_document_key", impact.physical_document_key) &&
+           o.str("effective_value", impact.effective_value) && o.boolean("removed", impact.removed) && o.close();
+  });
+}
+
+std::string link_source_text(const jo::SourceOccurrence& source) {
+  return design::compilation::row_key_text(source);
+}
+
+}  // namespace norvex::review_documents
