@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "platform/forward_error.hpp"
 #include "schematic/document/paint_ir/paint_ir.hpp"
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
 #include "schematic/paint_sink/accounting/source_render_error.hpp"
@@ -67,6 +70,13 @@ class PaintSink {
   SourceRenderResult<void> end_group();
   SourceRenderResult<void> push_command(paint_ir::PaintCommand command, PaintCost cost, std::uint64_t reserved_bytes);
   SourceRenderResult<void> push_drawing_command(paint_ir::PaintCommand command, PaintCost cost);
+  // How every painter draws one command of canonical cost `cost`: the cost, with the bounds
+  // points the command would add, is checked against every budget, and only then is the command
+  // made and appended, so nothing is built or mapped for a page already over a budget. `make`
+  // gives the command, or a result holding it or the error that stops the drawing. Fails with
+  // the first of the check's, `make`'s and the append's errors, the sink left as it was.
+  template <class Make>
+  SourceRenderResult<void> emit(const PaintCost& cost, Make&& make);
 
   // The source of the innermost identity boundary; none outside one.
   const std::optional<paint_ir::PaintSource>& current_group_source() const;
@@ -114,6 +124,19 @@ class PaintSink {
   std::unordered_map<std::string, std::uint64_t> source_registry_;
   PaintSinkTotals totals_;
 };
+
+template <class Make>
+SourceRenderResult<void> PaintSink::emit(const PaintCost& cost, Make&& make) {
+  PaintCost charged = cost;
+  if (auto fits = check_cost_with_bounds(charged); !fits) return fits;
+  if constexpr (std::is_same_v<std::invoke_result_t<Make&>, paint_ir::PaintCommand>) {
+    return push_drawing_command(make(), cost);
+  } else {
+    auto command = make();
+    if (!command) return platform::forward_error(command);
+    return push_drawing_command(std::move(*command), cost);
+  }
+}
 
 // The cost of one draw_polygons drawn in the sink's current group, without extensions.
 SourceRenderResult<PaintCost> polygons_command_cost(std::uint64_t points, const paint_ir::FilledPaint& paint,

@@ -130,6 +130,78 @@ TEST(PaintSink, DrawingAddsBoundsPointsAndStacksStayInsideTheirGroup) {
   EXPECT_TRUE(paint_validation::validate_paint_ir_document(*document, paint_validation::PaintResourceIndex()).has_value());
 }
 
+TEST(PaintSink, EmitChecksTheCostWithItsBoundsBeforeTheCommandIsMade) {
+  const PaintCost line = *draw_lines_cost(2, *stroke_cost(valid_stroke()), std::nullopt, {});
+  // In the root group of an empty scene a drawn line also needs the scene's and the root's
+  // bounds: 8 points beside its own 2.
+  constexpr std::uint64_t kBoundsPoints = 8;
+  const std::uint64_t header_points = new_sink().totals().used.geometry_points;
+  const std::uint64_t room = paint_validation::kGeometryPointLimit - header_points;
+  const auto line_command = [](double x) {
+    return PaintCommand{DrawLines{{{x, 0}, {x + 10, 5}}, valid_stroke(), std::nullopt}, {}};
+  };
+  const SourceRenderError broken{SourceRenderError::InvalidGeometry{"mapped point is not finite"}};
+  struct Case {
+    const char* name;
+    std::uint64_t extra_points;  // asked beside the line's own, as a command of more points would
+    bool make_fails;
+    bool foreign_source;
+    const char* failure;
+    bool made;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"fits", 0, false, false, "", true},
+           {"the last point that fits", room - 2 - kBoundsPoints, false, false, "", true},
+           {"over only with its bounds points", room - 2 - kBoundsPoints + 1, false, false, "geometry_point_limit",
+            false},
+           {"over on its own", room, false, false, "geometry_point_limit", false},
+           {"the making fails", 0, true, false, "mapped point is not finite", true},
+           {"the append refuses", 0, false, true, "draw source differs from identity boundary", true},
+       }) {
+    PaintSink sink = new_sink();
+    ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt)), "");
+    const std::uint64_t commands = sink.command_count();
+    const PaintSinkTotals before = sink.totals();
+    PaintCost cost = line;
+    cost.geometry_points += c.extra_points;
+    int made = 0;
+    const auto drawn = sink.emit(cost, [&]() -> SourceRenderResult<PaintCommand> {
+      ++made;
+      if (c.make_fails) return std::unexpected(broken);
+      PaintCommand command = line_command(0);
+      if (c.foreign_source) std::get<DrawLines>(command.kind).source = uid_source(PaintRecordKind::Wire, "W");
+      return command;
+    });
+    EXPECT_EQ(outcome(drawn), c.failure) << c.name;
+    EXPECT_EQ(made, c.made ? 1 : 0) << c.name;
+    if (drawn) {
+      EXPECT_EQ(sink.command_count(), commands + 1) << c.name;
+      // The bounds points are charged once, by the append, not again for the check.
+      EXPECT_EQ(sink.totals().used.geometry_points, before.used.geometry_points + cost.geometry_points + kBoundsPoints)
+          << c.name;
+    } else {
+      EXPECT_EQ(sink.command_count(), commands) << c.name;
+      EXPECT_EQ(sink.totals().used, before.used) << c.name;
+      EXPECT_EQ(sink.totals().canonical_bytes, before.canonical_bytes) << c.name;
+    }
+  }
+
+  // A maker that cannot fail gives the command itself; the next line in the same group needs
+  // no more bounds points, and the drawing is a valid document.
+  PaintSink sink = new_sink();
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt)), "");
+  ASSERT_EQ(outcome(sink.emit(line, [&] { return line_command(0); })), "");
+  const std::uint64_t after_first = sink.totals().used.geometry_points;
+  ASSERT_EQ(outcome(sink.emit(line, [&] { return line_command(20); })), "");
+  EXPECT_EQ(sink.totals().used.geometry_points - after_first, 2u);
+  ASSERT_EQ(outcome(sink.end_group()), "");
+  const auto document = std::move(sink).finish_document({});
+  ASSERT_TRUE(document.has_value()) << reason_of(document.error());
+  EXPECT_EQ(*document->geometry_bounds_mil, (NumberList{0, 0, 30, 5}));
+  EXPECT_TRUE(
+      paint_validation::validate_paint_ir_document(*document, paint_validation::PaintResourceIndex()).has_value());
+}
+
 TEST(PaintSink, OpenGroupsReserveTheirClosingCommands) {
   PaintSink sink = new_sink();
   ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt)), "");

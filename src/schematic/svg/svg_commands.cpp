@@ -114,24 +114,29 @@ SvgRenderResult<void> begin_group(SvgWriterState& state, const paint_ir::BeginGr
       group.source->record_kind == paint_ir::PaintRecordKind::Component) {
     auto key = escape_xml_text(group.source->source_key, i, state.limit);
     if (!key) return platform::forward_error(key);
-    NORVEX_SVG_TRY(write_body(state, {"<g data-sch-component=\"", *key, "\">"}));
+    if (auto written = write_body(state, {"<g data-sch-component=\"", *key, "\">"}); !written) {
+      return platform::forward_error(written);
+    }
     entry.wrapper = true;
   }
-  NORVEX_SVG_TRY(write_body(state, {"<g"}));
+  if (auto written = write_body(state, {"<g"}); !written) return platform::forward_error(written);
   if (auto id = group_id(state, group); id && !state.written_ids.contains(*id)) {
     auto escaped = escape_xml_text(*id, i, state.limit);
     if (!escaped) return platform::forward_error(escaped);
-    NORVEX_SVG_TRY(write_body(state, {" id=\"", *escaped, "\""}));
+    if (auto written = write_body(state, {" id=\"", *escaped, "\""}); !written) return platform::forward_error(written);
     state.written_ids.insert(std::move(*id));
   }
   if (state.options.data_attributes) {
     auto occurrence = escape_xml_text(group.occurrence_id, i, state.limit);
     if (!occurrence) return platform::forward_error(occurrence);
-    NORVEX_SVG_TRY(write_body(state, {" data-sch-occurrence=\"", *occurrence, "\" data-sch-role=\"",
-                                      paint_ir::group_kind_wire_name(group.role), "\" data-sch-paint-pass=\"",
-                                      paint_ir::paint_pass_wire_name(group.paint_pass), "\""}));
+    if (auto written = write_body(state, {" data-sch-occurrence=\"", *occurrence, "\" data-sch-role=\"",
+                                          paint_ir::group_kind_wire_name(group.role), "\" data-sch-paint-pass=\"",
+                                          paint_ir::paint_pass_wire_name(group.paint_pass), "\""});
+        !written) {
+      return platform::forward_error(written);
+    }
   }
-  NORVEX_SVG_TRY(write_body(state, {">"}));
+  if (auto written = write_body(state, {">"}); !written) return platform::forward_error(written);
   state.groups.push_back(entry);
   if (group.role == PaintGroupKind::Source) ++state.open_source_groups;
   return {};
@@ -220,9 +225,14 @@ SvgRenderResult<void> push_clip(SvgWriterState& state, const paint_ir::PushClip&
     }
     if (!push_limited(shape, "\"/>", state.limit)) return allocation_limit();
   }
-  NORVEX_SVG_TRY(write_limited(state, {"<clipPath id=\"", id, "\" clipPathUnits=\"userSpaceOnUse\">", shape,
-                                       "</clipPath>"}));
-  NORVEX_SVG_TRY(write_body(state, {"<g clip-path=\"url(#", id, ")\">"}));
+  if (auto written =
+          write_limited(state, {"<clipPath id=\"", id, "\" clipPathUnits=\"userSpaceOnUse\">", shape, "</clipPath>"});
+      !written) {
+    return platform::forward_error(written);
+  }
+  if (auto written = write_body(state, {"<g clip-path=\"url(#", id, ")\">"}); !written) {
+    return platform::forward_error(written);
+  }
   ++state.clip_depth;
   return {};
 }

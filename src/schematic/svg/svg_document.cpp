@@ -94,7 +94,7 @@ SvgRenderResult<std::string> write_svg_document(const paint_ir::PaintIrDocument&
     }
     state.symbols[resource.id] = id;
   }
-  NORVEX_SVG_TRY(render_svg_commands(state));
+  if (auto written = render_svg_commands(state); !written) return platform::forward_error(written);
 
   std::string view_box;
   std::string root_transform;

@@ -207,7 +207,7 @@ SvgRenderResult<std::string> render_paint_ir_svg(const paint_ir::PaintIrDocument
   if (document.resources.size() > kResourceLimit) return allocation_limit();
   {
     pv::CanonicalSizeCounter counter;
-    NORVEX_SVG_TRY(converted(pv::account_paint_header(document, counter)));
+    if (auto ok = converted(pv::account_paint_header(document, counter)); !ok) return platform::forward_error(ok);
   }
   if (document.viewport_mil) {
     const auto rect = pv::check_rect_mil(*document.viewport_mil, "/viewport_mil");
@@ -217,17 +217,19 @@ SvgRenderResult<std::string> render_paint_ir_svg(const paint_ir::PaintIrDocument
   }
   if (document.geometry_bounds_mil) {
     const auto rect = pv::check_rect_mil(*document.geometry_bounds_mil, "/geometry_bounds_mil");
-    NORVEX_SVG_TRY(converted(rect));
+    if (auto ok = converted(rect); !ok) return platform::forward_error(ok);
     if (!((*rect)[0] <= (*rect)[2]) || !((*rect)[1] <= (*rect)[3])) {
       return svg_failure(SvgRenderError::InvalidDocument{std::nullopt, pv::kCodeInvariant, "/geometry_bounds_mil",
                                                          "rectangle ordering is invalid"});
     }
   }
-  NORVEX_SVG_TRY(check_resources(document));
-  NORVEX_SVG_TRY(converted(pv::validate_paint_ir_document(document, pv::PaintResourceIndex(document.resources))));
+  if (auto checked = check_resources(document); !checked) return platform::forward_error(checked);
+  if (auto ok = converted(pv::validate_paint_ir_document(document, pv::PaintResourceIndex(document.resources))); !ok) {
+    return platform::forward_error(ok);
+  }
   auto resources = check_resource_bytes(document);
   if (!resources) return platform::forward_error(resources);
-  NORVEX_SVG_TRY(check_resource_contents(document));
+  if (auto checked = check_resource_contents(document); !checked) return platform::forward_error(checked);
   return write_svg_document(document, std::move(options), std::move(*resources),
                             std::min<std::uint64_t>(output_limit, kSvgOutputCeiling));
 }

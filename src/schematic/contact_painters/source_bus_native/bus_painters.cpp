@@ -35,13 +35,6 @@ std::unexpected<SourceRenderError> bus_appearance(Slot slot, std::string_view re
   return std::unexpected(SourceRenderError{SourceRenderError::UnsupportedAppearance{slot, reason}});
 }
 
-#define NORVEX_BUS_TRY(expression)                                   \
-  do {                                                               \
-    if (auto norvex_result = (expression); !norvex_result) {         \
-      return platform::forward_error(norvex_result);      \
-    }                                                                \
-  } while (false)
-
 constexpr std::uint64_t kMostSegments = 134217728;
 
 std::string translucent_text(std::uint32_t color) {
@@ -96,14 +89,14 @@ SourceRenderResult<void> push_harness_segment(Slot slot, const SourceView& view,
                                               PaintSink& sink) {
   auto cost = two_point_line_cost(slot, stroke.pen_width, stroke.color, view.frame, sink);
   if (!cost) return platform::forward_error(cost);
-  PaintCost checked = *cost;
-  NORVEX_BUS_TRY(sink.check_cost_with_bounds(checked));
-  const MilPoint a = view.frame.map_point_mil_unchecked(stroke.x1, stroke.y1);
-  const MilPoint b = view.frame.map_point_mil_unchecked(stroke.x2, stroke.y2);
-  auto pen = native_text_pen_stroke(slot, stroke.pen_width, stroke.color, view.frame);
-  if (!pen) return platform::forward_error(pen);
-  paint_ir::DrawLines command{{{a.x, a.y}, {b.x, b.y}}, std::move(*pen), sink.current_group_source()};
-  return sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), {}}, *cost);
+  return sink.emit(*cost, [&]() -> SourceRenderResult<paint_ir::PaintCommand> {
+    const MilPoint a = view.frame.map_point_mil_unchecked(stroke.x1, stroke.y1);
+    const MilPoint b = view.frame.map_point_mil_unchecked(stroke.x2, stroke.y2);
+    auto pen = native_text_pen_stroke(slot, stroke.pen_width, stroke.color, view.frame);
+    if (!pen) return platform::forward_error(pen);
+    return paint_ir::PaintCommand{
+        paint_ir::DrawLines{{{a.x, a.y}, {b.x, b.y}}, std::move(*pen), sink.current_group_source()}, {}};
+  });
 }
 
 std::vector<NativeIntPoint> packed(const sch::VertexList& vertices) {
@@ -182,7 +175,9 @@ SourceRenderResult<void> for_each_harness_stroke(std::span<const NativeIntPoint>
     const double z = static_cast<double>(pen_width) * 0.5 - 75000;
     for (std::size_t i = run.start; i + 1 < run.end; ++i) {
       const std::int64_t x1 = vertices[i].x, y1 = vertices[i].y, x2 = vertices[i + 1].x, y2 = vertices[i + 1].y;
-      NORVEX_BUS_TRY(action({double(x1), double(y1), double(x2), double(y2), pen_width, light}));
+      if (auto ok = action({double(x1), double(y1), double(x2), double(y2), pen_width, light}); !ok) {
+        return platform::forward_error(ok);
+      }
       if (x1 == x2 || y1 == y2) {
         const bool vertical = x1 == x2;
         const std::int64_t a = vertical ? y1 : x1, b = vertical ? y2 : x2;
@@ -191,7 +186,7 @@ SourceRenderResult<void> for_each_harness_stroke(std::span<const NativeIntPoint>
           const double lo = double(s + o), hi = double(s + o + 400000);
           const HarnessStroke hatch = vertical ? HarnessStroke{x1 + z, lo, x1 - z, hi, kHatchPen, base}
                                                : HarnessStroke{lo, y1 + z, hi, y1 - z, kHatchPen, base};
-          NORVEX_BUS_TRY(action(hatch));
+          if (auto ok = action(hatch); !ok) return platform::forward_error(ok);
           if (o + 1000000 + 400000 > kMost) return bus_appearance(slot, "unqualified_native_harness_loop_wrap");
           o += 1000000;
         }
@@ -217,14 +212,16 @@ SourceRenderResult<void> for_each_harness_stroke(std::span<const NativeIntPoint>
             const double hx2 = double(a + *w4 - *e), hy2 = double(*yb + u - *cz);
             const auto within = [&](double v, std::int64_t lo, std::int64_t hi) { return v >= lo - z && v <= hi + z; };
             if (within(hx1, x_lo, x_hi) && within(hx2, x_lo, x_hi) && within(hy1, y_lo, y_hi) && within(hy2, y_lo, y_hi)) {
-              NORVEX_BUS_TRY(action({hx1, hy1, hx2, hy2, kHatchPen, base}));
+              if (auto ok = action({hx1, hy1, hx2, hy2, kHatchPen, base}); !ok) return platform::forward_error(ok);
             }
             if (a + *step > kMost) return bus_appearance(slot, "unqualified_native_harness_loop_wrap");
             a += *step;
           }
         }
       }
-      NORVEX_BUS_TRY(action({double(x1), double(y1), double(x2), double(y2), 100000, base}));
+      if (auto ok = action({double(x1), double(y1), double(x2), double(y2), 100000, base}); !ok) {
+        return platform::forward_error(ok);
+      }
     }
     return {};
   });
@@ -240,14 +237,18 @@ SourceRenderResult<void> paint_native_bus(const SourceDocument& document, Slot s
   const std::uint32_t own = bus ? *record->get_if<V::Bus>()->graphical.color.value
                                 : static_cast<std::uint32_t>(record->get_if<V::SignalHarness>()->color.value);
   if (view.contacts == nullptr) return bus_invalid_source("native document contacts differ");
-  NORVEX_BUS_TRY(source_contacts::check_page_contacts(view, *view.contacts, document));
+  if (auto checked = source_contacts::check_page_contacts(view, *view.contacts, document); !checked) {
+    return platform::forward_error(checked);
+  }
   auto flags = connection_mask_flags(document, slot, view);
   if (!flags) return platform::forward_error(flags);
-  NORVEX_BUS_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
+  if (auto opened = begin_source_group(slot, view.source_links, view_slot_count(view), sink); !opened) {
+    return platform::forward_error(opened);
+  }
   auto area = sheet_area_color(document);
   if (!area) return platform::forward_error(area);
   const std::array<std::uint32_t, 2> colors{own, source_document::mask_dimmed_color(true, own, *area)};
-  NORVEX_BUS_TRY(admit_view(view));
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   if (!document.is_kind(slot, V::Bus) && !document.is_kind(slot, V::SignalHarness)) {
     return bus_invalid_source("Bus leaf source differs");
   }
@@ -259,7 +260,7 @@ SourceRenderResult<void> paint_native_bus(const SourceDocument& document, Slot s
     const std::int64_t pen = bus_pen_width(wire.line_width);
     if (wire.vertices.size() >= 2) {
       PaintCost total;
-      NORVEX_BUS_TRY(for_each_run(*flags, wire.vertices.size(), [&](const MaskRun& run) -> SourceRenderResult<void> {
+      const auto add_run = [&](const MaskRun& run) -> SourceRenderResult<void> {
         auto stroke = native_text_pen_stroke(slot, pen, native_color_to_rgba_hex(colors[run.flag]), view.frame);
         if (!stroke) return platform::forward_error(stroke);
         auto style = stroke_cost(*stroke);
@@ -270,13 +271,17 @@ SourceRenderResult<void> paint_native_bus(const SourceDocument& document, Slot s
         if (!sum) return platform::forward_error(sum);
         total = *sum;
         return {};
-      }));
-      NORVEX_BUS_TRY(sink.check_cost_with_bounds(total));
+      };
+      if (auto added = for_each_run(*flags, wire.vertices.size(), add_run); !added) {
+        return platform::forward_error(added);
+      }
+      if (auto fits = sink.check_cost_with_bounds(total); !fits) return platform::forward_error(fits);
       const std::span<const NativePoint> vertices = wire.vertices;
-      NORVEX_BUS_TRY(for_each_run(*flags, vertices.size(), [&](const MaskRun& run) {
+      const auto draw_run = [&](const MaskRun& run) {
         return emit_native_line(slot, vertices.subspan(run.start, run.end - run.start), pen, colors[run.flag], view.frame,
                                 sink);
-      }));
+      };
+      if (auto drawn = for_each_run(*flags, vertices.size(), draw_run); !drawn) return platform::forward_error(drawn);
     }
   } else {
     const auto& signal = *record->get_if<V::SignalHarness>();
@@ -284,23 +289,29 @@ SourceRenderResult<void> paint_native_bus(const SourceDocument& document, Slot s
       const std::int64_t pen = harness_pen_width(signal.line_width.value);
       const std::vector<NativeIntPoint> vertices = packed(signal.vertices);
       PaintCost total;
-      NORVEX_BUS_TRY(for_each_harness_stroke(vertices, *flags, colors, slot, pen,
-                                             [&](const HarnessStroke& stroke) -> SourceRenderResult<void> {
-                                               auto cost = two_point_line_cost(slot, stroke.pen_width, stroke.color,
-                                                                               view.frame, sink);
-                                               if (!cost) return platform::forward_error(cost);
-                                               auto sum = add_paint_cost(total, *cost);
-                                               if (!sum) return platform::forward_error(sum);
-                                               total = *sum;
-                                               PaintCost checked = total;
-                                               return sink.check_cost_with_bounds(checked);
-                                             }));
-      NORVEX_BUS_TRY(for_each_harness_stroke(vertices, *flags, colors, slot, pen, [&](const HarnessStroke& stroke) {
+      const auto add_stroke = [&](const HarnessStroke& stroke) -> SourceRenderResult<void> {
+        auto cost = two_point_line_cost(slot, stroke.pen_width, stroke.color, view.frame, sink);
+        if (!cost) return platform::forward_error(cost);
+        auto sum = add_paint_cost(total, *cost);
+        if (!sum) return platform::forward_error(sum);
+        total = *sum;
+        PaintCost checked = total;
+        return sink.check_cost_with_bounds(checked);
+      };
+      if (auto added = for_each_harness_stroke(vertices, *flags, colors, slot, pen, add_stroke); !added) {
+        return platform::forward_error(added);
+      }
+      const auto draw_stroke = [&](const HarnessStroke& stroke) {
         return push_harness_segment(slot, view, stroke, sink);
-      }));
+      };
+      if (auto drawn = for_each_harness_stroke(vertices, *flags, colors, slot, pen, draw_stroke); !drawn) {
+        return platform::forward_error(drawn);
+      }
     }
   }
-  NORVEX_BUS_TRY(paint_mixed_hotspots(document, slot, view, false, sink));
+  if (auto drawn = paint_mixed_hotspots(document, slot, view, false, sink); !drawn) {
+    return platform::forward_error(drawn);
+  }
   return sink.end_group();
 }
 
@@ -308,18 +319,24 @@ SourceRenderResult<void> paint_native_bus_entry(const SourceDocument& document, 
                                                 PaintSink& sink) {
   const sch::SchRecord* record = document.record(slot);
   if (record == nullptr || record->variant() != V::BusEntry) return bus_invalid_source("native BusEntry source differs");
-  NORVEX_BUS_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
+  if (auto opened = begin_source_group(slot, view.source_links, view_slot_count(view), sink); !opened) {
+    return platform::forward_error(opened);
+  }
   const bool masked = slot < view.masked.size() && view.masked[slot] == 1;
   const auto& entry = *record->get_if<V::BusEntry>();
   if (!entry.graphical.color.value) return bus_invalid_options("native BusEntry color unavailable");
   auto area = sheet_area_color(document);
   if (!area) return platform::forward_error(area);
   const std::uint32_t color = source_document::mask_dimmed_color(masked, *entry.graphical.color.value, *area);
-  NORVEX_BUS_TRY(admit_view(view));
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   if (!document.is_kind(slot, V::BusEntry)) return bus_invalid_source("BusEntry leaf source differs");
   const std::array<NativePoint, 2> ends{entry.graphical.location, entry.corner};
-  NORVEX_BUS_TRY(emit_native_line(slot, ends, wire_pen_width(entry.line_width), color, view.frame, sink));
-  NORVEX_BUS_TRY(paint_mixed_hotspots(document, slot, view, true, sink));
+  if (auto drawn = emit_native_line(slot, ends, wire_pen_width(entry.line_width), color, view.frame, sink); !drawn) {
+    return platform::forward_error(drawn);
+  }
+  if (auto drawn = paint_mixed_hotspots(document, slot, view, true, sink); !drawn) {
+    return platform::forward_error(drawn);
+  }
   return sink.end_group();
 }
 
@@ -331,7 +348,9 @@ SourceRenderResult<void> paint_native_wire(const SourceDocument& document, Slot 
   const auto& wire = *record->get_if<V::Wire>();
   if (!wire.graphical.color.value) return bus_invalid_options("native wire color is unavailable");
   const std::uint32_t own = *wire.graphical.color.value;
-  NORVEX_BUS_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
+  if (auto opened = begin_source_group(slot, view.source_links, view_slot_count(view), sink); !opened) {
+    return platform::forward_error(opened);
+  }
   if (!document.mask_rects.empty()) {
     if (view.contacts == nullptr) return bus_invalid_source("native document contacts differ");
     auto pieces = view.contacts->wire_slot_contacts(slot);
@@ -344,12 +363,15 @@ SourceRenderResult<void> paint_native_wire(const SourceDocument& document, Slot 
     auto area = sheet_area_color(document);
     if (!area) return platform::forward_error(area);
     const std::span<const CoreWireMaskKey> key_span = keys;
-    NORVEX_BUS_TRY(paint_masked_wire(slot, view, document.mask_rects, key_span,
-                                     {own, source_document::mask_dimmed_color(true, own, *area)}, sink));
+    if (auto drawn = paint_masked_wire(slot, view, document.mask_rects, key_span,
+                                       {own, source_document::mask_dimmed_color(true, own, *area)}, sink);
+        !drawn) {
+      return platform::forward_error(drawn);
+    }
   } else {
-    NORVEX_BUS_TRY(emit_connection_body_line(slot, view, sink, own));
+    if (auto drawn = emit_connection_body_line(slot, view, sink, own); !drawn) return platform::forward_error(drawn);
   }
-  NORVEX_BUS_TRY(paint_slot_junctions(document, slot, view, sink));
+  if (auto drawn = paint_slot_junctions(document, slot, view, sink); !drawn) return platform::forward_error(drawn);
   return sink.end_group();
 }
 

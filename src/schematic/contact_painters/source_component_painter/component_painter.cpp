@@ -42,13 +42,6 @@ std::unexpected<SourceRenderError> from_import(source_document::NativeImportResu
   return std::unexpected(source_document::to_source_render_error(std::move(result).error()));
 }
 
-#define NORVEX_PART_TRY(expression)                               \
-  do {                                                            \
-    if (auto norvex_result = (expression); !norvex_result) {      \
-      return platform::forward_error(norvex_result);   \
-    }                                                             \
-  } while (false)
-
 struct ChildContext {
   const SourceDocument& document;
   const SourceView& view;
@@ -137,7 +130,7 @@ SourceRenderResult<void> paint_designator(const ChildContext& c, Slot slot, Pain
 
 SourceRenderResult<void> paint_placed_pin(const ChildContext& c, Slot slot, PaintSink& sink,
                                           std::optional<DeferredPinCommands>& deferred) {
-  NORVEX_PART_TRY(admit_view(c.view));
+  if (auto admitted = admit_view(c.view); !admitted) return platform::forward_error(admitted);
   const sch::SchRecord* record = c.document.record(slot);
   const auto* pin = record == nullptr ? nullptr : record->get_if<V::Pin>();
   if (pin == nullptr) return part_invalid_source("placed Pin kind differs");
@@ -241,8 +234,10 @@ SourceRenderResult<void> paint_component(const SourceDocument& document, Slot sl
   if (context == contexts.end() || context->slot != slot) return part_invalid_source("placed Component getter context absent");
   auto sheet_area = sheet_area_color(document);
   if (!sheet_area) return platform::forward_error(sheet_area);
-  NORVEX_PART_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
-  NORVEX_PART_TRY(admit_view(view));
+  if (auto opened = begin_source_group(slot, view.source_links, view_slot_count(view), sink); !opened) {
+    return platform::forward_error(opened);
+  }
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   const sch::SchRecord* record = document.record(prepared->component);
   const auto* component = record == nullptr ? nullptr : record->get_if<V::Component>();
   if (component == nullptr) return part_invalid_source("native Component source kind differs");
@@ -266,53 +261,67 @@ SourceRenderResult<void> paint_component(const SourceDocument& document, Slot sl
   for (const Slot child : prepared->children) {
     std::optional<SinkCheckpoint> checkpoint;
     if (is_leaf_child(document, child)) checkpoint = sink.checkpoint();
-    NORVEX_PART_TRY(open_child_group(child, view, sink));
+    if (auto ok = open_child_group(child, view, sink); !ok) return platform::forward_error(ok);
     if (view_slot_count(view) != view.source_links.size()) return part_invalid_source("view admission length or root differs");
     std::optional<DeferredPinCommands> deferred;
-    NORVEX_PART_TRY(paint_placed_child(c, child, sink, deferred));
+    if (auto drawn = paint_placed_child(c, child, sink, deferred); !drawn) return platform::forward_error(drawn);
     const Family family = document.family_of(child);
     if (family == Family::ComponentParameter || family == Family::PinParameter || family == Family::Designator) {
-      NORVEX_PART_TRY(paint_slot_junctions(document, child, view, sink));
+      if (auto drawn = paint_slot_junctions(document, child, view, sink); !drawn) return platform::forward_error(drawn);
     } else {
-      NORVEX_PART_TRY(paint_contact_junctions(document, child, view, sink));
+      if (auto drawn = paint_contact_junctions(document, child, view, sink); !drawn) {
+        return platform::forward_error(drawn);
+      }
     }
     // The deferred inner symbols flush inside the pin's group, in a source group of their own.
-    if (deferred) NORVEX_PART_TRY(flush_deferred_pin_commands(*deferred, sink));
+    if (deferred) {
+      if (auto drawn = flush_deferred_pin_commands(*deferred, sink); !drawn) return platform::forward_error(drawn);
+    }
     if (family == Family::Pin) {
       for (const Slot item : document.index.children_of(child)) {
         if (document.family_of(item) != Family::PinParameter) {
           return part_appearance(item, "unqualified_native_pin_child_draw_context");
         }
         SinkCheckpoint item_checkpoint = sink.checkpoint();
-        NORVEX_PART_TRY(open_child_group(item, view, sink));
-        NORVEX_PART_TRY(paint_slot_junctions(document, item, view, sink));
-        NORVEX_PART_TRY(sink.close_source_leaf(std::move(item_checkpoint)));
+        if (auto ok = open_child_group(item, view, sink); !ok) return platform::forward_error(ok);
+        if (auto drawn = paint_slot_junctions(document, item, view, sink); !drawn) {
+          return platform::forward_error(drawn);
+        }
+        if (auto ok = sink.close_source_leaf(std::move(item_checkpoint)); !ok) return platform::forward_error(ok);
       }
     }
     if (checkpoint) {
-      NORVEX_PART_TRY(sink.close_source_leaf(std::move(*checkpoint)));
+      if (auto ok = sink.close_source_leaf(std::move(*checkpoint)); !ok) return platform::forward_error(ok);
     } else {
-      NORVEX_PART_TRY(sink.end_group());
+      if (auto closed = sink.end_group(); !closed) return platform::forward_error(closed);
     }
   }
   if (prepared->constructor_comment) {
     if (*prepared->constructor_comment != prepared->component || masked(view, prepared->component)) {
       return part_invalid_source("fresh constructor Comment caller context differs");
     }
-    NORVEX_PART_TRY(sink.begin_group(paint_ir::PaintGroupKind::Source, paint_ir::PaintPass::Ordinary, std::nullopt));
-    NORVEX_PART_TRY(paint_constructor_comment(prepared->component, view, inks.override_colors ? inks.line_ink : 0x800000,
-                                              fonts, sink));
-    NORVEX_PART_TRY(sink.end_group());
+    if (auto opened = sink.begin_group(paint_ir::PaintGroupKind::Source, paint_ir::PaintPass::Ordinary, std::nullopt);
+        !opened) {
+      return platform::forward_error(opened);
+    }
+    if (auto drawn = paint_constructor_comment(prepared->component, view,
+                                               inks.override_colors ? inks.line_ink : 0x800000, fonts, sink);
+        !drawn) {
+      return platform::forward_error(drawn);
+    }
+    if (auto closed = sink.end_group(); !closed) return platform::forward_error(closed);
   }
-  NORVEX_PART_TRY(paint_component_junction_tail(document, view, prepared->component, sink));
+  if (auto drawn = paint_component_junction_tail(document, view, prepared->component, sink); !drawn) {
+    return platform::forward_error(drawn);
+  }
   return sink.end_group();
 }
 
 SourceRenderResult<void> paint_component_junction_tail(const SourceDocument& document, const SourceView& view,
                                                        Slot component, PaintSink& sink) {
-  NORVEX_PART_TRY(sink.check_junction_tail_owner());
+  if (auto checked = sink.check_junction_tail_owner(); !checked) return platform::forward_error(checked);
   const std::uint64_t tail = sink.command_count();
-  NORVEX_PART_TRY(paint_slot_junctions(document, component, view, sink));
+  if (auto drawn = paint_slot_junctions(document, component, view, sink); !drawn) return platform::forward_error(drawn);
   return sink.move_junction_tail_first(tail);
 }
 
@@ -327,21 +336,27 @@ SourceRenderResult<void> paint_template(const SourceDocument& document, Slot slo
       slot < document.templates.size() && document.templates[slot] ? &*document.templates[slot] : nullptr;
   if (prepared == nullptr) return part_invalid_source("prepared Template absent");
   if (prepared->template_slot != slot) return part_invalid_source("prepared Template owner differs");
-  NORVEX_PART_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
-  NORVEX_PART_TRY(paint_contact_junctions(document, slot, view, sink));
+  if (auto opened = begin_source_group(slot, view.source_links, view_slot_count(view), sink); !opened) {
+    return platform::forward_error(opened);
+  }
+  if (auto drawn = paint_contact_junctions(document, slot, view, sink); !drawn) return platform::forward_error(drawn);
   for (const Slot child : prepared->children) {
     if (document.family_of(child) == Family::Component) {
-      NORVEX_PART_TRY(paint_component(document, child, view, fonts, images, graphics, sink));
+      if (auto drawn = paint_component(document, child, view, fonts, images, graphics, sink); !drawn) {
+        return platform::forward_error(drawn);
+      }
       continue;
     }
-    NORVEX_PART_TRY(admit_view(view));
+    if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
     if (child >= view.source_links.size()) return part_invalid_source("source link slot is outside the view");
     const sch::SchRecord* record = document.record(child);
     const bool leaf = record != nullptr && (record->variant() == V::Ellipse || record->variant() == V::EllipticalArc ||
                                             record->variant() == V::Arc);
     std::optional<SinkCheckpoint> checkpoint;
     if (leaf) checkpoint = sink.checkpoint();
-    NORVEX_PART_TRY(begin_source_group(child, view.source_links, view_slot_count(view), sink));
+    if (auto opened = begin_source_group(child, view.source_links, view_slot_count(view), sink); !opened) {
+      return platform::forward_error(opened);
+    }
     if (document.family_of(child) == Family::TextFrame) {
       const auto* frame = record == nullptr ? nullptr : record->get_if<V::TextFrame>();
       if (frame == nullptr) return part_invalid_source("Template TextFrame differs");
@@ -356,15 +371,22 @@ SourceRenderResult<void> paint_template(const SourceDocument& document, Slot slo
       literals->service = view.runtime_service;
       const TextFrameColors colors{*frame->graphical.color.value, *frame->graphical.area_color.value,
                                    *frame->text_color.value};
-      NORVEX_PART_TRY(paint_text_frame(child, view, colors, &*literals, fonts, sink));
+      if (auto drawn = paint_text_frame(child, view, colors, &*literals, fonts, sink); !drawn) {
+        return platform::forward_error(drawn);
+      }
     } else {
-      NORVEX_PART_TRY(paint_native_graphic(document, child, view, std::nullopt, fonts, images, false, graphics, sink));
+      if (auto drawn = paint_native_graphic(document, child, view, std::nullopt, fonts, images, false, graphics, sink);
+          !drawn) {
+        return platform::forward_error(drawn);
+      }
     }
-    NORVEX_PART_TRY(paint_contact_junctions(document, child, view, sink));
+    if (auto drawn = paint_contact_junctions(document, child, view, sink); !drawn) {
+      return platform::forward_error(drawn);
+    }
     if (checkpoint) {
-      NORVEX_PART_TRY(sink.close_source_leaf(std::move(*checkpoint)));
+      if (auto ok = sink.close_source_leaf(std::move(*checkpoint)); !ok) return platform::forward_error(ok);
     } else {
-      NORVEX_PART_TRY(sink.end_group());
+      if (auto closed = sink.end_group(); !closed) return platform::forward_error(closed);
     }
   }
   return sink.end_group();

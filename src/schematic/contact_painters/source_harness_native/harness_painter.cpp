@@ -30,13 +30,6 @@ namespace {
 
 using V = sch::SchRecordVariant;
 
-#define NORVEX_HARNESS_TRY(expression)                          \
-  do {                                                          \
-    if (auto norvex_result = (expression); !norvex_result) {    \
-      return platform::forward_error(norvex_result); \
-    }                                                           \
-  } while (false)
-
 constexpr std::string_view kHarnessOwnerContext = "unqualified_native_harness_owner_context";
 constexpr std::int32_t kEntryTextGap = 500000;  // 50 mil between an entry's attach point and its name
 constexpr double kEntryDotRadius = 100000;      // a dot of 20 mil across
@@ -90,8 +83,10 @@ SourceRenderResult<std::vector<PreparedHarnessCommand>> connector_commands(Slot 
                    *cost});
     return {};
   };
-  NORVEX_HARNESS_TRY(polygon(paint_ir::PolygonFill{solid_brush(body_text), paint_ir::PaintFillRule::Alternate}));
-  NORVEX_HARNESS_TRY(polygon(paint_ir::StrokePaint{*outline}));
+  if (auto ok = polygon(paint_ir::PolygonFill{solid_brush(body_text), paint_ir::PaintFillRule::Alternate}); !ok) {
+    return platform::forward_error(ok);
+  }
+  if (auto ok = polygon(paint_ir::StrokePaint{*outline}); !ok) return platform::forward_error(ok);
 
   auto style = stroke_cost(*pen);
   if (!style) return platform::forward_error(style);
@@ -162,11 +157,13 @@ SourceRenderResult<void> paint_entry(const SourceDocument& document, Slot e, con
   const sch::HarnessEntry& entry = *placement->record;
   const std::uint32_t color = harness_masked(view, e) ? source_document::mask_dimmed_color(true, 0, harness_masked_sheet_color(sheet_area))
                                               : static_cast<std::uint32_t>(entry.text_color.value);
-  NORVEX_HARNESS_TRY(begin_source_group(e, view.source_links, view_slot_count(view), sink));
+  if (auto opened = begin_source_group(e, view.source_links, view_slot_count(view), sink); !opened) {
+    return platform::forward_error(opened);
+  }
   if (entry.text_style == sch::HarnessTextStyle::Prefix) {
     return std::unexpected(appearance_refusal(e, "unimplemented_native_harness_entry_bus_prefix"));
   }
-  NORVEX_HARNESS_TRY(admit_view(view));
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   if (!document.is_kind(e, V::HarnessEntry)) return std::unexpected(invalid_source_refusal("HarnessEntry source differs"));
   const auto owner = e < document.index.owners.size() ? document.index.owners[e] : source_document::OptionalSlot{};
   if (!owner.present || owner.slot >= view_slot_count(view) || !document.is_kind(owner.slot, V::HarnessConnector) ||
@@ -193,7 +190,7 @@ SourceRenderResult<void> paint_entry(const SourceDocument& document, Slot e, con
     auto cost = text_command_cost(name, *font_cost, brush, source, {});
     if (!cost) return platform::forward_error(cost);
     PaintCost checked = *cost;
-    NORVEX_HARNESS_TRY(sink.check_cost_with_bounds(checked));
+    if (auto fits = sink.check_cost_with_bounds(checked); !fits) return platform::forward_error(fits);
     text_cost = *cost;
   }
   const std::u16string units = core::utf8_to_utf16(name);
@@ -214,20 +211,27 @@ SourceRenderResult<void> paint_entry(const SourceDocument& document, Slot e, con
   if (!dot) return platform::forward_error(dot);
   auto rim = class_pen_stroke(e, view.frame, color_text, 0, 0);
   if (!rim) return platform::forward_error(rim);
-  NORVEX_HARNESS_TRY(emit_native_rounded_rect(sink, *dot, paint_ir::FillPaint{brush}));
-  NORVEX_HARNESS_TRY(emit_native_rounded_rect(sink, *dot, paint_ir::StrokePaint{std::move(*rim)}));
+  if (auto drawn = emit_native_rounded_rect(sink, *dot, paint_ir::FillPaint{brush}); !drawn) {
+    return platform::forward_error(drawn);
+  }
+  if (auto drawn = emit_native_rounded_rect(sink, *dot, paint_ir::StrokePaint{std::move(*rim)}); !drawn) {
+    return platform::forward_error(drawn);
+  }
   if (negated) return std::unexpected(appearance_refusal(e, "unimplemented_harness_entry_negation"));
 
   if (!name.empty()) {
     if (text_cost) {
       PaintCost checked = *text_cost;
-      NORVEX_HARNESS_TRY(sink.check_cost_with_bounds(checked));
+      if (auto fits = sink.check_cost_with_bounds(checked); !fits) return platform::forward_error(fits);
     }
     const TextPoint anchor = text_anchor_point(text.start, *extent, text.flags, text.quarter_turns);
-    NORVEX_HARNESS_TRY(emit_text_at(e, view.frame, *font, text.quarter_turns, anchor, std::string(name), brush, source,
-                                    fonts, sink));
+    if (auto drawn = emit_text_at(e, view.frame, *font, text.quarter_turns, anchor, std::string(name), brush, source,
+                                  fonts, sink);
+        !drawn) {
+      return platform::forward_error(drawn);
+    }
   }
-  NORVEX_HARNESS_TRY(paint_mixed_hotspots(document, e, view, false, sink));
+  if (auto drawn = paint_mixed_hotspots(document, e, view, false, sink); !drawn) return platform::forward_error(drawn);
   return sink.end_group();
 }
 
@@ -270,7 +274,9 @@ SourceRenderResult<void> paint_type(const SourceDocument& document, Slot connect
   auto box = justified_text_box(t, native_int_point(type.location), *extent, type.justification.value, turns);
   if (!box) return platform::forward_error(box);
 
-  NORVEX_HARNESS_TRY(begin_source_group(t, view.source_links, view_slot_count(view), sink));
+  if (auto opened = begin_source_group(t, view.source_links, view_slot_count(view), sink); !opened) {
+    return platform::forward_error(opened);
+  }
   HarnessTypeLabel label;
   label.anchor_corner = label.quarter_turns = static_cast<std::uint64_t>(turns);
   label.text = text;
@@ -282,8 +288,8 @@ SourceRenderResult<void> paint_type(const SourceDocument& document, Slot connect
   label.hidden = type.is_hidden.value;
   label.vertical_anchor = true;
   label.skip_formula = false;
-  NORVEX_HARNESS_TRY(paint_harness_type_label(t, view, label, fonts, sink));
-  NORVEX_HARNESS_TRY(paint_mixed_hotspots(document, t, view, false, sink));
+  if (auto drawn = paint_harness_type_label(t, view, label, fonts, sink); !drawn) return platform::forward_error(drawn);
+  if (auto drawn = paint_mixed_hotspots(document, t, view, false, sink); !drawn) return platform::forward_error(drawn);
   return sink.end_group();
 }
 
@@ -349,7 +355,9 @@ SourceRenderResult<void> paint_native_harness(const SourceDocument& document, Sl
   std::uint32_t body = harness_own_color(connector.graphical.area_color.value);
   auto sheet_area = sheet_area_color(document);
   if (!sheet_area) return platform::forward_error(sheet_area);
-  NORVEX_HARNESS_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
+  if (auto opened = begin_source_group(slot, view.source_links, view_slot_count(view), sink); !opened) {
+    return platform::forward_error(opened);
+  }
   // The record layer refuses any other side; one outside 0 to 3 here is a broken invariant,
   // reported rather than drawn.
   if (connector.side.value < 0 || connector.side.value > 3) {
@@ -357,7 +365,7 @@ SourceRenderResult<void> paint_native_harness(const SourceDocument& document, Sl
   }
   const std::int64_t line_width = std::min<std::int64_t>(connector.line_width.value, 3);
   if (harness_masked(view, slot)) border = body = harness_masked_sheet_color(*sheet_area);
-  NORVEX_HARNESS_TRY(admit_view(view));
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   if (!document.is_kind(slot, V::HarnessConnector)) {
     return std::unexpected(invalid_source_refusal("HarnessConnector source differs"));
   }
@@ -368,18 +376,28 @@ SourceRenderResult<void> paint_native_harness(const SourceDocument& document, Sl
   auto commands = connector_commands(slot, view, *geometry, line_width, border, body, sink);
   if (!commands) return platform::forward_error(commands);
   PaintCost total;
-  for (const PreparedHarnessCommand& prepared : *commands) NORVEX_HARNESS_TRY(add_harness_cost(total, prepared.cost));
-  NORVEX_HARNESS_TRY(sink.check_cost_with_bounds(total));
-  for (PreparedHarnessCommand& prepared : *commands) {
-    NORVEX_HARNESS_TRY(sink.push_drawing_command(std::move(prepared.command), prepared.cost));
+  for (const PreparedHarnessCommand& prepared : *commands) {
+    if (auto added = add_harness_cost(total, prepared.cost); !added) return platform::forward_error(added);
   }
-  NORVEX_HARNESS_TRY(paint_mixed_hotspots(document, slot, view, false, sink));
+  if (auto fits = sink.check_cost_with_bounds(total); !fits) return platform::forward_error(fits);
+  for (PreparedHarnessCommand& prepared : *commands) {
+    if (auto pushed = sink.push_drawing_command(std::move(prepared.command), prepared.cost); !pushed) {
+      return platform::forward_error(pushed);
+    }
+  }
+  if (auto drawn = paint_mixed_hotspots(document, slot, view, false, sink); !drawn) {
+    return platform::forward_error(drawn);
+  }
 
   for (const Slot child : document.index.children_of(slot)) {
     if (document.role_of(child) == source_document::SourceItemRole::HarnessType) continue;
-    NORVEX_HARNESS_TRY(paint_entry(document, child, view, *sheet_area, fonts, sink));
+    if (auto drawn = paint_entry(document, child, view, *sheet_area, fonts, sink); !drawn) {
+      return platform::forward_error(drawn);
+    }
   }
-  NORVEX_HARNESS_TRY(paint_type(document, slot, view, *sheet_area, fonts, sink));
+  if (auto drawn = paint_type(document, slot, view, *sheet_area, fonts, sink); !drawn) {
+    return platform::forward_error(drawn);
+  }
   return sink.end_group();
 }
 

@@ -23,13 +23,6 @@ std::unexpected<SourceRenderError> note_appearance(Slot slot, std::string_view r
   return std::unexpected(SourceRenderError{SourceRenderError::UnsupportedAppearance{slot, reason}});
 }
 
-#define NORVEX_NOTE_TRY(expression)                               \
-  do {                                                            \
-    if (auto norvex_result = (expression); !norvex_result) {      \
-      return platform::forward_error(norvex_result);   \
-    }                                                             \
-  } while (false)
-
 constexpr std::int64_t kFold = 1000000;
 
 NativeIntPoint at(std::int64_t x, std::int64_t y) { return {wrap_i32(x), wrap_i32(y)}; }
@@ -73,14 +66,16 @@ SourceRenderResult<void> paint_native_note(const SourceDocument& document, Slot 
   const std::uint32_t color = own_color(note->graphical.color.value);
   const std::uint32_t area = own_color(note->graphical.area_color.value);
   const auto text_color = static_cast<std::uint32_t>(note->text_color.value);
-  NORVEX_NOTE_TRY(admit_view(view));
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
 
-  NORVEX_NOTE_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
+  if (auto opened = begin_source_group(slot, view.source_links, view_slot_count(view), sink); !opened) {
+    return platform::forward_error(opened);
+  }
   const bool member = view.root == 0 && document.slot_count() > 0 && !document.owners[0].present &&
                       document.is_kind(0, V::Sheet) && slot < document.owners.size() && document.owners[slot].is(0) &&
                       document.is_admitted(slot) && !document.is_template_member(slot);
   if (!member) return note_invalid_source("document literal source/import membership differs");
-  NORVEX_NOTE_TRY(admit_view(view));
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   if (note_at(document, slot) == nullptr) return note_invalid_source("Note leaf source differs");
   if (view.native_font_flag != 0 || !document.index.childless(slot)) {
     return note_appearance(slot, "unqualified_native_note_ordinary_owner_context");
@@ -94,9 +89,14 @@ SourceRenderResult<void> paint_native_note(const SourceDocument& document, Slot 
 
   const NoteColors shadow{note_translucent_color_text(mix_native_colors(blend_native_color(area, 0, 0.2), sheet_area, 85)),
                           note_translucent_color_text(mix_native_colors(blend_native_color(color, 0, 0.2), sheet_area, 75))};
-  NORVEX_NOTE_TRY(emit_note_polygon(slot, view, figures.shadow, pen, shadow, sink));
-  NORVEX_NOTE_TRY(emit_note_polygon(slot, view, figures.outline, pen,
-                                    NoteColors{native_color_to_rgba_hex(area), native_color_to_rgba_hex(color)}, sink));
+  if (auto drawn = emit_note_polygon(slot, view, figures.shadow, pen, shadow, sink); !drawn) {
+    return platform::forward_error(drawn);
+  }
+  if (auto drawn = emit_note_polygon(slot, view, figures.outline, pen,
+                                     NoteColors{native_color_to_rgba_hex(area), native_color_to_rgba_hex(color)}, sink);
+      !drawn) {
+    return platform::forward_error(drawn);
+  }
   std::uint32_t flap_fill = area;
   std::uint32_t flap_line = color;
   if (!collapsed) {
@@ -106,20 +106,28 @@ SourceRenderResult<void> paint_native_note(const SourceDocument& document, Slot 
     settings.alignment = note->alignment.value;
     settings.word_wrap = note->word_wrap.value;
     settings.clip_to_rect = note->clip_to_rect.value;
-    NORVEX_NOTE_TRY(paint_frame_text(note->text_utf16, settings, box, view, text_color, FrameFontContext{&fonts, slot, *font},
-                                     sink));
+    if (auto drawn = paint_frame_text(note->text_utf16, settings, box, view, text_color,
+                                      FrameFontContext{&fonts, slot, *font}, sink);
+        !drawn) {
+      return platform::forward_error(drawn);
+    }
     flap_fill = mix_native_colors(blend_native_color(area, 0, 0.8), sheet_area, 75);
     flap_line = mix_native_colors(blend_native_color(color, 0, 0.2), sheet_area, 75);
   }
-  NORVEX_NOTE_TRY(emit_note_polygon(slot, view, figures.flap, pen,
-                                    NoteColors{native_color_to_rgba_hex(flap_fill), native_color_to_rgba_hex(flap_line)},
-                                    sink));
-  NORVEX_NOTE_TRY(emit_note_polygon(
-      slot, view, figures.marker, pen,
-      NoteColors{native_color_to_rgba_hex(blend_native_color(area, 255, 0.8)),
-                 native_color_to_rgba_hex(blend_native_color(color, 255, 0.2))},
-      sink));
-  NORVEX_NOTE_TRY(paint_contact_junctions(document, slot, view, sink));
+  if (auto drawn =
+          emit_note_polygon(slot, view, figures.flap, pen,
+                            NoteColors{native_color_to_rgba_hex(flap_fill), native_color_to_rgba_hex(flap_line)}, sink);
+      !drawn) {
+    return platform::forward_error(drawn);
+  }
+  if (auto drawn = emit_note_polygon(slot, view, figures.marker, pen,
+                                     NoteColors{native_color_to_rgba_hex(blend_native_color(area, 255, 0.8)),
+                                                native_color_to_rgba_hex(blend_native_color(color, 255, 0.2))},
+                                     sink);
+      !drawn) {
+    return platform::forward_error(drawn);
+  }
+  if (auto drawn = paint_contact_junctions(document, slot, view, sink); !drawn) return platform::forward_error(drawn);
   return sink.end_group();
 }
 

@@ -33,13 +33,6 @@ std::unexpected<SourceRenderError> set_geometry(std::string_view reason) {
   return std::unexpected(SourceRenderError{SourceRenderError::InvalidGeometry{reason}});
 }
 
-#define NORVEX_SET_TRY(expression)                                \
-  do {                                                            \
-    if (auto norvex_result = (expression); !norvex_result) {      \
-      return platform::forward_error(norvex_result);   \
-    }                                                             \
-  } while (false)
-
 constexpr std::array<NativeIntPoint, 6> kUpper{{{500000, 750000}, {900000, 750000}, {1100000, 950000},
                                                  {1500000, 950000}, {1700000, 750000}, {2100000, 750000}}};
 constexpr std::array<NativeIntPoint, 6> kLower{{{500000, 500000}, {900000, 500000}, {1100000, 300000},
@@ -66,10 +59,10 @@ SourceRenderResult<void> push_native_lines(const SourceView& view, PaintSink& si
                                            const paint_ir::Stroke& stroke) {
   auto cost = lines_cost(stroke, points.size(), sink);
   if (!cost) return platform::forward_error(cost);
-  PaintCost checked = *cost;
-  NORVEX_SET_TRY(sink.check_cost_with_bounds(checked));
-  paint_ir::DrawLines command{mapped_points(view.frame, points), stroke, sink.current_group_source()};
-  return sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), {}}, *cost);
+  return sink.emit(*cost, [&] {
+    return paint_ir::PaintCommand{
+        paint_ir::DrawLines{mapped_points(view.frame, points), stroke, sink.current_group_source()}, {}};
+  });
 }
 
 const sch::ParameterSetRecord* set_at(const SourceDocument& document, Slot slot) {
@@ -93,7 +86,7 @@ SourceRenderResult<void> paint_set_text(Slot slot, const SourceView& view, std::
 SourceRenderResult<void> paint_directive(const SourceDocument& document, Slot slot, const SourceView& view,
                                          std::string_view text, FontIdentityId letter_font, FontIdentityId name_font,
                                          std::uint32_t color, FontRegistry& fonts, PaintSink& sink) {
-  NORVEX_SET_TRY(admit_view(view));
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   const auto* set = set_at(document, slot);
   if (set == nullptr) return set_invalid_source("parameter set entry received different family");
   std::u16string units = core::utf8_to_utf16(text);
@@ -127,25 +120,27 @@ SourceRenderResult<void> paint_directive(const SourceDocument& document, Slot sl
   auto stroke = native_pen_stroke(slot, view.frame, color, pen);
   if (!stroke) return platform::forward_error(stroke);
   const std::array<NativeIntPoint, 2> pole{at, pole_end};
-  NORVEX_SET_TRY(push_native_lines(view, sink, pole, *stroke));
+  if (auto pushed = push_native_lines(view, sink, pole, *stroke); !pushed) return platform::forward_error(pushed);
   auto rect = view.frame.map_rounded_rect(slot, centre.x, centre.y, radius, radius, radius, radius);
   if (!rect) return platform::forward_error(rect);
   paint_ir::Paint outline = paint_ir::StrokePaint{*stroke};
   auto circle_cost = rounded_rect_paint_cost(outline, sink);
   if (!circle_cost) return platform::forward_error(circle_cost);
-  PaintCost checked = *circle_cost;
-  NORVEX_SET_TRY(sink.check_cost_with_bounds(checked));
-  NORVEX_SET_TRY(sink.push_drawing_command(
-      paint_ir::PaintCommand{paint_ir::DrawRoundedRectangle{{rect->min_x, rect->min_y, rect->max_x, rect->max_y},
-                                                            rect->radius_x, rect->radius_y, std::move(outline),
-                                                            sink.current_group_source()},
-                             {}},
-      *circle_cost));
+  const auto circle = [&] {
+    return paint_ir::PaintCommand{
+        paint_ir::DrawRoundedRectangle{{rect->min_x, rect->min_y, rect->max_x, rect->max_y}, rect->radius_x,
+                                       rect->radius_y, std::move(outline), sink.current_group_source()},
+        {}};
+  };
+  if (auto drawn = sink.emit(*circle_cost, circle); !drawn) return drawn;
   if (!large) return {};
   auto letter = fonts.measure_text(slot, letter_font, u"i", false);
   if (!letter) return platform::forward_error(letter);
-  NORVEX_SET_TRY(paint_set_text(slot, view, "i", {centre.x, wrapping_add_i32(centre.y, -500000)}, 14, *letter,
-                                letter_font, color, fonts, sink));
+  if (auto drawn = paint_set_text(slot, view, "i", {centre.x, wrapping_add_i32(centre.y, -500000)}, 14, *letter,
+                                  letter_font, color, fonts, sink);
+      !drawn) {
+    return platform::forward_error(drawn);
+  }
   return paint_set_text(slot, view, text, name_start, name_flags, *extent, name_font, color, fonts, sink);
 }
 
@@ -153,7 +148,7 @@ SourceRenderResult<void> paint_differential_pair(const SourceDocument& document,
                                                  std::uint32_t color, bool masked, std::uint32_t masked_color,
                                                  PaintSink& sink) {
   const std::uint32_t shadow = masked ? masked_color : parameter_set_shadow_color(color);
-  NORVEX_SET_TRY(admit_view(view));
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   const auto* set = set_at(document, slot);
   if (set == nullptr) return set_invalid_source("differential pair slot differs");
   const NativeIntPoint at = native_int_point(set->graphical.location);
@@ -189,11 +184,17 @@ SourceRenderResult<void> paint_differential_pair(const SourceDocument& document,
       total = *sum;
     }
   }
-  NORVEX_SET_TRY(sink.check_cost_with_bounds(total));
+  if (auto fits = sink.check_cost_with_bounds(total); !fits) return platform::forward_error(fits);
   for (const Pass& pass : passes) {
-    NORVEX_SET_TRY(push_native_lines(view, sink, pass.upper, pass.line));
-    NORVEX_SET_TRY(push_native_lines(view, sink, pass.lower, pass.line));
-    NORVEX_SET_TRY(push_native_lines(view, sink, pass.pole, pass.thin));
+    if (auto pushed = push_native_lines(view, sink, pass.upper, pass.line); !pushed) {
+      return platform::forward_error(pushed);
+    }
+    if (auto pushed = push_native_lines(view, sink, pass.lower, pass.line); !pushed) {
+      return platform::forward_error(pushed);
+    }
+    if (auto pushed = push_native_lines(view, sink, pass.pole, pass.thin); !pushed) {
+      return platform::forward_error(pushed);
+    }
   }
   return {};
 }
@@ -235,7 +236,9 @@ bool is_differential_pair(const SourceDocument& document, Slot slot) {
 
 SourceRenderResult<void> paint_native_parameter_set(const SourceDocument& document, Slot slot, const SourceView& view,
                                                     FontRegistry& fonts, PaintSink& sink) {
-  NORVEX_SET_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
+  if (auto opened = begin_source_group(slot, view.source_links, view_slot_count(view), sink); !opened) {
+    return platform::forward_error(opened);
+  }
   const auto* set = set_at(document, slot);
   if (set == nullptr || slot >= document.owners.size() || !document.owners[slot].is(0)) {
     return set_invalid_source("parameter set owner differs");
@@ -249,7 +252,9 @@ SourceRenderResult<void> paint_native_parameter_set(const SourceDocument& docume
   const std::uint32_t own = set->graphical.color.value ? *set->graphical.color.value : 0;
   const std::uint32_t color = masked(slot) ? dimmed : own;
   if (is_differential_pair(document, slot)) {
-    NORVEX_SET_TRY(paint_differential_pair(document, slot, view, color, masked(slot), dimmed, sink));
+    if (auto drawn = paint_differential_pair(document, slot, view, color, masked(slot), dimmed, sink); !drawn) {
+      return platform::forward_error(drawn);
+    }
   } else {
     // The document carries no prepared parameter tables, so a "=" name is drawn as written.
     const std::string_view text = set->name.value.view();
@@ -260,12 +265,17 @@ SourceRenderResult<void> paint_native_parameter_set(const SourceDocument& docume
     if (!name_font) return platform::forward_error(name_font);
     auto letter_font = fonts.realize_default_font(slot);
     if (!letter_font) return platform::forward_error(letter_font);
-    NORVEX_SET_TRY(paint_directive(document, slot, view, text, *letter_font, *name_font, color, fonts, sink));
+    if (auto drawn = paint_directive(document, slot, view, text, *letter_font, *name_font, color, fonts, sink);
+        !drawn) {
+      return platform::forward_error(drawn);
+    }
   }
-  NORVEX_SET_TRY(paint_contact_junctions(document, slot, view, sink));
+  if (auto drawn = paint_contact_junctions(document, slot, view, sink); !drawn) return platform::forward_error(drawn);
   for (const Slot child : document.index.children_of(slot)) {
     if (!document.is_admitted(child)) continue;
-    NORVEX_SET_TRY(begin_source_group(child, view.source_links, view_slot_count(view), sink));
+    if (auto opened = begin_source_group(child, view.source_links, view_slot_count(view), sink); !opened) {
+      return platform::forward_error(opened);
+    }
     const sch::SchRecord* record = document.record(child);
     const auto* parameter = record == nullptr ? nullptr : record->get_if<V::Parameter>();
     if (parameter == nullptr) return set_invalid_source("owned parameter kind differs");
@@ -284,10 +294,14 @@ SourceRenderResult<void> paint_native_parameter_set(const SourceDocument& docume
       if (!text) return std::unexpected(source_document::to_source_render_error(std::move(text).error()));
       const std::uint32_t text_color =
           masked(child) ? dimmed : (parameter->graphical.color.value ? *parameter->graphical.color.value : 0);
-      NORVEX_SET_TRY(paint_owned_parameter_text(child, view, OwnedParameterStyle{}, text->view(), text_color, fonts, sink));
+      if (auto drawn =
+              paint_owned_parameter_text(child, view, OwnedParameterStyle{}, text->view(), text_color, fonts, sink);
+          !drawn) {
+        return platform::forward_error(drawn);
+      }
     }
-    NORVEX_SET_TRY(paint_slot_junctions(document, child, view, sink));
-    NORVEX_SET_TRY(sink.end_group());
+    if (auto drawn = paint_slot_junctions(document, child, view, sink); !drawn) return platform::forward_error(drawn);
+    if (auto closed = sink.end_group(); !closed) return platform::forward_error(closed);
   }
   return sink.end_group();
 }

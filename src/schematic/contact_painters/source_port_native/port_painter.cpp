@@ -44,13 +44,6 @@ std::unexpected<SourceRenderError> port_appearance(Slot slot, std::string_view r
   return std::unexpected(appearance_refusal(slot, reason));
 }
 
-#define NORVEX_PORT_TRY(expression)                             \
-  do {                                                          \
-    if (auto norvex_result = (expression); !norvex_result) {    \
-      return platform::forward_error(norvex_result); \
-    }                                                           \
-  } while (false)
-
 bool vertical(const sch::PortRecord& port) { return port.style.value >= 4; }
 std::uint32_t own(const sch::OptionalColor& color) { return color ? *color : 0; }
 
@@ -92,7 +85,9 @@ SourceRenderResult<PortConnections> plain_connections(const SourceDocument& docu
   }
   const sch::SchRecord* record = document.record(slot);
   if (record == nullptr || record->variant() != V::Port) return port_invalid("native Port query kind differs");
-  NORVEX_PORT_TRY(contacts::check_port_contact_support(slot, *record));
+  if (auto checked = contacts::check_port_contact_support(slot, *record); !checked) {
+    return platform::forward_error(checked);
+  }
   auto slot_ends = analysis.part_slot_contacts(slot);
   if (!slot_ends) return platform::forward_error(slot_ends);
   if (slot_ends->size() != 2) return port_invalid("native Port requires two real pins");
@@ -132,7 +127,9 @@ SourceRenderResult<PortConnections> mixed_connections(const SourceDocument& docu
                                                       const SourceView& view,
                                                       const contacts::SourceContacts& analysis,
                                                       const sch::PortRecord& port) {
-  NORVEX_PORT_TRY(contacts::check_page_contacts(view, analysis, document));
+  if (auto checked = contacts::check_page_contacts(view, analysis, document); !checked) {
+    return platform::forward_error(checked);
+  }
   const contacts::MixedContacts& mixed = *analysis.mixed;
   if (!analysis.topology) return port_invalid("native mixed Port pins are absent");
   const sch::SchRecord* record = document.record(slot);
@@ -266,14 +263,16 @@ SourceRenderResult<void> paint_native_port(const SourceDocument& document, Slot 
     colors.outline = source_document::mask_dimmed_color(masked, harness.dark, *sheet_area);
   }
 
-  NORVEX_PORT_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
-  NORVEX_PORT_TRY(admit_view(view));
+  if (auto opened = begin_source_group(slot, view.source_links, view_slot_count(view), sink); !opened) {
+    return platform::forward_error(opened);
+  }
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   if (!document.is_kind(slot, V::Port)) return port_invalid("Port leaf source differs");
   const bool owned_here = slot < document.owners.size() && document.owners[slot].is(view.root) &&
                           document.is_kind(view.root, V::Sheet) && view.native_font_flag == 0 &&
                           (slot >= document.children.size() || document.children[slot].empty());
   if (!owned_here) return port_appearance(slot, "unqualified_native_port_owner_context");
-  NORVEX_PORT_TRY(scalars_of(slot, *record));
+  if (auto ok = scalars_of(slot, *record); !ok) return platform::forward_error(ok);
 
   // Text and font.
   const std::u16string raw = core::utf8_to_utf16(port->name.value.view());
@@ -301,7 +300,9 @@ SourceRenderResult<void> paint_native_port(const SourceDocument& document, Slot 
   }
   {
     PaintCost checked = text_cost;
-    NORVEX_PORT_TRY(sink.check_cost_with_optional_bounds(checked, !shown.empty()));
+    if (auto fits = sink.check_cost_with_optional_bounds(checked, !shown.empty()); !fits) {
+      return platform::forward_error(fits);
+    }
   }
 
   // Outline.
@@ -361,31 +362,45 @@ SourceRenderResult<void> paint_native_port(const SourceDocument& document, Slot 
     total = *sum;
     return {};
   };
-  if (shadow_fill) NORVEX_PORT_TRY(add(shadow_fill->cost));
-  if (shadow_edge) NORVEX_PORT_TRY(add(shadow_edge->cost));
-  NORVEX_PORT_TRY(add(fill->cost));
-  NORVEX_PORT_TRY(add(edge->cost));
-  NORVEX_PORT_TRY(sink.check_cost_with_bounds(total));
+  if (shadow_fill) {
+    if (auto added = add(shadow_fill->cost); !added) return platform::forward_error(added);
+  }
+  if (shadow_edge) {
+    if (auto added = add(shadow_edge->cost); !added) return platform::forward_error(added);
+  }
+  if (auto added = add(fill->cost); !added) return platform::forward_error(added);
+  if (auto added = add(edge->cost); !added) return platform::forward_error(added);
+  if (auto fits = sink.check_cost_with_bounds(total); !fits) return platform::forward_error(fits);
 
   if (shadow) {
-    NORVEX_PORT_TRY(push_figure(*shadow, std::move(*shadow_fill), sink));
-    NORVEX_PORT_TRY(push_figure(*shadow, std::move(*shadow_edge), sink));
+    if (auto pushed = push_figure(*shadow, std::move(*shadow_fill), sink); !pushed) {
+      return platform::forward_error(pushed);
+    }
+    if (auto pushed = push_figure(*shadow, std::move(*shadow_edge), sink); !pushed) {
+      return platform::forward_error(pushed);
+    }
   }
-  NORVEX_PORT_TRY(push_figure(*body, std::move(*fill), sink));
-  NORVEX_PORT_TRY(push_figure(*body, std::move(*edge), sink));
+  if (auto pushed = push_figure(*body, std::move(*fill), sink); !pushed) return platform::forward_error(pushed);
+  if (auto pushed = push_figure(*body, std::move(*edge), sink); !pushed) return platform::forward_error(pushed);
   if (!shown.empty()) {
     if (bars) {
-      NORVEX_PORT_TRY(emit_text_overbars(slot, view.frame, *font, colors.text, raw, *display,
-                                         OverbarPlacement{quarter_turns, anchor, justification}, kMeasurementCast,
-                                         fonts, sink));
+      if (auto drawn =
+              emit_text_overbars(slot, view.frame, *font, colors.text, raw, *display,
+                                 OverbarPlacement{quarter_turns, anchor, justification}, kMeasurementCast, fonts, sink);
+          !drawn) {
+        return platform::forward_error(drawn);
+      }
     }
     const std::u16string_view measured =
         std::u16string_view(*display).substr(0, std::min(display->size(), FontRegistry::kMaxMeasuredUnits));
     auto extent = fonts.measure_text(slot, *font, measured, false);
     if (!extent) return platform::forward_error(extent);
     const TextPoint at = text_anchor_point(anchor, *extent, justification, quarter_turns);
-    NORVEX_PORT_TRY(emit_text_at(slot, view.frame, *font, quarter_turns, at, shown, brush, view.source_links[slot],
-                                 fonts, sink));
+    if (auto drawn = emit_text_at(slot, view.frame, *font, quarter_turns, at, shown, brush, view.source_links[slot],
+                                  fonts, sink);
+        !drawn) {
+      return platform::forward_error(drawn);
+    }
   }
 
   // Markers and dots at the two ends, the first contact end first.
@@ -397,10 +412,16 @@ SourceRenderResult<void> paint_native_port(const SourceDocument& document, Slot 
   const PageJunctionSettings settings = page_junction_settings(document);
   if (settings.draw_hotspots) {
     for (const NativeIntPoint& end : ends) {
-      NORVEX_PORT_TRY(source_parameter_context::emit_hotspot_marker(slot, end, view, sink));
+      if (auto drawn = source_parameter_context::emit_hotspot_marker(slot, end, view, sink); !drawn) {
+        return platform::forward_error(drawn);
+      }
     }
   }
-  for (const NativeIntPoint& end : ends) NORVEX_PORT_TRY(paint_contact_dots_at(slot, view, end, settings.style, sink));
+  for (const NativeIntPoint& end : ends) {
+    if (auto drawn = paint_contact_dots_at(slot, view, end, settings.style, sink); !drawn) {
+      return platform::forward_error(drawn);
+    }
+  }
   return sink.end_group();
 }
 

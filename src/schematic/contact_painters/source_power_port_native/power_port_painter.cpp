@@ -28,13 +28,6 @@ std::unexpected<SourceRenderError> power_invalid_source(std::string_view reason)
   return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{reason}});
 }
 
-#define NORVEX_POWER_TRY(expression)                              \
-  do {                                                            \
-    if (auto norvex_result = (expression); !norvex_result) {      \
-      return platform::forward_error(norvex_result);   \
-    }                                                             \
-  } while (false)
-
 // Local coordinates (along the stem, across it) turned by quarter turns about the location.
 struct Turn {
   NativeIntPoint origin;
@@ -163,19 +156,21 @@ SourceRenderResult<void> paint_power_port(const SourceDocument& document, Slot s
     if (!display) return platform::forward_error(display);
     text = *display;
   }
-  NORVEX_POWER_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
+  if (auto opened = begin_source_group(slot, view.source_links, view_slot_count(view), sink); !opened) {
+    return platform::forward_error(opened);
+  }
   auto area = sheet_area_color(document);
   if (!area) return platform::forward_error(area);
   const bool masked = slot < view.masked.size() && view.masked[slot] == 1;
   const std::uint32_t own = port.graphical.color.value ? *port.graphical.color.value : 0;
   const std::uint32_t color = source_document::mask_dimmed_color(masked, own, *area);
-  NORVEX_POWER_TRY(admit_view(view));
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   if (!document.is_kind(slot, V::PowerPort)) return power_invalid_source("power source family differs");
   if ((prepared != nullptr) != is_custom_power(port)) return power_invalid_source("power custom context differs");
   if (shown) {
     const std::uint64_t units = core::utf16_length(text);
     if (units > 4000000) return std::unexpected(SourceRenderError{SourceRenderError::Limit{"utf16_unit_limit"}});
-    NORVEX_POWER_TRY(sink.check_cost(PaintCost{0, 0, units, 0}));
+    if (auto fits = sink.check_cost(PaintCost{0, 0, units, 0}); !fits) return platform::forward_error(fits);
   }
   const NativeIntPoint location = native_int_point(port.graphical.location);
   const PowerText power_text{text, color, false};
@@ -186,11 +181,14 @@ SourceRenderResult<void> paint_power_port(const SourceDocument& document, Slot s
       if (!font) return platform::forward_error(font);
       // The name fills its frame: the text hangs from the frame's upper left corner.
       const source_document::IntRect frame = prepared->net_name_frame.value_or(source_document::IntRect{});
-      NORVEX_POWER_TRY(emit_power_text(slot, view, power_text, {frame.x0, frame.y1}, 0, *font,
-                                       fonts, sink));
+      if (auto drawn = emit_power_text(slot, view, power_text, {frame.x0, frame.y1}, 0, *font, fonts, sink); !drawn) {
+        return platform::forward_error(drawn);
+      }
     }
-    NORVEX_POWER_TRY(paint_contact_junctions(document, slot, view, sink));
-    NORVEX_POWER_TRY(paint_custom_power(prepared->placed, slot, view, *area, sink));
+    if (auto drawn = paint_contact_junctions(document, slot, view, sink); !drawn) return platform::forward_error(drawn);
+    if (auto drawn = paint_custom_power(prepared->placed, slot, view, *area, sink); !drawn) {
+      return platform::forward_error(drawn);
+    }
     return sink.end_group();
   }
 
@@ -206,7 +204,9 @@ SourceRenderResult<void> paint_power_port(const SourceDocument& document, Slot s
     }
     return {};
   };
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) NORVEX_POWER_TRY(draw(parts[i]));
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    if (auto drawn = draw(parts[i]); !drawn) return platform::forward_error(drawn);
+  }
   if (shown && !text.empty()) {
     auto font = realize_power_font(slot, port.font_id.value, fonts);
     if (!font) return platform::forward_error(font);
@@ -227,10 +227,12 @@ SourceRenderResult<void> paint_power_port(const SourceDocument& document, Slot s
                 wrapping_add_i32(location.y, -static_cast<std::int64_t>(measured->height / 2))};
       code = orientation == 0 ? 8 : 10;
     }
-    NORVEX_POWER_TRY(emit_power_text(slot, view, power_text, anchor, code, *font, fonts, sink));
+    if (auto drawn = emit_power_text(slot, view, power_text, anchor, code, *font, fonts, sink); !drawn) {
+      return platform::forward_error(drawn);
+    }
   }
-  NORVEX_POWER_TRY(draw(parts.back()));
-  NORVEX_POWER_TRY(paint_contact_junctions(document, slot, view, sink));
+  if (auto drawn = draw(parts.back()); !drawn) return platform::forward_error(drawn);
+  if (auto drawn = paint_contact_junctions(document, slot, view, sink); !drawn) return platform::forward_error(drawn);
   return sink.end_group();
 }
 

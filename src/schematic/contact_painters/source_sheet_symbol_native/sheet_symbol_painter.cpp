@@ -29,13 +29,6 @@ namespace {
 using V = sch::SchRecordVariant;
 namespace contacts = source_contacts;
 
-#define NORVEX_SHEET_TRY(expression)                            \
-  do {                                                          \
-    if (auto norvex_result = (expression); !norvex_result) {    \
-      return platform::forward_error(norvex_result); \
-    }                                                           \
-  } while (false)
-
 std::unexpected<SourceRenderError> sheet_invalid(std::string_view reason) {
   return std::unexpected(invalid_source_refusal(reason));
 }
@@ -101,29 +94,36 @@ SourceRenderResult<void> paint_body(Slot slot, const sch::SheetSymbolRecord& sym
     return {};
   };
   for (std::int32_t k = 0; k < copies; ++k) {
-    if (solid) NORVEX_SHEET_TRY(add(*fill_cost));
-    NORVEX_SHEET_TRY(add(*edge_cost));
+    if (solid) {
+      if (auto added = add(*fill_cost); !added) return platform::forward_error(added);
+    }
+    if (auto added = add(*edge_cost); !added) return platform::forward_error(added);
   }
-  for (int segment = 0; edges_behind && segment < 8; ++segment) NORVEX_SHEET_TRY(add(*line_cost));
-  NORVEX_SHEET_TRY(sink.check_cost_with_bounds(total));
+  for (int segment = 0; edges_behind && segment < 8; ++segment) {
+    if (auto added = add(*line_cost); !added) return platform::forward_error(added);
+  }
+  if (auto fits = sink.check_cost_with_bounds(total); !fits) return platform::forward_error(fits);
 
   // The copies behind first, the symbol's own box last.
   for (std::int32_t k = copies - 1; k >= 0; --k) {
     auto rect = body_rect(slot, view, body, k);
     if (!rect) return platform::forward_error(rect);
-    if (solid) NORVEX_SHEET_TRY(emit_native_rounded_rect(sink, *rect, filled));
-    NORVEX_SHEET_TRY(emit_native_rounded_rect(sink, *rect, edged));
+    if (solid) {
+      if (auto drawn = emit_native_rounded_rect(sink, *rect, filled); !drawn) return platform::forward_error(drawn);
+    }
+    if (auto drawn = emit_native_rounded_rect(sink, *rect, edged); !drawn) return platform::forward_error(drawn);
   }
   if (!edges_behind) return {};
   for (const std::int32_t d : {kRepeatStep, 2 * kRepeatStep}) {
     const std::array<NativeIntPoint, 5> points = copy_edges(body, d);
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-      PaintCost cost = *line_cost;
-      NORVEX_SHEET_TRY(sink.check_cost_with_bounds(cost));
-      auto mapped = map_native_points(std::span<const NativeIntPoint>(points.data() + i, 2), view.frame, slot);
-      if (!mapped) return platform::forward_error(mapped);
-      paint_ir::DrawLines command{std::move(*mapped), *stroke, sink.current_group_source()};
-      NORVEX_SHEET_TRY(sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), {}}, cost));
+      const auto edge = [&]() -> SourceRenderResult<paint_ir::PaintCommand> {
+        auto mapped = map_native_points(std::span<const NativeIntPoint>(points.data() + i, 2), view.frame, slot);
+        if (!mapped) return platform::forward_error(mapped);
+        return paint_ir::PaintCommand{paint_ir::DrawLines{std::move(*mapped), *stroke, sink.current_group_source()},
+                                      {}};
+      };
+      if (auto drawn = sink.emit(*line_cost, edge); !drawn) return drawn;
     }
   }
   return {};
@@ -149,7 +149,9 @@ SourceRenderResult<EntryHarness> entry_harness(const SourceDocument& document, S
                                                const source_document::SheetEntryAnchor& sized) {
   const contacts::SourceContacts* analysis = view.contacts;
   if (analysis == nullptr) return sheet_invalid("contact source inventory differs");
-  NORVEX_SHEET_TRY(contacts::check_page_contacts(view, *analysis, document));
+  if (auto checked = contacts::check_page_contacts(view, *analysis, document); !checked) {
+    return platform::forward_error(checked);
+  }
   const sch::SchRecord* record = document.record(child);
   if (record == nullptr || (record->variant() != V::SheetEntry && record->variant() != V::HarnessEntry)) {
     return sheet_invalid("native entry harness state receiver differs");
@@ -254,14 +256,16 @@ SourceRenderResult<void> paint_sheet_symbol(const SourceDocument& document, Slot
   if (symbol == nullptr) return sheet_invalid("native SheetSymbol source differs");
   auto sheet_area = sheet_area_color(document);
   if (!sheet_area) return platform::forward_error(sheet_area);
-  NORVEX_SHEET_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
+  if (auto opened = begin_source_group(slot, view.source_links, view_slot_count(view), sink); !opened) {
+    return platform::forward_error(opened);
+  }
 
   const bool masked = masked_at(view, slot);
   const std::uint32_t dimmed = source_document::mask_dimmed_color(true, 0, *sheet_area);
   const std::uint32_t line = masked ? dimmed : static_cast<std::uint32_t>(symbol->color.value);
   const std::uint32_t fill = masked ? dimmed : static_cast<std::uint32_t>(symbol->area_color.value);
 
-  NORVEX_SHEET_TRY(admit_view(view));
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   if (!document.is_kind(slot, V::SheetSymbol)) return sheet_invalid("native SheetSymbol source differs");
   // A device sheet stands for a sheet kept elsewhere, drawn with a picture of its own.
   if (symbol->symbol_type.value == 1) return std::unexpected(appearance_refusal(slot, "unqualified_native_sheet_recycle_image"));
@@ -271,11 +275,18 @@ SourceRenderResult<void> paint_sheet_symbol(const SourceDocument& document, Slot
   if (name == nullptr || name->variant() != V::SheetName) return sheet_invalid("native bound sheet name differs");
   const bool repeated = sch::is_repeat_sheet_name(*name->get_if<V::SheetName>());
 
-  NORVEX_SHEET_TRY(paint_body(slot, *symbol, repeated, line, fill, view, sink));
-  NORVEX_SHEET_TRY(paint_sheet_schedule(document, slot, view, flags.junctions, sink));
+  if (auto drawn = paint_body(slot, *symbol, repeated, line, fill, view, sink); !drawn) {
+    return platform::forward_error(drawn);
+  }
+  if (auto drawn = paint_sheet_schedule(document, slot, view, flags.junctions, sink); !drawn) {
+    return platform::forward_error(drawn);
+  }
   const SheetSymbolChildContext context{view, sink, document, *sheet_area, masked, slot, *symbol, fonts, flags};
-  NORVEX_SHEET_TRY(paint_sheet_symbol_children([&context](Slot child) { return paint_sheet_symbol_child(context, child); },
-                                               document, slot));
+  if (auto drawn = paint_sheet_symbol_children(
+          [&context](Slot child) { return paint_sheet_symbol_child(context, child); }, document, slot);
+      !drawn) {
+    return platform::forward_error(drawn);
+  }
   return sink.end_group();
 }
 
@@ -284,20 +295,26 @@ SourceRenderResult<void> paint_sheet_symbol_child(const SheetSymbolChildContext&
   const sch::SchRecord* record = document.record(child);
   const bool field = record != nullptr && (record->variant() == V::SheetName || record->variant() == V::FileName);
   const SinkCheckpoint checkpoint = context.sink.checkpoint();
-  NORVEX_SHEET_TRY(begin_source_group(child, context.view.source_links, view_slot_count(context.view), context.sink));
+  if (auto opened = begin_source_group(child, context.view.source_links, view_slot_count(context.view), context.sink);
+      !opened) {
+    return platform::forward_error(opened);
+  }
   if (record != nullptr && record->variant() == V::SheetEntry) {
-    NORVEX_SHEET_TRY(paint_entry_child(context, child));
+    if (auto drawn = paint_entry_child(context, child); !drawn) return platform::forward_error(drawn);
   } else if (field) {
     const sch::TextItemRecord& text =
         record->variant() == V::SheetName ? *record->get_if<V::SheetName>() : *record->get_if<V::FileName>();
     const std::uint32_t color = source_document::mask_dimmed_color(
         masked_at(context.view, child), static_cast<std::uint32_t>(text.color.value), context.sheet_area_color);
-    NORVEX_SHEET_TRY(paint_sheet_symbol_field(child, context.view, color, context.fonts, context.sink));
+    if (auto drawn = paint_sheet_symbol_field(child, context.view, color, context.fonts, context.sink); !drawn) {
+      return platform::forward_error(drawn);
+    }
   } else {
     return sheet_invalid("native sheet child source differs");
   }
-  NORVEX_SHEET_TRY(
-      paint_sheet_schedule(document, child, context.view, context.flags.junctions, context.sink));
+  if (auto drawn = paint_sheet_schedule(document, child, context.view, context.flags.junctions, context.sink); !drawn) {
+    return platform::forward_error(drawn);
+  }
   if (field) return context.sink.close_source_leaf(checkpoint);
   return context.sink.end_group();
 }

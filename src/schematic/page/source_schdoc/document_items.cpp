@@ -19,13 +19,6 @@ std::unexpected<SourceRenderError> item_option_refusal(std::string_view reason) 
   return std::unexpected(SourceRenderError{SourceRenderError::InvalidOptions{reason}});
 }
 
-#define NORVEX_TRY(expression)                                          \
-  do {                                                                  \
-    if (auto norvex_result = (expression); !norvex_result) {            \
-      return platform::forward_error(norvex_result);         \
-    }                                                                   \
-  } while (false)
-
 const sch::GraphicalCommon* graphical_of(const SourceDocument& document, Slot slot, V kind) {
   const sch::SchRecord* record = document.record(slot);
   if (record == nullptr || record->variant() != kind) return nullptr;
@@ -53,9 +46,13 @@ SourceRenderResult<void> paint_graphic(Slot slot, const SourceView& view, FontRe
                                                   record->variant() == V::Arc);
   std::optional<SinkCheckpoint> checkpoint;
   if (may_be_empty) checkpoint = sink.checkpoint();
-  NORVEX_TRY(open_item_group(slot, view, sink));
-  NORVEX_TRY(painters.native_graphic(document, slot, view, fonts, images, sink));
-  NORVEX_TRY(painters.contact_junctions(document, slot, view, sink));
+  if (auto opened = open_item_group(slot, view, sink); !opened) return platform::forward_error(opened);
+  if (auto drawn = painters.native_graphic(document, slot, view, fonts, images, sink); !drawn) {
+    return platform::forward_error(drawn);
+  }
+  if (auto drawn = painters.contact_junctions(document, slot, view, sink); !drawn) {
+    return platform::forward_error(drawn);
+  }
   if (checkpoint) return sink.close_source_leaf(std::move(*checkpoint));
   return sink.end_group();
 }
@@ -80,11 +77,15 @@ SourceRenderResult<void> blanket_budget(const SourceDocument& document) {
 SourceRenderResult<void> paint_literal_text(Slot slot, const SourceView& view, PaintSink& sink,
                                             const SourceDocument& document, FontRegistry& fonts,
                                             ImageResourceRegistry* images, const NativeItemPainters& painters) {
-  NORVEX_TRY(admit_view(view));
-  NORVEX_TRY(check_source_link_slot(view, slot));
-  NORVEX_TRY(open_item_group(slot, view, sink));
-  NORVEX_TRY(painters.native_graphic(document, slot, view, fonts, images, sink));
-  NORVEX_TRY(painters.contact_junctions(document, slot, view, sink));
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
+  if (auto checked = check_source_link_slot(view, slot); !checked) return platform::forward_error(checked);
+  if (auto opened = open_item_group(slot, view, sink); !opened) return platform::forward_error(opened);
+  if (auto drawn = painters.native_graphic(document, slot, view, fonts, images, sink); !drawn) {
+    return platform::forward_error(drawn);
+  }
+  if (auto drawn = painters.contact_junctions(document, slot, view, sink); !drawn) {
+    return platform::forward_error(drawn);
+  }
   return sink.end_group();
 }
 
@@ -93,26 +94,30 @@ SourceRenderResult<void> paint_document_text_frame(Slot slot, const SourceView& 
                                                    std::uint32_t area_color, std::uint32_t text_color,
                                                    FontRegistry& fonts, const NativeItemPainters& painters,
                                                    const PreparedDocumentContext* prepared) {
-  NORVEX_TRY(admit_view(view));
-  NORVEX_TRY(check_source_link_slot(view, slot));
-  NORVEX_TRY(open_item_group(slot, view, sink));
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
+  if (auto checked = check_source_link_slot(view, slot); !checked) return platform::forward_error(checked);
+  if (auto opened = open_item_group(slot, view, sink); !opened) return platform::forward_error(opened);
   const bool member = view.root == 0 && document.slot_count() > 0 && !document.owners[0].present &&
                       document.is_kind(0, V::Sheet) && (document.is_kind(slot, V::Note) || document.is_kind(slot, V::TextFrame)) &&
                       slot < document.owners.size() && document.owners[slot].is(0) && slot < document.admitted.size() &&
                       document.admitted[slot] == 1 && document.role_of(slot) == source_document::SourceItemRole::Ordinary;
   if (!member) return item_refusal("document literal source/import membership differs");
   const PreparedDocumentContext* literals = prepared != nullptr && prepared->project ? prepared : nullptr;
-  NORVEX_TRY(painters.text_frame(slot, view, color, area_color, text_color, literals, fonts, sink));
-  NORVEX_TRY(painters.contact_junctions(document, slot, view, sink));
+  if (auto drawn = painters.text_frame(slot, view, color, area_color, text_color, literals, fonts, sink); !drawn) {
+    return platform::forward_error(drawn);
+  }
+  if (auto drawn = painters.contact_junctions(document, slot, view, sink); !drawn) {
+    return platform::forward_error(drawn);
+  }
   return sink.end_group();
 }
 
 SourceRenderResult<std::optional<std::string_view>> paint_document_image(
     Slot slot, const SourceView& view, PaintSink& sink, const SourceDocument& document, FontRegistry& fonts,
     ImageResourceRegistry* images, bool emf_playback_allowed, const NativeItemPainters& painters) {
-  NORVEX_TRY(admit_view(view));
-  NORVEX_TRY(check_source_link_slot(view, slot));
-  NORVEX_TRY(open_item_group(slot, view, sink));
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
+  if (auto checked = check_source_link_slot(view, slot); !checked) return platform::forward_error(checked);
+  if (auto opened = open_item_group(slot, view, sink); !opened) return platform::forward_error(opened);
   const sch::SheetRecord* sheet = document.slot_count() > 0 && document.record(0) != nullptr
                                       ? document.record(0)->get_if<V::Sheet>()
                                       : nullptr;
@@ -131,16 +136,18 @@ SourceRenderResult<std::optional<std::string_view>> paint_document_image(
   }
   auto reason = painters.native_image(slot, view, fonts, images, border_color, emf_playback_allowed, sink);
   if (!reason) return platform::forward_error(reason);
-  NORVEX_TRY(painters.contact_junctions(document, slot, view, sink));
-  NORVEX_TRY(sink.end_group());
+  if (auto drawn = painters.contact_junctions(document, slot, view, sink); !drawn) {
+    return platform::forward_error(drawn);
+  }
+  if (auto closed = sink.end_group(); !closed) return platform::forward_error(closed);
   return *reason;
 }
 
 SourceRenderResult<void> paint_admitted_power_port(Slot slot, const SourceView& view, PaintSink& sink,
                                                    const SourceDocument& document, FontRegistry& fonts,
                                                    const NativeItemPainters& painters) {
-  NORVEX_TRY(admit_view(view));
-  NORVEX_TRY(check_source_link_slot(view, slot));
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
+  if (auto checked = check_source_link_slot(view, slot); !checked) return platform::forward_error(checked);
   return painters.power_port(document, slot, view, fonts, sink);
 }
 
@@ -155,14 +162,16 @@ SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegis
   const SourceView& view = page_view;
   using paint_ir::PaintGroupKind;
   using paint_ir::PaintPass;
-  NORVEX_TRY(sink.begin_group(PaintGroupKind::DocumentItems, PaintPass::Ordinary, std::nullopt));
-  NORVEX_TRY(admit_view(view));
+  if (auto opened = sink.begin_group(PaintGroupKind::DocumentItems, PaintPass::Ordinary, std::nullopt); !opened) {
+    return platform::forward_error(opened);
+  }
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   const sch::SheetRecord* sheet = document.slot_count() > 0 && document.record(0) != nullptr
                                       ? document.record(0)->get_if<V::Sheet>()
                                       : nullptr;
   if (sheet == nullptr) return item_refusal("sheet source is absent");
   const auto sheet_area = static_cast<std::uint32_t>(sheet->area_color.value);
-  NORVEX_TRY(blanket_budget(document));
+  if (auto ok = blanket_budget(document); !ok) return platform::forward_error(ok);
   const std::span<const Slot> order = document.native_root_order;
   auto plans = painters.collect_blanket_plans(order, document, view);
   if (!plans) return platform::forward_error(plans);
@@ -174,24 +183,37 @@ SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegis
     if (!colors) return platform::forward_error(colors);
     if (low24(colors->area) == low24(sheet_area)) continue;
     if (!back_open) {
-      NORVEX_TRY(sink.begin_group(PaintGroupKind::TransparentBack, PaintPass::TransparentBack, std::nullopt));
+      if (auto opened = sink.begin_group(PaintGroupKind::TransparentBack, PaintPass::TransparentBack, std::nullopt);
+          !opened) {
+        return platform::forward_error(opened);
+      }
       back_open = true;
     }
     if (plan.slot >= view_slot_count(view) || plan.slot >= view.source_links.size()) {
       return item_refusal("source link slot is outside the view");
     }
-    NORVEX_TRY(sink.begin_group(PaintGroupKind::DerivedSource, PaintPass::TransparentBack, view.source_links[plan.slot]));
+    if (auto opened =
+            sink.begin_group(PaintGroupKind::DerivedSource, PaintPass::TransparentBack, view.source_links[plan.slot]);
+        !opened) {
+      return platform::forward_error(opened);
+    }
     if (!document.is_kind(plan.slot, V::Blanket)) return item_refusal("prepared Blanket slot differs");
     const std::uint8_t alpha = plan.translucent && !plan.collapsed ? 125 : 255;
-    NORVEX_TRY(painters.blanket_back(view, sink, plan.outline, colors->area, alpha));
-    NORVEX_TRY(sink.end_group());
+    if (auto drawn = painters.blanket_back(view, sink, plan.outline, colors->area, alpha); !drawn) {
+      return platform::forward_error(drawn);
+    }
+    if (auto closed = sink.end_group(); !closed) return platform::forward_error(closed);
   }
-  if (back_open) NORVEX_TRY(sink.end_group());
+  if (back_open) {
+    if (auto closed = sink.end_group(); !closed) return platform::forward_error(closed);
+  }
 
   // The ordinary pass.
   std::size_t plan_cursor = 0;
   for (const Slot slot : order) {
     const Family family = document.family_of(slot);
+    // What the family's painter gave; the cases that paint in several steps check each themselves.
+    SourceRenderResult<void> painted;
     switch (family) {
       case Family::None:
       case Family::SheetEntry:
@@ -200,8 +222,8 @@ SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegis
       case Family::HarnessType:
       case Family::ParameterSetParameter:
         break;
-      case Family::Component: NORVEX_TRY(painters.component(document, slot, view, fonts, images, sink)); break;
-      case Family::Template: NORVEX_TRY(painters.template_item(document, slot, view, fonts, images, sink)); break;
+      case Family::Component: painted = painters.component(document, slot, view, fonts, images, sink); break;
+      case Family::Template: painted = painters.template_item(document, slot, view, fonts, images, sink); break;
       case Family::ComponentParameter:
       case Family::PinParameter:
       case Family::Designator:
@@ -210,31 +232,24 @@ SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegis
       case Family::PowerPort: {
         const bool prepainted = slot < document.custom_power.size() &&
                                 !std::holds_alternative<std::monostate>(document.custom_power[slot]);
-        if (prepainted) {
-          NORVEX_TRY(paint_admitted_power_port(slot, view, sink, document, fonts, painters));
-        } else {
-          NORVEX_TRY(painters.power_port(document, slot, view, fonts, sink));
-        }
+        painted = prepainted ? paint_admitted_power_port(slot, view, sink, document, fonts, painters)
+                             : painters.power_port(document, slot, view, fonts, sink);
         break;
       }
-      case Family::Port: NORVEX_TRY(painters.port(document, slot, view, fonts, sink)); break;
-      case Family::Bus: NORVEX_TRY(painters.bus(document, slot, view, sink)); break;
-      case Family::BusEntry: NORVEX_TRY(painters.bus_entry(document, slot, view, sink)); break;
-      case Family::SheetSymbol: NORVEX_TRY(painters.sheet_symbol(document, slot, view, fonts, sink)); break;
-      case Family::HarnessConnector: NORVEX_TRY(painters.harness_connector(document, slot, view, fonts, sink)); break;
+      case Family::Port: painted = painters.port(document, slot, view, fonts, sink); break;
+      case Family::Bus: painted = painters.bus(document, slot, view, sink); break;
+      case Family::BusEntry: painted = painters.bus_entry(document, slot, view, sink); break;
+      case Family::SheetSymbol: painted = painters.sheet_symbol(document, slot, view, fonts, sink); break;
+      case Family::HarnessConnector: painted = painters.harness_connector(document, slot, view, fonts, sink); break;
       case Family::Polyline:
       case Family::Line:
       case Family::Arc:
       case Family::Shape:
-      case Family::Junction:
-        NORVEX_TRY(paint_graphic(slot, view, fonts, images, sink, document, painters));
-        break;
+      case Family::Junction: painted = paint_graphic(slot, view, fonts, images, sink, document, painters); break;
       case Family::Label:
-        if (painters.document_literal_reference(document, view.root, slot)) {
-          NORVEX_TRY(paint_literal_text(slot, view, sink, document, fonts, images, painters));
-        } else {
-          NORVEX_TRY(paint_graphic(slot, view, fonts, images, sink, document, painters));
-        }
+        painted = painters.document_literal_reference(document, view.root, slot)
+                      ? paint_literal_text(slot, view, sink, document, fonts, images, painters)
+                      : paint_graphic(slot, view, fonts, images, sink, document, painters);
         break;
       case Family::Image: {
         auto reason = paint_document_image(slot, view, sink, document, fonts, images, false, painters);
@@ -249,42 +264,52 @@ SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegis
           return item_refusal("document parameter owner differs");
         }
         break;
-      case Family::ParameterSet: NORVEX_TRY(painters.parameter_set(document, slot, view, fonts, sink)); break;
-      case Family::Wire: NORVEX_TRY(painters.wire(document, slot, view, sink)); break;
+      case Family::ParameterSet: painted = painters.parameter_set(document, slot, view, fonts, sink); break;
+      case Family::Wire: painted = painters.wire(document, slot, view, sink); break;
       case Family::NoErc: {
-        NORVEX_TRY(open_item_group(slot, view, sink));
+        if (auto opened = open_item_group(slot, view, sink); !opened) return platform::forward_error(opened);
         const sch::GraphicalCommon* marker = graphical_of(document, slot, V::NoErc);
         if (marker == nullptr) return item_refusal("NoERC source differs");
         if (!marker->color.value) return item_option_refusal("NoERC color unavailable");
         const std::uint32_t color = source_document::mask_dimmed_color(document.mask.is_masked(slot),
                                                                        *marker->color.value, sheet_area);
-        NORVEX_TRY(painters.no_erc(slot, view, sink, color));
-        NORVEX_TRY(painters.contact_junctions(document, slot, view, sink));
-        NORVEX_TRY(sink.end_group());
+        if (auto drawn = painters.no_erc(slot, view, sink, color); !drawn) return platform::forward_error(drawn);
+        if (auto drawn = painters.contact_junctions(document, slot, view, sink); !drawn) {
+          return platform::forward_error(drawn);
+        }
+        if (auto closed = sink.end_group(); !closed) return platform::forward_error(closed);
         break;
       }
       case Family::NetLabel: {
         const sch::GraphicalCommon* label = graphical_of(document, slot, V::NetLabel);
         if (label == nullptr) return item_refusal("NetLabel source differs");
         if (!label->color.value) return item_option_refusal("NetLabel color unavailable");
-        NORVEX_TRY(open_item_group(slot, view, sink));
+        if (auto opened = open_item_group(slot, view, sink); !opened) return platform::forward_error(opened);
         const std::uint32_t color = source_document::mask_dimmed_color(document.mask.is_masked(slot),
                                                                        *label->color.value, sheet_area);
-        NORVEX_TRY(painters.net_label(slot, view, color, fonts, sink));
-        NORVEX_TRY(painters.contact_junctions(document, slot, view, sink));
-        NORVEX_TRY(sink.end_group());
+        if (auto drawn = painters.net_label(slot, view, color, fonts, sink); !drawn) {
+          return platform::forward_error(drawn);
+        }
+        if (auto drawn = painters.contact_junctions(document, slot, view, sink); !drawn) {
+          return platform::forward_error(drawn);
+        }
+        if (auto closed = sink.end_group(); !closed) return platform::forward_error(closed);
         break;
       }
       case Family::Blanket: {
         if (plan_cursor >= plans->size()) return item_refusal("prepared Blanket is absent");
         const BlanketPlan& plan = (*plans)[plan_cursor];
         if (plan.slot != slot) return item_refusal("prepared Blanket order differs");
-        NORVEX_TRY(open_item_group(slot, view, sink));
+        if (auto opened = open_item_group(slot, view, sink); !opened) return platform::forward_error(opened);
         auto colors = painters.blanket_colors(document, slot, sheet_area);
         if (!colors) return platform::forward_error(colors);
-        NORVEX_TRY(painters.blanket(slot, view, plan, *colors, sink));
-        NORVEX_TRY(painters.contact_junctions(document, slot, view, sink));
-        NORVEX_TRY(sink.end_group());
+        if (auto drawn = painters.blanket(slot, view, plan, *colors, sink); !drawn) {
+          return platform::forward_error(drawn);
+        }
+        if (auto drawn = painters.contact_junctions(document, slot, view, sink); !drawn) {
+          return platform::forward_error(drawn);
+        }
+        if (auto closed = sink.end_group(); !closed) return platform::forward_error(closed);
         ++plan_cursor;
         break;
       }
@@ -295,10 +320,12 @@ SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegis
         if (!mask->area_color.value) return item_option_refusal("CompileMask area unavailable");
         const CompileMaskColors colors =
             compile_mask_colors(*mask->color.value, *mask->area_color.value, 255, document, slot, sheet_area);
-        NORVEX_TRY(open_item_group(slot, view, sink));
-        NORVEX_TRY(painters.compile_mask(slot, view, sink, colors));
-        NORVEX_TRY(painters.contact_junctions(document, slot, view, sink));
-        NORVEX_TRY(sink.end_group());
+        if (auto opened = open_item_group(slot, view, sink); !opened) return platform::forward_error(opened);
+        if (auto drawn = painters.compile_mask(slot, view, sink, colors); !drawn) return platform::forward_error(drawn);
+        if (auto drawn = painters.contact_junctions(document, slot, view, sink); !drawn) {
+          return platform::forward_error(drawn);
+        }
+        if (auto closed = sink.end_group(); !closed) return platform::forward_error(closed);
         break;
       }
       case Family::TextFrame: {
@@ -308,12 +335,17 @@ SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegis
         if (!frame->area_color.value) return item_option_refusal("TextFrame area unavailable");
         const auto* record = document.record(slot)->get_if<V::TextFrame>();
         if (!record->text_color.value) return item_option_refusal("TextFrame text color unavailable");
-        NORVEX_TRY(paint_document_text_frame(slot, view, sink, document, *frame->color.value, *frame->area_color.value,
-                                             *record->text_color.value, fonts, painters, prepared));
+        if (auto drawn =
+                paint_document_text_frame(slot, view, sink, document, *frame->color.value, *frame->area_color.value,
+                                          *record->text_color.value, fonts, painters, prepared);
+            !drawn) {
+          return platform::forward_error(drawn);
+        }
         break;
       }
-      case Family::Note: NORVEX_TRY(painters.note(document, slot, view, fonts, sink)); break;
+      case Family::Note: painted = painters.note(document, slot, view, fonts, sink); break;
     }
+    if (!painted) return platform::forward_error(painted);
   }
   return sink.end_group();
 }

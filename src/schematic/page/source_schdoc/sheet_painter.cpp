@@ -185,14 +185,14 @@ SourceRenderResult<void> paint_sheet_line(std::uint32_t color, NativeIntPoint fr
                                           const SourceView& view, PaintSink& sink) {
   auto cost = draw_lines_cost(2, sheet_line_style_cost(), sink.current_group_source(), {});
   if (!cost) return sheet_pass_on(cost);
-  PaintCost checked = *cost;
-  if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
-  auto stroke = hairline_stroke(view.root, view.frame, color);
-  if (!stroke) return sheet_pass_on(stroke);
-  const MilPoint a = view.frame.map_point_mil_unchecked(from.x, from.y);
-  const MilPoint b = view.frame.map_point_mil_unchecked(to.x, to.y);
-  paint_ir::DrawLines command{{{a.x, a.y}, {b.x, b.y}}, std::move(*stroke), sink.current_group_source()};
-  return sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), {}}, *cost);
+  return sink.emit(*cost, [&]() -> SourceRenderResult<paint_ir::PaintCommand> {
+    auto stroke = hairline_stroke(view.root, view.frame, color);
+    if (!stroke) return sheet_pass_on(stroke);
+    const MilPoint a = view.frame.map_point_mil_unchecked(from.x, from.y);
+    const MilPoint b = view.frame.map_point_mil_unchecked(to.x, to.y);
+    return paint_ir::PaintCommand{
+        paint_ir::DrawLines{{{a.x, a.y}, {b.x, b.y}}, std::move(*stroke), sink.current_group_source()}, {}};
+  });
 }
 
 SourceRenderResult<void> paint_sheet_text(NativeIntPoint at, std::string_view text, FontIdentityId font,

@@ -165,21 +165,21 @@ SourceRenderResult<void> emit_native_elliptical_arc(std::uint64_t slot, const Na
   if (!style) return platform::forward_error(style);
   auto cost = draw_arc_cost(*style, sink.current_group_source(), {});
   if (!cost) return platform::forward_error(cost);
-  if (auto fits = check_run_cost(sink, *cost); !fits) return fits;
-  const NativeIntPoint centre = native_int_point(arc.graphical.location);
-  auto centre_mil = frame.map_point_mil(slot, centre.x, centre.y);
-  if (!centre_mil) return platform::forward_error(centre_mil);
-  auto width = frame.map_pen_width(slot, wrapping_mul_i32(r1, 2));
-  if (!width) return platform::forward_error(width);
-  auto height = frame.map_pen_width(slot, wrapping_mul_i32(r2, 2));
-  if (!height) return platform::forward_error(height);
-  float sweep = static_cast<float>(end - start);
-  if (sweep < 0) sweep = static_cast<float>(sweep + 360.0f);
-  paint_ir::PaintCommand command{
-      paint_ir::DrawArc{{centre_mil->x, centre_mil->y}, width->transformed_width_mil, height->transformed_width_mil,
-                        std::fmod(start, 360.0f), sweep, *std::move(stroke), sink.current_group_source()},
-      {}};
-  return sink.push_drawing_command(std::move(command), *cost);
+  return sink.emit(*cost, [&]() -> SourceRenderResult<paint_ir::PaintCommand> {
+    const NativeIntPoint centre = native_int_point(arc.graphical.location);
+    auto centre_mil = frame.map_point_mil(slot, centre.x, centre.y);
+    if (!centre_mil) return platform::forward_error(centre_mil);
+    auto width = frame.map_pen_width(slot, wrapping_mul_i32(r1, 2));
+    if (!width) return platform::forward_error(width);
+    auto height = frame.map_pen_width(slot, wrapping_mul_i32(r2, 2));
+    if (!height) return platform::forward_error(height);
+    float sweep = static_cast<float>(end - start);
+    if (sweep < 0) sweep = static_cast<float>(sweep + 360.0f);
+    return paint_ir::PaintCommand{
+        paint_ir::DrawArc{{centre_mil->x, centre_mil->y}, width->transformed_width_mil, height->transformed_width_mil,
+                          std::fmod(start, 360.0f), sweep, *std::move(stroke), sink.current_group_source()},
+        {}};
+  });
 }
 
 SourceRenderResult<PreparedArcBounds> prepare_arc_bounds(Slot slot, const SourceView& view) {

@@ -65,8 +65,10 @@ SourceRenderResult<void> paint_native_bezier(std::uint64_t slot, const sch::Bezi
     subdivide_cubic_bezier(buffer, control, 5);
     auto mapped = map_native_points(std::span<const NativeIntPoint>(buffer.points.data(), buffer.count), frame, slot);
     if (!mapped) return platform::forward_error(mapped);
-    paint_ir::PaintCommand command{paint_ir::DrawLines{*std::move(mapped), *stroke, sink.current_group_source()}, {}};
-    if (auto pushed = check_and_push(sink, std::move(command), *one); !pushed) return pushed;
+    const auto segment = [&] {
+      return paint_ir::PaintCommand{paint_ir::DrawLines{*std::move(mapped), *stroke, sink.current_group_source()}, {}};
+    };
+    if (auto pushed = sink.emit(*one, segment); !pushed) return pushed;
   }
   return {};
 }

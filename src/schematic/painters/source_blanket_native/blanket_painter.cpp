@@ -74,10 +74,10 @@ SourceRenderResult<void> push_blanket_polygon(const SourceView& view, PaintSink&
   if (!style) return platform::forward_error(style);
   auto cost = draw_polygons_cost(points.size(), *style, sink.current_group_source(), {});
   if (!cost) return platform::forward_error(cost);
-  PaintCost checked = *cost;
-  if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
-  paint_ir::DrawPolygons command{{mapped(view, points)}, std::move(paint), sink.current_group_source()};
-  return sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), {}}, *cost);
+  return sink.emit(*cost, [&] {
+    return paint_ir::PaintCommand{
+        paint_ir::DrawPolygons{{mapped(view, points)}, std::move(paint), sink.current_group_source()}, {}};
+  });
 }
 
 SourceRenderResult<void> push_blanket_edge(const SourceView& view, PaintSink& sink, NativeIntPoint from,
@@ -86,11 +86,10 @@ SourceRenderResult<void> push_blanket_edge(const SourceView& view, PaintSink& si
   if (!style) return platform::forward_error(style);
   auto cost = draw_lines_cost(2, *style, sink.current_group_source(), {});
   if (!cost) return platform::forward_error(cost);
-  PaintCost checked = *cost;
-  if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
-  const std::array<NativeIntPoint, 2> ends{from, to};
-  paint_ir::DrawLines command{mapped(view, ends), stroke, sink.current_group_source()};
-  return sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), {}}, *cost);
+  return sink.emit(*cost, [&] {
+    const std::array<NativeIntPoint, 2> ends{from, to};
+    return paint_ir::PaintCommand{paint_ir::DrawLines{mapped(view, ends), stroke, sink.current_group_source()}, {}};
+  });
 }
 
 std::uint8_t channel(std::uint32_t color, int shift) { return static_cast<std::uint8_t>((color >> shift) & 0xFF); }

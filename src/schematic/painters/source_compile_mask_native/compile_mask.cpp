@@ -46,16 +46,16 @@ SourceRenderResult<void> emit_mask_figure(const SourceView& view, PaintSink& sin
                                           paint_ir::FilledPaint paint) {
   auto cost = polygons_command_cost(points.size(), paint, sink);
   if (!cost) return platform::forward_error(cost);
-  PaintCost checked = *cost;
-  if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
-  paint_ir::PointList mapped;
-  mapped.reserve(points.size());
-  for (const NativeIntPoint& p : points) {
-    const MilPoint mil = view.frame.map_point_mil_unchecked(p.x, p.y);
-    mapped.push_back({mil.x, mil.y});
-  }
-  paint_ir::DrawPolygons command{{std::move(mapped)}, std::move(paint), sink.current_group_source()};
-  return sink.push_command(paint_ir::PaintCommand{std::move(command), {}}, *cost, 0);
+  return sink.emit(*cost, [&] {
+    paint_ir::PointList mapped;
+    mapped.reserve(points.size());
+    for (const NativeIntPoint& p : points) {
+      const MilPoint mil = view.frame.map_point_mil_unchecked(p.x, p.y);
+      mapped.push_back({mil.x, mil.y});
+    }
+    return paint_ir::PaintCommand{
+        paint_ir::DrawPolygons{{std::move(mapped)}, std::move(paint), sink.current_group_source()}, {}};
+  });
 }
 
 std::int64_t saturated_span(std::int32_t a, std::int32_t b) {

@@ -74,25 +74,26 @@ SourceRenderResult<PaintCost> filled_shape_cost(const paint_ir::Stroke& stroke, 
 SourceRenderResult<void> emit_native_segment(const ShapeEmitterContext& context, NativeIntPoint from, NativeIntPoint to) {
   auto cost = segment_cost(context.stroke, context.sink);
   if (!cost) return platform::forward_error(cost);
-  if (auto fits = check_run_cost(context.sink, *cost); !fits) return fits;
-  auto a = map_emitter_point(context, from);
-  if (!a) return platform::forward_error(a);
-  auto b = map_emitter_point(context, to);
-  if (!b) return platform::forward_error(b);
-  paint_ir::PaintCommand command{
-      paint_ir::DrawLines{{mil_pair(*a), mil_pair(*b)}, context.stroke, context.sink.current_group_source()}, {}};
-  return context.sink.push_command(std::move(command), *cost, 0);
+  return context.sink.emit(*cost, [&]() -> SourceRenderResult<paint_ir::PaintCommand> {
+    auto a = map_emitter_point(context, from);
+    if (!a) return platform::forward_error(a);
+    auto b = map_emitter_point(context, to);
+    if (!b) return platform::forward_error(b);
+    return paint_ir::PaintCommand{
+        paint_ir::DrawLines{{mil_pair(*a), mil_pair(*b)}, context.stroke, context.sink.current_group_source()}, {}};
+  });
 }
 
 SourceRenderResult<void> emit_native_circle(const ShapeEmitterContext& context, NativeIntPoint centre,
                                             std::int32_t radius, const paint_ir::Paint& paint) {
   auto cost = rounded_rect_paint_cost(paint, context.sink);
   if (!cost) return platform::forward_error(cost);
-  if (auto fits = check_run_cost(context.sink, *cost); !fits) return fits;
-  const double r = radius;
-  auto rect = context.frame.map_rounded_rect(context.slot, centre.x, centre.y, r, r, r, r);
-  if (!rect) return platform::forward_error(rect);
-  return context.sink.push_command(rounded_rect_command(*rect, paint, context.sink), *cost, 0);
+  return context.sink.emit(*cost, [&]() -> SourceRenderResult<paint_ir::PaintCommand> {
+    const double r = radius;
+    auto rect = context.frame.map_rounded_rect(context.slot, centre.x, centre.y, r, r, r, r);
+    if (!rect) return platform::forward_error(rect);
+    return rounded_rect_command(*rect, paint, context.sink);
+  });
 }
 
 std::size_t native_figure_point_count(std::span<const MilPoint> points) {
@@ -129,20 +130,19 @@ SourceRenderResult<void> emit_native_polygon(const ShapeEmitterContext& context,
   const std::size_t k = native_figure_point_count(std::span<const MilPoint>(mapped.data(), points.size()));
   auto cost = polygon_paint_cost(k, paint, context.sink);
   if (!cost) return platform::forward_error(cost);
-  if (auto fits = check_run_cost(context.sink, *cost); !fits) return fits;
-  paint_ir::PointList figure;
-  figure.reserve(k);
-  for (std::size_t i = 0; i < k; ++i) figure.push_back(mil_pair(mapped[i]));
-  paint_ir::PaintCommand command{
-      paint_ir::DrawPolygons{{std::move(figure)}, paint, context.sink.current_group_source()}, {}};
-  return context.sink.push_command(std::move(command), *cost, 0);
+  return context.sink.emit(*cost, [&] {
+    paint_ir::PointList figure;
+    figure.reserve(k);
+    for (std::size_t i = 0; i < k; ++i) figure.push_back(mil_pair(mapped[i]));
+    return paint_ir::PaintCommand{
+        paint_ir::DrawPolygons{{std::move(figure)}, paint, context.sink.current_group_source()}, {}};
+  });
 }
 
 SourceRenderResult<void> emit_native_rounded_rect(PaintSink& sink, const MilRoundedRect& rect, const paint_ir::Paint& paint) {
   auto cost = rounded_rect_paint_cost(paint, sink);
   if (!cost) return platform::forward_error(cost);
-  if (auto fits = check_run_cost(sink, *cost); !fits) return fits;
-  return sink.push_command(rounded_rect_command(rect, paint, sink), *cost, 0);
+  return sink.emit(*cost, [&] { return rounded_rect_command(rect, paint, sink); });
 }
 
 }  // namespace norvex::schematic

@@ -35,12 +35,12 @@ SourceRenderResult<void> emit_native_line(std::uint64_t slot, std::span<const Na
   if (!style) return platform::forward_error(style);
   auto cost = draw_lines_cost(points.size(), *style, sink.current_group_source(), {});
   if (!cost) return platform::forward_error(cost);
-  if (auto fits = check_run_cost(sink, *cost); !fits) return fits;
-  paint_ir::PointList mapped;
-  mapped.reserve(points.size());
-  for (const NativePoint& point : points) mapped.push_back(unchecked_mil_point(frame, point));
-  paint_ir::PaintCommand command{paint_ir::DrawLines{std::move(mapped), stroke, sink.current_group_source()}, {}};
-  return sink.push_command(std::move(command), *cost, 0);
+  return sink.emit(*cost, [&] {
+    paint_ir::PointList mapped;
+    mapped.reserve(points.size());
+    for (const NativePoint& point : points) mapped.push_back(unchecked_mil_point(frame, point));
+    return paint_ir::PaintCommand{paint_ir::DrawLines{std::move(mapped), stroke, sink.current_group_source()}, {}};
+  });
 }
 
 SourceRenderResult<void> emit_connection_body_line(std::uint64_t slot, const sch::SchRecord& record,

@@ -37,9 +37,4 @@ SourceRenderResult<PaintCost> sum_paint_costs(std::span<const PaintCost> costs) 
 
 SourceRenderResult<void> check_run_cost(const PaintSink& sink, PaintCost cost) { return sink.check_cost_with_bounds(cost); }
 
-SourceRenderResult<void> check_and_push(PaintSink& sink, paint_ir::PaintCommand command, const PaintCost& cost) {
-  if (auto fits = check_run_cost(sink, cost); !fits) return fits;
-  return sink.push_command(std::move(command), cost, 0);
-}
-
 }  // namespace norvex::schematic

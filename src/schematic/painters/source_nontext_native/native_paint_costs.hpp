@@ -18,7 +18,5 @@ SourceRenderResult<PaintCost> scale_paint_cost(const PaintCost& cost, std::uint6
 SourceRenderResult<PaintCost> sum_paint_costs(std::span<const PaintCost> costs);
 // The sink's budget test of a cost with the bounds of every group still to be written.
 SourceRenderResult<void> check_run_cost(const PaintSink& sink, PaintCost cost);
-// The budget test and then the push, with the cost as computed.
-SourceRenderResult<void> check_and_push(PaintSink& sink, paint_ir::PaintCommand command, const PaintCost& cost);
 
 }  // namespace norvex::schematic

@@ -249,10 +249,11 @@ SourceRenderResult<void> emit_native_arc(std::uint64_t slot, const NativeShapeFr
     const float start = std::fmod(description.start, 360.0f);
     float sweep = static_cast<float>(description.end - description.start);
     if (sweep < 0) sweep = static_cast<float>(sweep + 360.0f);
-    paint_ir::PaintCommand command{paint_ir::DrawArc{{centre_mil.x, centre_mil.y}, diameter, diameter, start, sweep,
-                                                     *std::move(stroke), sink.current_group_source()},
-                                   {}};
-    return check_and_push(sink, std::move(command), *cost);
+    return sink.emit(*cost, [&] {
+      return paint_ir::PaintCommand{paint_ir::DrawArc{{centre_mil.x, centre_mil.y}, diameter, diameter, start, sweep,
+                                                      *std::move(stroke), sink.current_group_source()},
+                                    {}};
+    });
   }
   return {};
 }

@@ -85,11 +85,11 @@ SourceRenderResult<std::array<NativeIntPoint, kPieFigurePoints>> pie_figure(std:
 
 SourceRenderResult<void> push_polygon_figure(paint_ir::PointList points, std::size_t count,
                                              paint_ir::FilledPaint paint, const PaintCost& cost, PaintSink& sink) {
-  PaintCost checked = cost;
-  if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
-  points.resize(std::min(count, points.size()));
-  paint_ir::DrawPolygons command{{std::move(points)}, std::move(paint), sink.current_group_source()};
-  return sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), {}}, cost);
+  return sink.emit(cost, [&] {
+    points.resize(std::min(count, points.size()));
+    return paint_ir::PaintCommand{
+        paint_ir::DrawPolygons{{std::move(points)}, std::move(paint), sink.current_group_source()}, {}};
+  });
 }
 
 SourceRenderResult<void> paint_native_pie(std::uint64_t slot, const sch::PieChartRecord& pie,

@@ -26,21 +26,21 @@ SourceRenderResult<void> emit_polygon_figure(std::uint64_t slot, const NativeSha
   }
   auto ring_cost = polygons_command_cost(ring->size(), paint, sink);
   if (!ring_cost) return platform::forward_error(ring_cost);
-  if (auto fits = check_run_cost(sink, *ring_cost); !fits) return fits;
-  paint_ir::PaintCommand command{paint_ir::DrawPolygons{{*std::move(ring)}, paint, sink.current_group_source()}, {}};
-  return sink.push_drawing_command(std::move(command), *ring_cost);
+  return sink.emit(*ring_cost, [&] {
+    return paint_ir::PaintCommand{paint_ir::DrawPolygons{{*std::move(ring)}, paint, sink.current_group_source()}, {}};
+  });
 }
 
 SourceRenderResult<void> emit_polygon_edge(std::uint64_t slot, const NativeShapeFrame& frame, const NativePoint& from,
                                            const NativePoint& to, const paint_ir::Stroke& stroke, PaintSink& sink) {
   auto cost = segment_cost(stroke, sink);
   if (!cost) return platform::forward_error(cost);
-  if (auto fits = check_run_cost(sink, *cost); !fits) return fits;
-  const std::array<NativePoint, 2> ends = {from, to};
-  auto mapped = map_native_points(ends, frame, slot);
-  if (!mapped) return platform::forward_error(mapped);
-  paint_ir::PaintCommand command{paint_ir::DrawLines{*std::move(mapped), stroke, sink.current_group_source()}, {}};
-  return sink.push_command(std::move(command), *cost, 0);
+  return sink.emit(*cost, [&]() -> SourceRenderResult<paint_ir::PaintCommand> {
+    const std::array<NativePoint, 2> ends = {from, to};
+    auto mapped = map_native_points(ends, frame, slot);
+    if (!mapped) return platform::forward_error(mapped);
+    return paint_ir::PaintCommand{paint_ir::DrawLines{*std::move(mapped), stroke, sink.current_group_source()}, {}};
+  });
 }
 
 SourceRenderResult<void> paint_native_polygon(std::uint64_t slot, const sch::PolygonRecord& polygon,

@@ -45,12 +45,12 @@ SourceRenderResult<void> emit_power_segment(std::uint64_t slot, const NativeShap
   if (!stroke) return platform::forward_error(stroke);
   auto cost = segment_cost(*stroke, sink);
   if (!cost) return platform::forward_error(cost);
-  if (auto fits = check_run_cost(sink, *cost); !fits) return fits;
-  paint_ir::PaintCommand command{
-      paint_ir::DrawLines{{power_mil_point(frame, a), power_mil_point(frame, b)}, *std::move(stroke),
-                          sink.current_group_source()},
-      {}};
-  return sink.push_command(std::move(command), *cost, 0);
+  return sink.emit(*cost, [&] {
+    return paint_ir::PaintCommand{
+        paint_ir::DrawLines{{power_mil_point(frame, a), power_mil_point(frame, b)}, *std::move(stroke),
+                            sink.current_group_source()},
+        {}};
+  });
 }
 
 SourceRenderResult<void> emit_power_circle(std::uint64_t slot, const NativeShapeFrame& frame, std::uint32_t color,
@@ -76,14 +76,15 @@ SourceRenderResult<void> emit_power_arc(std::uint64_t slot, const NativeShapeFra
   if (!style) return platform::forward_error(style);
   auto cost = draw_arc_cost(*style, sink.current_group_source(), {});
   if (!cost) return platform::forward_error(cost);
-  if (auto fits = check_run_cost(sink, *cost); !fits) return fits;
-  const paint_ir::NumberList centre_mil = power_mil_point(frame, centre);
-  auto size = frame.map_pen_width(slot, kPowerArcSize);
-  if (!size) return platform::forward_error(size);
-  paint_ir::PaintCommand command{paint_ir::DrawArc{centre_mil, size->transformed_width_mil, size->transformed_width_mil,
-                                                   start, end - start, *std::move(stroke), sink.current_group_source()},
-                                 {}};
-  return sink.push_command(std::move(command), *cost, 0);
+  return sink.emit(*cost, [&]() -> SourceRenderResult<paint_ir::PaintCommand> {
+    const paint_ir::NumberList centre_mil = power_mil_point(frame, centre);
+    auto size = frame.map_pen_width(slot, kPowerArcSize);
+    if (!size) return platform::forward_error(size);
+    return paint_ir::PaintCommand{
+        paint_ir::DrawArc{centre_mil, size->transformed_width_mil, size->transformed_width_mil, start, end - start,
+                          *std::move(stroke), sink.current_group_source()},
+        {}};
+  });
 }
 
 SourceRenderResult<std::string_view> check_power_display_text(std::uint64_t slot, std::string_view text) {

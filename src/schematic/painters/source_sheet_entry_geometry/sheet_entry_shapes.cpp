@@ -171,10 +171,10 @@ SourceRenderResult<void> emit_sheet_entry_shape(Slot slot, const SourceView& vie
   for (const paint_ir::FilledPaint& paint : paints) {
     auto cost = polygons_command_cost(mapped.size(), paint, sink);
     if (!cost) return platform::forward_error(cost);
-    PaintCost checked = *cost;
-    if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
-    paint_ir::DrawPolygons command{{mapped}, paint, sink.current_group_source()};
-    if (auto pushed = sink.push_command(paint_ir::PaintCommand{std::move(command), {}}, *cost, 0); !pushed) return pushed;
+    const auto figure = [&] {
+      return paint_ir::PaintCommand{paint_ir::DrawPolygons{{mapped}, paint, sink.current_group_source()}, {}};
+    };
+    if (auto pushed = sink.emit(*cost, figure); !pushed) return pushed;
   }
   return {};
 }

@@ -22,12 +22,12 @@ std::int32_t grid_count(float quotient) {
 
 SourceRenderResult<void> emit_zone_tick(NativeIntPoint a, NativeIntPoint b, const ZoneStyle& style,
                                         const SourceView& view, PaintSink& sink) {
-  PaintCost checked = style.line_cost;
-  if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
-  const MilPoint ma = view.frame.map_point_mil_unchecked(a.x, a.y);
-  const MilPoint mb = view.frame.map_point_mil_unchecked(b.x, b.y);
-  paint_ir::DrawLines command{{{ma.x, ma.y}, {mb.x, mb.y}}, style.stroke, sink.current_group_source()};
-  return sink.push_command(paint_ir::PaintCommand{std::move(command), {}}, style.line_cost, 0);
+  return sink.emit(style.line_cost, [&] {
+    const MilPoint ma = view.frame.map_point_mil_unchecked(a.x, a.y);
+    const MilPoint mb = view.frame.map_point_mil_unchecked(b.x, b.y);
+    return paint_ir::PaintCommand{
+        paint_ir::DrawLines{{{ma.x, ma.y}, {mb.x, mb.y}}, style.stroke, sink.current_group_source()}, {}};
+  });
 }
 
 SourceRenderResult<void> emit_zone_label(Slot slot, NativeIntPoint anchor, std::u16string_view label,
@@ -76,14 +76,12 @@ SourceRenderResult<void> emit_native_grid_lines(Slot slot, const NativeGridSpec&
   while (spec.vertical ? p < hi : p > hi) {
     const bool before = spec.vertical ? p < lo : p > lo;
     if (!before) {
-      PaintCost checked = line_cost;
-      if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
-      paint_ir::PointList points = spec.vertical ? paint_ir::PointList{mil(p, y0), mil(p, y1)}
-                                                 : paint_ir::PointList{mil(x0, p), mil(x1, p)};
-      paint_ir::DrawLines command{std::move(points), stroke, sink.current_group_source()};
-      if (auto pushed = sink.push_command(paint_ir::PaintCommand{std::move(command), {}}, line_cost, 0); !pushed) {
-        return pushed;
-      }
+      const auto line = [&] {
+        paint_ir::PointList points =
+            spec.vertical ? paint_ir::PointList{mil(p, y0), mil(p, y1)} : paint_ir::PointList{mil(x0, p), mil(x1, p)};
+        return paint_ir::PaintCommand{paint_ir::DrawLines{std::move(points), stroke, sink.current_group_source()}, {}};
+      };
+      if (auto pushed = sink.emit(line_cost, line); !pushed) return pushed;
     }
     const float next = p + increment;
     if (next == p) return std::unexpected(appearance_refusal(slot, "unsupported_native_grid_progress"));

@@ -146,12 +146,12 @@ SourceRenderResult<void> emit_text(std::uint64_t slot, FontIdentityId identity, 
   if (!font_units) return platform::forward_error(font_units);
   auto cost = text_command_cost(command.text, *font_units, command.brush, command.source, extensions);
   if (!cost) return platform::forward_error(cost);
-  PaintCost checked = *cost;
-  if (auto fits = sink.check_cost_with_bounds(checked); !fits) return platform::forward_error(fits);
-  auto pinned = registry.pinned_paint_font(identity, frame);
-  if (!pinned) return platform::forward_error(pinned);
-  command.font = std::move(*pinned);
-  return sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), std::move(extensions)}, *cost);
+  return sink.emit(*cost, [&]() -> SourceRenderResult<paint_ir::PaintCommand> {
+    auto pinned = registry.pinned_paint_font(identity, frame);
+    if (!pinned) return platform::forward_error(pinned);
+    command.font = std::move(*pinned);
+    return paint_ir::PaintCommand{std::move(command), std::move(extensions)};
+  });
 }
 
 SourceRenderResult<void> emit_text_at(std::uint64_t slot, const NativeShapeFrame& frame, FontIdentityId identity,
@@ -248,12 +248,10 @@ SourceRenderResult<void> emit_text_overbars(std::uint64_t slot, const NativeShap
     if (!style) return platform::forward_error(style);
     auto cost = draw_lines_cost(2, *style, sink.current_group_source(), {});
     if (!cost) return platform::forward_error(cost);
-    PaintCost checked = *cost;
-    if (auto fits = sink.check_cost_with_optional_bounds(checked, true); !fits) return platform::forward_error(fits);
-    paint_ir::DrawLines bar{std::move(points), stroke, sink.current_group_source()};
-    if (auto pushed = sink.push_drawing_command(paint_ir::PaintCommand{std::move(bar), {}}, *cost); !pushed) {
-      return platform::forward_error(pushed);
-    }
+    const auto bar = [&] {
+      return paint_ir::PaintCommand{paint_ir::DrawLines{std::move(points), stroke, sink.current_group_source()}, {}};
+    };
+    if (auto pushed = sink.emit(*cost, bar); !pushed) return pushed;
   }
   return {};
 }

@@ -51,10 +51,10 @@ SourceRenderResult<void> marker_lines(const SourceView& view, PaintSink& sink, p
   if (!style) return platform::forward_error(style);
   auto cost = draw_lines_cost(points.size(), *style, sink.current_group_source(), {});
   if (!cost) return platform::forward_error(cost);
-  PaintCost checked = *cost;
-  if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
-  paint_ir::DrawLines command{marker_points(view.frame, points), std::move(stroke), sink.current_group_source()};
-  return sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), {}}, *cost);
+  return sink.emit(*cost, [&] {
+    return paint_ir::PaintCommand{
+        paint_ir::DrawLines{marker_points(view.frame, points), std::move(stroke), sink.current_group_source()}, {}};
+  });
 }
 
 SourceRenderResult<void> marker_triangle(const SourceView& view, PaintSink& sink, paint_ir::FilledPaint paint,
@@ -63,10 +63,10 @@ SourceRenderResult<void> marker_triangle(const SourceView& view, PaintSink& sink
   if (!style) return platform::forward_error(style);
   auto cost = draw_polygons_cost(points.size(), *style, sink.current_group_source(), {});
   if (!cost) return platform::forward_error(cost);
-  PaintCost checked = *cost;
-  if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
-  paint_ir::DrawPolygons command{{marker_points(view.frame, points)}, std::move(paint), sink.current_group_source()};
-  return sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), {}}, *cost);
+  return sink.emit(*cost, [&] {
+    return paint_ir::PaintCommand{
+        paint_ir::DrawPolygons{{marker_points(view.frame, points)}, std::move(paint), sink.current_group_source()}, {}};
+  });
 }
 
 SourceRenderResult<void> marker_box(Slot slot, const SourceView& view, PaintSink& sink, paint_ir::Stroke stroke,

@@ -108,14 +108,14 @@ SourceRenderResult<void> push_native_rectangle(Slot slot, double cx, double cy, 
   if (!style) return platform::forward_error(style);
   auto cost = draw_rounded_rectangle_cost(*style, sink.current_group_source(), {});
   if (!cost) return platform::forward_error(cost);
-  PaintCost checked = *cost;
-  if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
-  paint_ir::DrawRoundedRectangle command{{mapped->min_x, mapped->min_y, mapped->max_x, mapped->max_y},
-                                         mapped->radius_x,
-                                         mapped->radius_y,
-                                         std::move(paint),
-                                         sink.current_group_source()};
-  return sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), {}}, *cost);
+  return sink.emit(*cost, [&] {
+    paint_ir::DrawRoundedRectangle rect{{mapped->min_x, mapped->min_y, mapped->max_x, mapped->max_y},
+                                        mapped->radius_x,
+                                        mapped->radius_y,
+                                        std::move(paint),
+                                        sink.current_group_source()};
+    return paint_ir::PaintCommand{std::move(rect), {}};
+  });
 }
 
 bool needs_mixed_contacts(SlotCursor& cursor, std::span<const std::uint8_t> admitted,

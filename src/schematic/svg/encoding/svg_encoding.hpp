@@ -14,17 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/forward_error.hpp"
 #include "schematic/document/paint_ir/paint_ir.hpp"
 #include "schematic/svg/encoding/svg_number.hpp"
 #include "schematic/svg/svg_render_error.hpp"
-
-// Returns the error of a failed result from the enclosing function.
-#define NORVEX_SVG_TRY(expr)                                             \
-  do {                                                                   \
-    if (auto norvex_svg_result_ = (expr); !norvex_svg_result_) {         \
-      return std::unexpected(std::move(norvex_svg_result_).error());     \
-    }                                                                    \
-  } while (false)
 
 namespace norvex::schematic::svg {
 

@@ -37,12 +37,13 @@ SvgRenderResult<std::string> gradient_attributes(SvgWriterState& state, const pa
   for (const auto* n : {&x1, &y1, &x2, &y2, &a1, &a2}) {
     if (!*n) return std::unexpected(n->error());
   }
-  NORVEX_SVG_TRY(write_limited(
+  auto written = write_limited(
       state, {"<linearGradient id=\"", id, "\" gradientUnits=\"userSpaceOnUse\" x1=\"", x1->view(), "\" y1=\"",
               y1->view(), "\" x2=\"", x2->view(), "\" y2=\"", y2->view(),
               "\" spreadMethod=\"pad\" color-interpolation=\"sRGB\"><stop offset=\"0\" stop-color=\"", c1->rgb,
               "\" stop-opacity=\"", a1->view(), "\"/><stop offset=\"1\" stop-color=\"", c2->rgb, "\" stop-opacity=\"",
-              a2->view(), "\"/></linearGradient>"}));
+              a2->view(), "\"/></linearGradient>"});
+  if (!written) return platform::forward_error(written);
   return format_limited(state.limit, {" fill=\"url(#", id, ")\""});
 }
 
@@ -71,12 +72,13 @@ SvgRenderResult<std::string> pattern_attributes(SvgWriterState& state, const pai
   for (const auto* n : {&x, &y, &w, &h, &r, &o}) {
     if (!*n) return std::unexpected(n->error());
   }
-  NORVEX_SVG_TRY(write_limited(
+  auto written = write_limited(
       state, {"<pattern id=\"", id, "\" patternUnits=\"userSpaceOnUse\" x=\"", x->view(), "\" y=\"", y->view(),
               "\" width=\"", w->view(), "\" height=\"", h->view(), "\" patternTransform=\"rotate(", r->view(), " ",
               x->view(), " ", y->view(), ")\"><use href=\"#", symbol->second, "\" x=\"", x->view(), "\" y=\"",
               y->view(), "\" width=\"", w->view(), "\" height=\"", h->view(), "\" opacity=\"", o->view(),
-              "\"/></pattern>"}));
+              "\"/></pattern>"});
+  if (!written) return platform::forward_error(written);
   return format_limited(state.limit, {" fill=\"url(#", id, ")\""});
 }
 

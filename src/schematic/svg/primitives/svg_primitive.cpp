@@ -196,7 +196,7 @@ SvgRenderResult<std::string> draw_rounded_rectangle(SvgWriterState& state, const
   if (native) {
     const double perimeter = 2 * (w + h);
     if (!std::isfinite(perimeter)) return svg_failure(SvgRenderError::DerivedValue{i});
-    NORVEX_SVG_TRY(from_stroke(check_dash_budget(state, perimeter, *stroke), i));
+    if (auto ok = from_stroke(check_dash_budget(state, perimeter, *stroke), i); !ok) return platform::forward_error(ok);
     auto radius = radius_text();
     if (!radius) return radius;
     auto box = box_texts();
@@ -207,7 +207,7 @@ SvgRenderResult<std::string> draw_rounded_rectangle(SvgWriterState& state, const
                                                 "\" width=\"", (*box)[2].view(), "\" height=\"", (*box)[3].view(),
                                                 "\"", *radius, *attributes, transform, "/>"});
     if (!element) return element;
-    NORVEX_SVG_TRY(from_stroke(count_stroke_bytes(state, element->size()), i));
+    if (auto ok = from_stroke(count_stroke_bytes(state, element->size()), i); !ok) return platform::forward_error(ok);
     return element;
   }
   if (rx == 0 || ry == 0) {
@@ -230,14 +230,14 @@ SvgRenderResult<std::string> draw_rounded_rectangle(SvgWriterState& state, const
     pieces.push_back(*arc);
     return {};
   };
-  NORVEX_SVG_TRY(line({x0 + rx, y0}, {x1 - rx, y0}));
-  NORVEX_SVG_TRY(quarter({x1 - rx, y0 + ry}, -90));
-  NORVEX_SVG_TRY(line({x1, y0 + ry}, {x1, y1 - ry}));
-  NORVEX_SVG_TRY(quarter({x1 - rx, y1 - ry}, 0));
-  NORVEX_SVG_TRY(line({x1 - rx, y1}, {x0 + rx, y1}));
-  NORVEX_SVG_TRY(quarter({x0 + rx, y1 - ry}, 90));
-  NORVEX_SVG_TRY(line({x0, y1 - ry}, {x0, y0 + ry}));
-  NORVEX_SVG_TRY(quarter({x0 + rx, y0 + ry}, 180));
+  if (auto ok = line({x0 + rx, y0}, {x1 - rx, y0}); !ok) return platform::forward_error(ok);
+  if (auto ok = quarter({x1 - rx, y0 + ry}, -90); !ok) return platform::forward_error(ok);
+  if (auto ok = line({x1, y0 + ry}, {x1, y1 - ry}); !ok) return platform::forward_error(ok);
+  if (auto ok = quarter({x1 - rx, y1 - ry}, 0); !ok) return platform::forward_error(ok);
+  if (auto ok = line({x1 - rx, y1}, {x0 + rx, y1}); !ok) return platform::forward_error(ok);
+  if (auto ok = quarter({x0 + rx, y1 - ry}, 90); !ok) return platform::forward_error(ok);
+  if (auto ok = line({x0, y1 - ry}, {x0, y0 + ry}); !ok) return platform::forward_error(ok);
+  if (auto ok = quarter({x0 + rx, y0 + ry}, 180); !ok) return platform::forward_error(ok);
   auto contour = build_stroke_contour(std::move(pieces), true);
   if (!contour) return std::unexpected(stroke_error_to_svg(contour.error(), i));
   std::vector<StrokeContour> contours;
@@ -300,7 +300,7 @@ StrokeResult<std::string> stroke_svg_figures(const std::vector<std::vector<SvgPo
 
 SvgRenderResult<paint_ir::Stroke> resolve_svg_stroke(const SvgWriterState& state, const paint_ir::Stroke& stroke,
                                                      std::uint64_t i) {
-  NORVEX_SVG_TRY(split_svg_colour(stroke.color, i));
+  if (auto written = split_svg_colour(stroke.color, i); !written) return platform::forward_error(written);
   if (!all_finite({stroke.transformed_width_mil, stroke.realized_width_mil, stroke.device_pixels_per_mil,
                    stroke.miter_limit, stroke.dash_offset}) ||
       stroke.transformed_width_mil < 0 || stroke.realized_width_mil < 0 || !(stroke.device_pixels_per_mil > 0) ||

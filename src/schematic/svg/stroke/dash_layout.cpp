@@ -43,7 +43,7 @@ StrokeResult<std::vector<StrokePiece>> layout_dash_pieces(SvgWriterState& state,
   std::vector<StrokePiece> pieces;
   const std::vector<double>& d = pattern->entries;
   if (d.empty()) {
-    NORVEX_STROKE_TRY(count_piece(state));
+    if (auto ok = count_piece(state); !ok) return platform::forward_error(ok);
     if (contour.closed) {
       pieces.push_back({0, total, stroke.dash_cap, stroke.dash_cap});
     } else {
@@ -94,7 +94,7 @@ StrokeResult<std::vector<StrokePiece>> layout_dash_pieces(SvgWriterState& state,
     const double len = d[k] - inner;
     const double end = std::isnan(total) ? pos + len : std::min(pos + len, total);
     if (k % 2 == 0) {
-      NORVEX_STROKE_TRY(count_piece(state));
+      if (auto ok = count_piece(state); !ok) return platform::forward_error(ok);
       pieces.push_back({pos, end, stroke.dash_cap, stroke.dash_cap});
     }
     k = (k + 1) % n;

@@ -83,18 +83,24 @@ StrokeResult<std::string> stroke_base_attributes(const paint_ir::Stroke& stroke,
   auto colour = split_stroke_colour(stroke.color);
   if (!colour) return platform::forward_error(colour);
   std::string out;
-  NORVEX_STROKE_TRY(push_stroke_text(out, limit, {" stroke=\"", colour->rgb, "\""}));
+  if (auto pushed = push_stroke_text(out, limit, {" stroke=\"", colour->rgb, "\""}); !pushed) {
+    return platform::forward_error(pushed);
+  }
   if (colour->opacity < 1) {
     auto opacity = stroke_number(colour->opacity, NumberForm::Shortest);
     if (!opacity) return platform::forward_error(opacity);
-    NORVEX_STROKE_TRY(push_stroke_text(out, limit, {" stroke-opacity=\"", opacity->view(), "\""}));
+    if (auto pushed = push_stroke_text(out, limit, {" stroke-opacity=\"", opacity->view(), "\""}); !pushed) {
+      return platform::forward_error(pushed);
+    }
   }
   if (stroke.transformed_width_mil != 0 || !stroke.minimum_device_width_px || is_dashed(stroke)) {
     auto width = stroke_number(stroke.realized_width_mil, NumberForm::Compact);
     if (!width) return platform::forward_error(width);
-    NORVEX_STROKE_TRY(push_stroke_text(out, limit, {" stroke-width=\"", width->view(), "\""}));
+    if (auto pushed = push_stroke_text(out, limit, {" stroke-width=\"", width->view(), "\""}); !pushed) {
+      return platform::forward_error(pushed);
+    }
   } else {
-    NORVEX_STROKE_TRY(push_stroke_text(out, limit, {" class=\"h\""}));
+    if (auto pushed = push_stroke_text(out, limit, {" class=\"h\""}); !pushed) return platform::forward_error(pushed);
   }
   return out;
 }
@@ -109,17 +115,20 @@ StrokeResult<std::string> dash_attributes(const paint_ir::Stroke& stroke, Number
     if (!entry) return platform::forward_error(entry);
     if (i > 0) {
       if (list.size() >= limit) return std::unexpected(StrokeErrorKind::AllocationLimit);
-      NORVEX_STROKE_TRY(push_stroke_text(list, limit, {" "}));
+      if (auto pushed = push_stroke_text(list, limit, {" "}); !pushed) return platform::forward_error(pushed);
     }
-    NORVEX_STROKE_TRY(push_stroke_text(list, limit, {entry->view()}));
+    if (auto pushed = push_stroke_text(list, limit, {entry->view()}); !pushed) return platform::forward_error(pushed);
   }
   const double offset = stroke.dash_offset * stroke.realized_width_mil;
   if (!std::isfinite(offset)) return std::unexpected(StrokeErrorKind::DerivedDash);
   auto offset_text = stroke_number(offset, form);
   if (!offset_text) return platform::forward_error(offset_text);
   std::string out;
-  NORVEX_STROKE_TRY(push_stroke_text(
-      out, limit, {" stroke-dasharray=\"", list, "\" stroke-dashoffset=\"", offset_text->view(), "\""}));
+  if (auto pushed = push_stroke_text(
+          out, limit, {" stroke-dasharray=\"", list, "\" stroke-dashoffset=\"", offset_text->view(), "\""});
+      !pushed) {
+    return platform::forward_error(pushed);
+  }
   return out;
 }
 
@@ -129,14 +138,16 @@ StrokeResult<std::string> path_stroke_attributes(const paint_ir::Stroke& stroke,
   if (!out) return out;
   auto miter = stroke_number(stroke.miter_limit, NumberForm::Shortest);
   if (!miter) return platform::forward_error(miter);
-  NORVEX_STROKE_TRY(push_stroke_text(*out, limit,
+  if (auto pushed = push_stroke_text(*out, limit,
                                      {" stroke-linecap=\"", cap_svg_name(cap), "\" stroke-linejoin=\"",
-                                      join_svg_name(stroke.line_join), "\" stroke-miterlimit=\"", miter->view(),
-                                      "\""}));
+                                      join_svg_name(stroke.line_join), "\" stroke-miterlimit=\"", miter->view(), "\""});
+      !pushed) {
+    return platform::forward_error(pushed);
+  }
   if (with_dashes && is_dashed(stroke)) {
     auto dashes = dash_attributes(stroke, NumberForm::Shortest, limit);
     if (!dashes) return platform::forward_error(dashes);
-    NORVEX_STROKE_TRY(push_stroke_text(*out, limit, {*dashes}));
+    if (auto pushed = push_stroke_text(*out, limit, {*dashes}); !pushed) return platform::forward_error(pushed);
   }
   return out;
 }
@@ -147,22 +158,31 @@ StrokeResult<std::string> shape_stroke_attributes(const paint_ir::Stroke& stroke
   if (!out) return out;
   const LineCap cap = effective_cap(stroke);
   if (cap != LineCap::Round) {
-    NORVEX_STROKE_TRY(push_stroke_text(*out, limit,
-                                       {" stroke-linecap=\"", cap == LineCap::Square ? "square" : "butt", "\""}));
+    if (auto pushed =
+            push_stroke_text(*out, limit, {" stroke-linecap=\"", cap == LineCap::Square ? "square" : "butt", "\""});
+        !pushed) {
+      return platform::forward_error(pushed);
+    }
   }
   if (with_joins) {
     const std::string_view join =
         sharp_corners && stroke.line_join == LineJoin::Miter ? "miter" : join_svg_name(stroke.line_join);
-    if (join != "round") NORVEX_STROKE_TRY(push_stroke_text(*out, limit, {" stroke-linejoin=\"", join, "\""}));
+    if (join != "round") {
+      if (auto pushed = push_stroke_text(*out, limit, {" stroke-linejoin=\"", join, "\""}); !pushed) {
+        return platform::forward_error(pushed);
+      }
+    }
     if (join == "miter" || join == "miter-clip") {
       auto miter = stroke_number(stroke.miter_limit, NumberForm::Shortest);
       if (!miter) return platform::forward_error(miter);
-      NORVEX_STROKE_TRY(push_stroke_text(*out, limit, {" stroke-miterlimit=\"", miter->view(), "\""}));
+      if (auto pushed = push_stroke_text(*out, limit, {" stroke-miterlimit=\"", miter->view(), "\""}); !pushed) {
+        return platform::forward_error(pushed);
+      }
     }
   }
   auto dashes = dash_attributes(stroke, NumberForm::Compact, limit);
   if (!dashes) return platform::forward_error(dashes);
-  NORVEX_STROKE_TRY(push_stroke_text(*out, limit, {*dashes}));
+  if (auto pushed = push_stroke_text(*out, limit, {*dashes}); !pushed) return platform::forward_error(pushed);
   return out;
 }
 
@@ -172,11 +192,14 @@ StrokeResult<std::string> cap_fill_attributes(std::string_view colour, std::uint
   std::string opacity;
   if (split->opacity < 1) {
     auto text = stroke_number(split->opacity, NumberForm::Shortest);
-    if (!text) return platform::forward_error(text);
+    if (!text) return std::unexpected(text.error());
     opacity.append(" fill-opacity=\"").append(text->view()).append("\"");
   }
   std::string out;
-  NORVEX_STROKE_TRY(push_stroke_text(out, limit, {" fill=\"", split->rgb, "\"", opacity, " stroke=\"none\""}));
+  if (auto pushed = push_stroke_text(out, limit, {" fill=\"", split->rgb, "\"", opacity, " stroke=\"none\""});
+      !pushed) {
+    return platform::forward_error(pushed);
+  }
   return out;
 }
 

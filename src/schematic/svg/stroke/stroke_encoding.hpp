@@ -19,13 +19,6 @@ namespace norvex::schematic::svg {
 template <class T>
 using StrokeResult = std::expected<T, StrokeErrorKind>;
 
-#define NORVEX_STROKE_TRY(expr)                                   \
-  do {                                                            \
-    if (auto norvex_stroke_result_ = (expr); !norvex_stroke_result_) { \
-      return std::unexpected(norvex_stroke_result_.error());      \
-    }                                                             \
-  } while (false)
-
 enum class NumberForm : std::uint8_t { Compact, Shortest };
 
 StrokeResult<SvgNumberText> stroke_number(double value, NumberForm form);

@@ -37,13 +37,15 @@ StrokeResult<std::string> contour_path_data(const StrokeContour& contour, std::u
   auto start = point_text(first.start.x, first.start.y, form);
   if (!start) return platform::forward_error(start);
   std::string data;
-  NORVEX_STROKE_TRY(push_stroke_text(data, limit, {"M ", *start}));
+  if (auto pushed = push_stroke_text(data, limit, {"M ", *start}); !pushed) return platform::forward_error(pushed);
   for (const StrokeSegment& segment : contour.segments) {
     auto text = segment_path_text(segment, 0, 1, form);
     if (!text) return platform::forward_error(text);
-    NORVEX_STROKE_TRY(push_stroke_text(data, limit, {" ", *text}));
+    if (auto pushed = push_stroke_text(data, limit, {" ", *text}); !pushed) return platform::forward_error(pushed);
   }
-  if (contour.closed) NORVEX_STROKE_TRY(push_stroke_text(data, limit, {" Z"}));
+  if (contour.closed) {
+    if (auto pushed = push_stroke_text(data, limit, {" Z"}); !pushed) return platform::forward_error(pushed);
+  }
   return data;
 }
 
@@ -51,7 +53,11 @@ StrokeResult<std::string> write_native(const std::vector<const StrokeContour*>& 
                                        const paint_ir::Stroke& stroke, std::string_view extra,
                                        SvgWriterState& state) {
   const std::uint64_t limit = state.limit;
-  for (const StrokeContour* contour : selected) NORVEX_STROKE_TRY(check_dash_budget(state, contour->total(), stroke));
+  for (const StrokeContour* contour : selected) {
+    if (auto checked = check_dash_budget(state, contour->total(), stroke); !checked) {
+      return platform::forward_error(checked);
+    }
+  }
   std::string element;
   const bool dashed = is_dashed(stroke);
   if (selected.size() == 1 && !dashed) {
@@ -63,11 +69,17 @@ StrokeResult<std::string> write_native(const std::vector<const StrokeContour*>& 
       for (std::size_t i = 0; i < contour.segments.size(); ++i) {
         auto text = point_text(contour.segments[i].start.x, contour.segments[i].start.y, NumberForm::Compact);
         if (!text) return platform::forward_error(text);
-        NORVEX_STROKE_TRY(push_stroke_text(points, limit, {i > 0 ? " " : "", *text}));
+        if (auto pushed = push_stroke_text(points, limit, {i > 0 ? " " : "", *text}); !pushed) {
+          return platform::forward_error(pushed);
+        }
       }
       auto attributes = shape_stroke_attributes(stroke, true, false, limit);
       if (!attributes) return platform::forward_error(attributes);
-      NORVEX_STROKE_TRY(push_stroke_text(element, limit, {"<polygon points=\"", points, "\"", *attributes, extra, "/>"}));
+      if (auto pushed =
+              push_stroke_text(element, limit, {"<polygon points=\"", points, "\"", *attributes, extra, "/>"});
+          !pushed) {
+        return platform::forward_error(pushed);
+      }
     } else if (!contour.closed && contour.segments.size() == 1 && !contour.segments.front().arc) {
       const StrokeSegment& line = contour.segments.front();
       auto x1 = stroke_number(line.start.x, NumberForm::Compact);
@@ -79,9 +91,12 @@ StrokeResult<std::string> write_native(const std::vector<const StrokeContour*>& 
       }
       auto attributes = shape_stroke_attributes(stroke, false, false, limit);
       if (!attributes) return platform::forward_error(attributes);
-      NORVEX_STROKE_TRY(push_stroke_text(element, limit,
+      if (auto pushed = push_stroke_text(element, limit,
                                          {"<line x1=\"", x1->view(), "\" y1=\"", y1->view(), "\" x2=\"", x2->view(),
-                                          "\" y2=\"", y2->view(), "\"", *attributes, extra, "/>"}));
+                                          "\" y2=\"", y2->view(), "\"", *attributes, extra, "/>"});
+          !pushed) {
+        return platform::forward_error(pushed);
+      }
     }
   }
   if (element.empty()) {
@@ -89,13 +104,17 @@ StrokeResult<std::string> write_native(const std::vector<const StrokeContour*>& 
     for (std::size_t i = 0; i < selected.size(); ++i) {
       auto text = contour_path_data(*selected[i], limit);
       if (!text) return platform::forward_error(text);
-      NORVEX_STROKE_TRY(push_stroke_text(data, limit, {i > 0 ? " " : "", *text}));
+      if (auto pushed = push_stroke_text(data, limit, {i > 0 ? " " : "", *text}); !pushed) {
+        return platform::forward_error(pushed);
+      }
     }
     auto attributes = path_stroke_attributes(stroke, effective_cap(stroke), true, limit);
     if (!attributes) return platform::forward_error(attributes);
-    NORVEX_STROKE_TRY(push_stroke_text(element, limit, {"<path d=\"", data, "\"", *attributes, extra, "/>"}));
+    if (auto pushed = push_stroke_text(element, limit, {"<path d=\"", data, "\"", *attributes, extra, "/>"}); !pushed) {
+      return platform::forward_error(pushed);
+    }
   }
-  NORVEX_STROKE_TRY(count_stroke_bytes(state, element.size()));
+  if (auto ok = count_stroke_bytes(state, element.size()); !ok) return platform::forward_error(ok);
   return element;
 }
 
@@ -119,22 +138,31 @@ StrokeResult<std::string> cap_element(SvgPoint p, SvgPoint direction, LineCap ca
   if (cap == LineCap::Triangle) {
     auto tip = text_of({p.x + h * direction.x, p.y + h * direction.y});
     if (!tip) return platform::forward_error(tip);
-    NORVEX_STROKE_TRY(push_stroke_text(out, limit, {"<polygon points=\"", *at, " ", *bt, " ", *tip, "\"", *fill, "/>"}));
+    if (auto pushed = push_stroke_text(out, limit, {"<polygon points=\"", *at, " ", *bt, " ", *tip, "\"", *fill, "/>"});
+        !pushed) {
+      return platform::forward_error(pushed);
+    }
   } else if (cap == LineCap::Square) {
     auto bf = text_of({b.x + h * direction.x, b.y + h * direction.y});
     if (!bf) return platform::forward_error(bf);
     auto af = text_of({a.x + h * direction.x, a.y + h * direction.y});
     if (!af) return platform::forward_error(af);
-    NORVEX_STROKE_TRY(
-        push_stroke_text(out, limit, {"<polygon points=\"", *at, " ", *bt, " ", *bf, " ", *af, "\"", *fill, "/>"}));
+    if (auto pushed =
+            push_stroke_text(out, limit, {"<polygon points=\"", *at, " ", *bt, " ", *bf, " ", *af, "\"", *fill, "/>"});
+        !pushed) {
+      return platform::forward_error(pushed);
+    }
   } else {
     auto ht = stroke_number(h, NumberForm::Shortest);
     if (!ht) return platform::forward_error(ht);
     auto pt = text_of(p);
     if (!pt) return platform::forward_error(pt);
-    NORVEX_STROKE_TRY(push_stroke_text(out, limit,
-                                       {"<path d=\"M ", *at, " A ", ht->view(), " ", ht->view(), " 0 0 1 ", *bt,
-                                        " L ", *pt, " Z\"", *fill, "/>"}));
+    if (auto pushed = push_stroke_text(
+            out, limit,
+            {"<path d=\"M ", *at, " A ", ht->view(), " ", ht->view(), " 0 0 1 ", *bt, " L ", *pt, " Z\"", *fill, "/>"});
+        !pushed) {
+      return platform::forward_error(pushed);
+    }
   }
   return out;
 }
@@ -144,7 +172,7 @@ StrokeResult<std::string> piece_body(const StrokeContour& contour, const StrokeP
   auto start_text = point_text(start.x, start.y, NumberForm::Shortest);
   if (!start_text) return platform::forward_error(start_text);
   std::string data;
-  NORVEX_STROKE_TRY(push_stroke_text(data, limit, {"M ", *start_text}));
+  if (auto pushed = push_stroke_text(data, limit, {"M ", *start_text}); !pushed) return platform::forward_error(pushed);
   std::size_t k = 0;
   while (k < contour.cumulative.size() && contour.cumulative[k] <= piece.start) ++k;
   for (; k < contour.segments.size(); ++k) {
@@ -156,14 +184,17 @@ StrokeResult<std::string> piece_body(const StrokeContour& contour, const StrokeP
     if (hi > lo) {
       auto text = segment_path_text(segment, (lo - a) / segment.length, (hi - a) / segment.length, NumberForm::Shortest);
       if (!text) return platform::forward_error(text);
-      NORVEX_STROKE_TRY(push_stroke_text(data, limit, {" ", *text}));
+      if (auto pushed = push_stroke_text(data, limit, {" ", *text}); !pushed) return platform::forward_error(pushed);
     }
     if (b >= piece.end) break;
   }
   auto attributes = path_stroke_attributes(stroke, LineCap::Flat, false, limit);
   if (!attributes) return platform::forward_error(attributes);
   std::string out;
-  NORVEX_STROKE_TRY(push_stroke_text(out, limit, {"<path d=\"", data, "\" fill=\"none\"", *attributes, "/>"}));
+  if (auto pushed = push_stroke_text(out, limit, {"<path d=\"", data, "\" fill=\"none\"", *attributes, "/>"});
+      !pushed) {
+    return platform::forward_error(pushed);
+  }
   return out;
 }
 
@@ -201,27 +232,35 @@ StrokeResult<std::string> write_expanded(const std::vector<const StrokeContour*>
         }
         auto fill = cap_fill_attributes(stroke.color, limit);
         if (!fill) return platform::forward_error(fill);
-        NORVEX_STROKE_TRY(push_stroke_text(
-            text, limit, {"<circle cx=\"", cx->view(), "\" cy=\"", cy->view(), "\" r=\"", r->view(), "\"", *fill, "/>"}));
+        if (auto pushed = push_stroke_text(
+                text, limit,
+                {"<circle cx=\"", cx->view(), "\" cy=\"", cy->view(), "\" r=\"", r->view(), "\"", *fill, "/>"});
+            !pushed) {
+          return platform::forward_error(pushed);
+        }
       } else {
         if (piece.end > piece.start) {
           auto body = piece_body(*contour, piece, from->point, stroke, limit);
           if (!body) return platform::forward_error(body);
-          NORVEX_STROKE_TRY(push_stroke_text(text, limit, {*body}));
+          if (auto pushed = push_stroke_text(text, limit, {*body}); !pushed) return platform::forward_error(pushed);
         }
         auto start_cap = cap_element(from->point, {-from->tangent.x, -from->tangent.y}, piece.start_cap, stroke, limit);
         if (!start_cap) return platform::forward_error(start_cap);
         auto end_cap = cap_element(to->point, to->tangent, piece.end_cap, stroke, limit);
         if (!end_cap) return platform::forward_error(end_cap);
-        NORVEX_STROKE_TRY(push_stroke_text(text, limit, {*start_cap, *end_cap}));
+        if (auto pushed = push_stroke_text(text, limit, {*start_cap, *end_cap}); !pushed) {
+          return platform::forward_error(pushed);
+        }
       }
-      NORVEX_STROKE_TRY(count_stroke_bytes(state, text.size()));
-      NORVEX_STROKE_TRY(push_stroke_text(result, limit, {text}));
+      if (auto ok = count_stroke_bytes(state, text.size()); !ok) return platform::forward_error(ok);
+      if (auto pushed = push_stroke_text(result, limit, {text}); !pushed) return platform::forward_error(pushed);
     }
   }
   if (result.empty()) return result;
   std::string out;
-  NORVEX_STROKE_TRY(push_stroke_text(out, limit, {"<g", extra, ">", result, "</g>"}));
+  if (auto pushed = push_stroke_text(out, limit, {"<g", extra, ">", result, "</g>"}); !pushed) {
+    return platform::forward_error(pushed);
+  }
   return out;
 }
 
@@ -290,7 +329,9 @@ StrokeResult<std::string> write_ellipse_stroke(SvgPoint centre, double width_mil
   if (!contour) return platform::forward_error(contour);
   if (rx > 0 && ry > 0 && stroke.realized_width_mil > 0 && !has_zero_dash(stroke) &&
       !(is_dashed(stroke) && stroke.dash_cap == LineCap::Triangle)) {
-    NORVEX_STROKE_TRY(check_dash_budget(state, contour->total(), stroke));
+    if (auto checked = check_dash_budget(state, contour->total(), stroke); !checked) {
+      return platform::forward_error(checked);
+    }
     auto cx = stroke_number(centre.x, NumberForm::Compact);
     auto cy = stroke_number(centre.y, NumberForm::Compact);
     auto rxt = stroke_number(rx, NumberForm::Compact);
@@ -301,10 +342,13 @@ StrokeResult<std::string> write_ellipse_stroke(SvgPoint centre, double width_mil
     auto attributes = shape_stroke_attributes(stroke, false, false, state.limit);
     if (!attributes) return platform::forward_error(attributes);
     std::string element;
-    NORVEX_STROKE_TRY(push_stroke_text(element, state.limit,
+    if (auto pushed = push_stroke_text(element, state.limit,
                                        {"<ellipse cx=\"", cx->view(), "\" cy=\"", cy->view(), "\" rx=\"", rxt->view(),
-                                        "\" ry=\"", ryt->view(), "\"", *attributes, extra, "/>"}));
-    NORVEX_STROKE_TRY(count_stroke_bytes(state, element.size()));
+                                        "\" ry=\"", ryt->view(), "\"", *attributes, extra, "/>"});
+        !pushed) {
+      return platform::forward_error(pushed);
+    }
+    if (auto ok = count_stroke_bytes(state, element.size()); !ok) return platform::forward_error(ok);
     return element;
   }
   std::vector<StrokeContour> contours;

@@ -182,6 +182,21 @@ SourceRenderResult<void> push_symbol_command(const SymbolDestination& destinatio
   return destination.sink->push_command(std::move(command), cost, 0);
 }
 
+namespace {
+
+// One primitive's command: its cost checked against the destination first, then the command
+// made and appended. Straight into the sink this is the sink's own emit.
+template <class Make>
+SourceRenderResult<void> emit_symbol_command(const SymbolDestination& destination, const PaintCost& cost, Make&& make) {
+  if (destination.deferred == nullptr) return destination.sink->emit(cost, make);
+  if (auto fits = check_symbol_budget(destination, cost); !fits) return fits;
+  auto command = make();
+  if (!command) return platform::forward_error(command);
+  return push_symbol_command(destination, std::move(*command), cost);
+}
+
+}  // namespace
+
 SourceRenderResult<void> emit_symbol_lines(SymbolFrame& frame, std::span<const NativeIntPoint> points) {
   auto stroke = symbol_stroke(frame);
   if (!stroke) return platform::forward_error(stroke);
@@ -190,11 +205,11 @@ SourceRenderResult<void> emit_symbol_lines(SymbolFrame& frame, std::span<const N
   std::optional<paint_ir::PaintSource> source = command_source_of(frame.destination);
   auto cost = draw_lines_cost(points.size(), *style, source, {});
   if (!cost) return platform::forward_error(cost);
-  if (auto fits = check_symbol_budget(frame.destination, *cost); !fits) return fits;
-  auto mapped = map_points(frame, points);
-  if (!mapped) return platform::forward_error(mapped);
-  paint_ir::DrawLines command{std::move(*mapped), std::move(*stroke), std::move(source)};
-  return push_symbol_command(frame.destination, PaintCommand{std::move(command), {}}, *cost);
+  return emit_symbol_command(frame.destination, *cost, [&]() -> SourceRenderResult<PaintCommand> {
+    auto mapped = map_points(frame, points);
+    if (!mapped) return platform::forward_error(mapped);
+    return PaintCommand{paint_ir::DrawLines{std::move(*mapped), std::move(*stroke), std::move(source)}, {}};
+  });
 }
 
 SourceRenderResult<void> emit_symbol_triangle(SymbolFrame& frame, const std::array<NativeIntPoint, 3>& points,
@@ -213,11 +228,11 @@ SourceRenderResult<void> emit_symbol_triangle(SymbolFrame& frame, const std::arr
   std::optional<paint_ir::PaintSource> source = command_source_of(frame.destination);
   auto cost = draw_polygons_cost(3, *style, source, {});
   if (!cost) return platform::forward_error(cost);
-  if (auto fits = check_symbol_budget(frame.destination, *cost); !fits) return fits;
-  auto mapped = map_points(frame, points);
-  if (!mapped) return platform::forward_error(mapped);
-  paint_ir::DrawPolygons command{{std::move(*mapped)}, std::move(paint), std::move(source)};
-  return push_symbol_command(frame.destination, PaintCommand{std::move(command), {}}, *cost);
+  return emit_symbol_command(frame.destination, *cost, [&]() -> SourceRenderResult<PaintCommand> {
+    auto mapped = map_points(frame, points);
+    if (!mapped) return platform::forward_error(mapped);
+    return PaintCommand{paint_ir::DrawPolygons{{std::move(*mapped)}, std::move(paint), std::move(source)}, {}};
+  });
 }
 
 SourceRenderResult<void> emit_symbol_arc(SymbolFrame& frame, NativeIntPoint centre, std::int32_t radius_x,
@@ -230,32 +245,35 @@ SourceRenderResult<void> emit_symbol_arc(SymbolFrame& frame, NativeIntPoint cent
   std::optional<paint_ir::PaintSource> source = command_source_of(frame.destination);
   auto cost = draw_arc_cost(*style, source, {});
   if (!cost) return platform::forward_error(cost);
-  if (auto fits = check_symbol_budget(frame.destination, *cost); !fits) return fits;
-  auto device = device_of(frame, centre.x, centre.y);
-  if (!device) return platform::forward_error(device);
-  const NativeShapeFrame& shape = frame.view->frame;
-  auto width = shape.map_pen_width(frame.slot, std::int64_t{radius_x} * 2);
-  if (!width) return platform::forward_error(width);
-  auto height = shape.map_pen_width(frame.slot, std::int64_t{radius_y} * 2);
-  if (!height) return platform::forward_error(height);
-  const auto [s, e] = symbol_arc_angles(frame, start_degrees, end_degrees);
-  if (!shape.flip_y) return std::unexpected(appearance_refusal(frame.slot, "unsupported_native_font_frame"));
-  if (!std::isfinite(s) || !std::isfinite(e)) return std::unexpected(geometry_refusal("native font angle is nonfinite"));
-  double sweep = static_cast<double>(e - s);
-  if (sweep < 0) sweep += 360;
-  const float a = static_cast<float>(width->transformed_width_mil * shape.divisor / 2);
-  const float b = static_cast<float>(height->transformed_width_mil * shape.divisor / 2);
-  widen_by_arc(frame.extent, *device, a, b, s, e);
-  const MilPoint mil = shape.device_to_mil(*device);
-  paint_ir::DrawArc command;
-  command.center_mil = {mil.x, mil.y};
-  command.width_mil = width->transformed_width_mil;
-  command.height_mil = height->transformed_width_mil;
-  command.start_degree = std::fmod(static_cast<double>(s), 360.0);
-  command.sweep_degree = sweep;
-  command.stroke = std::move(*stroke);
-  command.source = std::move(source);
-  return push_symbol_command(frame.destination, PaintCommand{std::move(command), {}}, *cost);
+  return emit_symbol_command(frame.destination, *cost, [&]() -> SourceRenderResult<PaintCommand> {
+    auto device = device_of(frame, centre.x, centre.y);
+    if (!device) return platform::forward_error(device);
+    const NativeShapeFrame& shape = frame.view->frame;
+    auto width = shape.map_pen_width(frame.slot, std::int64_t{radius_x} * 2);
+    if (!width) return platform::forward_error(width);
+    auto height = shape.map_pen_width(frame.slot, std::int64_t{radius_y} * 2);
+    if (!height) return platform::forward_error(height);
+    const auto [s, e] = symbol_arc_angles(frame, start_degrees, end_degrees);
+    if (!shape.flip_y) return std::unexpected(appearance_refusal(frame.slot, "unsupported_native_font_frame"));
+    if (!std::isfinite(s) || !std::isfinite(e)) {
+      return std::unexpected(geometry_refusal("native font angle is nonfinite"));
+    }
+    double sweep = static_cast<double>(e - s);
+    if (sweep < 0) sweep += 360;
+    const float a = static_cast<float>(width->transformed_width_mil * shape.divisor / 2);
+    const float b = static_cast<float>(height->transformed_width_mil * shape.divisor / 2);
+    widen_by_arc(frame.extent, *device, a, b, s, e);
+    const MilPoint mil = shape.device_to_mil(*device);
+    paint_ir::DrawArc command;
+    command.center_mil = {mil.x, mil.y};
+    command.width_mil = width->transformed_width_mil;
+    command.height_mil = height->transformed_width_mil;
+    command.start_degree = std::fmod(static_cast<double>(s), 360.0);
+    command.sweep_degree = sweep;
+    command.stroke = std::move(*stroke);
+    command.source = std::move(source);
+    return PaintCommand{std::move(command), {}};
+  });
 }
 
 SourceRenderResult<void> emit_symbol_disc(SymbolFrame& frame) {
@@ -269,25 +287,27 @@ SourceRenderResult<void> emit_symbol_disc(SymbolFrame& frame) {
   std::optional<paint_ir::PaintSource> source = command_source_of(frame.destination);
   auto cost = draw_rounded_rectangle_cost(*style, source, {});
   if (!cost) return platform::forward_error(cost);
-  if (auto fits = check_symbol_budget(frame.destination, *cost); !fits) return fits;
-  auto device = device_of(frame, ox, oy);
-  if (!device) return platform::forward_error(device);
-  if (!shape.supports_widths()) return std::unexpected(appearance_refusal(frame.slot, "unsupported_native_shape_frame"));
-  const float d = static_cast<float>(600000 * shape.xx);
-  if (!std::isfinite(d / shape.divisor) || !std::isfinite(std::max(d, 1.0F) / shape.divisor)) {
-    return std::unexpected(appearance_refusal(frame.slot, "nonfinite_derived_value"));
-  }
-  frame.extent.widen(device->x - d / 2, device->y - d / 2);
-  frame.extent.widen(device->x + d / 2, device->y + d / 2);
-  paint_ir::DrawRoundedRectangle command;
-  command.rect_mil = {rect->min_x, rect->min_y, rect->max_x, rect->max_y};
-  command.radius_x_mil = rect->radius_x;
-  command.radius_y_mil = rect->radius_y;
-  command.paint = std::move(paint);
-  command.source = std::move(source);
-  if (auto pushed = push_symbol_command(frame.destination, PaintCommand{std::move(command), {}}, *cost); !pushed) {
-    return pushed;
-  }
+  const auto disc = [&]() -> SourceRenderResult<PaintCommand> {
+    auto device = device_of(frame, ox, oy);
+    if (!device) return platform::forward_error(device);
+    if (!shape.supports_widths()) {
+      return std::unexpected(appearance_refusal(frame.slot, "unsupported_native_shape_frame"));
+    }
+    const float d = static_cast<float>(600000 * shape.xx);
+    if (!std::isfinite(d / shape.divisor) || !std::isfinite(std::max(d, 1.0F) / shape.divisor)) {
+      return std::unexpected(appearance_refusal(frame.slot, "nonfinite_derived_value"));
+    }
+    frame.extent.widen(device->x - d / 2, device->y - d / 2);
+    frame.extent.widen(device->x + d / 2, device->y + d / 2);
+    paint_ir::DrawRoundedRectangle command;
+    command.rect_mil = {rect->min_x, rect->min_y, rect->max_x, rect->max_y};
+    command.radius_x_mil = rect->radius_x;
+    command.radius_y_mil = rect->radius_y;
+    command.paint = std::move(paint);
+    command.source = std::move(source);
+    return PaintCommand{std::move(command), {}};
+  };
+  if (auto pushed = emit_symbol_command(frame.destination, *cost, disc); !pushed) return pushed;
   return emit_symbol_arc(frame, frame.origin, 300000, 300000, 0, 360);
 }
 
