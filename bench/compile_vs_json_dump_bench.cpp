@@ -40,6 +40,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -729,25 +730,35 @@ void BM_CompileAgainstJsonDumpRealProject(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileAgainstJsonDumpRealProject)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A project that lists the real project's first sheet again and again, each copy a file of its
-// own: what one more listed sheet costs, which the generated sheets are too small to show.
+// A project that lists sheets of the real project again and again, each copy a file of its own:
+// what one more listed sheet costs, which the generated sheets are too small to show.
 struct ListedCopies {
   norvex::testing::ScopedTempDir dir;
   std::vector<std::filesystem::path> sheets;
+  std::uint64_t bytes = 0;
 };
 
-const ListedCopies* listed_copies(int copies) {
-  static std::map<int, ListedCopies> made;
-  if (const auto found = made.find(copies); found != made.end()) return &found->second;
+// The project "Copies.PrjPcb" of `copies` rounds of the named sheets of the real project, the
+// project's hierarchy mode given; each round's copies are named "Copy<k>" and, where a round holds
+// more than one sheet, "_<sheet>". Made once for each set of arguments; none without the project.
+const ListedCopies* listed_copies(const std::vector<std::string>& names, int copies, int hierarchy_mode) {
+  static std::map<std::tuple<std::vector<std::string>, int, int>, ListedCopies> made;
+  const auto key = std::tuple(names, copies, hierarchy_mode);
+  if (const auto found = made.find(key); found != made.end()) return &found->second;
   const std::filesystem::path folder = norvex::bench::real_project_folder();
   if (folder.empty()) return nullptr;
-  ListedCopies& listed = made[copies];
-  std::string project = "[Design]\r\nHierarchyMode=2\r\n";
+  ListedCopies& listed = made[key];
+  std::string project = fmt::format("[Design]\r\nHierarchyMode={}\r\n", hierarchy_mode);
+  int document = 0;
   for (int k = 1; k <= copies; ++k) {
-    const std::string name = "Copy" + std::to_string(k) + ".SchDoc";
-    project += "[Document" + std::to_string(k) + "]\r\nDocumentPath=" + name + "\r\n";
-    listed.sheets.push_back(listed.dir.path() / name);
-    std::filesystem::copy_file(folder / "Schematics" / "01_Block_Diagram.SchDoc", listed.sheets.back());
+    for (const std::string& original : names) {
+      const std::string name =
+          names.size() == 1 ? fmt::format("Copy{}.SchDoc", k) : fmt::format("Copy{}_{}", k, original);
+      project += fmt::format("[Document{}]\r\nDocumentPath={}\r\n", ++document, name);
+      listed.sheets.push_back(listed.dir.path() / name);
+      std::filesystem::copy_file(folder / "Schematics" / original, listed.sheets.back());
+      listed.bytes += std::filesystem::file_size(listed.sheets.back());
+    }
   }
   std::ofstream(listed.dir.path() / "Copies.PrjPcb", std::ios::binary) << project;
   return &listed;
@@ -757,17 +768,15 @@ const ListedCopies* listed_copies(int copies) {
 void BM_CompileListedCopies(benchmark::State& state) {
   static std::map<int, Comparison> measured;
   const int copies = static_cast<int>(state.range(0));
-  const ListedCopies* listed = listed_copies(copies);
+  const ListedCopies* listed = listed_copies({"01_Block_Diagram.SchDoc"}, copies, 2);
   if (listed == nullptr) {
     state.SkipWithError("the real board project is not in testdata/real/");
     return;
   }
-  std::uint64_t bytes = 0;
-  for (const auto& sheet : listed->sheets) bytes += std::filesystem::file_size(sheet);
   const auto compared = compare(state, copies, listed->dir.path() / "Copies.PrjPcb", listed->sheets);
   if (!compared) return;
   measured[copies] = *compared;
-  report_comparison(state, copies, bytes, *compared);
+  report_comparison(state, copies, listed->bytes, *compared);
   const auto smaller = measured.find(copies / 2);
   if (smaller == measured.end()) return;
   const double per_copy = static_cast<double>(compared->compile.peak_heap - smaller->second.compile.peak_heap) /
@@ -776,6 +785,47 @@ void BM_CompileListedCopies(benchmark::State& state) {
   std::fprintf(stderr, "%d -> %d copies: compile peak heap %.2f MiB per copy\n", smaller->first, copies, per_copy);
 }
 BENCHMARK(BM_CompileListedCopies)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The real project's ten sheets listed once, 4 and 16 times over: how the compile grows with a
+// project of real sheets. Each size prints the compile's peak heap over the sheets' bytes (a
+// process's peak resident size adds the program and the allocator's own room to it), and the two
+// larger sizes their CPU growth from the size a quarter of theirs. The stage tables of two sizes
+// show which stage grows faster than the sheets or holds the memory.
+void BM_CompileScaledRealProject(benchmark::State& state) {
+  static std::map<int, Comparison> measured;
+  const int copies = static_cast<int>(state.range(0));
+  const std::filesystem::path folder = norvex::bench::real_project_folder();
+  if (folder.empty()) {
+    state.SkipWithError("the real board project is not in testdata/real/");
+    return;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "Schematics")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::ranges::sort(names);
+  const ListedCopies* listed = listed_copies(names, copies, 3);
+  if (listed == nullptr) return;
+  const int sheets = static_cast<int>(listed->sheets.size());
+  const auto compared = compare(state, sheets, listed->dir.path() / "Copies.PrjPcb", listed->sheets);
+  if (!compared) return;
+  measured[copies] = *compared;
+  report_comparison(state, sheets, listed->bytes, *compared);
+  const double peak_over_input = ratio(static_cast<double>(compared->compile.peak_heap), static_cast<double>(listed->bytes));
+  state.counters["compile_peak_heap_over_input"] = peak_over_input;
+  std::fprintf(stderr, "%d copies: compile peak heap %.2fx the sheets' %.1f MiB, peak resident %.2fx\n", copies,
+               peak_over_input, static_cast<double>(listed->bytes) / norvex::bench::kMiB,
+               ratio(static_cast<double>(compared->peak_rss_kib) * 1024.0, static_cast<double>(listed->bytes)));
+  const auto smaller = measured.find(copies / 4);
+  if (smaller == measured.end()) return;
+  const double growth = ratio(compared->compile.cpu_s, smaller->second.compile.cpu_s);
+  state.counters["compile_cpu_growth"] = growth;
+  std::fprintf(stderr, "%d -> %d copies: compile CPU %.2fx (%.1f ms in the kernel -> %.1f ms), peak heap %.2fx\n",
+               smaller->first, copies, growth, smaller->second.compile.system_s * 1000.0,
+               compared->compile.system_s * 1000.0,
+               ratio(static_cast<double>(compared->compile.peak_heap), static_cast<double>(smaller->second.compile.peak_heap)));
+}
+BENCHMARK(BM_CompileScaledRealProject)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The shapes that stress one index each, at two sizes: a net of one pin per part (5,000 and
 // 10,000 pins), a bus of 32,768 and 65,536 members, a sheet placed 500 and 1,000 times, and

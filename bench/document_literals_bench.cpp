@@ -64,7 +64,7 @@ void BM_TemplateFormulas(benchmark::State& state) {
       const lit::DocumentLiteralContext context{&fixture.document(), 0, labels[i], nullptr, true};
       auto value = lit::evaluate_document_formula(context, formulas[i % 4], view, sink, &work);
       if (!value) state.SkipWithError("a formula was refused");
-      bytes += value ? value->size() : 0;
+      bytes += value && *value ? (*value)->size() : 0;
     }
     benchmark::DoNotOptimize(bytes);
     allocations = scope.allocations();
