@@ -16,6 +16,7 @@
 #include "core/unicode_text.hpp"
 #include "design/prepared_graphics/producer.hpp"
 #include "multiboard/project/system_records.hpp"
+#include "schematic/source_image/image_resource_cache.hpp"
 #include "platform/invariant.hpp"
 
 namespace norvex::cli::design_review {
@@ -222,6 +223,8 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   };
 
   std::vector<graphics::GraphicsReceipt> receipts;
+  // A picture shown on several pages is decoded and encoded once for the whole bundle.
+  schematic::ImageResourceCache images;
   for (const ReviewArtifact& row : plan.inventory.rows) {
     const bool unavailable = std::holds_alternative<ArtifactUnavailable>(row.status);
     if (unavailable && row.kind == ReviewArtifactKind::Notes) {
@@ -269,7 +272,8 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
         if (auto owner = check_owner(); !owner) {
           return std::unexpected(design::compile_errors::ReviewGraphicsError::context(owner.error()));
         }
-        return prepare_page_graphics(natural_root, request->instance_path, request->realized_page_ref, limits);
+        return prepare_page_graphics(natural_root, request->instance_path, request->realized_page_ref, limits,
+                                     &images);
       }();
       auto receipt = graphics::write_graphics_artifacts(std::move(page), *request, root, destinations, published, limits);
       if (!receipt) return std::unexpected(std::move(receipt.error()));
