@@ -6,6 +6,7 @@
 #include "cli/commands/design_review/natural_root.hpp"
 #include "core/sha256.hpp"
 #include "design/prepared_graphics/producer.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::design_review::graphics {
 
@@ -25,7 +26,7 @@ ReviewResult<void> check_file_receipt(const FileReceipt& receipt, std::string_vi
 ReviewResult<std::string> read_published_graphics_file(const publication::ReviewOutputRoot& root,
                                                        std::string_view relative, std::uint64_t limit) {
   auto read = publication::read_published_file(root, relative, limit);
-  if (!read) return std::unexpected(std::move(read.error()));
+  if (!read) return platform::forward_error(read);
   if (read->exceeded) return review_failure("Published graphics exceeds the caller byte limit");
   return std::move(read->bytes);
 }
@@ -77,7 +78,7 @@ ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, co
   if (auto checked = check_paint_bindings_texts(page.paint_ir_json, paint_ir.sha256, page.paint_bindings_json, request,
                                                 limits);
       !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   receipt.texts_checked_under = limits;
   receipt.files = std::vector<FileReceipt>{receipt_of(page.svg), std::move(paint_ir), receipt_of(page.paint_bindings_json)};
@@ -87,9 +88,9 @@ ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, co
   for (const auto& [path, bytes] : files) {
     if (bytes->size() > limits.max_output_bytes) return review_failure("Graphics artifact exceeds max_output_bytes");
     if (!destinations.contains(*path)) return review_failure("Review destination is not in the current operation plan");
-    if (auto portable = publication::check_review_output_path(*path); !portable) return std::unexpected(std::move(portable.error()));
+    if (auto portable = publication::check_review_output_path(*path); !portable) return platform::forward_error(portable);
     if (auto written = publication::publish_review_file(root, *path, *bytes); !written) {
-      return std::unexpected(std::move(written.error()));
+      return platform::forward_error(written);
     }
     published.insert(*path);
   }
@@ -107,7 +108,7 @@ ReviewResult<void> check_graphics_receipts(const GraphicsReceipt& receipt, const
   const std::uint64_t limit = std::min(limits.max_input_bytes, limits.max_output_bytes);
   const auto& files = *receipt.files;
   auto paint_ir = read_published_graphics_file(root, request.paint_ir_path, limit);
-  if (!paint_ir) return std::unexpected(std::move(paint_ir.error()));
+  if (!paint_ir) return platform::forward_error(paint_ir);
   if (auto same = check_file_receipt(files[1], *paint_ir); !same) return same;
   // The bytes on disk are the ones the receipts name; checked before publication under these
   // limits, they would pass again.
@@ -118,7 +119,7 @@ ReviewResult<void> check_graphics_receipts(const GraphicsReceipt& receipt, const
     }
   }
   auto bindings = read_published_graphics_file(root, request.bindings_path, limit);
-  if (!bindings) return std::unexpected(std::move(bindings.error()));
+  if (!bindings) return platform::forward_error(bindings);
   if (auto same = check_file_receipt(files[2], *bindings); !same) return same;
   if (!checked_before) {
     if (auto checked = check_paint_bindings_texts(*paint_ir, files[1].sha256, *bindings, request, limits); !checked) {
@@ -126,7 +127,7 @@ ReviewResult<void> check_graphics_receipts(const GraphicsReceipt& receipt, const
     }
   }
   auto svg = read_published_graphics_file(root, request.svg_path, limit);
-  if (!svg) return std::unexpected(std::move(svg.error()));
+  if (!svg) return platform::forward_error(svg);
   return check_file_receipt(files[0], *svg);
 }
 
