@@ -137,7 +137,8 @@ ReviewResult<std::vector<sde::SchematicTextRecord>> export_notes_text_records(co
 ReviewGraphicsResult<PreparedSchematicGraphics> prepare_page_graphics(NaturalRoot& root,
                                                                       std::span<const std::string> instance_path,
                                                                       std::string_view realized_page_ref,
-                                                                      const ContractLimits& limits) {
+                                                                      const ContractLimits& limits,
+                                                                      schematic::ImageResourceCache* images) {
   if (auto* design_root = std::get_if<DesignRoot>(&root)) {
     if (!instance_path.empty()) {
       return std::unexpected(ReviewGraphicsError::context(ReviewError::message("Natural Design graphics requires its root occurrence")));
@@ -146,7 +147,8 @@ ReviewGraphicsResult<PreparedSchematicGraphics> prepare_page_graphics(NaturalRoo
       return std::unexpected(ReviewGraphicsError{ReviewGraphicsError::Design{
           SchematicGraphicsError{SchematicGraphicsError::UnavailableOwnership{}}}});
     }
-    auto graphics = design::prepared_graphics::produce_root_design_graphics(design_root->compilation, realized_page_ref, limits);
+    auto graphics = design::prepared_graphics::produce_root_design_graphics(design_root->compilation, realized_page_ref,
+                                                                            limits, images);
     if (!graphics) return std::unexpected(ReviewGraphicsError{ReviewGraphicsError::Design{std::move(graphics.error())}});
     return std::move(*graphics);
   }

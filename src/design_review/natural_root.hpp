@@ -25,6 +25,10 @@ namespace norvex::design::prepared_graphics {
 struct PreparedSchematicGraphics;
 }  // namespace norvex::design::prepared_graphics
 
+namespace norvex::schematic {
+class ImageResourceCache;
+}  // namespace norvex::schematic
+
 namespace norvex::multiboard::project {
 struct PreparedSystem;
 }  // namespace norvex::multiboard::project
@@ -69,10 +73,11 @@ ReviewResult<std::vector<design::source_document_export::SchematicTextRecord>> e
     const design::project::ContractLimits& limits);
 
 // The graphics of one realized page of the occurrence at `instance_path`; the caller has
-// already held the root compilation against the published snapshot.
+// already held the root compilation against the published snapshot. The pages of a Design root
+// share the pictures `images` holds.
 design::compile_errors::ReviewGraphicsResult<design::prepared_graphics::PreparedSchematicGraphics> prepare_page_graphics(
     NaturalRoot& root, std::span<const std::string> instance_path, std::string_view realized_page_ref,
-    const design::project::ContractLimits& limits);
+    const design::project::ContractLimits& limits, schematic::ImageResourceCache* images = nullptr);
 
 // Whether a graphics failure is the page's own, of a Design page or of a System child's (the
 // page is then unavailable, not a failure of the review).

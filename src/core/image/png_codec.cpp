@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/fallible_alloc.hpp"
 #include "core/image/checked_rgba8.hpp"
@@ -167,6 +168,54 @@ int run_decode(DecodeRun* run, unsigned char* pixels, png_uint_32 width, png_uin
   return 0;
 }
 
+// The size of a filtered byte as the library's filter choice weighs it: the distance from zero
+// with bytes from 128 up taken as negative.
+inline unsigned weight(unsigned char v) {
+  const unsigned char negated = static_cast<unsigned char>(-v);
+  return v < negated ? v : negated;
+}
+
+// The filter the library would pick for one row of 4-byte pixels with every filter allowed
+// (`allowed` as the PNG_FILTER_ flags it keeps for the image's size): the one whose filtered
+// bytes weigh least, the earlier of None, Sub, Up, Average and Paeth on a tie. Choosing here in
+// one pass and handing the library that single filter writes the same bytes as its own
+// search, which filters each row five times over. The loop is kept free of branches so that it
+// runs on vector lanes.
+int choose_row_filter(const unsigned char* __restrict row, const unsigned char* __restrict prior, std::size_t length,
+                      int allowed) {
+  constexpr std::size_t kBpp = 4;
+  std::uint32_t none = 0, sub = 0, up = 0, average = 0, paeth = 0;
+  for (std::size_t i = 0; i < kBpp && i < length; ++i) {
+    const unsigned char x = row[i], b = prior[i];
+    none += weight(x);
+    sub += weight(x);
+    up += weight(static_cast<unsigned char>(x - b));
+    average += weight(static_cast<unsigned char>(x - (b >> 1)));
+    paeth += weight(static_cast<unsigned char>(x - b));
+  }
+  for (std::size_t i = kBpp; i < length; ++i) {
+    const int x = row[i], a = row[i - kBpp], b = prior[i], c = prior[i - kBpp];
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    const int predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+    none += weight(static_cast<unsigned char>(x));
+    sub += weight(static_cast<unsigned char>(x - a));
+    up += weight(static_cast<unsigned char>(x - b));
+    average += weight(static_cast<unsigned char>(x - ((a + b) >> 1)));
+    paeth += weight(static_cast<unsigned char>(x - predicted));
+  }
+  const std::pair<int, std::uint32_t> candidates[] = {
+      {PNG_FILTER_SUB, sub}, {PNG_FILTER_UP, up}, {PNG_FILTER_AVG, average}, {PNG_FILTER_PAETH, paeth}};
+  int best = PNG_FILTER_NONE;
+  std::uint32_t least = none;
+  for (const auto& [filter, sum] : candidates) {
+    if ((allowed & filter) != 0 && sum < least) {
+      best = filter;
+      least = sum;
+    }
+  }
+  return best;
+}
+
 int run_encode(EncodeRun* run, const unsigned char* pixels, png_uint_32 width, png_uint_32 height) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, run->message, record_error, ignore_warning);
   if (png == nullptr) return 2;
@@ -186,7 +235,15 @@ int run_encode(EncodeRun* run, const unsigned char* pixels, png_uint_32 width, p
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
   png_write_info(png, info);
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
-  for (png_uint_32 y = 0; y < height; ++y) png_write_row(png, pixels + y * stride);
+  // The library searches the first row itself: its buffers for the filters that look at the row
+  // above are made as that row is written, and a filter set before then would drop them. A
+  // one-pixel-wide image keeps None and Up only (one row high: nothing follows the first).
+  const int allowed = width == 1 ? (PNG_FILTER_NONE | PNG_FILTER_UP) : PNG_ALL_FILTERS;
+  for (png_uint_32 y = 0; y < height; ++y) {
+    const unsigned char* row = pixels + y * stride;
+    if (y > 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, choose_row_filter(row, row - stride, stride, allowed));
+    png_write_row(png, row);
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return 0;

@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "core/image/rgba8_pixel_digest.hpp"
 
@@ -34,6 +43,104 @@ TEST(PngCodec, EncodedPixelsDecodeToTheSameBytes) {
   EXPECT_EQ(image->width, 3u);
   EXPECT_EQ(image->height, 2u);
   EXPECT_EQ(image->pixels, sample_pixels());
+}
+
+// The library's own encoding of the same pixels with the same settings, searching every filter
+// on every row itself: what the encoder's bytes must equal.
+void append_output(png_structp png, png_bytep bytes, std::size_t count) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(bytes), count);
+}
+void flush_output(png_structp) {}
+
+std::string library_search_encoding(std::uint32_t width, std::uint32_t height, const std::string& pixels) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, append_output, flush_output);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, Z_BEST_SPEED);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+  png_write_info(png, info);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    png_write_row(png, reinterpret_cast<png_const_bytep>(pixels.data() + std::size_t{y} * width * 4));
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// The filter type byte of each row of an encoded file.
+std::vector<int> row_filters(const std::string& file, std::uint32_t width, std::uint32_t height) {
+  std::string compressed;
+  for (std::size_t at = 8; at + 12 <= file.size();) {
+    const auto length = (std::uint32_t{static_cast<unsigned char>(file[at])} << 24) |
+                        (std::uint32_t{static_cast<unsigned char>(file[at + 1])} << 16) |
+                        (std::uint32_t{static_cast<unsigned char>(file[at + 2])} << 8) |
+                        std::uint32_t{static_cast<unsigned char>(file[at + 3])};
+    if (file.compare(at + 4, 4, "IDAT") == 0) compressed += file.substr(at + 8, length);
+    at += 12 + length;
+  }
+  const std::size_t stride = std::size_t{width} * 4 + 1;
+  std::string raw(stride * height, '\0');
+  uLongf size = raw.size();
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &size, reinterpret_cast<const Bytef*>(compressed.data()),
+                       compressed.size()),
+            Z_OK);
+  std::vector<int> filters;
+  for (std::uint32_t y = 0; y < height; ++y) filters.push_back(static_cast<unsigned char>(raw[y * stride]));
+  return filters;
+}
+
+TEST(PngCodec, EncodesTheBytesOfTheLibrarysOwnFilterSearch) {
+  // Pictures whose rows favour different filters: noise, ramps across and down, flat areas,
+  // mixtures of them, and the sides where the library leaves filters out.
+  std::uint32_t seed = 12345;
+  const auto noise = [&seed](std::uint32_t, std::uint32_t, int) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>(seed >> 24);
+  };
+  struct Case {
+    const char* name;
+    std::uint32_t width, height;
+    std::function<int(std::uint32_t x, std::uint32_t y, int channel)> sample;
+  };
+  const std::vector<Case> cases = {
+      {"noise", 37, 23, noise},
+      {"ramp across", 64, 16, [](std::uint32_t x, std::uint32_t, int c) { return static_cast<int>(x * 3 + c); }},
+      {"ramp down", 16, 64, [](std::uint32_t, std::uint32_t y, int c) { return static_cast<int>(y * 5 + c * 7); }},
+      {"diagonal", 48, 48, [](std::uint32_t x, std::uint32_t y, int c) { return static_cast<int>(x * 2 + y * 3 + c); }},
+      {"flat", 20, 10, [](std::uint32_t, std::uint32_t, int c) { return 40 + c; }},
+      {"bands of noise and ramps", 80, 60,
+       [&noise](std::uint32_t x, std::uint32_t y, int c) {
+         switch ((y / 6) % 4) {
+           case 0: return noise(x, y, c);
+           case 1: return static_cast<int>(x * 4 + c);
+           case 2: return static_cast<int>(y * 9 + (x & 1) * 50);
+           default: return static_cast<int>((x * x + y * 7) / 3 + c);
+         }
+       }},
+      {"one pixel wide", 1, 30, [&noise](std::uint32_t x, std::uint32_t y, int c) { return y % 3 ? noise(x, y, c) : 9; }},
+      {"one row high", 50, 1, [&noise](std::uint32_t x, std::uint32_t y, int c) { return x < 25 ? noise(x, y, c) : int(x); }},
+      {"one pixel", 1, 1, [](std::uint32_t, std::uint32_t, int c) { return 200 + c; }},
+  };
+  std::set<int> filters_seen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pixels;
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+      for (std::uint32_t x = 0; x < c.width; ++x) {
+        for (int channel = 0; channel < 4; ++channel) pixels.push_back(static_cast<char>(c.sample(x, y, channel) & 0xFF));
+      }
+    }
+    const std::string expected = library_search_encoding(c.width, c.height, pixels);
+    const auto file = encode_png_rgba8(c.width, c.height, pixels, 1 << 24);
+    ASSERT_TRUE(file.has_value()) << file.error().reason;
+    EXPECT_TRUE(*file == expected);
+    for (int filter : row_filters(expected, c.width, c.height)) filters_seen.insert(filter);
+  }
+  // Every one of the five filters won some row, so each choice was compared.
+  EXPECT_EQ(filters_seen, (std::set<int>{0, 1, 2, 3, 4}));
 }
 
 TEST(PngCodec, DecoderRefusesWhatItDoesNotRead) {

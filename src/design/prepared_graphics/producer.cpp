@@ -17,6 +17,10 @@
 #include "design/source_document_export/source_document_export.hpp"
 #include "platform/forward_error.hpp"
 #include "schematic/page_drawing.hpp"
+#include "schematic/source/source_image/image_resource_cache.hpp"
+#include "schematic/page/source_schdoc/schdoc_paint_ir.hpp"
+#include "schematic/svg/state/svg_render_options.hpp"
+#include "schematic/svg/svg_render.hpp"
 
 namespace norvex::design::prepared_graphics {
 
@@ -39,7 +43,7 @@ SchematicGraphicsError contract(GraphContractError error) {
 SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
     const compilation::ValidatedCompilation& compilation, std::shared_ptr<const compilation::ValidatedCompilation> shared,
     std::shared_ptr<const PreparedGraphicsCapture> capture, std::span<const std::string> instance_path,
-    std::string_view realized_page_ref, const project::ContractLimits& limits) {
+    std::string_view realized_page_ref, const project::ContractLimits& limits, schematic::ImageResourceCache* images) {
   auto validated = project::validate_contract_limits(limits);
   if (!validated) return std::unexpected(framing(std::move(validated.error())));
   const project::ContractLimits effective = prepared_design::min_contract_limits(compilation, *validated);
@@ -145,8 +149,12 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
 
   // The options carry the page's path and its component render overrides; their five settings
   // keep the values the page road asks for, which are their defaults.
+  // The page's pictures are decoded once: the SVG writer trusts the encodings the painter made.
+  schematic::ImageResourceCache page_images;
+  if (images == nullptr) images = &page_images;
   schematic::SchDocPaintOptions options;
   options.document_path = page->document_path;
+  options.image_cache = images;
   options.component_render_overrides = [&designators = *overrides](std::string_view handle) -> std::optional<std::string_view> {
     const auto found = designators.find(handle);
     if (found == designators.end()) return std::nullopt;
@@ -183,8 +191,11 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
       core::run_stage("bindings_json", [&] { return render_paint_bindings_c0_json(*bindings, effective); });
   if (!bindings_json) return platform::forward_error(bindings_json);
   auto svg = core::run_stage("svg", [&] {
-    return schematic::svg::render_paint_ir_svg(*drawn, schematic::svg::SvgRenderOptions::prepared_graphics(),
-                                               effective.max_output_bytes);
+    auto svg_options = schematic::svg::SvgRenderOptions::prepared_graphics();
+    svg_options.known_encoding = [images](std::string_view id, std::string_view encoded_sha256) {
+      return images->encoded_from(id, encoded_sha256);
+    };
+    return schematic::svg::render_paint_ir_svg(*drawn, std::move(svg_options), effective.max_output_bytes);
   });
   if (!svg) return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Svg{std::move(svg.error())}});
 
@@ -209,12 +220,12 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
 
 SchematicGraphicsResult<PreparedSchematicGraphics> produce_root_page(
     const compilation::ValidatedCompilation& compilation, std::shared_ptr<const compilation::ValidatedCompilation> shared,
-    std::string_view realized_page_ref, const project::ContractLimits& limits) {
+    std::string_view realized_page_ref, const project::ContractLimits& limits, schematic::ImageResourceCache* images) {
   const auto& retained = compilation.retained_sources;
   if (!retained || !retained->capture) {
     return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::UnavailableOwnership{}});
   }
-  return produce_page(compilation, std::move(shared), retained->capture, {}, realized_page_ref, limits);
+  return produce_page(compilation, std::move(shared), retained->capture, {}, realized_page_ref, limits, images);
 }
 
 }  // namespace
@@ -222,21 +233,21 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_root_page(
 SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_graphics(
     const compilation::ValidatedCompilation& compilation, std::shared_ptr<const PreparedGraphicsCapture> capture,
     std::span<const std::string> instance_path, std::string_view realized_page_ref, const project::ContractLimits& limits) {
-  return produce_page(compilation, nullptr, std::move(capture), instance_path, realized_page_ref, limits);
+  return produce_page(compilation, nullptr, std::move(capture), instance_path, realized_page_ref, limits, nullptr);
 }
 
 SchematicGraphicsResult<PreparedSchematicGraphics> produce_root_design_graphics(
     const compilation::ValidatedCompilation& compilation, std::string_view realized_page_ref,
     const project::ContractLimits& limits) {
-  return produce_root_page(compilation, nullptr, realized_page_ref, limits);
+  return produce_root_page(compilation, nullptr, realized_page_ref, limits, nullptr);
 }
 
 SchematicGraphicsResult<PreparedSchematicGraphics> produce_root_design_graphics(
     std::shared_ptr<const compilation::ValidatedCompilation> compilation, std::string_view realized_page_ref,
-    const project::ContractLimits& limits) {
+    const project::ContractLimits& limits, schematic::ImageResourceCache* images) {
   if (!compilation) return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::UnavailableOwnership{}});
   const compilation::ValidatedCompilation& held = *compilation;
-  return produce_root_page(held, std::move(compilation), realized_page_ref, limits);
+  return produce_root_page(held, std::move(compilation), realized_page_ref, limits, images);
 }
 
 SchematicGraphicsResult<PreparedSchematicGraphics> select_root_design_definition(

@@ -22,6 +22,10 @@
 #include "design/prepared_graphics/graphics_failures.hpp"
 #include "design/project/schematic_contract.hpp"
 
+namespace norvex::schematic {
+class ImageResourceCache;
+}  // namespace norvex::schematic
+
 namespace norvex::design::prepared_graphics {
 
 struct PreparedSchematicGraphics {
@@ -48,10 +52,11 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_root_design_graphics(
     const project::ContractLimits& limits);
 // The same page from a compilation that stays unchanged for as long as anyone holds it: every
 // page's product shares it instead of copying it, so drawing all pages of a design costs each
-// page its own size, not the design's.
+// page its own size, not the design's. With `images`, the pages of one run share their decoded
+// pictures: a picture shown on several pages is decoded and encoded once.
 SchematicGraphicsResult<PreparedSchematicGraphics> produce_root_design_graphics(
     std::shared_ptr<const compilation::ValidatedCompilation> compilation, std::string_view realized_page_ref,
-    const project::ContractLimits& limits);
+    const project::ContractLimits& limits, schematic::ImageResourceCache* images = nullptr);
 
 // A page of one board inside a composed system: the board is compiled natively again, and its
 // root Design must be exactly the system's leaf definition at the path, so that the page is

@@ -15,6 +15,7 @@
 #include "design_review/plan/review_plan.hpp"
 #include "design_review/validation/review_validation.hpp"
 #include "multiboard/project/system_records.hpp"
+#include "schematic/source/source_image/image_resource_cache.hpp"
 #include "platform/invariant.hpp"
 #include "platform/forward_error.hpp"
 
@@ -218,6 +219,8 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   };
 
   std::vector<graphics::GraphicsReceipt> receipts;
+  // A picture shown on several pages is decoded and encoded once for the whole bundle.
+  schematic::ImageResourceCache images;
   for (const ReviewArtifact& row : plan.inventory.rows) {
     const bool unavailable = std::holds_alternative<ArtifactUnavailable>(row.status);
     if (unavailable && row.kind == ReviewArtifactKind::Notes) {
@@ -265,7 +268,8 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
         if (auto owner = check_owner(); !owner) {
           return std::unexpected(design::compile_errors::ReviewGraphicsError::context(owner.error()));
         }
-        return prepare_page_graphics(natural_root, request->instance_path, request->realized_page_ref, limits);
+        return prepare_page_graphics(natural_root, request->instance_path, request->realized_page_ref, limits,
+                                     &images);
       }();
       auto receipt = graphics::write_graphics_artifacts(std::move(page), *request, root, destinations, published, limits);
       if (!receipt) return platform::forward_error(receipt);

@@ -31,10 +31,10 @@ ReviewResult<std::string> read_published_graphics_file(const publication::Review
   return std::move(read->bytes);
 }
 
-}  // namespace
-
-ReviewResult<void> read_checked_paint_bindings(std::string_view paint_ir, std::string_view bindings,
-                                               const GraphicsRequest& request, const ContractLimits& limits) {
+// The checks of read_checked_paint_bindings with the Paint IR's digest already taken.
+ReviewResult<void> check_paint_bindings_texts(std::string_view paint_ir, std::string_view paint_ir_sha256,
+                                              std::string_view bindings, const GraphicsRequest& request,
+                                              const ContractLimits& limits) {
   for (std::string_view text : {paint_ir, bindings}) {
     if (auto strict = design::project::validate_strict_json(text, limits); !strict) {
       return std::unexpected(ReviewError::of(strict.error()));
@@ -45,10 +45,17 @@ ReviewResult<void> read_checked_paint_bindings(std::string_view paint_ir, std::s
   const auto& scope = document->scope;
   if (scope.instance_path != request.instance_path || scope.document_path != request.document_path ||
       !scope.page_ref || *scope.page_ref != request.page_ref || scope.page_member.has_value() ||
-      document->paint_sha256 != core::sha256_hex(paint_ir)) {
+      document->paint_sha256 != paint_ir_sha256) {
     return review_failure(std::string(kBindingsContradict));
   }
   return {};
+}
+
+}  // namespace
+
+ReviewResult<void> read_checked_paint_bindings(std::string_view paint_ir, std::string_view bindings,
+                                               const GraphicsRequest& request, const ContractLimits& limits) {
+  return check_paint_bindings_texts(paint_ir, core::sha256_hex(paint_ir), bindings, request, limits);
 }
 
 ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, const GraphicsRequest& request,
@@ -67,11 +74,14 @@ ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, co
     return receipt;
   }
   const auto& page = *prepared;
-  if (auto checked = read_checked_paint_bindings(page.paint_ir_json, page.paint_bindings_json, request, limits); !checked) {
+  FileReceipt paint_ir = receipt_of(page.paint_ir_json);
+  if (auto checked = check_paint_bindings_texts(page.paint_ir_json, paint_ir.sha256, page.paint_bindings_json, request,
+                                                limits);
+      !checked) {
     return platform::forward_error(checked);
   }
-  receipt.files = std::vector<FileReceipt>{receipt_of(page.svg), receipt_of(page.paint_ir_json),
-                                           receipt_of(page.paint_bindings_json)};
+  receipt.texts_checked_under = limits;
+  receipt.files = std::vector<FileReceipt>{receipt_of(page.svg), std::move(paint_ir), receipt_of(page.paint_bindings_json)};
   const std::pair<const std::string*, const std::string*> files[] = {{&request.svg_path, &page.svg},
                                                                      {&request.paint_ir_path, &page.paint_ir_json},
                                                                      {&request.bindings_path, &page.paint_bindings_json}};
@@ -100,13 +110,22 @@ ReviewResult<void> check_graphics_receipts(const GraphicsReceipt& receipt, const
   auto paint_ir = read_published_graphics_file(root, request.paint_ir_path, limit);
   if (!paint_ir) return platform::forward_error(paint_ir);
   if (auto same = check_file_receipt(files[1], *paint_ir); !same) return same;
-  if (auto strict = design::project::validate_strict_json(*paint_ir, limits); !strict) {
-    return std::unexpected(ReviewError::of(strict.error()));
+  // The bytes on disk are the ones the receipts name; checked before publication under these
+  // limits, they would pass again.
+  const bool checked_before = receipt.texts_checked_under && *receipt.texts_checked_under == limits;
+  if (!checked_before) {
+    if (auto strict = design::project::validate_strict_json(*paint_ir, limits); !strict) {
+      return std::unexpected(ReviewError::of(strict.error()));
+    }
   }
   auto bindings = read_published_graphics_file(root, request.bindings_path, limit);
   if (!bindings) return platform::forward_error(bindings);
   if (auto same = check_file_receipt(files[2], *bindings); !same) return same;
-  if (auto checked = read_checked_paint_bindings(*paint_ir, *bindings, request, limits); !checked) return checked;
+  if (!checked_before) {
+    if (auto checked = check_paint_bindings_texts(*paint_ir, files[1].sha256, *bindings, request, limits); !checked) {
+      return checked;
+    }
+  }
   auto svg = read_published_graphics_file(root, request.svg_path, limit);
   if (!svg) return platform::forward_error(svg);
   return check_file_receipt(files[0], *svg);

@@ -34,6 +34,10 @@ struct GraphicsReceipt {
   GraphicsRequest request;
   std::optional<std::vector<FileReceipt>> files;  // SVG, Paint IR, bindings; only when written
   documents::ReviewArtifact artifact;
+  // The limits under which the Paint IR and bindings bytes these receipts name passed
+  // read_checked_paint_bindings before they were published. Bytes read back with the same
+  // digests under the same limits have that outcome already and are not read through again.
+  std::optional<design::project::ContractLimits> texts_checked_under;
 };
 
 inline constexpr std::string_view kBindingsContradict =

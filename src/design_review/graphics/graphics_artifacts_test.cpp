@@ -130,6 +130,10 @@ TEST(GraphicsReceipts, EachChangeAfterPublicationIsFoundInReadingOrder) {
          limits.max_input_bytes = largest;
        },
        differ},
+      // The texts passed their checks when written, but under the limits given here they are
+      // checked again, and fail.
+      {"a string limit the published Paint IR does not meet",
+       [](auto&, auto&, ContractLimits& limits, auto) { limits.max_string_bytes = 8; }, "{strict}"},
       {"every file at most the read limit",
        [](auto&, auto&, ContractLimits& limits, std::uint64_t largest) { limits.max_input_bytes = largest; }, ""},
       {"the largest file one byte over the read limit (max_input_bytes below max_output_bytes)",
@@ -173,6 +177,12 @@ TEST(GraphicsReceipts, EachChangeAfterPublicationIsFoundInReadingOrder) {
       std::string expected = c.failure;
       if (const auto at = expected.find("{graphics}"); at != std::string::npos) {
         expected.replace(at, 10, (page.out / "schematic_graphics").string());
+      }
+      // "{strict}": what the strict reader itself says of the published Paint IR.
+      if (expected == "{strict}") {
+        auto strict = design::project::validate_strict_json(slurp(page.out / "schematic_graphics/p0000.paint_ir.json"), limits);
+        ASSERT_FALSE(strict.has_value());
+        expected = ReviewError::of(strict.error()).text;
       }
       ASSERT_FALSE(checked.has_value());
       EXPECT_EQ(checked.error().text, expected);

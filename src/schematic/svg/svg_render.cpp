@@ -155,7 +155,7 @@ std::map<std::string_view, unsigned> referenced_uses(const paint_ir::PaintIrDocu
   return uses;
 }
 
-SvgRenderResult<void> check_resource_contents(const paint_ir::PaintIrDocument& document) {
+SvgRenderResult<void> check_resource_contents(const paint_ir::PaintIrDocument& document, const SvgRenderOptions& options) {
   const auto uses = referenced_uses(document);
   std::string_view previous;
   for (std::size_t i = 0; i < document.resources.size(); ++i) {
@@ -184,6 +184,9 @@ SvgRenderResult<void> check_resource_contents(const paint_ir::PaintIrDocument& d
         header->height != static_cast<std::uint64_t>(r.height_px)) {
       return invalid_resource();
     }
+    // The bytes are the ones of that digest (checked above), so an encoding the caller made
+    // itself from these pixels names them already.
+    if (options.known_encoding && options.known_encoding(r.id, r.encoded_sha256)) continue;
     // The budget pass has already held the decoded bytes of all resources to their limit.
     const auto image = core::decode_png_rgba8(*bytes, kDecodedByteLimit);
     if (!image || image->width != header->width || image->height != header->height ||
@@ -229,7 +232,7 @@ SvgRenderResult<std::string> render_paint_ir_svg(const paint_ir::PaintIrDocument
   }
   auto resources = check_resource_bytes(document);
   if (!resources) return platform::forward_error(resources);
-  if (auto checked = check_resource_contents(document); !checked) return platform::forward_error(checked);
+  if (auto checked = check_resource_contents(document, options); !checked) return platform::forward_error(checked);
   return write_svg_document(document, std::move(options), std::move(*resources),
                             std::min<std::uint64_t>(output_limit, kSvgOutputCeiling));
 }

@@ -137,7 +137,7 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
   if (auto normalized = fonts.normalized_font_identity(0, fonts.native_font_identity(system_font), 90); !normalized) {
     return platform::forward_error(normalized);
   }
-  ImageResourceRegistry registry;
+  ImageResourceRegistry registry(options.image_cache);
   ImageResourceRegistry* images = &registry;
 
   if (auto r = sink->begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt); !r) return platform::forward_error(r);

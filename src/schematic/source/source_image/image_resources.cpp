@@ -14,6 +14,7 @@
 #include "sch/sch_error.hpp"
 #include "sch/storage/image_payload.hpp"
 #include "schematic/source/source_image/svg_resource_check.hpp"
+#include "schematic/source/source_image/image_resource_cache.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -176,6 +177,7 @@ ImageResult<ImageResourceRef> ImageResourceRegistry::store(NormalizedImageResour
     }
     encoded_total_ = encoded;
     decoded_total_ = decoded;
+    if (run_cache_ != nullptr) run_cache_->remember_encoding(resource.id, resource.encoded_sha256);
     std::string id = resource.id;
     found = resources_by_id_.emplace(std::move(id), std::move(resource)).first;
   }
@@ -199,15 +201,46 @@ ImageResult<ImageResourceRef> ImageResourceRegistry::decode_embedded_image(std::
   }
   const std::uint64_t remaining_encoded = kImageEncodedByteLimit - encoded_total_;
   const std::uint64_t remaining_decoded = kImageDecodedByteLimit - decoded_total_;
-  auto image = split->image_format == sch::ImageFormat::Svg ? rasterize_svg(*source, remaining_decoded)
-                                                            : decode_raster(*source, remaining_decoded);
+  const bool vector_source = split->image_format == sch::ImageFormat::Svg;
+  if (auto reused = reuse(*source, vector_source, key, remaining_encoded, remaining_decoded)) {
+    if (*reused) digest_cache_.emplace(std::move(key), **reused);
+    return *reused;
+  }
+  auto image = vector_source ? rasterize_svg(*source, remaining_decoded) : decode_raster(*source, remaining_decoded);
   if (!image) return platform::forward_error(image);
   auto resource = normalize_rgba8_image(image->width, image->height, image->pixels, remaining_encoded, remaining_decoded);
   if (!resource) return platform::forward_error(resource);
+  if (run_cache_ != nullptr) run_cache_->remember_source(key, *resource, vector_source);
   auto stored = store(std::move(*resource));
   if (!stored) return stored;
   digest_cache_.emplace(std::move(key), *stored);
   return *stored;
+}
+
+std::optional<ImageResult<ImageResourceRef>> ImageResourceRegistry::reuse(std::string_view source, bool vector_source,
+                                                                           const std::string& source_sha256,
+                                                                           std::uint64_t remaining_encoded,
+                                                                           std::uint64_t remaining_decoded) {
+  if (run_cache_ == nullptr) return std::nullopt;
+  const CachedImageResource* known = run_cache_->find_source(source_sha256);
+  if (known == nullptr || known->vector_source != vector_source) return std::nullopt;
+  // A raster decode is held to the size its header states; only where that is the size it
+  // decoded to does the earlier outcome answer for this page's budget too.
+  if (!vector_source) {
+    const auto stated = core::probe_raster_size(source);
+    if (!stated) return std::nullopt;
+    const auto length = core::checked_rgba8_byte_len(stated->width, stated->height);
+    if (!length || *length != known->resource.decoded_rgba_bytes) return std::nullopt;
+  }
+  if (known->resource.decoded_rgba_bytes > remaining_decoded) {
+    return std::unexpected(ImageFailure::limit(vector_source ? "SVG exceeds remaining Paint IR decoded resource budget"
+                                                             : "image exceeds remaining Paint IR decoded resource budget"));
+  }
+  if (known->resource.encoded_bytes > remaining_encoded) {
+    return std::unexpected(ImageFailure::limit("image exceeds remaining Paint IR encoded resource budget"));
+  }
+  NormalizedImageResource resource = known->resource;
+  return store(std::move(resource));
 }
 
 ImageResult<ImageResourceRef> ImageResourceRegistry::register_rgba8_image(std::uint32_t width, std::uint32_t height,

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,10 +63,15 @@ struct ImageResourceRef {
   std::uint32_t height = 0;
 };
 
+class ImageResourceCache;
+
 class ImageResourceRegistry {
  public:
   // The cache refers to the ids the resource map holds: a move keeps them, a copy would not.
   ImageResourceRegistry() = default;
+  // With a run's cache: pictures earlier pages decoded are taken from it, and what this page
+  // decodes and encodes is added to it. The cache outlives the registry.
+  explicit ImageResourceRegistry(ImageResourceCache* run_cache) : run_cache_(run_cache) {}
   ImageResourceRegistry(const ImageResourceRegistry&) = delete;
   ImageResourceRegistry& operator=(const ImageResourceRegistry&) = delete;
   ImageResourceRegistry(ImageResourceRegistry&&) = default;
@@ -88,7 +94,13 @@ class ImageResourceRegistry {
 
  private:
   ImageResult<ImageResourceRef> store(NormalizedImageResource resource);
+  // The resource an earlier page made of the same source bytes, held to this page's budgets;
+  // none when it must be decoded afresh.
+  std::optional<ImageResult<ImageResourceRef>> reuse(std::string_view source, bool vector_source,
+                                                     const std::string& source_sha256,
+                                                     std::uint64_t remaining_encoded, std::uint64_t remaining_decoded);
 
+  ImageResourceCache* run_cache_ = nullptr;
   std::unordered_map<std::string, ImageResourceRef> digest_cache_;
   std::map<std::string, NormalizedImageResource, std::less<>> resources_by_id_;
   std::uint64_t encoded_total_ = 0;

@@ -4,6 +4,8 @@
 
 #include "core/image/image_fixture_test_support.hpp"
 #include "core/image/rgba8_pixel_digest.hpp"
+#include "core/sha256.hpp"
+#include "schematic/source/source_image/image_resource_cache.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -169,6 +171,76 @@ TEST(ImageResources, FailuresLeaveTheRegistryAsItWas) {
   EXPECT_EQ(registry.decoded_total(), 4u);
   const auto error = image_failure_error(ImageFailure::limit("Paint IR image resource count exceeded"));
   EXPECT_EQ(std::get<SourceRenderError::Limit>(error.kind).reason, "Paint IR image resource count exceeded");
+}
+
+}  // namespace
+}  // namespace norvex::schematic
+
+namespace norvex::schematic {
+namespace {
+
+// Every field of a page's resources, for comparing two pages.
+std::vector<std::string> resource_fields(std::vector<paint_ir::PaintResource> resources) {
+  std::vector<std::string> fields;
+  for (const auto& r : resources) {
+    fields.push_back(r.id + " " + r.encoded_sha256 + " " + r.data_base64 + " " + std::to_string(r.width_px) + "x" +
+                     std::to_string(r.height_px) + " " + std::to_string(r.encoded_bytes) + " " +
+                     std::to_string(r.decoded_rgba_bytes));
+  }
+  return fields;
+}
+
+TEST(ImageResourceCache, APictureOnALaterPageIsTheResourceTheFirstPageMade) {
+  const std::string picture = png_pixel(10, 20, 30);
+  ImageResourceRegistry alone;
+  ASSERT_TRUE(alone.decode_embedded_image(picture));
+  const auto expected = resource_fields(alone.drain_resources());
+
+  ImageResourceCache run;
+  for (int page = 0; page < 2; ++page) {
+    SCOPED_TRACE(page);
+    ImageResourceRegistry registry(&run);
+    auto ref = registry.decode_embedded_image(picture);
+    ASSERT_TRUE(ref) << ref.error().message;
+    EXPECT_EQ(registry.encoded_total(), registry.resources().begin()->second.encoded_bytes);
+    EXPECT_EQ(registry.decoded_total(), 4u);
+    const auto resources = registry.drain_resources();
+    EXPECT_TRUE(run.encoded_from(resources.front().id, resources.front().encoded_sha256));
+    EXPECT_EQ(resource_fields(resources), expected);
+  }
+}
+
+// What a later page takes from the run is held to that page's budgets as a fresh decode would
+// be, and is taken only where the picture's stated size is the size it decoded to.
+TEST(ImageResourceCache, ALaterPageKeepsItsOwnBudgetsAndTheStatedSize) {
+  const std::string picture = png_pixel(1, 2, 3);
+  const std::string source_sha256 = core::sha256_hex(picture);
+  struct Case {
+    const char* name;
+    std::uint64_t decoded_bytes, encoded_bytes;
+    std::string outcome;  // the id taken, or the failure
+  };
+  const std::vector<Case> cases = {
+      {"taken as remembered", 4, 100, "sha256:remembered"},
+      {"over the encoded budget", 4, kImageEncodedByteLimit + 1, "image exceeds remaining Paint IR encoded resource budget"},
+      {"another size than the picture states: decoded again", 8, 100,
+       core::rgba8_pixel_digest(1, 1, core::testing::byte_string({1, 2, 3, 255}))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NormalizedImageResource remembered;
+    remembered.id = "sha256:remembered";
+    remembered.encoded_sha256 = "0";
+    remembered.data_base64 = "AAAA";
+    remembered.width_px = remembered.height_px = 1;
+    remembered.encoded_bytes = c.encoded_bytes;
+    remembered.decoded_rgba_bytes = c.decoded_bytes;
+    ImageResourceCache run;
+    run.remember_source(source_sha256, remembered, false);
+    ImageResourceRegistry registry(&run);
+    auto ref = registry.decode_embedded_image(picture);
+    EXPECT_EQ(ref ? std::string(ref->id) : ref.error().message, c.outcome);
+  }
 }
 
 }  // namespace

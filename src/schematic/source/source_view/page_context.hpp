@@ -18,6 +18,8 @@
 
 namespace norvex::schematic {
 
+class ImageResourceCache;
+
 struct ProjectRecord {
   std::string project_name;
   std::vector<ProjectParameter> project_parameters;
@@ -51,6 +53,8 @@ struct SchDocPaintOptions {
   bool show_visible_grid = false;
   std::array<bool, 3> import_flags{false, true, true};
   bool paint_sheet = true;
+  // The run's picture cache, shared by its pages; none: the page decodes every picture itself.
+  ImageResourceCache* image_cache = nullptr;
 };
 
 // One blanket of the draw order as its painters draw it.

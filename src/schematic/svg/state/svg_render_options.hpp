@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace norvex::schematic::svg {
@@ -22,6 +24,9 @@ struct SvgRenderOptions {
   bool keep_marker_squares = false;
   bool component_wrappers = false;
   bool outline_all_text = false;
+  // Whether the caller itself encoded the PNG with this SHA-256 from the pixels of this id: such
+  // a resource's pixels are not decoded again to prove its id. None: every picture is decoded.
+  std::function<bool(std::string_view id, std::string_view encoded_sha256)> known_encoding;
 
   // What the prepared drawings of a design ask for: data attributes on, all else default.
   static SvgRenderOptions prepared_graphics() {

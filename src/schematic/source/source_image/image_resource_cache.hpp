@@ -1,0 +1,41 @@
+#pragma once
+
+// The pictures one run has already turned into drawing resources. A picture shown on several
+// pages is decoded and encoded once: a later page takes the resource its source bytes became,
+// held to that page's own budgets exactly as a fresh decode would be. The run also remembers
+// which PNG encodings it made from which pixels, so that a page writer handed those resources
+// can trust their pixel ids without decoding the pictures again.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "schematic/source/source_image/image_resources.hpp"
+
+namespace norvex::schematic {
+
+// A resource as a picture's source bytes became it.
+struct CachedImageResource {
+  NormalizedImageResource resource;
+  bool vector_source = false;  // rasterised from SVG rather than decoded from a raster format
+};
+
+class ImageResourceCache {
+ public:
+  // The resource the source bytes with this SHA-256 became, or none.
+  const CachedImageResource* find_source(std::string_view source_sha256) const;
+  void remember_source(std::string source_sha256, const NormalizedImageResource& resource, bool vector_source);
+
+  // Records that the PNG with `encoded_sha256` was encoded here from the pixels named `id`.
+  void remember_encoding(std::string_view id, std::string_view encoded_sha256);
+  bool encoded_from(std::string_view id, std::string_view encoded_sha256) const;
+
+ private:
+  std::map<std::string, CachedImageResource, std::less<>> by_source_;
+  std::set<std::pair<std::string, std::string>, std::less<>> encodings_;
+};
+
+}  // namespace norvex::schematic
