@@ -22,6 +22,7 @@
 #include "design/design_parts/design_nets.hpp"
 #include "design/design_parts/design_products.hpp"
 #include "product_bench_support.hpp"
+#include "platform/forward_error.hpp"
 
 namespace {
 
@@ -204,7 +205,7 @@ struct PositionsOnly : pp::LocalNetTerminalStage {
       row.page_occurrence_ref = std::string(page);
       if (auto pushed = pp::push_graph_terminal_occurrence(state.graph.terminal_occurrences, positions, std::move(row));
           !pushed) {
-        return std::unexpected(pushed.error());
+        return platform::forward_error(pushed);
       }
     }
     return positions;

@@ -24,6 +24,7 @@
 #include "schematic/source_polygon_native/native_polygon.hpp"
 #include "schematic/source_polyline_decorated_native/decorated_polyline.hpp"
 #include "schematic/source_wire_mask_native/native_wire_mask.hpp"
+#include "platform/forward_error.hpp"
 
 namespace {
 
@@ -102,7 +103,7 @@ nsch::SourceRenderResult<void> paint_mixed(std::uint64_t slot, const sch::SchRec
     case V::Ellipse: return nsch::paint_native_shape(slot, record, frame, sink, 0x800000, 0xB0FFFF);
     case V::Arc: {
       auto bounds = nsch::prepare_arc_bounds(slot, record);
-      if (!bounds) return std::unexpected(bounds.error());
+      if (!bounds) return norvex::platform::forward_error(bounds);
       return nsch::paint_native_arc(slot, record, frame, sink, 0x800000, *bounds);
     }
     case V::Polygon:

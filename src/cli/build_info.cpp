@@ -6,6 +6,7 @@
 #include "cli/console.hpp"
 #include "platform/invariant.hpp"
 #include "core/json.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli {
 
@@ -63,7 +64,7 @@ std::expected<NativeBuildInfoA0, std::string> read_build_info(std::string_view j
       "overflow_checks",  "static_crt",      "dependency_lock_sha256",
       "toolchain_file_sha256", "compiler_flags_sha256"};
   auto members = exact_members(*parsed, kNames, "build identity");
-  if (!members) return std::unexpected(members.error());
+  if (!members) return platform::forward_error(members);
   const auto& m = *members;
 
   NativeBuildInfoA0 info;
@@ -90,7 +91,7 @@ std::expected<NativeBuildInfoA0, std::string> read_build_info(std::string_view j
 
   static constexpr std::array<std::string_view, 3> kSourceNames = {"commit", "tree", "state"};
   auto source = exact_members(*m[2], kSourceNames, "source");
-  if (!source) return std::unexpected(source.error());
+  if (!source) return platform::forward_error(source);
   const auto& s = *source;
   if (!s[0]->is_string() || !s[1]->is_string() || !s[2]->is_string()) {
     return std::unexpected(std::string("invalid type in `source`, expected a string"));

@@ -4,6 +4,7 @@
 
 #include "cli/extension.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli {
 
@@ -36,7 +37,7 @@ std::string shown_relative_to(const fs::path& path, const fs::path& root) {
 
 std::expected<std::vector<fs::path>, platform::IoError> list_project_files(const fs::path& directory) {
   auto names = platform::list_directory(directory);
-  if (!names) return std::unexpected(names.error());
+  if (!names) return platform::forward_error(names);
   std::vector<fs::path> found;
   for (const std::string& name : *names) {
     fs::path candidate = directory / name;

@@ -15,6 +15,7 @@
 #include "core/unicode_text.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::core {
 
@@ -111,7 +112,7 @@ class CompoundFileParser {
 CfbResult<void> CompoundFileParser::run() {
   if (auto r = read_header(); !r) return r;
   auto fat_sectors = fat_sector_list();
-  if (!fat_sectors) return std::unexpected(fat_sectors.error());
+  if (!fat_sectors) return platform::forward_error(fat_sectors);
   // A FAT entry beyond the sectors the file holds can only lead outside the file, so the FAT
   // is never built longer than the file's sector count, whatever the header claims.
   const std::uint64_t max_fat = f_.sector_count();
@@ -123,7 +124,7 @@ CfbResult<void> CompoundFileParser::run() {
     if (auto r = append_sector_values(s, f_.fat_, max_fat); !r) return r;
   }
   auto mini_fat_chain = follow_sector_chain(f_.fat_, f_.header_.first_mini_fat_sector);
-  if (!mini_fat_chain) return std::unexpected(mini_fat_chain.error());
+  if (!mini_fat_chain) return platform::forward_error(mini_fat_chain);
   for (std::uint32_t s : *mini_fat_chain) {
     if (auto r = append_sector_values(s, f_.mini_fat_, UINT64_MAX); !r) return r;
   }
@@ -174,7 +175,7 @@ CfbResult<std::vector<std::uint32_t>> CompoundFileParser::fat_sector_list() {
         return std::unexpected(Error{Error::ChainCycle{header.first_difat_sector}});
       }
       auto sector = f_.read_sector(current);
-      if (!sector) return std::unexpected(sector.error());
+      if (!sector) return platform::forward_error(sector);
       const auto* p = reinterpret_cast<const std::uint8_t*>(sector->data());
       const std::uint64_t take = std::min<std::uint64_t>(k, wanted - list.size());
       for (std::uint64_t i = 0; i < take; ++i) list.push_back(load_le<std::uint32_t>(p + 4 * i));
@@ -200,9 +201,9 @@ CfbResult<void> CompoundFileParser::append_sector_values(std::uint32_t sector, s
 
 CfbResult<void> CompoundFileParser::read_directory() {
   auto chain = follow_sector_chain(f_.fat_, f_.header_.first_directory_sector);
-  if (!chain) return std::unexpected(chain.error());
+  if (!chain) return platform::forward_error(chain);
   auto directory = f_.read_chain(*chain);
-  if (!directory) return std::unexpected(directory.error());
+  if (!directory) return platform::forward_error(directory);
   const std::size_t count = directory->size() / kDirEntrySize;
   if (!platform::try_reserve(f_.entries_, count)) return std::unexpected(out_of_memory());
   const auto* p = reinterpret_cast<const std::uint8_t*>(directory->data());
@@ -318,7 +319,7 @@ CfbResult<void> CompoundFileParser::read_mini_stream() {
   if (!f_.root_) return {};
   const CompoundDirEntry& root = f_.entries_[*f_.root_];
   auto chain = follow_sector_chain(f_.fat_, root.start_sector);
-  if (!chain) return std::unexpected(chain.error());
+  if (!chain) return platform::forward_error(chain);
   // The small streams live in the root's stream: one that ends before its size would read them
   // as empty or cut short. Only whole sectors are counted, so a file whose last sector is cut
   // short still opens.
@@ -326,7 +327,7 @@ CfbResult<void> CompoundFileParser::read_mini_stream() {
     return std::unexpected(Error{Error::InvalidDirectory{0, kRootStreamShort}});
   }
   auto bytes = f_.read_chain(*chain, root.size);
-  if (!bytes) return std::unexpected(bytes.error());
+  if (!bytes) return platform::forward_error(bytes);
   f_.mini_stream_ = std::move(*bytes);
   return {};
 }
@@ -341,7 +342,7 @@ CfbResult<CompoundFile> parse_compound_file(std::string bytes) {
   CompoundFile file;
   file.bytes_ = std::move(bytes);
   CompoundFileParser parser(file);
-  if (auto r = parser.run(); !r) return std::unexpected(r.error());
+  if (auto r = parser.run(); !r) return platform::forward_error(r);
   return file;
 }
 
@@ -430,7 +431,7 @@ CfbResult<std::string> CompoundFile::read_stream(std::string_view path) const {
   }
   if (entry.in_mini_stream) {
     auto chain = follow_sector_chain(mini_fat_, entry.start_sector);
-    if (!chain) return std::unexpected(chain.error());
+    if (!chain) return platform::forward_error(chain);
     std::string out;
     if (!platform::try_reserve(out, std::min<std::uint64_t>(entry.size, mini_stream_.size()))) {
       return std::unexpected(out_of_memory());
@@ -447,7 +448,7 @@ CfbResult<std::string> CompoundFile::read_stream(std::string_view path) const {
     return out;
   }
   auto chain = follow_sector_chain(fat_, entry.start_sector);
-  if (!chain) return std::unexpected(chain.error());
+  if (!chain) return platform::forward_error(chain);
   return read_chain(*chain, entry.size);
 }
 

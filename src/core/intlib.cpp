@@ -17,6 +17,7 @@
 #include "platform/files.hpp"
 #include "platform/io_error_at.hpp"
 #include "platform/staged_publication.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::core {
 
@@ -233,16 +234,16 @@ IntLibResult<std::vector<IntLibSource>> collect_intlib_sources(const IntLibMetad
     return {};
   };
   for (const IntLibComponent& c : metadata.components) {
-    if (auto r = consider(c.library_stream, c.library_path); !r) return std::unexpected(r.error());
+    if (auto r = consider(c.library_stream, c.library_path); !r) return platform::forward_error(r);
   }
   for (const IntLibComponent& c : metadata.components) {
     for (const IntLibModel& m : c.models) {
       if (!m.stream_path) continue;
-      if (auto r = consider(*m.stream_path, m.original_path); !r) return std::unexpected(r.error());
+      if (auto r = consider(*m.stream_path, m.original_path); !r) return platform::forward_error(r);
     }
   }
   for (const std::string& stream : metadata.container.list_entries(true, false)) {
-    if (auto r = consider(stream, std::nullopt); !r) return std::unexpected(r.error());
+    if (auto r = consider(stream, std::nullopt); !r) return platform::forward_error(r);
   }
   return sources;
 }
@@ -260,7 +261,7 @@ IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metada
                                                     const IntLibExtractOptions& options, const IntLibLimits& limits) {
   if (auto r = platform::create_directory_tree(output_dir); !r) return std::unexpected(io_error(r.error()));
   auto sources = collect_intlib_sources(metadata);
-  if (!sources) return std::unexpected(sources.error());
+  if (!sources) return platform::forward_error(sources);
 
   IntLibExtraction extraction{output_dir, {}, std::nullopt};
   std::uint64_t total_bytes = 0;
@@ -286,7 +287,7 @@ IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metada
           platform::IoErrorKind::InvalidInput, fmt::format("{}: output would replace the input file", target.string()))));
     }
     auto payload = read_intlib_stream(metadata.container, source.stream_path, limits.stream_bytes);
-    if (!payload) return std::unexpected(payload.error());
+    if (!payload) return platform::forward_error(payload);
     total_bytes += payload->size();
     if (total_bytes > limits.total_bytes) {
       return std::unexpected(metadata_error(fmt::format("IntLib sources exceed {} bytes in total", limits.total_bytes)));

@@ -6,6 +6,7 @@
 
 #include "core/json_writer.hpp"
 #include "core/unicode_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::core {
 
@@ -93,7 +94,7 @@ class Decoder {
         case 't': simple = '\t'; break;
         case 'u': {
           auto code = unicode_escape();
-          if (!code) return std::unexpected(code.error());
+          if (!code) return platform::forward_error(code);
           if (out_) append_utf8(*out_, *code);
           continue;
         }
@@ -124,7 +125,7 @@ class Decoder {
   // After "\u": one character, from a single escape or from a surrogate pair of two.
   std::expected<char32_t, JsonStringFaultAt> unicode_escape() {
     auto first = hex4();
-    if (!first) return std::unexpected(first.error());
+    if (!first) return platform::forward_error(first);
     if (*first >= 0xDC00 && *first <= 0xDFFF) return fault(JsonStringFault::LoneLeadingSurrogate, pos_ - 1);
     if (*first < 0xD800 || *first > 0xDBFF) return static_cast<char32_t>(*first);
     for (char expected : {'\\', 'u'}) {
@@ -132,7 +133,7 @@ class Decoder {
       if (text_[pos_++] != expected) return fault(JsonStringFault::UnexpectedEndOfHexEscape, pos_ - 1);
     }
     auto second = hex4();
-    if (!second) return std::unexpected(second.error());
+    if (!second) return platform::forward_error(second);
     if (*second < 0xDC00 || *second > 0xDFFF) return fault(JsonStringFault::LoneLeadingSurrogate, pos_ - 1);
     return static_cast<char32_t>(0x10000 + ((*first - 0xD800) << 10) + (*second - 0xDC00));
   }

@@ -137,7 +137,7 @@ std::string resolve_source_path(std::string_view base_folder, std::string_view p
 DesignResult<std::string> lowercase_with_limit(std::string_view text, std::string_view phase, std::string_view resource,
                                                std::uint64_t limit) {
   const DesignResult<std::uint64_t> length = mapped_length(text, phase, resource, lowercase_scalar);
-  if (!length) return std::unexpected(length.error());
+  if (!length) return platform::forward_error(length);
   return build_mapped(text, *length, phase, resource, limit, lowercase_scalar);
 }
 
@@ -149,7 +149,7 @@ DesignResult<std::uint64_t> case_folded_length(std::string_view text, std::strin
 DesignResult<std::string> case_fold_with_limit(std::string_view text, std::string_view phase, std::string_view resource,
                                                std::uint64_t limit) {
   const DesignResult<std::uint64_t> length = case_folded_length(text, phase, resource);
-  if (!length) return std::unexpected(length.error());
+  if (!length) return platform::forward_error(length);
   return build_mapped(text, *length, phase, resource, limit, fold_scalar);
 }
 
@@ -161,7 +161,7 @@ DesignResult<std::uint64_t> simple_lowercase_length(std::string_view text, std::
 DesignResult<std::string> simple_lowercase_with_limit(std::string_view text, std::string_view phase,
                                                       std::string_view resource, std::uint64_t limit) {
   const DesignResult<std::uint64_t> length = simple_lowercase_length(text, phase, resource);
-  if (!length) return std::unexpected(length.error());
+  if (!length) return platform::forward_error(length);
   return build_mapped(text, *length, phase, resource, limit, simple_lowercase_scalar);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/file_descriptors.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::platform {
 
@@ -52,7 +53,7 @@ DirectoryHandle::~DirectoryHandle() {
 
 IoResult<DirectoryHandle> DirectoryHandle::open(const fs::path& path) {
   auto fd = open_at(AT_FDCWD, path.native(), kDirectoryFlags);
-  if (!fd) return std::unexpected(fd.error());
+  if (!fd) return platform::forward_error(fd);
   return DirectoryHandle(*fd, path);
 }
 
@@ -64,16 +65,16 @@ IoResult<FileIdentity> DirectoryHandle::identity() const {
 
 IoResult<DirectoryHandle> DirectoryHandle::child(std::string_view name, bool create) const {
   auto plain = plain_name(name);
-  if (!plain) return std::unexpected(plain.error());
+  if (!plain) return platform::forward_error(plain);
   if (create && ::mkdirat(fd_, plain->c_str(), 0777) != 0 && errno != EEXIST) return std::unexpected(IoError::last());
   auto fd = open_at(fd_, *plain, kDirectoryFlags);
-  if (!fd) return std::unexpected(fd.error());
+  if (!fd) return platform::forward_error(fd);
   return DirectoryHandle(*fd, path_ / *plain);
 }
 
 IoResult<DirectoryHandle> DirectoryHandle::make_child(std::string_view name) const {
   auto plain = plain_name(name);
-  if (!plain) return std::unexpected(plain.error());
+  if (!plain) return platform::forward_error(plain);
   if (::mkdirat(fd_, plain->c_str(), 0777) != 0) return std::unexpected(IoError::last());
   return child(*plain, false);
 }
@@ -81,12 +82,12 @@ IoResult<DirectoryHandle> DirectoryHandle::make_child(std::string_view name) con
 IoResult<DirectoryHandle> DirectoryHandle::descend(const fs::path& relative, bool create) const {
   if (relative.has_root_path()) return std::unexpected(IoError::simple(IoErrorKind::InvalidInput, "not a relative path"));
   auto fd = open_at(fd_, ".", kDirectoryFlags);
-  if (!fd) return std::unexpected(fd.error());
+  if (!fd) return platform::forward_error(fd);
   DirectoryHandle at(*fd, path_);
   for (const fs::path& segment : relative) {
     if (segment.empty()) continue;  // a trailing separator
     auto next = at.child(segment.native(), create);
-    if (!next) return std::unexpected(next.error());
+    if (!next) return platform::forward_error(next);
     at = std::move(*next);
   }
   return at;
@@ -94,32 +95,32 @@ IoResult<DirectoryHandle> DirectoryHandle::descend(const fs::path& relative, boo
 
 IoResult<WritableFile> DirectoryHandle::create_or_truncate(std::string_view name) const {
   auto plain = plain_name(name);
-  if (!plain) return std::unexpected(plain.error());
+  if (!plain) return platform::forward_error(plain);
   auto fd = open_at(fd_, *plain, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
-  if (!fd) return std::unexpected(fd.error());
+  if (!fd) return platform::forward_error(fd);
   return WritableFile(*fd);
 }
 
 IoResult<WritableFile> DirectoryHandle::create_new(std::string_view name) const {
   auto plain = plain_name(name);
-  if (!plain) return std::unexpected(plain.error());
+  if (!plain) return platform::forward_error(plain);
   auto fd = open_at(fd_, *plain, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
-  if (!fd) return std::unexpected(fd.error());
+  if (!fd) return platform::forward_error(fd);
   return WritableFile(*fd);
 }
 
 IoResult<LimitedRead> DirectoryHandle::read_at_most(std::string_view name, std::uint64_t max_bytes) const {
   auto plain = plain_name(name);
-  if (!plain) return std::unexpected(plain.error());
+  if (!plain) return platform::forward_error(plain);
   struct stat st{};
   auto fd = open_regular_fd_at(fd_, plain->c_str(), O_NOFOLLOW, st);
-  if (!fd) return std::unexpected(fd.error());
+  if (!fd) return platform::forward_error(fd);
   return read_open_file_at_most(*fd, st, max_bytes);
 }
 
 IoResult<std::optional<FileStatus>> DirectoryHandle::status(std::string_view name) const {
   auto plain = plain_name(name);
-  if (!plain) return std::unexpected(plain.error());
+  if (!plain) return platform::forward_error(plain);
   struct stat st{};
   if (::fstatat(fd_, plain->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return std::optional<FileStatus>();
@@ -135,16 +136,16 @@ IoResult<std::optional<FileStatus>> DirectoryHandle::status(std::string_view nam
 
 IoResult<void> DirectoryHandle::remove_file(std::string_view name) const {
   auto plain = plain_name(name);
-  if (!plain) return std::unexpected(plain.error());
+  if (!plain) return platform::forward_error(plain);
   if (::unlinkat(fd_, plain->c_str(), 0) != 0) return std::unexpected(IoError::last());
   return {};
 }
 
 IoResult<void> DirectoryHandle::rename_replace(std::string_view from, std::string_view to) const {
   auto source = plain_name(from);
-  if (!source) return std::unexpected(source.error());
+  if (!source) return platform::forward_error(source);
   auto target = plain_name(to);
-  if (!target) return std::unexpected(target.error());
+  if (!target) return platform::forward_error(target);
   if (::renameat(fd_, source->c_str(), fd_, target->c_str()) != 0) return std::unexpected(IoError::last());
   return {};
 }

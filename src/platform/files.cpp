@@ -18,6 +18,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "platform/memory.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::platform {
 
@@ -112,14 +113,14 @@ IoResult<std::string> ReadableFile::read_at(std::uint64_t offset, std::size_t le
 IoResult<ReadableFile> open_regular_file(const fs::path& path) {
   struct stat st{};
   auto fd = open_regular_fd(path, st);
-  if (!fd) return std::unexpected(fd.error());
+  if (!fd) return platform::forward_error(fd);
   return ReadableFile(*fd, static_cast<std::uint64_t>(st.st_size));
 }
 
 IoResult<LimitedRead> read_file_at_most(const fs::path& path, std::uint64_t max_bytes) {
   struct stat st{};
   auto fd = open_regular_fd(path, st);
-  if (!fd) return std::unexpected(fd.error());
+  if (!fd) return platform::forward_error(fd);
   return read_open_file_at_most(*fd, st, max_bytes);
 }
 
@@ -184,7 +185,7 @@ IoResult<LimitedRead> read_open_file_at_most(int descriptor, const struct stat& 
 
 IoResult<std::string> read_file(const fs::path& path) {
   auto read = read_file_at_most(path, std::numeric_limits<std::uint64_t>::max());
-  if (!read) return std::unexpected(read.error());
+  if (!read) return platform::forward_error(read);
   return std::move(read->bytes);
 }
 
@@ -242,13 +243,13 @@ IoResult<void> WritableFile::close() {
 IoResult<WritableFile> create_new_file(const fs::path& path) {
   // O_EXCL with O_CREAT also refuses a dangling symbolic link of that name.
   auto fd = open_fd(path, O_WRONLY | O_CREAT | O_EXCL);
-  if (!fd) return std::unexpected(fd.error());
+  if (!fd) return platform::forward_error(fd);
   return WritableFile(*fd);
 }
 
 IoResult<WritableFile> create_new_read_write_file(const fs::path& path) {
   auto fd = open_fd(path, O_RDWR | O_CREAT | O_EXCL);
-  if (!fd) return std::unexpected(fd.error());
+  if (!fd) return platform::forward_error(fd);
   return WritableFile(*fd);
 }
 
@@ -270,7 +271,7 @@ IoResult<bool> WritableFile::read_from_start(std::size_t chunk,
 
 IoResult<WritableFile> create_or_truncate_file(const fs::path& path) {
   auto fd = open_fd(path, O_WRONLY | O_CREAT | O_TRUNC);
-  if (!fd) return std::unexpected(fd.error());
+  if (!fd) return platform::forward_error(fd);
   return WritableFile(*fd);
 }
 
@@ -294,7 +295,7 @@ void set_directory_sync_observer(DirectorySyncObserver observer) { directory_syn
 
 IoResult<void> sync_directory(const fs::path& path) {
   auto fd = open_fd(path.empty() ? fs::path(".") : path, O_RDONLY | O_DIRECTORY);
-  if (!fd) return std::unexpected(fd.error());
+  if (!fd) return platform::forward_error(fd);
   IoResult<void> result;
   // Some file systems cannot flush a folder and say so with EINVAL; there is nothing more to do.
   if (::fsync(*fd) != 0 && errno != EINVAL) result = std::unexpected(IoError::last());
@@ -394,7 +395,7 @@ IoResult<fs::path> current_directory() {
 IoResult<fs::path> absolute_path(const fs::path& path) {
   if (path.is_absolute()) return path.lexically_normal();
   auto cwd = current_directory();
-  if (!cwd) return std::unexpected(cwd.error());
+  if (!cwd) return platform::forward_error(cwd);
   return (*cwd / path).lexically_normal();
 }
 

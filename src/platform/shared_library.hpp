@@ -6,6 +6,7 @@
 #include <expected>
 #include <string>
 #include <utility>
+#include "platform/forward_error.hpp"
 
 namespace norvex::platform {
 
@@ -25,7 +26,7 @@ class SharedLibrary {
   template <class Function>
   std::expected<Function*, std::string> function(const char* name) const {
     auto found = symbol(name);
-    if (!found) return std::unexpected(std::move(found.error()));
+    if (!found) return platform::forward_error(found);
     return reinterpret_cast<Function*>(*found);
   }
 

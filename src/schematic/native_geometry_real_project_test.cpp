@@ -40,6 +40,7 @@
 #include "schematic/svg/svg_render.hpp"
 #include "schematic/svg/svg_test_support.hpp"
 #include "schematic/source_wire_mask_native/native_wire_mask.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -121,12 +122,12 @@ SourceRenderResult<void> paint_by_family(std::uint64_t slot, const sch::SchRecor
     case V::TextFrame: return paint_native_shape(slot, record, frame, sink, color, own_area(g));
     case V::Arc: {
       auto bounds = prepare_arc_bounds(slot, record);
-      if (!bounds) return std::unexpected(bounds.error());
+      if (!bounds) return platform::forward_error(bounds);
       return paint_native_arc(slot, record, frame, sink, color, *bounds);
     }
     case V::EllipticalArc: {
       auto bounds = prepare_arc_bounds(slot, record);
-      if (!bounds) return std::unexpected(bounds.error());
+      if (!bounds) return platform::forward_error(bounds);
       return paint_native_elliptical_arc(slot, record, frame, color, *bounds, sink);
     }
     case V::Polygon: return paint_native_polygon(slot, *record.get_if<V::Polygon>(), frame, color, own_area(g), sink);
@@ -210,9 +211,9 @@ SourceRenderResult<void> paint_admitted(Slot slot, const sch::SchRecord& record,
                                         FontRegistry& fonts, PaintSink& sink) {
   if (const auto* port = record.get_if<V::PowerPort>()) {
     auto shown = check_power_display_text(slot, port->text.value.view());
-    if (!shown) return std::unexpected(shown.error());
+    if (!shown) return platform::forward_error(shown);
     auto font = realize_power_font(slot, port->font_id.value, fonts);
-    if (!font) return std::unexpected(font.error());
+    if (!font) return platform::forward_error(font);
     const PowerText text{*shown, own_color(port->graphical), false};
     return emit_power_text(slot, view, text, native_int_point(port->graphical.location), 0, *font, fonts, sink);
   }
@@ -227,12 +228,12 @@ SourceRenderResult<void> paint_admitted(Slot slot, const sch::SchRecord& record,
     case V::TextFrame: return paint_native_shape(slot, view, sink, color, own_area(g));
     case V::Arc: {
       auto bounds = prepare_arc_bounds(slot, view);
-      if (!bounds) return std::unexpected(bounds.error());
+      if (!bounds) return platform::forward_error(bounds);
       return paint_native_arc(slot, view, sink, color, *bounds);
     }
     case V::EllipticalArc: {
       auto bounds = prepare_arc_bounds(slot, view);
-      if (!bounds) return std::unexpected(bounds.error());
+      if (!bounds) return platform::forward_error(bounds);
       return paint_native_elliptical_arc(slot, view, color, *bounds, sink);
     }
     case V::Polygon: return paint_native_polygon(slot, view, color, own_area(g), sink);

@@ -35,6 +35,7 @@
 #include "schematic/source_view/source_view.hpp"
 #include "schematic/svg/svg_render.hpp"
 #include "schematic/svg/svg_test_support.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -71,9 +72,9 @@ SourceRenderResult<void> paint_pin_as_placed(Slot slot, const sch::Pin& pin, con
   const bool name_shown = options.show_hidden || pin.show_name.value;
   const bool designator_shown = options.show_hidden || pin.show_designator.value;
   auto context = pin_text_context(slot, pin, color, name_shown, designator_shown);
-  if (!context) return std::unexpected(context.error());
+  if (!context) return platform::forward_error(context);
   auto name = pin_display_name(pin);
-  if (!name) return std::unexpected(name.error());
+  if (!name) return platform::forward_error(name);
   options.name_text = name->view();
   options.designator_text = pin.designator.value.view();
   options.name_color = context->name_color;
@@ -93,7 +94,7 @@ SourceRenderResult<void> paint_pin_as_placed(Slot slot, const sch::Pin& pin, con
 SourceRenderResult<void> paint_note(Slot slot, const sch::NoteRecord& note, const SourceView& view, FontRegistry& fonts,
                                     PaintSink& sink) {
   auto rect = note_rectangle(note);
-  if (!rect) return std::unexpected(rect.error());
+  if (!rect) return platform::forward_error(rect);
   const std::array<NativeIntPoint, 4> body = {
       NativeIntPoint{rect->x0, rect->y0}, {rect->x1, rect->y0}, {rect->x1, rect->y1}, {rect->x0, rect->y1}};
   const std::uint32_t area = note.graphical.area_color.value.value_or(0xFFFFFF);
@@ -102,7 +103,7 @@ SourceRenderResult<void> paint_note(Slot slot, const sch::NoteRecord& note, cons
   if (auto drawn = emit_note_polygon(slot, view, body, 0, colors, sink); !drawn) return drawn;
   if (note.collapsed.value) return {};
   auto font = fonts.realize_font(slot, note.font_id.value != 0 ? fonts.native_font_identity(note.font_id.value) : 0);
-  if (!font) return std::unexpected(font.error());
+  if (!font) return platform::forward_error(font);
   const InnerTextBox box = frame_text_box(rect->x0, rect->y0, rect->x1, rect->y1, note.text_margin_total);
   FrameTextSettings settings;
   settings.alignment = note.alignment.value;

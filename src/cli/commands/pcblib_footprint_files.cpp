@@ -12,6 +12,7 @@
 #include "core/unicode_text.hpp"
 #include "pcb/pcblib/footprint_extraction.hpp"
 #include "pcb/pcblib/publication.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli {
 
@@ -78,7 +79,7 @@ bool is_reserved_path_char(char32_t c) {
 
 std::expected<FootprintFilesOutcome, std::string> split_pcblib_footprints(const pcb::pcblib::PcbLibrary& library,
                                                                           const std::filesystem::path& folder) {
-  if (auto made = create_output_directory(folder); !made) return std::unexpected(made.error());
+  if (auto made = create_output_directory(folder); !made) return platform::forward_error(made);
   FootprintFilesOutcome outcome;
   // A lenient read may have lost catalog entries; they are failures, not silence.
   for (const auto& [path, reason] : library.inventory->unreadable) {
@@ -102,7 +103,7 @@ std::expected<FootprintFilesOutcome, std::string> split_pcblib_footprints(const 
     const pcb::pcblib::PcbLibFootprint& footprint = library.catalog[i];
     const std::string key = footprint.name.empty() ? std::string("footprint") : footprint.name;
     auto stem = footprint_file_stem(key);
-    if (!stem) return std::unexpected(stem.error());
+    if (!stem) return platform::forward_error(stem);
     const std::filesystem::path path = folder / (unique_stem(*stem, used) + ".PcbLib");
     if (const auto unusable = unusable_footprint(library, footprint)) {
       report_lost(fmt::format("footprint {}", key), *unusable);

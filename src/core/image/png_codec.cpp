@@ -10,6 +10,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "core/image/checked_rgba8.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::core {
 namespace {
@@ -236,7 +237,7 @@ namespace {
 std::expected<Rgba8Image, PngError> decode_checked(std::string_view file, std::uint64_t max_decoded_bytes,
                                                    bool plain_only) {
   auto header = read_png_header(file);
-  if (!header) return std::unexpected(header.error());
+  if (!header) return platform::forward_error(header);
   if (plain_only && !is_plain_rgba8(*header)) {
     return std::unexpected(PngError{PngErrorKind::Unsupported, "PNG is not 8-bit RGBA without interlace"});
   }

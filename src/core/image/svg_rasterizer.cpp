@@ -8,6 +8,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "platform/shared_library.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::core {
 
@@ -36,13 +37,13 @@ struct SvgLibrary {
 
 std::expected<SvgLibrary, std::string> load_svg_library() {
   auto svg = platform::SharedLibrary::open("librsvg-2.so.2");
-  if (!svg) return std::unexpected(std::move(svg.error()));
+  if (!svg) return platform::forward_error(svg);
   auto vector = platform::SharedLibrary::open("libcairo.so.2");
-  if (!vector) return std::unexpected(std::move(vector.error()));
+  if (!vector) return platform::forward_error(vector);
   auto objects = platform::SharedLibrary::open("libgobject-2.0.so.0");
-  if (!objects) return std::unexpected(std::move(objects.error()));
+  if (!objects) return platform::forward_error(objects);
   auto utility = platform::SharedLibrary::open("libglib-2.0.so.0");
-  if (!utility) return std::unexpected(std::move(utility.error()));
+  if (!utility) return platform::forward_error(utility);
   SvgLibrary f;
   std::string error;
   svg->bind("rsvg_handle_new_from_data", f.new_from_data, error);
@@ -88,7 +89,7 @@ ParsedSvg::~ParsedSvg() = default;
 
 std::expected<ParsedSvg, std::string> ParsedSvg::parse(std::string_view svg) {
   const auto& library = svg_library();
-  if (!library) return std::unexpected(library.error());
+  if (!library) return platform::forward_error(library);
   const SvgLibrary& f = *library;
   GError* error = nullptr;
   auto handle = std::make_unique<Handle>();

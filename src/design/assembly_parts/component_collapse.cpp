@@ -206,7 +206,7 @@ DesignResult<PhysicalComponentInterface> build_interface(
     }
     interface.parameters.emplace_back(std::move(*copied_name), std::move(*copied_value));
   }
-  if (auto sorted = sort_parameters_by_name(interface.parameters); !sorted) return std::unexpected(sorted.error());
+  if (auto sorted = sort_parameters_by_name(interface.parameters); !sorted) return platform::forward_error(sorted);
   bool overflow = false;
   const std::uint64_t before = parameter_bytes(interface.parameters, overflow);
   auto deduplicated = dedupe_component_directives(std::move(interface.parameters), limits.generated_string_bytes);
@@ -222,7 +222,7 @@ DesignResult<PhysicalComponentInterface> build_interface(
   }
   texts.used -= before - after;
   if (auto sorted = sort_parameters_by_name_and_value(interface.parameters); !sorted) {
-    return std::unexpected(sorted.error());
+    return platform::forward_error(sorted);
   }
   std::uint64_t part_count = 0;
   for (const std::size_t member : local) {
@@ -391,10 +391,10 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
     collapsed.flag_b = lowest.flag_b;
     auto parameters = selected_parameters(group_row.selectors, bodies);
     if (!parameters) return platform::forward_error(parameters);
-    if (auto sorted = sort_parameters_by_name(*parameters); !sorted) return std::unexpected(sorted.error());
+    if (auto sorted = sort_parameters_by_name(*parameters); !sorted) return platform::forward_error(sorted);
     auto deduplicated = dedupe_component_directives(std::move(*parameters), limits.generated_string_bytes);
     if (!deduplicated) return platform::forward_error(deduplicated);
-    if (auto sorted = sort_parameters_by_name_and_value(*deduplicated); !sorted) return std::unexpected(sorted.error());
+    if (auto sorted = sort_parameters_by_name_and_value(*deduplicated); !sorted) return platform::forward_error(sorted);
     collapsed.parameters = std::move(*deduplicated);
     collapsed.pin_count = collapsed.pin_count_bound;
     if (collapsed.part_count && *collapsed.part_count >= 2) collapsed.current_part_id = 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "design/assembly_parts/pin_signals.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
@@ -12,7 +13,7 @@ DesignResult<std::vector<std::string>> resolve_all(const ParameterRows& rows, co
   std::vector<std::string> values;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     auto value = resolve_component_expression(i, rows, state, 0, limits);
-    if (!value) return std::unexpected(value.error());
+    if (!value) return platform::forward_error(value);
     values.emplace_back(*value);
   }
   return values;

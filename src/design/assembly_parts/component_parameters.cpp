@@ -98,13 +98,13 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
     return upsert_component_expression_value(values, keys, name, value, limits.generated_string_bytes);
   };
   for (std::size_t i = 0; i < project.size(); ++i) {
-    if (auto done = upsert(project[i].first, project[i].second); !done) return std::unexpected(done.error());
+    if (auto done = upsert(project[i].first, project[i].second); !done) return platform::forward_error(done);
     auto key = naming::make_name_key(project[i].first, limits.generated_string_bytes, "component_project_parameter_key");
     if (!key) return platform::forward_error(key);
     project_keys.insert_or_assign(*key, i);
   }
   for (const auto& [name, value] : hierarchy) {
-    if (auto done = upsert(name, value); !done) return std::unexpected(done.error());
+    if (auto done = upsert(name, value); !done) return platform::forward_error(done);
   }
   for (const auto& [name, value] : sheet) {
     std::string_view taken = value;
@@ -113,7 +113,7 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
       if (!key) return platform::forward_error(key);
       if (const auto found = project_keys.find(*key)) taken = project[*found].second;
     }
-    if (auto done = upsert(name, taken); !done) return std::unexpected(done.error());
+    if (auto done = upsert(name, taken); !done) return platform::forward_error(done);
   }
   const std::array<std::string_view, kBuiltInNames.size()> built_in_values = {
       component.footprint,   "[No Variations]",          component.comment,
@@ -124,12 +124,12 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
     if (auto done = upsert_component_expression_value_with_key(values, keys, kBuiltInNames[i], built_in_keys[i],
                                                                built_in_values[i], limits.generated_string_bytes);
         !done) {
-      return std::unexpected(done.error());
+      return platform::forward_error(done);
     }
   }
   for (const auto& [name, value] : out.authored) {
     if (is_directive_parameter_name(name)) continue;
-    if (auto done = upsert(name, value); !done) return std::unexpected(done.error());
+    if (auto done = upsert(name, value); !done) return platform::forward_error(done);
   }
 
   ExpressionState state = new_expression_state(values.size());
@@ -164,11 +164,11 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
     if (!resolved) return std::unexpected(invariant_failed(kParameterPhase, "component expression value is unresolved"));
     out.evaluated.emplace_back(name, *resolved);
   }
-  if (auto sorted = sort_parameters_by_name(out.evaluated); !sorted) return std::unexpected(sorted.error());
+  if (auto sorted = sort_parameters_by_name(out.evaluated); !sorted) return platform::forward_error(sorted);
   auto deduplicated = dedupe_component_directives(std::move(out.evaluated), limits.generated_string_bytes);
   if (!deduplicated) return platform::forward_error(deduplicated);
   out.evaluated = std::move(*deduplicated);
-  if (auto sorted = sort_parameters_by_name_and_value(out.evaluated); !sorted) return std::unexpected(sorted.error());
+  if (auto sorted = sort_parameters_by_name_and_value(out.evaluated); !sorted) return platform::forward_error(sorted);
 
   const std::array<std::string, kDisplayNames.size()>& display_keys = display_name_keys();
   const std::array<std::pair<std::string*, std::string_view>, kDisplayNames.size()> displayed = {

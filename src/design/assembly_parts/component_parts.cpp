@@ -131,7 +131,7 @@ DesignResult<std::vector<ProjectedComponentPart>> project_component_parts(const 
       const Match exact = unused_candidates(keyed_rows(index.by_key, *key), index, input.used_annotation_rows,
                                             [](std::size_t) { return true; });
       if (exact.count == 1) {
-        if (auto taken = take(exact, "annotation_exact"); !taken) return std::unexpected(taken.error());
+        if (auto taken = take(exact, "annotation_exact"); !taken) return platform::forward_error(taken);
       } else if (exact.count > 1) {
         ambiguous(ambiguous_message("Multiple .Annotation designator records exactly match ", path), path);
       } else {
@@ -142,7 +142,7 @@ DesignResult<std::vector<ProjectedComponentPart>> project_component_parts(const 
                                                 [&](std::size_t r) { return !input.component_path_index.contains(index.keys[r]); });
           if (match.count == 0) continue;
           if (match.count == 1) {
-            if (auto taken = take(match, "annotation_suffix"); !taken) return std::unexpected(taken.error());
+            if (auto taken = take(match, "annotation_suffix"); !taken) return platform::forward_error(taken);
           } else {
             ambiguous(ambiguous_message("Multiple .Annotation designator records match suffix ", suffix),
                       std::string(path));

@@ -87,7 +87,7 @@ DesignResult<ComponentParameters> hierarchy_parameters(const ComponentPathsInput
         const auto& owned = input.sheet_inputs.at(*owner).sheet_symbol_parameters;
         if (const auto found = owned.find(*walk->parent_sheet_symbol_id); found != owned.end()) {
           for (const auto& [name, value] : found->second) {
-            if (auto added = add(name, value, false); !added) return std::unexpected(added.error());
+            if (auto added = add(name, value, false); !added) return platform::forward_error(added);
           }
         }
       }
@@ -100,7 +100,7 @@ DesignResult<ComponentParameters> hierarchy_parameters(const ComponentPathsInput
   if (const auto symbol = find_in(indexes.symbols_by_child, document.id)) {
     if (auto added = add("SheetSymbolDesignator", input.physical.rows.sheet_symbols[*symbol].logical_designator, true);
         !added) {
-      return std::unexpected(added.error());
+      return platform::forward_error(added);
     }
   }
   return list;

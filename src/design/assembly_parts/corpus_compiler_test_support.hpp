@@ -13,7 +13,7 @@ namespace norvex::design::assembly_parts {
 
 inline DesignResult<Compiler> corpus_compiler() {
   const auto root = source::canonicalize_project_root(norvex::testing::corpus_project_folder());
-  if (!root) return std::unexpected(root.error());
+  if (!root) return platform::forward_error(root);
   auto design = source::load_native_project(*root, norvex::testing::kCorpusProjectFile, {});
   if (!design) return platform::forward_error(design);
   return Compiler::from_loader(std::move(*design));

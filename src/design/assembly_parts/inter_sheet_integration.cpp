@@ -229,7 +229,7 @@ DesignResult<InterSheetIntegration> integrate_inter_sheet(const InterSheetIntegr
     return std::unexpected(invariant_failed(kScalarPhase, "effective hierarchy scope is unresolved"));
   }
   auto net_ids = check_inputs(input, nets);
-  if (!net_ids) return std::unexpected(net_ids.error());
+  if (!net_ids) return platform::forward_error(net_ids);
   InterSheetIntegration out;
   const inter_sheet_scalar::compiler_parts::ScalarLinkSet link_set =
       inter_sheet_scalar::compiler_parts::collect_scalar_link_nets(nets);
@@ -241,12 +241,12 @@ DesignResult<InterSheetIntegration> integrate_inter_sheet(const InterSheetIntegr
     if (auto linked = inter_sheet_scalar::compiler_parts::link_parent_sheet_symbols(input.physical.rows, nets, link_set,
                                                                                     *scope, out.scalar);
         !linked) {
-      return std::unexpected(linked.error());
+      return platform::forward_error(linked);
     }
   } else if (auto collected = inter_sheet_scalar::compiler_parts::collect_scalar_merge_candidates(nets, link_set, *scope,
                                                                                                  out.scalar);
              !collected) {
-    return std::unexpected(collected.error());
+    return platform::forward_error(collected);
   }
   // The nets were checked above as the aggregate compiler would check them.
   auto aggregate = inter_sheet_aggregate::compiler_parts::compile_inter_sheet_aggregates(
@@ -285,10 +285,10 @@ DesignResult<InterSheetIntegration> integrate_inter_sheet(const InterSheetIntegr
             return std::pair(ra.child_document, ra.entry_position) <=> std::pair(rb.child_document, rb.entry_position);
           });
       !sorted) {
-    return std::unexpected(sorted.error());
+    return platform::forward_error(sorted);
   }
   if (auto applied = apply_inter_sheet_link_order(out.inter_sheet_nets, *order, permutation); !applied) {
-    return std::unexpected(applied.error());
+    return platform::forward_error(applied);
   }
   return out;
 }

@@ -11,6 +11,7 @@
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/validation/source_key_checks.hpp"
 #include "design/id_index.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
 namespace {
@@ -98,7 +99,7 @@ GraphContractResult<void> check_variants(const IndexedDefinition& d) {
     }
     for (const auto& change : v.changes) {
       auto instance = find_physical_instance(d, change.instance_ref);
-      if (!instance) return std::unexpected(instance.error());
+      if (!instance) return platform::forward_error(instance);
       if (!(*instance)->component) return relationship_failure("variant target lacks base component facts");
     }
   }
@@ -149,7 +150,7 @@ GraphContractResult<void> check_definition_issues(const IndexedDefinition& d, co
     for (const jo::SourceBody& body : admission.source_bodies) {
       if (body.physical_document_key.empty()) return relationship_failure("empty admission body physical key");
       auto key = check_realized_source_evidence(body.source);
-      if (!key) return std::unexpected(key.error());
+      if (!key) return platform::forward_error(key);
       if (evidence_record_kind(body.source) != jo::SchematicObjectKind::Component) {
         return relationship_failure("component admission source requires component evidence");
       }
@@ -166,7 +167,7 @@ GraphContractResult<void> check_definition_issues(const IndexedDefinition& d, co
         for (std::size_t b : sources.exact_bodies(**key)) {
           const jo::SchematicBody& drawn = d.definition.schematic->bodies[b];
           auto page = find_realized_page(d, drawn.page_ref);
-          if (!page) return std::unexpected(page.error());
+          if (!page) return platform::forward_error(page);
           if ((*page)->physical_document_key == body.physical_document_key &&
               std::holds_alternative<jo::ExactInstance>(drawn.instance_binding)) {
             return relationship_failure("component admission duplicates admitted body");
@@ -220,7 +221,7 @@ GraphContractResult<void> check_definition(const ValidatedCompilation& validated
       if (terminal.pin) return relationship_failure("pin facts require physical instance ownership");
       continue;
     }
-    if (auto r = instances.find(d, *terminal.instance_ref); !r) return std::unexpected(r.error());
+    if (auto r = instances.find(d, *terminal.instance_ref); !r) return platform::forward_error(r);
     if (design_source && !terminal.pin) return relationship_failure("source-bearing terminal lacks pin facts");
     if (terminal.pin && terminal.pin->hardware_designation.empty()) {
       return relationship_failure("empty pin hardware designation");
@@ -237,7 +238,7 @@ GraphContractResult<void> check_compilation_issue(const CompilationIndex& index,
   if (issue.reason.empty()) return relationship_failure("empty compilation issue reason");
   if (issue.source) {
     auto owner = resolve_definition_at_instance_path(index, issue.source->instance_path);
-    if (!owner) return std::unexpected(owner.error());
+    if (!owner) return platform::forward_error(owner);
     if (auto r = compiled_view::validate_compiled_source_key(issue.source->source_key); !r) return r;
     const bool schematic_key = std::holds_alternative<jo::SchematicSourceKey>(issue.source->source_key);
     if (schematic_key == index.compilation().definitions[*owner].system) {
@@ -246,8 +247,8 @@ GraphContractResult<void> check_compilation_issue(const CompilationIndex& index,
   }
   if (issue.target) {
     auto owner = resolve_definition_at_instance_path(index, issue.target->instance_path);
-    if (!owner) return std::unexpected(owner.error());
-    if (auto r = find_net(indexed_definition(index, *owner), issue.target->net_ref); !r) return std::unexpected(r.error());
+    if (!owner) return platform::forward_error(owner);
+    if (auto r = find_net(indexed_definition(index, *owner), issue.target->net_ref); !r) return platform::forward_error(r);
     if (issue.source && issue.realized_page_ref && issue.source->instance_path != issue.target->instance_path) {
       return relationship_failure("realized issue owners disagree");
     }
@@ -256,9 +257,9 @@ GraphContractResult<void> check_compilation_issue(const CompilationIndex& index,
     if (!issue.source && !issue.target) return relationship_failure("realized issue page has no owner");
     auto owner = resolve_definition_at_instance_path(
         index, issue.source ? issue.source->instance_path : issue.target->instance_path);
-    if (!owner) return std::unexpected(owner.error());
+    if (!owner) return platform::forward_error(owner);
     auto page = find_realized_page(indexed_definition(index, *owner), *issue.realized_page_ref);
-    if (!page) return std::unexpected(page.error());
+    if (!page) return platform::forward_error(page);
     if (issue.source) {
       const auto* key = std::get_if<jo::SchematicSourceKey>(&issue.source->source_key);
       if (!key || key->document_path != (*page)->document_path) {

@@ -6,6 +6,7 @@
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/validation/source_key_checks.hpp"
 #include "design/compiled_view/view_document/validated_view.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
 namespace {
@@ -124,7 +125,7 @@ GraphContractResult<void> check_instance_binding(const IndexedDefinition& d, con
   return std::visit(core::Overloaded{
                         [&](const jo::ExactInstance& b) -> GraphContractResult<void> {
                           auto found = find_physical_instance(d, b.instance_ref);
-                          if (!found) return std::unexpected(found.error());
+                          if (!found) return platform::forward_error(found);
                           return {};
                         },
                         [](const jo::Unresolved& b) { return require_nonempty_text(b.reason, "empty unresolved reason"); },
@@ -162,7 +163,7 @@ GraphContractResult<const jo::SchematicSourceKey*> check_realized_source_evidenc
   return std::visit(core::Overloaded{
                         [](const jo::ObservedExact& e) -> Result {
                           if (auto r = compiled_view::validate_schematic_source_key(e.source_key); !r) {
-                            return std::unexpected(r.error());
+                            return platform::forward_error(r);
                           }
                           return &e.source_key;
                         },

@@ -28,10 +28,10 @@ compile_errors::GraphContractResult<jo::QueryIssue> query_issue_from_compilation
   if (!issue.source && !issue.target) return compile_errors::relationship_failure("realized issue page has no owner");
   auto owner =
       resolve_definition_at_instance_path(index, issue.source ? issue.source->instance_path : issue.target->instance_path);
-  if (!owner) return std::unexpected(owner.error());
+  if (!owner) return platform::forward_error(owner);
   const IndexedDefinition d = indexed_definition(index, *owner);
   auto page = find_realized_page(d, *issue.realized_page_ref);
-  if (!page) return std::unexpected(page.error());
+  if (!page) return platform::forward_error(page);
   if (has_design_source(d.definition)) query.page_ref = (*page)->physical_document_key;
   return query;
 }

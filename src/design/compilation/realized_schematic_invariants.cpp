@@ -21,6 +21,7 @@
 #include "design/id_index.hpp"
 #include "design/last_copy_memo.hpp"
 #include "design/shared_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
 namespace {
@@ -102,7 +103,7 @@ GraphContractResult<const jo::SchematicSourceKey*> check_source_evidence_owner(c
                                                                             std::string_view page_document_path,
                                                                             K expected) {
   auto key = check_realized_source_evidence(evidence);
-  if (!key) return std::unexpected(key.error());
+  if (!key) return platform::forward_error(key);
   if (evidence_document_path(evidence) != page_document_path) {
     return relationship_failure("source evidence belongs to foreign document");
   }
@@ -193,16 +194,16 @@ class RealizedSchematicCheck {
         continue;
       }
       auto parent = page(p.parent->page_ref);
-      if (!parent) return std::unexpected(parent.error());
+      if (!parent) return platform::forward_error(parent);
       if (auto r = check_source_evidence_owner(p.parent->sheet_symbol, (*parent)->document_path, K::SheetSymbol); !r) {
-        return std::unexpected(r.error());
+        return platform::forward_error(r);
       }
       chain.assign(1, i);
       walked[i] = i + 1;
       const jo::SchematicPage* current = &p;
       while (current->parent) {
         auto next = page(current->parent->page_ref);
-        if (!next) return std::unexpected(next.error());
+        if (!next) return platform::forward_error(next);
         const std::size_t at = static_cast<std::size_t>(*next - schematic_.pages.data());
         if (ends[at]) break;
         if (walked[at] == i + 1) return relationship_failure("realized page parent cycle");
@@ -224,7 +225,7 @@ class RealizedSchematicCheck {
   GraphContractResult<RowPage> row_page(const SharedText& ref) const {
     if (!row_page_.page || !ref.shares_copy_with(row_page_ref_)) {
       auto p = page(ref);
-      if (!p) return std::unexpected(p.error());
+      if (!p) return platform::forward_error(p);
       row_page_ref_ = ref;
       row_page_ = RowPage{*p, numbering_.context((*p)->physical_document_key)};
     }
@@ -269,9 +270,9 @@ class RealizedSchematicCheck {
 
   GraphContractResult<void> check_body(const jo::SchematicBody& body) const {
     auto p = row_page(body.page_ref);
-    if (!p) return std::unexpected(p.error());
+    if (!p) return platform::forward_error(p);
     auto key = check_source_evidence_owner(body.source, p->page->document_path, K::Component);
-    if (!key) return std::unexpected(key.error());
+    if (!key) return platform::forward_error(key);
     if (auto r = check_instance_binding(d_, body.instance_binding); !r) return r;
     const auto* exact = std::get_if<jo::ExactInstance>(&body.instance_binding);
     return check_provider_source_index(*p, *key, EntryKind::Body,
@@ -309,9 +310,9 @@ class RealizedSchematicCheck {
       return relationship_failure("interface contact requires not-applicable physical terminal binding");
     }
     auto p = row_page(contact.page_ref);
-    if (!p) return std::unexpected(p.error());
+    if (!p) return platform::forward_error(p);
     auto key = check_source_evidence_owner(contact.source, p->page->document_path, role_record_kind(contact.role));
-    if (!key) return std::unexpected(key.error());
+    if (!key) return platform::forward_error(key);
     ContactFacts facts{page_position(p->page), kNoTerminal, contact.role};
     const jo::SchematicBody* body = nullptr;
     if (contact.body_ref) {
@@ -330,7 +331,7 @@ class RealizedSchematicCheck {
     const auto* exact = std::get_if<jo::ExactTerminal>(&contact.terminal_binding);
     if (exact) {
       auto terminal = exact_terminal(exact->terminal_ref);
-      if (!terminal) return std::unexpected(terminal.error());
+      if (!terminal) return platform::forward_error(terminal);
       // The definition's walk of its terminals, before this check, found the physical instance of
       // every terminal that names one: it is not looked up again here.
       if (!(*terminal)->instance_ref) return relationship_failure("drawn pin requires physical terminal");
@@ -387,7 +388,7 @@ class RealizedSchematicCheck {
       nets.bound = true;
       for (const auto& target : sources_.design().source_bindings[b].targets) {
         if (auto derived = compiled_view::visit_target_nets(validated_.view, d_.definition.id, target, meet); !derived) {
-          return std::unexpected(derived.error());
+          return platform::forward_error(derived);
         }
       }
     }
@@ -397,11 +398,11 @@ class RealizedSchematicCheck {
   GraphContractResult<void> check_interface_contact(const jo::LocalIsland& island, const jo::SchematicPage& island_page,
                                                     const jo::SchematicContact& contact) const {
     auto key = check_realized_source_evidence(contact.source);
-    if (!key) return std::unexpected(key.error());
+    if (!key) return platform::forward_error(key);
     if (!*key) return {};
     const std::string& net_ref = std::get<jo::ExactNet>(island.net_binding).net_ref;
     auto nets = active_interface_source_nets(**key, island_page.physical_document_key, net_ref);
-    if (!nets) return std::unexpected(nets.error());
+    if (!nets) return platform::forward_error(nets);
     if (!nets->spoken) return {};
     if (!nets->any && !nets->bound) return {};
     if (nets->holds) return {};
@@ -445,7 +446,7 @@ class RealizedSchematicCheck {
     const DefinitionNetIndex& terminal_nets = validated_.view.net_index[position_];
     const auto check_island = [&](const jo::LocalIsland& island, std::size_t i) -> GraphContractResult<void> {
       auto p = row_page(island.page_ref);
-      if (!p) return std::unexpected(p.error());
+      if (!p) return platform::forward_error(p);
       at.clear();
       for (const SharedText& ref : island.contact_refs) {
         at.push_back(contact_at(ref, next));
@@ -462,7 +463,7 @@ class RealizedSchematicCheck {
       std::optional<std::size_t> exact_net;
       if (const auto* exact = std::get_if<jo::ExactNet>(&island.net_binding)) {
         auto net = find_net(d_, exact->net_ref);
-        if (!net) return std::unexpected(net.error());
+        if (!net) return platform::forward_error(net);
         exact_net = static_cast<std::size_t>(*net - d_.definition.nets.data());
       }
       const std::uint32_t island_page = page_position(p->page);
@@ -521,7 +522,7 @@ class RealizedSchematicCheck {
       const bool child_role = cc.role == jo::ContactRole::Port || cc.role == jo::ContactRole::HarnessEntry;
       if (!parent_role || !child_role) return relationship_failure("hierarchy link requires source interfaces");
       auto child_page = page(cc.page_ref);
-      if (!child_page) return std::unexpected(child_page.error());
+      if (!child_page) return platform::forward_error(child_page);
       if (!(*child_page)->parent || (*child_page)->parent->page_ref != pc.page_ref) {
         return relationship_failure("hierarchy link does not join direct parent/child pages");
       }

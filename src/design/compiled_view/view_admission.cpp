@@ -48,7 +48,7 @@ compile_errors::GraphContractResult<ValidatedCompiledView> validated(
     ValidatedCompiledView admitted, const compiled_view::SourceRowAnswers* source_rows = nullptr) {
   const auto valid = source_rows != nullptr ? compiled_view::validate_compiled_view(admitted, *source_rows)
                                             : compiled_view::validate_compiled_view(admitted);
-  if (!valid) return std::unexpected(valid.error());
+  if (!valid) return platform::forward_error(valid);
   return admitted;
 }
 

@@ -96,7 +96,7 @@ DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
       InterfacePin row;
       if (pin.owner_net) {
         if (auto done = copy(row.owner_net.emplace(), *pin.owner_net, "physical_interface_pin_owner_net"); !done) {
-          return std::unexpected(done.error());
+          return platform::forward_error(done);
         }
       }
       for (const auto& [target, text, resource] :
@@ -106,7 +106,7 @@ DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
                        std::string_view("physical_interface_pin_designator")},
             std::tuple{&row.document, std::string_view(pin.physical_document),
                        std::string_view("physical_interface_pin_document")}}) {
-        if (auto done = copy(*target, text, resource); !done) return std::unexpected(done.error());
+        if (auto done = copy(*target, text, resource); !done) return platform::forward_error(done);
       }
       if (kept) record.interface_pins.push_back(std::move(row));
     }

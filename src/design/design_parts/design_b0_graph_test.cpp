@@ -8,6 +8,7 @@
 
 #include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
 #include "design/design_parts/design_test_support.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 namespace {
@@ -19,7 +20,7 @@ namespace hp = compiled_design::hierarchy_parts;
 DesignResult<SchematicHierarchy> read_from_json_value(const compiled_design::CompiledDesign& design,
                                                       const project::DesignLimits& limits) {
   auto value = hp::build_schematic_hierarchy_json(design, limits);
-  if (!value) return std::unexpected(value.error());
+  if (!value) return platform::forward_error(value);
   return schematic_hierarchy_from_json_value(std::move(*value));
 }
 

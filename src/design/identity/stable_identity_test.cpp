@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "design/identity/canonical_json.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::identity {
 namespace {
@@ -15,7 +16,7 @@ core::JsonValue parse_identity_json(std::string_view text) { return core::parse_
 
 // An identity as the text its holders write.
 DesignResult<std::string> text_of(const DesignResult<core::Uuid>& uuid) {
-  if (!uuid) return std::unexpected(uuid.error());
+  if (!uuid) return platform::forward_error(uuid);
   return core::format_uuid_hyphenated(*uuid, false);
 }
 

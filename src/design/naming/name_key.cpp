@@ -51,7 +51,7 @@ DesignResult<std::string> make_name_key(std::string_view text, std::uint64_t lim
     // A short name's key fits the room the string holds in place, which needs no allocation.
     if (text.size() > key.capacity()) {
       if (auto room = reserve_items(key, text.size(), kPhase, resource); !room) {
-        result = std::unexpected(std::move(room.error()));
+        result = platform::forward_error(room);
         return result;
       }
     }
@@ -76,7 +76,7 @@ DesignResult<std::string> make_name_key(std::string_view text, std::uint64_t lim
     return result;
   }
   if (auto room = reserve_items(key, length, kPhase, resource); !room) {
-    result = std::unexpected(std::move(room.error()));
+    result = platform::forward_error(room);
     return result;
   }
   for (std::size_t pos = 0; pos < text.size();) {

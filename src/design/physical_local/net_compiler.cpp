@@ -45,7 +45,7 @@ DesignResult<PhysicalLocalNet> compile_physical_local_nets(const compiled_net::C
   // Built in the place it is returned from, so that the net is never moved on the way.
   DesignResult<PhysicalLocalNet> built(std::in_place);
   if (auto after = compile_physical_local_net_into(built->net, net, context, hierarchy, repeats, counters); !after) {
-    built = std::unexpected(std::move(after.error()));
+    built = platform::forward_error(after);
   } else {
     built->counters = *after;
   }

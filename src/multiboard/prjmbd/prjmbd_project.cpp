@@ -10,6 +10,7 @@
 #include "multiboard/mbsdoc/json/display_text.hpp"
 #include "multiboard/prjmbd/member_sections.hpp"
 #include "platform/io_error_at.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::multiboard::prjmbd {
 
@@ -325,7 +326,7 @@ platform::IoResult<PrjMbdProject> open_prjmbd(const std::filesystem::path& path)
                                                      "cannot make an empty path absolute"));
   }
   auto absolute = platform::absolute_path(path);
-  if (!absolute) return std::unexpected(absolute.error());
+  if (!absolute) return platform::forward_error(absolute);
   auto bytes = platform::read_file(*absolute);
   if (!bytes) return std::unexpected(platform::io_error_at(path, bytes.error()));
   std::optional<std::string> folder;

@@ -5,6 +5,7 @@
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "core/uuid.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::multiboard::project {
 
@@ -40,7 +41,7 @@ std::string without_verbatim_prefix(std::string_view text) {
 
 platform::IoResult<std::filesystem::path> canonical_project_path(const std::filesystem::path& path) {
   auto canonical = platform::canonical_path(path);
-  if (!canonical) return std::unexpected(canonical.error());
+  if (!canonical) return platform::forward_error(canonical);
   std::string text = without_verbatim_prefix(canonical->native());
   if (!core::is_valid_utf8(text)) {
     return std::unexpected(platform::IoError::simple(platform::IoErrorKind::InvalidData, "non-Unicode project path"));

@@ -19,6 +19,7 @@
 #include "pcb/records/property_text.hpp"
 #include "pcb/records/property_values.hpp"
 #include "pcb/streams/side_sections.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {
@@ -146,16 +147,16 @@ PcbResult<std::string> carry_hidden_frame(const FramedSubrecord& frame, bool mir
         carry_error("shared_union_hidden_layer", "hidden Arc layer is outside admitted paste extraction"));
   }
   auto x = hidden_center_coordinate(payload, "LOCATION.X");
-  if (!x) return std::unexpected(x.error());
+  if (!x) return platform::forward_error(x);
   auto y = hidden_center_coordinate(payload, "LOCATION.Y");
-  if (!y) return std::unexpected(y.error());
+  if (!y) return platform::forward_error(y);
   auto center = to_footprint_coordinates(placement, *x, *y);
-  if (!center) return std::unexpected(center.error());
+  if (!center) return platform::forward_error(center);
   Replacements replacements{{"LOCATION.X", format_coord_mil(center->first)},
                             {"LOCATION.Y", format_coord_mil(center->second)}};
   if (!(rotation_as_read == 0)) {
     auto angles = hidden_arc_angle_properties(payload, placement.rotation, placement.mirrored, mirrored);
-    if (!angles) return std::unexpected(angles.error());
+    if (!angles) return platform::forward_error(angles);
     replacements.insert(replacements.end(), angles->begin(), angles->end());
   }
   if (mirrored) {
@@ -169,7 +170,7 @@ PcbResult<std::string> carry_hidden_frame(const FramedSubrecord& frame, bool mir
     replacements.emplace_back("LAYER", core::encode_windows_1252_lossy(*name));
   }
   auto rewritten = replace_companion_fields(payload, replacements);
-  if (!rewritten) return std::unexpected(rewritten.error());
+  if (!rewritten) return platform::forward_error(rewritten);
   if (*rewritten == payload) return std::string(frame.bytes);
   return frame_companion_payload(*rewritten);
 }
@@ -217,12 +218,12 @@ PcbResult<void> carry_companion_kind(CompanionKind kind, const std::vector<Selec
     if (kind == CompanionKind::CustomMaskShapes) {
       if (mirrored) mirror_mask_layers(payload, placement, replacements);
     } else if (auto members = shared_union_members(payload, map, replacements); !members) {
-      return std::unexpected(members.error());
+      return platform::forward_error(members);
     }
     auto rewritten = replace_companion_fields(payload, replacements);
-    if (!rewritten) return std::unexpected(rewritten.error());
+    if (!rewritten) return platform::forward_error(rewritten);
     auto framed = frame_companion_payload(*rewritten);
-    if (!framed) return std::unexpected(framed.error());
+    if (!framed) return platform::forward_error(framed);
     framed_records += *framed;
     if (!item.record->hidden_frames.empty() && !hidden_pose_admitted(on_top, mirrored, rotation_as_read)) {
       return std::unexpected(carry_error(
@@ -231,7 +232,7 @@ PcbResult<void> carry_companion_kind(CompanionKind kind, const std::vector<Selec
     }
     for (const FramedSubrecord& frame : item.record->hidden_frames) {
       auto hidden = carry_hidden_frame(frame, mirrored, placement, rotation_as_read);
-      if (!hidden) return std::unexpected(hidden.error());
+      if (!hidden) return platform::forward_error(hidden);
       framed_records += *hidden;
     }
   }
@@ -269,13 +270,13 @@ PcbResult<void> carry_extended_information(const ExtractionCompanions& companion
     }
     const std::string_view payload = record->framed.payload;
     auto rewritten = replace_companion_fields(payload, {{"PRIMITIVEINDEX", decimal(target->output_index)}});
-    if (!rewritten) return std::unexpected(rewritten.error());
+    if (!rewritten) return platform::forward_error(rewritten);
     if (*rewritten == payload) {
       footprint.extended_information.emplace_back(record->framed.bytes);
       continue;
     }
     auto framed = frame_companion_payload(*rewritten);
-    if (!framed) return std::unexpected(framed.error());
+    if (!framed) return platform::forward_error(framed);
     footprint.extended_information.push_back(std::move(*framed));
   }
   return {};

@@ -11,6 +11,7 @@
 #include "pcb/records/authoring_text.hpp"
 #include "pcb/streams/stream_test_support.hpp"
 #include "pcb/streams/side_sections.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {
@@ -75,7 +76,7 @@ PcbResult<ExtractedFootprint> carry(const Board& board, const SourceIndexMap& ma
   ExtractedFootprint footprint;
   auto carried = carry_source_companions(board.companions, map, pose.mirrored, footprint, keys, pose.placement,
                                          pose.rotation_as_read, pose.on_top);
-  if (!carried) return std::unexpected(carried.error());
+  if (!carried) return platform::forward_error(carried);
   return footprint;
 }
 

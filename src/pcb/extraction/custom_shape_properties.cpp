@@ -9,6 +9,7 @@
 #include "pcb/records/authoring_text.hpp"
 #include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/extraction/record_properties.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {
@@ -38,13 +39,13 @@ PcbResult<void> set_shape_keys(PropertyPairs& list, std::string_view outline,
     const bool arc = v[0] != 0;
     auto point = to_footprint_coordinates(placement, core::load_le<std::int32_t>(v.data() + 1),
                                           core::load_le<std::int32_t>(v.data() + 5));
-    if (!point) return std::unexpected(point.error());
+    if (!point) return platform::forward_error(point);
     std::string cx = format_coord_mil(0), cy = format_coord_mil(0), r = format_coord_mil(0);
     std::string sa = format_plain_decimal(0), ea = format_plain_decimal(0);
     if (arc) {
       auto centre = to_footprint_coordinates(placement, core::load_le<std::int32_t>(v.data() + 9),
                                              core::load_le<std::int32_t>(v.data() + 13));
-      if (!centre) return std::unexpected(centre.error());
+      if (!centre) return platform::forward_error(centre);
       cx = format_coord_mil(centre->first);
       cy = format_coord_mil(centre->second);
       r = format_coord_mil(core::load_le<std::int32_t>(v.data() + 17));
@@ -77,7 +78,7 @@ PcbResult<std::string> custom_shape_region_properties(std::string_view propertie
   const bool copper = is_copper(footprint_layer);
   const bool shape_keys = shape_outline && (copper || has_arc_vertex(*shape_outline));
   if (shape_keys) {
-    if (auto set = set_shape_keys(list, *shape_outline, placement); !set) return std::unexpected(set.error());
+    if (auto set = set_shape_keys(list, *shape_outline, placement); !set) return platform::forward_error(set);
   }
   if (copper) {
     set_record_property(list, "PADINDEX", fmt::format("{}", pad_number));

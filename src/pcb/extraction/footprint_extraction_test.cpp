@@ -15,6 +15,7 @@
 #include "pcb/records/primitive_test_support.hpp"
 #include "pcb/primitives/text.hpp"
 #include "pcb/streams/via_structure.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::extraction {
 namespace {
@@ -45,13 +46,13 @@ struct Extracted {
 
 PcbResult<Extracted> extract(const BoardBuilder& builder) {
   auto board = parse_pcbdoc(builder.inventory());
-  if (!board) return std::unexpected(board.error());
+  if (!board) return platform::forward_error(board);
   Extracted out;
   auto file = extract_footprint_library(*board, &out.left_out);
-  if (!file) return std::unexpected(file.error());
+  if (!file) return platform::forward_error(file);
   out.file = std::move(*file);
   auto library = pcblib::parse_pcblib(out.file.inventory);
-  if (!library) return std::unexpected(library.error());
+  if (!library) return platform::forward_error(library);
   out.library = std::move(*library);
   return out;
 }
@@ -219,7 +220,7 @@ TEST(FootprintExtraction, ErrorsNameTheOffendingQuantity) {
 
 PcbResult<std::string> build_selected(const BoardBuilder& builder, std::uint64_t selection) {
   auto board = parse_pcbdoc(builder.inventory());
-  if (!board) return std::unexpected(board.error());
+  if (!board) return platform::forward_error(board);
   return build_extracted_pcblib(*board, selection);
 }
 

@@ -338,7 +338,7 @@ PcbResult<std::string> assemble_extracted_pcblib(const OleInventory& source, std
   }
 
   const PcbResult<std::string>& profile = profile_file_version_data();
-  if (!profile) return std::unexpected(profile.error());
+  if (!profile) return platform::forward_error(profile);
   std::erase_if(table, [](const StreamTableEntry& entry) {
     return entry.path.starts_with("FileVersionInfo/") && entry.path != "FileVersionInfo/Header" &&
            entry.path != "FileVersionInfo/Data";

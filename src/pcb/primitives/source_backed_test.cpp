@@ -9,6 +9,7 @@
 #include "pcb/records/primitive_test_support.hpp"
 #include "pcb/primitives/track.hpp"
 #include "pcb/primitives/via.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::primitives {
 namespace {
@@ -32,7 +33,7 @@ template <class Decode, class Serialize>
 RoundTrip round_trip(Decode decode, Serialize serialize) {
   return [=](const PrimitiveFrame& frame) -> PcbResult<std::string> {
     auto decoded = decode(frame);
-    if (!decoded) return std::unexpected(decoded.error());
+    if (!decoded) return platform::forward_error(decoded);
     return serialize(*decoded);
   };
 }
@@ -280,7 +281,7 @@ TEST(SourceBackedPrimitives, DecodersRefuseFramesOfAnotherKind) {
     std::uint32_t record_type;
   };
   const auto as_int = [](auto result) -> PcbResult<int> {
-    if (!result) return std::unexpected(result.error());
+    if (!result) return platform::forward_error(result);
     return 0;
   };
   const Case cases[] = {

@@ -13,6 +13,7 @@
 #include "sch/kind_fields/kind_support.hpp"
 #include "sch/fields/field_rewrite.hpp"
 #include "sch/kind_fields/field_access.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -66,9 +67,9 @@ void trim_both(CompactTrackedText& text) {
 SchResult<std::int64_t> resolve_component_kind(const RawFields& fields) {
   const std::int64_t kind_v1 = stored_integer(fields, "ComponentKind").value_or(0);
   auto v2 = read_unsigned_byte(fields, "ComponentKindVersion2", kUnsignedByte);
-  if (!v2) return std::unexpected(v2.error());
+  if (!v2) return platform::forward_error(v2);
   auto v3 = read_unsigned_byte(fields, "ComponentKindVersion3", kUnsignedByte);
-  if (!v3) return std::unexpected(v3.error());
+  if (!v3) return platform::forward_error(v3);
   std::int64_t kind = kind_v1;
   if (*v3 == kComponentKindJumper) {
     kind = kComponentKindJumper;
@@ -182,9 +183,9 @@ SchResult<ComponentRecord> parse_component_record(RawFields input) {
   ComponentRecord& record = *made;
 
   auto part_count = read_signed_short(fields, "PartCount");
-  if (!part_count) return std::unexpected(part_count.error());
+  if (!part_count) return platform::forward_error(part_count);
   auto mode_count = read_unsigned_byte(fields, "DisplayModeCount", "display mode count must fit an unsigned byte");
-  if (!mode_count) return std::unexpected(mode_count.error());
+  if (!mode_count) return platform::forward_error(mode_count);
   std::int64_t orientation = 0;
   if (const auto stored = stored_integer(fields, "Orientation")) {
     if (*stored < 0 || *stored > 3) {
@@ -193,13 +194,13 @@ SchResult<ComponentRecord> parse_component_record(RawFields input) {
     orientation = *stored;
   }
   auto kind = resolve_component_kind(fields);
-  if (!kind) return std::unexpected(kind.error());
+  if (!kind) return platform::forward_error(kind);
   auto display_mode = read_unsigned_byte(fields, "DisplayMode", kUnsignedByte);
-  if (!display_mode) return std::unexpected(display_mode.error());
+  if (!display_mode) return platform::forward_error(display_mode);
   auto current_part = read_signed_short(fields, "CurrentPartId");
-  if (!current_part) return std::unexpected(current_part.error());
+  if (!current_part) return platform::forward_error(current_part);
   auto all_pins = read_signed_short(fields, "AllPinCount");
-  if (!all_pins) return std::unexpected(all_pins.error());
+  if (!all_pins) return platform::forward_error(all_pins);
 
   ComponentExtras extras;
   record.part_count = tracked_narrow<std::int16_t>(*part_count, fields.contains("PartCount"));
@@ -270,7 +271,7 @@ SchResult<ComponentRecord> parse_component_record(RawFields input) {
   record.description = read_text_field(fields, kDescriptionKey);
 
   if (auto read = read_graphical_fields(std::move(fields), true, record.graphical); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   // The graphical part keeps the fields as stored, not the trimmed copy.
   record.graphical.common.kept_fields = std::move(input);

@@ -7,6 +7,7 @@
 #include "sch/kind_fields/kind_support.hpp"
 #include "sch/fields/field_rewrite.hpp"
 #include "sch/kind_fields/field_access.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -40,7 +41,7 @@ SchResult<HarnessBundle> parse_harness_bundle(const RawFields& input) {
   const RawFields fields = trimmed_fields(input);
   HarnessBundle record;
   auto wire = parse_wire_data(fields);
-  if (!wire) return std::unexpected(wire.error());
+  if (!wire) return platform::forward_error(wire);
   record.wire = std::move(*wire);
   record.wire.graphical.common.kept_fields = input;
 
@@ -59,7 +60,7 @@ SchResult<HarnessBundle> parse_harness_bundle(const RawFields& input) {
 
 SchResult<RawFields> write_harness_bundle(const HarnessBundle& record) {
   auto written = write_wire_data(record.wire, 111);
-  if (!written) return std::unexpected(written.error());
+  if (!written) return platform::forward_error(written);
   RawFields out = std::move(*written);
   const bool parsed = record.wire.graphical.from_record;
   const bool upper = record.wire.graphical.upper_case_keys;

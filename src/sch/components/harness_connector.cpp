@@ -8,6 +8,7 @@
 #include "sch/kind_fields/kind_support.hpp"
 #include "sch/kind_fields/field_access.hpp"
 #include "sch/record/record_common.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -56,16 +57,16 @@ SchResult<HarnessConnector> parse_harness_connector(const RawFields& input) {
   HarnessConnector record;
   record.unique_id = read_text_field(fields, "UniqueID");
   auto graphical = parse_graphical_fields(fields, false);
-  if (!graphical) return std::unexpected(graphical.error());
+  if (!graphical) return platform::forward_error(graphical);
   record.graphical = std::move(*graphical);
   record.graphical.common.kept_fields = input;
   if (record.unique_id.present) record.graphical.common.set_unique_id(record.unique_id.value);
 
   record.line_width = read_i64_field(fields, "LineWidth");
-  if (auto ok = check_through("LineWidth", record.line_width.value, 3); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_through("LineWidth", record.line_width.value, 3); !ok) return platform::forward_error(ok);
   record.side = read_i64_field(fields, "HarnessConnectorSide");
   if (auto ok = check_through("HarnessConnectorSide", record.side.value, 3); !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   record.x_size = read_frac_pair_field(fields, "XSize");
   record.y_size = read_frac_pair_field(fields, "YSize");
@@ -76,13 +77,13 @@ SchResult<HarnessConnector> parse_harness_connector(const RawFields& input) {
 }
 
 SchResult<RawFields> write_harness_connector(const HarnessConnector& record) {
-  if (auto ok = check_through("LineWidth", record.line_width.value, 3); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_through("LineWidth", record.line_width.value, 3); !ok) return platform::forward_error(ok);
   if (auto ok = check_through("HarnessConnectorSide", record.side.value, 3); !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   const bool force = !record.graphical.from_record;
   auto written = write_graphical_fields(record.graphical, 215);
-  if (!written) return std::unexpected(written.error());
+  if (!written) return platform::forward_error(written);
   RawFields out = std::move(*written);
 
   write_frac_pair_field(out, "XSize", record.x_size, force);
@@ -92,7 +93,7 @@ SchResult<RawFields> write_harness_connector(const HarnessConnector& record) {
   write_integer_field(out, "HarnessConnectorSide", record.side, force);
   if (changed(record.font_id)) {
     if (auto ok = write_i16_field(out, "FontID", record.font_id.value, record.font_id.value_as_read, false); !ok) {
-      return std::unexpected(ok.error());
+      return platform::forward_error(ok);
     }
   }
   const TrackedText stored_id = unique_id_as_stored(record.unique_id, record.graphical.common.kept_fields);

@@ -5,6 +5,7 @@
 
 #include "sch/kind_fields/kind_support.hpp"
 #include "sch/kind_fields/field_access.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -39,13 +40,13 @@ SchResult<HarnessEntry> parse_harness_entry(const RawFields& input) {
   record.text_style_as_read = std::string(style_name(record.text_style));
   record.unique_id = read_text_field(fields, "UniqueID");
   record.side = read_i64_field(fields, "Side");
-  if (auto ok = check_through("Side", record.side.value, 3); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_through("Side", record.side.value, 3); !ok) return platform::forward_error(ok);
   auto distance = read_distance_from_top(fields);
-  if (!distance) return std::unexpected(distance.error());
+  if (!distance) return platform::forward_error(distance);
   record.distance_from_top = *distance;
 
   auto common = parse_common_keeping(fields, input);
-  if (!common) return std::unexpected(common.error());
+  if (!common) return platform::forward_error(common);
   record.common = std::move(*common);
   if (record.unique_id.present) record.common.set_unique_id(record.unique_id.value);
 
@@ -59,18 +60,18 @@ SchResult<HarnessEntry> parse_harness_entry(const RawFields& input) {
 }
 
 SchResult<RawFields> write_harness_entry(const HarnessEntry& record) {
-  if (auto ok = check_through("Side", record.side.value, 3); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_through("Side", record.side.value, 3); !ok) return platform::forward_error(ok);
   const bool force = !record.from_record;
   RawFields out = write_record_common(record.common, 216);
   write_integer_field(out, "Side", record.side, force);
   if (auto ok = write_changed_distance_from_top(out, record.distance_from_top, force, "whole and fraction exceed i64");
       !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   if (auto ok = write_entry_colours(out, record.color, record.area_color, record.text_color, record.text_font_id,
                                     force);
       !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   write_utf8_twin(out, "TextStyle", style_name(record.text_style), record.text_style_as_read, force);
   write_utf8_twin(out, "Name", record.name.value, record.name.value_as_read, force);

@@ -9,6 +9,7 @@
 #include "sch/kind_fields/field_access.hpp"
 #include "sch/kind_fields/multiline_text.hpp"
 #include "sch/record/record_common.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -49,7 +50,7 @@ SchResult<HarnessLayoutLabel> parse_harness_layout_label(const RawFields& input)
   const RawFields fields = trimmed_fields(input);
   HarnessLayoutLabel record;
   auto graphical = parse_graphical_fields(fields, true);
-  if (!graphical) return std::unexpected(graphical.error());
+  if (!graphical) return platform::forward_error(graphical);
   record.graphical = std::move(*graphical);
   record.graphical.common.kept_fields = input;
   fill_absent_color(record.graphical.color);
@@ -60,13 +61,13 @@ SchResult<HarnessLayoutLabel> parse_harness_layout_label(const RawFields& input)
   record.text.value_as_read = decode_multiline_text(record.text.value_as_read);
 
   auto orientation = read_bounded(fields, "Orientation", 3, kHarnessOrientationReason);
-  if (!orientation) return std::unexpected(orientation.error());
+  if (!orientation) return platform::forward_error(orientation);
   record.orientation = *orientation;
   auto justification = read_bounded(fields, "Justification", 8, kJustificationReason);
-  if (!justification) return std::unexpected(justification.error());
+  if (!justification) return platform::forward_error(justification);
   record.justification = *justification;
   auto alignment = read_alignment(fields);
-  if (!alignment) return std::unexpected(alignment.error());
+  if (!alignment) return platform::forward_error(alignment);
   record.alignment = *alignment;
 
   const auto font = read_i16_field(fields, "FontID", 1);
@@ -79,7 +80,7 @@ SchResult<HarnessLayoutLabel> parse_harness_layout_label(const RawFields& input)
   const TrackedBool not_use = read_bool_field(fields, "NotUseLibraryName");
   record.use_library_name = TrackedBool{!not_use.value, !not_use.value, not_use.present};
   auto kind = read_bounded(fields, "ComponentKind", 6, kKindReason);
-  if (!kind) return std::unexpected(kind.error());
+  if (!kind) return platform::forward_error(kind);
   record.component_kind = *kind;
 
   record.vault_guid = read_text_field(fields, "VaultGUID");
@@ -106,13 +107,13 @@ SchResult<RawFields> write_harness_layout_label(const HarnessLayoutLabel& record
   if (static_cast<std::uint64_t>(record.component_kind.value) > 6) {
     return std::unexpected(geometry_error("ComponentKind", kKindReason));
   }
-  if (auto ok = check_font_id("FontID", record.font_id.value); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_font_id("FontID", record.font_id.value); !ok) return platform::forward_error(ok);
   if (record.text_color.value < 0 || record.text_color.value > std::numeric_limits<std::uint32_t>::max()) {
     return std::unexpected(geometry_error("TextColor", std::to_string(record.text_color.value)));
   }
 
   auto written = write_graphical_fields(record.graphical, 109);
-  if (!written) return std::unexpected(written.error());
+  if (!written) return platform::forward_error(written);
   RawFields out = std::move(*written);
   const bool loaded = record.graphical.from_record;
   const bool upper = record.graphical.upper_case_keys;

@@ -13,6 +13,7 @@
 #include "sch/fields/field_rewrite.hpp"
 #include "sch/kind_fields/field_access.hpp"
 #include "sch/record/record_common.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -37,7 +38,7 @@ SchResult<std::vector<std::string>> read_connected_wires(const RawFields& fields
   const auto text = fields.get(kCountKey);
   if (!text) return wires;
   auto count = parse_integer_field(*text, kCountKey);
-  if (!count) return std::unexpected(count.error());
+  if (!count) return platform::forward_error(count);
   if (*count < 0) return std::unexpected(geometry_error(kCountKey, "count cannot be negative"));
   // A count beyond the fields that the record holds is never allocated.
   if (static_cast<std::uint64_t>(*count) > fields.size()) {
@@ -110,14 +111,14 @@ SchResult<void> write_connected_wires(const HarnessSplice& record, RawFields& ou
 SchResult<HarnessSplice> parse_harness_splice(const RawFields& fields) {
   HarnessSplice record;
   auto graphical = parse_graphical_fields(fields, true);
-  if (!graphical) return std::unexpected(graphical.error());
+  if (!graphical) return platform::forward_error(graphical);
   record.graphical = std::move(*graphical);
   fill_absent_colors(record.graphical);
 
   record.style = read_i64_field(fields, "Style");
   if (record.style.value < 0 || record.style.value > 1) return std::unexpected(geometry_error("Style", kStyleReason));
   auto wires = read_connected_wires(fields);
-  if (!wires) return std::unexpected(wires.error());
+  if (!wires) return platform::forward_error(wires);
   record.connected_wires = std::move(*wires);
   record.connected_object = read_text_field(fields, "ConnectedObjectUniqueId");
   if (fields.contains("Text") || fields.contains("%UTF8%Text")) {
@@ -163,9 +164,9 @@ SchResult<RawFields> write_harness_splice(const HarnessSplice& record) {
   if (record.border_color.value < 0 || record.border_color.value > std::numeric_limits<std::uint32_t>::max()) {
     return std::unexpected(geometry_error("BorderColor", std::to_string(record.border_color.value)));
   }
-  if (auto ok = check_font_id("FontID", record.font_id.value); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_font_id("FontID", record.font_id.value); !ok) return platform::forward_error(ok);
   auto written = write_graphical_fields(record.graphical, 108);
-  if (!written) return std::unexpected(written.error());
+  if (!written) return platform::forward_error(written);
   RawFields out = std::move(*written);
   const bool parsed = record.graphical.from_record;
   const bool force = !parsed;
@@ -173,7 +174,7 @@ SchResult<RawFields> write_harness_splice(const HarnessSplice& record) {
 
   write_nonzero_integer(out, force, upper, "Style", record.style.value, record.style.value_as_read);
   write_default_true_flag(out, parsed, upper, "ShowName", record.show_name);
-  if (auto ok = write_connected_wires(record, out); !ok) return std::unexpected(ok.error());
+  if (auto ok = write_connected_wires(record, out); !ok) return platform::forward_error(ok);
   write_splice_text_field(out, parsed, upper, "ConnectedObjectUniqueId", "CONNECTEDOBJECTUNIQUEID",
                           record.connected_object.value, record.connected_object.value_as_read);
   write_nonzero_integer(out, force, upper, "Orientation", record.orientation.value, record.orientation.value_as_read);

@@ -8,6 +8,7 @@
 #include "sch/kind_fields/indexed_keys.hpp"
 #include "sch/kind_fields/kind_support.hpp"
 #include "sch/kind_fields/field_access.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -82,7 +83,7 @@ void write_flag_t(RawFields& out, std::string_view key, const TrackedBool& flag,
 SchResult<ImplementationList> parse_implementation_list(const RawFields& input) {
   const RawFields fields = trimmed_fields(input);
   auto common = parse_common_keeping(fields, input);
-  if (!common) return std::unexpected(common.error());
+  if (!common) return platform::forward_error(common);
   common->clear_unique_id();
   return ImplementationList{std::move(*common)};
 }
@@ -123,7 +124,7 @@ SchResult<Implementation> parse_implementation(const RawFields& input) {
   Implementation record;
   record.unique_id = read_text_field(fields, "UniqueID");
   auto common = parse_common_keeping(fields, input);
-  if (!common) return std::unexpected(common.error());
+  if (!common) return platform::forward_error(common);
   record.common = std::move(*common);
   record.common.clear_unique_id();
   if (record.unique_id.present) record.common.set_unique_id(record.unique_id.value);
@@ -170,7 +171,7 @@ SchResult<Implementation> parse_implementation(const RawFields& input) {
   RawFields list_fields;
   list_fields.set(std::string("RECORD"), std::string("46"));
   auto list = parse_map_definer_list(list_fields);
-  if (!list) return std::unexpected(list.error());
+  if (!list) return platform::forward_error(list);
   record.map_definer_list = std::move(*list);
   record.from_record = true;
   return record;
@@ -238,7 +239,7 @@ SchResult<RawFields> write_implementation(const Implementation& record) {
 
 SchResult<MapDefinerList> parse_map_definer_list(const RawFields& input) {
   auto list = parse_implementation_list(input);
-  if (!list) return std::unexpected(list.error());
+  if (!list) return platform::forward_error(list);
   return MapDefinerList{std::move(list->common)};
 }
 
@@ -253,7 +254,7 @@ SchResult<MapDefiner> parse_map_definer(const RawFields& input) {
   record.implementation_names =
       read_numbered_items("DesImp", 0, static_cast<std::size_t>(count), field_lookup(fields));
   auto common = parse_common_keeping(fields, input);
-  if (!common) return std::unexpected(common.error());
+  if (!common) return platform::forward_error(common);
   record.common = std::move(*common);
   record.common.clear_unique_id();
   record.interface_name = read_text_field(fields, "DesIntf");

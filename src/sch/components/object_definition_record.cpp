@@ -6,6 +6,7 @@
 #include "core/unicode_text.hpp"
 #include "sch/kind_fields/kind_support.hpp"
 #include "sch/kind_fields/field_access.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -70,7 +71,7 @@ SchResult<ObjectDefinitionRecord> parse_object_definition_record(const RawFields
   ObjectDefinitionRecord record;
   record.upper_case_keys = detect_upper_case_keys(fields, true);
   auto common = parse_common_keeping(fields, input);
-  if (!common) return std::unexpected(common.error());
+  if (!common) return platform::forward_error(common);
   record.common = std::move(*common);
   record.common.set_owner_part_id_both(std::nullopt);
   record.common.set_owner_part_display_mode_both(std::nullopt);

@@ -9,6 +9,7 @@
 #include "sch/kind_fields/kind_support.hpp"
 #include "sch/kind_fields/field_access.hpp"
 #include "sch/fields/raw_fields.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -63,16 +64,16 @@ SchResult<SheetEntryRecord> parse_sheet_entry_record(const RawFields& input) {
   record.side = read_i64_field(fields, "Side");
   record.io_type = read_i64_field(fields, "IOType");
   if (auto ok = check_ranges(record.side.value, record.io_type.value, record.style.value, true); !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
 
   auto common = parse_common_keeping(fields, input);
-  if (!common) return std::unexpected(common.error());
+  if (!common) return platform::forward_error(common);
   record.common = std::move(*common);
   if (record.unique_id.present) record.common.set_unique_id(record.unique_id.value);
 
   auto distance = read_distance_from_top(fields);
-  if (!distance) return std::unexpected(distance.error());
+  if (!distance) return platform::forward_error(distance);
   record.distance_from_top = *distance;
   record.color = read_u32_field(fields, "Color");
   record.area_color = read_u32_field(fields, "AreaColor");
@@ -84,7 +85,7 @@ SchResult<SheetEntryRecord> parse_sheet_entry_record(const RawFields& input) {
 
 SchResult<RawFields> write_sheet_entry_record(const SheetEntryRecord& record) {
   if (auto ok = check_ranges(record.side.value, record.io_type.value, record.style.value, false); !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   const bool prefix = core::eq_ignore_case(record.text_style.value, "Prefix");
   if (!prefix && !core::eq_ignore_case(record.text_style.value, "Full")) {
@@ -96,12 +97,12 @@ SchResult<RawFields> write_sheet_entry_record(const SheetEntryRecord& record) {
   if (auto ok = write_changed_distance_from_top(out, record.distance_from_top, force,
                                                 "whole and fraction exceed the signed 64-bit range");
       !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   if (auto ok = write_entry_colours(out, record.color, record.area_color, record.text_color, record.text_font_id,
                                     force);
       !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   write_utf8_twin(out, "TextStyle", prefix ? "Prefix" : "Full", record.text_style.value_as_read, force);
   write_utf8_twin(out, "Name", record.name.value, record.name.value_as_read, force);

@@ -7,6 +7,7 @@
 #include "sch/kind_fields/kind_support.hpp"
 #include "sch/kind_fields/field_access.hpp"
 #include "sch/fields/raw_fields.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -36,7 +37,7 @@ SchResult<SheetSymbolRecord> parse_sheet_symbol_record(const RawFields& input) {
   const RawFields fields = trimmed_fields(input);
   SheetSymbolRecord record;
   auto location = parse_location_fields(fields);
-  if (!location) return std::unexpected(location.error());
+  if (!location) return platform::forward_error(location);
   record.location = location->location;
   record.location_as_read = location->location;
   for (int i = 0; i < 4; ++i) record.location_present[i] = location->present[i];
@@ -52,14 +53,14 @@ SchResult<SheetSymbolRecord> parse_sheet_symbol_record(const RawFields& input) {
   record.symbol_type_text = std::string(sheet_symbol_type_name(type));
 
   record.line_width = read_i64_field(fields, "LineWidth");
-  if (auto ok = check_through("LineWidth", record.line_width.value, 3); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_through("LineWidth", record.line_width.value, 3); !ok) return platform::forward_error(ok);
 
   const auto stored_id = fields.get("UniqueID");
   record.unique_id_stored = stored_id.has_value();
   record.unique_id_as_read = stored_id && !stored_id->empty() ? std::string(*stored_id) : std::string(kNoUniqueId);
 
   auto common = parse_common_keeping(fields, input);
-  if (!common) return std::unexpected(common.error());
+  if (!common) return platform::forward_error(common);
   record.common = std::move(*common);
   record.common.set_unique_id(record.unique_id_as_read);
 
@@ -90,7 +91,7 @@ void write_fraction_field(RawFields& fields, std::string_view key, const Tracked
 }
 
 SchResult<RawFields> write_sheet_symbol_record(const SheetSymbolRecord& record) {
-  if (auto ok = check_through("LineWidth", record.line_width.value, 3); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_through("LineWidth", record.line_width.value, 3); !ok) return platform::forward_error(ok);
   const bool force = !record.from_record;
   RawFields out = write_record_common(record.common, 15);
 
@@ -109,8 +110,8 @@ SchResult<RawFields> write_sheet_symbol_record(const SheetSymbolRecord& record) 
   write_integer_field(out, "YSize", record.y_size, force);
   write_fraction_field(out, "YSize_Frac", record.y_size_frac, force);
   write_integer_field(out, "LineWidth", record.line_width, force);
-  if (auto ok = write_u32_field(out, "Color", record.color, force); !ok) return std::unexpected(ok.error());
-  if (auto ok = write_u32_field(out, "AreaColor", record.area_color, force); !ok) return std::unexpected(ok.error());
+  if (auto ok = write_u32_field(out, "Color", record.color, force); !ok) return platform::forward_error(ok);
+  if (auto ok = write_u32_field(out, "AreaColor", record.area_color, force); !ok) return platform::forward_error(ok);
   write_bool_field(out, "IsSolid", record.is_solid, force);
   write_bool_field(out, "ShowHiddenFields", record.show_hidden_fields, force);
   write_utf8_twin(out, "SymbolType", sheet_symbol_type_name(record.symbol_type.value),

@@ -6,6 +6,7 @@
 #include "core/unicode_text.hpp"
 #include "sch/kind_fields/kind_support.hpp"
 #include "sch/kind_fields/field_access.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -46,15 +47,15 @@ SchResult<SignalHarness> parse_signal_harness(const RawFields& input) {
   const RawFields fields = trimmed_fields(input);
   SignalHarness record;
   auto vertices = parse_vertex_list(fields);
-  if (!vertices) return std::unexpected(vertices.error());
+  if (!vertices) return platform::forward_error(vertices);
   record.vertices = std::move(*vertices);
   record.line_width = read_i64_field(fields, "LineWidth");
-  if (auto ok = check_through("LineWidth", record.line_width.value, 3); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_through("LineWidth", record.line_width.value, 3); !ok) return platform::forward_error(ok);
   record.unique_id = read_text_field(fields, "UniqueID");
   record.assigned_interface = read_text_field(fields, "AssignedInterface");
   record.assigned_interface_signal = read_text_field(fields, "AssignedInterfaceSignal");
   auto graphical = parse_graphical_fields(fields, true);
-  if (!graphical) return std::unexpected(graphical.error());
+  if (!graphical) return platform::forward_error(graphical);
   record.graphical = std::move(*graphical);
   record.graphical.common.kept_fields = input;
   if (record.unique_id.present) record.graphical.common.set_unique_id(record.unique_id.value);
@@ -65,20 +66,20 @@ SchResult<SignalHarness> parse_signal_harness(const RawFields& input) {
 }
 
 SchResult<RawFields> write_signal_harness(const SignalHarness& record) {
-  if (auto ok = check_through("LineWidth", record.line_width.value, 3); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_through("LineWidth", record.line_width.value, 3); !ok) return platform::forward_error(ok);
   if (record.vertices.size() > kMaxCanonicalVertexTotal) {
     return std::unexpected(geometry_error("LocationCount", "combined vertex count must be 0..=32817"));
   }
   const bool force = !record.graphical.from_record;
   auto written = write_graphical_fields(record.graphical, 218);
-  if (!written) return std::unexpected(written.error());
+  if (!written) return platform::forward_error(written);
   RawFields out = std::move(*written);
   for (std::string_view key : {"Location.X", "Location.X_Frac", "Location.Y", "Location.Y_Frac"}) out.remove(key);
 
   write_integer_field(out, "LineWidth", record.line_width, force);
-  if (auto ok = write_u32_field(out, "Color", record.color, force); !ok) return std::unexpected(ok.error());
+  if (auto ok = write_u32_field(out, "Color", record.color, force); !ok) return platform::forward_error(ok);
   if (auto ok = write_u32_field(out, "UnderlineColor", record.underline_color, force); !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   // An unchanged list of a stored record stays exactly as stored.
   const bool vertices_changed = record.vertices != record.vertices_as_read;
@@ -86,7 +87,7 @@ SchResult<RawFields> write_signal_harness(const SignalHarness& record) {
   } else if (auto ok = write_vertex_list(record.graphical.from_record, record.graphical.upper_case_keys, out,
                                   record.vertices, record.vertices_as_read.size(), vertices_changed, false);
       !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   const TrackedText stored_id = unique_id_as_stored(record.unique_id, record.graphical.common.kept_fields);
   if (stored_id.utf8_present && !stored_id.plain_present) out.remove("UniqueID");

@@ -9,6 +9,7 @@
 #include "sch/kind_fields/kind_support.hpp"
 #include "sch/kind_fields/field_access.hpp"
 #include "sch/fields/raw_fields.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -63,7 +64,7 @@ SchResult<TextItemRecord> parse_text_item_record(const RawFields& input) {
   const RawFields& fields = input;
   TextItemRecord record;
   auto location = parse_location_fields(fields);
-  if (!location) return std::unexpected(location.error());
+  if (!location) return platform::forward_error(location);
   record.location = location->location;
   record.location_as_read = location->location;
   for (int i = 0; i < 4; ++i) record.location_present[i] = location->present[i];
@@ -74,10 +75,10 @@ SchResult<TextItemRecord> parse_text_item_record(const RawFields& input) {
   record.justification = read_i64_field(fields, "Justification");
   record.text_horz_anchor = read_i64_field(fields, "TextHorzAnchor");
   record.text_vert_anchor = read_i64_field(fields, "TextVertAnchor");
-  if (auto ok = check_text_item_ranges(record); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_text_item_ranges(record); !ok) return platform::forward_error(ok);
 
   auto common = parse_record_common(fields);
-  if (!common) return std::unexpected(common.error());
+  if (!common) return platform::forward_error(common);
   record.common = std::move(*common);
   if (record.unique_id.present) record.common.set_unique_id(record.unique_id.value);
 
@@ -92,16 +93,16 @@ SchResult<TextItemRecord> parse_text_item_record(const RawFields& input) {
 }
 
 SchResult<RawFields> write_text_item_record(const TextItemRecord& record, std::uint8_t record_number) {
-  if (auto ok = check_text_item_ranges(record); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_text_item_ranges(record); !ok) return platform::forward_error(ok);
   const bool force = !record.from_record;
   RawFields out = write_record_common(record.common, record_number);
   remove_text_key(out, "URL");
   write_location_fields(out, record.location, record.location_as_read, record.location_present, force);
   write_integer_field(out, "Orientation", record.orientation, force);
   write_integer_field(out, "Justification", record.justification, force);
-  if (auto ok = write_u32_field(out, "Color", record.color, force); !ok) return std::unexpected(ok.error());
+  if (auto ok = write_u32_field(out, "Color", record.color, force); !ok) return platform::forward_error(ok);
   if (auto ok = write_i16_field(out, "FontID", record.font_id.value, record.font_id.value_as_read, force); !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   write_bool_field(out, "IsHidden", record.is_hidden, force);
   write_utf8_twin(out, "Text", record.text.value, record.text.value_as_read(), force);
@@ -145,7 +146,7 @@ SchResult<TemplateRecord> parse_template_record(const RawFields& input) {
   const RawFields fields = trimmed_fields(input);
   TemplateRecord record;
   auto common = parse_common_keeping(fields, input);
-  if (!common) return std::unexpected(common.error());
+  if (!common) return platform::forward_error(common);
   record.common = std::move(*common);
   record.common.clear_unique_id();
   record.file_name = read_raw_text_field(fields, "FileName");

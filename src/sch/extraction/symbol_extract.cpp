@@ -231,7 +231,7 @@ SchResult<std::size_t> build_extracted_symbol(schlib::SchLibrary& library, Libra
   }
   symbol.description = built->description.value;
   symbol.part_count = built->part_count.value;  // a signed short always fits
-  if (auto named = set_extraction_header_reference(symbol, symbol_name); !named) return std::unexpected(named.error());
+  if (auto named = set_extraction_header_reference(symbol, symbol_name); !named) return platform::forward_error(named);
   ids.insert_symbol_ids(symbol);
   return position;
 }

@@ -197,7 +197,7 @@ SchResult<std::string> render(const schdoc::SchDocument& document, const SchDocu
     return {};
   };
   if (auto written = write_schdoc_text(out, document, counts, tagged, write_objects); !written) {
-    return std::unexpected(written.error());
+    return platform::forward_error(written);
   }
   if (!valid) return platform::forward_error(valid);
   if (out.counter().exceeded()) {

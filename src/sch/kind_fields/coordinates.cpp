@@ -7,6 +7,7 @@
 
 #include "core/unicode_text.hpp"
 #include "sch/record/record_common.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -201,7 +202,7 @@ SchResult<LocationFields> parse_location_fields(const RawFields& fields) {
     const auto text = fields.get(kLocationKeys[i]);
     if (!text) continue;
     auto value = parse_integer_field(*text, kLocationKeys[i]);
-    if (!value) return std::unexpected(value.error());
+    if (!value) return platform::forward_error(value);
     *parts[i] = *value;
     result.present[i] = true;
   }

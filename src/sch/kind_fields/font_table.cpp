@@ -33,7 +33,7 @@ SchResult<std::vector<FontEntry>> parse_font_table(const RawFields& header) {
   const auto count_text = header.get("FontIdCount");
   if (!count_text) return fonts;
   auto count = parse_integer_field(*count_text, "FontIdCount");
-  if (!count) return std::unexpected(count.error());
+  if (!count) return platform::forward_error(count);
   if (*count < 0 || *count > static_cast<std::int64_t>(kMaxFontCount)) {
     return std::unexpected(invalid_geometry_value("FontIdCount", "expected a value from 0 through 999"));
   }
@@ -41,12 +41,12 @@ SchResult<std::vector<FontEntry>> parse_font_table(const RawFields& header) {
   for (std::int64_t i = 1; i <= *count; ++i) {
     FontEntry font;
     auto size = read_strict_integer(header, fmt::format("Size{}", i));
-    if (!size) return std::unexpected(size.error());
+    if (!size) return platform::forward_error(size);
     font.size = *size;
     const auto name = header.get(fmt::format("FontName{}", i));
     font.font_name = name && !name->empty() ? std::string(*name) : std::string(kDefaultFontName);
     auto rotation = read_strict_integer(header, fmt::format("Rotation{}", i));
-    if (!rotation) return std::unexpected(rotation.error());
+    if (!rotation) return platform::forward_error(rotation);
     font.rotation = *rotation;
     font.bold = stored_bool(header, fmt::format("Bold{}", i));
     font.italic = stored_bool(header, fmt::format("Italic{}", i));
@@ -81,7 +81,7 @@ SchResult<FontTable> make_font_table(std::vector<FontEntry> fonts) {
 
 SchResult<FontTable> font_table_from_record(const RawFields& header) {
   auto fonts = parse_font_table(header);
-  if (!fonts) return std::unexpected(fonts.error());
+  if (!fonts) return platform::forward_error(fonts);
   return make_font_table(std::move(*fonts));
 }
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "sch/fields/field_rewrite.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -58,7 +59,7 @@ void write_color(const GraphicalCommon& g, RawFields& out, std::string_view key,
 SchResult<GraphicalCommon> parse_graphical_fields(RawFields fields, bool any_upper_key_counts) {
   SchResult<GraphicalCommon> g(std::in_place);
   if (auto read = read_graphical_fields(std::move(fields), any_upper_key_counts, *g); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   return g;
 }
@@ -161,7 +162,7 @@ SchResult<RawFields> write_graphical_fields(const GraphicalCommon& g, std::uint8
 
   if (g.location_valid) {
     if (auto ok = write_point_field(g.write_context(), out, "Location", g.location); !ok) {
-      return std::unexpected(ok.error());
+      return platform::forward_error(ok);
     }
   } else {
     for (std::string_view key : kLocationKeys) out.remove(key);

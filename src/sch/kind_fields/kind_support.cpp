@@ -10,6 +10,7 @@
 #include "sch/kind_fields/field_access.hpp"
 #include "sch/record/record_common.hpp"
 #include "sch/fields/raw_fields.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -71,7 +72,7 @@ TrackedText unique_id_as_stored(const TrackedText& unique_id, const RawFields& s
 
 SchResult<RecordCommon> parse_common_keeping(const RawFields& trimmed, const RawFields& stored) {
   auto common = parse_record_common(trimmed);
-  if (!common) return std::unexpected(common.error());
+  if (!common) return platform::forward_error(common);
   common->kept_fields = stored;
   return common;
 }

@@ -10,6 +10,7 @@
 
 #include "core/unicode_text.hpp"
 #include "sch/record/record_common.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -130,9 +131,9 @@ std::optional<VertexKeyParts> vertex_key_parts(std::string_view key) {
 
 SchResult<VertexList> parse_vertex_list(const RawFields& fields) {
   auto plain = read_vertex_count(fields, "LocationCount");
-  if (!plain) return std::unexpected(plain.error());
+  if (!plain) return platform::forward_error(plain);
   auto extra = read_vertex_count(fields, "ExtraLocationCount");
-  if (!extra) return std::unexpected(extra.error());
+  if (!extra) return platform::forward_error(extra);
   const std::int64_t total = *plain + *extra;
   if (total > static_cast<std::int64_t>(kMaxCanonicalVertexTotal)) {
     return std::unexpected(invalid_geometry_value("LocationCount", "combined vertex count must be 0..=32817"));

@@ -8,6 +8,7 @@
 #include "sch/primitives/text_kind_ranges.hpp"
 
 #include "sch/fields/raw_fields.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -40,7 +41,7 @@ void write_collapsed_field(bool from_record, bool upper_case_keys, RawFields& ou
 SchResult<JunctionRecord> parse_junction_record(RawFields fields) {
   JunctionRecord r;
   if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   const RawFields& working = r.graphical.stored_fields();
   r.graphical.upper_case_keys = !working.contains("Size") && !working.contains("Locked") &&
@@ -70,7 +71,7 @@ SchResult<RawFields> write_junction_record(const JunctionRecord& r) {
 SchResult<NetLabelRecord> parse_net_label_record(RawFields fields) {
   NetLabelRecord r;
   if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   const RawFields& working = r.graphical.stored_fields();
   r.graphical.upper_case_keys = !working.contains("Text") && !working.contains("FontID");
@@ -79,10 +80,10 @@ SchResult<NetLabelRecord> parse_net_label_record(RawFields fields) {
   r.text = read_text_field(working, "Text");
   r.font_id = tracked_narrow<std::int16_t>(read_font_id(working));
   auto orientation = read_orientation_field(working);
-  if (!orientation) return std::unexpected(orientation.error());
+  if (!orientation) return platform::forward_error(orientation);
   r.orientation = narrowed<std::uint8_t>(*orientation);
   auto justification = read_justification_field(working);
-  if (!justification) return std::unexpected(justification.error());
+  if (!justification) return platform::forward_error(justification);
   r.justification = narrowed<std::uint8_t>(*justification);
   r.is_mirrored = read_bool_field(working, "IsMirrored");
   r.is_hidden = false;
@@ -135,13 +136,13 @@ NetLabelRecord new_net_label_record(std::uint64_t& state) {
 SchResult<CompileMaskRecord> parse_compile_mask_record(RawFields fields) {
   CompileMaskRecord r;
   if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_colors(r.graphical);
   r.corner = read_point_field(working, "Corner", r.corner_x_present, r.corner_y_present);
   auto width = parse_line_width(working);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   r.line_width = width->width;
   r.line_width_present = width->present;
   r.collapsed = read_bool_field(working, "Collapsed");
@@ -153,7 +154,7 @@ SchResult<RawFields> write_compile_mask_record(const CompileMaskRecord& r) {
   const WriteContext ctx = g.write_context();
   auto out = write_graphical_fields(g, 211);
   if (!out) return out;
-  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return std::unexpected(ok.error());
+  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return platform::forward_error(ok);
   write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
   if (r.collapsed.present || r.collapsed.value) {
     write_collapsed_field(g.from_record, g.upper_case_keys, *out, r.collapsed.value, changed(r.collapsed));
@@ -164,13 +165,13 @@ SchResult<RawFields> write_compile_mask_record(const CompileMaskRecord& r) {
 SchResult<BlanketRecord> parse_blanket_record(RawFields fields) {
   BlanketRecord r;
   if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_colors(r.graphical);
   r.corner = read_point_field(working, "Corner", r.corner_x_present, r.corner_y_present);
   auto vertices = parse_vertex_list(working);
-  if (!vertices) return std::unexpected(vertices.error());
+  if (!vertices) return platform::forward_error(vertices);
   if (vertices->empty()) {
     const SchPoint& location = r.graphical.location;
     r.vertices = {location, location, r.corner, r.corner};
@@ -180,7 +181,7 @@ SchResult<BlanketRecord> parse_blanket_record(RawFields fields) {
     r.vertices_as_read = r.vertices;
   }
   auto width = parse_line_width(working);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   r.line_width = width->width;
   r.line_width_present = width->present;
   const std::int64_t style = read_stored_line_style(working);
@@ -196,7 +197,7 @@ SchResult<RawFields> write_blanket_record(const BlanketRecord& r) {
   const WriteContext ctx = g.write_context();
   auto out = write_graphical_fields(g, 225);
   if (!out) return out;
-  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return std::unexpected(ok.error());
+  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return platform::forward_error(ok);
   static const VertexList kNone;
   const bool kept_default = r.default_vertices && r.vertices == *r.default_vertices;
   const VertexList& to_write = kept_default ? kNone : r.vertices;
@@ -204,11 +205,11 @@ SchResult<RawFields> write_blanket_record(const BlanketRecord& r) {
   if (auto ok = write_vertex_list(g.from_record, g.upper_case_keys, *out, to_write, r.vertices_as_read.size(), list_changed,
                                   true);
       !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
   if (auto ok = write_line_style(ctx, *out, r.line_style.value, changed(r.line_style)); !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   if (r.collapsed.present || r.collapsed.value) {
     write_collapsed_field(g.from_record, g.upper_case_keys, *out, r.collapsed.value, changed(r.collapsed));

@@ -11,6 +11,7 @@
 #include "sch/fields/text_functions.hpp"
 
 #include "sch/fields/raw_fields.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -60,7 +61,7 @@ void write_image_coord_field(RawFields& out, std::string_view prefix, std::strin
 SchResult<ImageRecord> parse_image_record(RawFields fields) {
   ImageRecord r;
   if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), false, r.graphical); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   const RawFields& working = r.graphical.stored_fields();
   const SchPoint& location = r.graphical.location;
@@ -76,10 +77,10 @@ SchResult<ImageRecord> parse_image_record(RawFields fields) {
   r.corner_as_read = r.corner;
 
   auto orientation = read_orientation_field(working);
-  if (!orientation) return std::unexpected(orientation.error());
+  if (!orientation) return platform::forward_error(orientation);
   r.orientation = *orientation;
   auto width = read_checked_integer(working, "LineWidth", 3, "line width must be 0..=3");
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   r.line_width = *width;
 
   r.color = r.color_as_read = static_cast<std::int64_t>(read_color_field(working, "Color").value_or(0));

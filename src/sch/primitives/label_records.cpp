@@ -7,6 +7,7 @@
 #include "sch/primitives/text_kind_ranges.hpp"
 
 #include "sch/fields/raw_fields.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -22,7 +23,7 @@ constexpr std::array<std::string_view, 10> kLabelKeys = {"Location.X", "Location
 SchResult<LabelRecord> parse_label_record(RawFields fields) {
   LabelRecord r;
   if (auto read = read_graphical_fields(std::move(fields), true, r.graphical); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_color(r.graphical.color);
@@ -31,10 +32,10 @@ SchResult<LabelRecord> parse_label_record(RawFields fields) {
   r.url = read_text_field(working, "URL");
   r.font_id = narrowed<std::int16_t>(read_tracked_font_id(working, 1));
   auto orientation = read_orientation_field(working);
-  if (!orientation) return std::unexpected(orientation.error());
+  if (!orientation) return platform::forward_error(orientation);
   r.orientation = narrowed<std::uint8_t>(*orientation);
   auto justification = read_justification_field(working);
-  if (!justification) return std::unexpected(justification.error());
+  if (!justification) return platform::forward_error(justification);
   r.justification = narrowed<std::uint8_t>(*justification);
   r.is_mirrored = read_bool_field(working, "IsMirrored");
   return r;

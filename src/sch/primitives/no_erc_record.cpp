@@ -10,6 +10,7 @@
 #include "sch/primitives/erc_violation_names.hpp"
 
 #include "sch/fields/raw_fields.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -76,7 +77,7 @@ void set_or_remove_text(bool from_record, bool upper_case_keys, RawFields& out, 
 SchResult<NoErcRecord> parse_no_erc_record(RawFields fields) {
   NoErcRecord r;
   if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   const RawFields& working = r.graphical.stored_fields();
   r.graphical.upper_case_keys = !working.contains("Orientation") && !working.contains("SuppressAll");

@@ -9,6 +9,7 @@
 #include "sch/primitives/text_kind_ranges.hpp"
 
 #include "sch/fields/raw_fields.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -45,7 +46,7 @@ bool parameter_rare_fields_blank(const ParameterRareFields& f) {
 SchResult<ParameterRecord> parse_parameter_record(RawFields fields, bool designator) {
   ParameterRecord r;
   if (auto read = read_graphical_fields(std::move(fields), true, r.graphical); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_color(r.graphical.color);
@@ -61,10 +62,10 @@ SchResult<ParameterRecord> parse_parameter_record(RawFields fields, bool designa
   rare.is_image_parameter = read_bool_field(working, "IsImageParameter");
   r.font_id = narrowed<std::int16_t>(read_tracked_font_id(working, 1));
   auto orientation = read_orientation_field(working);
-  if (!orientation) return std::unexpected(orientation.error());
+  if (!orientation) return platform::forward_error(orientation);
   r.orientation = narrowed<std::uint8_t>(*orientation);
   auto justification = read_justification_field(working);
-  if (!justification) return std::unexpected(justification.error());
+  if (!justification) return platform::forward_error(justification);
   r.justification = narrowed<std::uint8_t>(*justification);
   r.is_hidden = read_bool_field(working, "IsHidden");
   r.is_mirrored = read_bool_field(working, "IsMirrored");
@@ -154,7 +155,7 @@ ParameterRecord new_parameter_record(std::uint64_t& state, bool designator) {
 SchResult<ParameterSetRecord> parse_parameter_set_record(RawFields fields) {
   ParameterSetRecord r;
   if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_color(r.graphical.color);
@@ -162,10 +163,10 @@ SchResult<ParameterSetRecord> parse_parameter_set_record(RawFields fields) {
   r.graphical.upper_case_keys = !working.contains("Name");
   r.name = read_text_field(working, "Name");
   auto orientation = read_orientation_field(working);
-  if (!orientation) return std::unexpected(orientation.error());
+  if (!orientation) return platform::forward_error(orientation);
   r.orientation = narrowed<std::uint8_t>(*orientation);
   auto style = read_checked_integer(working, "Style", 1, "expected parameter-set style 0 or 1");
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   r.style = narrowed<std::uint8_t>(*style);
   return r;
 }

@@ -7,6 +7,7 @@
 #include "sch/primitives/text_kind_ranges.hpp"
 
 #include "sch/fields/raw_fields.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -53,7 +54,7 @@ void write_size(const GraphicalCommon& g, RawFields& out, std::string_view key, 
 SchResult<PortRecord> parse_port_record(RawFields fields) {
   PortRecord r;
   if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_colors(r.graphical);
@@ -73,14 +74,14 @@ SchResult<PortRecord> parse_port_record(RawFields fields) {
   r.object_definition_id = read_text_field(working, "ObjectDefinitionId");
   r.font_id = narrowed<std::int16_t>(read_tracked_font_id(working, 1));
   auto io_type = read_checked_integer(working, "IOType", 3, "unsupported enum value");
-  if (!io_type) return std::unexpected(io_type.error());
+  if (!io_type) return platform::forward_error(io_type);
   r.io_type = narrowed<std::uint8_t>(*io_type);
   auto alignment = read_checked_integer(working, "Alignment", 2, "unsupported enum value");
-  if (!alignment) return std::unexpected(alignment.error());
+  if (!alignment) return platform::forward_error(alignment);
   r.alignment = narrowed<std::uint8_t>(*alignment);
   r.text_color = read_u32_field(working, "TextColor");
   auto border = read_checked_integer(working, "BorderWidth", 3, "expected a value from 0 through 3");
-  if (!border) return std::unexpected(border.error());
+  if (!border) return platform::forward_error(border);
   r.border_width = narrowed<std::uint8_t>(*border);
   r.auto_size = read_bool_field(working, "AutoSize");
   const TrackedBool hidden = read_bool_field(working, "PortNameIsHidden");
@@ -152,7 +153,7 @@ PortRecord new_port_record(std::uint64_t& state) {
 SchResult<PowerPortRecord> parse_power_port_record(RawFields fields, bool cross_sheet) {
   PowerPortRecord r;
   if (auto read = read_graphical_fields(std::move(fields), true, r.graphical); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_color(r.graphical.color);
@@ -161,11 +162,11 @@ SchResult<PowerPortRecord> parse_power_port_record(RawFields fields, bool cross_
   r.text = read_text_field(working, "Text");
   r.object_definition_id = read_text_field(working, "ObjectDefinitionId");
   auto style = read_checked_integer(working, "Style", 10, "unsupported enum value");
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   r.style = narrowed<std::uint8_t>(*style);
   r.font_id = narrowed<std::int16_t>(read_tracked_font_id(working, 0));
   auto orientation = read_checked_integer(working, "Orientation", 3, "expected an orientation from 0 through 3");
-  if (!orientation) return std::unexpected(orientation.error());
+  if (!orientation) return platform::forward_error(orientation);
   r.orientation = narrowed<std::uint8_t>(*orientation);
   if (working.contains("ShowNetName")) {
     r.show_net_name = read_bool_field(working, "ShowNetName");

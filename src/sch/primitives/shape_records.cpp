@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include "platform/forward_error.hpp"
 
 
 namespace norvex::sch {
@@ -51,7 +52,7 @@ SchResult<GraphicalCommon> parse_shape_common(RawFields fields, bool adopt_id) {
 
 SchResult<std::int64_t> read_line_width(const RawFields& fields, bool& present) {
   auto width = parse_line_width(fields);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   present = width->present;
   return width->width;
 }
@@ -70,13 +71,13 @@ SchCoord read_coord(const RawFields& fields, std::string_view key, std::string_v
 
 SchResult<LineRecord> parse_line_shape_record(RawFields fields) {
   auto graphical = parse_shape_common(std::move(fields), true);
-  if (!graphical) return std::unexpected(graphical.error());
+  if (!graphical) return platform::forward_error(graphical);
   LineRecord r;
   r.graphical = std::move(*graphical);
   const RawFields& working = r.graphical.stored_fields();
   r.corner = read_point_field(working, "Corner", r.corner_x_present, r.corner_y_present);
   auto width = read_line_width(working, r.line_width_present);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   r.line_width = *width;
   const std::int64_t style = read_integer_or_zero(working, "LineStyle");
   r.line_style_ext = read_integer_or_zero(working, "LineStyleExt");
@@ -96,23 +97,23 @@ SchResult<RawFields> write_line_shape_record(const LineRecord& r) {
   const WriteContext ctx = g.write_context();
   auto out = write_graphical_fields(g, 13);
   if (!out) return out;
-  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return std::unexpected(ok.error());
+  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return platform::forward_error(ok);
   write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
-  if (auto ok = write_line_style(ctx, *out, r.line_style, false); !ok) return std::unexpected(ok.error());
+  if (auto ok = write_line_style(ctx, *out, r.line_style, false); !ok) return platform::forward_error(ok);
   if (!g.from_record) out->remove("AreaColor");
   return order_record_fields(g.from_record, std::move(*out), kLineKeys);
 }
 
 SchResult<RectangleRecord> parse_rectangle_record(RawFields fields) {
   auto graphical = parse_shape_common(std::move(fields), true);
-  if (!graphical) return std::unexpected(graphical.error());
+  if (!graphical) return platform::forward_error(graphical);
   RectangleRecord r;
   r.graphical = std::move(*graphical);
   const RawFields& working = r.graphical.stored_fields();
   r.corner = read_point_field(working, "Corner", r.corner_x_present, r.corner_y_present);
   bool width_present = false;
   auto width = read_line_width(working, width_present);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   r.line_width = static_cast<std::int8_t>(*width);
   const std::int64_t line_style = read_integer_or_zero(working, "LineStyleExt");
   if (line_style < 0 || line_style > 3) {
@@ -139,8 +140,8 @@ SchResult<RawFields> write_rectangle_record(const RectangleRecord& r) {
     if (location.x.whole > corner.x.whole) std::swap(location.x, corner.x);
     if (location.y.whole > corner.y.whole) std::swap(location.y, corner.y);
   }
-  if (auto ok = write_point_field(ctx, *out, "Location", location); !ok) return std::unexpected(ok.error());
-  if (auto ok = write_point_field(ctx, *out, "Corner", corner); !ok) return std::unexpected(ok.error());
+  if (auto ok = write_point_field(ctx, *out, "Location", location); !ok) return platform::forward_error(ok);
+  if (auto ok = write_point_field(ctx, *out, "Corner", corner); !ok) return platform::forward_error(ok);
   write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
   if (!g.from_record) {
     if (r.line_style < 0 || r.line_style > 3) {
@@ -159,7 +160,7 @@ SchResult<RawFields> write_rectangle_record(const RectangleRecord& r) {
 
 SchResult<RoundRectangleRecord> parse_round_rectangle_record(RawFields fields) {
   auto graphical = parse_shape_common(std::move(fields), true);
-  if (!graphical) return std::unexpected(graphical.error());
+  if (!graphical) return platform::forward_error(graphical);
   RoundRectangleRecord r;
   r.graphical = std::move(*graphical);
   const RawFields& working = r.graphical.stored_fields();
@@ -167,7 +168,7 @@ SchResult<RoundRectangleRecord> parse_round_rectangle_record(RawFields fields) {
   r.corner_x_radius = read_coord(working, "CornerXRadius", "", nullptr, &r.corner_x_radius_present);
   r.corner_y_radius = read_coord(working, "CornerYRadius", "", nullptr, &r.corner_y_radius_present);
   auto width = read_line_width(working, r.line_width_present);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   r.line_width = *width;
   r.is_solid = stored_bool(working, "IsSolid");
   r.is_solid_present = working.contains("IsSolid");
@@ -180,10 +181,10 @@ SchResult<RawFields> write_round_rectangle_record(const RoundRectangleRecord& r)
   const WriteContext ctx = g.write_context();
   auto out = write_graphical_fields(g, 10);
   if (!out) return out;
-  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return std::unexpected(ok.error());
+  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return platform::forward_error(ok);
   for (const auto& [key, coord] : {std::pair{"CornerXRadius", r.corner_x_radius}, std::pair{"CornerYRadius", r.corner_y_radius}}) {
     if (auto ok = write_coord_field(ctx, *out, key, "", coord.whole, coord.fraction); !ok) {
-      return std::unexpected(ok.error());
+      return platform::forward_error(ok);
     }
   }
   write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
@@ -196,14 +197,14 @@ SchResult<RawFields> write_round_rectangle_record(const RoundRectangleRecord& r)
 
 SchResult<EllipseRecord> parse_ellipse_record(RawFields fields) {
   auto graphical = parse_shape_common(std::move(fields), true);
-  if (!graphical) return std::unexpected(graphical.error());
+  if (!graphical) return platform::forward_error(graphical);
   EllipseRecord r;
   r.graphical = std::move(*graphical);
   const RawFields& working = r.graphical.stored_fields();
   r.radius = read_coord(working, "Radius", "", nullptr, &r.radius_present);
   r.secondary_radius = read_coord(working, "SecondaryRadius", "", nullptr, &r.secondary_radius_present);
   auto width = read_line_width(working, r.line_width_present);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   r.line_width = *width;
   r.is_solid = stored_bool(working, "IsSolid");
   r.is_solid_present = working.contains("IsSolid");
@@ -220,7 +221,7 @@ SchResult<RawFields> write_ellipse_record(const EllipseRecord& r) {
   if (!out) return out;
   for (const auto& [key, coord] : {std::pair{"Radius", r.radius}, std::pair{"SecondaryRadius", r.secondary_radius}}) {
     if (auto ok = write_coord_field(ctx, *out, key, "", coord.whole, coord.fraction); !ok) {
-      return std::unexpected(ok.error());
+      return platform::forward_error(ok);
     }
   }
   write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
@@ -236,7 +237,7 @@ namespace {
 
 SchResult<ArcRecord> parse_arc_fields(RawFields fields, bool elliptical) {
   auto graphical = parse_shape_common(std::move(fields), true);
-  if (!graphical) return std::unexpected(graphical.error());
+  if (!graphical) return platform::forward_error(graphical);
   ArcRecord r;
   r.graphical = std::move(*graphical);
   const RawFields& working = r.graphical.stored_fields();
@@ -244,7 +245,7 @@ SchResult<ArcRecord> parse_arc_fields(RawFields fields, bool elliptical) {
   r.start_angle = read_decimal_field(working, "StartAngle");
   r.end_angle = read_decimal_field(working, "EndAngle");
   auto width = read_line_width(working, r.line_width_present);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   r.line_width = *width;
   if (elliptical) {
     r.graphical.upper_case_keys = detect_upper_case_keys(working, true);
@@ -261,7 +262,7 @@ SchResult<ArcRecord> parse_arc_record(RawFields fields) { return parse_arc_field
 
 SchResult<EllipticalArcRecord> parse_elliptical_arc_record(RawFields fields) {
   auto arc = parse_arc_fields(std::move(fields), true);
-  if (!arc) return std::unexpected(arc.error());
+  if (!arc) return platform::forward_error(arc);
   return EllipticalArcRecord{std::move(*arc)};
 }
 
@@ -271,7 +272,7 @@ SchResult<RawFields> write_arc_record(const ArcRecord& r, std::uint8_t record_nu
   auto out = write_graphical_fields(g, record_number);
   if (!out) return out;
   if (auto ok = write_coord_field(ctx, *out, "Radius", "", r.radius.whole, r.radius.fraction); !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   write_decimal_field(g.from_record, g.upper_case_keys, *out, "StartAngle", r.start_angle.value, r.start_angle.text_as_read);
   write_decimal_field(g.from_record, g.upper_case_keys, *out, "EndAngle", r.end_angle.value, r.end_angle.text_as_read);
@@ -289,20 +290,20 @@ SchResult<RawFields> write_elliptical_arc_record(const EllipticalArcRecord& r) {
   if (auto ok = write_coord_field(g.write_context(), *out, "SecondaryRadius", "", r.secondary_radius.whole,
                                   r.secondary_radius.fraction);
       !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   return order_record_fields(g.from_record, std::move(*out), kEllipticalArcKeys);
 }
 
 SchResult<PieChartRecord> parse_pie_chart_record(RawFields fields) {
   auto graphical = parse_shape_common(std::move(fields), false);
-  if (!graphical) return std::unexpected(graphical.error());
+  if (!graphical) return platform::forward_error(graphical);
   PieChartRecord r;
   r.graphical = std::move(*graphical);
   const RawFields& working = r.graphical.stored_fields();
   r.radius = read_coord(working, "Radius", "", nullptr, &r.radius_present);
   auto width = read_line_width(working, r.line_width_present);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   r.line_width = *width;
   r.start_angle = read_decimal_field(working, "StartAngle");
   r.end_angle = read_decimal_field(working, "EndAngle");
@@ -318,7 +319,7 @@ SchResult<RawFields> write_pie_chart_record(const PieChartRecord& r) {
   auto out = write_graphical_fields(g, 9);
   if (!out) return out;
   if (auto ok = write_coord_field(ctx, *out, "Radius", "", r.radius.whole, r.radius.fraction); !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   write_decimal_field(g.from_record, g.upper_case_keys, *out, "StartAngle", r.start_angle.value, r.start_angle.text_as_read);
   write_decimal_field(g.from_record, g.upper_case_keys, *out, "EndAngle", r.end_angle.value, r.end_angle.text_as_read);

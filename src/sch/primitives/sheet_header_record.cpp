@@ -5,6 +5,7 @@
 #include "sch/kind_fields/field_access.hpp"
 
 #include "sch/fields/raw_fields.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -100,7 +101,7 @@ SchResult<void> check_sheet_values(const SheetRecord& r) {
       {"Display_Unit", {1, r.display_unit.value}},
       {"ReferenceZoneStyle", {1, r.reference_zone_style.value}}};
   for (const auto& [key, limits] : ranged) {
-    if (auto ok = check_value_through(key, limits.first, limits.second); !ok) return std::unexpected(ok.error());
+    if (auto ok = check_value_through(key, limits.first, limits.second); !ok) return platform::forward_error(ok);
   }
   if (r.system_font.value < -32768 || r.system_font.value > 32767) return std::unexpected(param_width_error("SystemFont"));
   if (r.color.value < 0 || r.color.value > 4294967295LL) return std::unexpected(param_width_error("Color"));
@@ -243,7 +244,7 @@ std::array<TrackedText, 6> read_template_fields(const RawFields& fields) {
 SchResult<SheetRecord> parse_sheet_header_record(RawFields fields) {
   const RawFields working = trim_field_values(std::move(fields));
   auto fonts = parse_font_table(working);
-  if (!fonts) return std::unexpected(fonts.error());
+  if (!fonts) return platform::forward_error(fonts);
   SheetRecord r;
   r.fonts = std::move(*fonts);
   r.fonts_as_read = r.fonts;
@@ -260,7 +261,7 @@ SchResult<SheetRecord> parse_sheet_header_record(RawFields fields) {
       {"Display_Unit", {255, stored_unit.value}},
       {"ReferenceZoneStyle", {1, r.reference_zone_style.value}}};
   for (const auto& [key, limits] : ranged) {
-    if (auto ok = check_value_through(key, limits.first, limits.second); !ok) return std::unexpected(ok.error());
+    if (auto ok = check_value_through(key, limits.first, limits.second); !ok) return platform::forward_error(ok);
   }
   const std::int64_t unit = stored_unit.value;
   r.display_unit = tracked_integer(unit == 0 || unit == 2 || unit == 4 || unit == 6 ? 0 : 1, stored_unit.present);
@@ -268,7 +269,7 @@ SchResult<SheetRecord> parse_sheet_header_record(RawFields fields) {
   r.system_font = read_system_font(working, r.fonts.size());
 
   auto common = parse_record_common(working);
-  if (!common) return std::unexpected(common.error());
+  if (!common) return platform::forward_error(common);
   r.common = std::move(*common);
 
   r.use_mbcs = read_bool_field(working, "UseMBCS", true);
@@ -304,7 +305,7 @@ SchResult<SheetRecord> parse_sheet_header_record(RawFields fields) {
 }
 
 SchResult<RawFields> write_sheet_header_record(const SheetRecord& r) {
-  if (auto ok = check_sheet_values(r); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_sheet_values(r); !ok) return platform::forward_error(ok);
   return r.from_record ? write_parsed_sheet(r) : write_authored_sheet(r);
 }
 

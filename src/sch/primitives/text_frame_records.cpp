@@ -12,6 +12,7 @@
 #include "sch/kind_fields/multiline_text.hpp"
 #include "sch/kind_fields/text_kind_fields.hpp"
 #include "sch/fields/text_functions.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -44,7 +45,7 @@ constexpr std::array<std::string_view, 6> kKeysAuthoredTextDrops = {"Orientation
 SchResult<TextFrameRecord> parse_text_frame_record(RawFields fields) {
   TextFrameRecord r;
   if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   const RawFields& working = r.graphical.stored_fields();
   adopt_unique_id(r.graphical);
@@ -58,7 +59,7 @@ SchResult<TextFrameRecord> parse_text_frame_record(RawFields fields) {
   r.corner_x_present = corner.x_present;
   r.corner_y_present = corner.y_present;
   auto width = parse_line_width(working);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   r.line_width = width->width;
   r.line_width_present = width->present;
 
@@ -119,7 +120,7 @@ SchResult<RawFields> write_text_frame_record(const TextFrameRecord& r) {
     out->remove("FontID");
     if (r.font_id != 0) set_integer_field(g.from_record, g.upper_case_keys, *out, "FontID", "FONTID", r.font_id, true);
   }
-  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return std::unexpected(ok.error());
+  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return platform::forward_error(ok);
   write_changed_integer_field(ctx, *out, "Alignment", "ALIGNMENT", r.alignment);
   write_changed_bool_field(ctx, *out, "WordWrap", "WORDWRAP", r.word_wrap);
   write_changed_bool_field(ctx, *out, "ClipToRect", "CLIPTORECT", r.clip_to_rect);
@@ -128,7 +129,7 @@ SchResult<RawFields> write_text_frame_record(const TextFrameRecord& r) {
   write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
 
   if (auto ok = validate_coord_wire_parts("TextMargin", r.text_margin.whole, r.text_margin.fraction); !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   if (authored || r.text_margin != r.text_margin_as_read) {
     out->remove("TextMargin");
@@ -176,7 +177,7 @@ TextFrameRecord new_text_frame_record(std::uint64_t& state) {
 SchResult<NoteRecord> parse_note_record(RawFields fields) {
   NoteRecord r;
   if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_colors(r.graphical);
@@ -191,7 +192,7 @@ SchResult<NoteRecord> parse_note_record(RawFields fields) {
   r.corner_x_present = corner.x_present;
   r.corner_y_present = corner.y_present;
   auto width = parse_line_width(working);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   r.line_width_zero_present = width->present && width->width == 0;
 
   r.font_id = narrowed<std::int16_t>(read_tracked_font_id(working, 1));
@@ -229,7 +230,7 @@ SchResult<RawFields> write_note_record(const NoteRecord& r) {
   if (authored || changed(r.font_id)) {
     set_integer_field(g.from_record, g.upper_case_keys, *out, "FontID", "FONTID", r.font_id.value, true);
   }
-  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return std::unexpected(ok.error());
+  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return platform::forward_error(ok);
   if (r.alignment.present || changed(r.alignment) || (authored && r.alignment.value != 0)) {
     set_integer_field(g.from_record, g.upper_case_keys, *out, "Alignment", "ALIGNMENT", r.alignment.value, true);
   }
@@ -254,7 +255,7 @@ SchResult<RawFields> write_note_record(const NoteRecord& r) {
   }
   if (authored || r.text_margin != r.text_margin_as_read) {
     if (auto ok = validate_coord_wire_parts("TextMargin", r.text_margin.whole, r.text_margin.fraction); !ok) {
-      return std::unexpected(ok.error());
+      return platform::forward_error(ok);
     }
     for (const auto& [key, upper, value] : {std::tuple{"TextMargin", "TEXTMARGIN", r.text_margin.whole},
                                             std::tuple{"TextMargin_Frac", "TEXTMARGIN_FRAC", r.text_margin.fraction}}) {

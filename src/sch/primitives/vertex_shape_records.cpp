@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -24,12 +25,12 @@ constexpr std::array<std::string_view, 11> kIeeeSymbolKeys = {
 template <class Record>
 SchResult<Record> parse_vertex_kind(RawFields fields) {
   auto shape = parse_vertex_shape_fields(trim_field_values(std::move(fields)));
-  if (!shape) return std::unexpected(shape.error());
+  if (!shape) return platform::forward_error(shape);
   Record r;
   r.shape = std::move(*shape);
   const RawFields& working = r.shape.graphical.stored_fields();
   auto width = parse_line_width(working);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   r.line_width = width->width;
   r.line_width_present = width->present;
   return r;
@@ -40,12 +41,12 @@ SchResult<Record> parse_vertex_kind(RawFields fields) {
 SchResult<VertexShapeCommon> parse_vertex_shape_fields(RawFields working_fields) {
   VertexShapeCommon shape;
   if (auto read = read_graphical_fields(std::move(working_fields), false, shape.graphical); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   const RawFields& working = shape.graphical.stored_fields();
   adopt_unique_id(shape.graphical);
   auto vertices = parse_vertex_list(working);
-  if (!vertices) return std::unexpected(vertices.error());
+  if (!vertices) return platform::forward_error(vertices);
   shape.vertices = std::move(*vertices);
   shape.vertex_count_as_read = shape.vertices.size();
   for (std::size_t i = 1; i <= shape.vertex_count_as_read && !shape.stored_vertices_invalid; ++i) {
@@ -67,7 +68,7 @@ SchResult<RawFields> write_vertex_shape_fields(const VertexShapeCommon& shape, s
     if (auto ok = write_vertex_list(g.from_record, g.upper_case_keys, *out, shape.vertices, shape.vertex_count_as_read,
                                     shape.vertices_changed, drop_zero_wholes);
         !ok) {
-      return std::unexpected(ok.error());
+      return platform::forward_error(ok);
     }
   }
   return out;
@@ -153,7 +154,7 @@ SchResult<RawFields> write_polyline_record(const PolylineRecord& r) {
   auto out = write_vertex_shape_fields(r.shape, 6, true);
   if (!out) return out;
   write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
-  if (auto ok = write_line_style(ctx, *out, r.line_style, false); !ok) return std::unexpected(ok.error());
+  if (auto ok = write_line_style(ctx, *out, r.line_style, false); !ok) return platform::forward_error(ok);
   if (!g.from_record) out->remove("AreaColor");
   write_changed_integer_field(ctx, *out, "StartLineShape", "STARTLINESHAPE", r.start_line_shape);
   write_changed_integer_field(ctx, *out, "EndLineShape", "ENDLINESHAPE", r.end_line_shape);
@@ -164,7 +165,7 @@ SchResult<RawFields> write_polyline_record(const PolylineRecord& r) {
 SchResult<IeeeSymbolRecord> parse_ieee_symbol_record(RawFields fields) {
   IeeeSymbolRecord r;
   if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   const RawFields& working = r.graphical.stored_fields();
   r.graphical.common.unique_id.reset();
@@ -176,7 +177,7 @@ SchResult<IeeeSymbolRecord> parse_ieee_symbol_record(RawFields fields) {
     return std::unexpected(invalid_geometry_value("Orientation", "orientation must be 0..=3"));
   }
   auto width = parse_line_width(working);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   r.line_width = width->width;
   r.line_width_present = width->present;
   const CoordRead scale = read_coord_field(working, "ScaleFactor", "");
@@ -201,7 +202,7 @@ SchResult<RawFields> write_ieee_symbol_record(const IeeeSymbolRecord& r) {
   write_changed_bool_field(ctx, *out, "Mirror", "MIRROR", r.mirror);
   write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
   if (auto ok = write_coord_field(ctx, *out, "ScaleFactor", "", r.scale_factor.whole, r.scale_factor.fraction); !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   out->remove("AreaColor");
   out->remove("UniqueID");

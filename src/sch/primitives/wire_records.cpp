@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "sch/fields/raw_fields.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -83,7 +84,7 @@ std::optional<PathAsRead> compare_counted_path(const RawFields& fields, const Ve
 SchResult<BusEntryRecord> parse_bus_entry_record(RawFields fields) {
   BusEntryRecord r;
   if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), false, r.graphical); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   const RawFields& working = r.graphical.stored_fields();
   settle_wiring_colors(r.graphical);
@@ -92,7 +93,7 @@ SchResult<BusEntryRecord> parse_bus_entry_record(RawFields fields) {
   r.corner_x_present = corner.x_present;
   r.corner_y_present = corner.y_present;
   auto width = parse_line_width(working);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   r.line_width = width->width;
   r.line_width_present = width->present;
   return r;
@@ -103,7 +104,7 @@ SchResult<RawFields> write_bus_entry_record(const BusEntryRecord& r) {
   const WriteContext ctx = g.write_context();
   auto out = write_graphical_fields(g, 37);
   if (!out) return out;
-  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return std::unexpected(ok.error());
+  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return platform::forward_error(ok);
   write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
   if (!g.from_record) out->remove("AreaColor");
   return order_record_fields(g.from_record, std::move(*out), kBusEntryKeys);
@@ -112,17 +113,17 @@ SchResult<RawFields> write_bus_entry_record(const BusEntryRecord& r) {
 SchResult<WireData> parse_wire_data(RawFields fields) {
   WireData r;
   if (auto read = read_graphical_fields(std::move(fields), true, r.graphical); !read) {
-    return std::unexpected(read.error());
+    return platform::forward_error(read);
   }
   const RawFields& working = r.graphical.stored_fields();
   r.graphical.upper_case_keys = !working.contains("LocationCount") && !working.contains("LineWidth");
 
   auto vertices = read_path(working);
-  if (!vertices) return std::unexpected(vertices.error());
+  if (!vertices) return platform::forward_error(vertices);
   r.vertices = std::move(*vertices);
 
   auto width = parse_line_width(working);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   r.line_width = static_cast<std::int8_t>(width->width);
   r.line_width_present = width->present;
   r.underline_color = r.underline_color_as_read = read_color_field(working, "UnderlineColor").value_or(0);
@@ -153,14 +154,14 @@ SchResult<RawFields> write_wire_data(const WireData& r, std::uint8_t record_numb
   std::optional<PathAsRead> as_read = compare_counted_path(stored, r.vertices);
   if (!as_read) {
     auto path = read_path(stored);
-    if (!path) return std::unexpected(path.error());
+    if (!path) return platform::forward_error(path);
     as_read = PathAsRead{r.vertices == *path, path->size()};
   }
   const bool changed = !as_read->same;
   if (!g.from_record || changed) {
     if (auto ok = write_vertex_list(g.from_record, g.upper_case_keys, *out, r.vertices, as_read->size, changed, false);
         !ok) {
-      return std::unexpected(ok.error());
+      return platform::forward_error(ok);
     }
   }
   write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);

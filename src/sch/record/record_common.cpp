@@ -10,6 +10,7 @@
 #include "sch/fields/field_rewrite.hpp"
 #include "sch/record/record_codec.hpp"
 #include "sch/record/record_identity.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -159,7 +160,7 @@ namespace {
     c.set_owner_part_id_both(static_cast<std::int16_t>(static_cast<std::uint16_t>(*id & 0xFFFF)));
   }
   if (auto mode = i32_range_value(texts.owner_part_display_mode)) {
-    if (auto ok = check_field_range("OwnerPartDisplayMode", *mode, 0, 255); !ok) return std::unexpected(ok.error());
+    if (auto ok = check_field_range("OwnerPartDisplayMode", *mode, 0, 255); !ok) return platform::forward_error(ok);
     c.set_owner_part_display_mode_both(static_cast<std::uint8_t>(*mode));
   }
   c.is_not_accessible = is_exact_t(texts.is_not_accessible);
@@ -176,7 +177,7 @@ namespace {
 // The common part made in the result it is returned in, so that it is not moved there.
 [[gnu::always_inline]] inline SchResult<RecordCommon> made_common(RawFields& fields, const RecordCommonTexts& texts) {
   SchResult<RecordCommon> c(std::in_place);
-  if (auto read = read_common(fields, texts, *c); !read) return std::unexpected(read.error());
+  if (auto read = read_common(fields, texts, *c); !read) return platform::forward_error(read);
   return c;
 }
 

@@ -11,6 +11,7 @@
 #include "sch/components/component_record.hpp"
 #include "sch/typed_record/record_fonts.hpp"
 #include "sch/schlib/schlib_test_support.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
@@ -35,7 +36,7 @@ SchResult<SchLibrary> merge_all(const std::vector<const SchLibrary*>& sources) {
   SchLibrary target = new_target();
   SchLibMergeState state;
   for (const SchLibrary* source : sources) {
-    if (auto merged = merge_schlib_into(target, *source, state); !merged) return std::unexpected(merged.error());
+    if (auto merged = merge_schlib_into(target, *source, state); !merged) return platform::forward_error(merged);
   }
   target.header_in_sync = false;
   target.symbols_changed = true;

@@ -13,6 +13,7 @@
 #include "sch/typed_record/sch_record.hpp"
 #include "sch/record/record_identity.hpp"
 #include "sch/schlib/schlib_errors.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::schlib {
 
@@ -68,7 +69,7 @@ std::expected<void, SchError> ensure_library_unique_id(const SchLibrary& library
   if (current && !current->empty() && *current != "$$$" && !used.contains(*current)) return {};
 
   auto seed = next_identity_seed();
-  if (!seed) return std::unexpected(seed.error());
+  if (!seed) return platform::forward_error(seed);
   std::uint64_t state = *seed;
   std::string id = next_unique_id(state);
   for (std::uint64_t draws = 1; !library.symbols.empty() && used.contains(id); ++draws) {

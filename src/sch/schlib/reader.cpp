@@ -21,6 +21,7 @@
 #include "sch/schlib/symbol_reader.hpp"
 #include "sch/storage/storage_rows.hpp"
 #include "sch/fields/text_functions.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
@@ -56,9 +57,9 @@ std::expected<std::vector<SectionPair>, SchError> read_binary_section_keys(std::
   };
   for (std::int32_t i = 0; i < count; ++i) {
     auto reference = read_text();
-    if (!reference) return std::unexpected(reference.error());
+    if (!reference) return platform::forward_error(reference);
     auto storage = read_text();
-    if (!storage) return std::unexpected(storage.error());
+    if (!storage) return platform::forward_error(storage);
     pairs.push_back({std::move(*reference), std::move(*storage)});
   }
   return pairs;
@@ -66,7 +67,7 @@ std::expected<std::vector<SectionPair>, SchError> read_binary_section_keys(std::
 
 std::expected<std::vector<SectionPair>, SchError> read_text_section_keys(const RawFields& fields) {
   if (auto checked = parse_record_number(fields.get("RECORD"), "SectionKeys", 0); !checked) {
-    return std::unexpected(checked.error());
+    return platform::forward_error(checked);
   }
   std::vector<SectionPair> pairs;
   const std::optional<std::int32_t> count = parse_trimmed_i32(fields.get("KeyCount").value_or(""));
@@ -91,7 +92,7 @@ std::expected<void, SchError> read_section_keys(const ContainerStreams& containe
   if (!records.empty()) {
     const auto* binary = std::get_if<BinaryRecord>(&records.front());
     auto read = binary ? read_binary_section_keys(binary->bytes) : read_text_section_keys(std::get<RawFields>(records.front()));
-    if (!read) return std::unexpected(read.error());
+    if (!read) return platform::forward_error(read);
     pairs = std::move(*read);
   }
   for (SectionPair& pair : pairs) {
@@ -215,7 +216,7 @@ std::set<std::string> attach_library_images(std::vector<SchLibSymbol>& symbols, 
 
 std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) {
   auto container = read_schlib_streams(file);
-  if (!container) return std::unexpected(container.error());
+  if (!container) return platform::forward_error(container);
   FieldCounters counters;
   SchLibrary library;
 
@@ -224,16 +225,16 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) 
   const std::vector<RawRecord> header_records = parse_raw_record_stream(*header_stream);
   count_records(header_records, counters);
   auto header = first_record_fields(header_records, "FileHeader");
-  if (!header) return std::unexpected(header.error());
+  if (!header) return platform::forward_error(header);
   library.header = std::move(*header);
   if (auto number = parse_record_number(library.header.get("RECORD"), "FileHeader", 0); !number) {
-    return std::unexpected(number.error());
+    return platform::forward_error(number);
   }
   if (auto checked = check_header_value(library.header, kSchLibHeaderText, "SchLib"); !checked) {
-    return std::unexpected(checked.error());
+    return platform::forward_error(checked);
   }
 
-  if (auto keys = read_section_keys(*container, counters, library); !keys) return std::unexpected(keys.error());
+  if (auto keys = read_section_keys(*container, counters, library); !keys) return platform::forward_error(keys);
 
   std::vector<std::string> symbol_storages;
   for (const std::string& storage : container->storages) {
@@ -244,7 +245,7 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) 
   const SymbolOrder order = order_symbols(library.header, symbol_storages, library);
 
   auto fonts = font_table_from_record(library.header);
-  if (!fonts) return std::unexpected(fonts.error());
+  if (!fonts) return platform::forward_error(fonts);
   library.fonts = std::move(*fonts);
   library.font_count_as_read = library.fonts.fonts.size();
 
@@ -254,7 +255,7 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) 
   tally.blobs = BlobBudget{library.limits.decompressed_blob_bytes, library.limits.total_decompressed_blob_bytes, 0};
   if (const std::string* storage = container->find_ignoring_case("Storage")) {
     auto decoded = decode_auxiliary_stream(*storage, "Icon storage", tally.binary_mode, tally.blobs);
-    if (!decoded) return std::unexpected(decoded.error());
+    if (!decoded) return platform::forward_error(decoded);
     FieldCounters::add(counters.records, decoded->rows.size());
     for (const AuxiliaryRow& row : decoded->rows) FieldCounters::add(counters.payload_bytes, row.data.size());
     library.storage_rows = dedupe_rows_ignoring_case(std::move(decoded->rows));
@@ -263,11 +264,11 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) 
   library.symbols.reserve(order.pairs.size());
   for (const auto& [storage, reference] : order.pairs) {
     auto symbol = read_symbol(storage, reference, *container, library.fonts, counters, tally);
-    if (!symbol) return std::unexpected(symbol.error());
+    if (!symbol) return platform::forward_error(symbol);
     if (*symbol) library.symbols.push_back(std::move(**symbol));
   }
   if (auto checked = check_additional_streams(library.symbols, *container, counters); !checked) {
-    return std::unexpected(checked.error());
+    return platform::forward_error(checked);
   }
   library.used_storage_row_names = attach_library_images(library.symbols, library.storage_rows);
   library.header_in_sync = order.from_header && check_header_entries(library.header, library.symbols);
@@ -281,7 +282,7 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) 
   library.document_id = next_document_id();
   library.storages = std::move(container->storages);
   library.streams = std::move(container->streams);
-  if (auto checked = check_library_symbols(library.symbols); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_library_symbols(library.symbols); !checked) return platform::forward_error(checked);
   for (const SchLibSymbol& symbol : library.symbols) library.record_counts_as_read.push_back(symbol.records.size());
   return library;
 }

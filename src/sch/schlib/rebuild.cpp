@@ -12,6 +12,7 @@
 #include "sch/schlib/symbol_pin_streams.hpp"
 #include "sch/storage/storage_rows.hpp"
 #include "sch/fields/text_functions.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
@@ -95,9 +96,9 @@ std::expected<std::string, SchError> encode_symbol_data(const SchLibSymbol& symb
   if (!records.empty() && records.back().kind() == SchRecordKind::Pin) {
     RecordCollection copy = symbol.records;
     auto list = author_record(SchRecordKind::ImplementationList);
-    if (!list) return std::unexpected(list.error());
+    if (!list) return platform::forward_error(list);
     list->common_mut().owner_index = 0;
-    if (auto added = copy.add_record(std::move(*list)); !added) return std::unexpected(added.error());
+    if (auto added = copy.add_record(std::move(*list)); !added) return platform::forward_error(added);
     return serialize_record_stream(copy.records(), copy.binary_pins());
   }
   return serialize_record_stream(records, symbol.records.binary_pins());
@@ -125,7 +126,7 @@ std::expected<void, SchError> rebuild_section_keys(const SchLibrary& library, Re
     ++listed;
   }
   auto bytes = encode_raw_record_stream(std::vector<RawRecord>{std::move(fields)});
-  if (!bytes) return std::unexpected(bytes.error());
+  if (!bytes) return platform::forward_error(bytes);
   out.streams.replace("SectionKeys", std::move(*bytes));
   return {};
 }
@@ -156,7 +157,7 @@ std::expected<void, SchError> rebuild_storage(const SchLibrary& library, Rebuilt
     rows.push_back(row);
   }
   auto image_rows = build_image_storage(references, library.storage_rows);
-  if (!image_rows) return std::unexpected(image_rows.error());
+  if (!image_rows) return platform::forward_error(image_rows);
   for (AuxiliaryRow& row : *image_rows) {
     if (!names.insert(core::full_lowercase_system(row.name)).second) {
       return std::unexpected(
@@ -171,7 +172,7 @@ std::expected<void, SchError> rebuild_storage(const SchLibrary& library, Rebuilt
       });
   if (unchanged && out.streams.entries().contains("Storage")) return {};
   auto bytes = encode_auxiliary_stream("Icon storage", rows);
-  if (!bytes) return std::unexpected(bytes.error());
+  if (!bytes) return platform::forward_error(bytes);
   out.streams.replace("Storage", std::move(*bytes));
   return {};
 }
@@ -186,13 +187,13 @@ std::expected<void, SchError> check_header_reference_storage(std::string_view st
 }
 
 std::expected<RebuiltStreams, SchError> rebuild_library_streams(const SchLibrary& library) {
-  if (auto checked = check_library_symbols(library.symbols); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_library_symbols(library.symbols); !checked) return platform::forward_error(checked);
   bool pairs_changed = library.symbols.size() != library.symbol_names_as_read.size();
   for (std::size_t i = 0; i < library.symbols.size(); ++i) {
     const SchLibSymbol& symbol = library.symbols[i];
     if (symbol.header_reference) {
       if (auto checked = check_header_reference_storage(symbol.storage_name, *symbol.header_reference); !checked) {
-        return std::unexpected(checked.error());
+        return platform::forward_error(checked);
       }
     }
     if (!pairs_changed) {
@@ -202,7 +203,7 @@ std::expected<RebuiltStreams, SchError> rebuild_library_streams(const SchLibrary
   }
 
   RebuiltStreams out{library.streams, library.storages};
-  if (auto renamed = apply_renames(library, out); !renamed) return std::unexpected(renamed.error());
+  if (auto renamed = apply_renames(library, out); !renamed) return platform::forward_error(renamed);
   drop_removed_storages(library, out);
 
   std::unordered_set<std::string> storage_set;
@@ -214,7 +215,7 @@ std::expected<RebuiltStreams, SchError> rebuild_library_streams(const SchLibrary
     if (symbol.records.changed()) {
       any_changed = true;
       auto encoded = encode_symbol_data(symbol);
-      if (!encoded) return std::unexpected(encoded.error());
+      if (!encoded) return platform::forward_error(encoded);
       data = std::move(*encoded);
     } else {
       data = symbol.data_as_read;
@@ -223,14 +224,14 @@ std::expected<RebuiltStreams, SchError> rebuild_library_streams(const SchLibrary
     if (symbol.records.changed()) {
       auto side_streams = write_symbol_pin_streams(library.fonts, out.streams, symbol.storage_name,
                                                    symbol.records.records(), symbol.pin_side_streams);
-      if (!side_streams) return std::unexpected(side_streams.error());
+      if (!side_streams) return platform::forward_error(side_streams);
     }
   }
   if (!pairs_changed && !any_changed) return out;
   if (pairs_changed) {
-    if (auto keys = rebuild_section_keys(library, out); !keys) return std::unexpected(keys.error());
+    if (auto keys = rebuild_section_keys(library, out); !keys) return platform::forward_error(keys);
   }
-  if (auto storage = rebuild_storage(library, out); !storage) return std::unexpected(storage.error());
+  if (auto storage = rebuild_storage(library, out); !storage) return platform::forward_error(storage);
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include "sch/schlib/split_name_pattern.hpp"
 #include "sch/schlib/stream_copy.hpp"
 #include "sch/schlib/writer.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
@@ -56,12 +57,12 @@ std::expected<void, SchError> write_one_symbol(const SplitSource& source, const 
         platform::IoError::simple(platform::IoErrorKind::InvalidInput, "output would replace the input file")));
   }
   auto library = default_schlib_header();
-  if (!library) return std::unexpected(library.error());
+  if (!library) return platform::forward_error(library);
   // Every font of the source, in its order, so that each copied FontID keeps its meaning.
   library->fonts = clone_font_table(source.library.fonts);
   SchLibSymbol copy = clone_schlib_symbol(symbol);
   if (auto assigned = copy.records.assign_owner_indices(copy.owner_indices); !assigned) {
-    return std::unexpected(assigned.error());
+    return platform::forward_error(assigned);
   }
   library->symbols.push_back(std::move(copy));
   StorageNameIndex storage_names;

@@ -11,6 +11,7 @@
 #include "sch/schlib/model.hpp"
 #include "sch/schlib/schlib_errors.hpp"
 #include "sch/schlib/symbol_reader.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
@@ -71,19 +72,19 @@ std::expected<std::size_t, SchError> add_symbol_record(SchLibrary& library, std:
     return std::unexpected(schlib_edit_error("record", "a symbol already has its component root"));
   }
   FontTable fonts = clone_font_table(library.fonts);
-  if (auto bound = bind_record_fonts(fonts, record); !bound) return std::unexpected(bound.error());
-  if (auto unique = ensure_library_unique_id(library, record); !unique) return std::unexpected(unique.error());
+  if (auto bound = bind_record_fonts(fonts, record); !bound) return platform::forward_error(bound);
+  if (auto unique = ensure_library_unique_id(library, record); !unique) return platform::forward_error(unique);
 
   SchLibSymbol& symbol = library.symbols[symbol_index];
   RecordCollection records = symbol.records;
-  if (auto added = records.add_record(std::move(record)); !added) return std::unexpected(added.error());
+  if (auto added = records.add_record(std::move(record)); !added) return platform::forward_error(added);
   // The new record, being last, is owned by the record its OwnerIndex names when that is an
   // earlier one, else by the root.
   const std::vector<std::uint64_t> owners = owner_index_list(records.records());
   const std::size_t added_at = records.size() - 1;
   CanonicalOrder canonical = reorder_symbol_records(records, owners);
   if (auto assigned = records.assign_owner_indices(canonical.owners); !assigned) {
-    return std::unexpected(assigned.error());
+    return platform::forward_error(assigned);
   }
   library.fonts = std::move(fonts);
   library.font_count_as_read = library.fonts.fonts.size();
@@ -106,31 +107,31 @@ std::expected<std::size_t, SchError> add_implementation_steps(SchLibrary& librar
   }
   if (!list_index) {
     auto list = author_record(SchRecordKind::ImplementationList);
-    if (!list) return std::unexpected(list.error());
+    if (!list) return platform::forward_error(list);
     auto added = add_symbol_record(library, symbol_index, std::move(*list));
-    if (!added) return std::unexpected(added.error());
+    if (!added) return platform::forward_error(added);
     list_index = *added;
   }
-  if (auto owned = set_owner_index(implementation, *list_index); !owned) return std::unexpected(owned.error());
+  if (auto owned = set_owner_index(implementation, *list_index); !owned) return platform::forward_error(owned);
   SchLibSymbol& symbol = library.symbols[symbol_index];
   const bool clears_factory_token =
       symbol.factory_wrapper_token &&
       symbol.factory_wrapper_token == symbol.records.records()[*list_index].common().collection_token;
 
   auto implementation_index = add_symbol_record(library, symbol_index, std::move(implementation));
-  if (!implementation_index) return std::unexpected(implementation_index.error());
+  if (!implementation_index) return platform::forward_error(implementation_index);
 
   const auto holds = [&](SchRecordKind kind) {
     return std::any_of(children.begin(), children.end(), [&](const SchRecord& r) { return r.kind() == kind; });
   };
   if (!holds(SchRecordKind::MapDefinerList)) {
     auto list = author_record(SchRecordKind::MapDefinerList);
-    if (!list) return std::unexpected(list.error());
+    if (!list) return platform::forward_error(list);
     children.insert(children.begin(), std::move(*list));
   }
   if (!holds(SchRecordKind::ImplParams)) {
     auto params = author_record(SchRecordKind::ImplParams);
-    if (!params) return std::unexpected(params.error());
+    if (!params) return platform::forward_error(params);
     children.push_back(std::move(*params));
   }
   std::optional<std::size_t> latest_definer_list;
@@ -145,9 +146,9 @@ std::expected<std::size_t, SchError> add_implementation_steps(SchLibrary& librar
       return std::unexpected(schlib_edit_error(
           "children", "implementation children must be MapDefinerList, MapDefiner, or ImplParams"));
     }
-    if (auto owned = set_owner_index(child, owner); !owned) return std::unexpected(owned.error());
+    if (auto owned = set_owner_index(child, owner); !owned) return platform::forward_error(owned);
     auto added = add_symbol_record(library, symbol_index, std::move(child));
-    if (!added) return std::unexpected(added.error());
+    if (!added) return platform::forward_error(added);
     if (library.symbols[symbol_index].records.records()[*added].kind() == SchRecordKind::MapDefinerList) {
       latest_definer_list = *added;
     }

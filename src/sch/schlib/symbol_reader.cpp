@@ -147,7 +147,7 @@ std::expected<std::optional<SchLibSymbol>, SchError> read_symbol(std::string_vie
   symbol.pin_side_streams = std::move(*side_streams);
   FieldCounters::add(counters.records, tally.rows - rows_before);
   for (SchRecord& record : records) {
-    if (auto attached = symbol.records.attach(std::move(record)); !attached) return std::unexpected(attached.error());
+    if (auto attached = symbol.records.attach(std::move(record)); !attached) return platform::forward_error(attached);
   }
   symbol.storage_name = std::string(storage_name);
   symbol.storage_name_as_read = symbol.storage_name;

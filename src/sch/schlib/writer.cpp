@@ -16,6 +16,7 @@
 #include "sch/schlib/rebuild.hpp"
 #include "sch/schlib/schlib_errors.hpp"
 #include "sch/storage/staged_replacement.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
@@ -72,7 +73,7 @@ bool same_fonts(const FontTable& a, const FontTable& b) {
 // stored header describes; otherwise the stored keys stay as they are.
 std::expected<void, SchError> write_font_keys(const SchLibrary& library, RawFields& header) {
   auto stored = font_table_from_record(library.header);
-  if (!stored) return std::unexpected(stored.error());
+  if (!stored) return platform::forward_error(stored);
   if (same_fonts(*stored, library.fonts)) return {};
   remove_keys_where(header, is_font_key);
   header.set("FontIdCount", std::to_string(library.fonts.fonts.size()));
@@ -114,7 +115,7 @@ bool record_counts_changed(const SchLibrary& library) {
 std::expected<std::string, SchError> build_schlib(const SchLibrary& library) {
   RawFields header = library.header;
   if (library.symbols_changed) {
-    if (auto written = write_symbol_keys(library, header); !written) return std::unexpected(written.error());
+    if (auto written = write_symbol_keys(library, header); !written) return platform::forward_error(written);
   }
   const std::uint64_t total = record_total(library);
   if (total > kMaxRecordTotal) {
@@ -122,7 +123,7 @@ std::expected<std::string, SchError> build_schlib(const SchLibrary& library) {
                                                             std::string("FileHeader"), std::nullopt, std::nullopt}});
   }
   if (library.symbols_changed || record_counts_changed(library)) header.set("Weight", std::to_string(total));
-  if (auto fonts = write_font_keys(library, header); !fonts) return std::unexpected(fonts.error());
+  if (auto fonts = write_font_keys(library, header); !fonts) return platform::forward_error(fonts);
 
   // The stored FileHeader stream is kept, later records included, while its fields are unchanged.
   std::string header_bytes;
@@ -140,9 +141,9 @@ std::expected<std::string, SchError> build_schlib(const SchLibrary& library) {
   }
 
   auto rebuilt = rebuild_library_streams(library);
-  if (!rebuilt) return std::unexpected(rebuilt.error());
+  if (!rebuilt) return platform::forward_error(rebuilt);
   if (auto checked = check_tree_path_collisions(rebuilt->streams.entries(), rebuilt->storages); !checked) {
-    return std::unexpected(checked.error());
+    return platform::forward_error(checked);
   }
 
   core::CompoundFileTree tree;
@@ -157,13 +158,13 @@ std::expected<std::string, SchError> build_schlib(const SchLibrary& library) {
   tree.add_stream("FileHeader", std::move(header_bytes));
   auto bytes = tree.serialize();
   if (!bytes) return std::unexpected(schlib_ole_error("build SchLib", std::nullopt, std::move(bytes.error())));
-  if (auto valid = validate_staged_schlib(*bytes); !valid) return std::unexpected(valid.error());
+  if (auto valid = validate_staged_schlib(*bytes); !valid) return platform::forward_error(valid);
   return std::move(*bytes);
 }
 
 std::expected<SchLibrary, SchError> default_schlib_header() {
   auto seed = next_identity_seed();
-  if (!seed) return std::unexpected(seed.error());
+  if (!seed) return platform::forward_error(seed);
   const std::string unique_id = next_unique_id(*seed);
   SchLibrary library;
   for (const auto& [key, value] : std::initializer_list<std::pair<const char*, std::string>>{
@@ -194,7 +195,7 @@ std::expected<SchLibrary, SchError> default_schlib_header() {
     library.header.set(key, value);
   }
   auto fonts = make_font_table({});
-  if (!fonts) return std::unexpected(fonts.error());
+  if (!fonts) return platform::forward_error(fonts);
   library.fonts = std::move(*fonts);
   library.document_id = next_document_id();
   return library;
@@ -204,13 +205,13 @@ std::expected<void, SchError> validate_staged_schlib(std::string_view bytes) {
   auto file = core::parse_compound_file(std::string(bytes));
   if (!file) return std::unexpected(schlib_ole_error("validate staged SchLib", std::nullopt, std::move(file.error())));
   auto library = read_schlib(*file);
-  if (!library) return std::unexpected(library.error());
+  if (!library) return platform::forward_error(library);
   return {};
 }
 
 std::expected<void, SchError> write_schlib_file(const SchLibrary& library, const std::filesystem::path& path) {
   auto bytes = build_schlib(library);
-  if (!bytes) return std::unexpected(bytes.error());
+  if (!bytes) return platform::forward_error(bytes);
   return publish_staged_schematic_file(path, *bytes, validate_staged_schlib);
 }
 

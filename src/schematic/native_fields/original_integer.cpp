@@ -3,6 +3,7 @@
 #include <string>
 
 #include "schematic/native_shape_frame/native_coordinates.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -33,11 +34,11 @@ SourceRenderResult<std::int32_t> parse_original_integer(std::uint64_t slot, std:
 SourceRenderResult<std::int32_t> read_original_coordinate(std::uint64_t slot, const sch::RawFields& fields,
                                                           std::string_view key) {
   auto whole = parse_original_integer(slot, fields.get(key));
-  if (!whole) return std::unexpected(whole.error());
+  if (!whole) return platform::forward_error(whole);
   std::string fraction_key(key);
   fraction_key += "_Frac";
   auto fraction = parse_original_integer(slot, fields.get(fraction_key));
-  if (!fraction) return std::unexpected(fraction.error());
+  if (!fraction) return platform::forward_error(fraction);
   const auto whole16 = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(*whole)));
   return native_coordinate(whole16, *fraction);
 }

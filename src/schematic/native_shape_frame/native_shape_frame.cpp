@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -45,7 +46,7 @@ MilPoint NativeShapeFrame::device_to_mil(DevicePoint device) const {
 
 SourceRenderResult<MilPoint> NativeShapeFrame::map_point_mil(std::uint64_t slot, double x, double y) const {
   auto device = map_point(slot, x, y);
-  if (!device) return std::unexpected(device.error());
+  if (!device) return platform::forward_error(device);
   return device_to_mil(*device);
 }
 

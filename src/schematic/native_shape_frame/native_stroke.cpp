@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <utility>
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -47,7 +48,7 @@ SourceRenderResult<paint_ir::PointList> map_points_with(std::span<const Point> p
   for (const Point& point : points) {
     const NativeIntPoint native = coordinates(point);
     auto mil = frame.map_point_mil(slot, static_cast<double>(native.x), static_cast<double>(native.y));
-    if (!mil) return std::unexpected(mil.error());
+    if (!mil) return platform::forward_error(mil);
     mapped.push_back({mil->x, mil->y});
   }
   return mapped;
@@ -116,7 +117,7 @@ paint_ir::Stroke native_width_stroke(std::string color, const MilPenWidth& width
 SourceRenderResult<paint_ir::Stroke> native_pen_stroke(std::uint64_t slot, const NativeShapeFrame& frame,
                                                        std::uint32_t color, std::int64_t width) {
   auto widths = frame.map_pen_width_any_sign(slot, width);
-  if (!widths) return std::unexpected(widths.error());
+  if (!widths) return platform::forward_error(widths);
   return native_width_stroke(native_color_to_rgba_hex(color), *widths, frame.divisor);
 }
 

@@ -17,6 +17,7 @@
 #include "sch/primitives/wire_records.hpp"
 #include "sch/record/record_common.hpp"
 #include "schematic/native_fields/original_integer.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::native_sheet_param_witness {
 
@@ -57,7 +58,7 @@ NativeImportResult<std::int32_t> read_int(std::uint64_t slot, const FieldSource&
 NativeImportResult<std::uint8_t> read_byte(std::uint64_t slot, const FieldSource& src, std::string_view key,
                                            std::string_view reason) {
   auto v = read_int(slot, src, key);
-  if (!v) return std::unexpected(v.error());
+  if (!v) return platform::forward_error(v);
   if (*v < 0 || *v > 255) return std::unexpected(NativeImportError::invalid_source(reason));
   return static_cast<std::uint8_t>(*v);
 }
@@ -71,9 +72,9 @@ NativeImportResult<std::int32_t> read_scaled(std::uint64_t slot, const FieldSour
 NativeImportResult<OriginalPoint> read_point(std::uint64_t slot, const FieldSource& src, std::string_view kx,
                                              std::string_view ky) {
   auto x = read_scaled(slot, src, kx);
-  if (!x) return std::unexpected(x.error());
+  if (!x) return platform::forward_error(x);
   auto y = read_scaled(slot, src, ky);
-  if (!y) return std::unexpected(y.error());
+  if (!y) return platform::forward_error(y);
   return OriginalPoint{*x, *y};
 }
 NativeImportResult<std::int32_t> read_distance(std::uint64_t slot, const FieldSource& src) {
@@ -89,14 +90,14 @@ NativeImportResult<std::int32_t> read_distance(std::uint64_t slot, const FieldSo
 }
 NativeImportResult<std::uint32_t> read_or_zero(std::uint64_t slot, const FieldSource& src, std::string_view key) {
   auto v = read_int(slot, src, key);
-  if (!v) return std::unexpected(v.error());
+  if (!v) return platform::forward_error(v);
   // A spelled value past 32 bits reads 0 through the strict reader already.
   return *v < 0 ? 0u : static_cast<std::uint32_t>(*v);
 }
 NativeImportResult<std::int16_t> read_or_one(std::uint64_t slot, const FieldSource& src, std::string_view key) {
   const auto text = src.get(key);
   auto v = original_integer(slot, text);
-  if (!v) return std::unexpected(v.error());
+  if (!v) return platform::forward_error(v);
   if (!text || text->empty()) return std::int16_t{1};
   // The strict reader gives 0 for a value past 32 bits; tell it from a stored 0.
   if (*v == 0) {
@@ -151,9 +152,9 @@ NativeImportResult<> witness_connection_header(std::uint64_t slot, const sch::Ra
     return unsupported(slot, "unqualified_native_connection_import_witness");
   }
   const FieldSource src{fields};
-  if (auto v = read_int(slot, src, "OwnerPartId"); !v) return std::unexpected(v.error());
+  if (auto v = read_int(slot, src, "OwnerPartId"); !v) return platform::forward_error(v);
   for (const std::string_view key : {"OwnerPartDisplayMode", "SelectionMemory"}) {
-    if (auto v = read_byte(slot, src, key, kConnectionByte); !v) return std::unexpected(v.error());
+    if (auto v = read_byte(slot, src, key, kConnectionByte); !v) return platform::forward_error(v);
   }
   return {};
 }
@@ -162,11 +163,11 @@ NativeImportResult<> witness_connection_vertices(std::uint64_t slot, const sch::
                                                  std::int64_t expected_width, const sch::VertexList& vertices) {
   const FieldSource src{fields};
   auto width = read_byte(slot, src, "LineWidth", kConnectionByte);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   auto located = read_int(slot, src, "LocationCount");
-  if (!located) return std::unexpected(located.error());
+  if (!located) return platform::forward_error(located);
   auto extra = read_int(slot, src, "ExtraLocationCount");
-  if (!extra) return std::unexpected(extra.error());
+  if (!extra) return platform::forward_error(extra);
   const auto count16 = [](std::int32_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v)); };
   const std::int16_t lc = count16(*located);
   const std::int16_t ec = count16(*extra);
@@ -179,7 +180,7 @@ NativeImportResult<> witness_connection_vertices(std::uint64_t slot, const sch::
   points.reserve(static_cast<std::size_t>(total));
   for (int i = 1; i <= total; ++i) {
     auto p = read_point(slot, src, key('X', i), key('Y', i));
-    if (!p) return std::unexpected(p.error());
+    if (!p) return platform::forward_error(p);
     points.push_back(*p);
   }
   if (*width != expected_width || static_cast<std::size_t>(total) != vertices.size()) {
@@ -206,11 +207,11 @@ NativeImportResult<> witness_connection_family(std::uint64_t slot, const sch::Sc
     if (auto ok = witness_connection_header(slot, fields, "37"); !ok) return ok;
     const FieldSource src{fields};
     auto location = read_point(slot, src, "Location.X", "Location.Y");
-    if (!location) return std::unexpected(location.error());
+    if (!location) return platform::forward_error(location);
     auto corner = read_point(slot, src, "Corner.X", "Corner.Y");
-    if (!corner) return std::unexpected(corner.error());
+    if (!corner) return platform::forward_error(corner);
     auto width = read_byte(slot, src, "LineWidth", kConnectionByte);
-    if (!width) return std::unexpected(width.error());
+    if (!width) return platform::forward_error(width);
     if (*location != typed_point(entry->graphical.location) || *corner != typed_point(entry->corner) ||
         *width != entry->line_width) {
       return unsupported(slot, "unqualified_current_bus_entry_import_getters");
@@ -239,7 +240,7 @@ NativeImportResult<> witness_sheet_fields(std::uint64_t slot, const sch::SchReco
                                                   : kind == V::SheetEntry ? std::span<const std::string_view>(kEntryBytes)
                                                                           : std::span<const std::string_view>(kFieldBytes);
   for (const std::string_view key : bytes) {
-    if (auto v = read_byte(slot, src, key, kSheetByte); !v) return std::unexpected(v.error());
+    if (auto v = read_byte(slot, src, key, kSheetByte); !v) return platform::forward_error(v);
   }
   if (kind == V::SheetSymbol || kind == V::SheetEntry) {
     const auto stored = src.get("UniqueID");
@@ -247,21 +248,21 @@ NativeImportResult<> witness_sheet_fields(std::uint64_t slot, const sch::SchReco
     const auto& typed = record.common().unique_id;
     if (!typed || typed.view() != *stored) return unsupported(slot, "unqualified_native_sheet_current_uid_witness");
   }
-  if (auto v = read_int(slot, src, "OwnerPartId"); !v) return std::unexpected(v.error());
+  if (auto v = read_int(slot, src, "OwnerPartId"); !v) return platform::forward_error(v);
   constexpr std::string_view kMismatch = "unqualified_native_sheet_current_integer_import_witness";
   if (const auto* entry = record.get_if<V::SheetEntry>()) {
-    if (auto v = read_int(slot, src, "TextFontID"); !v) return std::unexpected(v.error());
+    if (auto v = read_int(slot, src, "TextFontID"); !v) return platform::forward_error(v);
     auto distance = read_distance(slot, src);
-    if (!distance) return std::unexpected(distance.error());
+    if (!distance) return platform::forward_error(distance);
     if (*distance != typed_distance(entry->distance_from_top)) return unsupported(slot, kMismatch);
     return {};
   }
-  if (auto v = read_int(slot, src, "FontID"); !v) return std::unexpected(v.error());
+  if (auto v = read_int(slot, src, "FontID"); !v) return platform::forward_error(v);
   auto location = read_point(slot, src, "Location.X", "Location.Y");
-  if (!location) return std::unexpected(location.error());
+  if (!location) return platform::forward_error(location);
   if (const auto* symbol = record.get_if<V::SheetSymbol>()) {
     auto size = read_point(slot, src, "XSize", "YSize");
-    if (!size) return std::unexpected(size.error());
+    if (!size) return platform::forward_error(size);
     const OriginalPoint typed_size{combine(symbol->x_size.value, 100000, symbol->x_size_frac.value),
                                    combine(symbol->y_size.value, 100000, symbol->y_size_frac.value)};
     if (*size != typed_size || *location != typed_point(symbol->location)) return unsupported(slot, kMismatch);
@@ -280,20 +281,20 @@ NativeImportResult<> witness_note_fields(std::uint64_t slot, const sch::SchRecor
     return unsupported(slot, "unqualified_native_note_original_import_witness");
   }
   const FieldSource src{fields};
-  if (auto v = read_int(slot, src, "OwnerPartId"); !v) return std::unexpected(v.error());
+  if (auto v = read_int(slot, src, "OwnerPartId"); !v) return platform::forward_error(v);
   for (const std::string_view key : {"OwnerPartDisplayMode", "SelectionMemory"}) {
-    if (auto v = read_byte(slot, src, key, kNoteByte); !v) return std::unexpected(v.error());
+    if (auto v = read_byte(slot, src, key, kNoteByte); !v) return platform::forward_error(v);
   }
   for (const std::string_view key : {"Location.X", "Location.X_Frac", "Location.Y", "Location.Y_Frac", "Corner.X",
                                      "Corner.X_Frac", "Corner.Y", "Corner.Y_Frac"}) {
-    if (auto v = read_int(slot, src, key); !v) return std::unexpected(v.error());
+    if (auto v = read_int(slot, src, key); !v) return platform::forward_error(v);
   }
-  if (auto v = read_byte(slot, src, "LineWidth", kNoteByte); !v) return std::unexpected(v.error());
-  if (auto v = read_int(slot, src, "FontID"); !v) return std::unexpected(v.error());
+  if (auto v = read_byte(slot, src, "LineWidth", kNoteByte); !v) return platform::forward_error(v);
+  if (auto v = read_int(slot, src, "FontID"); !v) return platform::forward_error(v);
   auto alignment = read_byte(slot, src, "Alignment", kNoteByte);
-  if (!alignment) return std::unexpected(alignment.error());
+  if (!alignment) return platform::forward_error(alignment);
   for (const std::string_view key : {"TextMargin", "TextMargin_Frac"}) {
-    if (auto v = read_int(slot, src, key); !v) return std::unexpected(v.error());
+    if (auto v = read_int(slot, src, key); !v) return platform::forward_error(v);
   }
   const auto* note = record.get_if<V::Note>();
   if (note == nullptr || note->alignment.value != *alignment) {
@@ -313,9 +314,9 @@ NativeImportResult<> witness_harness_header(std::uint64_t slot, const sch::SchRe
     return unsupported(slot, "unqualified_harness_original_import_witness");
   }
   const FieldSource src{fields};
-  if (auto v = read_int(slot, src, "OwnerPartId"); !v) return std::unexpected(v.error());
+  if (auto v = read_int(slot, src, "OwnerPartId"); !v) return platform::forward_error(v);
   for (const std::string_view key : {"OwnerPartDisplayMode", "SelectionMemory"}) {
-    if (auto v = read_byte(slot, src, key, kHarnessByte); !v) return std::unexpected(v.error());
+    if (auto v = read_byte(slot, src, key, kHarnessByte); !v) return platform::forward_error(v);
   }
   return {};
 }
@@ -327,19 +328,19 @@ NativeImportResult<> witness_harness_type_fields(std::uint64_t slot, const sch::
   const auto* type = record.get_if<V::HarnessType>();
   const FieldSource src{record.common().kept_fields};
   auto location = read_point(slot, src, "Location.X", "Location.Y");
-  if (!location) return std::unexpected(location.error());
+  if (!location) return platform::forward_error(location);
   auto orientation = read_byte(slot, src, "Orientation", kHarnessByte);
-  if (!orientation) return std::unexpected(orientation.error());
+  if (!orientation) return platform::forward_error(orientation);
   auto justification = read_byte(slot, src, "Justification", kHarnessByte);
-  if (!justification) return std::unexpected(justification.error());
+  if (!justification) return platform::forward_error(justification);
   auto color = read_or_zero(slot, src, "Color");
-  if (!color) return std::unexpected(color.error());
+  if (!color) return platform::forward_error(color);
   auto font = read_or_one(slot, src, "FontID");
-  if (!font) return std::unexpected(font.error());
+  if (!font) return platform::forward_error(font);
   auto horz = read_byte(slot, src, "TextHorzAnchor", kHarnessByte);
-  if (!horz) return std::unexpected(horz.error());
+  if (!horz) return platform::forward_error(horz);
   auto vert = read_byte(slot, src, "TextVertAnchor", kHarnessByte);
-  if (!vert) return std::unexpected(vert.error());
+  if (!vert) return platform::forward_error(vert);
   if (type == nullptr || *location != typed_point(type->location) || *orientation != type->orientation.value ||
       *justification != type->justification.value || *color != type->color.value || *font != type->font_id.value ||
       *horz != type->text_horz_anchor.value || *vert != type->text_vert_anchor.value) {
@@ -353,18 +354,18 @@ NativeImportResult<> witness_harness_entry_fields(std::uint64_t slot, const sch:
   const auto* entry = record.get_if<V::HarnessEntry>();
   const FieldSource src{record.common().kept_fields};
   auto side = read_byte(slot, src, "Side", kHarnessByte);
-  if (!side) return std::unexpected(side.error());
+  if (!side) return platform::forward_error(side);
   auto distance = read_distance(slot, src);
-  if (!distance) return std::unexpected(distance.error());
+  if (!distance) return platform::forward_error(distance);
   std::uint32_t colors[3] = {};
   int i = 0;
   for (const std::string_view key : {"Color", "AreaColor", "TextColor"}) {
     auto c = read_or_zero(slot, src, key);
-    if (!c) return std::unexpected(c.error());
+    if (!c) return platform::forward_error(c);
     colors[i++] = *c;
   }
   auto font = read_or_one(slot, src, "TextFontID");
-  if (!font) return std::unexpected(font.error());
+  if (!font) return platform::forward_error(font);
   if (entry == nullptr) return unsupported(slot, "unqualified_harness_entry_current_import_getters");
   if (*font == 0 || entry->text_font_id.value == 0) {
     return unsupported(slot, "unqualified_harness_entry_import_font0_namespace");
@@ -382,19 +383,19 @@ NativeImportResult<> witness_harness_connector_fields(std::uint64_t slot, const 
   const auto* connector = record.get_if<V::HarnessConnector>();
   const FieldSource src{record.common().kept_fields};
   auto location = read_point(slot, src, "Location.X", "Location.Y");
-  if (!location) return std::unexpected(location.error());
+  if (!location) return platform::forward_error(location);
   auto size = read_point(slot, src, "XSize", "YSize");
-  if (!size) return std::unexpected(size.error());
+  if (!size) return platform::forward_error(size);
   auto width = read_byte(slot, src, "LineWidth", kHarnessByte);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   auto color = read_or_zero(slot, src, "Color");
-  if (!color) return std::unexpected(color.error());
+  if (!color) return platform::forward_error(color);
   auto area = read_or_zero(slot, src, "AreaColor");
-  if (!area) return std::unexpected(area.error());
+  if (!area) return platform::forward_error(area);
   auto primary = read_scaled(slot, src, "PrimaryConnectionPosition");
-  if (!primary) return std::unexpected(primary.error());
+  if (!primary) return platform::forward_error(primary);
   auto side = read_byte(slot, src, "HarnessConnectorSide", kHarnessByte);
-  if (!side) return std::unexpected(side.error());
+  if (!side) return platform::forward_error(side);
   if (connector == nullptr) return unsupported(slot, "unqualified_harness_connector_current_import_getters");
   const auto pair = [](const sch::TrackedFracPair& p) { return combine(p.whole, 100000, p.fraction); };
   const auto& g = connector->graphical;

@@ -11,6 +11,7 @@
 #include "sch/schdoc/schdoc_document.hpp"
 #include "schematic/native_sheet_param_witness/stored_field_witness.hpp"
 #include "schematic/source_font/font_registry.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::native_sheet_sizing {
 
@@ -50,17 +51,17 @@ NativeImportResult<> measure_field(SourceDocument& m, FontRegistry& fonts, Slot 
   const std::int64_t quarter_turns = std::min<std::int64_t>(record->orientation.value, 3);
   const auto identity = fonts.native_font_identity(font_id);
   auto normalized = source_document::from_render_result(fonts.normalized_font_identity(field, identity, quarter_turns * 90));
-  if (!normalized) return std::unexpected(normalized.error());
+  if (!normalized) return platform::forward_error(normalized);
   auto realized = source_document::from_render_result(fonts.realize_font(field, *normalized));
-  if (!realized) return std::unexpected(realized.error());
+  if (!realized) return platform::forward_error(realized);
   std::u16string units = core::utf8_to_utf16(text);
   if (units.size() > FontRegistry::kMaxMeasuredUnits) units.resize(FontRegistry::kMaxMeasuredUnits);
   auto size = source_document::from_render_result(fonts.measure_text(field, *realized, units, false));
-  if (!size) return std::unexpected(size.error());
+  if (!size) return platform::forward_error(size);
   auto width = whole_size(field, size->width);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   auto height = whole_size(field, size->height);
-  if (!height) return std::unexpected(height.error());
+  if (!height) return platform::forward_error(height);
   m.field_sizes[field] = source_document::FieldTextSize{true, *width, *height};
   return {};
 }

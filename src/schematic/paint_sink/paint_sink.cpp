@@ -280,10 +280,10 @@ SourceRenderResult<std::uint64_t> PaintSink::command_extension_entries(const Pai
     total += *entries;
     return {};
   };
-  if (auto r = at(command.extensions, "/extensions"); !r) return std::unexpected(r.error());
+  if (auto r = at(command.extensions, "/extensions"); !r) return platform::forward_error(r);
   const std::optional<PaintSource>* source = command_source(command);
   if (source != nullptr && *source) {
-    if (auto r = at((*source)->extensions, "/source/extensions"); !r) return std::unexpected(r.error());
+    if (auto r = at((*source)->extensions, "/source/extensions"); !r) return platform::forward_error(r);
   }
   const auto paint_at = [&](const auto& paint) -> SourceRenderResult<void> {
     if (const auto* stroke = std::get_if<StrokePaint>(&paint)) return at(stroke->stroke.extensions, "/paint/stroke/extensions");
@@ -313,7 +313,7 @@ SourceRenderResult<std::uint64_t> PaintSink::command_extension_entries(const Pai
         }
       },
       command.kind);
-  if (!r) return std::unexpected(r.error());
+  if (!r) return platform::forward_error(r);
   return total;
 }
 
@@ -417,7 +417,7 @@ SourceRenderResult<void> PaintSink::push_command(PaintCommand command, PaintCost
   if (counter.utf16_total != cost.utf16_units) return invalid_geometry("generated UTF16 cost differs");
   const std::uint64_t bytes = counter.byte_total + (index > 0 ? 1 : 0);
   const auto entries = command_extension_entries(command, index);
-  if (!entries) return std::unexpected(entries.error());
+  if (!entries) return platform::forward_error(entries);
   if (bytes > UINT64_MAX - reserved ||
       !fits(pv::kCanonicalByteLimit, totals_.canonical_bytes, totals_.reserved_canonical_bytes, bytes + reserved)) {
     return sink_limit("canonical_byte_limit");
@@ -556,7 +556,7 @@ SourceRenderResult<PaintIrDocument> PaintSink::finish_document(std::vector<Paint
   const std::optional<pv::Rect> box = scene_bounds_.empty ? std::nullopt : std::optional<pv::Rect>(scene_bounds_.box);
   const auto size = pv::measure_optional_rect({pv::PathSegment::member("geometry_bounds_mil")}, 1, box);
   if (!size) return validation(size.error());
-  if (auto r = add_bounds_bytes(size->bytes); !r) return std::unexpected(r.error());
+  if (auto r = add_bounds_bytes(size->bytes); !r) return platform::forward_error(r);
   if (box) document.geometry_bounds_mil = NumberList(box->begin(), box->end());
   document.commands = std::move(commands_);
   document.resources = std::move(resources);

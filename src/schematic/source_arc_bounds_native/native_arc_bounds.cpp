@@ -10,6 +10,7 @@
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/source_nontext_native/native_emitters.hpp"
 #include "schematic/source_nontext_native/native_paint_costs.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -63,9 +64,9 @@ int arc_quadrant(double a) { return std::fabs(a - 360) < 0.001 ? 4 : static_cast
 
 SourceRenderResult<void> circular_box(std::uint64_t slot, PreparedArcBounds& bounds, double cx, double cy, double r) {
   auto s = normalized_bounds_angle(slot, bounds.start_angle);
-  if (!s) return std::unexpected(s.error());
+  if (!s) return platform::forward_error(s);
   auto e = normalized_bounds_angle(slot, bounds.end_angle);
-  if (!e) return std::unexpected(e.error());
+  if (!e) return platform::forward_error(e);
   const DoubleBox circle{cx - r, cy - r, cx + r, cy + r};
   DoubleBox box;
   if (std::fabs(*s - *e) < 0.001) {
@@ -127,7 +128,7 @@ SourceRenderResult<PreparedArcBounds> prepare_arc_bounds(std::uint64_t slot, con
     elliptical_box(bounds, centre.x, centre.y, radius, native_coordinate(arc->secondary_radius));
     return bounds;
   }
-  if (auto boxed = circular_box(slot, bounds, centre.x, centre.y, radius); !boxed) return std::unexpected(boxed.error());
+  if (auto boxed = circular_box(slot, bounds, centre.x, centre.y, radius); !boxed) return platform::forward_error(boxed);
   return bounds;
 }
 
@@ -142,9 +143,9 @@ SourceRenderResult<void> paint_native_elliptical_arc(std::uint64_t slot, const s
     return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"prepared elliptical arc source family differs"}});
   }
   auto s = normalize_native_angle(slot, bounds.start_angle);
-  if (!s) return std::unexpected(s.error());
+  if (!s) return platform::forward_error(s);
   auto e = normalize_native_angle(slot, bounds.end_angle);
-  if (!e) return std::unexpected(e.error());
+  if (!e) return platform::forward_error(e);
   return emit_native_elliptical_arc(slot, frame, *arc, color, *s, *e, sink);
 }
 
@@ -159,19 +160,19 @@ SourceRenderResult<void> emit_native_elliptical_arc(std::uint64_t slot, const Na
     return std::unexpected(SourceRenderError{SourceRenderError::InvalidGeometry{"native font angle is nonfinite"}});
   }
   auto stroke = class_pen_stroke(slot, frame, native_color_to_rgba_hex(color), arc.line_width, 0);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   auto style = stroke_cost(*stroke);
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   auto cost = draw_arc_cost(*style, sink.current_group_source(), {});
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = check_run_cost(sink, *cost); !fits) return fits;
   const NativeIntPoint centre = native_int_point(arc.graphical.location);
   auto centre_mil = frame.map_point_mil(slot, centre.x, centre.y);
-  if (!centre_mil) return std::unexpected(centre_mil.error());
+  if (!centre_mil) return platform::forward_error(centre_mil);
   auto width = frame.map_pen_width(slot, wrapping_mul_i32(r1, 2));
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   auto height = frame.map_pen_width(slot, wrapping_mul_i32(r2, 2));
-  if (!height) return std::unexpected(height.error());
+  if (!height) return platform::forward_error(height);
   float sweep = static_cast<float>(end - start);
   if (sweep < 0) sweep = static_cast<float>(sweep + 360.0f);
   paint_ir::PaintCommand command{
@@ -182,7 +183,7 @@ SourceRenderResult<void> emit_native_elliptical_arc(std::uint64_t slot, const Na
 }
 
 SourceRenderResult<PreparedArcBounds> prepare_arc_bounds(Slot slot, const SourceView& view) {
-  if (auto admitted = admit_view(view); !admitted) return std::unexpected(admitted.error());
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   const sch::SchRecord* record = view.document->record(slot);
   if (record == nullptr) return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"arc bounds source is absent"}});
   return prepare_arc_bounds(slot, *record);

@@ -7,6 +7,7 @@
 #include "schematic/source_nontext_native/native_emitters.hpp"
 #include "schematic/source_nontext_native/native_lines.hpp"
 #include "schematic/source_nontext_native/native_paint_costs.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -45,14 +46,14 @@ SourceRenderResult<void> paint_native_bezier(std::uint64_t slot, const sch::Bezi
   const std::span<const NativePoint> vertices = bezier.shape.vertices;
   if (vertices.size() < 4) return emit_native_segments(slot, frame, vertices, bezier.line_width, 0, color, sink);
   auto stroke = class_pen_stroke(slot, frame, native_color_to_rgba_hex(color), bezier.line_width, 0);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   auto style = stroke_cost(*stroke);
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   auto one = draw_lines_cost(kBezierSegmentPoints, *style, sink.current_group_source(), {});
-  if (!one) return std::unexpected(one.error());
+  if (!one) return platform::forward_error(one);
   const std::size_t segments = (vertices.size() - 1) / 3;
   auto total = scale_paint_cost(*one, segments);
-  if (!total) return std::unexpected(total.error());
+  if (!total) return platform::forward_error(total);
   if (auto fits = check_run_cost(sink, *total); !fits) return fits;
   for (std::size_t k = 0; k < segments; ++k) {
     const std::array<NativeIntPoint, 4> control = {native_int_point(vertices[3 * k]), native_int_point(vertices[3 * k + 1]),
@@ -63,7 +64,7 @@ SourceRenderResult<void> paint_native_bezier(std::uint64_t slot, const sch::Bezi
     buffer.count = 1;
     subdivide_cubic_bezier(buffer, control, 5);
     auto mapped = map_native_points(std::span<const NativeIntPoint>(buffer.points.data(), buffer.count), frame, slot);
-    if (!mapped) return std::unexpected(mapped.error());
+    if (!mapped) return platform::forward_error(mapped);
     paint_ir::PaintCommand command{paint_ir::DrawLines{*std::move(mapped), *stroke, sink.current_group_source()}, {}};
     if (auto pushed = check_and_push(sink, std::move(command), *one); !pushed) return pushed;
   }

@@ -13,6 +13,7 @@
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
 #include "schematic/source_document/mask_dimmed_color.hpp"
 #include "schematic/source_nontext_native/native_emitters.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -70,9 +71,9 @@ SourceRenderResult<void> push_blanket_polygon(const SourceView& view, PaintSink&
                                               std::span<const NativeIntPoint> points, paint_ir::FilledPaint paint) {
   if (points.size() <= 2) return {};
   auto style = filled_paint_cost(paint);
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   auto cost = draw_polygons_cost(points.size(), *style, sink.current_group_source(), {});
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   PaintCost checked = *cost;
   if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
   paint_ir::DrawPolygons command{{mapped(view, points)}, std::move(paint), sink.current_group_source()};
@@ -82,9 +83,9 @@ SourceRenderResult<void> push_blanket_polygon(const SourceView& view, PaintSink&
 SourceRenderResult<void> push_blanket_edge(const SourceView& view, PaintSink& sink, NativeIntPoint from,
                                            NativeIntPoint to, const paint_ir::Stroke& stroke) {
   auto style = stroke_cost(stroke);
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   auto cost = draw_lines_cost(2, *style, sink.current_group_source(), {});
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   PaintCost checked = *cost;
   if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
   const std::array<NativeIntPoint, 2> ends{from, to};
@@ -150,7 +151,7 @@ BlanketMarkerSquare blanket_marker_square(std::span<const NativeIntPoint> vertic
 }
 
 SourceRenderResult<PreparedBlanket> prepare_blanket(const SourceDocument& document, const SourceView& view, Slot slot) {
-  if (auto admitted = admit_view(view); !admitted) return std::unexpected(admitted.error());
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   const sch::SchRecord* record = document.record(slot);
   const sch::BlanketRecord* blanket = record == nullptr ? nullptr : record->get_if<V::Blanket>();
   if (blanket == nullptr) return blanket_invalid_source("Blanket source kind differs");
@@ -195,7 +196,7 @@ SourceRenderResult<std::vector<PreparedBlanket>> prepare_blankets(std::span<cons
   for (const Slot slot : order) {
     if (document.family_of(slot) != source_document::SourceFamily::Blanket) continue;
     auto prepared = prepare_blanket(document, view, slot);
-    if (!prepared) return std::unexpected(prepared.error());
+    if (!prepared) return platform::forward_error(prepared);
     out.push_back(std::move(*prepared));
   }
   return out;
@@ -276,7 +277,7 @@ SourceRenderResult<void> paint_blanket(Slot slot, const SourceView& view, const 
   }
   const std::int64_t style = prepared.line_style >= 2 ? 2 : prepared.line_style;
   auto stroke = class_pen_stroke(slot, view.frame, native_color_to_rgba_hex(colors.line), prepared.line_width, style);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   const std::span<const NativeIntPoint> outline = prepared.outline;
   if (prepared.line_style == 0) {
     if (auto drawn = push_blanket_polygon(view, sink, outline, paint_ir::StrokePaint{*stroke}); !drawn) return drawn;
@@ -288,7 +289,7 @@ SourceRenderResult<void> paint_blanket(Slot slot, const SourceView& view, const 
   }
   auto marker_stroke = class_pen_stroke(slot, view.frame,
                                         native_color_to_rgba_hex(blanket_marker_color(colors.third, colors.line)), 0, 0);
-  if (!marker_stroke) return std::unexpected(marker_stroke.error());
+  if (!marker_stroke) return platform::forward_error(marker_stroke);
   return push_blanket_polygon(view, sink, prepared.marker, paint_ir::StrokePaint{std::move(*marker_stroke)});
 }
 

@@ -17,6 +17,7 @@
 #include "schematic/source_junction_steps/junction_steps.hpp"
 #include "schematic/source_nontext_native/native_lines.hpp"
 #include "schematic/source_wire_mask_native/native_wire_mask.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -37,7 +38,7 @@ std::unexpected<SourceRenderError> bus_appearance(Slot slot, std::string_view re
 #define NORVEX_BUS_TRY(expression)                                   \
   do {                                                               \
     if (auto norvex_result = (expression); !norvex_result) {         \
-      return std::unexpected(std::move(norvex_result).error());      \
+      return platform::forward_error(norvex_result);      \
     }                                                                \
   } while (false)
 
@@ -85,22 +86,22 @@ SourceRenderResult<void> for_each_run(std::span<const std::uint8_t> flags, std::
 SourceRenderResult<PaintCost> two_point_line_cost(std::uint64_t slot, std::int64_t pen_width, const std::string& color,
                                                   const NativeShapeFrame& frame, const PaintSink& sink) {
   auto stroke = native_text_pen_stroke(slot, pen_width, color, frame);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   auto style = stroke_cost(*stroke);
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   return draw_lines_cost(2, *style, sink.current_group_source(), {});
 }
 
 SourceRenderResult<void> push_harness_segment(Slot slot, const SourceView& view, const HarnessStroke& stroke,
                                               PaintSink& sink) {
   auto cost = two_point_line_cost(slot, stroke.pen_width, stroke.color, view.frame, sink);
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   PaintCost checked = *cost;
   NORVEX_BUS_TRY(sink.check_cost_with_bounds(checked));
   const MilPoint a = view.frame.map_point_mil_unchecked(stroke.x1, stroke.y1);
   const MilPoint b = view.frame.map_point_mil_unchecked(stroke.x2, stroke.y2);
   auto pen = native_text_pen_stroke(slot, stroke.pen_width, stroke.color, view.frame);
-  if (!pen) return std::unexpected(pen.error());
+  if (!pen) return platform::forward_error(pen);
   paint_ir::DrawLines command{{{a.x, a.y}, {b.x, b.y}}, std::move(*pen), sink.current_group_source()};
   return sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), {}}, *cost);
 }
@@ -123,7 +124,7 @@ SourceRenderResult<std::uint32_t> sheet_area_color(const SourceDocument& documen
 SourceRenderResult<paint_ir::Stroke> native_text_pen_stroke(std::uint64_t slot, std::int64_t pen_width,
                                                             std::string color, const NativeShapeFrame& frame) {
   auto widths = frame.map_pen_width(slot, pen_width);
-  if (!widths) return std::unexpected(widths.error());
+  if (!widths) return platform::forward_error(widths);
   return native_width_stroke(std::move(color), *widths, frame.divisor);
 }
 
@@ -148,7 +149,7 @@ SourceRenderResult<std::vector<std::uint8_t>> connection_mask_flags(const Source
   if (document.mask_rects.empty()) return flags;
   if (view.contacts == nullptr) return bus_invalid_source("native connection mask segments are absent");
   auto pieces = view.contacts->wire_slot_contacts(slot);
-  if (!pieces) return std::unexpected(pieces.error());
+  if (!pieces) return platform::forward_error(pieces);
   for (const auto& piece : *pieces) {
     if (piece.ordinal == 0) return bus_invalid_source("native connection mask key is not one based");
     if (piece.ordinal - 1 >= flags.size()) return bus_invalid_source("native connection mask key exceeds admitted source path");
@@ -241,10 +242,10 @@ SourceRenderResult<void> paint_native_bus(const SourceDocument& document, Slot s
   if (view.contacts == nullptr) return bus_invalid_source("native document contacts differ");
   NORVEX_BUS_TRY(source_contacts::check_page_contacts(view, *view.contacts, document));
   auto flags = connection_mask_flags(document, slot, view);
-  if (!flags) return std::unexpected(flags.error());
+  if (!flags) return platform::forward_error(flags);
   NORVEX_BUS_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
   auto area = sheet_area_color(document);
-  if (!area) return std::unexpected(area.error());
+  if (!area) return platform::forward_error(area);
   const std::array<std::uint32_t, 2> colors{own, source_document::mask_dimmed_color(true, own, *area)};
   NORVEX_BUS_TRY(admit_view(view));
   if (!document.is_kind(slot, V::Bus) && !document.is_kind(slot, V::SignalHarness)) {
@@ -260,13 +261,13 @@ SourceRenderResult<void> paint_native_bus(const SourceDocument& document, Slot s
       PaintCost total;
       NORVEX_BUS_TRY(for_each_run(*flags, wire.vertices.size(), [&](const MaskRun& run) -> SourceRenderResult<void> {
         auto stroke = native_text_pen_stroke(slot, pen, native_color_to_rgba_hex(colors[run.flag]), view.frame);
-        if (!stroke) return std::unexpected(stroke.error());
+        if (!stroke) return platform::forward_error(stroke);
         auto style = stroke_cost(*stroke);
-        if (!style) return std::unexpected(style.error());
+        if (!style) return platform::forward_error(style);
         auto cost = draw_lines_cost(run.end - run.start, *style, sink.current_group_source(), {});
-        if (!cost) return std::unexpected(cost.error());
+        if (!cost) return platform::forward_error(cost);
         auto sum = add_paint_cost(total, *cost);
-        if (!sum) return std::unexpected(sum.error());
+        if (!sum) return platform::forward_error(sum);
         total = *sum;
         return {};
       }));
@@ -287,9 +288,9 @@ SourceRenderResult<void> paint_native_bus(const SourceDocument& document, Slot s
                                              [&](const HarnessStroke& stroke) -> SourceRenderResult<void> {
                                                auto cost = two_point_line_cost(slot, stroke.pen_width, stroke.color,
                                                                                view.frame, sink);
-                                               if (!cost) return std::unexpected(cost.error());
+                                               if (!cost) return platform::forward_error(cost);
                                                auto sum = add_paint_cost(total, *cost);
-                                               if (!sum) return std::unexpected(sum.error());
+                                               if (!sum) return platform::forward_error(sum);
                                                total = *sum;
                                                PaintCost checked = total;
                                                return sink.check_cost_with_bounds(checked);
@@ -312,7 +313,7 @@ SourceRenderResult<void> paint_native_bus_entry(const SourceDocument& document, 
   const auto& entry = *record->get_if<V::BusEntry>();
   if (!entry.graphical.color.value) return bus_invalid_options("native BusEntry color unavailable");
   auto area = sheet_area_color(document);
-  if (!area) return std::unexpected(area.error());
+  if (!area) return platform::forward_error(area);
   const std::uint32_t color = source_document::mask_dimmed_color(masked, *entry.graphical.color.value, *area);
   NORVEX_BUS_TRY(admit_view(view));
   if (!document.is_kind(slot, V::BusEntry)) return bus_invalid_source("BusEntry leaf source differs");
@@ -334,14 +335,14 @@ SourceRenderResult<void> paint_native_wire(const SourceDocument& document, Slot 
   if (!document.mask_rects.empty()) {
     if (view.contacts == nullptr) return bus_invalid_source("native document contacts differ");
     auto pieces = view.contacts->wire_slot_contacts(slot);
-    if (!pieces) return std::unexpected(pieces.error());
+    if (!pieces) return platform::forward_error(pieces);
     std::vector<CoreWireMaskKey> keys;
     keys.reserve(pieces->size());
     for (const auto& piece : *pieces) {
       keys.push_back(CoreWireMaskKey{piece.ordinal, {piece.from_x, piece.from_y}, {piece.to_x, piece.to_y}});
     }
     auto area = sheet_area_color(document);
-    if (!area) return std::unexpected(area.error());
+    if (!area) return platform::forward_error(area);
     const std::span<const CoreWireMaskKey> key_span = keys;
     NORVEX_BUS_TRY(paint_masked_wire(slot, view, document.mask_rects, key_span,
                                      {own, source_document::mask_dimmed_color(true, own, *area)}, sink));

@@ -7,6 +7,7 @@
 #include "sch/primitives/connectivity_records.hpp"
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -36,7 +37,7 @@ paint_ir::FilledPaint alpha_fill(std::uint32_t color, std::uint8_t alpha) {
 SourceRenderResult<paint_ir::FilledPaint> mask_pen_stroke(Slot slot, const SourceView& view, std::int64_t pen_width,
                                                           std::uint32_t color) {
   auto widths = view.frame.map_pen_width(slot, pen_width);
-  if (!widths) return std::unexpected(widths.error());
+  if (!widths) return platform::forward_error(widths);
   return paint_ir::FilledPaint{
       paint_ir::StrokePaint{native_width_stroke(native_color_to_rgba_hex(color), *widths, view.frame.divisor)}};
 }
@@ -44,7 +45,7 @@ SourceRenderResult<paint_ir::FilledPaint> mask_pen_stroke(Slot slot, const Sourc
 SourceRenderResult<void> emit_mask_figure(const SourceView& view, PaintSink& sink, std::span<const NativeIntPoint> points,
                                           paint_ir::FilledPaint paint) {
   auto cost = polygons_command_cost(points.size(), paint, sink);
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   PaintCost checked = *cost;
   if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
   paint_ir::PointList mapped;
@@ -97,7 +98,7 @@ SourceRenderResult<void> paint_compile_mask(Slot slot, const SourceView& view, P
   const std::array<NativeIntPoint, 4> rect = {
       NativeIntPoint{xmin, ymin}, {xmin, ymax}, {xmax, ymax}, {xmax, ymin}};
   auto outline = mask_pen_stroke(slot, view, wire_pen_width(mask->line_width), colors.outline);
-  if (!outline) return std::unexpected(outline.error());
+  if (!outline) return platform::forward_error(outline);
   if (auto drawn = emit_mask_figure(view, sink, rect, std::move(*outline)); !drawn) return drawn;
   if (auto drawn = emit_mask_figure(view, sink, rect, alpha_fill(colors.area, 125)); !drawn) return drawn;
   const auto box = compile_mask_indicator_box(x1, y1, x2, y2);
@@ -112,7 +113,7 @@ SourceRenderResult<void> paint_compile_mask(Slot slot, const SourceView& view, P
                                                 {wrapping_add_i32(l, 800000), bottom},
                                                 {apex, wrapping_add_i32(bottom, 700000)}};
   auto edge = mask_pen_stroke(slot, view, 0, mix_mask_colors(colors.outline, colors.base, 0.2));
-  if (!edge) return std::unexpected(edge.error());
+  if (!edge) return platform::forward_error(edge);
   if (auto drawn = emit_mask_figure(view, sink, triangle, std::move(*edge)); !drawn) return drawn;
   return emit_mask_figure(view, sink, triangle, alpha_fill(mix_mask_colors(colors.area, colors.base, 0.8), 255));
 }

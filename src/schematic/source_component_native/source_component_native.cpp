@@ -11,6 +11,7 @@
 #include "sch/record/record_common.hpp"
 #include "schematic/native_sheet_param_witness/stored_field_witness.hpp"
 #include "schematic/source_draw_order/source_draw_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_component_native {
 
@@ -117,7 +118,7 @@ NativeImportResult<ComponentScalars> read_component_scalars(Slot slot, const sch
   std::int32_t values[std::size(kKeys)] = {};
   for (std::size_t i = 0; i < std::size(kKeys); ++i) {
     auto v = read_stored_integer(slot, fields_of(component), kKeys[i].first);
-    if (!v) return std::unexpected(v.error());
+    if (!v) return platform::forward_error(v);
     values[i] = *v;
   }
   for (std::size_t i = 0; i < std::size(kKeys); ++i) {
@@ -138,16 +139,16 @@ NativeImportResult<bool> read_component_part_scalars(const SourceDocument& m, Sl
     return unsupported(slot, "unqualified_native_multicomponent_class_witness");
   }
   auto stored_count = read_stored_integer(slot, fields_of(r), "PartCount");
-  if (!stored_count) return std::unexpected(stored_count.error());
+  if (!stored_count) return platform::forward_error(stored_count);
   const std::int16_t q = low16(*stored_count);
   if (p <= 2 && q < 3) return false;
   auto mode_count = read_stored_integer(slot, fields_of(r), "DisplayModeCount");
-  if (!mode_count) return std::unexpected(mode_count.error());
+  if (!mode_count) return platform::forward_error(mode_count);
   auto mode = read_stored_integer(slot, fields_of(r), "DisplayMode");
-  if (!mode) return std::unexpected(mode.error());
+  if (!mode) return platform::forward_error(mode);
   if (*mode_count < 0 || *mode_count > 255 || *mode < 0 || *mode > 255) return invalid(kScalarByte);
   auto part = read_stored_integer(slot, fields_of(r), "CurrentPartId");
-  if (!part) return std::unexpected(part.error());
+  if (!part) return platform::forward_error(part);
   if (q < 3) return unsupported(slot, "unqualified_native_current_multicomponent_class");
   if (p < 3) return unsupported(slot, "unqualified_native_retained_multicomponent_class");
   if (p != q) return unsupported(slot, "unqualified_native_current_multicomponent_class");
@@ -204,9 +205,9 @@ NativeImportResult<Frame> frame_for(const SourceDocument& m, Slot slot, bool des
   f.node = slot;
   if (!designator_information || component_at(m, slot) == nullptr) return f;
   auto found = find_component_designator_and_comment(m, slot);
-  if (!found) return std::unexpected(found.error());
+  if (!found) return platform::forward_error(found);
   auto multi = read_component_part_scalars(m, slot);
-  if (!multi) return std::unexpected(multi.error());
+  if (!multi) return platform::forward_error(multi);
   f.designator = found->first;
   f.comment_state = found->second ? 1 : 0;
   f.comment = found->second.value_or(0);
@@ -287,7 +288,7 @@ NativeImportResult<> schedule_component_children(const SourceDocument& m, Slot s
   std::vector<Frame> stack;
   if (!platform::try_reserve(stack, 8)) return std::unexpected(NativeImportError::limit(kScheduleLimit));
   auto root = frame_for(m, slot, mode == ScheduleMode::Plain);
-  if (!root) return std::unexpected(root.error());
+  if (!root) return platform::forward_error(root);
   stack.push_back(*root);
   const std::uint64_t n = m.slot_count();
   std::uint64_t visits = 0;
@@ -329,13 +330,13 @@ NativeImportResult<> schedule_component_children(const SourceDocument& m, Slot s
       if (part && *part != 0 && *part != -1 && *part != current_part) continue;
     }
     auto visible = visible_under(m, node, c);
-    if (!visible) return std::unexpected(visible.error());
+    if (!visible) return platform::forward_error(visible);
     if (!*visible) continue;
     if (!grow_for_one(schedule, 8388608)) return std::unexpected(NativeImportError::limit(kScheduleLimit));
     schedule.push_back(c);
     if (!m.index.childless(c)) {
       auto frame = frame_for(m, c, true);
-      if (!frame) return std::unexpected(frame.error());
+      if (!frame) return platform::forward_error(frame);
       if (!grow_for_one(stack, 1048576)) return std::unexpected(NativeImportError::limit(kScheduleLimit));
       stack.push_back(*frame);
     }
@@ -367,9 +368,9 @@ bool current_part_mode_matches(const sch::ComponentRecord& c, const ComponentSca
 
 NativeImportResult<std::vector<Slot>> ordered_schedule(const SourceDocument& m, Slot s, ScheduleMode mode) {
   std::vector<Slot> schedule;
-  if (auto ok = schedule_component_children(m, s, schedule, mode, s); !ok) return std::unexpected(ok.error());
+  if (auto ok = schedule_component_children(m, s, schedule, mode, s); !ok) return platform::forward_error(ok);
   if (auto ok = source_draw_order::apply_native_draw_order(schedule, m.records); !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   return schedule;
 }
@@ -395,7 +396,7 @@ NativeImportResult<NativeComponentSource> saved_template_component(const SourceD
     }
     if (link.owner) {
       auto index = read_stored_integer(link.slot, fields_of(r), "OwnerIndex");
-      if (!index) return std::unexpected(index.error());
+      if (!index) return platform::forward_error(index);
       if (*index < 0 || static_cast<Slot>(*index) != *link.owner) return unsupported(s, kFieldRoles);
     }
   }
@@ -406,13 +407,13 @@ NativeImportResult<NativeComponentSource> saved_template_component(const SourceD
     return unsupported(s, kFieldRoles);
   }
   auto multi = read_component_part_scalars(m, s);
-  if (!multi) return std::unexpected(multi.error());
+  if (!multi) return platform::forward_error(multi);
   if (*multi || !sch::component_template_guid(*c).empty() || !current_part_mode_matches(*c, stored) ||
       c->show_hidden_fields.value) {
     return unsupported(s, kFieldRoles);
   }
   auto found = find_component_designator_and_comment(m, s);
-  if (!found) return std::unexpected(found.error());
+  if (!found) return platform::forward_error(found);
   const Slot d = found->first;
   if (!found->second) return invalid("saved Template Comment role absent");
   const Slot k = *found->second;
@@ -435,11 +436,11 @@ NativeImportResult<NativeComponentSource> saved_template_component(const SourceD
       return unsupported(s, kFieldRoles);
     }
     auto index = read_stored_integer(field, fields_of(fr), "OwnerIndex");
-    if (!index) return std::unexpected(index.error());
+    if (!index) return platform::forward_error(index);
     if (*index < 0 || static_cast<Slot>(*index) != s) return unsupported(s, kFieldRoles);
   }
   auto schedule = ordered_schedule(m, s, ScheduleMode::Plain);
-  if (!schedule) return std::unexpected(schedule.error());
+  if (!schedule) return platform::forward_error(schedule);
   NativeComponentSource out;
   out.designator = d;
   out.comment = k;
@@ -461,7 +462,7 @@ NativeImportResult<NativeComponentSource> plain_template_member(const SourceDocu
     return unsupported(s, kFieldRoles);
   }
   auto multi = read_component_part_scalars(m, s);
-  if (!multi) return std::unexpected(multi.error());
+  if (!multi) return platform::forward_error(multi);
   if (*multi || !sch::component_template_guid(*c).empty()) return unsupported(s, kFieldRoles);
   for (Slot i = 0; i < m.index.records.size(); ++i) {
     const sch::SchRecord& any = *m.index.records[i];
@@ -469,7 +470,7 @@ NativeImportResult<NativeComponentSource> plain_template_member(const SourceDocu
       return unsupported(s, "unqualified_native_template_constructor_original_domain");
     }
     auto index = read_stored_integer(i, fields_of(any), "OwnerIndex");
-    if (!index) return std::unexpected(index.error());
+    if (!index) return platform::forward_error(index);
     if (*index < 0 || static_cast<Slot>(*index) != s) continue;
     if (stored_is(any, "Record", "34")) return unsupported(s, "unqualified_native_template_constructor_bound_field");
     if (stored_is(any, "Record", "41")) {
@@ -487,7 +488,7 @@ NativeImportResult<NativeComponentSource> plain_template_member(const SourceDocu
     return unsupported(s, "unqualified_native_template_constructor_current_part_mode");
   }
   auto schedule = ordered_schedule(m, s, ScheduleMode::Template);
-  if (!schedule) return std::unexpected(schedule.error());
+  if (!schedule) return platform::forward_error(schedule);
   NativeComponentSource out;
   out.template_member = s;
   out.children = std::move(*schedule);
@@ -501,7 +502,7 @@ NativeImportResult<NativeComponentSource> import_template_component(const Source
                                                                     ConstructorCommentClass klass) {
   if (component_at(m, s) == nullptr) return invalid(kKindDiffers);
   auto stored = read_component_scalars(s, *m.records[s]);
-  if (!stored) return std::unexpected(stored.error());
+  if (!stored) return platform::forward_error(stored);
   if (m.component_designator[s].present && m.component_comment[s].present) {
     return saved_template_component(m, s, *stored);
   }
@@ -524,12 +525,12 @@ NativeImportResult<NativeComponentSource> import_placed_component(const SourceDo
     }
     witness = single_part_witness(fields_of(r));
   }
-  if (auto multi = read_component_part_scalars(m, s); !multi) return std::unexpected(multi.error());
+  if (auto multi = read_component_part_scalars(m, s); !multi) return platform::forward_error(multi);
   if (!sch::component_template_guid(*r.get_if<V::Component>()).empty()) {
     return unsupported(s, "unqualified_native_generic_component_emphasis");
   }
   auto found = find_component_designator_and_comment(m, s);
-  if (!found) return std::unexpected(found.error());
+  if (!found) return platform::forward_error(found);
   NativeComponentSource out;
   out.designator = found->first;
   out.comment = found->second;
@@ -537,11 +538,11 @@ NativeImportResult<NativeComponentSource> import_placed_component(const SourceDo
     if (m.component_comment[s].present) return unsupported(s, "unqualified_native_bound_image_comment_source");
     if (!witness) return invalid("native constructor Comment class witness absent");
     auto constructor = check_constructor_comment(m, s, found->first, compile_mask_present, klass, *witness);
-    if (!constructor) return std::unexpected(constructor.error());
+    if (!constructor) return platform::forward_error(constructor);
     out.constructor_comment = *constructor;
   }
   auto schedule = ordered_schedule(m, s, ScheduleMode::Plain);
-  if (!schedule) return std::unexpected(schedule.error());
+  if (!schedule) return platform::forward_error(schedule);
   out.children = std::move(*schedule);
   out.component = s;
   return out;

@@ -22,6 +22,7 @@
 #include "schematic/source_placed_context/designator_text.hpp"
 #include "schematic/source_placed_context/pin_text_context.hpp"
 #include "schematic/source_textframe_native/text_frame.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -44,7 +45,7 @@ std::unexpected<SourceRenderError> from_import(source_document::NativeImportResu
 #define NORVEX_PART_TRY(expression)                               \
   do {                                                            \
     if (auto norvex_result = (expression); !norvex_result) {      \
-      return std::unexpected(std::move(norvex_result).error());   \
+      return platform::forward_error(norvex_result);   \
     }                                                             \
   } while (false)
 
@@ -127,7 +128,7 @@ SourceRenderResult<void> paint_designator(const ChildContext& c, Slot slot, Pain
   // The prepared design's designator names the component, not its part: a part drawn under it
   // keeps its letters, as it does under its stored designator.
   auto multipart = native_component_is_multipart(c.document, owner);
-  if (!multipart) return std::unexpected(multipart.error());
+  if (!multipart) return platform::forward_error(multipart);
   if (*multipart && component->current_part_id.value > 0) text += part_suffix(component->current_part_id.value);
   if (core::utf16_length(text) > 4000000) return std::unexpected(SourceRenderError{SourceRenderError::Limit{"utf16_unit_limit"}});
   const std::uint32_t color = text_child_color(c, slot, own_color(designator->graphical.color.value));
@@ -154,9 +155,9 @@ SourceRenderResult<void> paint_placed_pin(const ChildContext& c, Slot slot, Pain
   const std::uint32_t color = view_object_color(c.inks.override_colors, c.inks.pin_ink, slot,
                                                 static_cast<std::uint32_t>(pin->extras().color.value), c.view, c.sheet_area);
   auto texts = pin_text_context(slot, *pin, color, name_shown, designator_shown);
-  if (!texts) return std::unexpected(texts.error());
+  if (!texts) return platform::forward_error(texts);
   auto name = pin_display_name(*pin);
-  if (!name) return std::unexpected(name.error());
+  if (!name) return platform::forward_error(name);
   PinPaintOptions options;
   options.component_orientation = static_cast<std::uint8_t>(component->orientation.value & 3);
   options.name_text = name_shown ? name->view() : std::string_view{};
@@ -239,7 +240,7 @@ SourceRenderResult<void> paint_component(const SourceDocument& document, Slot sl
                                         [](const source_document::ComponentContext& c, Slot s) { return c.slot < s; });
   if (context == contexts.end() || context->slot != slot) return part_invalid_source("placed Component getter context absent");
   auto sheet_area = sheet_area_color(document);
-  if (!sheet_area) return std::unexpected(sheet_area.error());
+  if (!sheet_area) return platform::forward_error(sheet_area);
   NORVEX_PART_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
   NORVEX_PART_TRY(admit_view(view));
   const sch::SchRecord* record = document.record(prepared->component);

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "schematic/native_shape_frame/native_coordinates.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_contacts {
 
@@ -78,13 +79,13 @@ SourceRenderResult<bool> oblique(std::int64_t px, std::int64_t py, std::int64_t 
     if (p < lo) {
       if (margin == 0) return false;
       auto d = abs_difference(p, lo);
-      if (!d) return std::unexpected(d.error());
+      if (!d) return platform::forward_error(d);
       return *d <= margin;
     }
     if (p > hi) {
       if (margin == 0) return false;
       auto d = abs_difference(p, hi);
-      if (!d) return std::unexpected(d.error());
+      if (!d) return platform::forward_error(d);
       return *d <= margin;
     }
     return true;
@@ -98,12 +99,12 @@ SourceRenderResult<bool> oblique(std::int64_t px, std::int64_t py, std::int64_t 
 SourceRenderResult<bool> within_extent(std::int64_t p, std::int64_t lo, std::int64_t hi, std::uint64_t tolerance) {
   if (p < lo) {
     auto d = abs_difference(p, lo);
-    if (!d) return std::unexpected(d.error());
+    if (!d) return platform::forward_error(d);
     return *d <= tolerance;
   }
   if (p <= hi) return true;
   auto d = abs_difference(p, hi);
-  if (!d) return std::unexpected(d.error());
+  if (!d) return platform::forward_error(d);
   return *d <= tolerance;
 }
 
@@ -117,18 +118,18 @@ SourceRenderResult<bool> native_point_on_segment(std::int64_t px, std::int64_t p
     return oblique(px, py, x1, y1, x2, y2, 0.0, 0);
   }
   auto dx = abs_difference(x1, x2);
-  if (!dx) return std::unexpected(dx.error());
+  if (!dx) return platform::forward_error(dx);
   if (*dx <= tolerance) {
     auto across = abs_difference(px, x1);
-    if (!across) return std::unexpected(across.error());
+    if (!across) return platform::forward_error(across);
     if (*across > tolerance) return false;
     return within_extent(py, std::min(y1, y2), std::max(y1, y2), tolerance);
   }
   auto dy = abs_difference(y1, y2);
-  if (!dy) return std::unexpected(dy.error());
+  if (!dy) return platform::forward_error(dy);
   if (*dy <= tolerance) {
     auto across = abs_difference(py, y1);
-    if (!across) return std::unexpected(across.error());
+    if (!across) return platform::forward_error(across);
     if (*across > tolerance) return false;
     return within_extent(px, std::min(x1, x2), std::max(x1, x2), tolerance);
   }
@@ -143,9 +144,9 @@ SourceRenderResult<bool> native_point_inside_segment(ContactPoint p, ContactPoin
   if (tolerance == 0) return p != a && p != b;
   auto near = [&](ContactPoint end) -> SourceRenderResult<bool> {
     auto ex = abs_difference(p.x, end.x);
-    if (!ex) return std::unexpected(ex.error());
+    if (!ex) return platform::forward_error(ex);
     auto ey = abs_difference(p.y, end.y);
-    if (!ey) return std::unexpected(ey.error());
+    if (!ey) return platform::forward_error(ey);
     return *ex <= tolerance && *ey <= tolerance;
   };
   auto near_a = near(a);

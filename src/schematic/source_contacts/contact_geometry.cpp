@@ -17,6 +17,7 @@
 #include "sch/record/record_common.hpp"
 #include "schematic/source_contacts/parts.hpp"
 #include "schematic/source_contacts/surface.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_contacts {
 
@@ -235,9 +236,9 @@ SourceRenderResult<ContactGeometry> ContactGeometry::read(const SourceDocument& 
   ContactBudget scratch{0, std::numeric_limits<std::uint64_t>::max() / 2};
   auto surface = ContactSurface::create(d.sheet.width > 0 ? d.sheet.width : 1, d.sheet.height > 0 ? d.sheet.height : 1,
                                         &boxes, scratch);
-  if (!surface) return std::unexpected(surface.error());
+  if (!surface) return platform::forward_error(surface);
   for (std::uint64_t i = 0; i < boxes.size(); ++i) {
-    if (auto ok = surface->insert(i, scratch); !ok) return std::unexpected(ok.error());
+    if (auto ok = surface->insert(i, scratch); !ok) return platform::forward_error(ok);
   }
   surface->build_query_grid();
   for (std::uint64_t i = 0; i < points.size(); ++i) {

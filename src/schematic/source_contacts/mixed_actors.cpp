@@ -14,6 +14,7 @@
 #include "sch/record/record_common.hpp"
 #include "schematic/source_contacts/bus_signals.hpp"
 #include "schematic/source_contacts/mixed_run.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_contacts::mixed {
 
@@ -50,9 +51,9 @@ SourceRenderResult<std::vector<ContactOwner>> touched_at(Run& run, ContactPoint 
   for (std::uint64_t k : run.finder.near(p)) {
     const ContactConnection& c = run.connections.items[k];
     auto on = point_on_connection_path(c, p.x, p.y);
-    if (!on) return std::unexpected(on.error());
+    if (!on) return platform::forward_error(on);
     if (*on) {
-      if (auto ok = push_unique_descriptor(touched, c.path.owner, run.budget); !ok) return std::unexpected(ok.error());
+      if (auto ok = push_unique_descriptor(touched, c.path.owner, run.budget); !ok) return platform::forward_error(ok);
     }
   }
   return touched;
@@ -115,7 +116,7 @@ SourceRenderResult<void> prove_directive_wire_join(Run& run, Slot s, ContactPoin
       if (v.on_segment != 0) continue;
       if (previous != nullptr) {
         auto on = native_point_on_segment(p.x, p.y, previous->x, previous->y, v.x, v.y, 0);
-        if (!on) return std::unexpected(on.error());
+        if (!on) return platform::forward_error(on);
         const bool at_end = ContactPoint{previous->x, previous->y} == p || ContactPoint{v.x, v.y} == p;
         const bool member = std::any_of(t.begin(), t.end(), [&](const ContactOwner& o) { return same_contact_owner(o, c.path.owner); });
         if (*on && (!member || !at_end)) return refused();
@@ -132,14 +133,14 @@ SourceRenderResult<ContactOwner> isolate_end(Run& run, std::uint64_t index, Cont
   std::uint8_t kind = 0;
   if (end.slot >= run.d.slot_count() && end.kind != 7) return std::unexpected(contact_invalid("native mixed pin source kind differs"));
   auto slice = run.end_names_slice(index);
-  if (!slice) return std::unexpected(slice.error());
+  if (!slice) return platform::forward_error(slice);
   if (*slice) kind = 1;
   else if (endpoint_is_harness_side(run.d, end.kind, end.slot)) kind = 2;
   const ContactOwner owner = ContactOwner::isolated(end.identity());
   auto c = synthetic_connection(owner, p, kind, run.budget);
-  if (!c) return std::unexpected(c.error());
-  if (auto ok = attach_endpoint(end, *c, run.budget); !ok) return std::unexpected(ok.error());
-  if (auto ok = run.add_connection(std::move(*c)); !ok) return std::unexpected(ok.error());
+  if (!c) return platform::forward_error(c);
+  if (auto ok = attach_endpoint(end, *c, run.budget); !ok) return platform::forward_error(ok);
+  if (auto ok = run.add_connection(std::move(*c)); !ok) return platform::forward_error(ok);
   return owner;
 }
 
@@ -157,7 +158,7 @@ SourceRenderResult<void> ends_at_label(Run& run, ContactPoint p, std::vector<Con
       }
     } else if (touched.empty()) {
       auto owner = isolate_end(run, index, p);
-      if (!owner) return std::unexpected(owner.error());
+      if (!owner) return platform::forward_error(owner);
       if (auto ok = push_unique_descriptor(touched, *owner, run.budget); !ok) return ok;
     }
   }
@@ -170,11 +171,11 @@ SourceRenderResult<bool> label_names_slice(const Run& run, Slot s) {
 
 SourceRenderResult<ContactOwner> free_label(Run& run, Slot s) {
   auto slice = label_names_slice(run, s);
-  if (!slice) return std::unexpected(slice.error());
+  if (!slice) return platform::forward_error(slice);
   const ContactOwner owner = ContactOwner::of_slot(ContactOwner::kNetLabel, s);
   auto c = synthetic_connection(owner, run.geometry.at(s), *slice ? 1 : 0, run.budget);
-  if (!c) return std::unexpected(c.error());
-  if (auto ok = run.add_connection(std::move(*c)); !ok) return std::unexpected(ok.error());
+  if (!c) return platform::forward_error(c);
+  if (auto ok = run.add_connection(std::move(*c)); !ok) return platform::forward_error(ok);
   return owner;
 }
 
@@ -213,11 +214,11 @@ SourceRenderResult<void> attach_mixed_directives(Run& run) {
     if (!run.in_scope(s) || !directive_record(run, s)) continue;
     if (run.is(s, V::NetLabel)) {
       if (auto ok = check_mixed_core_identity(d, s); !ok) return ok;
-      if (auto slice = label_names_slice(run, s); !slice) return std::unexpected(slice.error());
+      if (auto slice = label_names_slice(run, s); !slice) return platform::forward_error(slice);
     }
     const ContactPoint p = run.geometry.at(s);
     auto touched = touched_at(run, p);
-    if (!touched) return std::unexpected(touched.error());
+    if (!touched) return platform::forward_error(touched);
     if (!run.is(s, V::NetLabel) && touched->size() >= 2) {
       if (auto ok = prove_directive_wire_join(run, s, p, *touched); !ok) return ok;
     }
@@ -234,7 +235,7 @@ SourceRenderResult<void> attach_mixed_directives(Run& run) {
     const Slot s = run.slot_contacts[i].slot;
     if (!run.is(s, V::NetLabel) || !run.slot_contacts[i].contacts.empty()) continue;
     auto owner = free_label(run, s);
-    if (!owner) return std::unexpected(owner.error());
+    if (!owner) return platform::forward_error(owner);
     if (auto ok = push_unique_descriptor(run.slot_contacts[i].contacts, *owner, run.budget); !ok) return ok;
     if (!directives) {
       std::vector<SectionRow> rows;
@@ -261,14 +262,14 @@ SourceRenderResult<void> attach_plain_labels(Run& run) {
   for (Slot s = 0; s < d.slot_count(); ++s) {
     if (!run.in_scope(s) || !run.is(s, V::NetLabel) || !directive_record(run, s)) continue;
     if (auto ok = check_mixed_core_identity(d, s); !ok) return ok;
-    if (auto slice = label_names_slice(run, s); !slice) return std::unexpected(slice.error());
+    if (auto slice = label_names_slice(run, s); !slice) return platform::forward_error(slice);
     const ContactPoint p = run.geometry.at(s);
     auto touched = touched_at(run, p);
-    if (!touched) return std::unexpected(touched.error());
+    if (!touched) return platform::forward_error(touched);
     if (auto ok = ends_at_label(run, p, *touched); !ok) return ok;
     if (touched->empty()) {
       auto owner = free_label(run, s);
-      if (!owner) return std::unexpected(owner.error());
+      if (!owner) return platform::forward_error(owner);
       touched->push_back(*owner);
     }
     if (auto ok = push_section(run, s, std::move(*touched)); !ok) return ok;

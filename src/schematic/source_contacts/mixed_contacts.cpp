@@ -23,6 +23,7 @@
 #include "schematic/source_contacts/mixed_run.hpp"
 #include "schematic/source_contacts/port_scalar_witness.hpp"
 #include "schematic/source_harness_import/harness_connectors.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_contacts {
 
@@ -55,7 +56,7 @@ SourceRenderResult<void> ConnectionFinder::build(std::span<const ContactConnecti
   }
   if (!corners_.assign(corner_rows)) return std::unexpected(contact_budget_error());
   auto surface = ContactSurface::create(width, height, &boxes_, budget);
-  if (!surface) return std::unexpected(surface.error());
+  if (!surface) return platform::forward_error(surface);
   surface_ = std::move(*surface);
   for (std::uint64_t k = 0; k < boxes_.size(); ++k) {
     if (auto ok = surface_->insert(k, budget); !ok) return ok;
@@ -122,7 +123,7 @@ SourceRenderResult<void> check_mixed_core_identity(const SourceDocument& d, Slot
 SourceRenderResult<void> attach_endpoint(PartEndpoint& end, ContactConnection& connection, ContactBudget& budget) {
   if (!end.physical_owner.is_none()) return {};
   auto claimed = connection.path.claim_at_point(end.x, end.y, end.identity(), budget);
-  if (!claimed) return std::unexpected(claimed.error());
+  if (!claimed) return platform::forward_error(claimed);
   if (!*claimed) return std::unexpected(contact_invalid("proven native pin attachment failed"));
   end.physical_owner = connection.path.owner;
   return {};
@@ -135,7 +136,7 @@ SourceRenderResult<void> push_unique_descriptor(std::vector<ContactOwner>& list,
   }
   if (list.size() == list.capacity()) {
     auto grown = grow_list_capacity(list.size(), list.size(), 1, 64, budget);
-    if (!grown) return std::unexpected(grown.error());
+    if (!grown) return platform::forward_error(grown);
   }
   list.push_back(owner);
   return {};
@@ -144,7 +145,7 @@ SourceRenderResult<void> push_unique_descriptor(std::vector<ContactOwner>& list,
 SourceRenderResult<ContactConnection> synthetic_connection(const ContactOwner& owner, ContactPoint p,
                                                            std::uint8_t kind, ContactBudget& budget) {
   auto path = ContactPath::make_single_point(owner, p.x, p.y, budget);
-  if (!path) return std::unexpected(path.error());
+  if (!path) return platform::forward_error(path);
   ContactConnection c;
   c.path = std::move(*path);
   c.closed = true;
@@ -156,7 +157,7 @@ SourceRenderResult<bool> Run::end_names_slice(std::uint64_t index) {
   const PartEndpoint& end = ends.items[index];
   if (index < end_slices.size() && end_slices[index] != 0) return end_slices[index] == 2;
   auto text = contact_source_text(d, end.kind, end.slot);
-  if (!text) return std::unexpected(text.error());
+  if (!text) return platform::forward_error(text);
   auto slice = bus_signal_slice(end.slot, *text);
   if (slice && index < end_slices.size()) end_slices[index] = *slice ? 2 : 1;
   return slice;
@@ -198,7 +199,7 @@ SourceRenderResult<void> append_connection(Run& run, Slot slot, std::uint8_t own
   const auto points = run.geometry.of(slot);
   if (points.empty()) return {};  // a wire pulled into one point takes no part
   auto path = ContactPath::from_points(ContactOwner::of_slot(owner_kind, slot), points, run.budget);
-  if (!path) return std::unexpected(path.error());
+  if (!path) return platform::forward_error(path);
   ContactConnection c;
   c.present = true;
   c.slot = slot;
@@ -264,7 +265,7 @@ SourceRenderResult<void> admit(Run& run) {
         if (!run.top_level(s)) return std::unexpected(refuse(s, kPartOwner));
         if (auto ok = check_mixed_core_identity(d, s); !ok) return ok;
         auto slice = bus_signal_slice(s, r.get_if<V::PowerPort>()->text.value.view());
-        if (!slice) return std::unexpected(slice.error());
+        if (!slice) return platform::forward_error(slice);
         if (*slice) return std::unexpected(refuse(s, "unqualified_mixed_power_bus_signals"));
         if (auto ok = push_end(run, s, 1, 0, s, run.geometry.at(s)); !ok) return ok;
         if (auto ok = push_range(run, s); !ok) return ok;
@@ -310,12 +311,12 @@ SourceRenderResult<void> admit(Run& run) {
       case V::HarnessConnector: {
         if (auto ok = check_mixed_core_identity(d, s); !ok) return ok;
         auto connector = native_harness_connector_at(s, d);
-        if (!connector) return std::unexpected(connector.error());
+        if (!connector) return platform::forward_error(connector);
         if (auto ok = push_end(run, s, 5, 0, s, {connector->connection_x, connector->connection_y}); !ok) return ok;
         for (Slot child : d.index.children_of(s)) {
           if (!run.in_scope(child) || !run.is(child, V::HarnessEntry)) continue;
           auto placement = native_harness_entry_owner(child, d);
-          if (!placement) return std::unexpected(placement.error());
+          if (!placement) return platform::forward_error(placement);
           if (placement->connector != s) return std::unexpected(contact_invalid("native HarnessEntry getter owner differs"));
           if (auto ok = check_mixed_core_identity(d, child); !ok) return ok;
           if (auto ok = push_end(run, s, 4, 0, child, {placement->x, placement->y}); !ok) return ok;
@@ -334,7 +335,7 @@ SourceRenderResult<void> admit(Run& run) {
       }
       case V::Blanket: {
         auto actor = prove_blanket_actor(d, 0, s);
-        if (!actor) return std::unexpected(actor.error());
+        if (!actor) return platform::forward_error(actor);
         if (auto ok = check_mixed_core_identity(d, s); !ok) return ok;
         if (auto ok = run.blankets.push(*actor, run.budget); !ok) return ok;
         break;
@@ -380,7 +381,7 @@ SourceRenderResult<void> group_points(Run& run) {
     const PartEndpoint& e = ends[i];
     if (e.hidden) continue;
     auto slice = run.end_names_slice(i);
-    if (!slice) return std::unexpected(slice.error());
+    if (!slice) return platform::forward_error(slice);
     const auto added = run.group_index.add(ContactPoint{e.x, e.y});
     if (!added) return std::unexpected(contact_budget_error());
     if (added->second) {
@@ -409,7 +410,7 @@ SourceRenderResult<void> join_pairs(Run& run) {
     const ContactOwner owner = ContactOwner::pair(a.identity(), b.identity());
     const bool harness = endpoint_is_harness_side(run.d, a.kind, a.slot) || endpoint_is_harness_side(run.d, b.kind, b.slot);
     auto join = synthetic_connection(owner, p, harness ? 2 : 0, run.budget);
-    if (!join) return std::unexpected(join.error());
+    if (!join) return platform::forward_error(join);
     if (auto ok = attach_endpoint(a, *join, run.budget); !ok) return ok;
     if (auto ok = attach_endpoint(b, *join, run.budget); !ok) return ok;
     if (auto ok = run.add_connection(std::move(*join)); !ok) return ok;
@@ -443,7 +444,7 @@ SourceRenderResult<SharedWireEnd> prove_shared_wire_end(Run& run, const PartEndp
   if (end.kind != 0 || end.hidden || !end.physical_owner.is_none() || pin == nullptr || pin->is_hidden.value) return refused();
   if (run.ends_at(p).size() != 1) return refused();
   auto directive = directive_at(run, p);
-  if (!directive) return std::unexpected(directive.error());
+  if (!directive) return platform::forward_error(directive);
   if (*directive) return refused();
   SharedWireEnd shared;
   shared.end = end.identity();
@@ -472,7 +473,7 @@ SourceRenderResult<SharedWireEnd> prove_shared_wire_end(Run& run, const PartEndp
       if (v.on_segment != 0) continue;
       if (previous != nullptr && ContactPoint{previous->x, previous->y} != p && ContactPoint{v.x, v.y} != p) {
         auto on = native_point_on_segment(p.x, p.y, previous->x, previous->y, v.x, v.y, 0);
-        if (!on) return std::unexpected(on.error());
+        if (!on) return platform::forward_error(on);
         if (*on) return refused();
       }
       previous = &v;
@@ -504,7 +505,7 @@ SourceRenderResult<void> attach_to_connections(Run& run) {
       if (c.closed || (e.kind == 0 && c.kind != 0)) continue;
       if (e.kind == 6 && c.kind == 1) {
         auto on = point_on_connection_path(c, p.x, p.y);
-        if (!on) return std::unexpected(on.error());
+        if (!on) return platform::forward_error(on);
         if (*on) {
           if (auto ok = push_unique_descriptor(buses, c.path.owner, run.budget); !ok) return ok;
         }
@@ -512,7 +513,7 @@ SourceRenderResult<void> attach_to_connections(Run& run) {
       }
       if (!e.physical_owner.is_none()) continue;
       auto on = endpoint_on_connection(c, p.x, p.y, e.kind != 6);
-      if (!on) return std::unexpected(on.error());
+      if (!on) return platform::forward_error(on);
       if (*on) hits.push_back(k);
     }
     if (hits.size() >= 2) {
@@ -521,7 +522,7 @@ SourceRenderResult<void> attach_to_connections(Run& run) {
       });
       if (!all_wires || (hits.size() > 2 && e.kind != 0)) return std::unexpected(refuse(e.owner_slot, kPinChoice));
       auto shared = prove_shared_wire_end(run, e, hits);
-      if (!shared) return std::unexpected(shared.error());
+      if (!shared) return platform::forward_error(shared);
       if (auto ok = run.shared_wire_ends.push(std::move(*shared), run.budget); !ok) return ok;
     } else if (hits.size() == 1) {
       if (auto ok = attach_endpoint(e, run.connections.items[hits[0]], run.budget); !ok) return ok;
@@ -584,7 +585,7 @@ SourceRenderResult<void> count_ends(Run& run, JunctionMap& sites, HashCharge& si
     const PartEndpoint& e = run.ends.items[i];
     if (e.hidden || e.kind == 6) continue;
     auto aggregate = endpoint_is_aggregate(run, i);
-    if (!aggregate) return std::unexpected(aggregate.error());
+    if (!aggregate) return platform::forward_error(aggregate);
     JunctionMap& map = *aggregate ? middle : sites;
     HashCharge& charge = *aggregate ? middle_charge : site_charge;
     Opened& layer = opened[*aggregate ? 1 : 0];
@@ -628,7 +629,7 @@ SourceRenderResult<SourceContacts> build_mixed_source_contacts(const SourceDocum
 SourceRenderResult<SourceContacts> mixed::build_mixed_source_contacts_within(const SourceDocument& d, std::int32_t width,
                                                                             std::int32_t height, std::uint64_t byte_limit) {
   using V = sch::SchRecordVariant;
-  if (auto ok = check_document_contact_context(d); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_document_contact_context(d); !ok) return platform::forward_error(ok);
   const std::uint64_t n = d.slot_count();
   if (n == 0 || !d.is_kind(0, V::Sheet)) return std::unexpected(contact_invalid("native mixed contact root differs"));
   if (d.entry_anchors.size() != n || d.harness_type.size() != n) {
@@ -638,7 +639,7 @@ SourceRenderResult<SourceContacts> mixed::build_mixed_source_contacts_within(con
   // sheets do; from there on every contact is exact.
   const std::int64_t unit = d.records[0]->get_if<V::Sheet>()->display_unit.value;
   auto geometry = ContactGeometry::read(d, (unit & ~std::int64_t{6}) != 0, "unqualified_mixed_contact_proximity");
-  if (!geometry) return std::unexpected(geometry.error());
+  if (!geometry) return platform::forward_error(geometry);
   mixed::Run run{d, std::move(*geometry), width, height};
   run.budget.limit = byte_limit;
   {
@@ -654,16 +655,16 @@ SourceRenderResult<SourceContacts> mixed::build_mixed_source_contacts_within(con
     }
   }
 
-  if (auto ok = mixed::admit(run); !ok) return std::unexpected(ok.error());
-  if (auto ok = mixed::check_entry_projection(run); !ok) return std::unexpected(ok.error());
-  if (auto ok = mixed::group_points(run); !ok) return std::unexpected(ok.error());
-  if (auto ok = run.finder.build(run.connections.items, width, height, run.budget); !ok) return std::unexpected(ok.error());
-  if (auto ok = mixed::join_pairs(run); !ok) return std::unexpected(ok.error());
-  if (auto ok = mixed::attach_to_connections(run); !ok) return std::unexpected(ok.error());
+  if (auto ok = mixed::admit(run); !ok) return platform::forward_error(ok);
+  if (auto ok = mixed::check_entry_projection(run); !ok) return platform::forward_error(ok);
+  if (auto ok = mixed::group_points(run); !ok) return platform::forward_error(ok);
+  if (auto ok = run.finder.build(run.connections.items, width, height, run.budget); !ok) return platform::forward_error(ok);
+  if (auto ok = mixed::join_pairs(run); !ok) return platform::forward_error(ok);
+  if (auto ok = mixed::attach_to_connections(run); !ok) return platform::forward_error(ok);
   if (auto ok = mixed::sheet_has_directives(run) ? mixed::attach_mixed_directives(run) : mixed::attach_plain_labels(run); !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
-  if (auto ok = check_blanket_actors(run.blankets.items, d); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_blanket_actors(run.blankets.items, d); !ok) return platform::forward_error(ok);
   // The finder's and the end groups' last readers are done.
   run.finder = mixed::ConnectionFinder{};
   run.group_index = {};
@@ -684,13 +685,13 @@ SourceRenderResult<SourceContacts> mixed::build_mixed_source_contacts_within(con
   for (std::uint64_t i = 0; i < run.connections.size(); ++i) {
     ContactConnection& c = run.connections.items[i];
     if (!c.present) continue;
-    if (auto ok = mixed::register_path_arrays(run, c); !ok) return std::unexpected(ok.error());
+    if (auto ok = mixed::register_path_arrays(run, c); !ok) return platform::forward_error(ok);
     c.attached_first = run.attached.size();
-    if (auto ok = c.path.append_segments(run.attached, run.budget); !ok) return std::unexpected(ok.error());
+    if (auto ok = c.path.append_segments(run.attached, run.budget); !ok) return platform::forward_error(ok);
     c.attached_count = run.attached.size() - c.attached_first;
     run.attached_sequence[i] = c.path.next_sequence;
   }
-  if (auto ok = mixed::resolve_mixed_links(run); !ok) return std::unexpected(ok.error());
+  if (auto ok = mixed::resolve_mixed_links(run); !ok) return platform::forward_error(ok);
 
   PartContactTopology topology;
   for (std::uint64_t i = 0; i < run.connections.size(); ++i) {
@@ -700,31 +701,31 @@ SourceRenderResult<SourceContacts> mixed::build_mixed_source_contacts_within(con
     if (c.path.next_sequence == run.attached_sequence[i]) {
       // No vertex came since the links took the pieces: the same rows, read from the one list
       // rather than from the path, charged as the path's own list would be.
-      if (auto ok = charge_pushed_list(c.attached_count, 168, run.budget); !ok) return std::unexpected(ok.error());
+      if (auto ok = charge_pushed_list(c.attached_count, 168, run.budget); !ok) return platform::forward_error(ok);
       const auto first = run.attached.begin() + static_cast<std::ptrdiff_t>(c.attached_first);
       if (!platform::try_allocating([&] { pieces.assign(first, first + static_cast<std::ptrdiff_t>(c.attached_count)); })) {
         return std::unexpected(contact_budget_error());
       }
     } else {
       auto segments = c.path.segments(run.budget);
-      if (!segments) return std::unexpected(segments.error());
+      if (!segments) return platform::forward_error(segments);
       pieces = std::move(segments->items);
     }
-    if (auto ok = run.budget.charge(32); !ok) return std::unexpected(ok.error());
+    if (auto ok = run.budget.charge(32); !ok) return platform::forward_error(ok);
     topology.wire_segments.push_back({c.slot, std::move(pieces)});
   }
-  if (auto ok = mixed::collect_segment_sources(run); !ok) return std::unexpected(ok.error());
-  if (auto ok = mixed::collect_pin_middle_sources(run); !ok) return std::unexpected(ok.error());
+  if (auto ok = mixed::collect_segment_sources(run); !ok) return platform::forward_error(ok);
+  if (auto ok = mixed::collect_pin_middle_sources(run); !ok) return platform::forward_error(ok);
   run.pieces = mixed::PieceIndex{};  // its last reader is done
 
   HashCharge site_charge(40), middle_charge(40);
   auto sites = collapse_point_index(std::move(run.wire_index), site_charge, run.budget);
-  if (!sites) return std::unexpected(sites.error());
+  if (!sites) return platform::forward_error(sites);
   auto middle = collapse_point_index(std::move(run.other_index), middle_charge, run.budget);
-  if (!middle) return std::unexpected(middle.error());
-  if (auto ok = mixed::count_ends(run, *sites, site_charge, *middle, middle_charge); !ok) return std::unexpected(ok.error());
+  if (!middle) return platform::forward_error(middle);
+  if (auto ok = mixed::count_ends(run, *sites, site_charge, *middle, middle_charge); !ok) return platform::forward_error(ok);
 
-  if (auto ok = run.budget.charge(d.admitted.size() + d.template_member.size()); !ok) return std::unexpected(ok.error());
+  if (auto ok = run.budget.charge(d.admitted.size() + d.template_member.size()); !ok) return platform::forward_error(ok);
   SourceContacts out;
   out.slot_contacts = std::move(run.slot_contacts);
   MixedContacts m;
@@ -735,7 +736,7 @@ SourceRenderResult<SourceContacts> mixed::build_mixed_source_contacts_within(con
   m.bus_entry_buses = std::move(run.bus_entry_buses.items);
   m.bus_entries_of_bus = std::move(run.bus_entries_of_bus);
   m.generated_bus_entries = std::move(run.generated.items);
-  if (auto ok = index_mixed_links(m); !ok) return std::unexpected(ok.error());
+  if (auto ok = index_mixed_links(m); !ok) return platform::forward_error(ok);
   out.mixed = std::move(m);
   topology.endpoints = std::move(run.ends.items);
   topology.ranges = std::move(run.ranges.items);

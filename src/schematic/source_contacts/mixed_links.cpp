@@ -13,6 +13,7 @@
 #include "sch/primitives/port_records.hpp"
 #include "schematic/source_contacts/bus_signals.hpp"
 #include "schematic/source_contacts/mixed_run.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_contacts::mixed {
 
@@ -90,7 +91,7 @@ SourceRenderResult<void> PieceIndex::build(const Run& run, ContactBudget& budget
 SourceRenderResult<void> PieceIndex::build_surface(std::optional<ContactSurface>& surface, const Run& run,
                                                    ContactBudget& budget) const {
   auto created = ContactSurface::create(run.width, run.height, &boxes_, budget);
-  if (!created) return std::unexpected(created.error());
+  if (!created) return platform::forward_error(created);
   surface = std::move(*created);
   for (std::uint64_t b = 0; b < boxes_.size(); ++b) {
     if (auto ok = surface->insert(b, budget); !ok) return ok;
@@ -154,7 +155,7 @@ SourceRenderResult<void> resolve_mixed_links(Run& run) {
       for (std::uint64_t b : index.connections_at(p)) {
         if (b != a && cs[b].kind == cs[a].kind) {
           auto on = endpoint_on_connection(cs[b], p.x, p.y, true);
-          if (!on) return std::unexpected(on.error());
+          if (!on) return platform::forward_error(on);
           if (*on && !platform::try_emplace_back(pairs, std::min(a, b), std::max(a, b))) {
             return std::unexpected(contact_budget_error());
           }
@@ -206,7 +207,7 @@ SourceRenderResult<void> resolve_mixed_links(Run& run) {
     const ContactIdentity wire_side{7, 1, wire_slot, bus_slot, x, y};
     const ContactIdentity bus_side{7, 0, wire_slot, bus_slot, x, y};
     auto claimed = cs[c.wire].path.claim_at_point(c.p.x, c.p.y, wire_side, run.budget);
-    if (!claimed) return std::unexpected(claimed.error());
+    if (!claimed) return platform::forward_error(claimed);
     if (!*claimed) return std::unexpected(contact_invalid("native generated BusEntry Net attachment failed"));
     if (auto ok = run.bus_entry_buses.push({bus_side, {ContactOwner::of_slot(ContactOwner::kBus, bus_slot)}}, run.budget); !ok) {
       return ok;
@@ -230,7 +231,7 @@ SourceRenderResult<void> collect_segment_sources(Run& run) {
         if (same_contact_owner(source.path.owner, cs[q].path.owner) || (source.kind == 0) != (cs[q].kind == 0)) continue;
         if (!source.present) return std::unexpected(contact_invalid("native segment source is absent"));
         auto on = inside_piece(run.attached[k], p);
-        if (!on) return std::unexpected(on.error());
+        if (!on) return platform::forward_error(on);
         if (*on) {
           if (auto ok = register_middle_point(run, source, run.attached[k], p); !ok) return ok;
         }
@@ -248,7 +249,7 @@ SourceRenderResult<void> collect_pin_middle_sources(Run& run) {
     const PartEndpoint& e = run.ends.items[i];
     if (e.hidden || e.kind > 2) continue;
     auto slice = run.end_names_slice(i);
-    if (!slice) return std::unexpected(slice.error());
+    if (!slice) return platform::forward_error(slice);
     bool aggregate = *slice;
     if (!aggregate && e.kind == 2) aggregate = endpoint_is_harness_side(run.d, 2, e.slot);
     const ContactPoint p{e.x, e.y};
@@ -263,7 +264,7 @@ SourceRenderResult<void> collect_pin_middle_sources(Run& run) {
       if (!candidate) continue;
       if (!c.present) return std::unexpected(contact_invalid("native pin middle source is absent"));
       auto on = inside_piece(run.attached[k], p);
-      if (!on) return std::unexpected(on.error());
+      if (!on) return platform::forward_error(on);
       if (*on) {
         if (auto ok = register_middle_point(run, c, run.attached[k], p); !ok) return ok;
       }
@@ -275,7 +276,7 @@ SourceRenderResult<void> collect_pin_middle_sources(Run& run) {
 SourceRenderResult<bool> endpoint_is_aggregate(Run& run, std::uint64_t at) {
   const PartEndpoint& e = run.ends.items[at];
   auto slice = run.end_names_slice(at);
-  if (!slice) return std::unexpected(slice.error());
+  if (!slice) return platform::forward_error(slice);
   if (*slice) return true;
   if (e.kind == 5) return true;
   if ((e.kind == 2 || e.kind == 3) && endpoint_is_harness_side(run.d, e.kind, e.slot)) return true;
@@ -285,7 +286,7 @@ SourceRenderResult<bool> endpoint_is_aggregate(Run& run, std::uint64_t at) {
   }
   if (!e.physical_owner.is_none()) {
     auto linked = run.linked(e.physical_owner);
-    if (!linked) return std::unexpected(linked.error());
+    if (!linked) return platform::forward_error(linked);
     if ((*linked)->kind == 2) return true;
   }
   if (e.kind != 2) return false;
@@ -300,7 +301,7 @@ SourceRenderResult<bool> endpoint_is_aggregate(Run& run, std::uint64_t at) {
   if (other == nullptr) return std::unexpected(contact_invalid("native opposite Port pin is absent"));
   if (other->physical_owner.is_none()) return false;
   auto linked = run.linked(other->physical_owner);
-  if (!linked) return std::unexpected(linked.error());
+  if (!linked) return platform::forward_error(linked);
   return (*linked)->kind == 2;
 }
 

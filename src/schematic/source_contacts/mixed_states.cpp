@@ -16,6 +16,7 @@
 #include "schematic/source_contacts/mixed_contacts.hpp"
 #include "schematic/source_harness_import/harness_connectors.hpp"
 #include "schematic/source_netlabel_native/net_label_extent.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_contacts {
 
@@ -48,7 +49,7 @@ SourceRenderResult<void> check_index(const MixedContacts& mixed) {
 SourceRenderResult<const ContactConnection*> first_linked_connection(const MixedContacts& mixed,
                                                                      const ContactOwner& owner,
                                                                      std::uint64_t* index = nullptr) {
-  if (auto ok = check_index(mixed); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_index(mixed); !ok) return platform::forward_error(ok);
   const auto found = owner_connections(mixed, owner);
   if (found.empty()) return nullptr;
   if (index != nullptr) *index = found.front();
@@ -59,7 +60,7 @@ SourceRenderResult<const ContactConnection*> first_linked_connection(const Mixed
 SourceRenderResult<std::uint64_t> link_group_of(const MixedContacts& mixed, const ContactOwner& owner) {
   std::uint64_t index = 0;
   auto first = first_linked_connection(mixed, owner, &index);
-  if (!first) return std::unexpected(first.error());
+  if (!first) return platform::forward_error(first);
   if (*first == nullptr) return std::unexpected(contact_invalid("native connection link receiver is absent"));
   const std::uint64_t group = mixed.link_of_connection[index];
   if (group == kNoLink) return std::unexpected(contact_invalid("native connection link is absent"));
@@ -113,7 +114,7 @@ SourceRenderResult<void> index_mixed_links(MixedContacts& mixed) {
 SourceRenderResult<const ContactConnection*> find_linked_connection(const MixedContacts& mixed,
                                                                     const ContactOwner& owner) {
   auto c = first_linked_connection(mixed, owner);
-  if (!c) return std::unexpected(c.error());
+  if (!c) return platform::forward_error(c);
   if (*c == nullptr) return std::unexpected(contact_invalid("native linked connection is absent"));
   return *c;
 }
@@ -121,13 +122,13 @@ SourceRenderResult<const ContactConnection*> find_linked_connection(const MixedC
 SourceRenderResult<std::span<const std::uint64_t>> connection_link_of(const MixedContacts& mixed,
                                                                       const ContactOwner& owner) {
   auto group = link_group_of(mixed, owner);
-  if (!group) return std::unexpected(group.error());
+  if (!group) return platform::forward_error(group);
   return std::span<const std::uint64_t>(mixed.link_groups[*group]);
 }
 
 SourceRenderResult<std::uint8_t> linked_connection_kind(const MixedContacts& mixed, const ContactOwner& owner) {
   auto c = find_linked_connection(mixed, owner);
-  if (!c) return std::unexpected(c.error());
+  if (!c) return platform::forward_error(c);
   return (*c)->kind;
 }
 
@@ -135,7 +136,7 @@ SourceRenderResult<std::optional<std::uint32_t>> linked_harness_source(const Mix
                                                                        const SourceDocument& document,
                                                                        const ContactOwner& owner) {
   auto found = find_linked_connection(mixed, owner);
-  if (!found) return std::unexpected(found.error());
+  if (!found) return platform::forward_error(found);
   const ContactConnection* c = *found;
   if (c->kind != 2 || c->closed) return std::optional<std::uint32_t>{};
   if (!c->present) return std::unexpected(contact_invalid("native physical harness source is absent"));
@@ -149,7 +150,7 @@ SourceRenderResult<bool> linked_connections_within_rects(const MixedContacts& mi
                                                          std::span<const ContactRect> rects) {
   if (rects.empty()) return false;
   auto link = connection_link_of(mixed, owner);
-  if (!link) return std::unexpected(link.error());
+  if (!link) return platform::forward_error(link);
   for (std::uint64_t index : *link) {
     const ContactConnection& c = mixed.connections.at(index);
     const auto& vertices = c.path.vertices.items;
@@ -180,13 +181,13 @@ SourceRenderResult<std::optional<std::string_view>> common_linked_harness_type(c
                                                                                std::span<const PartEndpoint> ends,
                                                                                std::span<const ContactRect> rects) {
   auto link = link_group_of(mixed, owner);
-  if (!link) return std::unexpected(link.error());
+  if (!link) return platform::forward_error(link);
   std::optional<std::string_view> common;
   for (const PartEndpoint& e : ends) {
     if (e.kind != 5 || e.physical_owner.is_none() || inside_any(rects, e.x, e.y)) continue;
     if (!link_holds_owner(mixed, *link, e.physical_owner)) continue;
     auto type = native_harness_type_of(e.slot, document);
-    if (!type) return std::unexpected(type.error());
+    if (!type) return platform::forward_error(type);
     const std::string_view text = type->record->text.value.view();
     if (text.empty()) continue;
     if (!common) {
@@ -204,16 +205,16 @@ SourceRenderResult<bool> link_reaches_side(const MixedContacts& mixed, const Sou
                                            std::span<const ContactRect> rects) {
   if (owner.is_none()) return false;
   auto within = linked_connections_within_rects(mixed, owner, rects);
-  if (!within) return std::unexpected(within.error());
+  if (!within) return platform::forward_error(within);
   if (*within) return false;
   auto link = link_group_of(mixed, owner);
-  if (!link) return std::unexpected(link.error());
+  if (!link) return platform::forward_error(link);
   const auto& members = mixed.link_groups[*link];
   const bool real =
       std::any_of(members.begin(), members.end(), [&](std::uint64_t i) { return !mixed.connections.at(i).closed; });
   if (real) {
     auto own = find_linked_connection(mixed, owner);
-    if (!own) return std::unexpected(own.error());
+    if (!own) return platform::forward_error(own);
     return aggregate != ((*own)->kind == 0);
   }
   // Only direct joins: the side is told by the net labels on the link, then by its other ends.
@@ -234,7 +235,7 @@ SourceRenderResult<bool> link_reaches_side(const MixedContacts& mixed, const Sou
       }
     }
     auto slice = bus_signal_slice(section.slot, trimmed_label_text(label->text.value.view()));
-    if (!slice) return std::unexpected(slice.error());
+    if (!slice) return platform::forward_error(slice);
     if (*slice == aggregate) return true;
   }
   for (const PartEndpoint& e : ends) {
@@ -243,17 +244,17 @@ SourceRenderResult<bool> link_reaches_side(const MixedContacts& mixed, const Sou
     if (e.kind == 2) {
       if (e.slot == port_slot) continue;
       auto inside = part_inside_rects(document.record(e.slot), e.slot, ends, rects);
-      if (!inside) return std::unexpected(inside.error());
+      if (!inside) return platform::forward_error(inside);
       if (*inside) continue;
       text = document.record(e.slot)->get_if<V::Port>()->name.value.view();
     } else {
       if (inside_any(rects, e.x, e.y)) continue;
       auto named = contact_source_text(document, e.kind, e.slot);
-      if (!named) return std::unexpected(named.error());
+      if (!named) return platform::forward_error(named);
       text = *named;
     }
     auto slice = bus_signal_slice(e.slot, text);
-    if (!slice) return std::unexpected(slice.error());
+    if (!slice) return platform::forward_error(slice);
     bool side = *slice;
     if (!side) side = e.kind == 5 || ((e.kind == 2 || e.kind == 3 || e.kind == 4) && entry_has_harness_type(document, e));
     if (side == aggregate) return true;

@@ -21,6 +21,7 @@
 #include "schematic/source_contacts/point_table.hpp"
 #include "schematic/source_contacts/port_scalar_witness.hpp"
 #include "schematic/source_contacts/source_contacts.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_contacts {
 
@@ -313,7 +314,7 @@ SourceRenderResult<void> build_segment_surface(Plain& c, std::int32_t w, std::in
     c.segment_boxes.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
   }
   auto surface = ContactSurface::create(w, h, &c.segment_boxes, c.budget);
-  if (!surface) return std::unexpected(surface.error());
+  if (!surface) return platform::forward_error(surface);
   c.segment_surface = std::move(*surface);
   for (std::uint64_t i = 0; i < count; ++i) {
     if (auto ok = c.segment_surface->insert(i, c.budget); !ok) return ok;
@@ -370,9 +371,9 @@ SourceRenderResult<LabelSections> build_label_sections(Plain& c) {
       return true;
     });
     if (failure) return std::unexpected(*failure);
-    if (auto ok = seen_charge.release(c.budget); !ok) return std::unexpected(ok.error());
+    if (auto ok = seen_charge.release(c.budget); !ok) return platform::forward_error(ok);
     section.contacts = std::move(contacts.items);
-    if (auto ok = sections.push(std::move(section), c.budget); !ok) return std::unexpected(ok.error());
+    if (auto ok = sections.push(std::move(section), c.budget); !ok) return platform::forward_error(ok);
   }
   return std::move(sections.items);
 }
@@ -385,7 +386,7 @@ SourceRenderResult<void> append_label_contact(LabelSections& sections, Slot owne
   if (it->contacts.size() == it->contacts.capacity()) {
     // Charged as the list rule charges the modelled capacity of a contact list.
     auto grown = grow_list_capacity(it->contacts.size(), it->contacts.size(), 1, 64, budget);
-    if (!grown) return std::unexpected(grown.error());
+    if (!grown) return platform::forward_error(grown);
   }
   it->contacts.push_back(ContactOwner::of_slot(ContactOwner::kNetLabel, label));
   return {};
@@ -522,7 +523,7 @@ SourceRenderResult<bool> point_touches_connection(const Plain& c, ContactPoint p
     touched = true;
     return false;
   });
-  if (!scan) return std::unexpected(scan.error());
+  if (!scan) return platform::forward_error(scan);
   return touched || c.single_vertex_wires.contains(p);
 }
 
@@ -549,7 +550,7 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
   if (c.tolerance != 0) return std::unexpected(refusal(0));
 
   Topology t;
-  if (auto ok = collect_ends(c, t, budget); !ok) return std::unexpected(ok.error());
+  if (auto ok = collect_ends(c, t, budget); !ok) return platform::forward_error(ok);
   auto& ends = t.ends.items;
 
   // End sites in creation order. Each visible end's place among the ends at its point, then
@@ -596,7 +597,7 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
       if (ends[i].hidden) continue;
       if (place[i] == 2) return std::unexpected(refusal(ends[i].owner_slot));
       if (place[i] == 1) continue;
-      if (auto ok = site_charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
+      if (auto ok = site_charge.reserve_one(budget); !ok) return platform::forward_error(ok);
       site_charge.inserted();
       if (!platform::try_emplace_back(site_order, row_of_end[i])) return std::unexpected(contact_budget_error());
     }
@@ -621,7 +622,7 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     const PartEndpoint& first = ends[it->first];
     if (label_wire_contact(c, s, first, sections)) continue;
     auto touched = point_touches_connection(c, it->point);
-    if (!touched) return std::unexpected(touched.error());
+    if (!touched) return platform::forward_error(touched);
     if (!*touched && !it->shared && c.active_no_erc(s) && first.kind == 0) continue;
     if (!*touched && bare_pin_label(c, s, *it, first)) continue;
     return std::unexpected(refusal(s));
@@ -630,7 +631,7 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
   // Wire vertex sites, one per point, charged as they are counted.
   HashCharge vertex_charge(40);
   for (std::uint64_t k = 0; k < c.vertex_sites.rows().size(); ++k) {
-    if (auto ok = vertex_charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
+    if (auto ok = vertex_charge.reserve_one(budget); !ok) return platform::forward_error(ok);
     vertex_charge.inserted();
   }
   const auto& vertex_sites = c.vertex_sites;
@@ -673,16 +674,16 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
       }
       return true;
     });
-    if (!scan) return std::unexpected(scan.error());
+    if (!scan) return platform::forward_error(scan);
     if (refused) return std::unexpected(*refused);
 
     auto join = [&](PartEndpoint& a, PartEndpoint& b) -> SourceRenderResult<void> {
       const ContactOwner owner = ContactOwner::pair(a.identity(), b.identity());
       auto path = ContactPath::make_single_point(owner, p.x, p.y, budget);
-      if (!path) return std::unexpected(path.error());
+      if (!path) return platform::forward_error(path);
       for (PartEndpoint* e : {&a, &b}) {
         auto claimed = path->claim_at_point(p.x, p.y, e->identity(), budget);
-        if (!claimed) return std::unexpected(claimed.error());
+        if (!claimed) return platform::forward_error(claimed);
         e->physical_owner = owner;
       }
       return t.junction_paths.push(std::move(*path), budget);
@@ -704,9 +705,9 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
         shared.wires.emplace_back(w, vertex);
       }
       if (c.single_vertex_wires.contains(p)) return std::unexpected(refusal(first.owner_slot));
-      if (auto ok = t.shared_wire_ends.push(std::move(shared), budget); !ok) return std::unexpected(ok.error());
+      if (auto ok = t.shared_wire_ends.push(std::move(shared), budget); !ok) return platform::forward_error(ok);
       if (site.shared) {
-        if (auto ok = join(first, ends[site.second]); !ok) return std::unexpected(ok.error());
+        if (auto ok = join(first, ends[site.second]); !ok) return platform::forward_error(ok);
       }
       continue;
     }
@@ -730,7 +731,7 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
           return std::unexpected(refusal(first.owner_slot));
         }
       }
-      if (auto ok = join(first, second); !ok) return std::unexpected(ok.error());
+      if (auto ok = join(first, second); !ok) return platform::forward_error(ok);
       continue;
     }
     if (!c1) continue;
@@ -751,11 +752,11 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     }
     const std::uint64_t before = attached_to[*c1];
     if (before == 0) {
-      if (auto ok = attachment_charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
+      if (auto ok = attachment_charge.reserve_one(budget); !ok) return platform::forward_error(ok);
       attachment_charge.inserted();
     }
     auto grown = grow_list_capacity(before, before, 1, 24, budget);
-    if (!grown) return std::unexpected(grown.error());
+    if (!grown) return platform::forward_error(grown);
     attachment_bytes += 24;
     if (!platform::try_emplace_back(attachments, *c1, attachment)) return std::unexpected(contact_budget_error());
     ++attached_to[*c1];
@@ -763,7 +764,7 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
 
   // Labels on ends, second pass.
   SharedEndSet shared_ends;
-  if (auto ok = shared_ends.build(t.shared_wire_ends.items); !ok) return std::unexpected(ok.error());
+  if (auto ok = shared_ends.build(t.shared_wire_ends.items); !ok) return platform::forward_error(ok);
   auto in_shared = [&](const PartEndpoint& e) { return shared_ends.contains(e.identity()); };
   for (Slot s = 0; s < n; ++s) {
     if (!c.in_scope(s)) continue;
@@ -774,7 +775,7 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     const auto contact = label_wire_contact(c, s, first, sections);
     if (!contact && first.physical_owner.is_none() && bare_pin_label(c, s, *it, first)) {
       auto touched = point_touches_connection(c, it->point);
-      if (!touched) return std::unexpected(touched.error());
+      if (!touched) return platform::forward_error(touched);
       if (!*touched) continue;
     }
     // Attached to that wire, or joined directly to another end that the wire also reaches.
@@ -791,7 +792,7 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     auto it = sites.find(c.geometry.at(s));
     if (it == nullptr) continue;
     auto touched = point_touches_connection(c, it->point);
-    if (!touched) return std::unexpected(touched.error());
+    if (!touched) return platform::forward_error(touched);
     PartEndpoint& first = ends[it->first];
     // A marker on an end that a wire reaches marks that wire's point (accepted above).
     if (*touched && label_wire_contact(c, s, first, sections)) continue;
@@ -804,14 +805,14 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     if (!first.physical_owner.is_none() || !section->contacts.empty()) return std::unexpected(refusal(s));
     const ContactOwner owner = ContactOwner::isolated(first.identity());
     auto path = ContactPath::make_single_point(owner, it->point.x, it->point.y, budget);
-    if (!path) return std::unexpected(path.error());
+    if (!path) return platform::forward_error(path);
     auto claimed = path->claim_at_point(it->point.x, it->point.y, first.identity(), budget);
-    if (!claimed) return std::unexpected(claimed.error());
+    if (!claimed) return platform::forward_error(claimed);
     if (!*claimed) return std::unexpected(contact_invalid("native isolated NoErc NetEmpty pin did not connect"));
     first.physical_owner = owner;
-    if (auto ok = budget.charge(64); !ok) return std::unexpected(ok.error());
+    if (auto ok = budget.charge(64); !ok) return platform::forward_error(ok);
     section->contacts.push_back(owner);
-    if (auto ok = t.junction_paths.push(std::move(*path), budget); !ok) return std::unexpected(ok.error());
+    if (auto ok = t.junction_paths.push(std::move(*path), budget); !ok) return platform::forward_error(ok);
   }
 
   // Wire paths, each claiming its attached ends in the order attached.
@@ -821,7 +822,7 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
   for (Slot s = 0; s < n; ++s) {
     if (!c.in_scope(s) || !c.wire(s) || c.geometry.count(s) == 0) continue;
     auto path = ContactPath::from_points(ContactOwner::of_slot(ContactOwner::kWire, s), c.geometry.of(s), budget);
-    if (!path) return std::unexpected(path.error());
+    if (!path) return platform::forward_error(path);
     while (next_attachment != attachments.end() && next_attachment->first < s) ++next_attachment;
     auto last_attachment = next_attachment;
     while (last_attachment != attachments.end() && last_attachment->first == s) ++last_attachment;
@@ -830,28 +831,28 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
       for (const auto& [wire, a] : attached) {
         if (a.inside_segment) continue;
         const PartEndpoint& e = ends[a.endpoint];
-        if (auto ok = path->claim_regular_junction(a.vertex, e.x, e.y, e.identity()); !ok) return std::unexpected(ok.error());
+        if (auto ok = path->claim_regular_junction(a.vertex, e.x, e.y, e.identity()); !ok) return platform::forward_error(ok);
       }
       for (const auto& [wire, a] : attached) {
         if (!a.inside_segment) continue;
         const PartEndpoint& e = ends[a.endpoint];
         auto claimed = path->claim_at_point(e.x, e.y, e.identity(), budget);
-        if (!claimed) return std::unexpected(claimed.error());
+        if (!claimed) return platform::forward_error(claimed);
         if (!*claimed) return std::unexpected(contact_invalid("proved first-window source pin did not connect"));
       }
     }
     auto pieces = path->segments(budget);
-    if (!pieces) return std::unexpected(pieces.error());
+    if (!pieces) return platform::forward_error(pieces);
     if (auto ok = t.wire_segments.push(WireSegments{s, std::move(pieces->items)}, budget); !ok) {
-      return std::unexpected(ok.error());
+      return platform::forward_error(ok);
     }
-    if (auto ok = budget.credit(path->vertices.capacity * 128); !ok) return std::unexpected(ok.error());
+    if (auto ok = budget.credit(path->vertices.capacity * 128); !ok) return platform::forward_error(ok);
   }
 
   for (HashCharge* charge : {&vertex_charge, &site_charge, &attachment_charge}) {
-    if (auto ok = charge->release(budget); !ok) return std::unexpected(ok.error());
+    if (auto ok = charge->release(budget); !ok) return platform::forward_error(ok);
   }
-  if (auto ok = budget.credit(attachment_bytes); !ok) return std::unexpected(ok.error());
+  if (auto ok = budget.credit(attachment_bytes); !ok) return platform::forward_error(ok);
 
   PartContactTopology out;
   out.endpoints = std::move(t.ends.items);
@@ -911,7 +912,7 @@ SourceRenderResult<bool> wire_join_surface_scan(const Plain& c, ContactPoint p, 
     }
     return true;
   });
-  if (!scan) return std::unexpected(scan.error());
+  if (!scan) return platform::forward_error(scan);
   return other;
 }
 
@@ -938,7 +939,7 @@ SourceRenderResult<void> check_part_link_sections(const Plain& c, const LabelSec
   for (const auto& section : sections) {
     if (section.contacts.size() <= 1) continue;
     auto join = parameter_set_wire_join(c, section.slot, section.contacts);
-    if (!join) return std::unexpected(join.error());
+    if (!join) return platform::forward_error(join);
     if (!*join) return std::unexpected(refusal(section.slot, "unqualified_part_core_owner_association_order"));
   }
   // Each wire-vertex point once. The walk goes in point order; what it refuses is what a walk in
@@ -985,7 +986,7 @@ SourceRenderResult<void> register_source_pin_windows(Plain& c, const PartContact
     for (const ContactSegment& s : it->segments) {
       if ((e.x == s.from_x && e.y == s.from_y) || (e.x == s.to_x && e.y == s.to_y)) break;
       auto on = native_point_on_segment(e.x, e.y, s.from_x, s.from_y, s.to_x, s.to_y, 0);
-      if (!on) return std::unexpected(on.error());
+      if (!on) return platform::forward_error(on);
       if (*on) {
         piece = &s;
         break;
@@ -1074,20 +1075,20 @@ SourceRenderResult<void> register_segment_crossings(Plain& c, Slot w) {
 
 SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d, std::int32_t width,
                                                          std::int32_t height) {
-  if (auto ok = check_document_contact_context(d); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_document_contact_context(d); !ok) return platform::forward_error(ok);
   const std::uint64_t n = d.slot_count();
   if (n == 0 || !d.is_kind(0, V::Sheet)) return std::unexpected(contact_invalid("contact root is not a sheet"));
   if (!d.index.owners.empty() && d.index.owners[0].present) return std::unexpected(contact_invalid("contact root has an owner"));
 
   const bool proximity = d.records[0]->get_if<V::Sheet>()->display_unit.value != 0;
   auto geometry = ContactGeometry::read(d, proximity, kTopology);
-  if (!geometry) return std::unexpected(geometry.error());
+  if (!geometry) return platform::forward_error(geometry);
   Plain c{d, std::move(*geometry), {}};
   bool part_flag = false;
   for (Slot s = 0; s < n && !part_flag; ++s) {
     part_flag = c.in_scope(s) && (c.is(s, V::Component) || c.is(s, V::PowerPort) || c.is(s, V::Port));
   }
-  if (auto ok = admit_families(c, part_flag); !ok) return std::unexpected(ok.error());
+  if (auto ok = admit_families(c, part_flag); !ok) return platform::forward_error(ok);
 
   const std::uint64_t points = c.geometry.limited_points();
   if (points > kGeometryPointLimit) {
@@ -1096,17 +1097,17 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
   // Near points were pulled together when the sheet was read; from here on contacts are exact.
   c.tolerance = 0;
 
-  if (auto ok = collect_identities(c, points); !ok) return std::unexpected(ok.error());
-  if (auto ok = build_segment_surface(c, width, height); !ok) return std::unexpected(ok.error());
+  if (auto ok = collect_identities(c, points); !ok) return platform::forward_error(ok);
+  if (auto ok = build_segment_surface(c, width, height); !ok) return platform::forward_error(ok);
 
   auto sections = build_label_sections(c);
-  if (!sections) return std::unexpected(sections.error());
+  if (!sections) return platform::forward_error(sections);
   auto topology = build_part_contact_topology(c, *sections, c.budget);
-  if (!topology) return std::unexpected(topology.error());
-  if (auto ok = check_manual_junction_topology(c, *topology ? &**topology : nullptr); !ok) return std::unexpected(ok.error());
+  if (!topology) return platform::forward_error(topology);
+  if (auto ok = check_manual_junction_topology(c, *topology ? &**topology : nullptr); !ok) return platform::forward_error(ok);
   if (*topology) {
     auto& top = **topology;
-    if (auto ok = check_part_link_sections(c, *sections); !ok) return std::unexpected(ok.error());
+    if (auto ok = check_part_link_sections(c, *sections); !ok) return platform::forward_error(ok);
     for (const ContactPath& path : top.junction_paths) {
       const ContactOwner& owner = path.owner;
       auto add_pin_identities = [&](const ContactIdentity& pin_end, std::uint64_t tag) -> SourceRenderResult<void> {
@@ -1123,7 +1124,7 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
         return {};
       };
       if (owner.kind == ContactOwner::kIsolated && owner.first.tag == 0) {
-        if (auto ok = add_pin_identities(owner.first, 5); !ok) return std::unexpected(ok.error());
+        if (auto ok = add_pin_identities(owner.first, 5); !ok) return platform::forward_error(ok);
       } else if (owner.is_pair() && owner.first.tag == 0 && owner.second.tag == 0) {
         auto end_of = [&](const ContactIdentity& id) -> const PartEndpoint* {
           for (const auto& e : top.endpoints) {
@@ -1140,7 +1141,7 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
           return std::unexpected(contact_invalid("native pair selected empty links differ"));
         }
         if (c.vertex_sites.contains(ContactPoint{a->x, a->y})) {
-          if (auto ok = add_pin_identities(owner.first, 6); !ok) return std::unexpected(ok.error());
+          if (auto ok = add_pin_identities(owner.first, 6); !ok) return platform::forward_error(ok);
         }
       }
     }
@@ -1150,29 +1151,29 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
   const std::uint64_t before_free = c.identities.size();
   for (const auto& section : *sections) {
     if (c.counting_label(section.slot) && section.contacts.empty()) {
-      if (auto ok = c.identities.push({4, 0, section.slot}, c.budget); !ok) return std::unexpected(ok.error());
+      if (auto ok = c.identities.push({4, 0, section.slot}, c.budget); !ok) return platform::forward_error(ok);
     }
   }
 
   // Identity surface.
   const std::uint64_t count = c.identities.size();
-  if (auto ok = c.budget.charge(count * 32); !ok) return std::unexpected(ok.error());
+  if (auto ok = c.budget.charge(count * 32); !ok) return platform::forward_error(ok);
   c.identity_boxes.reserve(count);
   for (const auto& id : c.identities.items) {
     const ContactPoint p = c.identity_point(id);
     c.identity_boxes.push_back({p.x, p.y, p.x, p.y});
   }
   auto identity_surface = ContactSurface::create(width, height, &c.identity_boxes, c.budget);
-  if (!identity_surface) return std::unexpected(identity_surface.error());
+  if (!identity_surface) return platform::forward_error(identity_surface);
   c.identity_surface = std::move(*identity_surface);
   for (std::uint64_t i = 0; i < before_free; ++i) {
-    if (auto ok = c.identity_surface->insert(i, c.budget); !ok) return std::unexpected(ok.error());
+    if (auto ok = c.identity_surface->insert(i, c.budget); !ok) return platform::forward_error(ok);
   }
   for (std::uint64_t i = before_free; i < count; ++i) {
-    if (auto ok = c.identity_surface->insert(i, c.budget); !ok) return std::unexpected(ok.error());
+    if (auto ok = c.identity_surface->insert(i, c.budget); !ok) return platform::forward_error(ok);
     const Slot label = c.identities.items[i].slot;
     if (!c.counting_label(label)) return std::unexpected(contact_invalid("free NetLabel model is absent"));
-    if (auto ok = append_label_contact(*sections, label, label, c.budget); !ok) return std::unexpected(ok.error());
+    if (auto ok = append_label_contact(*sections, label, label, c.budget); !ok) return platform::forward_error(ok);
     const ContactPoint p = c.identity_point(c.identities.items[i]);
     std::set<Slot> directives;
     c.identity_surface->query(grown_point_box(p.x, p.y, c.tolerance), [&](std::uint64_t k) {
@@ -1181,7 +1182,7 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
       return true;
     });
     for (Slot directive : directives) {
-      if (auto ok = append_label_contact(*sections, directive, label, c.budget); !ok) return std::unexpected(ok.error());
+      if (auto ok = append_label_contact(*sections, directive, label, c.budget); !ok) return platform::forward_error(ok);
     }
   }
 
@@ -1191,23 +1192,23 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
     for (const auto& section : *sections) {
       if (section.contacts.size() < 2) continue;
       auto join = parameter_set_wire_join(c, section.slot, section.contacts);
-      if (!join) return std::unexpected(join.error());
+      if (!join) return platform::forward_error(join);
       if (!*join) return std::unexpected(refusal(section.slot, "unqualified_part_core_owner_association_order"));
     }
   }
 
   for (Slot s = 0; s < n; ++s) {
     if (!c.in_scope(s) || !c.wire(s)) continue;
-    if (auto ok = register_vertex_crossings(c, s); !ok) return std::unexpected(ok.error());
-    if (auto ok = register_segment_crossings(c, s); !ok) return std::unexpected(ok.error());
+    if (auto ok = register_vertex_crossings(c, s); !ok) return platform::forward_error(ok);
+    if (auto ok = register_segment_crossings(c, s); !ok) return platform::forward_error(ok);
   }
   if (*topology) {
-    if (auto ok = register_source_pin_windows(c, **topology); !ok) return std::unexpected(ok.error());
+    if (auto ok = register_source_pin_windows(c, **topology); !ok) return platform::forward_error(ok);
   }
 
   HashCharge site_charge(40);
   auto sites = collapse_point_index(std::move(c.index), site_charge, c.budget);
-  if (!sites) return std::unexpected(sites.error());
+  if (!sites) return platform::forward_error(sites);
   if (*topology) {
     // The visible ends counted in point order, walking the sites beside them. Every failure
     // here is the same budget refusal, so the order the ends are counted in changes nothing.
@@ -1229,7 +1230,7 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
       } else if (!opened.empty() && opened.back().first == p) {
         site = &opened.back().second;
       } else {
-        if (auto ok = site_charge.reserve_one(c.budget); !ok) return std::unexpected(ok.error());
+        if (auto ok = site_charge.reserve_one(c.budget); !ok) return platform::forward_error(ok);
         if (!platform::try_emplace_back(opened, p, JunctionSite{0, 0, false})) return std::unexpected(contact_budget_error());
         site_charge.inserted();
         site = &opened.back().second;
@@ -1244,7 +1245,7 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
     if (auto it = sites->find(c.geometry.at(s)); it != sites->end()) it->second.manual = true;
   }
 
-  if (auto ok = c.budget.charge(d.admitted.size() + d.template_member.size()); !ok) return std::unexpected(ok.error());
+  if (auto ok = c.budget.charge(d.admitted.size() + d.template_member.size()); !ok) return platform::forward_error(ok);
   SourceContacts out;
   out.slot_contacts = std::move(*sections);
   out.topology = std::move(*topology);

@@ -5,6 +5,7 @@
 #include "sch/primitives/port_records.hpp"
 #include "sch/record/record_common.hpp"
 #include "schematic/native_sheet_param_witness/stored_field_witness.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_contacts {
 
@@ -32,7 +33,7 @@ NativeImportResult<> read_port_original_scalars(std::uint64_t slot, const sch::S
   std::int32_t values[std::size(kKeys)] = {};
   for (std::size_t i = 0; i < std::size(kKeys); ++i) {
     auto v = native_sheet_param_witness::original_integer(slot, fields.get(kKeys[i]));
-    if (!v) return std::unexpected(v.error());
+    if (!v) return platform::forward_error(v);
     const std::string_view key = kKeys[i];
     const bool byte = key == "OwnerPartDisplayMode" || key == "SelectionMemory" || key == "Style" ||
                       key == "IOType" || key == "Alignment" || key == "BorderWidth";

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_contacts {
 
@@ -74,7 +75,7 @@ SourceRenderResult<std::uint64_t> grow_list_capacity(std::uint64_t length, std::
   std::uint64_t proposed = std::max(capacity > kMax / 2 ? kMax : capacity * 2, needed);
   if (weight != 0 && proposed > headroom / weight) proposed = needed;
   if (weight != 0 && proposed > kMax / weight) return std::unexpected(contact_budget_error());
-  if (auto ok = budget.exchange(proposed * weight, capacity * weight); !ok) return std::unexpected(ok.error());
+  if (auto ok = budget.exchange(proposed * weight, capacity * weight); !ok) return platform::forward_error(ok);
   return proposed;
 }
 
@@ -82,7 +83,7 @@ SourceRenderResult<std::uint64_t> charge_pushed_list(std::uint64_t count, std::u
   std::uint64_t capacity = 0;
   for (std::uint64_t length = 0; length < count; ++length) {
     auto grown = grow_list_capacity(length, capacity, 1, weight, budget);
-    if (!grown) return std::unexpected(grown.error());
+    if (!grown) return platform::forward_error(grown);
     capacity = *grown;
   }
   return capacity;
@@ -124,7 +125,7 @@ SourceRenderResult<ContactPath> ContactPath::make_single_point(const ContactOwne
   ContactPath path;
   path.owner = owner;
   path.single_point = true;
-  if (auto ok = path.insert_vertex(x, y, 0, 0, budget); !ok) return std::unexpected(ok.error());
+  if (auto ok = path.insert_vertex(x, y, 0, 0, budget); !ok) return platform::forward_error(ok);
   return path;
 }
 
@@ -137,7 +138,7 @@ SourceRenderResult<ContactPath> ContactPath::from_points(const ContactOwner& own
   }
   const std::uint64_t count = points.size();
   if (count >= (std::uint64_t{1} << 57)) return std::unexpected(contact_budget_error());
-  if (auto ok = budget.charge(count * 128); !ok) return std::unexpected(ok.error());
+  if (auto ok = budget.charge(count * 128); !ok) return platform::forward_error(ok);
   ContactPath path;
   path.owner = owner;
   path.vertices.items.reserve(count);
@@ -157,7 +158,7 @@ SourceRenderResult<std::uint64_t> ContactPath::insert_vertex(std::int64_t x, std
                                                              std::uint64_t position, ContactBudget& budget) {
   if (position > vertices.size()) return std::unexpected(contact_invalid("native junction insertion is outside path"));
   if (next_sequence == kMax) return std::unexpected(contact_budget_error());
-  if (auto ok = vertices.reserve_one(budget); !ok) return std::unexpected(ok.error());
+  if (auto ok = vertices.reserve_one(budget); !ok) return platform::forward_error(ok);
   ContactVertex v;
   v.sequence = next_sequence++;
   v.x = x;
@@ -199,7 +200,7 @@ SourceRenderResult<void> for_each_segment(const ContactPath& path, Piece&& piece
 SourceRenderResult<BudgetedList<ContactSegment, 168>> ContactPath::segments(ContactBudget& budget) const {
   BudgetedList<ContactSegment, 168> out;
   if (auto ok = for_each_segment(*this, [&](const ContactSegment& s) { return out.push(s, budget); }); !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   return out;
 }
@@ -214,7 +215,7 @@ SourceRenderResult<void> ContactPath::append_segments(std::vector<ContactSegment
   // charges, and the same refusal, as charging each on its way in.
   if (ok) {
     auto charged = charge_pushed_list(out.size() - before, 168, budget);
-    if (!charged) ok = std::unexpected(charged.error());
+    if (!charged) ok = platform::forward_error(charged);
   }
   if (!ok) out.resize(before);
   return ok;
@@ -224,7 +225,7 @@ SourceRenderResult<bool> ContactPath::claim_at_point(std::int64_t x, std::int64_
                                                      ContactBudget& budget) {
   auto claim_new = [&](std::uint64_t position, std::uint8_t on_segment) -> SourceRenderResult<bool> {
     auto at = insert_vertex(x, y, on_segment, position, budget);
-    if (!at) return std::unexpected(at.error());
+    if (!at) return platform::forward_error(at);
     vertices.items[*at].identity = identity;
     return true;
   };
@@ -246,7 +247,7 @@ SourceRenderResult<bool> ContactPath::claim_at_point(std::int64_t x, std::int64_
     if (list[i].on_segment != 0) continue;
     if (previous != list.size()) {
       auto on = native_point_on_segment(x, y, list[previous].x, list[previous].y, list[i].x, list[i].y, 0);
-      if (!on) return std::unexpected(on.error());
+      if (!on) return platform::forward_error(on);
       if (*on) return claim_new(tested + 1, 1);
       ++tested;
     }

@@ -15,6 +15,7 @@
 
 #include "schematic/paint_sink/accounting/source_render_error.hpp"
 #include "schematic/source_contacts/connection.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_contacts {
 
@@ -75,7 +76,7 @@ struct BudgetedList {
 
   SourceRenderResult<void> reserve_one(ContactBudget& budget) {
     auto grown = grow_list_capacity(items.size(), capacity, 1, Weight, budget);
-    if (!grown) return std::unexpected(grown.error());
+    if (!grown) return platform::forward_error(grown);
     capacity = *grown;
     return {};
   }

@@ -6,6 +6,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "schematic/native_shape_frame/native_coordinates.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_contacts {
 
@@ -20,7 +21,7 @@ SourceRenderResult<ContactSurface> ContactSurface::create(std::int32_t w, std::i
                                                           ContactBudget& budget) {
   ContactSurface surface;
   surface.boxes_ = boxes;
-  if (auto ok = budget.charge(88); !ok) return std::unexpected(ok.error());
+  if (auto ok = budget.charge(88); !ok) return platform::forward_error(ok);
   surface.nodes_.capacity = 1;
   SurfaceNode root;
   root.w = w;
@@ -144,7 +145,7 @@ SourceRenderResult<void> ContactSurface::insert_at(std::uint64_t node_index, std
 
   // Four children at once.
   auto grown = grow_list_capacity(nodes_.size(), nodes_.capacity, 4, 88, budget);
-  if (!grown) return std::unexpected(grown.error());
+  if (!grown) return platform::forward_error(grown);
   nodes_.capacity = *grown;
   const std::uint64_t first = nodes_.size();
   {
@@ -316,12 +317,12 @@ SourceRenderResult<JunctionMap> collapse_point_index(ContactPointIndex&& index, 
   if (!platform::try_reserve(sites, order.size())) return std::unexpected(contact_budget_error());
   for (const auto& [point, i] : order) {
     ContactPointIndex::Entry& entry = entries[i];
-    if (auto ok = charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
+    if (auto ok = charge.reserve_one(budget); !ok) return platform::forward_error(ok);
     // Points come in order, so each site goes in at the end.
     sites.emplace_back(point, JunctionSite{entry.max_width, entry.keys, false});
     charge.inserted();
     HashCharge keys = entry.charge();
-    if (auto ok = keys.release(budget); !ok) return std::unexpected(ok.error());
+    if (auto ok = keys.release(budget); !ok) return platform::forward_error(ok);
   }
   PointIndexAccess::clear(index);
   return JunctionMap::from_sorted(std::move(sites));

@@ -2,6 +2,7 @@
 
 #include "sch/primitives/shape_records.hpp"
 #include "sch/primitives/vertex_shape_records.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -53,7 +54,7 @@ SourceRenderResult<std::uint64_t> custom_copy_estimate(const sch::SchRecord& rec
 
 SourceRenderResult<void> charge_custom_copy(const sch::SchRecord& record, std::uint64_t& running_total) {
   auto estimate = custom_copy_estimate(record);
-  if (!estimate) return std::unexpected(estimate.error());
+  if (!estimate) return platform::forward_error(estimate);
   std::uint64_t next = 0;
   if (__builtin_add_overflow(running_total, *estimate, &next) || next > kCustomCopyBudget) return std::unexpected(copy_limit());
   running_total = next;

@@ -8,6 +8,7 @@
 #include "schematic/source_document/mask_dimmed_color.hpp"
 #include "schematic/source_nontext_native/native_lines.hpp"
 #include "schematic/source_polygon_native/native_polygon.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -95,7 +96,7 @@ SourceRenderResult<void> paint_custom_power(std::span<const sch::SchRecord> chil
   for (const Slot linked : {view.root, port}) {
     if (linked >= view.source_links.size()) return invalid("source link slot is outside the view");
     auto units = source_cost(view.source_links[linked]);
-    if (!units) return std::unexpected(units.error());
+    if (!units) return platform::forward_error(units);
     charge(*units, 4);
     if (over) return std::unexpected(SourceRenderError{SourceRenderError::Limit{"native_document_allocation_limit"}});
   }

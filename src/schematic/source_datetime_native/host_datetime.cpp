@@ -6,6 +6,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/process.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_datetime_native {
 
@@ -131,12 +132,12 @@ HostResult<std::string> read_registry_text(platform::RegionalSettings settings, 
 HostProfileResult read_locale_datetime_formats(std::optional<platform::RegionalSettings> settings) {
   if (!settings) return std::unexpected(Failure::Malformed);
   auto locale = read_registry_text(*settings, "LocaleName");
-  if (!locale) return std::unexpected(locale.error());
+  if (!locale) return platform::forward_error(locale);
   auto calendar = read_registry_text(*settings, "iCalendarType");
-  if (!calendar) return std::unexpected(calendar.error());
+  if (!calendar) return platform::forward_error(calendar);
   if (locale->empty()) return std::unexpected(Failure::Malformed);
   auto calendar_type = parse_calendar_type(*calendar);
-  if (!calendar_type) return std::unexpected(calendar_type.error());
+  if (!calendar_type) return platform::forward_error(calendar_type);
   HostDateTimeProfile profile{
       .short_date = compile_datetime_pattern(read_registry_text(*settings, "sShortDate"), U"dyM"),
       .time = compile_datetime_pattern(read_registry_text(*settings, "sTimeFormat"), U"Hhms"),
@@ -167,7 +168,7 @@ std::optional<std::size_t> find_pattern_field(std::u32string_view characters, st
 
 HostResult<DateTimePattern> compile_datetime_pattern(const HostResult<std::string>& picture,
                                                      std::u32string_view field_letters) {
-  if (!picture) return std::unexpected(picture.error());
+  if (!picture) return platform::forward_error(picture);
   // Backslashes written twice; inside quotes a doubled quote becomes an escaped quote.
   const std::u32string given = decode(*picture);
   std::u32string chars;
@@ -305,9 +306,9 @@ HostResult<DateTimePattern> compile_datetime_pattern(const HostResult<std::strin
 }
 
 HostResult<std::string> format_host_datetime(const HostProfileResult& profile, bool date, const HostInstant& instant) {
-  if (!profile) return std::unexpected(profile.error());
+  if (!profile) return platform::forward_error(profile);
   const HostResult<DateTimePattern>& chosen = date ? profile->short_date : profile->time;
-  if (!chosen) return std::unexpected(chosen.error());
+  if (!chosen) return platform::forward_error(chosen);
   const DateTimePattern& pattern = *chosen;
 
   std::string_view date_separator;

@@ -8,6 +8,7 @@
 #include "sch/record/record_common.hpp"
 #include "schematic/source_component_native/source_component_native.hpp"
 #include "schematic/source_contacts/port_scalar_witness.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_document_import {
 
@@ -105,7 +106,7 @@ NativeImportResult<std::vector<ConstructorCommentClass>> constructor_comment_cla
   if (n < f) return std::unexpected(NativeImportError::invalid_source("original constructor Comment warehouse differs"));
   auto classes = source_document::alloc_table<ConstructorCommentClass>(n, source_document::kFlagWeight, budget,
                                                                        ConstructorCommentClass::None);
-  if (!classes) return std::unexpected(classes.error());
+  if (!classes) return platform::forward_error(classes);
   bool valid = additional_count == 0;
   for (Slot s = 0; valid && s < f; ++s) {
     if (s >= n) return std::unexpected(NativeImportError::invalid_source("original constructor Comment source differs"));
@@ -146,14 +147,14 @@ NativeImportResult<> import_components(SourceDocument& m, std::uint64_t addition
   m.has_compile_masks = false;
   for (Slot s = 0; s < n; ++s) m.has_compile_masks = m.has_compile_masks || (m.is_attached(s) && m.is_kind(s, V::CompileMask));
   auto classes = constructor_comment_classes(m, additional_count, budget);
-  if (!classes) return std::unexpected(classes.error());
+  if (!classes) return platform::forward_error(classes);
   m.constructor_comment_class = std::move(*classes);
   auto components = source_document::alloc_table<std::optional<source_document::NativeComponentSource>>(n, 96, budget);
-  if (!components) return std::unexpected(components.error());
+  if (!components) return platform::forward_error(components);
   m.components = std::move(*components);
   auto contexts = source_document::reserve_list<source_document::ComponentContext>(n, source_document::kTable16Weight,
                                                                                    budget);
-  if (!contexts) return std::unexpected(contexts.error());
+  if (!contexts) return platform::forward_error(contexts);
   m.component_contexts = std::move(*contexts);
   for (Slot s = 0; s < n; ++s) {
     if (!m.is_attached(s) || !m.is_kind(s, V::Component)) continue;
@@ -163,7 +164,7 @@ NativeImportResult<> import_components(SourceDocument& m, std::uint64_t addition
     auto imported = m.is_template_member(s)
                         ? source_component_native::import_template_component(m, s, klass)
                         : source_component_native::import_placed_component(m, s, m.has_compile_masks, klass);
-    if (!imported) return std::unexpected(imported.error());
+    if (!imported) return platform::forward_error(imported);
     m.components[s] = std::move(*imported);
     m.component_contexts.push_back(source_document::ComponentContext{s, has_map_definer(m, s)});
   }
@@ -252,7 +253,7 @@ class FamilyRules {
       case V::Port:
         if (!root_childless) return refused();
         if (auto ok = source_contacts::read_port_original_scalars(s, *m_.records[s]); !ok) {
-          return std::unexpected(ok.error());
+          return platform::forward_error(ok);
         }
         return SourceFamily::Port;
       case V::TextFrame:
@@ -307,17 +308,17 @@ class FamilyRules {
 NativeImportResult<> assign_families(SourceDocument& m, bool sheet_admission, source_document::NativeBudget& budget) {
   const std::uint64_t n = m.slot_count();
   auto families = source_document::alloc_table<SourceFamily>(n, source_document::kFlagWeight, budget, SourceFamily::None);
-  if (!families) return std::unexpected(families.error());
+  if (!families) return platform::forward_error(families);
   const FamilyRules rules(m);
   for (Slot s = 0; s < n; ++s) {
     auto family = rules.family(s);
-    if (!family) return std::unexpected(family.error());
+    if (!family) return platform::forward_error(family);
     (*families)[s] = *family;
   }
   m.family = std::move(*families);
 
   auto base = source_document::alloc_flag_table(n, budget);
-  if (!base) return std::unexpected(base.error());
+  if (!base) return platform::forward_error(base);
   for (const Slot r : m.native_root_order) {
     if (m.family[r] != SourceFamily::None && m.family[r] != SourceFamily::SheetParameter) (*base)[r] = 1;
   }
@@ -342,7 +343,7 @@ NativeImportResult<> assign_families(SourceDocument& m, bool sheet_admission, so
     }
   }
   auto admitted = source_document::alloc_flag_table(n, budget);
-  if (!admitted) return std::unexpected(admitted.error());
+  if (!admitted) return platform::forward_error(admitted);
   for (Slot s = 0; s < n; ++s) {
     (*admitted)[s] = m.family[s] == SourceFamily::Sheet ? static_cast<std::uint8_t>(sheet_admission) : (*base)[s];
   }

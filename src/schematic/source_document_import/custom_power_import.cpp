@@ -18,6 +18,7 @@
 #include "schematic/source_font/font_registry.hpp"
 #include "schematic/source_power_native/power_primitives.hpp"
 #include "schematic/source_view/appearance_reasons.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_document_import {
 
@@ -57,24 +58,24 @@ NativeImportResult<> check_definition_child(Slot port, const sch::SchRecord& chi
   const auto integer = [&](std::string_view key) { return w::original_integer(port, f.get(key)); };
   const auto byte = [&](std::string_view key) { return w::original_byte(port, f, key, kDefinitionByte); };
   for (const std::string_view key : {"OwnerIndex", "IndexInSheet", "OwnerPartId"}) {
-    if (auto v = integer(key); !v) return std::unexpected(v.error());
+    if (auto v = integer(key); !v) return platform::forward_error(v);
   }
   auto display_mode = byte("OwnerPartDisplayMode");
-  if (!display_mode) return std::unexpected(display_mode.error());
-  if (auto v = byte("SelectionMemory"); !v) return std::unexpected(v.error());
-  if (auto v = integer("UnionIndex"); !v) return std::unexpected(v.error());
+  if (!display_mode) return platform::forward_error(display_mode);
+  if (auto v = byte("SelectionMemory"); !v) return platform::forward_error(v);
+  if (auto v = integer("UnionIndex"); !v) return platform::forward_error(v);
 
   if (const auto* polygon = child.get_if<V::Polygon>()) {
     auto width = byte("LineWidth");
-    if (!width) return std::unexpected(width.error());
+    if (!width) return platform::forward_error(width);
     auto color = w::parse_original_integer_or_zero(port, f, "Color");
-    if (!color) return std::unexpected(color.error());
+    if (!color) return platform::forward_error(color);
     auto area = w::parse_original_integer_or_zero(port, f, "AreaColor");
-    if (!area) return std::unexpected(area.error());
+    if (!area) return platform::forward_error(area);
     auto located = integer("LocationCount");
-    if (!located) return std::unexpected(located.error());
+    if (!located) return platform::forward_error(located);
     auto extra = integer("ExtraLocationCount");
-    if (!extra) return std::unexpected(extra.error());
+    if (!extra) return platform::forward_error(extra);
     const auto lc = static_cast<std::int16_t>(static_cast<std::uint16_t>(*located));
     const auto ec = static_cast<std::int16_t>(static_cast<std::uint16_t>(*extra));
     if (lc < 0 || ec < 0) return refused(port, "unqualified_native_power_definition_negative_counts");
@@ -84,7 +85,7 @@ NativeImportResult<> check_definition_child(Slot port, const sch::SchRecord& chi
     for (int k = 1; k <= count; ++k) {
       const std::string prefix = k <= lc ? "" : "E";
       auto p = w::read_original_point(port, f, prefix + "X" + std::to_string(k), prefix + "Y" + std::to_string(k));
-      if (!p) return std::unexpected(p.error());
+      if (!p) return platform::forward_error(p);
       points.push_back(*p);
     }
     if (*width >= 4 && count != 1) return std::unexpected(NativeImportError::invalid_geometry(kLineWidthKey));
@@ -103,17 +104,17 @@ NativeImportResult<> check_definition_child(Slot port, const sch::SchRecord& chi
   } else {
     const auto* line = child.get_if<V::Line>();
     auto location = w::read_original_point(port, f, "Location.X", "Location.Y");
-    if (!location) return std::unexpected(location.error());
+    if (!location) return platform::forward_error(location);
     auto corner = w::read_original_point(port, f, "Corner.X", "Corner.Y");
-    if (!corner) return std::unexpected(corner.error());
+    if (!corner) return platform::forward_error(corner);
     auto width = byte("LineWidth");
-    if (!width) return std::unexpected(width.error());
+    if (!width) return platform::forward_error(width);
     auto style = byte("LineStyle");
-    if (!style) return std::unexpected(style.error());
+    if (!style) return platform::forward_error(style);
     auto color = w::parse_original_integer_or_zero(port, f, "Color");
-    if (!color) return std::unexpected(color.error());
+    if (!color) return platform::forward_error(color);
     auto style_ext = byte("LineStyleExt");
-    if (!style_ext) return std::unexpected(style_ext.error());
+    if (!style_ext) return platform::forward_error(style_ext);
     if (*width > 3) return std::unexpected(NativeImportError::invalid_geometry(kLineWidthKey));
     if (*style > 3 || *style_ext > 3) return refused(port, "unqualified_native_power_definition_line_style");
     if (*location != w::typed_point(line->graphical.location) || *corner != w::typed_point(line->corner) ||
@@ -123,7 +124,7 @@ NativeImportResult<> check_definition_child(Slot port, const sch::SchRecord& chi
     }
   }
   auto part = integer("OwnerPartId");
-  if (!part) return std::unexpected(part.error());
+  if (!part) return platform::forward_error(part);
   const auto& common = child.common();
   if (common.owner_part_id().value_or(0) != static_cast<std::int16_t>(static_cast<std::uint16_t>(*part)) ||
       common.owner_part_display_mode().value_or(0) != *display_mode) {
@@ -148,23 +149,23 @@ NativeImportResult<source_document::ImportedCustomPower> finish_port(Slot port, 
   const NativeIntPoint location = native_int_point(record.graphical.location);
   const std::int64_t k = record.orientation.value;
   auto bounds = source_document::from_render_result(custom_power_bounds(port, placed));
-  if (!bounds) return std::unexpected(bounds.error());
+  if (!bounds) return platform::forward_error(bounds);
 
   source_document::ImportedCustomPower out;
   if (record.show_net_name.value) {
     if (record.font_id.value < 1) return refused(port, "unqualified_native_power_factory_font_zero");
     auto text = source_document::from_render_result(check_power_display_text(port, record.text.value.view()));
-    if (!text) return std::unexpected(text.error());
+    if (!text) return platform::forward_error(text);
     auto font = source_document::from_render_result(fonts.realize_native_font(port, record.font_id.value));
-    if (!font) return std::unexpected(font.error());
+    if (!font) return platform::forward_error(font);
     std::u16string units = core::utf8_to_utf16(*text);
     if (units.size() > FontRegistry::kMaxMeasuredUnits) units.resize(FontRegistry::kMaxMeasuredUnits);
     auto size = source_document::from_render_result(fonts.measure_text(port, *font, units, false));
-    if (!size) return std::unexpected(size.error());
+    if (!size) return platform::forward_error(size);
     auto width = rounded_measure(port, size->width);
-    if (!width) return std::unexpected(width.error());
+    if (!width) return platform::forward_error(width);
     auto height = rounded_measure(port, size->height);
-    if (!height) return std::unexpected(height.error());
+    if (!height) return platform::forward_error(height);
     out.net_name_frame = custom_power_name_box(location, k, bounds->width, static_cast<std::int32_t>(*width),
                                                static_cast<std::int32_t>(*height));
   }
@@ -191,19 +192,19 @@ NativeImportResult<source_document::ImportedCustomPower> import_carried_symbol(c
     return line != nullptr && line->graphical.location == line->corner;
   };
   auto placed = source_document::reserve_list<sch::SchRecord>(children.size(), source_document::kRecordWeight, budget);
-  if (!placed) return std::unexpected(placed.error());
+  if (!placed) return platform::forward_error(placed);
   std::uint64_t total = budget.total();
   for (const Slot child : children) {
     const sch::SchRecord& copied = *m.records[child];
     if (marks_location(copied)) continue;
     if (auto ok = source_document::from_render_result(charge_custom_copy(copied, total)); !ok) {
-      return std::unexpected(ok.error());
+      return platform::forward_error(ok);
     }
     placed->push_back(copied);
   }
   budget = source_document::NativeBudget(total);
   if (auto ok = source_document::from_render_result(check_custom_power_aliases(port, *placed)); !ok) {
-    return std::unexpected(ok.error());
+    return platform::forward_error(ok);
   }
   return finish_port(port, record, std::move(*placed), fonts);
 }
@@ -226,7 +227,7 @@ NativeImportResult<source_document::ImportedCustomPower> import_port(const Sourc
     return std::unexpected(NativeImportError::invalid_source("definition owner inventory differs"));
   }
   auto parents = source_document::alloc_flag_table(count, budget);
-  if (!parents) return std::unexpected(parents.error());
+  if (!parents) return platform::forward_error(parents);
   const auto parent_index = [&](std::size_t i) -> std::optional<std::size_t> {
     const auto ref = definitions.owner_refs[i];
     if (!ref || ref->warehouse != Warehouse::ObjectDefinitions) return std::nullopt;
@@ -239,7 +240,7 @@ NativeImportResult<source_document::ImportedCustomPower> import_port(const Sourc
     (*parents)[*parent] = 1;
   }
   auto children = source_document::reserve_word_list(count, budget);
-  if (!children) return std::unexpected(children.error());
+  if (!children) return platform::forward_error(children);
   for (std::size_t i = 0; i < count; ++i) {
     if (parent_index(i) != definition) continue;
     const V kind = definitions.records[i].variant();
@@ -250,23 +251,23 @@ NativeImportResult<source_document::ImportedCustomPower> import_port(const Sourc
   }
   if (children->empty()) return refused(port, "unqualified_native_power_empty_definition_bounds");
   for (const std::uint64_t i : *children) {
-    if (auto ok = check_definition_child(port, definitions.records[i]); !ok) return std::unexpected(ok.error());
+    if (auto ok = check_definition_child(port, definitions.records[i]); !ok) return platform::forward_error(ok);
   }
 
   auto placed = source_document::reserve_list<sch::SchRecord>(children->size(), source_document::kRecordWeight, budget);
-  if (!placed) return std::unexpected(placed.error());
+  if (!placed) return platform::forward_error(placed);
   std::uint64_t total = budget.total();
   for (const std::uint64_t i : *children) {
-    if (auto ok = source_document::from_render_result(charge_custom_copy(definitions.records[i], total)); !ok) return std::unexpected(ok.error());
+    if (auto ok = source_document::from_render_result(charge_custom_copy(definitions.records[i], total)); !ok) return platform::forward_error(ok);
     placed->push_back(definitions.records[i]);
   }
   budget = source_document::NativeBudget(total);
-  if (auto ok = source_document::from_render_result(check_custom_power_aliases(port, *placed)); !ok) return std::unexpected(ok.error());
+  if (auto ok = source_document::from_render_result(check_custom_power_aliases(port, *placed)); !ok) return platform::forward_error(ok);
   const NativeIntPoint location = native_int_point(record->graphical.location);
   const std::int64_t k = record->orientation.value;
   for (auto& copy : *placed) {
     if (auto ok = source_document::from_render_result(place_custom_power_child(port, copy, k, location, budget)); !ok) {
-      return std::unexpected(ok.error());
+      return platform::forward_error(ok);
     }
   }
   auto out = finish_port(port, *record, std::move(*placed), fonts);
@@ -285,7 +286,7 @@ NativeImportResult<> import_custom_power(SourceDocument& m, source_document::Nat
   const std::uint64_t n = m.slot_count();
   if (n > 4194304) return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
   auto table = source_document::alloc_table<source_document::CustomPowerState>(n, 80, budget);
-  if (!table) return std::unexpected(table.error());
+  if (!table) return platform::forward_error(table);
   m.custom_power = std::move(*table);
   FontRegistry fonts = FontRegistry::with_native_frame(m.document->fonts);
   for (Slot p = n - 1; p >= 1; --p) {
@@ -297,7 +298,7 @@ NativeImportResult<> import_custom_power(SourceDocument& m, source_document::Nat
     }
     const auto* appearance = port.error().appearance();
     if (appearance == nullptr || appearance->slot != p || !is_listed_appearance_reason(appearance->reason)) {
-      return std::unexpected(port.error());
+      return platform::forward_error(port);
     }
     m.custom_power[p] = source_document::RefusedCustomPower{std::move(port.error())};
   }

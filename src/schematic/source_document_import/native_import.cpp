@@ -60,20 +60,20 @@ NativeImportResult<SourceDocument> import_native_document(const sch::schdoc::Sch
 
   NativeBudget first;
   auto ownership = reserve_slot_tables(model, n, first);
-  if (!ownership) return std::unexpected(ownership.error());
-  if (auto ok = classify_slots(model, *ownership); !ok) return std::unexpected(ok.error());
+  if (!ownership) return platform::forward_error(ownership);
+  if (auto ok = classify_slots(model, *ownership); !ok) return platform::forward_error(ok);
 
   auto index = source_index::build_document_source_index(model.records, n, std::move(ownership->effective_owners),
                                                          std::move(ownership->keys), first);
-  if (!index) return std::unexpected(index.error());
+  if (!index) return platform::forward_error(index);
   model.index = std::move(*index);
 
   auto membership = source_document::alloc_flag_table(n, first);
-  if (!membership) return std::unexpected(membership.error());
+  if (!membership) return platform::forward_error(membership);
   model.template_member = std::move(*membership);
   for (Slot s = 0; s < n; ++s) {
     auto member = source_template_native::template_membership(model, model.attached, model.template_member, s);
-    if (!member) return std::unexpected(member.error());
+    if (!member) return platform::forward_error(member);
     model.template_member[s] = *member ? 1 : 0;
   }
 
@@ -81,17 +81,17 @@ NativeImportResult<SourceDocument> import_native_document(const sch::schdoc::Sch
   const auto roots = additional_roots(document, model);
   auto order = native_root_order(model.index.children_of(0), model.index.owners, model.file_header_count, n, roots,
                                  std::min<std::uint64_t>(additional.owner_refs.size(), n - model.file_header_count));
-  if (!order) return std::unexpected(order.error());
+  if (!order) return platform::forward_error(order);
   model.native_root_order = std::move(*order);
 
-  if (auto ok = native_sheet_sizing::size_sheet_symbols(model); !ok) return std::unexpected(ok.error());
+  if (auto ok = native_sheet_sizing::size_sheet_symbols(model); !ok) return platform::forward_error(ok);
 
   NativeBudget second;
-  if (auto ok = source_template_native::import_templates(model, second); !ok) return std::unexpected(ok.error());
-  if (auto ok = import_custom_power(model, second); !ok) return std::unexpected(ok.error());
+  if (auto ok = source_template_native::import_templates(model, second); !ok) return platform::forward_error(ok);
+  if (auto ok = import_custom_power(model, second); !ok) return platform::forward_error(ok);
   const std::uint64_t additional_count = n - model.file_header_count;
-  if (auto ok = import_components(model, additional_count, second); !ok) return std::unexpected(ok.error());
-  if (auto ok = assign_families(model, options.sheet_admission, second); !ok) return std::unexpected(ok.error());
+  if (auto ok = import_components(model, additional_count, second); !ok) return platform::forward_error(ok);
+  if (auto ok = assign_families(model, options.sheet_admission, second); !ok) return platform::forward_error(ok);
 
   // Reference zones: the sheet's page and zone counts.
   const auto* sheet = model.records[0]->get_if<sch::SchRecordVariant::Sheet>();
@@ -109,11 +109,11 @@ NativeImportResult<SourceDocument> import_native_document(const sch::schdoc::Sch
   }
 
   auto identities = source_identity::compute_source_identities(model, model.admitted, n);
-  if (!identities) return std::unexpected(identities.error());
+  if (!identities) return platform::forward_error(identities);
   model.identities = std::move(*identities);
   model.mask_rects = source_mask_context::collect_compile_mask_rects(model);
   auto marks = source_document::alloc_flag_table(n, second);
-  if (!marks) return std::unexpected(marks.error());
+  if (!marks) return platform::forward_error(marks);
   model.painter_marks = std::move(*marks);
 
   if (options.detail_limits) {

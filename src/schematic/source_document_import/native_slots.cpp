@@ -11,6 +11,7 @@
 #include "sch/schdoc/schdoc_document.hpp"
 #include "schematic/native_sheet_param_witness/stored_field_witness.hpp"
 #include "schematic/source_contacts/port_scalar_witness.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_document_import {
 
@@ -100,27 +101,27 @@ NativeImportResult<ClassifiedOwnership> reserve_slot_tables(SourceDocument& mode
   using source_document::kTable16Weight;
   ClassifiedOwnership out;
   auto owners = alloc_table<OptionalSlot>(n, kTable16Weight, budget);
-  if (!owners) return std::unexpected(owners.error());
+  if (!owners) return platform::forward_error(owners);
   auto keys = alloc_table<std::optional<std::string_view>>(n, kTable16Weight, budget);
-  if (!keys) return std::unexpected(keys.error());
+  if (!keys) return platform::forward_error(keys);
   auto pin_net = alloc_table<std::optional<std::string_view>>(n, kTable16Weight, budget);
-  if (!pin_net) return std::unexpected(pin_net.error());
+  if (!pin_net) return platform::forward_error(pin_net);
   auto role = alloc_table<SourceItemRole>(n, source_document::kFlagWeight, budget, SourceItemRole::Ordinary);
-  if (!role) return std::unexpected(role.error());
+  if (!role) return platform::forward_error(role);
   auto attached = source_document::alloc_flag_table(n, budget);
-  if (!attached) return std::unexpected(attached.error());
+  if (!attached) return platform::forward_error(attached);
   for (auto* table : {&model.component_comment, &model.component_designator, &model.harness_type,
                       &model.map_definer_list, &model.sheet_name, &model.file_name}) {
     auto made = alloc_table<OptionalSlot>(n, kTable16Weight, budget);
-    if (!made) return std::unexpected(made.error());
+    if (!made) return platform::forward_error(made);
     *table = std::move(*made);
   }
   auto anchors = alloc_table<source_document::SheetEntryAnchor>(n, source_document::kTable48Weight, budget);
-  if (!anchors) return std::unexpected(anchors.error());
+  if (!anchors) return platform::forward_error(anchors);
   auto sizes = alloc_table<source_document::FieldTextSize>(n, source_document::kTable12Weight, budget);
-  if (!sizes) return std::unexpected(sizes.error());
+  if (!sizes) return platform::forward_error(sizes);
   auto pairs = source_document::reserve_list<std::pair<Slot, Slot>>(n, kTable16Weight, budget);
-  if (!pairs) return std::unexpected(pairs.error());
+  if (!pairs) return platform::forward_error(pairs);
 
   out.effective_owners = std::move(*owners);
   out.keys = std::move(*keys);
@@ -335,7 +336,7 @@ class Classifier {
     }
     for (const std::string_view key : {"OwnerPartDisplayMode", "SelectionMemory"}) {
       auto value = native_sheet_param_witness::original_integer(s, raw(s, key));
-      if (!value) return std::unexpected(value.error());
+      if (!value) return platform::forward_error(value);
       if (*value < 0 || *value > 255) {
         return std::unexpected(NativeImportError::invalid_source("native ignored Wire original graphical scalar exceeds Byte"));
       }

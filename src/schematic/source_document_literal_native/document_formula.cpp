@@ -7,6 +7,7 @@
 #include "core/unicode_text.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "schematic/source_parameter_context/parameter_display.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_document_literal_native {
 
@@ -102,7 +103,7 @@ NativeImportResult<bool> formula_mentions_project_name(std::string_view body) {
     if (!term.literal && core::ascii_equal_ignore_case(term.text, "ProjectName")) mentions = true;
     return {};
   });
-  if (!scanned) return std::unexpected(scanned.error());
+  if (!scanned) return platform::forward_error(scanned);
   return mentions;
 }
 
@@ -165,11 +166,11 @@ NativeImportResult<std::optional<std::string>> evaluate_document_formula(const D
   // The whole body first, as one name: no grammar, no work counted.
   if (!body.empty()) {
     auto whole = resolve_document_name(context, body, project, given ? page_work : nullptr);
-    if (!whole) return std::unexpected(whole.error());
+    if (!whole) return platform::forward_error(whole);
     if (*whole) {
       const std::string_view value = (*whole)->view();
       auto fits = check_formula_text_budget(sink, value.size(), core::utf16_length(value), text.size());
-      if (!fits) return std::unexpected(fits.error());
+      if (!fits) return platform::forward_error(fits);
       return std::optional<std::string>(std::move(**whole).to_string());
     }
     if (is_formula_name(body)) {
@@ -190,13 +191,13 @@ NativeImportResult<std::optional<std::string>> evaluate_document_formula(const D
     }
     return {};
   });
-  if (!scanned) return std::unexpected(scanned.error());
+  if (!scanned) return platform::forward_error(scanned);
 
   const std::uint64_t allocation_base = kVariableBytes * name_terms + text.size();
   if (allocation_base > kLiteralAllocationLimit) return std::unexpected(literal_allocation_limit());
   const NativeImportResult<std::uint64_t> per_resolution =
       given ? page_work->per_resolution : document_formula_page(*context.document, project).per_resolution;
-  if (!per_resolution) return std::unexpected(per_resolution.error());
+  if (!per_resolution) return platform::forward_error(per_resolution);
   std::vector<PreparedVariable> variables;
   if (!platform::try_reserve(variables, name_terms)) return std::unexpected(literal_allocation_limit());
 
@@ -206,12 +207,12 @@ NativeImportResult<std::optional<std::string>> evaluate_document_formula(const D
   auto collected = scan_formula_terms(body, s, [&](const FormulaTerm& term) -> NativeImportResult<void> {
     if (term.literal) return {};
     auto found = find_prepared_variable(variables, term.text, work);
-    if (!found) return std::unexpected(found.error());
+    if (!found) return platform::forward_error(found);
     if (*found != nullptr) return {};
     if (work + *per_resolution > kExpressionWorkLimit) return std::unexpected(expression_work_limit());
     work += *per_resolution;
     auto value = resolve_document_name(context, term.text, project, given ? page_work : nullptr);
-    if (!value) return std::unexpected(value.error());
+    if (!value) return platform::forward_error(value);
     if (!*value) {
       if (!is_absent_name_accepted(term.text)) return lower_scope();
       value->emplace();
@@ -222,7 +223,7 @@ NativeImportResult<std::optional<std::string>> evaluate_document_formula(const D
     variables.push_back(PreparedVariable{term.text, std::move(**value)});
     return {};
   });
-  if (!collected) return std::unexpected(collected.error());
+  if (!collected) return platform::forward_error(collected);
   const std::uint64_t work_after_collection = work;
 
   // Pass 2: the result's bytes and units, and the numeric-value rule.
@@ -234,7 +235,7 @@ NativeImportResult<std::optional<std::string>> evaluate_document_formula(const D
     std::uint64_t part_units = part.size();
     if (!term.literal) {
       auto found = find_prepared_variable(variables, term.text, work);
-      if (!found) return std::unexpected(found.error());
+      if (!found) return platform::forward_error(found);
       if (*found == nullptr) return std::unexpected(NativeImportError::invalid_source("prepared document variable absent"));
       part = (*found)->value.view();
       if (refused_as_expression_value(part, seen_term)) {
@@ -249,7 +250,7 @@ NativeImportResult<std::optional<std::string>> evaluate_document_formula(const D
     seen_term = true;
     return {};
   });
-  if (!measured) return std::unexpected(measured.error());
+  if (!measured) return platform::forward_error(measured);
   if (work < work_after_collection) {
     return std::unexpected(NativeImportError::invalid_source("prepared document replay cost differs"));
   }
@@ -257,7 +258,7 @@ NativeImportResult<std::optional<std::string>> evaluate_document_formula(const D
   if (work + replay > kExpressionWorkLimit) return std::unexpected(expression_work_limit());
 
   if (auto fits = check_formula_text_budget(sink, bytes, units, allocation_base + owned_bytes); !fits) {
-    return std::unexpected(fits.error());
+    return platform::forward_error(fits);
   }
   std::string result;
   if (!platform::try_reserve(result, bytes)) return std::unexpected(literal_allocation_limit());
@@ -269,12 +270,12 @@ NativeImportResult<std::optional<std::string>> evaluate_document_formula(const D
       return {};
     }
     auto found = find_prepared_variable(variables, term.text, replay_work);
-    if (!found) return std::unexpected(found.error());
+    if (!found) return platform::forward_error(found);
     if (*found == nullptr) return std::unexpected(NativeImportError::invalid_source("prepared document variable absent"));
     result += (*found)->value.view();
     return {};
   });
-  if (!built) return std::unexpected(built.error());
+  if (!built) return platform::forward_error(built);
   if (result.empty()) return std::optional<std::string>();
   return std::optional<std::string>(std::move(result));
 }

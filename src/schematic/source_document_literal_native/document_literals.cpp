@@ -11,6 +11,7 @@
 #include "sch/schdoc/schdoc_document.hpp"
 #include "schematic/source_document_literal_native/document_formula.hpp"
 #include "schematic/source_parameter_context/parameter_display.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_document_literal_native {
 
@@ -94,7 +95,7 @@ NativeImportResult<void> substitute_sheet_name(FrameFormulaState& state, std::u1
     return std::unexpected(frame_refusal(state, "unqualified_native_recursive_document_parameter"));
   }
   if (auto checked = source_parameter_context::check_paint_text_units(text); !checked) {
-    return std::unexpected(checked.error());
+    return platform::forward_error(checked);
   }
   if (text.empty()) return {};
   return replace_frame_token(state, token, text);
@@ -251,7 +252,7 @@ NativeImportResult<void> substitute_frame_formula(FrameFormulaState& state, std:
       }
     }
     auto value = evaluate_document_formula(context, formula, state.view(), state.sink(), state.page_work());
-    if (!value) return std::unexpected(value.error());
+    if (!value) return platform::forward_error(value);
     if (!*value || (*value)->empty()) return {};
     return replace_frame_token(state, token, **value);
   }

@@ -5,6 +5,7 @@
 #include "sch/primitives/label_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "schematic/source_parameter_context/parameter_display.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_document_literal_native {
 
@@ -108,7 +109,7 @@ NativeImportResult<DocumentValue> resolve_document_name(const DocumentLiteralCon
       }
       if (candidate != nullptr) {
         auto value = check_document_parameter_value(s, parameter_text(*candidate));
-        if (!value) return std::unexpected(value.error());
+        if (!value) return platform::forward_error(value);
         return DocumentValue(DisplayText::borrowed(*value));
       }
       if (visited >= index.owners.size() || !index.owners[visited].present) break;
@@ -120,7 +121,7 @@ NativeImportResult<DocumentValue> resolve_document_name(const DocumentLiteralCon
   const RuntimeSystemService* service = context.service;
   if (service != nullptr && service->has_document_path() && service->has_project_name()) {
     auto prepared = source_parameter_context::resolve_prepared_parameter_name(*service, name, document, s);
-    if (!prepared) return std::unexpected(prepared.error());
+    if (!prepared) return platform::forward_error(prepared);
     if (!*prepared) return std::unexpected(refused_name(s, "unqualified_prepared_parameter_lower_scope_or_expression"));
     return DocumentValue(std::move(**prepared));
   }
@@ -150,7 +151,7 @@ NativeImportResult<DocumentValue> resolve_document_name(const DocumentLiteralCon
   }
   if (candidate == nullptr) {
     auto value = find_project_parameter(project, name, s);
-    if (!value) return std::unexpected(value.error());
+    if (!value) return platform::forward_error(value);
     if (!*value) return DocumentValue();
     return DocumentValue(DisplayText::borrowed(**value));
   }
@@ -158,19 +159,19 @@ NativeImportResult<DocumentValue> resolve_document_name(const DocumentLiteralCon
     // The document's own cells, so that every special string of it shows the same instant.
     auto& cells = service->datetime();
     auto text = marked == Marked::Date ? cells.current_date_text() : cells.current_time_text();
-    if (!text) return std::unexpected(text.error());
+    if (!text) return platform::forward_error(text);
     if (!text->empty()) return DocumentValue(DisplayText::owned(std::string(*text)));
   } else if (marked == Marked::DocumentName) {
     auto text = source_parameter_context::parameter_document_basename(*service);
-    if (!text) return std::unexpected(text.error());
+    if (!text) return platform::forward_error(text);
     if (!text->empty()) return DocumentValue(DisplayText::owned(std::string(*text)));
   }
   const std::string_view text = parameter_text(*candidate);
   auto checked = check_document_parameter_value(s, text);
-  if (!checked) return std::unexpected(checked.error());
+  if (!checked) return platform::forward_error(checked);
   if (text.empty() || is_star_text(text)) {
     auto project_value = find_project_parameter(project, name, s);
-    if (!project_value) return std::unexpected(project_value.error());
+    if (!project_value) return platform::forward_error(project_value);
     if (*project_value && **project_value != text) {
       return std::unexpected(refused_name(s, "unqualified_native_document_parameter_lower_scope"));
     }

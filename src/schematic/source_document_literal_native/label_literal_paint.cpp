@@ -10,6 +10,7 @@
 #include "schematic/source_document_literal_native/document_formula.hpp"
 #include "schematic/source_document_literal_native/label_literal_text.hpp"
 #include "schematic/source_text/source_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_document_literal_native {
 
@@ -71,36 +72,36 @@ NativeImportResult<void> paint_label_text(Slot slot, const SourceView& view, std
   }
   if (view.native_font_flag == 0) {
     auto normalised = native(registry.normalized_font_identity(slot, identity, turns * 90));
-    if (!normalised) return std::unexpected(normalised.error());
+    if (!normalised) return platform::forward_error(normalised);
     identity = *normalised;
   }
   auto realized = native(registry.realize_font(slot, identity));
-  if (!realized) return std::unexpected(realized.error());
+  if (!realized) return platform::forward_error(realized);
   identity = *realized;
 
   const paint_ir::Brush brush = solid_brush(native_color_to_rgba_hex(color));
   if (!text.empty()) {
     auto font_cost = native(registry.paint_font_cost(identity));
-    if (!font_cost) return std::unexpected(font_cost.error());
+    if (!font_cost) return platform::forward_error(font_cost);
     auto cost = native(text_command_cost(text, *font_cost, brush, link, {}));
-    if (!cost) return std::unexpected(cost.error());
+    if (!cost) return platform::forward_error(cost);
     if (auto fits = native(sink.check_cost_with_bounds(*cost)); !fits) return fits;
   } else if (auto fits = native(sink.check_cost(PaintCost{})); !fits) {
     return fits;
   }
 
   auto size = native(registry.measure_text(slot, identity, utf16_prefix(text, FontRegistry::kMaxMeasuredUnits), false));
-  if (!size) return std::unexpected(size.error());
+  if (!size) return platform::forward_error(size);
   const NativeIntPoint anchor = native_int_point(label.graphical.location);
   auto box = native(justified_text_box(slot, anchor, *size, label.justification.value, turns));
-  if (!box) return std::unexpected(box.error());
+  if (!box) return platform::forward_error(box);
   if (text.empty()) return {};
 
   const TextPoint raised = raised_anchor_point(box_corner(*box, turns), size->height, turns);
   auto frame = native(registry.font_frame(identity, slot, static_cast<double>(turns * 90)));
-  if (!frame) return std::unexpected(frame.error());
+  if (!frame) return platform::forward_error(frame);
   auto mapped = native(view.frame.map_point_mil(slot, raised.x, raised.y));
-  if (!mapped) return std::unexpected(mapped.error());
+  if (!mapped) return platform::forward_error(mapped);
   paint_ir::DrawText command;
   command.anchor_mil = {mapped->x, mapped->y};
   command.text = std::string(text);
@@ -113,7 +114,7 @@ NativeImportResult<void> paint_plain_label(Slot slot, const SourceView& view, st
                                            const std::optional<paint_ir::PaintSource>& link,
                                            FontRegistry& registry, PaintSink& sink) {
   auto shown = plain_label_text(slot, view);
-  if (!shown) return std::unexpected(shown.error());
+  if (!shown) return platform::forward_error(shown);
   return paint_label_text(slot, view, color, link, *label_at(*view.document, slot), shown->text, registry, sink);
 }
 
@@ -123,7 +124,7 @@ NativeImportResult<void> paint_literal_label(Slot slot, const SourceView& view, 
                                              FontRegistry& registry, PaintSink& sink,
                                              const DocumentFormulaPage* page_work) {
   auto shown = literal_label_text(slot, view, context, sink, page_work);
-  if (!shown) return std::unexpected(shown.error());
+  if (!shown) return platform::forward_error(shown);
   return paint_label_text(slot, view, shown->formula ? formula_color : color, link, *label_at(*view.document, slot),
                           shown->text, registry, sink);
 }

@@ -4,6 +4,7 @@
 #include "sch/primitives/label_records.hpp"
 #include "schematic/source_document_literal_native/document_formula.hpp"
 #include "schematic/source_document_literal_native/document_literals.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_document_literal_native {
 
@@ -42,7 +43,7 @@ NativeImportResult<void> check_literal_label_receiver(const DocumentLiteralConte
 }
 
 NativeImportResult<LabelLiteralText> plain_label_text(Slot slot, const SourceView& view) {
-  if (auto admitted = admit_label_view(view); !admitted) return std::unexpected(admitted.error());
+  if (auto admitted = admit_label_view(view); !admitted) return platform::forward_error(admitted);
   const sch::LabelRecord* label = label_at(*view.document, slot);
   if (label == nullptr) return std::unexpected(NativeImportError::invalid_source("native Label source differs"));
   if (starts_formula(label_text(*label))) {
@@ -54,13 +55,13 @@ NativeImportResult<LabelLiteralText> plain_label_text(Slot slot, const SourceVie
 NativeImportResult<LabelLiteralText> literal_label_text(Slot slot, const SourceView& view,
                                                         const DocumentLiteralContext& context, const PaintSink& sink,
                                                         const DocumentFormulaPage* page_work) {
-  if (auto admitted = admit_label_view(view); !admitted) return std::unexpected(admitted.error());
+  if (auto admitted = admit_label_view(view); !admitted) return platform::forward_error(admitted);
   const sch::LabelRecord* label = label_at(*view.document, slot);
   if (label == nullptr) {
     return std::unexpected(NativeImportError::invalid_source("document Label painter received different family"));
   }
   if (auto receiver = check_literal_label_receiver(context, *label, view.document, view.root); !receiver) {
-    return std::unexpected(receiver.error());
+    return platform::forward_error(receiver);
   }
   const std::string_view stored = label_text(*label);
   const SourceDocument& document = *context.document;
@@ -81,7 +82,7 @@ NativeImportResult<LabelLiteralText> literal_label_text(Slot slot, const SourceV
       if (!mentions) {
         const auto* appearance = mentions.error().appearance();
         if (appearance == nullptr || appearance->slot != 0 || appearance->reason != kExpressionSyntax) {
-          return std::unexpected(mentions.error());
+          return platform::forward_error(mentions);
         }
       } else if (*mentions && (!service.has_document_path() || !service.has_project_name())) {
         return shown_text(stored);
@@ -89,7 +90,7 @@ NativeImportResult<LabelLiteralText> literal_label_text(Slot slot, const SourceV
     }
   }
   if (auto receiver = check_literal_label_receiver(context, *label, view.document, view.root); !receiver) {
-    return std::unexpected(receiver.error());
+    return platform::forward_error(receiver);
   }
 
   if (!starts_formula(stored) || stored == "=CalculateFormula") return shown_text(stored);
@@ -97,7 +98,7 @@ NativeImportResult<LabelLiteralText> literal_label_text(Slot slot, const SourceV
     return std::unexpected(NativeImportError::unsupported(context.text_slot, "unqualified_native_document_special_context"));
   }
   auto value = evaluate_document_formula(context, stored, view, sink, page_work);
-  if (!value) return std::unexpected(value.error());
+  if (!value) return platform::forward_error(value);
   // A special string whose value is empty draws nothing; one without a value shows as stored.
   if (!*value) return shown_text(stored);
   const bool formula = starts_formula(**value);

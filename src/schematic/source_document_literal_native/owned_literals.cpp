@@ -5,6 +5,7 @@
 #include "sch/primitives/parameter_records.hpp"
 #include "schematic/source_component_native/source_component_native.hpp"
 #include "schematic/source_parameter_context/parameter_display.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_document_literal_native {
 
@@ -42,7 +43,7 @@ NativeImportResult<std::optional<std::string_view>> owned_answer(Slot slot, std:
     return std::unexpected(NativeImportError::unsupported(slot, "unqualified_native_recursive_owned_parameter"));
   }
   if (auto checked = source_parameter_context::check_paint_text_units(text); !checked) {
-    return std::unexpected(checked.error());
+    return platform::forward_error(checked);
   }
   return std::optional<std::string_view>(text);
 }
@@ -104,7 +105,7 @@ NativeImportResult<OwnedLiteralContext> owned_literal_context(Slot slot, const S
     if (o >= document.slot_count()) return refuse("unqualified_native_object_parameter_container");
     if (document.is_kind(o, V::Component)) {
       if (auto scalars = source_component_native::read_component_part_scalars(document, o); !scalars) {
-        return std::unexpected(scalars.error());
+        return platform::forward_error(scalars);
       }
       component_met = true;
     } else if (!document.is_kind(o, V::Pin)) {
@@ -136,7 +137,7 @@ NativeImportResult<std::optional<std::string_view>> resolve_owned_literal(const 
     std::optional<Slot> comment;
     if (component) {
       auto fields = source_component_native::find_component_designator_and_comment(document, b);
-      if (!fields) return std::unexpected(fields.error());
+      if (!fields) return platform::forward_error(fields);
       if (!fields->second) {
         return std::unexpected(NativeImportError::unsupported(p, "unqualified_native_constructor_comment_source"));
       }
@@ -218,13 +219,13 @@ NativeImportResult<std::optional<DisplayText>> PreparedParameterReceiver::evalua
   const OptionalSlot owner = owner_of(*document_, slot_);
   if (owner.present && (document_->is_kind(owner.slot, V::Component) || document_->is_kind(owner.slot, V::Pin))) {
     auto context = owned_literal_context(slot_, *document_, 0, project_);
-    if (!context) return std::unexpected(context.error());
+    if (!context) return platform::forward_error(context);
     auto found = resolve_owned_literal(*context, name);
-    if (!found) return std::unexpected(found.error());
+    if (!found) return platform::forward_error(found);
     if (*found) return std::optional<DisplayText>(DisplayText::owned(std::string(**found)));
   }
   auto prepared = source_parameter_context::resolve_prepared_parameter_name(*service_, name, *document_, slot_);
-  if (!prepared) return std::unexpected(prepared.error());
+  if (!prepared) return platform::forward_error(prepared);
   if (!*prepared) {
     return std::unexpected(NativeImportError::unsupported(slot_, "unqualified_prepared_parameter_lower_scope_or_expression"));
   }
@@ -250,11 +251,11 @@ NativeImportResult<std::optional<DisplayText>> OwnedLiteralEvaluator::evaluate(c
     return std::unexpected(NativeImportError::unsupported(slot, "unqualified_native_owned_parameter_expression_syntax"));
   }
   auto found = resolve_owned_literal(context_, name);
-  if (!found) return std::unexpected(found.error());
+  if (!found) return platform::forward_error(found);
   if (*found) return std::optional<DisplayText>(DisplayText::borrowed(**found));
   if (core::eq_ignore_case(name, "Value")) {
     auto free = check_value_parameter_scope(context_);
-    if (!free) return std::unexpected(free.error());
+    if (!free) return platform::forward_error(free);
     if (*free) return std::optional<DisplayText>(DisplayText::borrowed("=Value"));
   }
   return std::unexpected(NativeImportError::unsupported(slot, kLowerScope));

@@ -14,6 +14,7 @@
 #include "text/ttf_metrics/opened_face.hpp"
 #include "text/ttf_metrics/synthetic_italic.hpp"
 #include "text/ttf_metrics/variation_instance.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -285,9 +286,9 @@ SourceRenderResult<FontIdentityId> FontRegistry::realize_font(std::uint64_t slot
   if (identity < metrics_.size() && metrics_[identity]) return identity;
   if (identity >= identities_.size()) return std::unexpected(font_geometry_refusal("unregistered native font identity"));
   auto request = realization_request(identities_[identity]);
-  if (!request) return std::unexpected(request.error());
+  if (!request) return platform::forward_error(request);
   auto face = resolve_face(slot, *request);
-  if (!face) return std::unexpected(face.error());
+  if (!face) return platform::forward_error(face);
 
   auto loaded = text::ttf_metrics::parse_font_tables(face->path, face->face_name);
   if (!loaded) {
@@ -309,7 +310,7 @@ SourceRenderResult<FontIdentityId> FontRegistry::realize_font(std::uint64_t slot
     line_space_ratio = static_cast<double>(static_cast<float>(tables.line_height - cell) /
                                            static_cast<float>(tables.line_height));
     auto name = localized_font_family(slot, face->path, face->family);
-    if (!name) return std::unexpected(name.error());
+    if (!name) return platform::forward_error(name);
     localized = std::move(*name);
   }
   const double native_size = static_cast<double>(request->size * 100000);

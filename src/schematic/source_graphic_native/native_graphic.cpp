@@ -22,6 +22,7 @@
 #include "schematic/source_pie_native/native_pie.hpp"
 #include "schematic/source_polygon_native/native_polygon.hpp"
 #include "schematic/source_polyline_decorated_native/decorated_polyline.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -164,7 +165,7 @@ SourceRenderResult<void> paint_native_graphic(const SourceDocument& document, Sl
       const sch::GraphicalCommon& graphical = record->variant() == V::Arc ? record->get_if<V::Arc>()->graphical
                                                                           : record->get_if<V::EllipticalArc>()->graphical;
       auto bounds = prepare_arc_bounds(slot, view);
-      if (!bounds) return std::unexpected(bounds.error());
+      if (!bounds) return platform::forward_error(bounds);
       const std::uint32_t color = colors_of(graphical).first;
       if (record->variant() == V::Arc) return paint_native_arc(slot, view, sink, color, *bounds);
       return paint_native_elliptical_arc(slot, view, color, *bounds, sink);
@@ -187,7 +188,7 @@ SourceRenderResult<void> paint_native_graphic(const SourceDocument& document, Sl
                                                     sheet_area);
       if (!painters.image) return graphic_appearance(slot, "unimplemented_source_family");
       auto reason = painters.image(slot, view, fonts, images, color, emf_playback, sink);
-      if (!reason) return std::unexpected(reason.error());
+      if (!reason) return platform::forward_error(reason);
       return {};
     }
     default: return graphic_appearance(slot, "unimplemented_source_family");

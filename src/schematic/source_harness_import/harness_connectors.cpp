@@ -2,6 +2,7 @@
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
 
 #include <algorithm>
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -39,7 +40,7 @@ HarnessPrimary harness_primary_position(std::int32_t stored, std::int32_t edge) 
 }
 
 SourceRenderResult<HarnessConnectorGeometry> native_harness_connector_at(Slot slot, const SourceDocument& document) {
-  if (auto ok = check_receiver(slot, document); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_receiver(slot, document); !ok) return platform::forward_error(ok);
   const auto* connector = document.records[slot]->get_if<V::HarnessConnector>();
   if (connector == nullptr) return std::unexpected(invalid_source_refusal("native HarnessConnector getter receiver differs"));
   if (!owner_of(slot, document).is(0) || !document.is_kind(0, V::Sheet)) {
@@ -67,13 +68,13 @@ SourceRenderResult<HarnessConnectorGeometry> native_harness_connector_at(Slot sl
 }
 
 SourceRenderResult<HarnessEntryPlacement> native_harness_entry_owner(Slot slot, const SourceDocument& document) {
-  if (auto ok = check_receiver(slot, document); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_receiver(slot, document); !ok) return platform::forward_error(ok);
   const auto* entry = document.records[slot]->get_if<V::HarnessEntry>();
   if (entry == nullptr) return std::unexpected(invalid_source_refusal("native HarnessEntry getter receiver differs"));
   const auto owner = owner_of(slot, document);
   if (!owner.present) return std::unexpected(invalid_source_refusal("native HarnessEntry owner is absent"));
   auto connector = native_harness_connector_at(owner.slot, document);
-  if (!connector) return std::unexpected(connector.error());
+  if (!connector) return platform::forward_error(connector);
   const HarnessConnectorGeometry& c = *connector;
   HarnessEntryPlacement e;
   e.record = entry;
@@ -92,12 +93,12 @@ SourceRenderResult<HarnessEntryPlacement> native_harness_entry_owner(Slot slot, 
 
 SourceRenderResult<HarnessTypeBinding> native_harness_type_of(Slot slot, const SourceDocument& document) {
   if (auto connector = native_harness_connector_at(slot, document); !connector) {
-    return std::unexpected(connector.error());
+    return platform::forward_error(connector);
   }
   const auto bound = document.harness_type[slot];
   if (!bound.present) return std::unexpected(appearance_refusal(slot, "unimplemented_native_factory_harness_type_field"));
   const Slot t = bound.slot;
-  if (auto ok = check_receiver(t, document); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_receiver(t, document); !ok) return platform::forward_error(ok);
   if (document.role_of(t) != source_document::SourceItemRole::HarnessType || !owner_of(t, document).is(slot)) {
     return std::unexpected(invalid_source_refusal("native HarnessType binding differs"));
   }

@@ -4,6 +4,7 @@
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "schematic/source_text/source_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -29,19 +30,19 @@ SourceRenderResult<void> paint_harness_type_label(Slot slot, const SourceView& v
   }
   const auto turns = static_cast<std::int64_t>(label.quarter_turns & 3);
   auto font = registry.realize_normalized_font(slot, registry.native_font_identity(label.font_id), turns * 90);
-  if (!font) return std::unexpected(font.error());
+  if (!font) return platform::forward_error(font);
   if (label.text.empty()) return {};
   const paint_ir::Brush brush = solid_brush(native_color_to_rgba_hex(formula ? label.formula_color : label.color));
   const std::optional<paint_ir::PaintSource>& source = view.source_links[slot];
   auto font_cost = registry.paint_font_cost(*font);
-  if (!font_cost) return std::unexpected(font_cost.error());
+  if (!font_cost) return platform::forward_error(font_cost);
   auto cost = text_command_cost(label.text, *font_cost, brush, source, {});
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = sink.check_cost_with_bounds(*cost); !fits) return fits;
   const NativeIntPoint corner =
       rect_anchor_point(label.anchor_box, static_cast<std::int64_t>(label.anchor_corner & 3), label.vertical_anchor);
   auto size = registry.measure_text(slot, *font, core::utf8_to_utf16(label.text), false);
-  if (!size) return std::unexpected(size.error());
+  if (!size) return platform::forward_error(size);
   return emit_text_at(slot, view.frame, *font, turns, text_anchor_point(corner, *size, 8, turns), std::string(label.text),
                       brush, source, registry, sink);
 }

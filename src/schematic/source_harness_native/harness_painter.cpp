@@ -22,6 +22,7 @@
 #include "schematic/source_junction_steps/junction_steps.hpp"
 #include "schematic/source_nontext_native/native_emitters.hpp"
 #include "schematic/source_text/source_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -32,7 +33,7 @@ using V = sch::SchRecordVariant;
 #define NORVEX_HARNESS_TRY(expression)                          \
   do {                                                          \
     if (auto norvex_result = (expression); !norvex_result) {    \
-      return std::unexpected(std::move(norvex_result).error()); \
+      return platform::forward_error(norvex_result); \
     }                                                           \
   } while (false)
 
@@ -56,7 +57,7 @@ struct PreparedHarnessCommand {
 
 SourceRenderResult<void> add_harness_cost(PaintCost& total, const PaintCost& cost) {
   auto sum = add_paint_cost(total, cost);
-  if (!sum) return std::unexpected(sum.error());
+  if (!sum) return platform::forward_error(sum);
   total = *sum;
   return {};
 }
@@ -69,21 +70,21 @@ SourceRenderResult<std::vector<PreparedHarnessCommand>> connector_commands(Slot 
   const std::int32_t edge = g.side <= 1 ? g.height : g.width;
   const std::int32_t depth = g.side <= 1 ? g.width : g.height;
   auto points = harness_body_points(g.side, {g.connection_x, g.connection_y}, g.primary, edge, depth, g.brace_radius);
-  if (!points) return std::unexpected(points.error());
+  if (!points) return platform::forward_error(points);
   auto mapped = map_native_points(std::span<const NativeIntPoint>(*points), view.frame, slot);
-  if (!mapped) return std::unexpected(mapped.error());
+  if (!mapped) return platform::forward_error(mapped);
 
   const std::string body_text = harness_body_color_text(body);
   auto outline = class_pen_stroke(slot, view.frame, body_text, 0, 0);
-  if (!outline) return std::unexpected(outline.error());
+  if (!outline) return platform::forward_error(outline);
   auto pen = harness_outline_pen(slot, view.frame, native_color_to_rgba_hex(border), line_width);
-  if (!pen) return std::unexpected(pen.error());
+  if (!pen) return platform::forward_error(pen);
 
   std::vector<PreparedHarnessCommand> out;
   out.reserve(8);
   const auto polygon = [&](paint_ir::FilledPaint paint) -> SourceRenderResult<void> {
     auto cost = polygons_command_cost(mapped->size(), paint, sink);
-    if (!cost) return std::unexpected(cost.error());
+    if (!cost) return platform::forward_error(cost);
     out.push_back({paint_ir::PaintCommand{paint_ir::DrawPolygons{{*mapped}, std::move(paint), sink.current_group_source()},
                                           {}},
                    *cost});
@@ -93,16 +94,16 @@ SourceRenderResult<std::vector<PreparedHarnessCommand>> connector_commands(Slot 
   NORVEX_HARNESS_TRY(polygon(paint_ir::StrokePaint{*outline}));
 
   auto style = stroke_cost(*pen);
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   const HarnessBrace brace =
       harness_connector_brace(g.side, g.x, g.y, g.width, g.height, g.primary, g.brace_radius);
   auto diameter = view.frame.map_pen_width(slot, static_cast<std::int64_t>(g.brace_radius) * 2);
-  if (!diameter) return std::unexpected(diameter.error());
+  if (!diameter) return platform::forward_error(diameter);
   for (const HarnessBraceArc& arc : brace.arcs) {
     auto cost = draw_arc_cost(*style, sink.current_group_source(), {});
-    if (!cost) return std::unexpected(cost.error());
+    if (!cost) return platform::forward_error(cost);
     auto centre = view.frame.map_point_mil(slot, arc.centre.x, arc.centre.y);
-    if (!centre) return std::unexpected(centre.error());
+    if (!centre) return platform::forward_error(centre);
     out.push_back({paint_ir::PaintCommand{paint_ir::DrawArc{{centre->x, centre->y},
                                                             diameter->transformed_width_mil,
                                                             diameter->transformed_width_mil,
@@ -115,10 +116,10 @@ SourceRenderResult<std::vector<PreparedHarnessCommand>> connector_commands(Slot 
   }
   for (const HarnessBraceStem& stem : brace.stems) {
     auto cost = draw_lines_cost(2, *style, sink.current_group_source(), {});
-    if (!cost) return std::unexpected(cost.error());
+    if (!cost) return platform::forward_error(cost);
     const std::array<NativeIntPoint, 2> ends{stem.from, stem.to};
     auto line = map_native_points(std::span<const NativeIntPoint>(ends), view.frame, slot);
-    if (!line) return std::unexpected(line.error());
+    if (!line) return platform::forward_error(line);
     out.push_back({paint_ir::PaintCommand{paint_ir::DrawLines{std::move(*line), *pen, sink.current_group_source()}, {}},
                    *cost});
   }
@@ -157,7 +158,7 @@ HarnessEntryText entry_text_start(const HarnessEntryPlacement& e, std::int32_t h
 SourceRenderResult<void> paint_entry(const SourceDocument& document, Slot e, const SourceView& view,
                                      std::uint32_t sheet_area, FontRegistry& fonts, PaintSink& sink) {
   auto placement = native_harness_entry_owner(e, document);
-  if (!placement) return std::unexpected(placement.error());
+  if (!placement) return platform::forward_error(placement);
   const sch::HarnessEntry& entry = *placement->record;
   const std::uint32_t color = harness_masked(view, e) ? source_document::mask_dimmed_color(true, 0, harness_masked_sheet_color(sheet_area))
                                               : static_cast<std::uint32_t>(entry.text_color.value);
@@ -178,8 +179,8 @@ SourceRenderResult<void> paint_entry(const SourceDocument& document, Slot e, con
   const std::int64_t font_id = entry.text_font_id.value;
   const FontIdentityId identity = font_id != 0 ? fonts.native_font_identity(font_id) : fonts.registered_identities().front();
   auto font = fonts.realize_font(e, identity);
-  if (!font) return std::unexpected(font.error());
-  if (auto vertical = fonts.font_is_vertical(*font); !vertical) return std::unexpected(vertical.error());
+  if (!font) return platform::forward_error(font);
+  if (auto vertical = fonts.font_is_vertical(*font); !vertical) return platform::forward_error(vertical);
   const std::string color_text = native_color_to_rgba_hex(color);
   const paint_ir::Brush brush = solid_brush(color_text);
   const std::optional<paint_ir::PaintSource>& source = view.source_links[e];
@@ -188,9 +189,9 @@ SourceRenderResult<void> paint_entry(const SourceDocument& document, Slot e, con
   std::optional<PaintCost> text_cost;
   if (!name.empty() && !negated) {
     auto font_cost = fonts.paint_font_cost(*font);
-    if (!font_cost) return std::unexpected(font_cost.error());
+    if (!font_cost) return platform::forward_error(font_cost);
     auto cost = text_command_cost(name, *font_cost, brush, source, {});
-    if (!cost) return std::unexpected(cost.error());
+    if (!cost) return platform::forward_error(cost);
     PaintCost checked = *cost;
     NORVEX_HARNESS_TRY(sink.check_cost_with_bounds(checked));
     text_cost = *cost;
@@ -199,7 +200,7 @@ SourceRenderResult<void> paint_entry(const SourceDocument& document, Slot e, con
   const std::u16string_view measured =
       std::u16string_view(units).substr(0, std::min(units.size(), FontRegistry::kMaxMeasuredUnits));
   auto extent = fonts.measure_text(e, *font, measured, false);
-  if (!extent) return std::unexpected(extent.error());
+  if (!extent) return platform::forward_error(extent);
   const double height = extent->height;
   if (!std::isfinite(height) || height < -2147483648.0 || height >= 2147483648.0) {
     return std::unexpected(appearance_refusal(e, "unqualified_harness_entry_height_cast"));
@@ -210,9 +211,9 @@ SourceRenderResult<void> paint_entry(const SourceDocument& document, Slot e, con
 
   auto dot = view.frame.map_rounded_rect(e, placement->x, placement->y, kEntryDotRadius, kEntryDotRadius,
                                          kEntryDotRadius, kEntryDotRadius);
-  if (!dot) return std::unexpected(dot.error());
+  if (!dot) return platform::forward_error(dot);
   auto rim = class_pen_stroke(e, view.frame, color_text, 0, 0);
-  if (!rim) return std::unexpected(rim.error());
+  if (!rim) return platform::forward_error(rim);
   NORVEX_HARNESS_TRY(emit_native_rounded_rect(sink, *dot, paint_ir::FillPaint{brush}));
   NORVEX_HARNESS_TRY(emit_native_rounded_rect(sink, *dot, paint_ir::StrokePaint{std::move(*rim)}));
   if (negated) return std::unexpected(appearance_refusal(e, "unimplemented_harness_entry_negation"));
@@ -247,7 +248,7 @@ FontRegistry& type_layout_registry(FontRegistry& page, const sch::schdoc::SchDoc
 SourceRenderResult<void> paint_type(const SourceDocument& document, Slot connector, const SourceView& view,
                                     std::uint32_t sheet_area, FontRegistry& fonts, PaintSink& sink) {
   auto bound = native_harness_type_of(connector, document);
-  if (!bound) return std::unexpected(bound.error());
+  if (!bound) return platform::forward_error(bound);
   const Slot t = bound->slot;
   const sch::TextItemRecord& type = *bound->record;
   const std::string_view text = type.text.value.view();
@@ -260,14 +261,14 @@ SourceRenderResult<void> paint_type(const SourceDocument& document, Slot connect
   // the drawing itself realizes its font in the page's registry.
   FontRegistry& layout = type_layout_registry(fonts, *view.source, type.font_id.value, fresh_layout);
   auto font = layout.realize_normalized_font(t, layout.native_font_identity(type.font_id.value), turns * 90);
-  if (!font) return std::unexpected(font.error());
+  if (!font) return platform::forward_error(font);
   const std::u16string units = core::utf8_to_utf16(text);
   const std::u16string_view measured =
       std::u16string_view(units).substr(0, std::min(units.size(), FontRegistry::kMaxMeasuredUnits));
   auto extent = layout.measure_text(t, *font, measured, false);
-  if (!extent) return std::unexpected(extent.error());
+  if (!extent) return platform::forward_error(extent);
   auto box = justified_text_box(t, native_int_point(type.location), *extent, type.justification.value, turns);
-  if (!box) return std::unexpected(box.error());
+  if (!box) return platform::forward_error(box);
 
   NORVEX_HARNESS_TRY(begin_source_group(t, view.source_links, view_slot_count(view), sink));
   HarnessTypeLabel label;
@@ -342,12 +343,12 @@ SourceRenderResult<std::array<NativeIntPoint, 15>> harness_body_points(std::uint
 SourceRenderResult<void> paint_native_harness(const SourceDocument& document, Slot slot, const SourceView& view,
                                               FontRegistry& fonts, PaintSink& sink) {
   auto geometry = native_harness_connector_at(slot, document);
-  if (!geometry) return std::unexpected(geometry.error());
+  if (!geometry) return platform::forward_error(geometry);
   const sch::HarnessConnector& connector = *geometry->record;
   std::uint32_t border = harness_own_color(connector.graphical.color.value);
   std::uint32_t body = harness_own_color(connector.graphical.area_color.value);
   auto sheet_area = sheet_area_color(document);
-  if (!sheet_area) return std::unexpected(sheet_area.error());
+  if (!sheet_area) return platform::forward_error(sheet_area);
   NORVEX_HARNESS_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
   // The record layer refuses any other side; one outside 0 to 3 here is a broken invariant,
   // reported rather than drawn.
@@ -365,7 +366,7 @@ SourceRenderResult<void> paint_native_harness(const SourceDocument& document, Sl
   if (!owned_here) return std::unexpected(appearance_refusal(slot, kHarnessOwnerContext));
 
   auto commands = connector_commands(slot, view, *geometry, line_width, border, body, sink);
-  if (!commands) return std::unexpected(commands.error());
+  if (!commands) return platform::forward_error(commands);
   PaintCost total;
   for (const PreparedHarnessCommand& prepared : *commands) NORVEX_HARNESS_TRY(add_harness_cost(total, prepared.cost));
   NORVEX_HARNESS_TRY(sink.check_cost_with_bounds(total));

@@ -10,6 +10,7 @@
 #include "schematic/native_sheet_param_witness/stored_field_witness.hpp"
 #include "schematic/paint_validation/identity/source_identity.hpp"
 #include "schematic/source_document/source_kind_codes.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_identity {
 
@@ -150,7 +151,7 @@ NativeImportResult<std::vector<std::optional<SourceIdentity>>> compute_source_id
       at = up;
     }
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
-      if (auto ok = identify(*it); !ok) return std::unexpected(ok.error());
+      if (auto ok = identify(*it); !ok) return platform::forward_error(ok);
       mark[*it] = 2;
     }
   }

@@ -9,6 +9,7 @@
 #include "schematic/native_shape_frame/native_coordinates.hpp"
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -32,9 +33,9 @@ SourceRenderResult<float> witnessed_scale(Slot slot, const sch::SchRecord& recor
     return std::unexpected(appearance_refusal(slot, kWitness));
   }
   auto whole = parse_original_integer(slot, raw_scale);
-  if (!whole) return std::unexpected(whole.error());
+  if (!whole) return platform::forward_error(whole);
   auto fraction = parse_original_integer(slot, fields.get("ScaleFactor_Frac"));
-  if (!fraction) return std::unexpected(fraction.error());
+  if (!fraction) return platform::forward_error(fraction);
   const std::int32_t v = wrapping_add_i32(wrapping_mul_i32(static_cast<std::int16_t>(*whole), 100000), *fraction);
   if (v != native_coordinate(symbol.scale_factor)) return std::unexpected(appearance_refusal(slot, kWitness));
   const float s = static_cast<float>(v) / 100000.0F / 10.0F;
@@ -76,13 +77,13 @@ SourceRenderResult<void> paint_native_ieee_symbol(Slot slot, const SourceView& v
     if (!symbol->scale_factor_present) return std::unexpected(appearance_refusal(slot, kTransform));
   } else {
     auto witnessed = witnessed_scale(slot, *record, *symbol);
-    if (!witnessed) return std::unexpected(witnessed.error());
+    if (!witnessed) return platform::forward_error(witnessed);
     s = *witnessed;
   }
   const NativeShapeFrame& frame = view.frame;
   if (!frame.flip_y) return std::unexpected(appearance_refusal(slot, "unsupported_native_font_frame"));
   auto widths = scaled_widths(slot, frame, wire_pen_width(symbol->line_width), s);
-  if (!widths) return std::unexpected(widths.error());
+  if (!widths) return platform::forward_error(widths);
   const paint_ir::Stroke stroke = native_width_stroke(native_color_to_rgba_hex(color), *widths, frame.divisor);
   const paint_ir::FilledPaint fill =
       paint_ir::PolygonFill{solid_brush(native_color_to_rgba_hex(0xFFFCF8)), paint_ir::PaintFillRule::Alternate};
@@ -91,20 +92,20 @@ SourceRenderResult<void> paint_native_ieee_symbol(Slot slot, const SourceView& v
   PaintCost fill_cost, line_cost;
   if (polygon) {
     auto f = polygons_command_cost(3, fill, sink);
-    if (!f) return std::unexpected(f.error());
+    if (!f) return platform::forward_error(f);
     auto o = polygons_command_cost(3, outline, sink);
-    if (!o) return std::unexpected(o.error());
+    if (!o) return platform::forward_error(o);
     fill_cost = *f;
     line_cost = *o;
   } else {
     auto style = stroke_cost(stroke);
-    if (!style) return std::unexpected(style.error());
+    if (!style) return platform::forward_error(style);
     auto c = draw_lines_cost(shape.size(), *style, sink.current_group_source(), {});
-    if (!c) return std::unexpected(c.error());
+    if (!c) return platform::forward_error(c);
     line_cost = *c;
   }
   auto total = add_paint_cost(fill_cost, line_cost);
-  if (!total) return std::unexpected(total.error());
+  if (!total) return platform::forward_error(total);
   if (auto fits = sink.check_cost_with_bounds(*total); !fits) return fits;
   if (symbol->orientation < 0 || symbol->orientation > 3) {
     return std::unexpected(geometry_refusal("IEEE cardinal orientation differs"));
@@ -128,7 +129,7 @@ SourceRenderResult<void> paint_native_ieee_symbol(Slot slot, const SourceView& v
     if (mirror) rx = -rx;
     if (s != 1.0F) rx *= s, ry *= s;
     auto mil = frame.map_point_mil(slot, rx + ax, ry + ay);
-    if (!mil) return std::unexpected(mil.error());
+    if (!mil) return platform::forward_error(mil);
     points.push_back({mil->x, mil->y});
   }
   if (polygon) {

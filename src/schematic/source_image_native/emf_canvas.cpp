@@ -9,6 +9,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "platform/memory.hpp"
 #include "schematic/managed_matrix/managed_matrix.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -51,17 +52,17 @@ SourceRenderResult<std::int32_t> emf_fixed_coordinate(std::uint64_t slot, float 
 SourceRenderResult<EmfFixedPoint> map_emf_point(std::uint64_t slot, EmfAxisScales scales, std::int32_t x,
                                                 std::int32_t y) {
   auto fx = emf_fixed_coordinate(slot, scales.sx, x);
-  if (!fx) return std::unexpected(fx.error());
+  if (!fx) return platform::forward_error(fx);
   auto fy = emf_fixed_coordinate(slot, scales.sy, y);
-  if (!fy) return std::unexpected(fy.error());
+  if (!fy) return platform::forward_error(fy);
   return EmfFixedPoint{*fx, *fy};
 }
 
 SourceRenderResult<EmfPixelRect> map_emf_rect(std::uint64_t slot, EmfAxisScales scales, const EmfPixelRect& logical) {
   auto top_left = map_emf_point(slot, scales, logical.left, logical.top);
-  if (!top_left) return std::unexpected(top_left.error());
+  if (!top_left) return platform::forward_error(top_left);
   auto bottom_right = map_emf_point(slot, scales, logical.right, logical.bottom);
-  if (!bottom_right) return std::unexpected(bottom_right.error());
+  if (!bottom_right) return platform::forward_error(bottom_right);
   return EmfPixelRect{emf_whole_pixel(top_left->x), emf_whole_pixel(top_left->y), emf_whole_pixel(bottom_right->x),
                       emf_whole_pixel(bottom_right->y)};
 }
@@ -169,7 +170,7 @@ SourceRenderResult<std::string> allocate_emf_scratch(std::uint64_t length) {
 
 SourceRenderResult<void> finish_emf_raster(std::uint32_t width, std::uint32_t height, std::string& scratch) {
   auto n = emf_raster_byte_length(width, height);
-  if (!n) return std::unexpected(n.error());
+  if (!n) return platform::forward_error(n);
   if (scratch.size() != *n) return scratch_length_differs();
   for (std::size_t at = 0; at < scratch.size(); at += 4) {
     unsigned char* p = reinterpret_cast<unsigned char*>(scratch.data()) + at;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <string>
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -30,7 +31,7 @@ SourceRenderResult<std::uint32_t> read_emf_u32(std::string_view record, std::uin
 
 SourceRenderResult<std::int32_t> read_emf_i32(std::string_view record, std::uint64_t offset) {
   auto word = read_emf_u32(record, offset);
-  if (!word) return std::unexpected(word.error());
+  if (!word) return platform::forward_error(word);
   return static_cast<std::int32_t>(*word);
 }
 
@@ -43,7 +44,7 @@ SourceRenderResult<std::uint16_t> read_emf_u16(std::string_view record, std::uin
 
 SourceRenderResult<float> read_emf_f32(std::string_view record, std::uint64_t offset) {
   auto word = read_emf_u32(record, offset);
-  if (!word) return std::unexpected(word.error());
+  if (!word) return platform::forward_error(word);
   return std::bit_cast<float>(*word);
 }
 

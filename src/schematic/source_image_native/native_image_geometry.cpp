@@ -13,6 +13,7 @@
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/source_image/svg_resource_check.hpp"
 #include "schematic/source_image_native/emf_record_reader.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -67,9 +68,9 @@ struct DeviceCorners {
 SourceRenderResult<DeviceCorners> device_corners(std::uint64_t slot, const NativeShapeFrame& frame,
                                                  const PlacementFrame& p) {
   auto a = frame.map_point(slot, p.x0, p.y0);
-  if (!a) return std::unexpected(a.error());
+  if (!a) return platform::forward_error(a);
   auto b = frame.map_point(slot, p.x1, p.y1);
-  if (!b) return std::unexpected(b.error());
+  if (!b) return platform::forward_error(b);
   return DeviceCorners{std::min(a->x, b->x), std::min(a->y, b->y), std::max(a->x, b->x), std::max(a->y, b->y)};
 }
 
@@ -173,7 +174,7 @@ SourceRenderResult<std::string_view> admit_emf_with_preview(std::uint64_t slot, 
   if (split->payload_format != sch::ImageFormat::Bmp || split->image_format != sch::ImageFormat::Emf) {
     return geometry_refusal(slot, kEmfPlaybackReason);
   }
-  if (auto framed = check_emf_framing(split->image); !framed) return std::unexpected(framed.error());
+  if (auto framed = check_emf_framing(split->image); !framed) return platform::forward_error(framed);
   if (payload.size() <= 53) {
     return std::unexpected(Error{Error::ResourceInvalidSource{"truncated BMP preview header"}});
   }
@@ -236,19 +237,19 @@ SourceRenderResult<std::uint32_t> emf_frame_extent_points(std::uint64_t slot, st
 }
 
 SourceRenderResult<PixelSize> native_emf_size(std::uint64_t slot, std::string_view emf) {
-  if (auto framed = check_emf_framing(emf); !framed) return std::unexpected(framed.error());
+  if (auto framed = check_emf_framing(emf); !framed) return platform::forward_error(framed);
   if (emf.size() <= 83) return std::unexpected(Error{Error::ResourceInvalidSource{"invalid embedded EMF header field"}});
   std::uint32_t fields[8] = {};
   const std::size_t offsets[8] = {24, 32, 72, 80, 28, 36, 76, 84};
   for (std::size_t i = 0; i < 8; ++i) {
     auto field = read_emf_header_field(emf, offsets[i]);
-    if (!field) return std::unexpected(field.error());
+    if (!field) return platform::forward_error(field);
     fields[i] = *field;
   }
   auto width = emf_frame_extent_points(slot, fields[0], fields[1], fields[2], fields[3]);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   auto height = emf_frame_extent_points(slot, fields[4], fields[5], fields[6], fields[7]);
-  if (!height) return std::unexpected(height.error());
+  if (!height) return platform::forward_error(height);
   return PixelSize{*width, *height};
 }
 
@@ -286,14 +287,14 @@ SourceRenderResult<PlacementFrame> image_placement_frame(std::uint64_t slot, con
 SourceRenderResult<DestinationRect> native_bitmap_destination(std::uint64_t slot, const NativeShapeFrame& frame,
                                                               const PlacementFrame& placement) {
   auto corners = device_corners(slot, frame, placement);
-  if (!corners) return std::unexpected(corners.error());
+  if (!corners) return platform::forward_error(corners);
   return to_mil(frame, *corners);
 }
 
 SourceRenderResult<DestinationRect> native_vector_destination(std::uint64_t slot, const NativeShapeFrame& frame,
                                                               const PlacementFrame& placement) {
   auto corners = device_corners(slot, frame, placement);
-  if (!corners) return std::unexpected(corners.error());
+  if (!corners) return platform::forward_error(corners);
   DeviceCorners c = *corners;
   const float width = c.x_hi - c.x_lo;
   const float height = c.y_hi - c.y_lo;
@@ -321,9 +322,9 @@ SourceRenderResult<ImageBorder> native_image_border(std::uint64_t slot, const Na
   const auto [cx, half_w] = axis(p.x0, p.x1);
   const auto [cy, half_h] = axis(p.y0, p.y1);
   auto rect = frame.map_rounded_rect(slot, cx, cy, half_w, half_h, 0, 0);
-  if (!rect) return std::unexpected(rect.error());
+  if (!rect) return platform::forward_error(rect);
   auto stroke = native_pen_stroke(slot, frame, border_color, kWirePenWidths[static_cast<std::size_t>(width_class)]);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   return ImageBorder{*rect, std::move(*stroke)};
 }
 

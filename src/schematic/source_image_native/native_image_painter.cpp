@@ -11,6 +11,7 @@
 #include "schematic/native_shape_frame/native_coordinates.hpp"
 #include "schematic/source_image_native/emf_playback.hpp"
 #include "schematic/source_image_native/native_image_geometry.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -46,7 +47,7 @@ SourceRenderResult<std::optional<std::string_view>> paint_native_image(Slot slot
                                                                         ImageResourceRegistry& registry,
                                                                         std::uint32_t border_color,
                                                                         bool emf_playback_allowed, PaintSink& sink) {
-  if (auto admitted = admit_view(view); !admitted) return std::unexpected(admitted.error());
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   const sch::SchRecord* record = slot < view_slot_count(view) ? view.document->record(slot) : nullptr;
   const sch::ImageRecord* image = record == nullptr ? nullptr : record->get_if<sch::SchRecordVariant::Image>();
   if (image == nullptr) return std::unexpected(Error{Error::InvalidSource{"image source family differs"}});
@@ -64,7 +65,7 @@ SourceRenderResult<std::optional<std::string_view>> paint_native_image(Slot slot
   std::string_view emf;
   switch (road) {
     case Road::Metafile: {
-      if (auto framed = check_emf_framing(split->image); !framed) return std::unexpected(framed.error());
+      if (auto framed = check_emf_framing(split->image); !framed) return platform::forward_error(framed);
       if (image->keep_aspect.value &&
           (!extent_representable(native_coordinate(image->corner.x, image->corner.x_frac),
                                  native_coordinate(image->graphical.location.x)) ||
@@ -75,19 +76,19 @@ SourceRenderResult<std::optional<std::string_view>> paint_native_image(Slot slot
       // A page's drawing road never plays a metafile; only a caller that allows it gets here.
       if (!emf_playback_allowed) return image_refusal(slot, kEmfPlayback);
       auto admitted = admit_emf_with_preview(slot, payload);
-      if (!admitted) return std::unexpected(admitted.error());
+      if (!admitted) return platform::forward_error(admitted);
       emf = *admitted;
       auto declared = read_emf_header_field(emf, 48);
-      if (!declared) return std::unexpected(declared.error());
+      if (!declared) return platform::forward_error(declared);
       if (*declared != emf.size() || image->orientation.value != 0) return image_refusal(slot, kEmfPlayback);
       auto admitted_size = native_emf_size(slot, emf);
-      if (!admitted_size) return std::unexpected(admitted_size.error());
+      if (!admitted_size) return platform::forward_error(admitted_size);
       size = *admitted_size;
       break;
     }
     case Road::Svg: {
       auto svg = native_svg_size(slot, *split);
-      if (!svg) return std::unexpected(svg.error());
+      if (!svg) return platform::forward_error(svg);
       size = *svg;
       break;
     }
@@ -101,37 +102,37 @@ SourceRenderResult<std::optional<std::string_view>> paint_native_image(Slot slot
   }
 
   auto placement = image_placement_frame(slot, *image, size);
-  if (!placement) return std::unexpected(placement.error());
+  if (!placement) return platform::forward_error(placement);
   SourceRenderResult<DestinationRect> destination;
   if (road == Road::Svg || road == Road::Metafile) {
-    if (auto font = fonts.realize_font(slot, 0); !font) return std::unexpected(font.error());
+    if (auto font = fonts.realize_font(slot, 0); !font) return platform::forward_error(font);
     destination = native_vector_destination(slot, view.frame, *placement);
   } else {
     destination = native_bitmap_destination(slot, view.frame, *placement);
   }
-  if (!destination) return std::unexpected(destination.error());
+  if (!destination) return platform::forward_error(destination);
 
   std::optional<ImageBorder> border;
   if (image->is_solid.value) {
     auto made = native_image_border(slot, view.frame, *placement, border_color, image->line_width.value);
-    if (!made) return std::unexpected(made.error());
+    if (!made) return platform::forward_error(made);
     border = std::move(*made);
   }
 
   const auto& source = sink.current_group_source();
   auto image_cost = draw_image_cost(PaintCost{0, 0, kImageResourceIdLength, 0}, source, {});
-  if (!image_cost) return std::unexpected(image_cost.error());
+  if (!image_cost) return platform::forward_error(image_cost);
   PaintCost border_cost;
   if (border) {
     auto style = paint_cost(paint_ir::Paint{paint_ir::StrokePaint{border->stroke}});
-    if (!style) return std::unexpected(style.error());
+    if (!style) return platform::forward_error(style);
     auto cost = draw_rounded_rectangle_cost(*style, source, {});
-    if (!cost) return std::unexpected(cost.error());
+    if (!cost) return platform::forward_error(cost);
     border_cost = *cost;
   }
   auto total = add_paint_cost(*image_cost, border_cost);
-  if (!total) return std::unexpected(total.error());
-  if (auto fits = sink.check_cost_with_bounds(*total); !fits) return std::unexpected(fits.error());
+  if (!total) return platform::forward_error(total);
+  if (auto fits = sink.check_cost_with_bounds(*total); !fits) return platform::forward_error(fits);
   if (sink.totals().image_occurrences >= 4096) return std::unexpected(Error{Error::Limit{"image_occurrence_limit"}});
 
   std::optional<std::string_view> reason;
@@ -143,7 +144,7 @@ SourceRenderResult<std::optional<std::string_view>> paint_native_image(Slot slot
     auto remaining = precheck_rgba8_image(registry.resource_count(), registry.decoded_total(), size.width, size.height);
     if (!remaining) return std::unexpected(image_failure_error(std::move(remaining.error())));
     auto raster = rasterize_emf(slot, emf, size.width, size.height, *remaining, emf_playback_allowed);
-    if (!raster) return std::unexpected(raster.error());
+    if (!raster) return platform::forward_error(raster);
     reason = raster->reason;
     resource = registry.register_rgba8_image(size.width, size.height, std::move(raster->pixels));
   } else {
@@ -162,7 +163,7 @@ SourceRenderResult<std::optional<std::string_view>> paint_native_image(Slot slot
                            std::string(resource->id),
                            source};
   if (auto pushed = sink.push_drawing_command(paint_ir::PaintCommand{std::move(draw), {}}, *image_cost); !pushed) {
-    return std::unexpected(pushed.error());
+    return platform::forward_error(pushed);
   }
   if (border) {
     paint_ir::DrawRoundedRectangle rect{{border->rect.min_x, border->rect.min_y, border->rect.max_x, border->rect.max_y},
@@ -171,7 +172,7 @@ SourceRenderResult<std::optional<std::string_view>> paint_native_image(Slot slot
                                         paint_ir::Paint{paint_ir::StrokePaint{std::move(border->stroke)}},
                                         sink.current_group_source()};
     if (auto pushed = sink.push_drawing_command(paint_ir::PaintCommand{std::move(rect), {}}, border_cost); !pushed) {
-      return std::unexpected(pushed.error());
+      return platform::forward_error(pushed);
     }
   }
   return reason;
@@ -181,7 +182,7 @@ SourceRenderResult<void> paint_native_image_without_emf(Slot slot, const SourceV
                                                         ImageResourceRegistry& registry, std::uint32_t border_color,
                                                         PaintSink& sink) {
   auto painted = paint_native_image(slot, view, fonts, registry, border_color, false, sink);
-  if (!painted) return std::unexpected(painted.error());
+  if (!painted) return platform::forward_error(painted);
   return {};
 }
 

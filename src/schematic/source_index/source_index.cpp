@@ -1,6 +1,7 @@
 #include "schematic/source_index/source_index.hpp"
 
 #include <utility>
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_index {
 
@@ -24,11 +25,11 @@ NativeImportResult<DocumentSourceIndex> build_document_source_index(
     return std::unexpected(NativeImportError::invalid_source(kProjectionDiffers));
   }
   auto table = source_document::reserve_list<const sch::SchRecord*>(n, source_document::kWordWeight, budget);
-  if (!table) return std::unexpected(table.error());
+  if (!table) return platform::forward_error(table);
   table->assign(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(n));
 
   auto counts = source_document::reserve_word_list(n, budget);
-  if (!counts) return std::unexpected(counts.error());
+  if (!counts) return platform::forward_error(counts);
   counts->assign(n, 0);
   for (std::uint64_t j = 0; j < n; ++j) {
     if (!owners[j].present) continue;
@@ -39,10 +40,10 @@ NativeImportResult<DocumentSourceIndex> build_document_source_index(
 
   auto children = source_document::reserve_list<std::vector<source_document::Slot>>(
       n, source_document::kChildListWeight, budget);
-  if (!children) return std::unexpected(children.error());
+  if (!children) return platform::forward_error(children);
   for (std::uint64_t j = 0; j < n; ++j) {
     auto list = source_document::reserve_word_list((*counts)[j], budget);
-    if (!list) return std::unexpected(list.error());
+    if (!list) return platform::forward_error(list);
     children->push_back(std::move(*list));
   }
   for (std::uint64_t l = 0; l < n; ++l) {

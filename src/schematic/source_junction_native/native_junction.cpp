@@ -7,6 +7,7 @@
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/source_nontext_native/native_emitters.hpp"
 #include "schematic/source_nontext_native/native_paint_costs.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -27,21 +28,21 @@ SourceRenderResult<void> paint_junction_dot(std::uint64_t slot, const NativeShap
                                             std::int32_t radius, std::uint32_t color, PaintSink& sink) {
   const std::string color_text = native_color_to_rgba_hex(color);
   auto stroke = class_pen_stroke(slot, frame, color_text, 0, 0);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   const std::array<paint_ir::Paint, 2> paints = {paint_ir::FillPaint{solid_brush(color_text)},
                                                  paint_ir::StrokePaint{*std::move(stroke)}};
   std::array<PaintCost, 2> costs;
   for (std::size_t i = 0; i < paints.size(); ++i) {
     auto cost = rounded_rect_paint_cost(paints[i], sink);
-    if (!cost) return std::unexpected(cost.error());
+    if (!cost) return platform::forward_error(cost);
     costs[i] = *cost;
   }
   auto total = sum_paint_costs(costs);
-  if (!total) return std::unexpected(total.error());
+  if (!total) return platform::forward_error(total);
   if (auto fits = check_run_cost(sink, *total); !fits) return fits;
   const double r = radius;
   auto rect = frame.map_rounded_rect(slot, location.x, location.y, r, r, r, r);
-  if (!rect) return std::unexpected(rect.error());
+  if (!rect) return platform::forward_error(rect);
   for (std::size_t i = 0; i < paints.size(); ++i) {
     paint_ir::PaintCommand command{
         paint_ir::DrawRoundedRectangle{{rect->min_x, rect->min_y, rect->max_x, rect->max_y}, rect->radius_x,

@@ -12,6 +12,7 @@
 #include "schematic/source_harness_import/harness_connectors.hpp"
 #include "schematic/source_junction_native/native_junction.hpp"
 #include "schematic/source_parameter_context/hotspot_marker.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -81,19 +82,19 @@ SourceRenderResult<void> visit_mixed_hotspots(const SourceDocument& document, Sl
     }
     case V::HarnessEntry: {
       auto placement = native_harness_entry_owner(slot, document);
-      if (!placement) return std::unexpected(placement.error());
+      if (!placement) return platform::forward_error(placement);
       return step({placement->x, placement->y});
     }
     case V::HarnessType: return type_hotspot(*record->get_if<V::HarnessType>());
     case V::HarnessConnector: {
       auto connector = native_harness_connector_at(slot, document);
-      if (!connector) return std::unexpected(connector.error());
+      if (!connector) return platform::forward_error(connector);
       auto type = native_harness_type_of(slot, document);
-      if (!type) return std::unexpected(type.error());
+      if (!type) return platform::forward_error(type);
       for (const Slot child : document.index.children_of(slot)) {
         if (child == type->slot) continue;
         auto placement = native_harness_entry_owner(child, document);
-        if (!placement) return std::unexpected(placement.error());
+        if (!placement) return platform::forward_error(placement);
         if (auto ok = step({placement->x, placement->y}); !ok) return ok;
       }
       if (type->record != nullptr && !type->record->is_hidden.value) {
@@ -130,7 +131,7 @@ SourceRenderResult<void> paint_slot_junctions(const SourceDocument& document, Sl
                                               const PageJunctionSettings& settings, PaintSink& sink) {
   if (auto admitted = admit_view(view); !admitted) return admitted;
   auto contacts = page_contacts(document, view);
-  if (!contacts) return std::unexpected(contacts.error());
+  if (!contacts) return platform::forward_error(contacts);
   const auto& members = (*contacts)->admission_copy;
   if (members && slot < members->size() && (*members)[slot] != 1) return {};
   Visit visit;
@@ -142,7 +143,7 @@ SourceRenderResult<void> paint_contact_junctions(const SourceDocument& document,
                                                  const PageJunctionSettings& settings, PaintSink& sink) {
   if (!settings.draw_hotspots) return paint_slot_junctions(document, slot, view, settings, sink);
   auto contacts = page_contacts(document, view);
-  if (!contacts) return std::unexpected(contacts.error());
+  if (!contacts) return platform::forward_error(contacts);
   const auto& members = (*contacts)->admission_copy;
   if (members && slot < members->size() && (*members)[slot] == 0) {
     return paint_slot_junctions(document, slot, view, settings, sink);

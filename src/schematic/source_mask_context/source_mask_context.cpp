@@ -15,6 +15,7 @@
 #include "schematic/source_contacts/contact_geometry.hpp"
 #include "schematic/source_contacts/port_scalar_witness.hpp"
 #include "schematic/source_netlabel_native/net_label_extent.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_mask_context {
 
@@ -80,7 +81,7 @@ SourceRenderResult<bool> is_component_masked(const SourceDocument& model, Slot s
                                              std::span<const IntRect> rects,
                                              const source_contacts::SourceContacts& contacts) {
   auto ends = contacts.part_slot_contacts(slot);
-  if (!ends) return std::unexpected(ends.error());
+  if (!ends) return platform::forward_error(ends);
   for (const auto& e : *ends) {
     if (e.owner_slot != slot) return std::unexpected(invalid("native PartBase core pin owner differs"));
     if (e.kind == 0 && !model.index.owners.at(e.slot).is(slot)) {
@@ -125,7 +126,7 @@ SourceRenderResult<void> propagate_mask_state(const SourceDocument& model, std::
 SourceRenderResult<source_document::MaskContext> build_mask_context(const SourceDocument& model,
                                                                     std::span<const IntRect> rects,
                                                                     const source_contacts::SourceContacts& contacts) {
-  if (auto ok = contacts.check_document(model); !ok) return std::unexpected(ok.error());
+  if (auto ok = contacts.check_document(model); !ok) return platform::forward_error(ok);
   const std::uint64_t n = model.slot_count();
   if (n > 13421772) return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
   const auto& owners = model.index.owners;
@@ -166,7 +167,7 @@ SourceRenderResult<source_document::MaskContext> build_mask_context(const Source
         }
         const NativeIntPoint at = location_of(r);
         auto masked_here = is_component_masked(model, k, at.x, at.y, rects, contacts);
-        if (!masked_here) return std::unexpected(masked_here.error());
+        if (!masked_here) return platform::forward_error(masked_here);
         m = *masked_here;
         break;
       }
@@ -174,12 +175,12 @@ SourceRenderResult<source_document::MaskContext> build_mask_context(const Source
         // The port's one end stands for it; on a sheet with the proximity setting the end is
         // where the contact analysis placed it, which may differ from the stored Location.
         auto ends = contacts.part_slot_contacts(k);
-        if (!ends) return std::unexpected(ends.error());
+        if (!ends) return platform::forward_error(ends);
         if (ends->size() != 1 || (*ends)[0].hidden || (*ends)[0].kind != 1) {
           return std::unexpected(invalid("native PowerObject core pin differs"));
         }
         auto masked_here = is_component_masked(model, k, (*ends)[0].x, (*ends)[0].y, rects, contacts);
-        if (!masked_here) return std::unexpected(masked_here.error());
+        if (!masked_here) return platform::forward_error(masked_here);
         m = *masked_here;
         break;
       }
@@ -230,7 +231,7 @@ SourceRenderResult<source_document::MaskContext> build_mask_context(const Source
     masked[k] = m ? 1 : 0;
     resolved[k] = 1;
   }
-  if (auto ok = propagate_mask_state(model, order, masked, resolved); !ok) return std::unexpected(ok.error());
+  if (auto ok = propagate_mask_state(model, order, masked, resolved); !ok) return platform::forward_error(ok);
 
   std::fill(resolved.begin(), resolved.end(), 0);
   for (Slot k = 0; k < n; ++k) {
@@ -241,7 +242,7 @@ SourceRenderResult<source_document::MaskContext> build_mask_context(const Source
       continue;
     }
     auto ends = contacts.part_slot_contacts(k);
-    if (!ends) return std::unexpected(ends.error());
+    if (!ends) return platform::forward_error(ends);
     for (const auto& e : *ends) {
       if (e.hidden || (e.kind != 0 && e.kind != 3 && e.kind != 4)) continue;
       const V expected = e.kind == 0 ? V::Pin : e.kind == 3 ? V::SheetEntry : V::HarnessEntry;
@@ -255,7 +256,7 @@ SourceRenderResult<source_document::MaskContext> build_mask_context(const Source
       }
     }
   }
-  if (auto ok = propagate_mask_state(model, order, masked, resolved); !ok) return std::unexpected(ok.error());
+  if (auto ok = propagate_mask_state(model, order, masked, resolved); !ok) return platform::forward_error(ok);
   return source_document::MaskContext{std::move(masked)};
 }
 

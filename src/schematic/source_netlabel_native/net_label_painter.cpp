@@ -9,6 +9,7 @@
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/source_netlabel_native/net_label_extent.hpp"
 #include "schematic/source_text/source_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -23,7 +24,7 @@ SourceRenderResult<TextPoint> label_anchor(Slot slot, NativeIntPoint location, T
                                            const sch::NetLabelRecord& label) {
   const std::int64_t turns = label.orientation.value & 3;
   auto box = justified_text_box(slot, location, size, label.justification.value, turns);
-  if (!box) return std::unexpected(box.error());
+  if (!box) return platform::forward_error(box);
   return text_anchor_point(rect_anchor_point(*box, turns, true), size, 8, turns);
 }
 
@@ -44,7 +45,7 @@ SourceRenderResult<void> paint_net_label(Slot slot, const SourceView& view, std:
   if (utf16_len(text) > kMaxPaintTextUnits) return std::unexpected(limit_refusal("utf16_unit_limit"));
   const FontIdentityId wanted = label->font_id.value != 0 ? registry.native_font_identity(label->font_id.value) : 0;
   auto font = registry.realize_font(slot, wanted);
-  if (!font) return std::unexpected(font.error());
+  if (!font) return platform::forward_error(font);
   const std::int64_t turns = label->orientation.value & 3;
   const NativeIntPoint location = native_int_point(label->graphical.location);
   const paint_ir::Brush brush = solid_brush(native_color_to_rgba_hex(color));
@@ -55,17 +56,17 @@ SourceRenderResult<void> paint_net_label(Slot slot, const SourceView& view, std:
     if (auto fits = sink.check_cost_with_bounds(pre); !fits) return fits;
     const std::u16string units = core::utf8_to_utf16(text);
     auto size = registry.measure_text(slot, *font, units, false);
-    if (!size) return std::unexpected(size.error());
+    if (!size) return platform::forward_error(size);
     auto anchor = label_anchor(slot, location, *size, *label);
-    if (!anchor) return std::unexpected(anchor.error());
+    if (!anchor) return platform::forward_error(anchor);
     return emit_text_at(slot, view.frame, *font, turns, *anchor, std::string(text), brush, view.source_links[slot],
                         registry, sink);
   }
 
   auto font_cost = registry.paint_font_cost(*font);
-  if (!font_cost) return std::unexpected(font_cost.error());
+  if (!font_cost) return platform::forward_error(font_cost);
   auto cost = text_command_cost(text, *font_cost, brush, view.source_links[slot], {});
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   const std::u16string whole = core::utf8_to_utf16(text);
   std::u16string visible;
   visible.reserve(whole.size());
@@ -77,10 +78,10 @@ SourceRenderResult<void> paint_net_label(Slot slot, const SourceView& view, std:
   PaintCost checked = *cost;
   if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
   auto size = registry.measure_text(slot, *font, visible, false);
-  if (!size) return std::unexpected(size.error());
+  if (!size) return platform::forward_error(size);
   const std::int64_t justification = label->justification.value;
   auto box = justified_text_box(slot, location, *size, justification, turns);
-  if (!box) return std::unexpected(box.error());
+  if (!box) return platform::forward_error(box);
   const NativeIntPoint corner = rect_anchor_point(*box, turns, true);
   if (visible.empty()) return {};
   const OverbarPlacement placement{turns, corner, 8};

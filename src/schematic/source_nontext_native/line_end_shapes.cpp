@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <span>
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -64,7 +65,7 @@ SourceRenderResult<void> emit_line_end_shape(const ShapeEmitterContext& context,
                                              std::int64_t kind, std::int32_t unit) {
   if (kind < 1 || kind > 6) return {};
   auto placed = place_line_end_points(context.slot, anchor, angle, kind, unit);
-  if (!placed) return std::unexpected(placed.error());
+  if (!placed) return platform::forward_error(placed);
   const auto& p = placed->points;
   switch (static_cast<LineEndKind>(kind)) {
     case LineEndKind::OpenArrow:

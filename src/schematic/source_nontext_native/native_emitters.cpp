@@ -5,6 +5,7 @@
 
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/source_nontext_native/native_paint_costs.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -29,7 +30,7 @@ SourceRenderResult<paint_ir::Stroke> class_pen_stroke(std::uint64_t slot, const 
                                                       std::string color_text, std::int64_t width_class,
                                                       std::int64_t line_style) {
   auto widths = frame.map_pen_width(slot, wire_pen_width(width_class));
-  if (!widths) return std::unexpected(widths.error());
+  if (!widths) return platform::forward_error(widths);
   paint_ir::Stroke stroke = native_line_stroke(std::move(color_text), width_class, line_style);
   stroke.transformed_width_mil = widths->transformed_width_mil;
   stroke.realized_width_mil = widths->realized_width_mil;
@@ -72,12 +73,12 @@ SourceRenderResult<PaintCost> filled_shape_cost(const paint_ir::Stroke& stroke, 
 
 SourceRenderResult<void> emit_native_segment(const ShapeEmitterContext& context, NativeIntPoint from, NativeIntPoint to) {
   auto cost = segment_cost(context.stroke, context.sink);
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = check_run_cost(context.sink, *cost); !fits) return fits;
   auto a = map_emitter_point(context, from);
-  if (!a) return std::unexpected(a.error());
+  if (!a) return platform::forward_error(a);
   auto b = map_emitter_point(context, to);
-  if (!b) return std::unexpected(b.error());
+  if (!b) return platform::forward_error(b);
   paint_ir::PaintCommand command{
       paint_ir::DrawLines{{mil_pair(*a), mil_pair(*b)}, context.stroke, context.sink.current_group_source()}, {}};
   return context.sink.push_command(std::move(command), *cost, 0);
@@ -86,11 +87,11 @@ SourceRenderResult<void> emit_native_segment(const ShapeEmitterContext& context,
 SourceRenderResult<void> emit_native_circle(const ShapeEmitterContext& context, NativeIntPoint centre,
                                             std::int32_t radius, const paint_ir::Paint& paint) {
   auto cost = rounded_rect_paint_cost(paint, context.sink);
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = check_run_cost(context.sink, *cost); !fits) return fits;
   const double r = radius;
   auto rect = context.frame.map_rounded_rect(context.slot, centre.x, centre.y, r, r, r, r);
-  if (!rect) return std::unexpected(rect.error());
+  if (!rect) return platform::forward_error(rect);
   return context.sink.push_command(rounded_rect_command(*rect, paint, context.sink), *cost, 0);
 }
 
@@ -122,12 +123,12 @@ SourceRenderResult<void> emit_native_polygon(const ShapeEmitterContext& context,
   std::array<MilPoint, kMaxEmitterPoints> mapped{};
   for (std::size_t i = 0; i < points.size(); ++i) {
     auto point = map_emitter_point(context, points[i]);
-    if (!point) return std::unexpected(point.error());
+    if (!point) return platform::forward_error(point);
     mapped[i] = *point;
   }
   const std::size_t k = native_figure_point_count(std::span<const MilPoint>(mapped.data(), points.size()));
   auto cost = polygon_paint_cost(k, paint, context.sink);
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = check_run_cost(context.sink, *cost); !fits) return fits;
   paint_ir::PointList figure;
   figure.reserve(k);
@@ -139,7 +140,7 @@ SourceRenderResult<void> emit_native_polygon(const ShapeEmitterContext& context,
 
 SourceRenderResult<void> emit_native_rounded_rect(PaintSink& sink, const MilRoundedRect& rect, const paint_ir::Paint& paint) {
   auto cost = rounded_rect_paint_cost(paint, sink);
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = check_run_cost(sink, *cost); !fits) return fits;
   return sink.push_command(rounded_rect_command(rect, paint, sink), *cost, 0);
 }

@@ -8,6 +8,7 @@
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/source_nontext_native/native_emitters.hpp"
 #include "schematic/source_nontext_native/native_paint_costs.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -28,12 +29,12 @@ SourceRenderResult<void> emit_native_line(std::uint64_t slot, std::span<const Na
                                           std::uint32_t color, const NativeShapeFrame& frame, PaintSink& sink) {
   if (points.size() < 2) return {};
   auto widths = frame.map_pen_width(slot, pen_width);
-  if (!widths) return std::unexpected(widths.error());
+  if (!widths) return platform::forward_error(widths);
   const paint_ir::Stroke stroke = native_width_stroke(native_color_to_rgba_hex(color), *widths, frame.divisor);
   auto style = stroke_cost(stroke);
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   auto cost = draw_lines_cost(points.size(), *style, sink.current_group_source(), {});
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = check_run_cost(sink, *cost); !fits) return fits;
   paint_ir::PointList mapped;
   mapped.reserve(points.size());
@@ -70,12 +71,12 @@ SourceRenderResult<void> emit_native_segments(std::uint64_t slot, const NativeSh
                                               std::span<const NativePoint> points, std::int64_t width_class,
                                               std::int64_t line_style, std::uint32_t color, PaintSink& sink) {
   auto stroke = class_pen_stroke(slot, frame, native_color_to_rgba_hex(color), width_class, line_style);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   auto one = segment_cost(*stroke, sink);
-  if (!one) return std::unexpected(one.error());
+  if (!one) return platform::forward_error(one);
   const std::uint64_t segments = points.empty() ? 0 : points.size() - 1;
   auto total = scale_paint_cost(*one, segments);
-  if (!total) return std::unexpected(total.error());
+  if (!total) return platform::forward_error(total);
   if (auto fits = check_run_cost(sink, *total); !fits) return fits;
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
     paint_ir::PaintCommand command{

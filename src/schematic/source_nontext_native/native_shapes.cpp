@@ -12,6 +12,7 @@
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/source_nontext_native/native_emitters.hpp"
 #include "schematic/source_nontext_native/native_paint_costs.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -126,14 +127,14 @@ SourceRenderResult<void> paint_native_shape(std::uint64_t slot, const sch::SchRe
                                             const NativeShapeFrame& frame, PaintSink& sink, std::uint32_t stroke_color,
                                             std::uint32_t fill_color) {
   auto geometry = shape_geometry(slot, record);
-  if (!geometry) return std::unexpected(geometry.error());
+  if (!geometry) return platform::forward_error(geometry);
   const ShapeGeometry& g = *geometry;
   if (g.empty) return {};
   auto stroke = class_pen_stroke(slot, frame, native_color_to_rgba_hex(stroke_color), g.line_width, g.line_style);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   stroke->line_join = g.join;
   auto rect = frame.map_rounded_rect(slot, g.cx, g.cy, g.half_width, g.half_height, g.radius_x, g.radius_y);
-  if (!rect) return std::unexpected(rect.error());
+  if (!rect) return platform::forward_error(rect);
 
   std::array<paint_ir::Paint, 2> paints;
   std::size_t count = 0;
@@ -147,11 +148,11 @@ SourceRenderResult<void> paint_native_shape(std::uint64_t slot, const sch::SchRe
   std::array<PaintCost, 2> costs;
   for (std::size_t i = 0; i < count; ++i) {
     auto cost = rounded_rect_paint_cost(paints[i], sink);
-    if (!cost) return std::unexpected(cost.error());
+    if (!cost) return platform::forward_error(cost);
     costs[i] = *cost;
   }
   auto total = sum_paint_costs(std::span<const PaintCost>(costs.data(), count));
-  if (!total) return std::unexpected(total.error());
+  if (!total) return platform::forward_error(total);
   if (auto fits = check_run_cost(sink, *total); !fits) return fits;
   for (std::size_t i = 0; i < count; ++i) {
     if (auto pushed = emit_native_rounded_rect(sink, *rect, paints[i]); !pushed) return pushed;
@@ -181,9 +182,9 @@ SourceRenderResult<void> paint_native_arc(std::uint64_t slot, const sch::SchReco
     return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"prepared arc source family differs"}});
   }
   auto s = normalize_native_angle(slot, bounds.start_angle);
-  if (!s) return std::unexpected(s.error());
+  if (!s) return platform::forward_error(s);
   auto e = normalize_native_angle(slot, bounds.end_angle);
-  if (!e) return std::unexpected(e.error());
+  if (!e) return platform::forward_error(e);
   NativeArcDescription description;
   description.start = *s;
   description.end = *e;
@@ -200,22 +201,22 @@ SourceRenderResult<void> emit_native_arc(std::uint64_t slot, const NativeShapeFr
     return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"prepared arc source family differs"}});
   }
   auto stroke = class_pen_stroke(slot, frame, native_color_to_rgba_hex(color), arc->line_width, 0);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   const paint_ir::Paint stroke_paint = paint_ir::StrokePaint{*stroke};
   const std::int64_t r = description.radius;
   PaintCost total;
   if (description.full_circle) {
     auto circle = rounded_rect_paint_cost(stroke_paint, sink);
-    if (!circle) return std::unexpected(circle.error());
+    if (!circle) return platform::forward_error(circle);
     total = *circle;
   }
   if (r > 0) {
     auto style = stroke_cost(*stroke);
-    if (!style) return std::unexpected(style.error());
+    if (!style) return platform::forward_error(style);
     auto arc_cost = draw_arc_cost(*style, sink.current_group_source(), {});
-    if (!arc_cost) return std::unexpected(arc_cost.error());
+    if (!arc_cost) return platform::forward_error(arc_cost);
     auto sum = add_paint_cost(total, *arc_cost);
-    if (!sum) return std::unexpected(sum.error());
+    if (!sum) return platform::forward_error(sum);
     total = *sum;
   }
   if (auto fits = check_run_cost(sink, total); !fits) return fits;
@@ -226,10 +227,10 @@ SourceRenderResult<void> emit_native_arc(std::uint64_t slot, const NativeShapeFr
   if (r > 0) {
     if (!frame.supports_widths()) return std::unexpected(arc_appearance(slot, "unsupported_native_shape_frame"));
     auto widths = frame.map_pen_width(slot, 2 * r);
-    if (!widths) return std::unexpected(widths.error());
+    if (!widths) return platform::forward_error(widths);
     diameter = widths->transformed_width_mil;
     auto mapped = frame.map_point_mil(slot, centre.x, centre.y);
-    if (!mapped) return std::unexpected(mapped.error());
+    if (!mapped) return platform::forward_error(mapped);
     if (!std::isfinite(mapped->x) || !std::isfinite(mapped->y)) {
       return std::unexpected(arc_appearance(slot, "nonfinite_derived_value"));
     }
@@ -238,13 +239,13 @@ SourceRenderResult<void> emit_native_arc(std::uint64_t slot, const NativeShapeFr
   if (description.full_circle) {
     const double radius = static_cast<double>(r);
     auto rect = frame.map_rounded_rect(slot, centre.x, centre.y, radius, radius, radius, radius);
-    if (!rect) return std::unexpected(rect.error());
+    if (!rect) return platform::forward_error(rect);
     if (auto pushed = emit_native_rounded_rect(sink, *rect, stroke_paint); !pushed) return pushed;
   }
   if (r > 0) {
     auto style = stroke_cost(*stroke);
     auto cost = draw_arc_cost(*style, sink.current_group_source(), {});
-    if (!cost) return std::unexpected(cost.error());
+    if (!cost) return platform::forward_error(cost);
     const float start = std::fmod(description.start, 360.0f);
     float sweep = static_cast<float>(description.end - description.start);
     if (sweep < 0) sweep = static_cast<float>(sweep + 360.0f);

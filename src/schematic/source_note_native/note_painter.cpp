@@ -8,6 +8,7 @@
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/source_junction_steps/junction_steps.hpp"
 #include "schematic/source_textframe_native/text_frame.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -25,7 +26,7 @@ std::unexpected<SourceRenderError> note_appearance(Slot slot, std::string_view r
 #define NORVEX_NOTE_TRY(expression)                               \
   do {                                                            \
     if (auto norvex_result = (expression); !norvex_result) {      \
-      return std::unexpected(std::move(norvex_result).error());   \
+      return platform::forward_error(norvex_result);   \
     }                                                             \
   } while (false)
 
@@ -65,7 +66,7 @@ SourceRenderResult<void> paint_native_note(const SourceDocument& document, Slot 
   const sch::NoteRecord* note = note_at(document, slot);
   if (note == nullptr) return note_invalid_source("Note source differs");
   auto rectangle = note_rectangle(*note);
-  if (!rectangle) return std::unexpected(rectangle.error());
+  if (!rectangle) return platform::forward_error(rectangle);
   if (note->font_id.value < 1) return note_appearance(slot, "unqualified_native_note_font_zero_namespace");
   const bool masked = slot < view.masked.size() && view.masked[slot] == 1;
   if (masked) return note_appearance(slot, "unqualified_native_note_ordinary_owner_context");
@@ -87,7 +88,7 @@ SourceRenderResult<void> paint_native_note(const SourceDocument& document, Slot 
     return note_appearance(slot, "unqualified_native_note_ordinary_owner_context");
   }
   auto font = fonts.realize_native_font(slot, note->font_id.value);
-  if (!font) return std::unexpected(font.error());
+  if (!font) return platform::forward_error(font);
   const auto sheet_area = static_cast<std::uint32_t>(sheet_record->get_if<V::Sheet>()->area_color.value);
   const std::int64_t pen = wire_pen_width(note->line_width);
   const bool collapsed = note->collapsed.value;

@@ -6,6 +6,7 @@
 #include "sch/primitives/text_frame_records.hpp"
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -79,16 +80,16 @@ SourceRenderResult<void> emit_note_polygon(Slot slot, const SourceView& view, st
   auto closed = closed_polygon_points(std::move(mapped));
   if (!closed) return std::unexpected(geometry_refusal("native Note polygon canonicalization failed"));
   auto widths = view.frame.map_pen_width(slot, pen_width);
-  if (!widths) return std::unexpected(widths.error());
+  if (!widths) return platform::forward_error(widths);
   paint_ir::Stroke stroke = native_width_stroke(colors.stroke, *widths, view.frame.divisor);
   const paint_ir::FilledPaint fill = paint_ir::PolygonFill{solid_brush(colors.fill), paint_ir::PaintFillRule::Alternate};
   const paint_ir::FilledPaint outline = paint_ir::StrokePaint{std::move(stroke)};
   auto fill_cost = polygons_command_cost(closed->size(), fill, sink);
-  if (!fill_cost) return std::unexpected(fill_cost.error());
+  if (!fill_cost) return platform::forward_error(fill_cost);
   auto outline_cost = polygons_command_cost(closed->size(), outline, sink);
-  if (!outline_cost) return std::unexpected(outline_cost.error());
+  if (!outline_cost) return platform::forward_error(outline_cost);
   auto total = add_paint_cost(*fill_cost, *outline_cost);
-  if (!total) return std::unexpected(total.error());
+  if (!total) return platform::forward_error(total);
   if (auto fits = sink.check_cost_with_bounds(*total); !fits) return fits;
   paint_ir::DrawPolygons first{{*closed}, fill, sink.current_group_source()};
   if (auto pushed = sink.push_command(paint_ir::PaintCommand{std::move(first), {}}, *fill_cost, 0); !pushed) {

@@ -1,6 +1,7 @@
 #include "schematic/source_parameter_context/display_text.hpp"
 
 #include "core/unicode_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_parameter_context {
 
@@ -13,7 +14,7 @@ NativeImportResult<void> check_paint_text_units(std::string_view text) {
 }
 
 NativeImportResult<DisplayText> checked_paint_text(DisplayText text) {
-  if (auto checked = check_paint_text_units(text.view()); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_paint_text_units(text.view()); !checked) return platform::forward_error(checked);
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include "sch/primitives/sheet_header_record.hpp"
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_parameter_context {
 
@@ -59,15 +60,15 @@ SourceRenderResult<void> emit_hotspot_marker(std::uint64_t slot, NativeIntPoint 
   const paint_ir::Paint paint =
       paint_ir::FillPaint{solid_brush(hotspot_marker_color(static_cast<std::uint32_t>(sheet->area_color.value)))};
   auto style = paint_cost(paint);
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   if (slot >= view.source_links.size()) {
     return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"source link slot is outside the view"}});
   }
   const auto& link = view.source_links[slot];
   auto one = draw_rounded_rectangle_cost(*style, link, {});
-  if (!one) return std::unexpected(one.error());
+  if (!one) return platform::forward_error(one);
   auto four = quadruple_paint_cost(*one);
-  if (!four) return std::unexpected(four.error());
+  if (!four) return platform::forward_error(four);
   if (auto ok = sink.check_cost_with_bounds(*four); !ok) return ok;
 
   // The corners in single precision, as the device point is; the mil values in double.

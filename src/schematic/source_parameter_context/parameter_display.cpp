@@ -8,6 +8,7 @@
 #include "core/unicode_text.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "schematic/source_parameter_context/project_parameter_lookup.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_parameter_context {
 
@@ -69,7 +70,7 @@ NativeImportResult<DisplayText> stored_text_value(const sch::ParameterRecord& pa
         return std::unexpected(unknown_field("parameter evaluator availability is unknown"));
       }
       auto evaluated = context.evaluator->evaluate(parameter, text);
-      if (!evaluated) return std::unexpected(evaluated.error());
+      if (!evaluated) return platform::forward_error(evaluated);
       result = std::move(*evaluated);
     }
   }
@@ -131,7 +132,7 @@ NativeImportResult<DisplayText> resolve_parameter_display_text(const sch::Parame
     if (const auto kind = runtime_kind(name, context.names_equal)) {
       if (context.system == nullptr) return std::unexpected(unknown_field("parameter system provider is unknown"));
       auto value = context.system->value(*kind);
-      if (!value) return std::unexpected(value.error());
+      if (!value) return platform::forward_error(value);
       if (*value) {
         auto checked = bounded_text(DisplayText::borrowed(**value));
         if (!checked) return checked;
@@ -176,14 +177,14 @@ NativeImportResult<OptionalDisplay> resolve_prepared_parameter_name(const Runtim
   if (const auto kind = runtime_kind(name, &core::eq_ignore_case)) {
     if (match == nullptr) return OptionalDisplay();
     auto value = runtime_system_value(service, *kind);
-    if (!value) return std::unexpected(value.error());
+    if (!value) return platform::forward_error(value);
     if (!*value) return OptionalDisplay();
     return OptionalDisplay(DisplayText::borrowed(**value));
   }
   const RuntimeSystemFacts& facts = service.facts();
   if (match == nullptr) {
     auto project = find_project_parameter(facts.project_parameters, name, slot);
-    if (!project) return std::unexpected(project.error());
+    if (!project) return platform::forward_error(project);
     if (!*project) return OptionalDisplay();
     return OptionalDisplay(DisplayText::borrowed(**project));
   }
@@ -206,10 +207,10 @@ NativeImportResult<OptionalDisplay> resolve_prepared_parameter_name(const Runtim
   // name, which of the two shows is not known, and the value is refused.
   if (trimmed.empty()) {
     auto project = find_project_parameter(facts.project_parameters, name, slot);
-    if (!project) return std::unexpected(project.error());
+    if (!project) return platform::forward_error(project);
     if (*project && **project != value) return refused();
   }
-  if (auto checked = check_paint_text_units(value); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_paint_text_units(value); !checked) return platform::forward_error(checked);
   return OptionalDisplay(DisplayText::borrowed(value));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_parameter_context {
 
@@ -34,7 +35,7 @@ ParameterNameUse parameter_name_use(std::string_view name) {
 
 NativeImportResult<std::string_view> check_document_parameter_value(Slot slot, std::string_view text) {
   if (!text.empty() && text.front() == '=') return std::unexpected(NativeImportError::unsupported(slot, kRecursive));
-  if (auto checked = check_paint_text_units(text); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_paint_text_units(text); !checked) return platform::forward_error(checked);
   return text;
 }
 
@@ -56,7 +57,7 @@ NativeImportResult<std::optional<std::string_view>> find_project_parameter(const
   if (collision) return std::unexpected(NativeImportError::invalid_options("project parameter case collision"));
   if (!kept) return kept;
   auto checked = check_document_parameter_value(slot, *kept);
-  if (!checked) return std::unexpected(checked.error());
+  if (!checked) return platform::forward_error(checked);
   return kept;
 }
 

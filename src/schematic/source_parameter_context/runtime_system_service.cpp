@@ -1,6 +1,7 @@
 #include "schematic/source_parameter_context/runtime_system_service.hpp"
 
 #include "sch/schdoc/schdoc_document.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_parameter_context {
 
@@ -11,7 +12,7 @@ using RuntimeText = std::optional<std::string_view>;
 NativeImportError runtime_value_unavailable() { return NativeImportError::invalid_options("parameter runtime system value is unavailable"); }
 
 NativeImportResult<RuntimeText> present_text(NativeImportResult<std::string_view> text) {
-  if (!text) return std::unexpected(text.error());
+  if (!text) return platform::forward_error(text);
   return RuntimeText(*text);
 }
 

@@ -18,6 +18,7 @@
 #include "schematic/source_junction_steps/junction_steps.hpp"
 #include "schematic/source_nontext_native/native_emitters.hpp"
 #include "schematic/source_text/source_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -35,7 +36,7 @@ std::unexpected<SourceRenderError> set_geometry(std::string_view reason) {
 #define NORVEX_SET_TRY(expression)                                \
   do {                                                            \
     if (auto norvex_result = (expression); !norvex_result) {      \
-      return std::unexpected(std::move(norvex_result).error());   \
+      return platform::forward_error(norvex_result);   \
     }                                                             \
   } while (false)
 
@@ -56,7 +57,7 @@ paint_ir::PointList mapped_points(const NativeShapeFrame& frame, std::span<const
 
 SourceRenderResult<PaintCost> lines_cost(const paint_ir::Stroke& stroke, std::uint64_t points, const PaintSink& sink) {
   auto style = stroke_cost(stroke);
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   return draw_lines_cost(points, *style, sink.current_group_source(), {});
 }
 
@@ -64,7 +65,7 @@ SourceRenderResult<PaintCost> lines_cost(const paint_ir::Stroke& stroke, std::ui
 SourceRenderResult<void> push_native_lines(const SourceView& view, PaintSink& sink, std::span<const NativeIntPoint> points,
                                            const paint_ir::Stroke& stroke) {
   auto cost = lines_cost(stroke, points.size(), sink);
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   PaintCost checked = *cost;
   NORVEX_SET_TRY(sink.check_cost_with_bounds(checked));
   paint_ir::DrawLines command{mapped_points(view.frame, points), stroke, sink.current_group_source()};
@@ -98,7 +99,7 @@ SourceRenderResult<void> paint_directive(const SourceDocument& document, Slot sl
   std::u16string units = core::utf8_to_utf16(text);
   if (units.size() > 8192) units.resize(8192);
   auto extent = fonts.measure_text(slot, name_font, units, false);
-  if (!extent) return std::unexpected(extent.error());
+  if (!extent) return platform::forward_error(extent);
   const auto in_range = [](float v) { return std::isfinite(v) && v >= -2147483648.0f && v < 2147483648.0f; };
   if (!in_range(extent->width) || !in_range(extent->height)) {
     return std::unexpected(
@@ -124,14 +125,14 @@ SourceRenderResult<void> paint_directive(const SourceDocument& document, Slot sl
     default: pole_end = offset(0, -l), centre = offset(0, -m), name_start = offset(0, -2000000), name_flags = 6; break;
   }
   auto stroke = native_pen_stroke(slot, view.frame, color, pen);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   const std::array<NativeIntPoint, 2> pole{at, pole_end};
   NORVEX_SET_TRY(push_native_lines(view, sink, pole, *stroke));
   auto rect = view.frame.map_rounded_rect(slot, centre.x, centre.y, radius, radius, radius, radius);
-  if (!rect) return std::unexpected(rect.error());
+  if (!rect) return platform::forward_error(rect);
   paint_ir::Paint outline = paint_ir::StrokePaint{*stroke};
   auto circle_cost = rounded_rect_paint_cost(outline, sink);
-  if (!circle_cost) return std::unexpected(circle_cost.error());
+  if (!circle_cost) return platform::forward_error(circle_cost);
   PaintCost checked = *circle_cost;
   NORVEX_SET_TRY(sink.check_cost_with_bounds(checked));
   NORVEX_SET_TRY(sink.push_drawing_command(
@@ -142,7 +143,7 @@ SourceRenderResult<void> paint_directive(const SourceDocument& document, Slot sl
       *circle_cost));
   if (!large) return {};
   auto letter = fonts.measure_text(slot, letter_font, u"i", false);
-  if (!letter) return std::unexpected(letter.error());
+  if (!letter) return platform::forward_error(letter);
   NORVEX_SET_TRY(paint_set_text(slot, view, "i", {centre.x, wrapping_add_i32(centre.y, -500000)}, 14, *letter,
                                 letter_font, color, fonts, sink));
   return paint_set_text(slot, view, text, name_start, name_flags, *extent, name_font, color, fonts, sink);
@@ -175,16 +176,16 @@ SourceRenderResult<void> paint_differential_pair(const SourceDocument& document,
     const auto foot = transform_native_point(*places[i], {500000, 500000});
     if (!upper || !lower || !foot) return set_geometry("nonfinite differential pair point");
     auto line = native_pen_stroke(slot, view.frame, colors[i], 100000);
-    if (!line) return std::unexpected(line.error());
+    if (!line) return platform::forward_error(line);
     auto thin = native_pen_stroke(slot, view.frame, colors[i], 0);
-    if (!thin) return std::unexpected(thin.error());
+    if (!thin) return platform::forward_error(thin);
     passes[i] = Pass{*upper, *lower, {at, *foot}, std::move(*line), std::move(*thin)};
     for (const auto& [stroke, points] : {std::pair{&passes[i].line, 6}, std::pair{&passes[i].line, 6},
                                          std::pair{&passes[i].thin, 2}}) {
       auto cost = lines_cost(*stroke, static_cast<std::uint64_t>(points), sink);
-      if (!cost) return std::unexpected(cost.error());
+      if (!cost) return platform::forward_error(cost);
       auto sum = add_paint_cost(total, *cost);
-      if (!sum) return std::unexpected(sum.error());
+      if (!sum) return platform::forward_error(sum);
       total = *sum;
     }
   }
@@ -256,9 +257,9 @@ SourceRenderResult<void> paint_native_parameter_set(const SourceDocument& docume
       return std::unexpected(SourceRenderError{SourceRenderError::Limit{"utf16_unit_limit"}});
     }
     auto name_font = fonts.realize_font(slot, 0);
-    if (!name_font) return std::unexpected(name_font.error());
+    if (!name_font) return platform::forward_error(name_font);
     auto letter_font = fonts.realize_default_font(slot);
-    if (!letter_font) return std::unexpected(letter_font.error());
+    if (!letter_font) return platform::forward_error(letter_font);
     NORVEX_SET_TRY(paint_directive(document, slot, view, text, *letter_font, *name_font, color, fonts, sink));
   }
   NORVEX_SET_TRY(paint_contact_junctions(document, slot, view, sink));

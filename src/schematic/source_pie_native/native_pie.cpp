@@ -8,6 +8,7 @@
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
 #include "schematic/source_nontext_native/native_emitters.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -95,25 +96,25 @@ SourceRenderResult<void> paint_native_pie(std::uint64_t slot, const sch::PieChar
                                           const NativeShapeFrame& frame, std::uint32_t line_color,
                                           std::uint32_t area_color, PaintSink& sink) {
   auto figure = pie_figure(slot, pie);
-  if (!figure) return std::unexpected(figure.error());
+  if (!figure) return platform::forward_error(figure);
   auto points = map_native_points(std::span<const NativeIntPoint>(*figure), frame, slot);
-  if (!points) return std::unexpected(points.error());
+  if (!points) return platform::forward_error(points);
   const std::size_t count = closed_figure_length(*points);
   auto stroke = class_pen_stroke(slot, frame, native_color_to_rgba_hex(line_color), pie.line_width, 0);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   paint_ir::FilledPaint outline = paint_ir::StrokePaint{std::move(*stroke)};
   auto outline_cost = polygons_command_cost(count, outline, sink);
-  if (!outline_cost) return std::unexpected(outline_cost.error());
+  if (!outline_cost) return platform::forward_error(outline_cost);
   std::optional<paint_ir::FilledPaint> fill;
   PaintCost total = *outline_cost;
   PaintCost fill_cost;
   if (pie.is_solid) {
     fill = paint_ir::PolygonFill{native_solid_brush(area_color), paint_ir::PaintFillRule::Alternate};
     auto cost = polygons_command_cost(count, *fill, sink);
-    if (!cost) return std::unexpected(cost.error());
+    if (!cost) return platform::forward_error(cost);
     fill_cost = *cost;
     auto sum = add_geometry_cost(fill_cost, total);
-    if (!sum) return std::unexpected(sum.error());
+    if (!sum) return platform::forward_error(sum);
     total = *sum;
   }
   if (auto fits = sink.check_cost_with_bounds(total); !fits) return fits;

@@ -7,6 +7,7 @@
 #include "sch/pins/pin.hpp"
 #include "schematic/source_pin_native/geometry/pin_symbol_shapes.hpp"
 #include "schematic/source_pin_native/text/pin_texts.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -127,17 +128,17 @@ SourceRenderResult<PinExtent> paint_pin_symbols(const sch::Pin& pin, Slot slot, 
   request.symbol = inner_edge;
   request.back_shift = false;
   auto edge = paint_pin_symbol(request);
-  if (!edge) return std::unexpected(edge.error());
+  if (!edge) return platform::forward_error(edge);
   request.symbol = symbol_value(extras.symbol_inner);
   request.back_shift = inner_edge != 0;
   auto inner = paint_pin_symbol(request);
-  if (!inner) return std::unexpected(inner.error());
+  if (!inner) return platform::forward_error(inner);
   SymbolExtent symbols = *edge;
   symbols.widen(*inner);
   PinExtent extent = base;
   if (symbols.present) {
     auto native = native_extent(slot, symbols);
-    if (!native) return std::unexpected(native.error());
+    if (!native) return platform::forward_error(native);
     extent = union_of(base, *native);
   }
   if (!list.empty()) deferred = std::move(list);
@@ -146,10 +147,10 @@ SourceRenderResult<PinExtent> paint_pin_symbols(const sch::Pin& pin, Slot slot, 
   const std::uint8_t outer_edge = symbol_value(extras.symbol_outer_edge);
   request.symbol = outer_edge;
   request.back_shift = false;
-  if (auto drawn = paint_pin_symbol(request); !drawn) return std::unexpected(drawn.error());
+  if (auto drawn = paint_pin_symbol(request); !drawn) return platform::forward_error(drawn);
   request.symbol = outer_symbol;
   request.back_shift = outer_edge == 0;
-  if (auto drawn = paint_pin_symbol(request); !drawn) return std::unexpected(drawn.error());
+  if (auto drawn = paint_pin_symbol(request); !drawn) return platform::forward_error(drawn);
   return extent;
 }
 
@@ -180,7 +181,7 @@ SourceRenderResult<void> paint_native_pin(Slot slot, const SourceView& view, con
                                               options.default_outer_symbols);
   auto extent = paint_pin_symbols(*pin, slot, view, sink, options.pin_color, options.fill_color, location, line_width,
                                   outer, deferred);
-  if (!extent) return std::unexpected(extent.error());
+  if (!extent) return platform::forward_error(extent);
   if (options.show_hidden || pin->show_name.value) {
     if (auto name = paint_pin_name(slot, view, *pin, options, *extent, registry, sink); !name) return name;
   }

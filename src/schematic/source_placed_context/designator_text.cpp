@@ -10,6 +10,7 @@
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/source_component_native/source_component_native.hpp"
 #include "schematic/source_text/source_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -86,25 +87,25 @@ SourceRenderResult<void> paint_placed_text(Slot slot, const SourceView& view, st
                                            std::int64_t orientation, const PlacedTextStyle& style,
                                            std::string_view text, FontRegistry& registry, PaintSink& sink) {
   auto font = registry.realize_font(slot, registry.native_font_identity(font_id));
-  if (!font) return std::unexpected(font.error());
+  if (!font) return platform::forward_error(font);
   const bool formula = !text.empty() && text.front() == '=';
   paint_ir::Brush brush = solid_brush(native_color_to_rgba_hex(formula ? style.formula_color : style.color));
   const std::optional<paint_ir::PaintSource>& source = view.source_links[slot];
   PaintCost cost;
   if (!text.empty()) {
     auto font_cost = registry.paint_font_cost(*font);
-    if (!font_cost) return std::unexpected(font_cost.error());
+    if (!font_cost) return platform::forward_error(font_cost);
     auto full = text_command_cost(text, *font_cost, brush, source, {});
-    if (!full) return std::unexpected(full.error());
+    if (!full) return platform::forward_error(full);
     cost = *full;
   }
   if (auto fits = sink.check_cost_with_optional_bounds(cost, !text.empty()); !fits) return fits;
   const std::u16string units = core::utf8_to_utf16(text);
   auto size = registry.measure_text(slot, *font, units, false);
-  if (!size) return std::unexpected(size.error());
+  if (!size) return platform::forward_error(size);
   std::int64_t turns = orientation & 3;
   auto box = justified_text_box(slot, location, *size, justification, turns);
-  if (!box) return std::unexpected(box.error());
+  if (!box) return platform::forward_error(box);
   if (text.empty()) return {};
   const NativeIntPoint corner = rect_anchor_point(*box, turns, style.keep_orientation);
   if (!style.keep_orientation) turns = turns == 2 ? 0 : (turns == 3 ? 1 : turns);
@@ -123,17 +124,17 @@ SourceRenderResult<void> paint_constructor_comment(Slot slot, const SourceView& 
     return std::unexpected(invalid_source_refusal("constructor Comment requires its actual null source boundary"));
   }
   auto font = registry.realize_font(slot, 0);
-  if (!font) return std::unexpected(font.error());
+  if (!font) return platform::forward_error(font);
   paint_ir::Brush brush = solid_brush(native_color_to_rgba_hex(color));
   auto font_cost = registry.paint_font_cost(*font);
-  if (!font_cost) return std::unexpected(font_cost.error());
+  if (!font_cost) return platform::forward_error(font_cost);
   auto cost = text_command_cost("*", *font_cost, brush, std::nullopt, {});
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = sink.check_cost_with_optional_bounds(*cost, true); !fits) return fits;
   auto size = registry.measure_text(slot, *font, u"*", false);
-  if (!size) return std::unexpected(size.error());
+  if (!size) return platform::forward_error(size);
   auto box = justified_text_box(slot, {0, 0}, *size, 0, 0);
-  if (!box) return std::unexpected(box.error());
+  if (!box) return platform::forward_error(box);
   const TextPoint anchor{static_cast<double>(std::min(box->x0, box->x1)),
                          static_cast<double>(std::min(box->y0, box->y1)) + static_cast<double>(size->height)};
   return emit_text_at(slot, view.frame, *font, 0, anchor, "*", std::move(brush), std::nullopt, registry, sink);

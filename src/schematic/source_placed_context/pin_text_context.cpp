@@ -6,6 +6,7 @@
 #include "sch/pins/pin.hpp"
 #include "sch/record/record_common.hpp"
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -111,19 +112,19 @@ SourceRenderResult<PinTextContext> pin_text_context(Slot slot, const sch::Pin& p
                                                     bool name_shown, bool designator_shown) {
   const sch::PinExtras& extras = pin.extras();
   if (name_shown) {
-    if (auto ok = check_pin_text_aliases(slot, pin, kNameKeys); !ok) return std::unexpected(ok.error());
+    if (auto ok = check_pin_text_aliases(slot, pin, kNameKeys); !ok) return platform::forward_error(ok);
   }
   if (designator_shown) {
-    if (auto ok = check_pin_text_aliases(slot, pin, kDesignatorKeys); !ok) return std::unexpected(ok.error());
+    if (auto ok = check_pin_text_aliases(slot, pin, kDesignatorKeys); !ok) return platform::forward_error(ok);
   }
   if (name_shown) {
     if (auto ok = check_pin_custom_font(slot, pin, extras.name_placement, kNameKeys); !ok) {
-      return std::unexpected(ok.error());
+      return platform::forward_error(ok);
     }
   }
   if (designator_shown) {
     if (auto ok = check_pin_custom_font(slot, pin, extras.designator_placement, kDesignatorKeys); !ok) {
-      return std::unexpected(ok.error());
+      return platform::forward_error(ok);
     }
   }
   PinTextContext context;
@@ -131,12 +132,12 @@ SourceRenderResult<PinTextContext> pin_text_context(Slot slot, const sch::Pin& p
   context.designator_color = custom_color(extras.designator_placement, color);
   if (name_shown) {
     auto margin = pin_custom_margin(slot, pin, extras.name_placement, kNameKeys);
-    if (!margin) return std::unexpected(margin.error());
+    if (!margin) return platform::forward_error(margin);
     context.name_margin = *margin;
   }
   if (designator_shown) {
     auto margin = pin_custom_margin(slot, pin, extras.designator_placement, kDesignatorKeys);
-    if (!margin) return std::unexpected(margin.error());
+    if (!margin) return platform::forward_error(margin);
     context.designator_margin = *margin;
   }
   return context;

@@ -8,6 +8,7 @@
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/source_nontext_native/native_emitters.hpp"
 #include "schematic/source_nontext_native/native_paint_costs.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -15,16 +16,16 @@ SourceRenderResult<void> emit_polygon_figure(std::uint64_t slot, const NativeSha
                                              std::span<const NativePoint> vertices, const paint_ir::FilledPaint& paint,
                                              PaintSink& sink) {
   auto cost = polygons_command_cost(vertices.size(), paint, sink);
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = check_run_cost(sink, *cost); !fits) return fits;
   auto mapped = map_native_points(vertices, frame, slot);
-  if (!mapped) return std::unexpected(mapped.error());
+  if (!mapped) return platform::forward_error(mapped);
   auto ring = closed_polygon_points(*std::move(mapped));
   if (!ring) {
     return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"native polygon realized ring is invalid"}});
   }
   auto ring_cost = polygons_command_cost(ring->size(), paint, sink);
-  if (!ring_cost) return std::unexpected(ring_cost.error());
+  if (!ring_cost) return platform::forward_error(ring_cost);
   if (auto fits = check_run_cost(sink, *ring_cost); !fits) return fits;
   paint_ir::PaintCommand command{paint_ir::DrawPolygons{{*std::move(ring)}, paint, sink.current_group_source()}, {}};
   return sink.push_drawing_command(std::move(command), *ring_cost);
@@ -33,11 +34,11 @@ SourceRenderResult<void> emit_polygon_figure(std::uint64_t slot, const NativeSha
 SourceRenderResult<void> emit_polygon_edge(std::uint64_t slot, const NativeShapeFrame& frame, const NativePoint& from,
                                            const NativePoint& to, const paint_ir::Stroke& stroke, PaintSink& sink) {
   auto cost = segment_cost(stroke, sink);
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = check_run_cost(sink, *cost); !fits) return fits;
   const std::array<NativePoint, 2> ends = {from, to};
   auto mapped = map_native_points(ends, frame, slot);
-  if (!mapped) return std::unexpected(mapped.error());
+  if (!mapped) return platform::forward_error(mapped);
   paint_ir::PaintCommand command{paint_ir::DrawLines{*std::move(mapped), stroke, sink.current_group_source()}, {}};
   return sink.push_command(std::move(command), *cost, 0);
 }
@@ -48,7 +49,7 @@ SourceRenderResult<void> paint_native_polygon(std::uint64_t slot, const sch::Pol
   const std::span<const NativePoint> vertices = polygon.shape.vertices;
   if (vertices.size() < 2) return {};
   auto stroke = class_pen_stroke(slot, frame, native_color_to_rgba_hex(outline_color), polygon.line_width, 0);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   if (vertices.size() == 2) return emit_polygon_edge(slot, frame, vertices[0], vertices[1], *stroke, sink);
 
   std::optional<paint_ir::PolygonFill> fill;
@@ -60,12 +61,12 @@ SourceRenderResult<void> paint_native_polygon(std::uint64_t slot, const sch::Pol
   }
   const paint_ir::FilledPaint outline = paint_ir::StrokePaint{*std::move(stroke)};
   auto total = polygons_command_cost(vertices.size(), outline, sink);
-  if (!total) return std::unexpected(total.error());
+  if (!total) return platform::forward_error(total);
   if (fill) {
     auto fill_cost = polygons_command_cost(vertices.size(), *fill, sink);
-    if (!fill_cost) return std::unexpected(fill_cost.error());
+    if (!fill_cost) return platform::forward_error(fill_cost);
     total = add_geometry_cost(*total, *fill_cost);
-    if (!total) return std::unexpected(total.error());
+    if (!total) return platform::forward_error(total);
   }
   if (auto fits = check_run_cost(sink, *total); !fits) return fits;
   if (fill) {

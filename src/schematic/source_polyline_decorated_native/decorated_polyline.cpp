@@ -8,6 +8,7 @@
 #include "schematic/source_nontext_native/native_emitters.hpp"
 #include "schematic/source_nontext_native/native_lines.hpp"
 #include "schematic/source_nontext_native/native_paint_costs.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -34,11 +35,11 @@ SourceRenderResult<PaintCost> line_end_cost(std::uint64_t slot, const NativeShap
     case LineEndKind::SolidTail:
     case LineEndKind::Square: {
       auto placed = place_line_end_points(slot, end.anchor, end.angle, end.kind, unit);
-      if (!placed) return std::unexpected(placed.error());
+      if (!placed) return platform::forward_error(placed);
       std::array<MilPoint, kMaxEmitterPoints> mapped{};
       for (std::size_t i = 0; i < placed->count; ++i) {
         auto point = frame.map_point_mil(slot, placed->points[i].x, placed->points[i].y);
-        if (!point) return std::unexpected(point.error());
+        if (!point) return platform::forward_error(point);
         mapped[i] = *point;
       }
       const std::size_t k = native_figure_point_count(std::span<const MilPoint>(mapped.data(), placed->count));
@@ -93,9 +94,9 @@ SourceRenderResult<void> paint_decorated_polyline(std::uint64_t slot, const sch:
   const std::span<const NativePoint> vertices = polyline.shape.vertices;
   if (vertices.size() < 2) return {};
   auto body = decorated_polyline_stroke(slot, frame, polyline.line_width, polyline.line_style, color);
-  if (!body) return std::unexpected(body.error());
+  if (!body) return platform::forward_error(body);
   auto outline = decorated_polyline_stroke(slot, frame, polyline.line_width, 0, color);
-  if (!outline) return std::unexpected(outline.error());
+  if (!outline) return platform::forward_error(outline);
   const std::int32_t unit = line_end_unit(polyline.line_width, polyline.line_shape_size);
   const LineEnd start{native_int_point(vertices[0]),
                       line_end_direction(native_int_point(vertices[1]), native_int_point(vertices[0])),
@@ -104,14 +105,14 @@ SourceRenderResult<void> paint_decorated_polyline(std::uint64_t slot, const sch:
   const LineEnd end{last, line_end_direction(previous, last), polyline.end_line_shape};
 
   auto segment = segment_cost(*body, sink);
-  if (!segment) return std::unexpected(segment.error());
+  if (!segment) return platform::forward_error(segment);
   auto total = scale_paint_cost(*segment, vertices.size() - 1);
-  if (!total) return std::unexpected(total.error());
+  if (!total) return platform::forward_error(total);
   for (const LineEnd& shape : {start, end}) {
     auto cost = line_end_cost(slot, frame, shape, unit, *outline, color, sink);
-    if (!cost) return std::unexpected(cost.error());
+    if (!cost) return platform::forward_error(cost);
     total = add_geometry_cost(*total, *cost);
-    if (!total) return std::unexpected(total.error());
+    if (!total) return platform::forward_error(total);
   }
   if (auto fits = check_run_cost(sink, *total); !fits) return fits;
 

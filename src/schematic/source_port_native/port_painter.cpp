@@ -25,6 +25,7 @@
 #include "schematic/source_parameter_context/hotspot_marker.hpp"
 #include "schematic/source_port_native/port_shapes.hpp"
 #include "schematic/source_text/source_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -46,7 +47,7 @@ std::unexpected<SourceRenderError> port_appearance(Slot slot, std::string_view r
 #define NORVEX_PORT_TRY(expression)                             \
   do {                                                          \
     if (auto norvex_result = (expression); !norvex_result) {    \
-      return std::unexpected(std::move(norvex_result).error()); \
+      return platform::forward_error(norvex_result); \
     }                                                           \
   } while (false)
 
@@ -93,10 +94,10 @@ SourceRenderResult<PortConnections> plain_connections(const SourceDocument& docu
   if (record == nullptr || record->variant() != V::Port) return port_invalid("native Port query kind differs");
   NORVEX_PORT_TRY(contacts::check_port_contact_support(slot, *record));
   auto slot_ends = analysis.part_slot_contacts(slot);
-  if (!slot_ends) return std::unexpected(slot_ends.error());
+  if (!slot_ends) return platform::forward_error(slot_ends);
   if (slot_ends->size() != 2) return port_invalid("native Port requires two real pins");
   auto ends = port_ends(*slot_ends, slot, "native Port endpoint facts differ");
-  if (!ends) return std::unexpected(ends.error());
+  if (!ends) return platform::forward_error(ends);
   PortConnections out;
   for (std::uint8_t e = 0; e < 2; ++e) {
     const contacts::PartEndpoint& end = *(*ends)[e];
@@ -108,12 +109,12 @@ SourceRenderResult<PortConnections> plain_connections(const SourceDocument& docu
     }
     if (!document.is_kind(owner.slot, V::Wire)) return port_invalid("Port Net owner differs");
     auto pieces = analysis.wire_slot_contacts(owner.slot);
-    if (!pieces) return std::unexpected(pieces.error());
+    if (!pieces) return platform::forward_error(pieces);
     if (pieces->empty()) return port_invalid("Port Net core path is absent");
     bool linked = false;
     for (const contacts::ContactSegment& piece : *pieces) {
       auto on = contacts::native_point_on_segment(end.x, end.y, piece.from_x, piece.from_y, piece.to_x, piece.to_y, 0);
-      if (!on) return std::unexpected(on.error());
+      if (!on) return platform::forward_error(on);
       if (*on) {
         linked = true;
         break;
@@ -137,9 +138,9 @@ SourceRenderResult<PortConnections> mixed_connections(const SourceDocument& docu
   const sch::SchRecord* record = document.record(slot);
   if (record == nullptr || record->variant() != V::Port) return port_invalid("native Port state receiver differs");
   auto slot_ends = analysis.part_slot_contacts(slot);
-  if (!slot_ends) return std::unexpected(slot_ends.error());
+  if (!slot_ends) return platform::forward_error(slot_ends);
   auto ends = port_ends(*slot_ends, slot, "native two Port endpoint identities differ");
-  if (!ends) return std::unexpected(ends.error());
+  if (!ends) return platform::forward_error(ends);
   PortConnections out;
   if (slot < view.masked.size() && view.masked[slot] == 1) return out;
   std::vector<contacts::ContactRect> rects;
@@ -156,18 +157,18 @@ SourceRenderResult<PortConnections> mixed_connections(const SourceDocument& docu
     if (owner.is_none()) continue;
     out.mask = static_cast<std::uint8_t>(out.mask | connection_bit(port, e));
     auto inside = contacts::linked_connections_within_rects(mixed, owner, rects);
-    if (!inside) return std::unexpected(inside.error());
+    if (!inside) return platform::forward_error(inside);
     if (*inside) continue;
     auto kind = contacts::linked_connection_kind(mixed, owner);
-    if (!kind) return std::unexpected(kind.error());
+    if (!kind) return platform::forward_error(kind);
     if (*kind != 2) continue;
     auto type = contacts::common_linked_harness_type(mixed, document, owner, *slot_ends, rects);
-    if (!type) return std::unexpected(type.error());
+    if (!type) return platform::forward_error(type);
     harness_end[e] = true;
     types[e] = *type;
     if (!out.harness) {
       auto source = contacts::linked_harness_source(mixed, document, owner);
-      if (!source) return std::unexpected(source.error());
+      if (!source) return platform::forward_error(source);
       if (*source) out.harness_color = **source;
     }
     out.harness = true;
@@ -190,7 +191,7 @@ SourceRenderResult<MappedOutline> map_outline(Slot slot, const NativeShapeFrame&
     moved[i] = {wrapping_add_i32(outline.points[i].x, dx), wrapping_add_i32(outline.points[i].y, dy)};
   }
   auto points = map_native_points(std::span<const NativeIntPoint>(moved.data(), outline.count), frame, slot);
-  if (!points) return std::unexpected(points.error());
+  if (!points) return platform::forward_error(points);
   std::array<MilPair, 6> pairs{};
   for (std::size_t i = 0; i < points->size(); ++i) pairs[i] = {(*points)[i][0], (*points)[i][1]};
   const std::size_t count = outline_point_count(std::span<const MilPair>(pairs.data(), points->size()));
@@ -204,7 +205,7 @@ struct Figure {
 
 SourceRenderResult<Figure> figure(std::size_t count, paint_ir::FilledPaint paint, const PaintSink& sink) {
   auto cost = polygons_command_cost(count, paint, sink);
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   return Figure{std::move(paint), *cost};
 }
 
@@ -251,13 +252,13 @@ SourceRenderResult<void> paint_native_port(const SourceDocument& document, Slot 
   const auto* port = record == nullptr ? nullptr : record->get_if<V::Port>();
   if (port == nullptr) return port_invalid("Port source differs");
   auto sheet_area = sheet_area_color(document);
-  if (!sheet_area) return std::unexpected(sheet_area.error());
+  if (!sheet_area) return platform::forward_error(sheet_area);
   const bool masked = slot < view.masked.size() && view.masked[slot] == 1;
   PortColors colors = port_colors(own(port->graphical.color.value), own(port->graphical.area_color.value),
                                   static_cast<std::uint32_t>(port->text_color.value), masked, *sheet_area);
 
   auto connections = port_connections(document, slot, view);
-  if (!connections) return std::unexpected(connections.error());
+  if (!connections) return platform::forward_error(connections);
   if (connections->harness) {
     // Harness ports take the light harness colour as fill and the dark one as outline.
     const PortHarnessColors harness = port_harness_colors(connections->harness_color);
@@ -279,23 +280,23 @@ SourceRenderResult<void> paint_native_port(const SourceDocument& document, Slot 
   if (raw.size() > 4000000) return std::unexpected(SourceRenderError{SourceRenderError::Limit{"utf16_unit_limit"}});
   const bool bars = raw.find(u'\\') != std::u16string::npos;
   auto display = without_backslashes(raw);
-  if (!display) return std::unexpected(display.error());
+  if (!display) return platform::forward_error(display);
   const std::uint8_t style = static_cast<std::uint8_t>(port->style.value);
   PortArrowContext arrows;
   arrows.connected_ends = connections->mask;
   arrows.harness = connections->harness;
   auto resolved = resolve_port_arrow_style(slot, port->io_type.value, style, arrows);
-  if (!resolved) return std::unexpected(resolved.error());
+  if (!resolved) return platform::forward_error(resolved);
   auto font = fonts.realize_font(slot, fonts.native_font_identity(port->font_id.value));
-  if (!font) return std::unexpected(font.error());
+  if (!font) return platform::forward_error(font);
   const paint_ir::Brush brush = solid_brush(native_color_to_rgba_hex(colors.text));
   const std::string shown = core::utf16_to_utf8(*display);
   PaintCost text_cost;
   if (!shown.empty()) {
     auto font_cost = fonts.paint_font_cost(*font);
-    if (!font_cost) return std::unexpected(font_cost.error());
+    if (!font_cost) return platform::forward_error(font_cost);
     auto cost = text_command_cost(shown, *font_cost, brush, view.source_links[slot], {});
-    if (!cost) return std::unexpected(cost.error());
+    if (!cost) return platform::forward_error(cost);
     text_cost = *cost;
   }
   {
@@ -305,42 +306,42 @@ SourceRenderResult<void> paint_native_port(const SourceDocument& document, Slot 
 
   // Outline.
   auto rect = measure_port_rect(slot, *port, connections->mask, *font, fonts);
-  if (!rect) return std::unexpected(rect.error());
+  if (!rect) return platform::forward_error(rect);
   const PortOutline outline = port_outline_points(style, *resolved, *rect);
   auto body = map_outline(slot, view.frame, outline, 0, 0);
-  if (!body) return std::unexpected(body.error());
+  if (!body) return platform::forward_error(body);
   auto stroke = class_pen_stroke(slot, view.frame, native_color_to_rgba_hex(colors.outline), port->border_width.value, 0);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   auto fill = figure(body->count, paint_ir::PolygonFill{solid_brush(native_color_to_rgba_hex(colors.fill)),
                                                         paint_ir::PaintFillRule::Alternate},
                      sink);
-  if (!fill) return std::unexpected(fill.error());
+  if (!fill) return platform::forward_error(fill);
   auto edge = figure(body->count, paint_ir::StrokePaint{std::move(*stroke)}, sink);
-  if (!edge) return std::unexpected(edge.error());
+  if (!edge) return platform::forward_error(edge);
 
   std::optional<MappedOutline> shadow;
   std::optional<Figure> shadow_fill, shadow_edge;
   if (connections->harness) {
     auto moved = map_outline(slot, view.frame, outline, 50000, -100000);
-    if (!moved) return std::unexpected(moved.error());
+    if (!moved) return platform::forward_error(moved);
     shadow = std::move(*moved);
     const std::uint32_t toward = masked ? source_document::mask_dimmed_color(true, 0, *sheet_area) : 0;
     auto under = figure(shadow->count,
                         paint_ir::PolygonFill{solid_brush(port_translucent_color_text(colors.fill, toward, 100)),
                                               paint_ir::PaintFillRule::Alternate},
                         sink);
-    if (!under) return std::unexpected(under.error());
+    if (!under) return platform::forward_error(under);
     auto line = class_pen_stroke(slot, view.frame, port_translucent_color_text(colors.fill, toward, 80), 0, 0);
-    if (!line) return std::unexpected(line.error());
+    if (!line) return platform::forward_error(line);
     auto rim = figure(shadow->count, paint_ir::StrokePaint{std::move(*line)}, sink);
-    if (!rim) return std::unexpected(rim.error());
+    if (!rim) return platform::forward_error(rim);
     shadow_fill = std::move(*under);
     shadow_edge = std::move(*rim);
   }
 
   // Text placement.
   auto size = fonts.native_font_size(*font);
-  if (!size) return std::unexpected(size.error());
+  if (!size) return platform::forward_error(size);
   if (!(std::isfinite(*size) && *size >= -2147483648.0 && *size < 2147483648.0)) {
     return port_appearance(slot, "unqualified_native_port_font_size_cast");
   }
@@ -356,7 +357,7 @@ SourceRenderResult<void> paint_native_port(const SourceDocument& document, Slot 
   PaintCost total = text_cost;
   const auto add = [&total](const PaintCost& cost) -> SourceRenderResult<void> {
     auto sum = add_paint_cost(total, cost);
-    if (!sum) return std::unexpected(sum.error());
+    if (!sum) return platform::forward_error(sum);
     total = *sum;
     return {};
   };
@@ -381,7 +382,7 @@ SourceRenderResult<void> paint_native_port(const SourceDocument& document, Slot 
     const std::u16string_view measured =
         std::u16string_view(*display).substr(0, std::min(display->size(), FontRegistry::kMaxMeasuredUnits));
     auto extent = fonts.measure_text(slot, *font, measured, false);
-    if (!extent) return std::unexpected(extent.error());
+    if (!extent) return platform::forward_error(extent);
     const TextPoint at = text_anchor_point(anchor, *extent, justification, quarter_turns);
     NORVEX_PORT_TRY(emit_text_at(slot, view.frame, *font, quarter_turns, at, shown, brush, view.source_links[slot],
                                  fonts, sink));

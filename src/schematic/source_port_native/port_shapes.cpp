@@ -7,6 +7,7 @@
 #include "core/utf16.hpp"
 #include "sch/primitives/port_records.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -25,7 +26,7 @@ SourceRenderResult<PortRect> measure_port_rect(Slot slot, const sch::PortRecord&
   std::u16string name = core::utf8_to_utf16(port.name.value.view());
   if (name.size() > 8192) name.resize(8192);
   auto size = registry.measure_text(slot, font, name, false);
-  if (!size) return std::unexpected(size.error());
+  if (!size) return platform::forward_error(size);
   const auto fits = [](float v) { return std::isfinite(v) && v >= -2147483648.0F && v <= 2147483647.0F; };
   if (!fits(size->width) || !fits(size->height)) {
     return std::unexpected(appearance_refusal(slot, "unqualified_native_port_measurement_cast"));

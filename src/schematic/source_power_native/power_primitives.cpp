@@ -5,6 +5,7 @@
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/source_nontext_native/native_emitters.hpp"
 #include "schematic/source_nontext_native/native_paint_costs.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -41,9 +42,9 @@ bool is_bus_range(std::string_view text) {
 SourceRenderResult<void> emit_power_segment(std::uint64_t slot, const NativeShapeFrame& frame, std::uint32_t color,
                                             NativeIntPoint a, NativeIntPoint b, std::int64_t pen_width, PaintSink& sink) {
   auto stroke = native_pen_stroke(slot, frame, color, pen_width);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   auto cost = segment_cost(*stroke, sink);
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = check_run_cost(sink, *cost); !fits) return fits;
   paint_ir::PaintCommand command{
       paint_ir::DrawLines{{power_mil_point(frame, a), power_mil_point(frame, b)}, *std::move(stroke),
@@ -56,29 +57,29 @@ SourceRenderResult<void> emit_power_circle(std::uint64_t slot, const NativeShape
                                            NativeIntPoint centre, std::int32_t radius, std::int64_t pen_width,
                                            PaintSink& sink) {
   auto stroke = native_pen_stroke(slot, frame, color, pen_width);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   const paint_ir::Paint paint = paint_ir::StrokePaint{*std::move(stroke)};
   auto cost = rounded_rect_paint_cost(paint, sink);
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = check_run_cost(sink, *cost); !fits) return fits;
   const double r = radius;
   auto rect = frame.map_rounded_rect(slot, centre.x, centre.y, r, r, r, r);
-  if (!rect) return std::unexpected(rect.error());
+  if (!rect) return platform::forward_error(rect);
   return emit_native_rounded_rect(sink, *rect, paint);
 }
 
 SourceRenderResult<void> emit_power_arc(std::uint64_t slot, const NativeShapeFrame& frame, std::uint32_t color,
                                         NativeIntPoint centre, double start, double end, PaintSink& sink) {
   auto stroke = native_pen_stroke(slot, frame, color, 0);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   auto style = stroke_cost(*stroke);
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   auto cost = draw_arc_cost(*style, sink.current_group_source(), {});
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = check_run_cost(sink, *cost); !fits) return fits;
   const paint_ir::NumberList centre_mil = power_mil_point(frame, centre);
   auto size = frame.map_pen_width(slot, kPowerArcSize);
-  if (!size) return std::unexpected(size.error());
+  if (!size) return platform::forward_error(size);
   paint_ir::PaintCommand command{paint_ir::DrawArc{centre_mil, size->transformed_width_mil, size->transformed_width_mil,
                                                    start, end - start, *std::move(stroke), sink.current_group_source()},
                                  {}};

@@ -9,6 +9,7 @@
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/source_power_native/power_primitives.hpp"
 #include "schematic/source_text/source_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -45,22 +46,22 @@ SourceRenderResult<void> draw_power_overbars(Slot slot, const SourceView& view, 
   std::int32_t raise = 0;
   if ((mode & 0xFFFF) >= 8) {
     auto measured = registry.measure_text(slot, font, units, false);
-    if (!measured) return std::unexpected(measured.error());
+    if (!measured) return platform::forward_error(measured);
     auto height = truncated_width(slot, measured->height);
-    if (!height) return std::unexpected(height.error());
+    if (!height) return platform::forward_error(height);
     raise = *height;
   }
   std::int32_t shift = 0;
   if (mode_has(mode, 2)) {
     auto measured = registry.measure_text(slot, font, display, false);
-    if (!measured) return std::unexpected(measured.error());
+    if (!measured) return platform::forward_error(measured);
     auto width = truncated_width(slot, measured->width);
-    if (!width) return std::unexpected(width.error());
+    if (!width) return platform::forward_error(width);
     shift = mode_has(mode, 4) ? *width / 2 : *width;
   }
   // Every prefix measured once, in one pass, rather than again at every backslash.
   auto prefixes = registry.measure_text_prefixes(font, display);
-  if (!prefixes) return std::unexpected(prefixes.error());
+  if (!prefixes) return platform::forward_error(prefixes);
   std::size_t seen = 0;
   std::size_t backslashes = 0;
   for (const char16_t unit : units) {
@@ -79,15 +80,15 @@ SourceRenderResult<void> draw_power_overbars(Slot slot, const SourceView& view, 
       }
     } else {
       auto measured = registry.measure_text(slot, font, display.substr(0, seen), continued);
-      if (!measured) return std::unexpected(measured.error());
+      if (!measured) return platform::forward_error(measured);
       prefix = *measured;
     }
     auto last = registry.measure_text(slot, font, display.substr(seen - 1, 1), continued);
-    if (!last) return std::unexpected(last.error());
+    if (!last) return platform::forward_error(last);
     auto p = truncated_width(slot, prefix.width);
-    if (!p) return std::unexpected(p.error());
+    if (!p) return platform::forward_error(p);
     auto c = truncated_width(slot, last->width);
-    if (!c) return std::unexpected(c.error());
+    if (!c) return platform::forward_error(c);
     const std::int32_t end_x = wrapping_add_i32(wrapping_sub_i32(anchor.x, shift), *p);
     const std::int32_t y = wrapping_add_i32(anchor.y, raise);
     auto drawn = emit_power_segment(slot, view.frame, text.color, {end_x, y}, {wrapping_sub_i32(end_x, *c), y}, 100000, sink);
@@ -127,12 +128,12 @@ SourceRenderResult<void> emit_power_text(Slot slot, const SourceView& view, cons
     return std::unexpected(SourceRenderError{SourceRenderError::InvalidGeometry{"power display UTF16 differs"}});
   }
   auto measured = registry.measure_text(slot, font, display, false);
-  if (!measured) return std::unexpected(measured.error());
+  if (!measured) return platform::forward_error(measured);
   const double width = measured->width;
   const double shift = mode_has(mode, 2) ? (mode_has(mode, 4) ? width / 2 : width) : 0;
   const double raise = (mode & 0xFFFF) >= 8 ? static_cast<double>(measured->height) : 0;
   auto frame = registry.font_frame(font, slot, 0);
-  if (!frame) return std::unexpected(frame.error());
+  if (!frame) return platform::forward_error(frame);
   if (auto linked = check_source_link_slot(view, slot); !linked || slot >= view.source_links.size()) {
     return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"source link slot is outside the view"}});
   }

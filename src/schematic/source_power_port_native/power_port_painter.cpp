@@ -15,6 +15,7 @@
 #include "schematic/source_junction_steps/junction_steps.hpp"
 #include "schematic/source_power_native/power_primitives.hpp"
 #include "schematic/source_power_native/power_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -30,7 +31,7 @@ std::unexpected<SourceRenderError> power_invalid_source(std::string_view reason)
 #define NORVEX_POWER_TRY(expression)                              \
   do {                                                            \
     if (auto norvex_result = (expression); !norvex_result) {      \
-      return std::unexpected(std::move(norvex_result).error());   \
+      return platform::forward_error(norvex_result);   \
     }                                                             \
   } while (false)
 
@@ -159,12 +160,12 @@ SourceRenderResult<void> paint_power_port(const SourceDocument& document, Slot s
   const bool shown = port.show_net_name.value;
   if (shown) {
     auto display = check_power_display_text(slot, port.text.value.view());
-    if (!display) return std::unexpected(display.error());
+    if (!display) return platform::forward_error(display);
     text = *display;
   }
   NORVEX_POWER_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
   auto area = sheet_area_color(document);
-  if (!area) return std::unexpected(area.error());
+  if (!area) return platform::forward_error(area);
   const bool masked = slot < view.masked.size() && view.masked[slot] == 1;
   const std::uint32_t own = port.graphical.color.value ? *port.graphical.color.value : 0;
   const std::uint32_t color = source_document::mask_dimmed_color(masked, own, *area);
@@ -182,7 +183,7 @@ SourceRenderResult<void> paint_power_port(const SourceDocument& document, Slot s
   if (prepared != nullptr) {
     if (shown && !text.empty()) {
       auto font = realize_power_font(slot, port.font_id.value, fonts);
-      if (!font) return std::unexpected(font.error());
+      if (!font) return platform::forward_error(font);
       // The name fills its frame: the text hangs from the frame's upper left corner.
       const source_document::IntRect frame = prepared->net_name_frame.value_or(source_document::IntRect{});
       NORVEX_POWER_TRY(emit_power_text(slot, view, power_text, {frame.x0, frame.y1}, 0, *font,
@@ -208,7 +209,7 @@ SourceRenderResult<void> paint_power_port(const SourceDocument& document, Slot s
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) NORVEX_POWER_TRY(draw(parts[i]));
   if (shown && !text.empty()) {
     auto font = realize_power_font(slot, port.font_id.value, fonts);
-    if (!font) return std::unexpected(font.error());
+    if (!font) return platform::forward_error(font);
     const std::int64_t d = power_text_distance(style);
     NativeIntPoint anchor{};
     std::uint32_t code = 0;
@@ -217,7 +218,7 @@ SourceRenderResult<void> paint_power_port(const SourceDocument& document, Slot s
       code = orientation == 1 ? 14 : 6;
     } else {
       auto measured = fonts.measure_text(slot, *font, core::utf8_to_utf16(text), false);
-      if (!measured) return std::unexpected(measured.error());
+      if (!measured) return platform::forward_error(measured);
       if (!std::isfinite(measured->height) || std::fabs(measured->height) > 4e9f) {
         return std::unexpected(SourceRenderError{SourceRenderError::UnsupportedAppearance{slot, "nonfinite_text_measurement"}});
       }

@@ -3,6 +3,7 @@
 #include "schematic/source_contacts/source_contacts.hpp"
 #include "schematic/source_document/mask_dimmed_color.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -21,7 +22,7 @@ std::unexpected<SourceRenderError> item_option_refusal(std::string_view reason) 
 #define NORVEX_TRY(expression)                                          \
   do {                                                                  \
     if (auto norvex_result = (expression); !norvex_result) {            \
-      return std::unexpected(std::move(norvex_result).error());         \
+      return platform::forward_error(norvex_result);         \
     }                                                                   \
   } while (false)
 
@@ -129,7 +130,7 @@ SourceRenderResult<std::optional<std::string_view>> paint_document_image(
     border_color = source_document::mask_dimmed_color(true, border_color, static_cast<std::uint32_t>(sheet->area_color.value));
   }
   auto reason = painters.native_image(slot, view, fonts, images, border_color, emf_playback_allowed, sink);
-  if (!reason) return std::unexpected(reason.error());
+  if (!reason) return platform::forward_error(reason);
   NORVEX_TRY(painters.contact_junctions(document, slot, view, sink));
   NORVEX_TRY(sink.end_group());
   return *reason;
@@ -164,13 +165,13 @@ SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegis
   NORVEX_TRY(blanket_budget(document));
   const std::span<const Slot> order = document.native_root_order;
   auto plans = painters.collect_blanket_plans(order, document, view);
-  if (!plans) return std::unexpected(plans.error());
+  if (!plans) return platform::forward_error(plans);
 
   // The transparent-back pass.
   bool back_open = false;
   for (const BlanketPlan& plan : *plans) {
     auto colors = painters.blanket_colors(document, plan.slot, sheet_area);
-    if (!colors) return std::unexpected(colors.error());
+    if (!colors) return platform::forward_error(colors);
     if (low24(colors->area) == low24(sheet_area)) continue;
     if (!back_open) {
       NORVEX_TRY(sink.begin_group(PaintGroupKind::TransparentBack, PaintPass::TransparentBack, std::nullopt));
@@ -237,7 +238,7 @@ SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegis
         break;
       case Family::Image: {
         auto reason = paint_document_image(slot, view, sink, document, fonts, images, false, painters);
-        if (!reason) return std::unexpected(reason.error());
+        if (!reason) return platform::forward_error(reason);
         break;
       }
       case Family::Sheet:
@@ -280,7 +281,7 @@ SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegis
         if (plan.slot != slot) return item_refusal("prepared Blanket order differs");
         NORVEX_TRY(open_item_group(slot, view, sink));
         auto colors = painters.blanket_colors(document, slot, sheet_area);
-        if (!colors) return std::unexpected(colors.error());
+        if (!colors) return platform::forward_error(colors);
         NORVEX_TRY(painters.blanket(slot, view, plan, *colors, sink));
         NORVEX_TRY(painters.contact_junctions(document, slot, view, sink));
         NORVEX_TRY(sink.end_group());

@@ -18,6 +18,7 @@
 #include "schematic/source_harness_native/harness_painter.hpp"
 #include "schematic/source_sheet_zones/sheet_zones.hpp"
 #include "schematic/source_sheet_symbol_native/sheet_symbol_painter.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -47,7 +48,7 @@ NativeItemPainters default_item_painters() {
   p.collect_blanket_plans = [](std::span<const Slot> order, const SourceDocument& document,
                                const SourceView& view) -> SourceRenderResult<std::vector<BlanketPlan>> {
     auto prepared = prepare_blankets(order, document, view);
-    if (!prepared) return std::unexpected(prepared.error());
+    if (!prepared) return platform::forward_error(prepared);
     std::vector<BlanketPlan> plans;
     plans.reserve(prepared->size());
     for (const PreparedBlanket& blanket : *prepared) {
@@ -104,7 +105,7 @@ NativeItemPainters default_item_painters() {
                       PaintSink& sink) -> SourceRenderResult<std::optional<std::string_view>> {
     if (images == nullptr) return unimplemented(slot);
     auto painted = paint_native_image_without_emf(slot, view, fonts, *images, border, sink);
-    if (!painted) return std::unexpected(painted.error());
+    if (!painted) return platform::forward_error(painted);
     return std::nullopt;
   };
   graphics.document_literal_reference = p.document_literal_reference;

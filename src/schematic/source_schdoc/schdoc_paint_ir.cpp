@@ -10,6 +10,7 @@
 #include "schematic/source_view/sheet_geometry.hpp"
 #include "sch/primitives/sheet_header_record.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -94,7 +95,7 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
     const source_datetime_native::HostDateTimeSources* host) {
   using paint_ir::PaintGroupKind;
   using paint_ir::PaintPass;
-  if (auto checked = check_page_inputs(source, options, context); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_page_inputs(source, options, context); !checked) return platform::forward_error(checked);
   const PreparedDocumentContext prepared = context;
 
   source_document_import::NativeImportOptions import_options;
@@ -103,7 +104,7 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
   import_options.parameter_flag = options.import_flags[0];
   import_options.model_flag = options.import_flags[1];
   auto imported = source_document_import::import_native_page(source, import_options);
-  if (!imported) return std::unexpected(std::move(imported).error());
+  if (!imported) return platform::forward_error(imported);
   const SourceDocument& document = imported->document;
 
   const SourceViewTables tables = source_view_tables(document);
@@ -118,15 +119,15 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
     return std::unexpected(Error{Error::InvalidSource{"view admission length or root differs"}});
   }
   auto sheet = root_sheet_record(view);
-  if (!sheet) return std::unexpected(sheet.error());
+  if (!sheet) return platform::forward_error(sheet);
   auto geometry = sheet_zone_counts(**sheet);
-  if (!geometry) return std::unexpected(geometry.error());
+  if (!geometry) return platform::forward_error(geometry);
 
   paint_ir::PaintIrDocument header;
   header.viewport_mil = paint_ir::NumberList{geometry->outer.x0 / 10000.0, geometry->outer.y0 / 10000.0,
                                              geometry->outer.x1 / 10000.0, geometry->outer.y1 / 10000.0};
   auto sink = PaintSink::set_header(std::move(header));
-  if (!sink) return std::unexpected(sink.error());
+  if (!sink) return platform::forward_error(sink);
 
   FontRegistry fonts(source.fonts, view.frame);
   const std::int64_t system_font = (*sheet)->system_font.value;
@@ -134,31 +135,31 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
     return std::unexpected(Error{Error::UnsupportedAppearance{0, "unqualified_document_system_font_reference"}});
   }
   if (auto normalized = fonts.normalized_font_identity(0, fonts.native_font_identity(system_font), 90); !normalized) {
-    return std::unexpected(normalized.error());
+    return platform::forward_error(normalized);
   }
   ImageResourceRegistry registry;
   ImageResourceRegistry* images = &registry;
 
-  if (auto r = sink->begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt); !r) return std::unexpected(r.error());
-  if (auto r = sink->begin_group(PaintGroupKind::Document, PaintPass::Ordinary, std::nullopt); !r) return std::unexpected(r.error());
+  if (auto r = sink->begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt); !r) return platform::forward_error(r);
+  if (auto r = sink->begin_group(PaintGroupKind::Document, PaintPass::Ordinary, std::nullopt); !r) return platform::forward_error(r);
   if (options.paint_sheet) {
-    if (auto r = workspace_background(view, geometry->width, geometry->height, *sink); !r) return std::unexpected(r.error());
-    if (auto r = open_root_source_group(view, *sink); !r) return std::unexpected(r.error());
+    if (auto r = workspace_background(view, geometry->width, geometry->height, *sink); !r) return platform::forward_error(r);
+    if (auto r = open_root_source_group(view, *sink); !r) return platform::forward_error(r);
     SchDocPaintOptions sheet_options = options;
     sheet_options.prepared_context = nullptr;
     sheet_options.document_path = prepared.document_path;
     if (auto r = paint_sheet(&source, sheet_options, *geometry, view, fonts, *sink, painters, today); !r) {
-      return std::unexpected(r.error());
+      return platform::forward_error(r);
     }
   }
   if (auto r = paint_document_items(view, fonts, images, *sink, document, painters, &prepared); !r) {
-    return std::unexpected(r.error());
+    return platform::forward_error(r);
   }
   if (options.paint_sheet) {
-    if (auto r = sink->end_group(); !r) return std::unexpected(r.error());
+    if (auto r = sink->end_group(); !r) return platform::forward_error(r);
   }
-  if (auto r = sink->end_group(); !r) return std::unexpected(r.error());
-  if (auto r = sink->end_group(); !r) return std::unexpected(r.error());
+  if (auto r = sink->end_group(); !r) return platform::forward_error(r);
+  if (auto r = sink->end_group(); !r) return platform::forward_error(r);
   return std::move(*sink).finish_document(registry.drain_resources());
 }
 

@@ -10,6 +10,7 @@
 #include "schematic/source_text/source_text.hpp"
 #include "sch/primitives/sheet_header_record.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -23,7 +24,7 @@ std::unexpected<Error> sheet_refusal(Slot slot, std::string_view reason) {
 
 template <class T>
 std::unexpected<Error> sheet_pass_on(const SourceRenderResult<T>& result) {
-  return std::unexpected(result.error());
+  return platform::forward_error(result);
 }
 
 constexpr std::int32_t kNative = 100000;

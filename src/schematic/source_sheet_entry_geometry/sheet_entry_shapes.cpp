@@ -6,6 +6,7 @@
 
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -151,7 +152,7 @@ SourceRenderResult<void> emit_sheet_entry_shape(Slot slot, const SourceView& vie
   const NativeShapeFrame& frame = view.frame;
   if (!frame.supports_widths()) return std::unexpected(appearance_refusal(slot, "unsupported_native_shape_frame"));
   auto widths = frame.map_pen_width(slot, 0);
-  if (!widths) return std::unexpected(widths.error());
+  if (!widths) return platform::forward_error(widths);
   paint_ir::Stroke stroke = native_width_stroke(outline, *widths, frame.divisor);
   paint_ir::PointList mapped;
   mapped.reserve(points.size());
@@ -169,7 +170,7 @@ SourceRenderResult<void> emit_sheet_entry_shape(Slot slot, const SourceView& vie
       paint_ir::StrokePaint{std::move(stroke)}};
   for (const paint_ir::FilledPaint& paint : paints) {
     auto cost = polygons_command_cost(mapped.size(), paint, sink);
-    if (!cost) return std::unexpected(cost.error());
+    if (!cost) return platform::forward_error(cost);
     PaintCost checked = *cost;
     if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
     paint_ir::DrawPolygons command{{mapped}, paint, sink.current_group_source()};

@@ -5,6 +5,7 @@
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "schematic/source_contacts/hotspots.hpp"
 #include "schematic/source_parameter_context/hotspot_marker.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -62,7 +63,7 @@ SourceRenderResult<void> paint_sheet_symbol_children(const SheetSymbolChildPaint
   for (const Slot child : document.index.children_of(symbol)) {
     const SourceItemRole role = document.role_of(child);
     if (role == SourceItemRole::SheetName || role == SourceItemRole::FileName) continue;
-    if (auto sized = sized_sheet_entry(document, child, symbol); !sized) return std::unexpected(sized.error());
+    if (auto sized = sized_sheet_entry(document, child, symbol); !sized) return platform::forward_error(sized);
     if (auto drawn = paint_child(child); !drawn) return drawn;
   }
   if (auto drawn = paint_bound_field(paint_child, document, symbol, false); !drawn) return drawn;
@@ -147,14 +148,14 @@ struct SchedulePass {
       const auto owner = owner_link(d, slot);
       if (!owner.present) return std::unexpected(invalid_source_refusal("native entry hotspot owner is absent"));
       auto sized = sized_sheet_entry(d, slot, owner.slot);
-      if (!sized) return std::unexpected(sized.error());
+      if (!sized) return platform::forward_error(sized);
       return point({sized->x, sized->y});
     }
     for (const Slot child : d.index.children_of(slot)) {
       const SourceItemRole role = d.role_of(child);
       if (role == SourceItemRole::SheetName || role == SourceItemRole::FileName) continue;
       auto sized = sized_sheet_entry(d, child, slot);
-      if (!sized) return std::unexpected(sized.error());
+      if (!sized) return platform::forward_error(sized);
       if (auto ok = point({sized->x, sized->y}); !ok) return ok;
     }
     if (auto ok = bound_field(slot, false); !ok) return ok;

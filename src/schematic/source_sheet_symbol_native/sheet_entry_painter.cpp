@@ -9,6 +9,7 @@
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "schematic/source_text/source_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -76,16 +77,16 @@ SourceRenderResult<void> paint_sheet_entry_name(const SheetEntryGetter& getter, 
   const Slot slot = getter.entry;
   const FontIdentityId wanted = entry.text_font_id.value != 0 ? registry.native_font_identity(entry.text_font_id.value) : 0;
   auto font = registry.realize_font(slot, wanted);
-  if (!font) return std::unexpected(font.error());
+  if (!font) return platform::forward_error(font);
   const paint_ir::Brush brush = solid_brush(native_color_to_rgba_hex(text_color));
   const std::string_view name = entry.name.value.view();
   const bool negated = name.find('\\') != std::string_view::npos;
   // A copy: the sink's own entry moves as commands are pushed.
   const std::optional<paint_ir::PaintSource> source = sink.current_group_source();
   auto font_cost = registry.paint_font_cost(*font);
-  if (!font_cost) return std::unexpected(font_cost.error());
+  if (!font_cost) return platform::forward_error(font_cost);
   auto cost = text_command_cost(name, *font_cost, brush, source, {});
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (!negated) {
     PaintCost checked = *cost;
     if (auto fits = sink.check_cost_with_optional_bounds(checked, !name.empty()); !fits) return fits;
@@ -93,7 +94,7 @@ SourceRenderResult<void> paint_sheet_entry_name(const SheetEntryGetter& getter, 
   if (utf16_len(name) > kMaxPaintTextUnits) return std::unexpected(limit_refusal("utf16_unit_limit"));
   const std::u16string stored = core::utf8_to_utf16(name);
   auto size = registry.measure_text(slot, *font, stored, false);
-  if (!size) return std::unexpected(size.error());
+  if (!size) return platform::forward_error(size);
   if (!entry_fits_i32(size->height)) return std::unexpected(appearance_refusal(slot, kEntryCast));
   const std::int32_t half = static_cast<std::int32_t>(size->height) / 2;
   const std::int32_t d = entry_text_offset(entry.arrow_kind);
@@ -126,7 +127,7 @@ SourceRenderResult<void> paint_sheet_entry_name(const SheetEntryGetter& getter, 
     cost->utf16_units -= removed;
     if (auto fits = sink.check_cost_with_optional_bounds(*cost, true); !fits) return fits;
     auto shown_size = registry.measure_text(slot, *font, displayed, false);
-    if (!shown_size) return std::unexpected(shown_size.error());
+    if (!shown_size) return platform::forward_error(shown_size);
     size = shown_size;
     if (core::has_lone_surrogate(displayed)) return std::unexpected(geometry_refusal("native entry display UTF16 differs"));
     shown = core::utf16_to_utf8(displayed);
@@ -154,22 +155,22 @@ SourceRenderResult<void> paint_sheet_symbol_field(Slot slot, const SourceView& v
   FontIdentityId identity = 0;
   if (field->font_id.value != 0) identity = registry.native_font_identity(field->font_id.value);
   auto normalized = registry.normalized_font_identity(slot, identity, r * 90);
-  if (!normalized) return std::unexpected(normalized.error());
+  if (!normalized) return platform::forward_error(normalized);
   auto font = registry.realize_font(slot, *normalized);
-  if (!font) return std::unexpected(font.error());
+  if (!font) return platform::forward_error(font);
   if (utf16_len(text) > kMaxPaintTextUnits) return std::unexpected(limit_refusal("utf16_unit_limit"));
   const paint_ir::Brush brush = solid_brush(native_color_to_rgba_hex(color));
   // A copy: the sink's own entry moves as commands are pushed.
   const std::optional<paint_ir::PaintSource> source = sink.current_group_source();
   auto font_cost = registry.paint_font_cost(*font);
-  if (!font_cost) return std::unexpected(font_cost.error());
+  if (!font_cost) return platform::forward_error(font_cost);
   auto cost = text_command_cost(text, *font_cost, brush, source, {});
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = sink.check_cost_with_optional_bounds(*cost, !text.empty()); !fits) return fits;
   auto size = registry.measure_text(slot, *font, core::utf8_to_utf16(text), false);
-  if (!size) return std::unexpected(size.error());
+  if (!size) return platform::forward_error(size);
   auto box = justified_text_box(slot, native_int_point(field->location), *size, field->justification.value, r);
-  if (!box) return std::unexpected(box.error());
+  if (!box) return platform::forward_error(box);
   if (text.empty()) return {};
   const TextPoint anchor = text_anchor_point(rect_anchor_point(*box, r, true), TextSize{0, size->height}, 8, r);
   return emit_text_at(slot, view.frame, *font, r, anchor, std::string(text), brush, source, registry, sink);

@@ -20,6 +20,7 @@
 #include "schematic/source_sheet_entry_geometry/sheet_entry_shapes.hpp"
 #include "schematic/source_sheet_schedule/sheet_symbol_schedule.hpp"
 #include "schematic/source_sheet_symbol_native/sheet_entry_painter.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -31,7 +32,7 @@ namespace contacts = source_contacts;
 #define NORVEX_SHEET_TRY(expression)                            \
   do {                                                          \
     if (auto norvex_result = (expression); !norvex_result) {    \
-      return std::unexpected(std::move(norvex_result).error()); \
+      return platform::forward_error(norvex_result); \
     }                                                           \
   } while (false)
 
@@ -73,7 +74,7 @@ std::array<NativeIntPoint, 5> copy_edges(const SymbolBody& body, std::int32_t d)
 SourceRenderResult<void> paint_body(Slot slot, const sch::SheetSymbolRecord& symbol, bool repeated,
                                     std::uint32_t line, std::uint32_t fill, const SourceView& view, PaintSink& sink) {
   auto stroke = native_pen_stroke(slot, view.frame, line, sheet_symbol_pen_width(symbol.line_width.value));
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   const SymbolBody body{native_int_point(symbol.location).x, native_int_point(symbol.location).y,
                         native_coordinate(symbol.x_size.value, symbol.x_size_frac.value),
                         native_coordinate(symbol.y_size.value, symbol.y_size_frac.value)};
@@ -84,18 +85,18 @@ SourceRenderResult<void> paint_body(Slot slot, const sch::SheetSymbolRecord& sym
 
   // The whole run's cost, checked once before the first command.
   auto fill_cost = rounded_rect_paint_cost(filled, sink);
-  if (!fill_cost) return std::unexpected(fill_cost.error());
+  if (!fill_cost) return platform::forward_error(fill_cost);
   auto edge_cost = rounded_rect_paint_cost(edged, sink);
-  if (!edge_cost) return std::unexpected(edge_cost.error());
+  if (!edge_cost) return platform::forward_error(edge_cost);
   auto style = stroke_cost(*stroke);
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   auto line_cost = draw_lines_cost(2, *style, sink.current_group_source(), {});
-  if (!line_cost) return std::unexpected(line_cost.error());
+  if (!line_cost) return platform::forward_error(line_cost);
   const bool edges_behind = repeated && !solid;
   PaintCost total;
   const auto add = [&total](const PaintCost& cost) -> SourceRenderResult<void> {
     auto sum = add_paint_cost(total, cost);
-    if (!sum) return std::unexpected(sum.error());
+    if (!sum) return platform::forward_error(sum);
     total = *sum;
     return {};
   };
@@ -109,7 +110,7 @@ SourceRenderResult<void> paint_body(Slot slot, const sch::SheetSymbolRecord& sym
   // The copies behind first, the symbol's own box last.
   for (std::int32_t k = copies - 1; k >= 0; --k) {
     auto rect = body_rect(slot, view, body, k);
-    if (!rect) return std::unexpected(rect.error());
+    if (!rect) return platform::forward_error(rect);
     if (solid) NORVEX_SHEET_TRY(emit_native_rounded_rect(sink, *rect, filled));
     NORVEX_SHEET_TRY(emit_native_rounded_rect(sink, *rect, edged));
   }
@@ -120,7 +121,7 @@ SourceRenderResult<void> paint_body(Slot slot, const sch::SheetSymbolRecord& sym
       PaintCost cost = *line_cost;
       NORVEX_SHEET_TRY(sink.check_cost_with_bounds(cost));
       auto mapped = map_native_points(std::span<const NativeIntPoint>(points.data() + i, 2), view.frame, slot);
-      if (!mapped) return std::unexpected(mapped.error());
+      if (!mapped) return platform::forward_error(mapped);
       paint_ir::DrawLines command{std::move(*mapped), *stroke, sink.current_group_source()};
       NORVEX_SHEET_TRY(sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), {}}, cost));
     }
@@ -156,7 +157,7 @@ SourceRenderResult<EntryHarness> entry_harness(const SourceDocument& document, S
   const auto owner = child < document.owners.size() ? document.owners[child] : source_document::OptionalSlot{};
   if (!owner.present) return sheet_invalid("native entry state owner is absent");
   auto ends = analysis->part_slot_contacts(owner.slot);
-  if (!ends) return std::unexpected(ends.error());
+  if (!ends) return platform::forward_error(ends);
   const auto own = std::find_if(ends->begin(), ends->end(), [child](const contacts::PartEndpoint& end) {
     return end.slot == child;
   });
@@ -175,18 +176,18 @@ SourceRenderResult<EntryHarness> entry_harness(const SourceDocument& document, S
   if (!analysis->mixed) return sheet_invalid("native mixed entry contacts are absent");
   const contacts::MixedContacts& mixed = *analysis->mixed;
   auto kind = contacts::linked_connection_kind(mixed, linked_to);
-  if (!kind) return std::unexpected(kind.error());
+  if (!kind) return platform::forward_error(kind);
   if (*kind != 2) return out;
   auto inside = contacts::linked_connections_within_rects(mixed, linked_to, rects);
-  if (!inside) return std::unexpected(inside.error());
+  if (!inside) return platform::forward_error(inside);
   if (*inside) return out;
   if (!analysis->topology) return sheet_invalid("native mixed entry pins are absent");
   auto type = contacts::common_linked_harness_type(mixed, document, linked_to, *ends, rects);
-  if (!type) return std::unexpected(type.error());
+  if (!type) return platform::forward_error(type);
   out.linked = true;
   if (record->variant() == V::SheetEntry) {
     auto source = contacts::linked_harness_source(mixed, document, linked_to);
-    if (!source) return std::unexpected(source.error());
+    if (!source) return platform::forward_error(source);
     if (*source) out.color = **source;
   }
   return out;
@@ -199,7 +200,7 @@ SourceRenderResult<void> paint_entry_child(const SheetSymbolChildContext& contex
   }
   const source_document::SheetEntryAnchor& sized = document.entry_anchors[child];
   auto harness = entry_harness(document, child, context.view, sized);
-  if (!harness) return std::unexpected(harness.error());
+  if (!harness) return platform::forward_error(harness);
   const auto* entry = document.record(child)->get_if<V::SheetEntry>();
   if (entry == nullptr) return sheet_invalid("native SheetEntry source differs");
 
@@ -252,7 +253,7 @@ SourceRenderResult<void> paint_sheet_symbol(const SourceDocument& document, Slot
   const auto* symbol = record == nullptr ? nullptr : record->get_if<V::SheetSymbol>();
   if (symbol == nullptr) return sheet_invalid("native SheetSymbol source differs");
   auto sheet_area = sheet_area_color(document);
-  if (!sheet_area) return std::unexpected(sheet_area.error());
+  if (!sheet_area) return platform::forward_error(sheet_area);
   NORVEX_SHEET_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));
 
   const bool masked = masked_at(view, slot);

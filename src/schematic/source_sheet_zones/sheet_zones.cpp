@@ -7,6 +7,7 @@
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "schematic/source_text/source_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -35,9 +36,9 @@ SourceRenderResult<void> emit_zone_label(Slot slot, NativeIntPoint anchor, std::
   const paint_ir::Brush brush = solid_brush(native_color_to_rgba_hex(style.color));
   const std::string text = core::utf16_to_utf8(label);
   auto font_cost = registry.paint_font_cost(style.font);
-  if (!font_cost) return std::unexpected(font_cost.error());
+  if (!font_cost) return platform::forward_error(font_cost);
   auto cost = text_command_cost(text, *font_cost, brush, sink.current_group_source(), {});
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = sink.check_cost_with_bounds(*cost); !fits) return fits;
   return emit_text_at(slot, view.frame, style.font, 0, TextPoint{static_cast<double>(anchor.x), static_cast<double>(anchor.y)},
                       text, brush, sink.current_group_source(), registry, sink);
@@ -50,7 +51,7 @@ struct LabelSize {
 SourceRenderResult<LabelSize> measure_zone_label(Slot slot, std::u16string_view label, FontIdentityId font,
                                                  FontRegistry& registry) {
   auto size = registry.measure_text(slot, font, label, false);
-  if (!size) return std::unexpected(size.error());
+  if (!size) return platform::forward_error(size);
   const auto fits = [](float f) { return std::isfinite(f) && f >= -2147483648.0F && f < 2147483648.0F; };
   if (!fits(size->width) || !fits(size->height)) return std::unexpected(appearance_refusal(slot, "nonfinite_derived_value"));
   return LabelSize{static_cast<std::int32_t>(size->width), static_cast<std::int32_t>(size->height)};
@@ -101,7 +102,7 @@ SourceRenderResult<void> paint_zone_numbers(Slot slot, std::int32_t columns, con
   for (std::int32_t e = 1; e <= columns; ++e) {
     const std::u16string label = core::utf8_to_utf16(std::to_string(e));
     auto size = measure_zone_label(slot, label, style.font, registry);
-    if (!size) return std::unexpected(size.error());
+    if (!size) return platform::forward_error(size);
     const std::int32_t step = wrapping_mul_i32(e, d);
     const std::int32_t xl = style.reversed ? wrapping_sub_i32(o.x1, step) : wrapping_add_i32(o.x0, step);
     const std::int32_t lx = style.reversed ? wrapping_add_i32(wrapping_add_i32(xl, half), size->w)
@@ -131,7 +132,7 @@ SourceRenderResult<void> paint_zone_letters(Slot slot, std::int32_t rows, const 
     }
     const std::u16string label(1, code);
     auto size = measure_zone_label(slot, label, style.font, registry);
-    if (!size) return std::unexpected(size.error());
+    if (!size) return platform::forward_error(size);
     const std::int32_t step = wrapping_mul_i32(e, d);
     const std::int32_t yl = style.reversed ? wrapping_sub_i32(o.y1, step) : wrapping_add_i32(o.y0, step);
     const std::int32_t ly = style.reversed ? wrapping_sub_i32(wrapping_add_i32(yl, half), size->v / 2)

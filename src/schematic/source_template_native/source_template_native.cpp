@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sch/primitives/sheet_header_record.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_template_native {
 
@@ -69,7 +70,7 @@ NativeImportResult<> verify_template_membership(const SourceDocument& model) {
   }
   for (Slot s = 0; s < n; ++s) {
     auto member = template_membership(model, model.attached, model.template_member, s);
-    if (!member) return std::unexpected(member.error());
+    if (!member) return platform::forward_error(member);
     if (*member != (model.template_member[s] != 0)) {
       return std::unexpected(NativeImportError::invalid_source("native template membership differs"));
     }
@@ -86,7 +87,7 @@ NativeImportResult<> import_templates(SourceDocument& model, source_document::Na
   const std::uint64_t n = model.slot_count();
   if (n > 4194304) return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
   auto table = source_document::alloc_table<std::optional<source_document::TemplateEntry>>(n, 32, budget);
-  if (!table) return std::unexpected(table.error());
+  if (!table) return platform::forward_error(table);
   model.templates = std::move(*table);
   for (const Slot t : model.native_root_order) {
     if (!is_template(t)) continue;
@@ -95,7 +96,7 @@ NativeImportResult<> import_templates(SourceDocument& model, source_document::Na
     }
     const auto& children = model.index.children_of(t);
     auto list = source_document::reserve_word_list(children.size(), budget);
-    if (!list) return std::unexpected(list.error());
+    if (!list) return platform::forward_error(list);
     for (const Slot c : children) {
       if (!model.is_attached(c) || !model.is_template_member(c)) {
         return std::unexpected(NativeImportError::invalid_source("Template child attachment differs"));

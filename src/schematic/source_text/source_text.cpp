@@ -5,6 +5,7 @@
 
 #include "schematic/managed_matrix/managed_matrix.hpp"
 #include "schematic/native_shape_frame/native_stroke.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -113,7 +114,7 @@ SourceRenderResult<PaintCost> text_command_cost(std::string_view text, const Pai
                                                 const std::optional<paint_ir::PaintSource>& source,
                                                 const paint_ir::PaintExtensions& extensions) {
   auto b = brush_cost(brush);
-  if (!b) return std::unexpected(b.error());
+  if (!b) return platform::forward_error(b);
   const auto limit = [](std::string_view reason) { return Error{Error::Limit{reason}}; };
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
   if (b->geometry_points > kMax - font_cost.geometry_points) return std::unexpected(limit("geometry_point_limit"));
@@ -139,16 +140,16 @@ SourceRenderResult<void> emit_text(std::uint64_t slot, FontIdentityId identity, 
     return std::unexpected(Error{Error::InvalidGeometry{"invalid prepared text anchor"}});
   }
   auto font = registry.paint_font(identity, frame);
-  if (!font) return std::unexpected(font.error());
+  if (!font) return platform::forward_error(font);
   command.font = std::move(*font);
   auto font_units = font_cost(command.font);
-  if (!font_units) return std::unexpected(font_units.error());
+  if (!font_units) return platform::forward_error(font_units);
   auto cost = text_command_cost(command.text, *font_units, command.brush, command.source, extensions);
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   PaintCost checked = *cost;
-  if (auto fits = sink.check_cost_with_bounds(checked); !fits) return std::unexpected(fits.error());
+  if (auto fits = sink.check_cost_with_bounds(checked); !fits) return platform::forward_error(fits);
   auto pinned = registry.pinned_paint_font(identity, frame);
-  if (!pinned) return std::unexpected(pinned.error());
+  if (!pinned) return platform::forward_error(pinned);
   command.font = std::move(*pinned);
   return sink.push_drawing_command(paint_ir::PaintCommand{std::move(command), std::move(extensions)}, *cost);
 }
@@ -158,7 +159,7 @@ SourceRenderResult<void> emit_text_at(std::uint64_t slot, const NativeShapeFrame
                                       paint_ir::Brush brush, std::optional<paint_ir::PaintSource> source,
                                       FontRegistry& registry, PaintSink& sink) {
   auto font_frame = registry.font_frame(identity, slot, static_cast<double>(quarter_turns * 90));
-  if (!font_frame) return std::unexpected(font_frame.error());
+  if (!font_frame) return platform::forward_error(font_frame);
   const MilPoint mil = frame.map_point_mil_unchecked(anchor.x, anchor.y);
   paint_ir::DrawText command;
   command.anchor_mil = {mil.x, mil.y};
@@ -174,7 +175,7 @@ SourceRenderResult<void> emit_text_overbars(std::uint64_t slot, const NativeShap
                                             std::string_view cast_reason, FontRegistry& registry, PaintSink& sink) {
   const auto cast_refusal = [&] { return std::unexpected(text_refusal(slot, cast_reason)); };
   const auto whole = registry.measure_text(slot, identity, raw_text, false);
-  if (!whole) return std::unexpected(whole.error());
+  if (!whole) return platform::forward_error(whole);
   std::int64_t y_offset = 0;
   if (aligned_bottom(placement.flags)) {
     if (!text_fits_i32(whole->height)) return cast_refusal();
@@ -183,7 +184,7 @@ SourceRenderResult<void> emit_text_overbars(std::uint64_t slot, const NativeShap
   std::int64_t x_offset = 0;
   if (aligned_right(placement.flags) || aligned_centre(placement.flags)) {
     const auto display = registry.measure_text(slot, identity, display_text, false);
-    if (!display) return std::unexpected(display.error());
+    if (!display) return platform::forward_error(display);
     if (!text_fits_i32(display->width)) return cast_refusal();
     x_offset = static_cast<std::int64_t>(display->width);
     if (aligned_centre(placement.flags)) x_offset /= 2;
@@ -192,7 +193,7 @@ SourceRenderResult<void> emit_text_overbars(std::uint64_t slot, const NativeShap
     return std::unexpected(text_refusal(slot, "unsupported_native_shape_frame"));
   }
   auto width = frame.map_pen_width(slot, 100000);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   const paint_ir::Stroke stroke = native_width_stroke(native_color_to_rgba_hex(color), *width, frame.divisor);
   const auto turn = rotation_about_point(placement.anchor, static_cast<double>(placement.quarter_turns * 90));
   if (!turn) return cast_refusal();
@@ -213,7 +214,7 @@ SourceRenderResult<void> emit_text_overbars(std::uint64_t slot, const NativeShap
     if (continued) {
       if (!prefixes) {
         auto walked = registry.measure_text_prefixes(identity, display_text);
-        if (!walked) return std::unexpected(walked.error());
+        if (!walked) return platform::forward_error(walked);
         prefixes = std::move(*walked);
       }
       if (prefixes->empty()) return cast_refusal();
@@ -224,12 +225,12 @@ SourceRenderResult<void> emit_text_overbars(std::uint64_t slot, const NativeShap
       wp = prefix.width;
     } else {
       auto measured = registry.measure_text(slot, identity, display_text.substr(0, j), false);
-      if (!measured) return std::unexpected(measured.error());
+      if (!measured) return platform::forward_error(measured);
       wp = measured->width;
     }
     if (j > display_text.size()) return cast_refusal();
     auto character = registry.measure_text(slot, identity, display_text.substr(j - 1, 1), continued);
-    if (!character) return std::unexpected(character.error());
+    if (!character) return platform::forward_error(character);
     if (!text_fits_i32(wp) || !text_fits_i32(character->width)) return cast_refusal();
     const auto prefix_width = static_cast<std::int64_t>(wp);
     const auto character_width = static_cast<std::int64_t>(character->width);
@@ -240,18 +241,18 @@ SourceRenderResult<void> emit_text_overbars(std::uint64_t slot, const NativeShap
       const auto turned = transform_native_point(*turn, end);
       if (!turned) return cast_refusal();
       auto mil = frame.map_point_mil(slot, turned->x, turned->y);
-      if (!mil) return std::unexpected(mil.error());
+      if (!mil) return platform::forward_error(mil);
       points.push_back({mil->x, mil->y});
     }
     auto style = stroke_cost(stroke);
-    if (!style) return std::unexpected(style.error());
+    if (!style) return platform::forward_error(style);
     auto cost = draw_lines_cost(2, *style, sink.current_group_source(), {});
-    if (!cost) return std::unexpected(cost.error());
+    if (!cost) return platform::forward_error(cost);
     PaintCost checked = *cost;
-    if (auto fits = sink.check_cost_with_optional_bounds(checked, true); !fits) return std::unexpected(fits.error());
+    if (auto fits = sink.check_cost_with_optional_bounds(checked, true); !fits) return platform::forward_error(fits);
     paint_ir::DrawLines bar{std::move(points), stroke, sink.current_group_source()};
     if (auto pushed = sink.push_drawing_command(paint_ir::PaintCommand{std::move(bar), {}}, *cost); !pushed) {
-      return std::unexpected(pushed.error());
+      return platform::forward_error(pushed);
     }
   }
   return {};

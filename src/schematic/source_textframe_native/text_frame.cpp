@@ -14,6 +14,7 @@
 #include "schematic/source_document_literal_native/document_literals.hpp"
 #include "schematic/source_nontext_native/native_shapes.hpp"
 #include "schematic/source_text/source_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -45,7 +46,7 @@ class FrameMeasure {
 
   SourceRenderResult<std::int32_t> width(std::u16string_view run) {
     auto size = font_.registry->measure_text(font_.slot, font_.font, run, false);
-    if (!size) return std::unexpected(size.error());
+    if (!size) return platform::forward_error(size);
     return width_int(font_.slot, size->width);
   }
   // Entry k: the width of the first k + 1 units (the first 8192 count).
@@ -54,7 +55,7 @@ class FrameMeasure {
   }
   SourceRenderResult<TabWidth> tab_width() {
     auto a = width(kAlphabet);
-    if (!a) return std::unexpected(a.error());
+    if (!a) return platform::forward_error(a);
     const std::int32_t t8 = wrapping_mul_i32(*a, 8);
     if (t8 >= -51 && t8 <= 51) return TabWidth{0, true};
     return TabWidth{t8 / 52, false};
@@ -78,18 +79,18 @@ SourceRenderResult<std::int32_t> next_stop(Slot slot, std::int32_t b, std::int32
 
 SourceRenderResult<std::int32_t> tabbed_text_width(FrameMeasure& measure, std::u16string_view run) {
   auto tab = measure.tab_width();
-  if (!tab) return std::unexpected(tab.error());
+  if (!tab) return platform::forward_error(tab);
   const std::int32_t t = tab->degenerate ? kDegenerateTab : tab->tab;
   std::int32_t b = 0;
   std::size_t pos = 0;
   while (true) {
     const std::size_t end = run.find(u'\t', pos);
     auto w = measure.width(run.substr(pos, end == std::u16string_view::npos ? run.size() - pos : end - pos));
-    if (!w) return std::unexpected(w.error());
+    if (!w) return platform::forward_error(w);
     b = wrapping_add_i32(b, *w);
     if (end == std::u16string_view::npos) return b;
     auto stop = next_stop(measure.slot(), b, t);
-    if (!stop) return std::unexpected(stop.error());
+    if (!stop) return platform::forward_error(stop);
     b = *stop;
     pos = end + 1;
   }
@@ -113,7 +114,7 @@ struct FitWalk {
 SourceRenderResult<FitWalk> walk_fit(FrameMeasure& measure, std::u16string_view r, std::int32_t inner_width) {
   FitWalk out;
   auto tab = measure.tab_width();
-  if (!tab) return std::unexpected(tab.error());
+  if (!tab) return platform::forward_error(tab);
   const std::int32_t t = tab->degenerate ? kDegenerateTab : tab->tab;
   std::int32_t base = 0;
   std::size_t pos = 0;
@@ -150,11 +151,11 @@ SourceRenderResult<FitWalk> walk_fit(FrameMeasure& measure, std::u16string_view 
       const std::size_t measured = ended ? end - pos : n;
       if (measured > done) {
         auto walked = measure.prefixes(r.substr(pos, measured));
-        if (!walked) return std::unexpected(walked.error());
+        if (!walked) return platform::forward_error(walked);
         widths = std::move(*walked);
         for (; done < widths.size(); ++done) {
           auto w = width_int(measure.slot(), widths[done].width);
-          if (!w) return std::unexpected(w.error());
+          if (!w) return platform::forward_error(w);
           note(pos + done + 1, wrapping_add_i32(base, *w));
         }
         if (out.exceeded) return out;
@@ -169,7 +170,7 @@ SourceRenderResult<FitWalk> walk_fit(FrameMeasure& measure, std::u16string_view 
     }
     if (!widths.empty()) {
       auto last = width_int(measure.slot(), widths.back().width);
-      if (!last) return std::unexpected(last.error());
+      if (!last) return platform::forward_error(last);
       piece_width = *last;
     }
     std::int32_t b = wrapping_add_i32(base, piece_width);
@@ -179,7 +180,7 @@ SourceRenderResult<FitWalk> walk_fit(FrameMeasure& measure, std::u16string_view 
       return out;
     }
     auto stop = next_stop(measure.slot(), b, t);
-    if (!stop) return std::unexpected(stop.error());
+    if (!stop) return platform::forward_error(stop);
     base = *stop;
     note(end + 1, base);
     if (out.exceeded) return out;
@@ -203,7 +204,7 @@ SourceRenderResult<void> wrap_piece(FrameMeasure& measure, std::u16string_view t
     const std::u16string_view r = text.substr(start, end - start);
     const std::size_t L = r.size();
     auto fit = walk_fit(measure, r, inner_width);
-    if (!fit) return std::unexpected(fit.error());
+    if (!fit) return platform::forward_error(fit);
     if (fit->whole_measured && fit->whole_width <= inner_width) {
       lines.push_back({start, end});
       return {};
@@ -250,7 +251,7 @@ SourceRenderResult<std::vector<LineRange>> layout_lines(FrameMeasure& measure, s
     if (!wrap) {
       lines.push_back({pos, end});
     } else if (end > pos) {
-      if (auto ok = wrap_piece(measure, text, pos, end, inner_width, lines); !ok) return std::unexpected(ok.error());
+      if (auto ok = wrap_piece(measure, text, pos, end, inner_width, lines); !ok) return platform::forward_error(ok);
     }
     if (lf == std::u16string_view::npos) break;
     pos = lf + 1;
@@ -329,7 +330,7 @@ SourceRenderResult<std::u16string> shown_frame_text(std::u16string_view text, co
       if (!done) return std::unexpected(source_document::to_source_render_error(done.error()));
       return {};
     });
-    if (!scanned) return std::unexpected(scanned.error());
+    if (!scanned) return platform::forward_error(scanned);
     return state.text();
   }
   std::vector<std::size_t> slashes;
@@ -342,7 +343,7 @@ SourceRenderResult<std::u16string> shown_frame_text(std::u16string_view text, co
     from = at + token.size();
     return {};
   });
-  if (!scanned) return std::unexpected(scanned.error());
+  if (!scanned) return platform::forward_error(scanned);
   std::u16string shown;
   shown.reserve(text.size() - slashes.size());
   std::size_t next = 0;
@@ -395,7 +396,7 @@ SourceRenderResult<void> paint_frame_text(std::u16string_view text, const FrameT
     if (auto fits = sink.check_cost(entry); !fits) return fits;
   }
   auto shown = shown_frame_text(text, settings, view, sink);
-  if (!shown) return std::unexpected(shown.error());
+  if (!shown) return platform::forward_error(shown);
   if (shown->empty()) return {};
   const paint_ir::Brush fill = solid_brush(native_color_to_rgba_hex(text_color));
 
@@ -421,9 +422,9 @@ SourceRenderResult<void> paint_frame_text(std::u16string_view text, const FrameT
 
   FrameMeasure measure(font);
   auto lines = layout_lines(measure, *shown, settings.word_wrap, box.width);
-  if (!lines) return std::unexpected(lines.error());
+  if (!lines) return platform::forward_error(lines);
   auto size = font.registry->native_font_size(font.font);
-  if (!size) return std::unexpected(size.error());
+  if (!size) return platform::forward_error(size);
   if (!(std::isfinite(*size) && *size > -2147483649.0 && *size < 2147483648.0)) {
     return std::unexpected(appearance_refusal(slot, kTextCast));
   }
@@ -439,13 +440,13 @@ SourceRenderResult<void> paint_frame_text(std::u16string_view text, const FrameT
       std::int32_t x0 = box.left;
       if (settings.alignment == 2 || settings.alignment == 0) {
         auto w = tabbed_text_width(measure, line);
-        if (!w) return std::unexpected(w.error());
+        if (!w) return platform::forward_error(w);
         x0 = settings.alignment == 2
                  ? wrapping_sub_i32(wrapping_add_i32(box.left, box.width), *w)
                  : wrapping_sub_i32(wrapping_add_i32(box.width, wrapping_mul_i32(box.left, 2)), *w) / 2;
       }
       auto tab = measure.tab_width();
-      if (!tab) return std::unexpected(tab.error());
+      if (!tab) return platform::forward_error(tab);
       std::int32_t pen = x0;
       std::size_t pos = 0;
       while (true) {
@@ -453,11 +454,11 @@ SourceRenderResult<void> paint_frame_text(std::u16string_view text, const FrameT
         const std::size_t end = tab_at == std::u16string_view::npos ? line.size() : tab_at;
         const std::u16string_view piece = line.substr(pos, end - pos);
         auto frame = font.registry->font_frame(font.font, slot, 0);
-        if (!frame) return std::unexpected(frame.error());
+        if (!frame) return platform::forward_error(frame);
         if (clip == ClipState::Degenerate) {
           if (auto fits = sink.check_cost(PaintCost{}); !fits) return fits;
           if (auto pinned = font.registry->pinned_paint_font(font.font, *frame); !pinned) {
-            return std::unexpected(pinned.error());
+            return platform::forward_error(pinned);
           }
         } else if (!piece.empty()) {
           if (auto ok = check_source_link_slot(view, slot); !ok) return ok;
@@ -467,15 +468,15 @@ SourceRenderResult<void> paint_frame_text(std::u16string_view text, const FrameT
           }
           std::string utf8 = core::utf16_to_utf8(piece);
           auto font_cost = font.registry->paint_font_cost(font.font);
-          if (!font_cost) return std::unexpected(font_cost.error());
+          if (!font_cost) return platform::forward_error(font_cost);
           auto text_cost = text_command_cost(utf8, *font_cost, fill, source, {});
-          if (!text_cost) return std::unexpected(text_cost.error());
+          if (!text_cost) return platform::forward_error(text_cost);
           PaintCost total = *text_cost;
           if (clip == ClipState::Usable) {
             auto with_push = add_paint_cost(push_cost, total);
-            if (!with_push) return std::unexpected(with_push.error());
+            if (!with_push) return platform::forward_error(with_push);
             auto with_pop = add_paint_cost(*with_push, pop_cost);
-            if (!with_pop) return std::unexpected(with_pop.error());
+            if (!with_pop) return platform::forward_error(with_pop);
             total = *with_pop;
           }
           if (auto fits = sink.check_cost_with_bounds(total); !fits) return fits;
@@ -503,7 +504,7 @@ SourceRenderResult<void> paint_frame_text(std::u16string_view text, const FrameT
         }
         if (end == line.size() || end + 1 == line.size()) break;
         auto w = measure.width(piece);
-        if (!w) return std::unexpected(w.error());
+        if (!w) return platform::forward_error(w);
         const std::int32_t p = wrapping_add_i32(pen, *w);
         if (tab->degenerate) {
           pen = wrapping_add_i32(p, tab->tab);
@@ -545,7 +546,7 @@ SourceRenderResult<void> paint_text_frame(Slot slot, const SourceView& view, con
   }
   const FontIdentityId wanted = frame->font_id != 0 ? registry.native_font_identity(frame->font_id) : 0;
   auto font = registry.realize_font(slot, wanted);
-  if (!font) return std::unexpected(font.error());
+  if (!font) return platform::forward_error(font);
   const NativeIntPoint a = native_int_point(frame->graphical.location);
   const NativeIntPoint b = native_int_point(frame->corner);
   std::int32_t margin = native_coordinate(frame->text_margin);

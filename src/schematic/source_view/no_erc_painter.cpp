@@ -8,6 +8,7 @@
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
 #include "sch/primitives/no_erc_record.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -30,7 +31,7 @@ NativeIntPoint marker_at(NativeIntPoint origin, std::int64_t dx, std::int64_t dy
 SourceRenderResult<paint_ir::Stroke> marker_stroke(Slot slot, const NativeShapeFrame& frame, std::int64_t width,
                                                    std::uint32_t color) {
   auto widths = frame.map_pen_width_any_sign(slot, width);
-  if (!widths) return std::unexpected(widths.error());
+  if (!widths) return platform::forward_error(widths);
   return native_width_stroke(native_color_to_rgba_hex(color), *widths, frame.divisor);
 }
 
@@ -47,9 +48,9 @@ paint_ir::PointList marker_points(const NativeShapeFrame& frame, std::span<const
 SourceRenderResult<void> marker_lines(const SourceView& view, PaintSink& sink, paint_ir::Stroke stroke,
                                       std::span<const NativeIntPoint> points) {
   auto style = stroke_cost(stroke);
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   auto cost = draw_lines_cost(points.size(), *style, sink.current_group_source(), {});
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   PaintCost checked = *cost;
   if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
   paint_ir::DrawLines command{marker_points(view.frame, points), std::move(stroke), sink.current_group_source()};
@@ -59,9 +60,9 @@ SourceRenderResult<void> marker_lines(const SourceView& view, PaintSink& sink, p
 SourceRenderResult<void> marker_triangle(const SourceView& view, PaintSink& sink, paint_ir::FilledPaint paint,
                                          std::span<const NativeIntPoint> points) {
   auto style = filled_paint_cost(paint);
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   auto cost = draw_polygons_cost(points.size(), *style, sink.current_group_source(), {});
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   PaintCost checked = *cost;
   if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
   paint_ir::DrawPolygons command{{marker_points(view.frame, points)}, std::move(paint), sink.current_group_source()};
@@ -95,7 +96,7 @@ SourceRenderResult<void> paint_no_erc(Slot slot, const SourceView& view, PaintSi
   const auto point = [&](NativeIntPoint d) { return marker_at(at, d.x, d.y); };
   const auto cross = [&](std::int64_t half, std::int64_t pen) -> SourceRenderResult<void> {
     auto stroke = marker_stroke(slot, view.frame, pen, shown);
-    if (!stroke) return std::unexpected(stroke.error());
+    if (!stroke) return platform::forward_error(stroke);
     const std::array<NativeIntPoint, 2> first = {marker_at(at, -half, -half), marker_at(at, half, half)};
     const std::array<NativeIntPoint, 2> second = {marker_at(at, -half, half), marker_at(at, half, -half)};
     if (auto drawn = marker_lines(view, sink, *stroke, first); !drawn) return drawn;
@@ -107,9 +108,9 @@ SourceRenderResult<void> paint_no_erc(Slot slot, const SourceView& view, PaintSi
     case 2: return cross(200000, 50000);
     case 3: {
       auto stem = marker_stroke(slot, view.frame, 10000, shown);
-      if (!stem) return std::unexpected(stem.error());
+      if (!stem) return platform::forward_error(stem);
       auto thick = marker_stroke(slot, view.frame, 50000, shown);
-      if (!thick) return std::unexpected(thick.error());
+      if (!thick) return platform::forward_error(thick);
       const NativeIntPoint q1 = point(o.q1);
       const NativeIntPoint q2 = point(o.q2);
       const std::array<NativeIntPoint, 2> stem_points = {at, q1};
@@ -124,7 +125,7 @@ SourceRenderResult<void> paint_no_erc(Slot slot, const SourceView& view, PaintSi
     }
     case 4: {
       auto outline = marker_stroke(slot, view.frame, 0, shown);
-      if (!outline) return std::unexpected(outline.error());
+      if (!outline) return platform::forward_error(outline);
       const std::array<NativeIntPoint, 3> triangle = {at, point(o.p1), point(o.p2)};
       paint_ir::FilledPaint fill = paint_ir::PolygonFill{solid_brush(native_color_to_rgba_hex(shown)),
                                                          paint_ir::PaintFillRule::Alternate};

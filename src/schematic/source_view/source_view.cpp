@@ -3,6 +3,7 @@
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
 #include "schematic/source_document/mask_dimmed_color.hpp"
 #include "sch/primitives/sheet_header_record.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -73,7 +74,7 @@ SourceRenderResult<void> check_source_link_slot(const SourceView& view, Slot slo
 }
 
 SourceRenderResult<const sch::SheetRecord*> root_sheet_record(const SourceView& view) {
-  if (auto admitted = admit_view(view); !admitted) return std::unexpected(admitted.error());
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   const sch::SchRecord* record = view.document->record(view.root);
   const sch::SheetRecord* sheet = record == nullptr ? nullptr : record->get_if<sch::SchRecordVariant::Sheet>();
   if (sheet == nullptr) return std::unexpected(view_refusal("document root is not a sheet"));
@@ -87,8 +88,8 @@ SourceRenderResult<void> begin_source_group(Slot slot, std::span<const std::opti
   }
   const std::optional<paint_ir::PaintSource>& link = links[slot];
   auto units = source_cost(link);
-  if (!units) return std::unexpected(units.error());
-  if (auto fits = sink.check_cost(PaintCost{0, 0, *units, 0}); !fits) return std::unexpected(fits.error());
+  if (!units) return platform::forward_error(units);
+  if (auto fits = sink.check_cost(PaintCost{0, 0, *units, 0}); !fits) return platform::forward_error(fits);
   return sink.begin_group(paint_ir::PaintGroupKind::Source, paint_ir::PaintPass::Ordinary, link);
 }
 
@@ -102,11 +103,11 @@ SourceRenderResult<void> open_root_source_group(const SourceView& view, PaintSin
 SourceRenderResult<void> push_native_rectangle(Slot slot, double cx, double cy, double half_width, double half_height,
                                                paint_ir::Paint paint, const SourceView& view, PaintSink& sink) {
   auto mapped = view.frame.map_rounded_rect(slot, cx, cy, half_width, half_height, 0, 0);
-  if (!mapped) return std::unexpected(mapped.error());
+  if (!mapped) return platform::forward_error(mapped);
   auto style = paint_cost(paint);
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   auto cost = draw_rounded_rectangle_cost(*style, sink.current_group_source(), {});
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   PaintCost checked = *cost;
   if (auto fits = sink.check_cost_with_bounds(checked); !fits) return fits;
   paint_ir::DrawRoundedRectangle command{{mapped->min_x, mapped->min_y, mapped->max_x, mapped->max_y},

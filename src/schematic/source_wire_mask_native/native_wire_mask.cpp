@@ -6,6 +6,7 @@
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/source_nontext_native/native_lines.hpp"
 #include "schematic/source_nontext_native/native_paint_costs.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -84,7 +85,7 @@ SourceRenderResult<void> paint_masked_wire(std::uint64_t slot, const sch::WireDa
   std::vector<std::uint8_t> flags;
   if (core_keys) {
     auto core = mask_core_wire_segments(*core_keys, masks);
-    if (!core) return std::unexpected(core.error());
+    if (!core) return platform::forward_error(core);
     flags = *std::move(core);
   } else {
     flags = mask_wire_segments(vertices, masks);
@@ -96,16 +97,16 @@ SourceRenderResult<void> paint_masked_wire(std::uint64_t slot, const sch::WireDa
   while (const auto run = runs.next_mask_run()) {
     if (!widths) {
       auto mapped = frame.map_pen_width(slot, pen_width);
-      if (!mapped) return std::unexpected(mapped.error());
+      if (!mapped) return platform::forward_error(mapped);
       widths = *mapped;
     }
     const paint_ir::Stroke stroke = native_width_stroke(native_color_to_rgba_hex(colors[run->flag != 0]), *widths, frame.divisor);
     auto style = stroke_cost(stroke);
-    if (!style) return std::unexpected(style.error());
+    if (!style) return platform::forward_error(style);
     auto cost = draw_lines_cost(run->end - run->start, *style, sink.current_group_source(), {});
-    if (!cost) return std::unexpected(cost.error());
+    if (!cost) return platform::forward_error(cost);
     auto sum = add_paint_cost(total, *cost);
-    if (!sum) return std::unexpected(sum.error());
+    if (!sum) return platform::forward_error(sum);
     total = *sum;
   }
   if (auto fits = check_run_cost(sink, total); !fits) return fits;

@@ -6,6 +6,7 @@
 
 #include "core/overloaded.hpp"
 #include "schematic/svg/primitives/svg_primitive.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::svg {
 
@@ -112,20 +113,20 @@ SvgRenderResult<void> begin_group(SvgWriterState& state, const paint_ir::BeginGr
   if (state.options.component_wrappers && group.role == PaintGroupKind::Source && group.source &&
       group.source->record_kind == paint_ir::PaintRecordKind::Component) {
     auto key = escape_xml_text(group.source->source_key, i, state.limit);
-    if (!key) return std::unexpected(key.error());
+    if (!key) return platform::forward_error(key);
     NORVEX_SVG_TRY(write_body(state, {"<g data-sch-component=\"", *key, "\">"}));
     entry.wrapper = true;
   }
   NORVEX_SVG_TRY(write_body(state, {"<g"}));
   if (auto id = group_id(state, group); id && !state.written_ids.contains(*id)) {
     auto escaped = escape_xml_text(*id, i, state.limit);
-    if (!escaped) return std::unexpected(escaped.error());
+    if (!escaped) return platform::forward_error(escaped);
     NORVEX_SVG_TRY(write_body(state, {" id=\"", *escaped, "\""}));
     state.written_ids.insert(std::move(*id));
   }
   if (state.options.data_attributes) {
     auto occurrence = escape_xml_text(group.occurrence_id, i, state.limit);
-    if (!occurrence) return std::unexpected(occurrence.error());
+    if (!occurrence) return platform::forward_error(occurrence);
     NORVEX_SVG_TRY(write_body(state, {" data-sch-occurrence=\"", *occurrence, "\" data-sch-role=\"",
                                       paint_ir::group_kind_wire_name(group.role), "\" data-sch-paint-pass=\"",
                                       paint_ir::paint_pass_wire_name(group.paint_pass), "\""}));
@@ -197,12 +198,12 @@ SvgRenderResult<void> push_clip(SvgWriterState& state, const paint_ir::PushClip&
     const double values[4] = {r[0], r[1], r[2] - r[0], r[3] - r[1]};
     for (int k = 0; k < 4; ++k) {
       auto text = svg_number_text(values[k], i);
-      if (!text) return std::unexpected(text.error());
+      if (!text) return platform::forward_error(text);
       n[k] = *text;
     }
     auto rect = format_limited(state.limit, {"<rect x=\"", n[0].view(), "\" y=\"", n[1].view(), "\" width=\"",
                                              n[2].view(), "\" height=\"", n[3].view(), "\"/>"});
-    if (!rect) return std::unexpected(rect.error());
+    if (!rect) return platform::forward_error(rect);
     shape = std::move(*rect);
   } else {
     const SvgMatrix& m = state.transform;
@@ -310,7 +311,7 @@ SvgRenderResult<void> draw(SvgWriterState& state, const paint_ir::PaintCommand& 
   state.extended_dash_budget = extended;
   auto element = write_svg_primitive(state, command, i);
   state.extended_dash_budget = false;
-  if (!element) return std::unexpected(element.error());
+  if (!element) return platform::forward_error(element);
   if (element->find(" class=\"h\"") != std::string::npos) state.style_needed = true;
   if (stroked_shape(command)) state.line_join_needed = true;
   return write_body(state, {*element});

@@ -5,6 +5,7 @@
 #include "schematic/svg/state/svg_writer_state.hpp"
 #include "schematic/svg/svg_commands.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::svg {
 
@@ -25,7 +26,7 @@ SvgRenderResult<std::array<double, 4>> page_rectangle(const paint_ir::PaintIrDoc
 
 SvgRenderResult<std::string> number(double value) {
   auto text = svg_number_text(value, 0);
-  if (!text) return std::unexpected(text.error());
+  if (!text) return platform::forward_error(text);
   return std::string(text->view());
 }
 
@@ -34,7 +35,7 @@ SvgRenderResult<std::string> number(double value) {
 SvgRenderResult<std::string> write_svg_document(const paint_ir::PaintIrDocument& document, SvgRenderOptions options,
                                                 SvgResourceMap resources, std::uint64_t limit) {
   auto page = page_rectangle(document, options);
-  if (!page) return std::unexpected(page.error());
+  if (!page) return platform::forward_error(page);
   const double margin = options.margin_mil;
   if (!std::isfinite(margin) || margin < 0) return svg_failure(SvgRenderError::InvalidOptions{});
   const auto [left, bottom, right, top] = *page;
@@ -124,15 +125,15 @@ SvgRenderResult<std::string> write_svg_document(const paint_ir::PaintIrDocument&
   }
   auto wt = number(w);
   auto ht = number(h);
-  if (!wt) return std::unexpected(wt.error());
-  if (!ht) return std::unexpected(ht.error());
+  if (!wt) return platform::forward_error(wt);
+  if (!ht) return platform::forward_error(ht);
   std::string header;
   header.append(state.options.omit_xml_declaration ? "" : kXmlDeclaration);
   header.append("<svg xmlns=\"").append(kSvgNamespace).append("\" width=\"").append(*wt);
   header.append("\" height=\"").append(*ht).append("\"").append(view_box).append(">");
   if (state.style_needed) header.append(kHairlineStyle);
   auto background = svg_background_rect(state.options.background, expanded);
-  if (!background) return std::unexpected(background.error());
+  if (!background) return platform::forward_error(background);
   std::string scene = "<g id=\"scene\" xml:space=\"preserve\" dominant-baseline=\"text-before-edge\" "
                       "style=\"white-space:pre\" fill=\"none\" stroke-linecap=\"round\"";
   if (state.line_join_needed) scene.append(" stroke-linejoin=\"round\"");

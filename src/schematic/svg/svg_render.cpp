@@ -17,6 +17,7 @@
 #include "schematic/svg/encoding/svg_encoding.hpp"
 #include "schematic/svg/state/svg_writer_state.hpp"
 #include "schematic/svg/svg_document.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::svg {
 
@@ -225,7 +226,7 @@ SvgRenderResult<std::string> render_paint_ir_svg(const paint_ir::PaintIrDocument
   NORVEX_SVG_TRY(check_resources(document));
   NORVEX_SVG_TRY(converted(pv::validate_paint_ir_document(document, pv::PaintResourceIndex(document.resources))));
   auto resources = check_resource_bytes(document);
-  if (!resources) return std::unexpected(resources.error());
+  if (!resources) return platform::forward_error(resources);
   NORVEX_SVG_TRY(check_resource_contents(document));
   return write_svg_document(document, std::move(options), std::move(*resources),
                             std::min<std::uint64_t>(output_limit, kSvgOutputCeiling));

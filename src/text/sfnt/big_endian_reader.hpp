@@ -9,6 +9,7 @@
 #include <expected>
 #include <optional>
 #include <string_view>
+#include "platform/forward_error.hpp"
 
 namespace norvex::text::sfnt {
 
@@ -42,7 +43,7 @@ class BigEndianReader {
   }
   FieldResult<std::int16_t> i16(std::uint64_t offset, std::string_view label) const {
     auto v = u16(offset, label);
-    if (!v) return std::unexpected(v.error());
+    if (!v) return platform::forward_error(v);
     return static_cast<std::int16_t>(*v);
   }
   FieldResult<std::uint32_t> u32(std::uint64_t offset, std::string_view label) const {
@@ -52,7 +53,7 @@ class BigEndianReader {
   }
   FieldResult<std::int32_t> i32(std::uint64_t offset, std::string_view label) const {
     auto v = u32(offset, label);
-    if (!v) return std::unexpected(v.error());
+    if (!v) return platform::forward_error(v);
     return static_cast<std::int32_t>(*v);
   }
   // `length` bytes from `offset`.

@@ -1,6 +1,7 @@
 #include "text/ttf_metrics/advance_metrics.hpp"
 
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::text::ttf_metrics {
 
@@ -19,7 +20,7 @@ std::optional<std::uint16_t> glyph_count(std::string_view file, const FontTableD
 MetricsResult<HorizontalMetrics> parse_horizontal_metrics(std::string_view file, const FontTableDirectory& directory,
                                                           std::uint16_t number_of_h_metrics) {
   auto table = find_table(directory, file, "hmtx");
-  if (!table) return std::unexpected(table.error());
+  if (!table) return platform::forward_error(table);
   sfnt::CheckedReads hmtx(*table);
   HorizontalMetrics metrics;
   const std::uint32_t total = std::max<std::uint32_t>(number_of_h_metrics, glyph_count(file, directory).value_or(0));
@@ -78,11 +79,11 @@ MetricsResult<KerningPairs> parse_kerning_pairs(std::string_view file, const Fon
 MetricsResult<std::vector<std::uint16_t>> parse_vertical_advances(std::string_view file,
                                                                   const FontTableDirectory& directory) {
   auto vhea = find_table(directory, file, "vhea");
-  if (!vhea) return std::unexpected(vhea.error());
+  if (!vhea) return platform::forward_error(vhea);
   auto vmtx_table = find_table(directory, file, "vmtx");
-  if (!vmtx_table) return std::unexpected(vmtx_table.error());
+  if (!vmtx_table) return platform::forward_error(vmtx_table);
   auto maxp = find_table(directory, file, "maxp");
-  if (!maxp) return std::unexpected(maxp.error());
+  if (!maxp) return platform::forward_error(maxp);
   sfnt::CheckedReads header(*vhea);
   const std::uint16_t metric_count = header.u16(34, "vhea numberOfVMetrics");
   if (!header.ok()) return std::unexpected(malformed(*header.failure()));

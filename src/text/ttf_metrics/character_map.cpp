@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include "platform/forward_error.hpp"
 
 namespace norvex::text::ttf_metrics {
 
@@ -176,7 +177,7 @@ CharacterMap add_symbol_aliases(const CharacterMap& map) {
 
 MetricsResult<CharacterMap> parse_character_map(std::string_view file, const FontTableDirectory& directory) {
   auto table = find_table(directory, file, "cmap");
-  if (!table) return std::unexpected(table.error());
+  if (!table) return platform::forward_error(table);
   sfnt::CheckedReads cmap(*table);
   const std::uint16_t record_count = cmap.u16(2, "cmap numTables");
   int best_rank = 5;
@@ -201,7 +202,7 @@ MetricsResult<CharacterMap> parse_character_map(std::string_view file, const Fon
   MetricsResult<std::vector<Run>> runs = format == 4    ? read_format_4(cmap, chosen)
                                          : format == 12 ? read_format_12(cmap, chosen)
                                                         : std::vector<Run>{};
-  if (!runs) return std::unexpected(runs.error());
+  if (!runs) return platform::forward_error(runs);
   CharacterMap map(std::move(*runs));
   if (symbol) return add_symbol_aliases(map);
   return map;

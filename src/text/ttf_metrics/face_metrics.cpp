@@ -8,6 +8,7 @@
 #include "text/font_resolver/font_resolution.hpp"
 #include "text/ttf_metrics/glyph_extents.hpp"
 #include "text/ttf_metrics/variation_instance.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::text::ttf_metrics {
 
@@ -47,13 +48,13 @@ MetricsResult<LoadedFaceMetrics> parse_face_metrics(std::string_view file, std::
   const std::optional<std::uint32_t> face = font_resolver::family_face_offset(file, family);
   if (!face) return std::unexpected(FontMetricsError{FontMetricsError::FaceUnavailable{std::string(path)}});
   auto directory = read_table_directory(file, *face, path);
-  if (!directory) return std::unexpected(directory.error());
+  if (!directory) return platform::forward_error(directory);
 
   auto head = find_table(*directory, file, "head");
-  if (!head) return std::unexpected(head.error());
+  if (!head) return platform::forward_error(head);
   if (head->size() < 20) return std::unexpected(FontMetricsError{FontMetricsError::Malformed{"head unitsPerEm"}});
   auto hhea_table = find_table(*directory, file, "hhea");
-  if (!hhea_table) return std::unexpected(hhea_table.error());
+  if (!hhea_table) return platform::forward_error(hhea_table);
   sfnt::CheckedReads hhea(*hhea_table);
   const std::int16_t hhea_ascender = hhea.i16(4, "hhea ascender");
   const std::int16_t hhea_descender = hhea.i16(6, "hhea descender");
@@ -81,10 +82,10 @@ MetricsResult<LoadedFaceMetrics> parse_face_metrics(std::string_view file, std::
   }
 
   auto character_map = parse_character_map(file, *directory);
-  if (!character_map) return std::unexpected(character_map.error());
+  if (!character_map) return platform::forward_error(character_map);
   metrics->character_map = std::move(*character_map);
   auto horizontal = parse_horizontal_metrics(file, *directory, h_metric_count);
-  if (!horizontal) return std::unexpected(horizontal.error());
+  if (!horizontal) return platform::forward_error(horizontal);
   metrics->advance_widths = std::move(horizontal->advance_widths);
   metrics->left_side_bearings = std::move(horizontal->left_side_bearings);
   if (auto vertical = parse_vertical_advances(file, *directory)) metrics->vertical_advances = std::move(*vertical);
@@ -98,7 +99,7 @@ MetricsResult<LoadedFaceMetrics> parse_face_metrics(std::string_view file, std::
   LoadedFaceMetrics loaded;
   if (has_table(*directory, "fvar")) {
     auto selected = select_variation_instance(*metrics, file, path, family);
-    if (!selected) return std::unexpected(selected.error());
+    if (!selected) return platform::forward_error(selected);
     if (*selected) loaded.variation_rsb_exact = std::make_shared<const std::vector<bool>>(std::move(**selected));
   }
   loaded.metrics = std::move(metrics);

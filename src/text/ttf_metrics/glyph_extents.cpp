@@ -1,6 +1,7 @@
 #include "text/ttf_metrics/glyph_extents.hpp"
 
 #include <algorithm>
+#include "platform/forward_error.hpp"
 
 namespace norvex::text::ttf_metrics {
 
@@ -22,7 +23,7 @@ MetricsResult<GlyphExtents> parse_glyph_extents(std::string_view file, const Fon
   const std::uint16_t glyphs = maxp.u16(4, "maxp numGlyphs");
   if (!maxp.ok()) return std::unexpected(malformed(*maxp.failure()));
   auto head_table = find_table(directory, file, "head");
-  if (!head_table) return std::unexpected(head_table.error());
+  if (!head_table) return platform::forward_error(head_table);
   if (head_table->size() < 52) {
     return std::unexpected(FontMetricsError{FontMetricsError::Malformed{"head indexToLocFormat"}});
   }

@@ -13,6 +13,7 @@
 #include "platform/files.hpp"
 #include "platform/invariant.hpp"
 #include "platform/staged_publication.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli {
 
@@ -94,7 +95,7 @@ int run_compile_command(const ArgumentList& args) {
   if (is_board) {
     made = compile::compile_design_road(input, out);
   } else if (auto system = compile::compile_system_road(input, out); !system) {
-    made = std::unexpected(std::move(system.error()));
+    made = platform::forward_error(system);
   }
   if (!made) return work_failed(made.error());
   for (const std::string& warning : *made) report_line("Warning: " + warning);

@@ -29,6 +29,7 @@
 #include "sch/schdoc/schdoc_writer.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 #include "schematic/source_image_native/emf_test_support.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::design_review {
 namespace {
@@ -256,7 +257,7 @@ TEST(DesignReviewCommand, DestinationsAreProvenBeforeAnyFileAndTheCompilationFit
   const fs::path project = write_review_project(base) / "Board.PrjPcb";
   const auto build = [&](const fs::path& out, const design::project::ContractLimits& limits) -> ReviewResult<void> {
     auto root = publication::ReviewOutputRoot::prepare(out);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     documents::DesignReviewManifestC0 manifest;
     manifest.input = project.string();
     publication::ReviewPathSet published;

@@ -16,6 +16,7 @@
 #include "multiboard/system/preparation.hpp"
 #include "multiboard/system/realization.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::design_review {
 
@@ -93,7 +94,7 @@ ReviewResult<std::string> export_root_source_document(const NaturalRoot& root, s
     capture = design_capture(*design_root);
   } else {
     auto child = system_child(std::get<SystemRoot>(root), definition_ref);
-    if (!child) return std::unexpected(std::move(child.error()));
+    if (!child) return platform::forward_error(child);
     capture = (*child)->design.graphics_capture.get();
   }
   auto store = retained_store(capture);
@@ -116,7 +117,7 @@ ReviewResult<std::vector<sde::SchematicTextRecord>> export_notes_text_records(co
     return std::move(*records);
   }
   auto child = system_child(std::get<SystemRoot>(root), definition_ref);
-  if (!child) return std::unexpected(std::move(child.error()));
+  if (!child) return platform::forward_error(child);
   auto valid = design::project::validate_contract_limits(limits);
   if (!valid) return std::unexpected(ReviewError::of(valid.error()));
   auto store = retained_store((*child)->design.graphics_capture.get());

@@ -17,6 +17,7 @@
 #include "design/prepared_graphics/producer.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "platform/invariant.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::design_review {
 
@@ -56,7 +57,7 @@ ReviewResult<void> add_system_drawing_rows(const NaturalRoot& root, const Compil
                                            const inventory::DefinitionIndex& definitions,
                                            inventory::ReviewInventory& inventory, const ContractLimits& limits) {
   auto root_definition = definitions.find(compilation.root_definition_ref);
-  if (!root_definition) return std::unexpected(std::move(root_definition.error()));
+  if (!root_definition) return platform::forward_error(root_definition);
   if (!(*root_definition)->system) return review_failure("Retained System declarations require a System root");
   std::set<std::pair<ReviewArtifactKind, std::optional<std::string>>> seen;
   for (const auto* member : natural_root_drawing_members(root)) {
@@ -130,7 +131,7 @@ ReviewResult<void> prove_destinations(const pub::ReviewOutputRoot& root, const p
     if (auto portable = pub::check_review_output_path(destination); !portable) return portable;
     if (!folded.insert(core::ascii_lower(destination)).second) return review_failure("Review destinations alias one another");
     auto folder = root.folder_of(destination, true);
-    if (!folder) return std::unexpected(std::move(folder.error()));
+    if (!folder) return platform::forward_error(folder);
     if (auto owned = pub::check_owned_regular_file(*folder, pub::last_segment(destination)); !owned) return owned;
   }
   return {};
@@ -148,14 +149,14 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
                                               ReviewBundleStatistics* statistics) {
   write_review_progress(fmt::format("Preparing data-first review: {}\n", core::utf8_lossy(input.native())));
   auto prepared = prepare_natural_root(input, limits);
-  if (!prepared) return std::unexpected(std::move(prepared.error()));
+  if (!prepared) return platform::forward_error(prepared);
   NaturalRoot& natural_root = *prepared;
   const bool system_root = std::holds_alternative<SystemRoot>(natural_root);
 
   // The snapshot: the compilation as "compilation.json" holds it, and its value for the owner
   // check and the self-validation.
   auto root_compilation = review_root_compilation(natural_root, limits);
-  if (!root_compilation) return std::unexpected(std::move(root_compilation.error()));
+  if (!root_compilation) return platform::forward_error(root_compilation);
   const CompilationC0 snapshot = **root_compilation;
   if (auto valid = design::project::validate_contract_limits(limits); !valid) {
     return std::unexpected(ReviewError::of(valid.error()));
@@ -165,15 +166,15 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
 
   const inventory::DefinitionIndex definitions(snapshot);
   auto entry_path = inventory::root_source_entry_path(snapshot, definitions);
-  if (!entry_path) return std::unexpected(std::move(entry_path.error()));
+  if (!entry_path) return platform::forward_error(entry_path);
   manifest.input = std::move(*entry_path);
   auto inventory = inventory::plan_review_inventory(snapshot, definitions, limits);
-  if (!inventory) return std::unexpected(std::move(inventory.error()));
+  if (!inventory) return platform::forward_error(inventory);
   if (system_root) {
     if (auto added = add_system_drawing_rows(natural_root, snapshot, definitions, *inventory, limits); !added) return added;
   }
   auto planned = make_review_plan(snapshot, definitions, std::move(*inventory), system_root);
-  if (!planned) return std::unexpected(std::move(planned.error()));
+  if (!planned) return platform::forward_error(planned);
   if (auto added = add_unprepared_board_rows(natural_root, snapshot, planned->inventory, limits); !added) return added;
   const ReviewOperationPlan& plan = *planned;
 
@@ -207,7 +208,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
       const auto started = std::chrono::steady_clock::now();
       auto now = review_root_compilation(natural_root, limits);
       if (!now) {
-        owner_outcome = std::unexpected(std::move(now.error()));
+        owner_outcome = platform::forward_error(now);
       } else if (!(**now == snapshot)) {
         owner_outcome = review_failure("Graphics owner differs from the published root compilation snapshot");
       } else {
@@ -229,9 +230,9 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
       const PlannedExport* planned_notes = plan.notes_exports.find(row.definition_ref, *row.document_path);
       if (!planned_notes) return review_failure("Notes request is not in the operation plan");
       auto records = export_notes_text_records(natural_root, planned_notes->definition_ref, planned_notes->document_path, limits);
-      if (!records) return std::unexpected(std::move(records.error()));
+      if (!records) return platform::forward_error(records);
       auto text = notes::write_notes_document(*records, *row.document_path, limits);
-      if (!text) return std::unexpected(std::move(text.error()));
+      if (!text) return platform::forward_error(text);
       if (auto written = pub::check_destination_in_plan(root, planned_notes->file, *text, destinations); !written) return written;
       published.insert(planned_notes->file);
       manifest.artifacts.push_back(written_artifact(ReviewArtifactKind::Notes, *planned_notes, planned_notes->document_path));
@@ -272,7 +273,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
         return prepare_page_graphics(natural_root, request->instance_path, request->realized_page_ref, limits);
       }();
       auto receipt = graphics::write_graphics_artifacts(std::move(page), *request, root, destinations, published, limits);
-      if (!receipt) return std::unexpected(std::move(receipt.error()));
+      if (!receipt) return platform::forward_error(receipt);
       manifest.artifacts.push_back(receipt->artifact);
       receipts.push_back(std::move(*receipt));
       continue;
@@ -281,7 +282,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
       if (const PlannedExport* planned_source = plan.source_exports.find(row.definition_ref, *row.document_path)) {
         auto text = export_root_source_document(natural_root, planned_source->definition_ref,
                                                 planned_source->document_path, limits);
-        if (!text) return std::unexpected(std::move(text.error()));
+        if (!text) return platform::forward_error(text);
         if (auto envelope = validation::check_tagged_source_envelope(*text, limits); !envelope) return envelope;
         if (auto written = pub::check_destination_in_plan(root, planned_source->file, *text, destinations); !written) {
           return written;
@@ -296,14 +297,14 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   }
 
   auto root_definition = definitions.find(plan.root_definition_ref);
-  if (!root_definition) return std::unexpected(std::move(root_definition.error()));
+  if (!root_definition) return platform::forward_error(root_definition);
   const std::string_view root_kind = (*root_definition)->system ? "System" : "Design";
   const Counts counts = count_artifacts(manifest.artifacts);
   const ReadmeCounts readme_counts{root_kind,   snapshot.definitions.size(), plan.source_exports.entries().size(),
                                    counts.notes, counts.pcb_contexts,         counts.graphics,
                                    counts.unavailable};
   auto readme = write_readme(readme_counts, limits.max_output_bytes);
-  if (!readme) return std::unexpected(std::move(readme.error()));
+  if (!readme) return platform::forward_error(readme);
   if (auto written = pub::check_owned_file_set(root, pub::kReadmeFile, *readme); !written) return written;
   published.emplace(pub::kReadmeFile);
   manifest.readme = std::string(pub::kReadmeFile);

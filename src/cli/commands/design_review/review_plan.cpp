@@ -1,6 +1,7 @@
 #include "cli/commands/design_review/review_plan.hpp"
 
 #include <fmt/format.h>
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::design_review {
 
@@ -47,14 +48,14 @@ GraphicsFiles graphics_files(std::uint64_t g) {
 ReviewResult<void> check_graphics_request_scope(const GraphicsRequest& request, const CompilationC0& compilation,
                                                 const inventory::DefinitionIndex& definitions) {
   auto current = definitions.find(compilation.root_definition_ref);
-  if (!current) return std::unexpected(std::move(current.error()));
+  if (!current) return platform::forward_error(current);
   for (const auto& step : request.instance_path) {
     const auto* instance = definitions.find_instance(**current, step);
     if (!instance || !instance->definition_ref) {
       return review_failure("Graphics occurrence does not select a definition");
     }
     current = definitions.find(*instance->definition_ref);
-    if (!current) return std::unexpected(std::move(current.error()));
+    if (!current) return platform::forward_error(current);
   }
   const auto& definition = **current;
   const auto* page = definitions.find_page(definition, request.realized_page_ref);
@@ -98,7 +99,7 @@ ReviewResult<ReviewOperationPlan> make_review_plan(const CompilationC0& compilat
       continue;
     }
     auto definition = definitions.find(row.definition_ref);
-    if (!definition) return std::unexpected(std::move(definition.error()));
+    if (!definition) return platform::forward_error(definition);
     if (!row.realized_page_ref) return review_failure("Graphics request has no realized page");
     const auto* page = definitions.find_page(**definition, *row.realized_page_ref);
     if (!page) return review_failure("Graphics page is unresolved");
@@ -108,7 +109,7 @@ ReviewResult<ReviewOperationPlan> make_review_plan(const CompilationC0& compilat
                             page->document_path,     page->physical_document_key, std::move(files.svg),
                             std::move(files.paint_ir), std::move(files.bindings)};
     if (auto scoped = check_graphics_request_scope(request, compilation, definitions); !scoped) {
-      return std::unexpected(std::move(scoped.error()));
+      return platform::forward_error(scoped);
     }
     plan.graphics_requests.add(std::move(request));
     ++g;

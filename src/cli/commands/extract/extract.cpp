@@ -15,6 +15,7 @@
 #include "cli/console.hpp"
 #include "cli/extension.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli {
 
@@ -72,15 +73,15 @@ std::expected<bool, std::string> run_extract(ExtractOptions& options) {
     input = std::move(*absolute);
   } else {
     auto found = detect_input();
-    if (!found) return std::unexpected(found.error());
+    if (!found) return platform::forward_error(found);
     input = std::move(*found);
   }
   if (!platform::status_of_link(input)) return std::unexpected("File not found: " + input.string());
   auto canonical_input = canonicalize(input);
-  if (!canonical_input) return std::unexpected(canonical_input.error());
-  if (auto made = create_output_directory(options.output_dir); !made) return std::unexpected(made.error());
+  if (!canonical_input) return platform::forward_error(canonical_input);
+  if (auto made = create_output_directory(options.output_dir); !made) return platform::forward_error(made);
   auto output = canonicalize(options.output_dir);
-  if (!output) return std::unexpected(output.error());
+  if (!output) return platform::forward_error(output);
   options.output_dir = std::move(*output);
   print_error_line("Output directory: " + options.output_dir.string());
   if (auto refusal = input_file_refusal(*canonical_input)) return std::unexpected(std::move(*refusal));

@@ -12,6 +12,7 @@
 #include "pcb/pcblib/pcblib_reader.hpp"
 #include "pcb/pcblib/publication.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli {
 namespace {
@@ -30,7 +31,7 @@ std::string left_out_text(const pcb::extraction::ExtractionLeftOut& left_out) {
 // One board: its libraries written into its folder, or the text of the first failure.
 std::expected<void, std::string> extract_one_board(const fs::path& path, const fs::path& folder, bool split,
                                                    bool combined) {
-  if (auto made = create_output_directory(folder); !made) return std::unexpected(made.error());
+  if (auto made = create_output_directory(folder); !made) return platform::forward_error(made);
   auto file = pcb::pcblib::open_pcbdoc_file(path);
   if (!file) return std::unexpected(file.error().message());
   auto board = pcb::parse_pcbdoc(file->inventory);
@@ -52,7 +53,7 @@ std::expected<void, std::string> extract_one_board(const fs::path& path, const f
   }
   if (split) {
     auto outcome = split_pcblib_footprints(*library, folder / "split");
-    if (!outcome) return std::unexpected(outcome.error());
+    if (!outcome) return platform::forward_error(outcome);
     print_error_line(fmt::format("  Created {} individual PcbLib file(s)", outcome->written.size()));
     if (outcome->failed != 0) {
       return std::unexpected(fmt::format("{} footprint(s) of the extracted library could not be written",

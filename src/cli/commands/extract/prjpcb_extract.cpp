@@ -9,6 +9,7 @@
 #include "design/project/design_limits.hpp"
 #include "design/project/project_documents.hpp"
 #include "design/source/native_loader.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli {
 
@@ -42,13 +43,13 @@ std::expected<bool, std::string> extract_prjpcb_project(const fs::path& project,
   if (!schematics->empty()) {
     print_error_line(fmt::format("Found {} SchDoc file(s) in project", schematics->size()));
     auto extracted = extract_schdoc_documents(*schematics, options.output_dir / "schlib", options);
-    if (!extracted) return std::unexpected(extracted.error());
+    if (!extracted) return platform::forward_error(extracted);
     success = *extracted;
   }
   if (!boards->empty()) {
     print_error_line(fmt::format("Found {} PcbDoc file(s) in project", boards->size()));
     auto extracted = extract_pcbdoc_documents(*boards, options.output_dir / "pcblib", options.split, options.combined);
-    if (!extracted) return std::unexpected(extracted.error());
+    if (!extracted) return platform::forward_error(extracted);
     success = success && *extracted;
   }
   return success;

@@ -9,6 +9,7 @@
 #include "platform/staged_publication.hpp"
 #include "sch/extraction/extract_to_directory.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli {
 namespace {
@@ -75,7 +76,7 @@ std::expected<void, std::string> extract_one_document(const fs::path& path, cons
     if (!placed) {
       report_symbols();
       ++totals.failed_documents;
-      return std::unexpected(placed.error());
+      return platform::forward_error(placed);
     }
     print_error_line("  Created combined SchLib: " + placed->string());
   }
@@ -87,7 +88,7 @@ std::expected<void, std::string> extract_one_document(const fs::path& path, cons
 
 std::expected<bool, std::string> extract_schdoc_documents(const std::vector<fs::path>& documents,
                                                           const fs::path& output_dir, const ExtractOptions& options) {
-  if (auto made = create_output_directory(output_dir); !made) return std::unexpected(made.error());
+  if (auto made = create_output_directory(output_dir); !made) return platform::forward_error(made);
   const bool folder_per_document = documents.size() > 1 && options.split;
   SymbolTotals totals;
   for (const fs::path& path : documents) {

@@ -7,6 +7,7 @@
 #include "multiboard/project/opening.hpp"
 #include "multiboard/system/preparation.hpp"
 #include "platform/process.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::inspect {
 
@@ -38,23 +39,23 @@ std::expected<InspectedSystem, std::string> prepare_inspected_system(const std::
     if (auto written = err(text + "\n"); !written) return std::unexpected(written.error().display());
     return {};
   };
-  if (auto w = line("Loading system: " + core::utf8_lossy(project.native())); !w) return std::unexpected(w.error());
+  if (auto w = line("Loading system: " + core::utf8_lossy(project.native())); !w) return platform::forward_error(w);
   auto opened = multiboard::project::open_multiboard_project(project);
   if (!opened) return std::unexpected(opened.error().display());
-  if (auto w = line("Loaded system (" + seconds_since(result.run_start_ns) + "s)"); !w) return std::unexpected(w.error());
+  if (auto w = line("Loaded system (" + seconds_since(result.run_start_ns) + "s)"); !w) return platform::forward_error(w);
   // The inspection reads the System document where the prepared system keeps it: the
   // preparation only reads it, so a second copy would hold the same values.
   result.system_document_path = first_system_document_path(opened->prjmbd);
   const std::uint64_t preparation_start = platform::monotonic_nanoseconds();
   if (auto w = line("Preparing boards and system, including compiled/source views..."); !w) {
-    return std::unexpected(w.error());
+    return platform::forward_error(w);
   }
   ConsolePreparationObserver observer(ProgressWriteFailure::Ignored);
   auto prepared = multiboard::system::prepare_multiboard_system(std::move(*opened), &observer);
   if (!prepared) return std::unexpected(prepared.error().message());
   result.prepared = std::move(*prepared);
   if (auto w = line("Prepared boards and system (" + seconds_since(preparation_start) + "s)"); !w) {
-    return std::unexpected(w.error());
+    return platform::forward_error(w);
   }
   return result;
 }

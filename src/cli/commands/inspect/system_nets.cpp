@@ -14,6 +14,7 @@
 #include "cli/console.hpp"
 #include "cli/extension.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::inspect {
 
@@ -54,7 +55,7 @@ std::expected<void, std::string> write_requested_files(const SystemNetsOptions& 
   const auto json_template = json_template_path(options.template_path);
   if (!options.json && !json_template) return {};
   auto pins = collect_intermediary_pins(prepared, graph, system.system_document_path);
-  if (!pins) return std::unexpected(pins.error());
+  if (!pins) return platform::forward_error(pins);
   const std::vector<std::string> issues = format_inspection_issues(inspection);
   const auto rows_for = [&](const std::filesystem::path& path) {
     return to::build_rename_template_rows({.system = prepared,
@@ -110,23 +111,23 @@ std::expected<void, std::string> check_output_paths(const SystemNetsOptions& opt
 }
 
 std::expected<bool, std::string> run_inspect_system_nets(const SystemNetsOptions& options) {
-  if (auto free = check_output_paths(options); !free) return std::unexpected(free.error());
+  if (auto free = check_output_paths(options); !free) return platform::forward_error(free);
   auto project = resolve_inspect_project(options.project);
-  if (!project) return std::unexpected(project.error());
+  if (!project) return platform::forward_error(project);
   if (!has_extension_ignore_case(*project, "prjmbd")) {
     return std::unexpected(std::string("System inspection requires a .PrjMbd; pass a multiboard project explicitly"));
   }
   StreamLock error_lock(stderr);
   const TextSink err = standard_error_sink();
   auto system = prepare_inspected_system(*project, err);
-  if (!system) return std::unexpected(system.error());
+  if (!system) return platform::forward_error(system);
   const multiboard::project::PreparedSystem& prepared = system->prepared;
   const auto& document = prepared.project.system_document;
   const multiboard::mbsdoc::LogicalGraph* graph = document ? &document->graph : nullptr;
 
   const std::uint64_t inspection_start = platform::monotonic_nanoseconds();
   auto inspection = build_system_net_inspection(prepared, graph, system->system_document_path, admitted_sources);
-  if (!inspection) return std::unexpected(inspection.error());
+  if (!inspection) return platform::forward_error(inspection);
   {
     StreamLock output_lock(stdout);
     if (auto printed = print_system_nets_report(standard_output_sink(), *inspection); !printed) {
@@ -135,7 +136,7 @@ std::expected<bool, std::string> run_inspect_system_nets(const SystemNetsOptions
     if (auto flushed = flush_stream(StreamId::Stdout); !flushed) return std::unexpected(flushed.error().display());
   }
   if (auto written = write_requested_files(options, *system, graph, *inspection, err); !written) {
-    return std::unexpected(written.error());
+    return platform::forward_error(written);
   }
   if (auto w = err("Report (" + seconds_since(inspection_start) + "s); total (" + seconds_since(system->run_start_ns) +
                    "s)\n");

@@ -9,6 +9,7 @@
 #include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "multiboard/system/preparation.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli {
 
@@ -31,9 +32,9 @@ std::expected<refactor::DesignEditPlan, refactor::RefactorError> plan_board_refa
   refactor::AdmittedFieldMapServices services(design::project::ContractLimits{}.max_input_bytes, true);
   const std::vector<fs::path> board_projects{*project};
   auto plans = read_field_map(arguments.input, board_projects, services);
-  if (!plans) return std::unexpected(plans.error());
+  if (!plans) return platform::forward_error(plans);
   auto request = refactor::field_map_edit_request(*plans, *project);
-  if (!request) return std::unexpected(request.error());
+  if (!request) return platform::forward_error(request);
   auto taken = services.take_admitted_compile(request->project_path);
   if (!taken) return refactor::plan_design_edits(*request);
   return refactor::plan_admitted_design_edits(*request, std::move(taken->first), std::move(taken->second));
@@ -63,7 +64,7 @@ std::expected<refactor::system::SystemEditPlan, refactor::RefactorError> plan_sy
   if (board_projects.empty()) return refactor::refusal(kNoBoardProjects);
   refactor::AdmittedFieldMapServices services;
   auto plans = read_field_map(arguments.input, board_projects, services);
-  if (!plans) return std::unexpected(plans.error());
+  if (!plans) return platform::forward_error(plans);
   std::vector<refactor::ProjectEditRequest> requests;
   requests.reserve(plans->size());
   for (const refactor::FieldMapProjectPlan& plan : *plans) requests.push_back(refactor::to_project_edit_request(plan));

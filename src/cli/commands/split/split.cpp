@@ -12,6 +12,7 @@
 #include "cli/console.hpp"
 #include "cli/extension.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli {
 namespace {
@@ -39,10 +40,10 @@ std::expected<int, SplitFailure> run_split(const SplitArguments& arguments) {
     return std::unexpected(SplitFailure{"File not found: " + arguments.input});
   }
   auto input = canonical_path(arguments.input);
-  if (!input) return std::unexpected(input.error());
+  if (!input) return platform::forward_error(input);
   if (auto made = create_output_directory(arguments.output_dir); !made) return std::unexpected(SplitFailure{made.error()});
   auto output = canonical_path(arguments.output_dir);
-  if (!output) return std::unexpected(output.error());
+  if (!output) return platform::forward_error(output);
 
   print_to_stdout(fmt::format("Splitting: {}\nOutput directory: {}\n", input->string(), output->string()));
   // A link named like a library may lead to a folder, a pipe or a device: that, not its name, is

@@ -6,6 +6,7 @@
 #include "cli/console.hpp"
 #include "pcb/pcblib/pcb_files.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli {
 
@@ -17,7 +18,7 @@ std::expected<SplitTally, std::string> split_pcblib_road(const std::filesystem::
   if (!library) return std::unexpected(library.error().message());
   print_to_stdout(fmt::format("Found {} footprint(s)\n", library->catalog.size()));
   auto outcome = split_pcblib_footprints(*library, output_dir);
-  if (!outcome) return std::unexpected(outcome.error());
+  if (!outcome) return platform::forward_error(outcome);
   return SplitTally{outcome->written.size(), outcome->failed};
 }
 

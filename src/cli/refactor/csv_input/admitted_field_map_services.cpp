@@ -8,6 +8,7 @@
 #include "cli/refactor/source/path_rules.hpp"
 #include "cli/refactor/source/preflight_recheck.hpp"
 #include "design/prepared_design/prepared_design.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -28,9 +29,9 @@ CompiledFieldMapProject compiled_field_map_project(const design::prepared_design
 std::expected<CompiledFieldMapProject, RefactorError> AdmittedFieldMapServices::admit_and_compile(
     const fs::path& canonical_project) {
   auto admitted = admit_project_sources(canonical_project, max_input_bytes_);
-  if (!admitted) return std::unexpected(admitted.error());
+  if (!admitted) return platform::forward_error(admitted);
   auto compiled = compile_admitted_design(*admitted);
-  if (!compiled) return std::unexpected(compiled.error());
+  if (!compiled) return platform::forward_error(compiled);
   CompiledFieldMapProject out = compiled_field_map_project(*compiled, admitted->project_folder);
   admitted_.insert_or_assign(canonical_project, std::move(*admitted));
   if (keep_compiles_) compiled_.insert_or_assign(canonical_project, std::move(*compiled));

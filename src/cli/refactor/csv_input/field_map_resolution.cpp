@@ -177,7 +177,7 @@ std::optional<NetNameDecision> next_project_net_decision(NetNameDecisionTable::c
 
 std::expected<AdmittedFieldMapProject, RefactorError> admit_field_map_project(CompiledFieldMapProject compiled,
                                                                               const FieldMapProjectServices& services) {
-  if (auto covered = incomplete_coverage_error(compiled.coverage_gaps); !covered) return std::unexpected(covered.error());
+  if (auto covered = incomplete_coverage_error(compiled.coverage_gaps); !covered) return platform::forward_error(covered);
   AdmittedFieldMapProject project;
   project.project_folder = std::move(compiled.project_folder);
   for (CurrentProjectNet& net : compiled.nets) project.nets.insert_or_assign(std::move(net.net_id), std::move(net.name));
@@ -217,7 +217,7 @@ std::expected<void, RefactorError> check_field_row_cached(const FieldMapRow& row
                                                    std::unexpected(RefactorError::rejected("")));
   if (fresh) cached->second = services.resolve_project_source_path(project.project_folder, cached->first.second);
   const auto& resolved = cached->second;
-  if (!resolved) return std::unexpected(resolved.error());
+  if (!resolved) return platform::forward_error(resolved);
   FieldSelector selector{selector_document(project.project_folder, *resolved), row.object_kind, row.object_uid, row.owner_uid, row.field};
   const auto found = project.fields.find(selector);
   if (found == project.fields.end()) return rejected(kNoCurrentField);

@@ -107,9 +107,9 @@ std::expected<StagingWriter, RefactorError> create_output_folder(const fs::path&
 
 std::expected<CheckedDesignOutput, RefactorError> check_design_output(const DesignEditPlan& plan, std::string_view output) {
   auto root = find_common_staging_root(plan.admitted_project);
-  if (!root) return std::unexpected(root.error());
+  if (!root) return platform::forward_error(root);
   auto folder = check_fresh_output_directory(output, *root);
-  if (!folder) return std::unexpected(folder.error());
+  if (!folder) return platform::forward_error(folder);
   return CheckedDesignOutput{std::move(*root), std::move(*folder)};
 }
 
@@ -117,10 +117,10 @@ std::expected<DesignApplyOutcome, RefactorError> apply_design_refactor(const Des
   auto checked = check_design_output(plan, output);
   if (!checked) return platform::forward_error(checked);
   if (auto unchanged = check_sources_unchanged_since_preflight(plan.admitted_project); !unchanged) {
-    return std::unexpected(unchanged.error());
+    return platform::forward_error(unchanged);
   }
   auto writer = create_output_folder(checked->folder, checked->staging_root, kUnverifiedText);
-  if (!writer) return std::unexpected(writer.error());
+  if (!writer) return platform::forward_error(writer);
   auto staged = stage_design_candidate(plan, *writer);
   if (!staged) return std::unexpected(RefactorError::unverified_output(checked->folder, std::move(staged.error())));
   return staged;
@@ -129,7 +129,7 @@ std::expected<DesignApplyOutcome, RefactorError> apply_design_refactor(const Des
 std::expected<void, RefactorError> publish_verified_marker(StagingWriter& writer, std::string_view verified_text) {
   // Every candidate file was flushed as it was written; its folders are flushed now, before the
   // candidate can be accepted, and the output folder once more after the marker is renamed.
-  if (auto synced = writer.sync_folders(); !synced) return std::unexpected(synced.error());
+  if (auto synced = writer.sync_folders(); !synced) return platform::forward_error(synced);
   const platform::DirectoryHandle& output = writer.output();
   if (auto removed = output.remove_file(kUnverifiedMarker); !removed) return io(removed.error());
   auto pending = output.create_new(kPendingMarker);
@@ -150,9 +150,9 @@ std::expected<void, RefactorError> publish_verified_marker(StagingWriter& writer
 std::expected<DesignApplyOutcome, RefactorError> stage_design_candidate(const DesignEditPlan& plan, StagingWriter& writer) {
   const AdmittedProject& project = plan.admitted_project;
   const fs::path candidate(kCandidateFolder);
-  if (auto made = writer.make_folder(candidate); !made) return std::unexpected(made.error());
+  if (auto made = writer.make_folder(candidate); !made) return platform::forward_error(made);
   auto root = find_common_staging_root(project);
-  if (!root) return std::unexpected(root.error());
+  if (!root) return platform::forward_error(root);
   const auto project_below_root = relative_below(*root, project.project_folder);
   if (!project_below_root) return refusal(kProjectOutsideRoot);
   const fs::path candidate_project = candidate / *project_below_root;
@@ -164,19 +164,19 @@ std::expected<DesignApplyOutcome, RefactorError> stage_design_candidate(const De
     const auto edited = plan.edited_documents.find(relative);
     if (edited == plan.edited_documents.end()) {
       auto same = writer.write_and_read_back(target, bytes);
-      if (!same) return std::unexpected(same.error());
+      if (!same) return platform::forward_error(same);
       if (!*same) return refusal(kUneditedFileChanged);
       continue;
     }
     auto document = sch::schdoc::parse_schdoc_bytes(edited->second);
     if (!document) return std::unexpected(RefactorError::upstream(document.error()));
-    if (auto saved = writer.save_sheet(target, *document); !saved) return std::unexpected(saved.error());
+    if (auto saved = writer.save_sheet(target, *document); !saved) return platform::forward_error(saved);
     auto written = writer.read(target, limit);
-    if (!written) return std::unexpected(written.error());
+    if (!written) return platform::forward_error(written);
     auto reopened = sch::schdoc::parse_schdoc_bytes(std::move(*written));
     if (!reopened) return std::unexpected(RefactorError::upstream(reopened.error()));
     auto facts = collect_authored_facts(*reopened);
-    if (!facts) return std::unexpected(facts.error());
+    if (!facts) return platform::forward_error(facts);
     const auto predicted = plan.predicted_facts.find(relative);
     platform::check_invariant(predicted != plan.predicted_facts.end(), "every edited sheet has its predicted facts");
     if (!same_authored_facts(*facts, predicted->second)) return refusal(kStagedSheetChanged);
@@ -187,7 +187,7 @@ std::expected<DesignApplyOutcome, RefactorError> stage_design_candidate(const De
     const fs::path target = candidate / *below;
     if (!target.has_parent_path()) return refusal(kDependencyNoFolder);
     auto same = writer.write_and_read_back(target, bytes);
-    if (!same) return std::unexpected(same.error());
+    if (!same) return platform::forward_error(same);
     if (!*same) return refusal(kSharedChangedDuringStaging);
   }
   reached(ApplyPoint::CandidateWritten, writer.output_path());
@@ -200,20 +200,20 @@ std::expected<DesignApplyOutcome, RefactorError> stage_design_candidate(const De
                                                                   design::project::ContractLimits{});
   if (!compiled) return std::unexpected(RefactorError::upstream(compiled.error()));
   if (auto kept = verify_net_partitions_unchanged(*compiled, plan.predicted_partitions); !kept) {
-    return std::unexpected(kept.error());
+    return platform::forward_error(kept);
   }
   ReviewedFieldIntent intent;
   for (const auto& [document, edits] : plan.document_edits) intent.emplace(document.generic_string(), edits);
   if (auto read_back = verify_authored_field_readback(compiled->source_trace.carrier_fields, candidate_folder, intent);
       !read_back) {
-    return std::unexpected(read_back.error());
+    return platform::forward_error(read_back);
   }
   if (auto harness = verify_harness_file_readback(project.sources, writer, candidate_project); !harness) {
-    return std::unexpected(harness.error());
+    return platform::forward_error(harness);
   }
-  if (auto unchanged = check_sources_unchanged_since_preflight(project); !unchanged) return std::unexpected(unchanged.error());
+  if (auto unchanged = check_sources_unchanged_since_preflight(project); !unchanged) return platform::forward_error(unchanged);
 
-  if (auto published = publish_verified_marker(writer, kVerifiedText); !published) return std::unexpected(published.error());
+  if (auto published = publish_verified_marker(writer, kVerifiedText); !published) return platform::forward_error(published);
   return DesignApplyOutcome{candidate_project_path, writer.output_path() / kVerifiedMarker, count_selected_field_edits(plan)};
 }
 

@@ -14,6 +14,7 @@
 #include "design/compiled_view/queries/net_explanation.hpp"
 #include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/prepared_design/prepared_design.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -38,7 +39,7 @@ class CanonicalProjects {
   std::expected<fs::path, RefactorError> operator()(std::string_view recorded) {
     if (const auto found = known_.find(recorded); found != known_.end()) return found->second;
     auto path = canonicalize_recorded_path(recorded);
-    if (!path) return std::unexpected(path.error());
+    if (!path) return platform::forward_error(path);
     return known_.emplace(std::string(recorded), std::move(*path)).first->second;
   }
 
@@ -77,7 +78,7 @@ std::expected<ProjectEditRequest, RefactorError> check_design_decisions(const fs
     for (const cv::FieldImpact& impact : field->impacts) reviewed_targets.insert(impact.target);
   }
   auto design = select_standalone_design(fresh.view);
-  if (!design) return std::unexpected(design.error());
+  if (!design) return platform::forward_error(design);
 
   ProjectEditRequest request{project_path, {}, {}};
   NetOccurrenceSet decided_targets;
@@ -98,10 +99,10 @@ std::expected<ProjectEditRequest, RefactorError> check_design_decisions(const fs
     if (was->design_nets.empty() || !was->design_nets.front().naming_complete) return refusal(kIncompleteNaming);
     if (was->primary_name != now->primary_name) return refusal(kNetChangedSinceReview);
     auto nets = child_net_summaries_unchanged(was->design_nets, now->design_nets);
-    if (!nets) return std::unexpected(nets.error());
+    if (!nets) return platform::forward_error(nets);
     if (!*nets) return refusal(kNetChangedSinceReview);
     auto fields = field_explanations_unchanged(was->fields, now->fields);
-    if (!fields) return std::unexpected(fields.error());
+    if (!fields) return platform::forward_error(fields);
     if (!*fields) return refusal(kNetChangedSinceReview);
     auto reviewed_terminals =
         design::compiled_graph::collect_instantiated_net_terminals(reviewed.structural_graph, design->id, decision.target.net_ref);
@@ -130,21 +131,21 @@ std::expected<ProjectEditRequest, RefactorError> check_design_decisions(const fs
     const cv::FieldExplanation& reviewed_field = *row->second;
     if (!seen.insert(key).second) return refusal(kDuplicateFieldDecision);
     auto new_value = check_field_decision(decision.action, decision.new_value, reviewed_field.raw_value);
-    if (!new_value) return std::unexpected(new_value.error());
+    if (!new_value) return platform::forward_error(new_value);
     const bool rename = new_value->has_value();
     auto project = canonical(reviewed_field.project_path);
-    if (!project) return std::unexpected(project.error());
+    if (!project) return platform::forward_error(project);
     if (*project != project_path) return refusal(kOtherProject);
     for (const cv::FieldImpact& impact : reviewed_field.impacts) {
       if (!impact.target.instance_path.empty()) return refusal(kNestedOccurrence);
       auto impact_project = canonical(impact.project_path);
-      if (!impact_project) return std::unexpected(impact_project.error());
+      if (!impact_project) return platform::forward_error(impact_project);
       if (*impact_project != project_path) return refusal(kSharedImpacts);
       if (rename && !decided_keys.contains(impact.target.net_ref)) return refusal(kImpactWithoutDecision);
     }
     if (!rename && !execution_candidate(reviewed_field.key)) continue;
     auto selector = admit_execution_selector(prepared.source_trace.carrier_fields, reviewed_field);
-    if (!selector) return std::unexpected(selector.error());
+    if (!selector) return platform::forward_error(selector);
     const AuthoredPlace place{selector->document_path, selector->source_kind, selector->source_uid, selector->owner_uid,
                               selector->property};
     if (const auto found = accepted.find(place); found != accepted.end()) {

@@ -45,21 +45,21 @@ struct Contributor {
 std::expected<std::pair<AuthoredFacts, std::string>, RefactorError> predict_document(const std::string& admitted,
                                                                                      const std::vector<FieldEdit>& edits) {
   auto document = parse_copy(admitted);
-  if (!document) return std::unexpected(document.error());
+  if (!document) return platform::forward_error(document);
   auto before = collect_authored_facts(*document);
-  if (!before) return std::unexpected(before.error());
+  if (!before) return platform::forward_error(before);
   if (auto applied = design::schematic_refactor::apply_schematic_object_edits(*document, edits); !applied) {
     return std::unexpected(RefactorError::upstream(applied.error()));
   }
   auto after = collect_authored_facts(*document);
-  if (!after) return std::unexpected(after.error());
+  if (!after) return platform::forward_error(after);
   if (auto confined = check_edits_confined(*before, *after, edits); !confined) return platform::forward_error(confined);
   auto bytes = sch::schdoc::build_schdoc_bytes(*document);
   if (!bytes) return std::unexpected(RefactorError::upstream(bytes.error()));
   auto reopened = parse_copy(*bytes);
-  if (!reopened) return std::unexpected(reopened.error());
+  if (!reopened) return platform::forward_error(reopened);
   auto reopened_facts = collect_authored_facts(*reopened);
-  if (!reopened_facts) return std::unexpected(reopened_facts.error());
+  if (!reopened_facts) return platform::forward_error(reopened_facts);
   if (!same_facts_as_read(*after, *reopened_facts)) return refusal(kReopenChanged);
   // Staging reads the candidate as a reader does, so the plan keeps the facts the predicted
   // bytes read back as; they equal After but for the file's form of UTF-8 twins.
@@ -80,11 +80,11 @@ std::expected<CheckedRequest, RefactorError> check_request_on_current_compile(
       given ? std::expected<design::prepared_design::PreparedDesign, RefactorError>(std::move(*given))
             : compile_admitted_design(project);
   given.reset();
-  if (!current) return std::unexpected(current.error());
-  if (auto qualified = qualify_compilation_for_refactor(*current); !qualified) return std::unexpected(qualified.error());
+  if (!current) return platform::forward_error(current);
+  if (auto qualified = qualify_compilation_for_refactor(*current); !qualified) return platform::forward_error(qualified);
   const std::vector<CompiledNetRow> rows = compiled_net_rows(*current);
   auto predicted = validate_canonical_net_decisions(rows, request.net_decisions);
-  if (!predicted) return std::unexpected(predicted.error());
+  if (!predicted) return platform::forward_error(predicted);
 
   // Batch admission: each batch names one loaded schematic, once, and checks against its bytes.
   AdmittedPaths source_paths;
@@ -92,11 +92,11 @@ std::expected<CheckedRequest, RefactorError> check_request_on_current_compile(
   DocumentEdits document_edits;
   for (const DocumentEditBatch& batch : request.batches) {
     auto relative = resolve_project_source_path(project.project_folder, batch.document_path.native());
-    if (!relative) return std::unexpected(relative.error());
+    if (!relative) return platform::forward_error(relative);
     if (batch.edits.empty() || !source_paths.contains(*relative)) return refusal(kBatchNotLoadedSchematic);
     if (!document_edits.emplace(*relative, batch.edits).second) return refusal(kDuplicateBatch);
     auto document = parse_copy(project.local_files.at(*relative));
-    if (!document) return std::unexpected(document.error());
+    if (!document) return platform::forward_error(document);
     if (auto checked = design::schematic_refactor::check_source_field_edit_batch(*document, batch.edits); !checked) {
       return std::unexpected(RefactorError::upstream(checked.error()));
     }
@@ -113,7 +113,7 @@ std::expected<CheckedRequest, RefactorError> check_request_on_current_compile(
     auto at = resolved.find(field.document_path);
     if (at == resolved.end()) {
       auto relative = resolve_project_source_path(project.project_folder, field.document_path);
-      if (!relative) return std::unexpected(relative.error());
+      if (!relative) return platform::forward_error(relative);
       at = resolved.emplace(field.document_path, std::move(*relative)).first;
     }
     Contributor& entry =
@@ -219,7 +219,7 @@ std::uint64_t count_selected_field_edits(const DesignEditPlan& plan) {
 
 std::expected<DesignEditPlan, RefactorError> plan_design_edits(const ProjectEditRequest& request) {
   auto admitted = admit_project_sources(request.project_path);
-  if (!admitted) return std::unexpected(admitted.error());
+  if (!admitted) return platform::forward_error(admitted);
   return plan_admitted_design_edits(request, std::move(*admitted), std::nullopt);
 }
 
@@ -237,23 +237,23 @@ std::expected<DesignEditPlan, RefactorError> plan_admitted_design_edits(
   DesignEditPlan plan;
   for (const auto& [document, edits] : document_edits) {
     auto prediction = predict_document(project.local_files.at(document), edits);
-    if (!prediction) return std::unexpected(prediction.error());
+    if (!prediction) return platform::forward_error(prediction);
     plan.predicted_facts.emplace(document, std::move(prediction->first));
     plan.edited_documents.emplace(document, std::move(prediction->second));
   }
 
   // The recompile of the predicted bytes and the final checks.
   auto recompiled = compile_admitted_design(project, &plan.edited_documents);
-  if (!recompiled) return std::unexpected(recompiled.error());
-  if (auto kept = verify_net_partitions_unchanged(*recompiled, checked->predicted); !kept) return std::unexpected(kept.error());
+  if (!recompiled) return platform::forward_error(recompiled);
+  if (auto kept = verify_net_partitions_unchanged(*recompiled, checked->predicted); !kept) return platform::forward_error(kept);
   ReviewedFieldIntent intent;
   for (const auto& [document, edits] : document_edits) intent.emplace(document.generic_string(), edits);
   if (auto read_back = verify_authored_field_readback(recompiled->source_trace.carrier_fields, project.project_folder, intent);
       !read_back) {
-    return std::unexpected(read_back.error());
+    return platform::forward_error(read_back);
   }
   if (auto unchanged = check_sources_unchanged_since_preflight(project); !unchanged) {
-    return std::unexpected(unchanged.error());
+    return platform::forward_error(unchanged);
   }
   plan.admitted_project = std::move(admitted);
   plan.document_edits = std::move(document_edits);

@@ -12,6 +12,7 @@
 #include "design/prepared_design/prepared_design.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/schematic_contract.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -23,19 +24,19 @@ namespace {
 std::expected<ProjectEditRequest, RefactorError> check_proposal_on_fresh_compile(const AdmittedProject& admitted,
                                                                                  CheckedRenameProposal proposal) {
   auto design = select_standalone_design(proposal.review.view.view);
-  if (!design) return std::unexpected(design.error());
+  if (!design) return platform::forward_error(design);
   auto recorded = canonicalize_recorded_path(std::get<jo::DesignSource>(*design->source).project_path);
-  if (!recorded) return std::unexpected(recorded.error());
+  if (!recorded) return platform::forward_error(recorded);
   if (*recorded != admitted.project_path) return std::unexpected(RefactorError::rejected(kRelocatedProposal));
   // Labelled with the reviewed definition's id, so the fresh view's definition is comparable to it.
   auto prepared = design::prepared_design::prepare_project_design(admitted.project_path, design->id,
                                                                   design::project::DesignLimits{},
                                                                   design::project::ContractLimits{});
   if (!prepared) return std::unexpected(RefactorError::upstream(prepared.error()));
-  if (auto same = check_design_review_unchanged(proposal, prepared->compiled_view); !same) return std::unexpected(same.error());
+  if (auto same = check_design_review_unchanged(proposal, prepared->compiled_view); !same) return platform::forward_error(same);
   auto request = check_design_decisions(admitted.project_path, proposal, *prepared);
-  if (!request) return std::unexpected(request.error());
-  if (auto unchanged = check_sources_unchanged_since_preflight(admitted); !unchanged) return std::unexpected(unchanged.error());
+  if (!request) return platform::forward_error(request);
+  if (auto unchanged = check_sources_unchanged_since_preflight(admitted); !unchanged) return platform::forward_error(unchanged);
   return request;
 }
 
@@ -45,16 +46,16 @@ std::expected<DesignEditPlan, RefactorError> plan_design_proposal(std::string_vi
   auto proposal = read_rename_proposal(std::filesystem::path(proposal_path), design::project::ContractLimits{});
   if (!proposal) return std::unexpected(RefactorError::rejected(proposal.error()));
   auto admitted = admit_project_sources(std::filesystem::path(project_path));
-  if (!admitted) return std::unexpected(admitted.error());
+  if (!admitted) return platform::forward_error(admitted);
   // The review, its view and the fresh compile are needed only until the decisions are turned
   // into an edit request; they are released before planning compiles twice more.
   auto request = check_proposal_on_fresh_compile(*admitted, std::move(*proposal));
-  if (!request) return std::unexpected(request.error());
+  if (!request) return platform::forward_error(request);
   // Planned on this admission, which the checks above held the disk to.
   auto plan = plan_admitted_design_edits(*request, std::move(*admitted), std::nullopt);
-  if (!plan) return std::unexpected(plan.error());
+  if (!plan) return platform::forward_error(plan);
   if (auto unchanged = check_sources_unchanged_since_preflight(plan->admitted_project); !unchanged) {
-    return std::unexpected(unchanged.error());
+    return platform::forward_error(unchanged);
   }
   return plan;
 }

@@ -6,6 +6,7 @@
 #include "cli/refactor/source/path_rules.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -33,7 +34,7 @@ std::expected<design::compiled_view::FieldKey, RefactorError> resolve_full_field
   fs::path document(forward_slashes(key.source_key.document_path));
   if (!is_absolute_document_reference(document.native())) {
     auto project = canonicalize_recorded_path(project_path);
-    if (!project) return std::unexpected(project.error());
+    if (!project) return platform::forward_error(project);
     if (!project->has_relative_path()) return std::unexpected(RefactorError::rejected(kSourceProjectNoFolder));
     document = project->parent_path() / document;
   }
@@ -53,7 +54,7 @@ std::expected<ExecutionSelector, RefactorError> admit_execution_selector(std::sp
   const auto family = execution_candidate(reviewed.key);
   if (!family) return std::unexpected(RefactorError::rejected(kReviewOnlySelector));
   auto full = resolve_full_field_locator(reviewed);
-  if (!full) return std::unexpected(full.error());
+  if (!full) return platform::forward_error(full);
   const fs::path document(full->source_key.document_path.text());
   const std::string& unique_id = std::get<jo::PersistedUidLocator>(reviewed.key.source_key.locator).unique_id;
   // Each recorded document path is made canonical once, however many candidates name it.
@@ -65,7 +66,7 @@ std::expected<ExecutionSelector, RefactorError> admit_execution_selector(std::sp
     auto at = canonical.find(field.document_path);
     if (at == canonical.end()) {
       auto path = canonicalize_recorded_path(field.document_path);
-      if (!path) return std::unexpected(path.error());
+      if (!path) return platform::forward_error(path);
       at = canonical.emplace(field.document_path, std::move(*path)).first;
     }
     if (at->second != document) continue;

@@ -11,6 +11,7 @@
 #include "design/compiled_view/queries/net_explanation.hpp"
 #include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -23,16 +24,16 @@ namespace {
 
 std::expected<std::string, RefactorError> canonical_text(std::string_view recorded) {
   auto path = canonicalize_recorded_path(recorded);
-  if (!path) return std::unexpected(path.error());
+  if (!path) return platform::forward_error(path);
   return core::utf8_lossy(path->native());
 }
 
 template <class Row, class Index>
 std::expected<bool, RefactorError> unchanged(std::span<const Row> a, std::span<const Row> b, Index index) {
   auto first = index(a);
-  if (!first) return std::unexpected(first.error());
+  if (!first) return platform::forward_error(first);
   auto second = index(b);
-  if (!second) return std::unexpected(second.error());
+  if (!second) return platform::forward_error(second);
   return *first == *second;
 }
 
@@ -69,7 +70,7 @@ std::expected<std::map<std::string, cv::ChildNetSummary>, RefactorError> index_c
   for (const cv::ChildNetSummary& row : rows) {
     cv::ChildNetSummary normal = row;
     auto project = canonical_text(row.project_path);
-    if (!project) return std::unexpected(project.error());
+    if (!project) return platform::forward_error(project);
     normal.project_path = std::move(*project);
     if (!index.emplace(rd::net_occurrence_text(normal.target), std::move(normal)).second) return refusal(kDuplicateNetOccurrence);
   }
@@ -81,7 +82,7 @@ std::expected<std::map<std::string, cv::FieldImpact>, RefactorError> index_field
   for (const cv::FieldImpact& row : rows) {
     cv::FieldImpact normal = row;
     auto project = canonical_text(row.project_path);
-    if (!project) return std::unexpected(project.error());
+    if (!project) return platform::forward_error(project);
     normal.project_path = std::move(*project);
     if (!index.emplace(rd::impact_fact_text(normal), std::move(normal)).second) return refusal(kDuplicateImpactFact);
   }
@@ -94,14 +95,14 @@ std::expected<std::map<std::string, cv::FieldExplanation>, RefactorError> index_
   for (const cv::FieldExplanation& row : rows) {
     cv::FieldExplanation normal;
     auto key = resolve_full_field_locator(row);
-    if (!key) return std::unexpected(key.error());
+    if (!key) return platform::forward_error(key);
     normal.key = std::move(*key);
     auto project = canonical_text(row.project_path);
-    if (!project) return std::unexpected(project.error());
+    if (!project) return platform::forward_error(project);
     normal.project_path = std::move(*project);
     normal.raw_value = row.raw_value;
     auto impacts = index_field_impacts(row.impacts);
-    if (!impacts) return std::unexpected(impacts.error());
+    if (!impacts) return platform::forward_error(impacts);
     for (auto& [text, impact] : *impacts) normal.impacts.push_back(std::move(impact));
     if (!index.emplace(rd::field_key_text(normal.key), std::move(normal)).second) return refusal(kDuplicateFullLocator);
   }
@@ -133,7 +134,7 @@ std::expected<FreshFieldIndex, RefactorError> FreshFieldIndex::build(const jo::C
     auto at = documents.find(key.source_key.document_path);
     if (at == documents.end()) {
       auto full = resolve_full_field_locator(key, index.source_->project_path);
-      if (!full) return std::unexpected(full.error());
+      if (!full) return platform::forward_error(full);
       at = documents.emplace(key.source_key.document_path, full->source_key.document_path).first;
     }
     key.source_key.document_path = at->second;
@@ -146,7 +147,7 @@ std::expected<FreshFieldIndex::Match, RefactorError> FreshFieldIndex::match(cons
   if (source_ == nullptr) return refusal(kFreshNotDesign);
   if (reviewed.key.definition_ref != fresh_->id) return refusal(kDefinitionChanged);
   auto full = resolve_full_field_locator(reviewed.key, source_->project_path);
-  if (!full) return std::unexpected(full.error());
+  if (!full) return platform::forward_error(full);
   const auto found = by_full_key_.find(rd::field_key_text(*full));
   if (found == by_full_key_.end() || found->second.size() != 1) return refusal(kNotOneFreshLocator);
   const jo::AuthoredField& field = source_->schematic_graph.fields[found->second.front()];
@@ -157,9 +158,9 @@ std::expected<void, RefactorError> check_design_review_unchanged(const CheckedRe
                                                                  const design::compilation::ValidatedCompiledView& fresh) {
   const design::compilation::ValidatedCompiledView& reviewed = proposal.review.view;
   auto design = select_standalone_design(reviewed.view);
-  if (!design) return std::unexpected(design.error());
+  if (!design) return platform::forward_error(design);
   auto current = select_standalone_design(fresh.view);
-  if (!current) return std::unexpected(current.error());
+  if (!current) return platform::forward_error(current);
   if (std::get<jo::DesignSource>(*design->source).compile_context !=
       std::get<jo::DesignSource>(*current->source).compile_context) {
     return refusal(kContextChanged);
@@ -173,23 +174,23 @@ std::expected<void, RefactorError> check_design_review_unchanged(const CheckedRe
     if (!now) return std::unexpected(RefactorError::upstream(now.error()));
     if (now->primary_name != explanation.primary_name) return refusal(kRelationshipsChanged);
     auto nets = child_net_summaries_unchanged(now->design_nets, explanation.design_nets);
-    if (!nets) return std::unexpected(nets.error());
+    if (!nets) return platform::forward_error(nets);
     if (!*nets || now->system_links != explanation.system_links) return refusal(kRelationshipsChanged);
     auto fields = field_explanations_unchanged(now->fields, explanation.fields);
-    if (!fields) return std::unexpected(fields.error());
+    if (!fields) return platform::forward_error(fields);
     if (!*fields) return refusal(kRelationshipsChanged);
   }
   const auto distinct = collect_distinct_field_keys(proposal.review.explanations);
   std::vector<cv::FieldExplanation> copies;
   copies.reserve(distinct.size());
   for (const cv::FieldExplanation* row : distinct) copies.push_back(*row);
-  if (auto indexed = index_field_explanations(copies); !indexed) return std::unexpected(indexed.error());
+  if (auto indexed = index_field_explanations(copies); !indexed) return platform::forward_error(indexed);
 
   auto index = FreshFieldIndex::build(*current);
-  if (!index) return std::unexpected(index.error());
+  if (!index) return platform::forward_error(index);
   for (const cv::FieldExplanation* row : distinct) {
     auto matched = index->match(*row);
-    if (!matched) return std::unexpected(matched.error());
+    if (!matched) return platform::forward_error(matched);
     const cv::FieldKey& key = matched->key;
     if (row->key.definition_ref != design->id) return refusal(kImpactsChanged);
     for (const design::compilation::ValidatedCompiledView* view : {&reviewed, &fresh}) {
@@ -198,7 +199,7 @@ std::expected<void, RefactorError> check_design_review_unchanged(const CheckedRe
       auto impacts = cv::explain_field(*view, indexes, view == &reviewed ? row->key : key, budget);
       if (!impacts) return std::unexpected(RefactorError::upstream(impacts.error()));
       auto same = field_impacts_unchanged(*impacts, row->impacts);
-      if (!same) return std::unexpected(same.error());
+      if (!same) return platform::forward_error(same);
       if (!*same) return refusal(kImpactsChanged);
     }
     // The one fresh field of this exact source key is the matched one: any other with that key

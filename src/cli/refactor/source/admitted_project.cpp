@@ -14,6 +14,7 @@
 #include "platform/files.hpp"
 #include "sch/components/sheet_symbol_record.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -56,7 +57,7 @@ struct Admission {
     if (!identity) return std::unexpected(RefactorError::from_io_error(identity.error()));
     if (!read_files.insert(*identity).second) return std::unexpected(RefactorError::rejected(kAliasedSource));
     auto bytes = read_refactor_source(path, relative->native(), max_input_bytes);
-    if (!bytes) return std::unexpected(bytes.error());
+    if (!bytes) return platform::forward_error(bytes);
     project.local_files.emplace(*relative, std::move(*bytes));
     return relative;
   }
@@ -67,11 +68,11 @@ struct Admission {
       const std::string identity(*document->normalized_path);
       if (is_absolute_document_reference(identity)) return std::unexpected(RefactorError::rejected(kAbsoluteReference));
       auto relative = resolve_project_source_path(project.project_folder, identity);
-      if (!relative) return std::unexpected(relative.error());
+      if (!relative) return platform::forward_error(relative);
       bool seen = false;
       for (const AdmittedSource& source : project.sources) seen = seen || source.path == *relative;
       if (seen) continue;
-      if (auto loaded = load_local_file(identity); !loaded) return std::unexpected(loaded.error());
+      if (auto loaded = load_local_file(identity); !loaded) return platform::forward_error(loaded);
       auto parsed_sheet = sch::schdoc::parse_schdoc_bytes(project.local_files.at(*relative));
       if (!parsed_sheet) return std::unexpected(RefactorError::upstream(parsed_sheet.error()));
       if (has_device_sheet_symbol(*parsed_sheet)) return std::unexpected(RefactorError::rejected(kDeviceSheet));
@@ -89,7 +90,7 @@ struct Admission {
     if (!parent) return std::unexpected(RefactorError::from_io_error(parent.error()));
     if (!joined.has_filename()) return std::unexpected(RefactorError::rejected(kSourceNoFilename));
     auto relative = project_local_relative_path(project.project_folder, *parent / joined.filename());
-    if (!relative) return std::unexpected(relative.error());
+    if (!relative) return platform::forward_error(relative);
     for (const fs::path& expected : project.expected_harness_files) {
       if (same_path_ignore_case(relative->native(), expected.native())) return {};
     }
@@ -98,7 +99,7 @@ struct Admission {
 
   std::expected<void, RefactorError> load_dependency(const std::string& reference) {
     auto resolved = qualify_declared_dependency(project.project_folder, reference);
-    if (!resolved) return std::unexpected(resolved.error());
+    if (!resolved) return platform::forward_error(resolved);
     auto status = platform::status_following_links(*resolved);
     if (!status || !status->is_regular) {
       project.unprocessed_dependencies.insert(*resolved);
@@ -106,7 +107,7 @@ struct Admission {
     }
     auto relative = project_local_relative_path(project.project_folder, *resolved);
     auto bytes = read_refactor_source(*resolved, relative ? relative->native() : resolved->native(), max_input_bytes);
-    if (!bytes) return std::unexpected(bytes.error());
+    if (!bytes) return platform::forward_error(bytes);
     if (relative) {
       project.local_files.insert_or_assign(*relative, std::move(*bytes));
     } else {
@@ -122,7 +123,7 @@ struct Admission {
     if (is_absolute_document_reference(path)) return std::unexpected(RefactorError::rejected(kAbsoluteReference));
     if (has_extension_ignore_case(path, "SchDoc")) {
       auto loaded = load_local_file(path);
-      if (!loaded) return std::unexpected(loaded.error());
+      if (!loaded) return platform::forward_error(loaded);
       return {};
     }
     if (has_extension_ignore_case(path, "Harness")) return check_harness_entry(path);
@@ -137,7 +138,7 @@ struct Admission {
         continue;
       }
       auto relative = load_local_file(name);
-      if (!relative) return std::unexpected(relative.error());
+      if (!relative) return platform::forward_error(relative);
       project.companions.emplace(std::string(extension), *relative);
     }
     return {};
@@ -178,21 +179,21 @@ std::expected<AdmittedProject, RefactorError> admit_project_sources(const fs::pa
   project.project_folder = canonical->parent_path();
   project.project_file_name = file_name;
   auto bytes = read_refactor_source(*canonical, file_name, max_input_bytes);
-  if (!bytes) return std::unexpected(bytes.error());
+  if (!bytes) return platform::forward_error(bytes);
   auto parsed = design::project::parse_project_file(*bytes, file_name, design::project::DesignLimits{});
   if (!parsed) return std::unexpected(RefactorError::upstream(parsed.error()));
   project.local_files.emplace(file_name, std::move(*bytes));
   if (auto identity = platform::file_identity(*canonical)) admission.read_files.insert(*identity);
 
-  if (auto loaded = admission.load_schematic_sources(*parsed); !loaded) return std::unexpected(loaded.error());
+  if (auto loaded = admission.load_schematic_sources(*parsed); !loaded) return platform::forward_error(loaded);
   for (const auto* list : {&parsed->numbered_documents, &parsed->documents}) {
     for (const design::project::ProjectDocument& document : *list) {
-      if (auto walked = admission.walk_document(document); !walked) return std::unexpected(walked.error());
+      if (auto walked = admission.walk_document(document); !walked) return platform::forward_error(walked);
     }
   }
-  if (auto companions = admission.load_companions(); !companions) return std::unexpected(companions.error());
+  if (auto companions = admission.load_companions(); !companions) return platform::forward_error(companions);
   if (auto unlocked = check_harness_definitions_unlocked(project, max_input_bytes); !unlocked) {
-    return std::unexpected(unlocked.error());
+    return platform::forward_error(unlocked);
   }
   return std::move(admission.project);
 }

@@ -9,6 +9,7 @@
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -99,7 +100,7 @@ std::expected<void, RefactorError> check_harness_definitions_unlocked(const Admi
     const auto path = existing_harness_file(project.project_folder / relative);
     if (!path) continue;
     auto bytes = read_refactor_source(*path, relative.native(), max_input_bytes);
-    if (!bytes) return std::unexpected(bytes.error());
+    if (!bytes) return platform::forward_error(bytes);
     if (harness_text_has_locked_line(decode_harness_text(*bytes))) {
       return std::unexpected(RefactorError::rejected(kLockedHarness));
     }

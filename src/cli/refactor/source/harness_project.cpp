@@ -4,6 +4,7 @@
 #include "cli/refactor/source/path_rules.hpp"
 #include "design/project/prjpcb.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -26,7 +27,7 @@ bool starts_with_document(std::string_view name) {
 std::expected<HarnessProjectDependencies, RefactorError> read_harness_project_dependencies(const fs::path& path,
                                                                                            std::uint64_t max_input_bytes) {
   auto bytes = read_refactor_source(path, path.string(), max_input_bytes);
-  if (!bytes) return std::unexpected(bytes.error());
+  if (!bytes) return platform::forward_error(bytes);
   auto project = design::project::parse_project_file(*bytes, std::nullopt, design::project::DesignLimits{});
   if (!project) return std::unexpected(RefactorError::upstream(project.error()));
   if (!path.has_parent_path() || path.parent_path() == path) return refusal(kHarnessProjectNoFolder);
@@ -41,14 +42,14 @@ std::expected<HarnessProjectDependencies, RefactorError> read_harness_project_de
       return refusal(kNestedHarnessDependency);
     }
     auto resolved = qualify_declared_dependency(folder, reference);
-    if (!resolved) return std::unexpected(resolved.error());
+    if (!resolved) return platform::forward_error(resolved);
     auto status = platform::status_following_links(*resolved);
     if (!status || !status->is_regular) {
       out.unprocessed_dependencies.insert(std::move(*resolved));
       continue;
     }
     auto dependency = read_refactor_source(*resolved, resolved->string(), max_input_bytes);
-    if (!dependency) return std::unexpected(dependency.error());
+    if (!dependency) return platform::forward_error(dependency);
     out.files.insert_or_assign(std::move(*resolved), std::move(*dependency));
   }
   out.files.insert_or_assign(path, std::move(*bytes));

@@ -5,6 +5,7 @@
 #include "design/local_aggregate/harness_definition/harness_file.hpp"
 #include "design/project/schematic_contract.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -16,7 +17,7 @@ std::expected<void, RefactorError> verify_harness_file_readback(std::span<const 
   for (const AdmittedSource& source : sources) {
     const fs::path staged = staged_folder / source.path;
     auto bytes = writer.read(staged, limit);
-    if (!bytes) return std::unexpected(bytes.error());
+    if (!bytes) return platform::forward_error(bytes);
     auto document = sch::schdoc::parse_schdoc_bytes(std::move(*bytes));
     if (!document) return std::unexpected(RefactorError::upstream(document.error()));
     fs::path harness = staged;
@@ -24,11 +25,11 @@ std::expected<void, RefactorError> verify_harness_file_readback(std::span<const 
     auto generated = design::local_aggregate::analyse_schdoc_harnesses(*document);
     if (!generated) return std::unexpected(RefactorError::upstream(generated.error()));
     if (!*generated) {
-      if (auto removed = writer.remove_if_present(harness); !removed) return std::unexpected(removed.error());
+      if (auto removed = writer.remove_if_present(harness); !removed) return platform::forward_error(removed);
       continue;
     }
     auto same = writer.write_and_read_back(harness, **generated);
-    if (!same) return std::unexpected(same.error());
+    if (!same) return platform::forward_error(same);
     if (!*same) return std::unexpected(RefactorError::rejected(kHarnessReadbackDiffers));
   }
   return {};

@@ -7,6 +7,7 @@
 
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -24,7 +25,7 @@ std::expected<bool, platform::IoError> path_exists(const fs::path& path) {
   if (status.error().is(platform::IoErrorKind::NotFound) || status.error().is(platform::IoErrorKind::NotADirectory)) {
     return false;
   }
-  return std::unexpected(status.error());
+  return platform::forward_error(status);
 }
 
 bool PathComponentLess::operator()(const fs::path& a, const fs::path& b) const {
@@ -149,7 +150,7 @@ std::expected<fs::path, RefactorError> qualify_declared_dependency(const fs::pat
   const bool drive = text.size() >= 2 && core::is_ascii_letter(text[0]) && text[1] == ':';
   if (rooted || drive) return std::unexpected(RefactorError::rejected(kNotRelocatable));
   const fs::path normalized = normalize_path_lexically(base / fs::path(text));
-  if (auto qualified = qualify_dependency_path(normalized); !qualified) return std::unexpected(qualified.error());
+  if (auto qualified = qualify_dependency_path(normalized); !qualified) return platform::forward_error(qualified);
   auto exists = path_exists(normalized);
   if (!exists) return std::unexpected(RefactorError::from_io_error(exists.error()));
   if (!*exists) return normalized;

@@ -5,6 +5,7 @@
 #include "cli/refactor/source/harness_lock.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -21,9 +22,9 @@ RefactorError changed(std::string_view format, const fs::path& shown) {
 // Qualified again, then read whole under the same bound as at admission and compared.
 std::expected<bool, RefactorError> still_equal(const fs::path& path, const fs::path& shown, const std::string& admitted,
                                                std::uint64_t max_input_bytes) {
-  if (auto qualified = qualify_dependency_path(path); !qualified) return std::unexpected(qualified.error());
+  if (auto qualified = qualify_dependency_path(path); !qualified) return platform::forward_error(qualified);
   auto bytes = read_refactor_source(path, shown.native(), max_input_bytes);
-  if (!bytes) return std::unexpected(bytes.error());
+  if (!bytes) return platform::forward_error(bytes);
   return *bytes == admitted;
 }
 
@@ -40,16 +41,16 @@ std::expected<void, RefactorError> check_sources_unchanged_since_preflight(const
                                                                            std::uint64_t max_input_bytes) {
   for (const auto& [relative, admitted] : project.local_files) {
     auto equal = still_equal(project.project_folder / relative, relative, admitted, max_input_bytes);
-    if (!equal) return std::unexpected(equal.error());
+    if (!equal) return platform::forward_error(equal);
     if (!*equal) return std::unexpected(changed(kSourceChanged, relative));
   }
   for (const auto& [path, admitted] : project.shared_dependencies) {
     auto equal = still_equal(path, path, admitted, max_input_bytes);
-    if (!equal) return std::unexpected(equal.error());
+    if (!equal) return platform::forward_error(equal);
     if (!*equal) return std::unexpected(changed(kSharedDependencyChanged, path));
   }
   for (const fs::path& path : project.unprocessed_dependencies) {
-    if (auto qualified = qualify_dependency_path(path); !qualified) return std::unexpected(qualified.error());
+    if (auto qualified = qualify_dependency_path(path); !qualified) return platform::forward_error(qualified);
     auto status = platform::status_of_link(path);
     if (status) return std::unexpected(RefactorError::rejected(kUnprocessedPresenceChanged));
     if (!status.error().is(platform::IoErrorKind::NotFound) && !status.error().is(platform::IoErrorKind::NotADirectory)) {

@@ -6,6 +6,7 @@
 
 #include "cli/refactor/source/admitted_project.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -36,7 +37,7 @@ std::expected<platform::DirectoryHandle, RefactorError> StagingWriter::folder_of
 
 std::expected<void, RefactorError> StagingWriter::make_folder(const fs::path& relative) {
   auto parent = folder_of(relative, true);
-  if (!parent) return std::unexpected(parent.error());
+  if (!parent) return platform::forward_error(parent);
   if (auto made = parent->make_child(relative.filename().native()); !made) {
     return std::unexpected(path_io_error(made.error(), output_.path() / relative));
   }
@@ -46,7 +47,7 @@ std::expected<void, RefactorError> StagingWriter::make_folder(const fs::path& re
 
 std::expected<bool, RefactorError> StagingWriter::write_and_read_back(const fs::path& relative, std::string_view bytes) {
   auto folder = folder_of(relative, true);
-  if (!folder) return std::unexpected(folder.error());
+  if (!folder) return platform::forward_error(folder);
   const std::string name = relative.filename().native();
   auto file = folder->create_or_truncate(name);
   if (!file) return std::unexpected(path_io_error(file.error(), output_.path() / relative));
@@ -64,7 +65,7 @@ std::expected<bool, RefactorError> StagingWriter::write_and_read_back(const fs::
 
 std::expected<void, RefactorError> StagingWriter::save_sheet(const fs::path& relative, const sch::schdoc::SchDocument& document) {
   auto folder = folder_of(relative, true);
-  if (!folder) return std::unexpected(folder.error());
+  if (!folder) return platform::forward_error(folder);
   auto saved = sch::schdoc::save_schdoc_file_at(document, *folder, relative.filename().native());
   if (!saved) return std::unexpected(RefactorError::upstream(saved.error()));
   return {};
@@ -85,7 +86,7 @@ std::expected<std::string, RefactorError> StagingWriter::read(const fs::path& re
 
 std::expected<bool, RefactorError> StagingWriter::remove_if_present(const fs::path& relative) {
   auto folder = folder_of(relative, false);
-  if (!folder) return std::unexpected(folder.error());
+  if (!folder) return platform::forward_error(folder);
   const std::string name = relative.filename().native();
   auto status = folder->status(name);
   if (!status) return std::unexpected(path_io_error(status.error(), output_.path() / relative));

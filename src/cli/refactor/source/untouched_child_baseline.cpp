@@ -5,6 +5,7 @@
 
 #include "cli/refactor/csv_input/field_map_resolution.hpp"
 #include "design/prepared_design/prepared_design.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -41,7 +42,7 @@ std::expected<void, RefactorError> normalize_baseline_diagnostics(std::vector<de
 std::expected<UntouchedChildBaseline, RefactorError> capture_untouched_child_baseline(
     const design::prepared_design::PreparedDesign& compiled) {
   if (auto covered = incomplete_coverage_error(compiled.source_trace.gap_texts); !covered) {
-    return std::unexpected(covered.error());
+    return platform::forward_error(covered);
   }
   UntouchedChildBaseline baseline{compiled.compiled_design, compiled.compiled_view.view};
   auto& design = baseline.compiled_design;
@@ -53,7 +54,7 @@ std::expected<UntouchedChildBaseline, RefactorError> capture_untouched_child_bas
   for (auto& row : design.components) lists.push_back(&row.diagnostics);
   for (auto& row : design.nets) lists.push_back(&row.diagnostics);
   for (auto* list : lists) {
-    if (auto normal = normalize_baseline_diagnostics(*list); !normal) return std::unexpected(normal.error());
+    if (auto normal = normalize_baseline_diagnostics(*list); !normal) return platform::forward_error(normal);
   }
   return baseline;
 }
@@ -61,7 +62,7 @@ std::expected<UntouchedChildBaseline, RefactorError> capture_untouched_child_bas
 std::expected<void, RefactorError> verify_untouched_child_baseline(const UntouchedChildBaseline& baseline,
                                                                    const design::prepared_design::PreparedDesign& staged) {
   auto fresh = capture_untouched_child_baseline(staged);
-  if (!fresh) return std::unexpected(fresh.error());
+  if (!fresh) return platform::forward_error(fresh);
   if (!(*fresh == baseline)) return refusal(kChildBaselineChanged);
   return {};
 }

@@ -6,6 +6,7 @@
 #include "cli/refactor/template/record_kind_names.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor::template_output {
 
@@ -49,7 +50,7 @@ std::expected<BoardNamingIndex, RefactorError> build_board_naming_index(
     std::string kind;
     if (const auto* uid = std::get_if<jo::PersistedUidLocator>(&field.source_key.locator)) {
       auto name = locator_record_kind_name(field.source_key.locator);
-      if (!name) return std::unexpected(name.error());
+      if (!name) return platform::forward_error(name);
       kind = std::move(*name);
       const std::string_view family = field.field == jo::SourceFieldName::Name ? "Name" : "Text";
       auto found = editable_keys.find(FieldKey{field.source_key.document_path, kind, uid->unique_id, family, field.raw_value});

@@ -18,6 +18,7 @@
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor::template_output {
 
@@ -232,7 +233,7 @@ std::expected<TemplateContext, RefactorError> prepare_template_context(const Pre
                                                                        const fs::path& output_path) {
   TemplateContext context;
   auto folder = resolve_template_folder(output_folder_of(output_path));
-  if (!folder) return std::unexpected(folder.error());
+  if (!folder) return platform::forward_error(folder);
   context.folder = std::move(*folder);
   const auto& view = system.compiled_view.view;
   const auto root = std::ranges::find(view.definitions, view.root_definition_ref, &jo::CompiledDefinition::id);
@@ -246,7 +247,7 @@ std::expected<TemplateContext, RefactorError> prepare_template_context(const Pre
     const PreparedChildDefinition* child = child_by_identity(system, definition.id);
     if (child == nullptr) return std::unexpected(system_error(mb::system::kPreparedDefinitionUnavailable));
     auto index = build_board_naming_index(*child, *design_source);
-    if (!index) return std::unexpected(index.error());
+    if (!index) return platform::forward_error(index);
     context.boards.insert_or_assign(definition.id, std::move(*index));
   }
   return context;
@@ -254,7 +255,7 @@ std::expected<TemplateContext, RefactorError> prepare_template_context(const Pre
 
 std::expected<void, RefactorError> index_shared_sources(TemplateContext& context) {
   auto shared = build_shared_source_index(context.root->nets, context.instances, context.boards);
-  if (!shared) return std::unexpected(shared.error());
+  if (!shared) return platform::forward_error(shared);
   context.shared = std::move(*shared);
   return {};
 }
@@ -264,7 +265,7 @@ std::expected<void, RefactorError> index_shared_sources(TemplateContext& context
 std::expected<rd::SystemRenameTemplate, RefactorError> build_rename_template_rows(TemplateRowInputs in) {
   const PreparedSystem& system = in.system;
   auto context = prepare_template_context(system, in.output_path);
-  if (!context) return std::unexpected(context.error());
+  if (!context) return platform::forward_error(context);
   const jo::CompiledDefinition* root = context->root;
   const auto* system_source = root->source ? std::get_if<jo::SystemSource>(&*root->source) : nullptr;
   if (system_source == nullptr) return refusal("System source unavailable");
@@ -274,8 +275,8 @@ std::expected<rd::SystemRenameTemplate, RefactorError> build_rename_template_row
   const BoardIndexes& boards = context->boards;
 
   auto endpoints = build_endpoint_index(system, in.graph, in.connection_owned_pin_keys);
-  if (!endpoints) return std::unexpected(endpoints.error());
-  if (auto shared = index_shared_sources(*context); !shared) return std::unexpected(shared.error());
+  if (!endpoints) return platform::forward_error(endpoints);
+  if (auto shared = index_shared_sources(*context); !shared) return platform::forward_error(shared);
   const SharedSourceIndex* shared = &context->shared;
   const bool partial = !in.sources_admitted;
 
@@ -297,15 +298,15 @@ std::expected<rd::SystemRenameTemplate, RefactorError> build_rename_template_row
       const auto* child_net = std::get_if<jo::StructuralChildNetMember>(&member);
       if (child_net == nullptr) return refusal("System membership is not a child net");
       auto board = find_prepared_child_source_facts(child_net->instance_ref, instances, boards);
-      if (!board) return std::unexpected(board.error());
+      if (!board) return platform::forward_error(board);
       const BoardNamingIndex& index = **board;
       auto net_row = board_net_template_row(index, child_net->net_ref, folder, labels, child_net->instance_ref);
-      if (!net_row) return std::unexpected(net_row.error());
+      if (!net_row) return platform::forward_error(net_row);
       rd::RenameTemplateBoardNet& board_net = board_nets.emplace_back();
       board_net.project = net_row->project;
       board_net.net_name = net_row->resolved_name;
       auto rows = build_board_net_rows(std::move(*net_row), index, child_net->net_ref, partial, shared);
-      if (!rows) return std::unexpected(rows.error());
+      if (!rows) return platform::forward_error(rows);
       std::set<std::string, std::less<>> review;
       for (FieldMapRow& row : *rows) {
         auto reasons = split_review_reasons(row.review);
@@ -371,7 +372,7 @@ std::expected<rd::SystemRenameTemplate, RefactorError> build_rename_template_row
   auto project = platform::canonical_path(system_source->project_path);
   if (!project) return std::unexpected(RefactorError::from_io_error(project.error()));
   auto relative = relative_template_path(*project, folder);
-  if (!relative) return std::unexpected(relative.error());
+  if (!relative) return platform::forward_error(relative);
   rows.project = std::move(*relative);
   rows.complete = in.complete;
   rows.issues = std::move(in.issues);
@@ -381,8 +382,8 @@ std::expected<rd::SystemRenameTemplate, RefactorError> build_rename_template_row
 std::expected<std::vector<FieldMapRow>, RefactorError> build_object_template_rows(
     const PreparedSystem& system, const fs::path& template_path, bool sources_admitted) {
   auto context = prepare_template_context(system, template_path);
-  if (!context) return std::unexpected(context.error());
-  if (auto shared = index_shared_sources(*context); !shared) return std::unexpected(shared.error());
+  if (!context) return platform::forward_error(context);
+  if (auto shared = index_shared_sources(*context); !shared) return platform::forward_error(shared);
   const ChildNetNames child_net_names = child_net_names_of(system);
   std::vector<FieldMapRow> rows;
   for (const jo::StructuralNet& net : context->root->nets) {
@@ -400,15 +401,15 @@ std::expected<std::vector<FieldMapRow>, RefactorError> build_object_template_row
       const auto* child_net = std::get_if<jo::StructuralChildNetMember>(&member);
       if (child_net == nullptr) return refusal("System template requires admitted child-net membership");
       auto board = find_prepared_child_source_facts(child_net->instance_ref, context->instances, context->boards);
-      if (!board) return std::unexpected(board.error());
+      if (!board) return platform::forward_error(board);
       auto net_row =
           board_net_template_row(**board, child_net->net_ref, context->folder, context->labels, child_net->instance_ref);
-      if (!net_row) return std::unexpected(net_row.error());
+      if (!net_row) return platform::forward_error(net_row);
       net_row->system_names = system_names;
       net_row->system_net_id = net.id;
       auto board_rows =
           build_board_net_rows(std::move(*net_row), **board, child_net->net_ref, !sources_admitted, &context->shared);
-      if (!board_rows) return std::unexpected(board_rows.error());
+      if (!board_rows) return platform::forward_error(board_rows);
       rows.insert(rows.end(), std::make_move_iterator(board_rows->begin()), std::make_move_iterator(board_rows->end()));
     }
   }
@@ -423,7 +424,7 @@ std::expected<std::size_t, RefactorError> write_rename_template_csv(const Prepar
     return refusal("Object template file already exists; choose a new CSV path");
   }
   auto rows = build_object_template_rows(system, template_path, sources_admitted);
-  if (!rows) return std::unexpected(rows.error());
+  if (!rows) return platform::forward_error(rows);
   return write_template_csv_file(template_path, *rows);
 }
 

@@ -5,6 +5,7 @@
 
 #include "cli/refactor/template/record_kind_names.hpp"
 #include "cli/refactor/template/template_paths.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor::template_output {
 
@@ -43,7 +44,7 @@ std::expected<SharedSourceIndex, RefactorError> build_shared_source_index(std::s
       const auto* child_net = std::get_if<jo::StructuralChildNetMember>(&member);
       if (child_net == nullptr) continue;
       auto board = find_prepared_child_source_facts(child_net->instance_ref, instances, boards);
-      if (!board) return std::unexpected(board.error());
+      if (!board) return platform::forward_error(board);
       const auto fields = (*board)->editable_fields_by_net.find(child_net->net_ref);
       if (fields == (*board)->editable_fields_by_net.end()) continue;
       for (const trace::TracedCarrierField* field : fields->second) {
@@ -66,7 +67,7 @@ std::expected<FieldMapRow, RefactorError> board_net_template_row(const BoardNami
   const auto canonical = board.canonical_nets.find(net_ref);
   if (canonical == board.canonical_nets.end()) return refusal("Canonical child net unavailable");
   auto project = relative_template_path(board.project_path, folder);
-  if (!project) return std::unexpected(project.error());
+  if (!project) return platform::forward_error(project);
   row.project = std::move(*project);
   row.resolved_name = canonical->second->name;
   if (const auto naming = board.net_naming_by_net.find(net_ref); naming != board.net_naming_by_net.end()) {
@@ -132,9 +133,9 @@ std::expected<std::vector<FieldMapRow>, RefactorError> build_board_net_rows(Fiel
     }
     add_context_reasons(field->contexts, net_ref, field->raw_value, reasons);
     auto folder = project_folder();
-    if (!folder) return std::unexpected(folder.error());
+    if (!folder) return platform::forward_error(folder);
     auto source_file = relative_template_path(field->document_path, *folder);
-    if (!source_file) return std::unexpected(source_file.error());
+    if (!source_file) return platform::forward_error(source_file);
     FieldMapRow& row = rows.emplace_back(net_row);
     row.source_file = std::move(*source_file);
     row.object_kind = field->record_kind;
@@ -150,11 +151,11 @@ std::expected<std::vector<FieldMapRow>, RefactorError> build_board_net_rows(Fiel
     if (differing) reasons.emplace("differing_authored_values");
     add_context_reasons(field->contexts, net_ref, field->raw_value, reasons);
     auto folder = project_folder();
-    if (!folder) return std::unexpected(folder.error());
+    if (!folder) return platform::forward_error(folder);
     auto source_file = relative_template_path(field->source_key.document_path.text(), *folder);
-    if (!source_file) return std::unexpected(source_file.error());
+    if (!source_file) return platform::forward_error(source_file);
     auto kind = locator_record_kind_name(field->source_key.locator);
-    if (!kind) return std::unexpected(kind.error());
+    if (!kind) return platform::forward_error(kind);
     FieldMapRow& row = rows.emplace_back(net_row);
     row.source_file = std::move(*source_file);
     row.object_kind = std::move(*kind);

@@ -1,6 +1,7 @@
 #include "cli/refactor/template/template_csv.hpp"
 
 #include "cli/refactor/template/template_file.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor::template_output {
 
@@ -28,20 +29,20 @@ void append_csv_record(std::string& out, const FieldMapRow& row) {
 std::expected<std::size_t, RefactorError> write_template_csv_file(const std::filesystem::path& path,
                                                                  std::span<const FieldMapRow> rows) {
   auto file = create_output_file(path);
-  if (!file) return std::unexpected(file.error());
+  if (!file) return platform::forward_error(file);
   std::string record = "\xEF\xBB\xBF";
   for (std::size_t column = 0; column < kFieldMapColumnCount; ++column) {
     if (column != 0) record.push_back(',');
     record.append(kFieldMapColumns[column]);
   }
   record.append("\r\n");
-  if (auto written = file->write(record); !written) return std::unexpected(written.error());
+  if (auto written = file->write(record); !written) return platform::forward_error(written);
   for (const FieldMapRow& row : rows) {
     record.clear();
     append_csv_record(record, row);
-    if (auto written = file->write(record); !written) return std::unexpected(written.error());
+    if (auto written = file->write(record); !written) return platform::forward_error(written);
   }
-  if (auto finished = file->finish(); !finished) return std::unexpected(finished.error());
+  if (auto finished = file->finish(); !finished) return platform::forward_error(finished);
   return rows.size();
 }
 

@@ -1,6 +1,7 @@
 #include "cli/refactor/template/template_file.hpp"
 
 #include "platform/staged_publication.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor::template_output {
 
@@ -24,7 +25,7 @@ std::expected<CreatedFile, RefactorError> create_output_file(const std::filesyst
 
 std::expected<void, RefactorError> write_new_file(const std::filesystem::path& path, std::string_view bytes) {
   auto file = create_output_file(path);
-  if (!file) return std::unexpected(file.error());
+  if (!file) return platform::forward_error(file);
   if (auto written = file->write(bytes); !written) return written;
   return file->finish();
 }

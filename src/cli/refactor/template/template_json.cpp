@@ -6,6 +6,7 @@
 
 #include "cli/refactor/template/template_file.hpp"
 #include "core/json_writer.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor::template_output {
 
@@ -189,7 +190,7 @@ std::string render(const rd::SystemRenameTemplate& rows, Form form) {
 
 std::expected<std::size_t, RefactorError> write_document(const std::filesystem::path& path,
                                                          const rd::SystemRenameTemplate& rows, Form form) {
-  if (auto written = write_new_file(path, render(rows, form)); !written) return std::unexpected(written.error());
+  if (auto written = write_new_file(path, render(rows, form)); !written) return platform::forward_error(written);
   return rows.system_nets.size();
 }
 

@@ -278,11 +278,11 @@ DesignResult<rows::DocumentLocalConnectivity> compile_local_connectivity(std::ui
   connectivity.local_net_position_rows = std::move(scalar->grouping.port_segment_net_indices);
   connectivity.local_components = std::move(scalar->grouping.local_components);
   const std::vector<AggregateItem>& items = sheet.local_aggregate_source.items;
-  if (auto attached = attach_net_label_locations(nets, items); !attached) return std::unexpected(attached.error());
+  if (auto attached = attach_net_label_locations(nets, items); !attached) return platform::forward_error(attached);
 
   auto limits = project::validate_design_limits(input.limits);
   if (!limits) return platform::forward_error(limits);
-  if (auto checked = check_net_budget(nets, *limits); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_net_budget(nets, *limits); !checked) return platform::forward_error(checked);
   auto definitions = local_aggregate::resolve_harness_definitions(sheet.local_aggregate_source.harness_definitions,
                                                                   *limits);
   if (!definitions) return platform::forward_error(definitions);
@@ -310,22 +310,22 @@ DesignResult<rows::DocumentLocalConnectivity> compile_local_connectivity(std::ui
   state.model = input.model;
   state.model_index = run.model_index;
   if (j < input.hierarchy.documents.size()) state.document_identity = input.hierarchy.documents[j].logical_document_id;
-  if (auto begun = state.begin(nets); !begun) return std::unexpected(begun.error());
+  if (auto begun = state.begin(nets); !begun) return platform::forward_error(begun);
   if (auto compiled = local_aggregate::compile_local_aggregate_stages(
           state, nets, *roles, *roots, sheet.local_scalar_source.port_segments, definitions->definitions);
       !compiled) {
-    return std::unexpected(compiled.error());
+    return platform::forward_error(compiled);
   }
-  if (auto checked = check_net_budget(nets, *limits); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_net_budget(nets, *limits); !checked) return platform::forward_error(checked);
   fill_sheet_entry_parents(nets, items);
-  if (auto attached = attach_net_label_locations(nets, items); !attached) return std::unexpected(attached.error());
+  if (auto attached = attach_net_label_locations(nets, items); !attached) return platform::forward_error(attached);
 
   // Nets of power ports alone whose name is a bus range are isolated: they go last, the others
   // keeping their order. Most sheets have none, and then no net moves.
   std::vector<std::uint8_t> isolated_at;
   if (auto reserved = reserve_items(isolated_at, nets.size(), kLocalCompilePhase, "isolated_power_local_nets");
       !reserved) {
-    return std::unexpected(reserved.error());
+    return platform::forward_error(reserved);
   }
   std::size_t isolated_count = 0;
   for (const LogicalLocalNet& net : nets) {
@@ -343,7 +343,7 @@ DesignResult<rows::DocumentLocalConnectivity> compile_local_connectivity(std::ui
   if (isolated_count != 0) {
     if (auto reserved = reserve_items(isolated, isolated_count, kLocalCompilePhase, "isolated_power_local_nets");
         !reserved) {
-      return std::unexpected(reserved.error());
+      return platform::forward_error(reserved);
     }
     std::size_t kept = 0;
     for (std::size_t k = 0; k < nets.size(); ++k) {
@@ -362,7 +362,7 @@ DesignResult<rows::DocumentLocalConnectivity> compile_local_connectivity(std::ui
     if (auto room = reserve_more(nets, standalone->size() + isolated.size(), kLocalCompilePhase,
                                  "isolated_power_local_nets");
         !room) {
-      return std::unexpected(room.error());
+      return platform::forward_error(room);
     }
     for (LogicalLocalNet& net : *standalone) nets.push_back(std::move(net));
   }

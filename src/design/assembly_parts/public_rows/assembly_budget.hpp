@@ -11,6 +11,7 @@
 #include "design/budget.hpp"
 #include "design/design_error.hpp"
 #include "design/design_model/shared_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {
 
@@ -105,7 +106,7 @@ struct BudgetTexts {
     }
     auto taken = take_or_copy(text, resource);
     if (!taken) {
-      result = std::unexpected(std::move(taken.error()));
+      result = platform::forward_error(taken);
       return;
     }
     target = std::move(*taken);
@@ -148,7 +149,7 @@ struct BudgetTexts {
                                   const compiled_design::SharedText* same = nullptr) {
     if (!result) return;
     if (auto charged = generated.charge(text.size()); !charged) {
-      result = std::unexpected(std::move(charged.error()));
+      result = platform::forward_error(charged);
     } else if (same != nullptr && !same->shares_copy_with(text)) {
       target = *same;
       if constexpr (!std::is_const_v<Text>) text = {};
@@ -180,7 +181,7 @@ struct BudgetTexts {
     if (as_is) {
       // The table's own copy that a ceiling refuses: charged the long way, which names it.
       if (auto charged = generated.charge(text.size()); !charged) {
-        result = std::unexpected(std::move(charged.error()));
+        result = platform::forward_error(charged);
       } else if constexpr (std::is_const_v<Text>) {
         target = text;
       } else {

@@ -591,7 +591,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
       compiled_design::CompiledNetTerminal& out = terminals.emplace_back();
       visit_terminal_texts(terminal, legacy_designators.of(terminal),
                            share_into(copy, out, texts));
-      if (!copy.result) return std::unexpected(copy.result.error());
+      if (!copy.result) return platform::forward_error(copy.result);
       visit_terminal_values(terminal, set_into(out));
       bytes.terminal_internal += internal_terminal_bytes(out);
     }
@@ -604,7 +604,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
       auto& endpoint = given.endpoints[k];
       compiled_design::CompiledNetEndpoint& out = endpoints.emplace_back();
       visit_endpoint_texts(net.endpoints[k], endpoint, share_into(copy, out, texts));
-      if (!copy.result) return std::unexpected(copy.result.error());
+      if (!copy.result) return platform::forward_error(copy.result);
       out.connection_point = published_point(endpoint.location());
     }
     std::vector<compiled_design::CompiledNetItem> row_items;
@@ -617,7 +617,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
       auto& item = (*item_lists(given, given_rare)[entry.tag])[entry.position];
       compiled_design::CompiledNetItem& out = row_items.emplace_back();
       visit_item_texts(item, item_id_source(entry, terminals, endpoints), share_into(copy, out, texts));
-      if (!copy.result) return std::unexpected(copy.result.error());
+      if (!copy.result) return platform::forward_error(copy.result);
       visit_item_values(item, entry.tag, set_into(out));
     }
     bytes.members = copy.generated.total - members_before;
@@ -649,7 +649,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
     copy.take(link.child_name, hierarchy.hierarchy_child_name, "public_hierarchy_child_name");
     copy.take(link.child_ids, hierarchy.hierarchy_child_ids, "public_hierarchy_child_ids");
     copy(link.match_kind, hierarchy.hierarchy_match_kind, "public_hierarchy_match_kind");
-    if (!copy.result) return std::unexpected(copy.result.error());
+    if (!copy.result) return platform::forward_error(copy.result);
     if (!platform::try_allocating([&] { row.hierarchy_link = std::move(link); })) {
       return std::unexpected(allocation_failed(kRowPhase, "public_hierarchy_link", 1));
     }
@@ -667,7 +667,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
   copy.take(row.parent_net_id, given_rare.parent_net_id, "public_net_parent_id");
   copy.take(row.child_net_id, given_rare.child_net_id, "public_net_child_id");
   copy.take(row.link_ids, given.link_ids, "public_net_link_ids");
-  if (!copy.result) return std::unexpected(copy.result.error());
+  if (!copy.result) return platform::forward_error(copy.result);
   row.auto_named = net.auto_named;
   row.single_pin = net.single_pin;
   bytes.row = copy.generated.total - row_before;
@@ -680,7 +680,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
 template <class Build>
 DesignResult<compiled_design::CompiledNetRow> built_row(Build&& build) {
   DesignResult<compiled_design::CompiledNetRow> row(std::in_place);
-  if (auto built = build(*row); !built) row = std::unexpected(std::move(built.error()));
+  if (auto built = build(*row); !built) row = platform::forward_error(built);
   return row;
 }
 

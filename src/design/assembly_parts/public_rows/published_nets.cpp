@@ -220,7 +220,7 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
   };
   for (Net& net : input.logical_local_nets) {
     MemberTextBytes charged;
-    if (auto done = publish_row(net, nullptr, nullptr, charged); !done) return std::unexpected(done.error());
+    if (auto done = publish_row(net, nullptr, nullptr, charged); !done) return platform::forward_error(done);
   }
   // A flat net made of one physical net lists that net's members again, nearly always as they
   // are: its row then holds the physical row's lists rather than copies of them. The physical
@@ -239,7 +239,7 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
     Net& net = input.physical_local_nets[i];
     MemberTextBytes charged;
     if constexpr (std::is_const_v<Net>) {
-      if (auto done = publish_row(net, nullptr, nullptr, charged); !done) return std::unexpected(done.error());
+      if (auto done = publish_row(net, nullptr, nullptr, charged); !done) return platform::forward_error(done);
     } else {
       if (auto built = build_public_net_row_keeping_interface_reads_into(out.rows.emplace_back(), net, input.components,
                                                                          input.component_index, budget, texts, &charged);
@@ -265,7 +265,7 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
       }
       MemberTextBytes charged;
       if (auto done = publish_row(net, found ? &out.rows[*found] : nullptr, found_bytes, charged); !done) {
-        return std::unexpected(done.error());
+        return platform::forward_error(done);
       }
       if (!found) continue;
       // A row whose members differ from the source's in one list still holds the lists that do not.

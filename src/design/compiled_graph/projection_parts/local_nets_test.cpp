@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "design/compiled_graph/projection_parts/projection_test_support.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 namespace {
@@ -51,9 +52,9 @@ struct FakeTerminalStage : LocalNetTerminalStage {
       row.page_occurrence_ref = std::string(page);
       std::uint64_t size = 0;
       (void)add_projection_size(size, row);
-      if (auto charged = charge_graph_strings(state, size); !charged) return std::unexpected(charged.error());
+      if (auto charged = charge_graph_strings(state, size); !charged) return platform::forward_error(charged);
       if (auto pushed = push_graph_terminal_occurrence(state.graph.terminal_occurrences, positions, std::move(row)); !pushed) {
-        return std::unexpected(pushed.error());
+        return platform::forward_error(pushed);
       }
     }
     return positions;

@@ -29,7 +29,7 @@ compile_errors::GraphContractResult<std::vector<Occurrence>> instantiated_defini
     const compilation::ValidatedCompiledView& view) {
   const std::uint64_t limit = view.limits.max_hierarchy_levels;
   const auto root = find_definition(view, view.view.root_definition_ref);
-  if (!root) return std::unexpected(root.error());
+  if (!root) return platform::forward_error(root);
   std::vector<Occurrence> listed;
   std::vector<Occurrence> stack{{{}, *root}};
   while (!stack.empty()) {
@@ -40,7 +40,7 @@ compile_errors::GraphContractResult<std::vector<Occurrence>> instantiated_defini
       if (!instance->definition_ref) continue;
       if (listed.size() + stack.size() + 2 > limit) return compile_errors::collection_limit_failure("/query", kOccurrenceLimit);
       const auto child = find_definition(view, *instance->definition_ref);
-      if (!child) return std::unexpected(child.error());
+      if (!child) return platform::forward_error(child);
       std::vector<std::string> path = current.path;
       path.push_back(instance->id);
       stack.push_back({std::move(path), *child});
@@ -57,7 +57,7 @@ compile_errors::GraphContractResult<std::vector<FieldImpact>> explain_field(
     const compilation::ValidatedCompiledView& view, QueryIndexes& indexes, const FieldKey& key,
     compilation::DerivedRelationshipBudget& budget) {
   const auto owner = find_definition(view, key.definition_ref);
-  if (!owner) return std::unexpected(owner.error());
+  if (!owner) return platform::forward_error(owner);
   const auto& owner_source = view.view.definitions[*owner].source;
   if (!owner_source || !std::holds_alternative<jo::DesignSource>(*owner_source)) {
     return compile_errors::relationship_failure("field requires Design source");
@@ -83,7 +83,7 @@ compile_errors::GraphContractResult<std::vector<FieldImpact>> explain_field(
                                                              key.source_key.document_path);
 
   auto occurrences = instantiated_definitions(view);
-  if (!occurrences) return std::unexpected(occurrences.error());
+  if (!occurrences) return platform::forward_error(occurrences);
   UniqueRows<FieldImpact> impacts;
   for (const Occurrence& occurrence : *occurrences) {
     const auto& source = view.view.definitions[occurrence.definition].source;
@@ -95,10 +95,10 @@ compile_errors::GraphContractResult<std::vector<FieldImpact>> explain_field(
       const jo::AuthoredField& field = design.schematic_graph.fields[f];
       if (compilation::join_portable_path(design.project_path, field.source_key.document_path) != joined) continue;
       for (const jo::FieldContext& context : field.contexts) {
-        if (auto charged = budget.charge(); !charged) return std::unexpected(charged.error());
+        if (auto charged = budget.charge(); !charged) return platform::forward_error(charged);
         jo::NetOccurrence target{occurrence.path, context.net_ref};
         const auto net = resolve_net_occurrence(view, target);
-        if (!net) return std::unexpected(net.error());
+        if (!net) return platform::forward_error(net);
         std::string bucket_text = compilation::row_key_text(target);
         impacts.push({std::move(target), design.project_path, net->net->name, context.page_ref,
                       context.physical_document_key, context.effective_value, context.removed},

@@ -43,7 +43,7 @@ GraphContractResult<ChildNetSummary> summarize_child_net(const compilation::Vali
   summary.target = occurrence;
   summary.project_path = source.project_path;
   const auto resolved = resolve_net_occurrence(view, occurrence);
-  if (!resolved) return std::unexpected(resolved.error());
+  if (!resolved) return platform::forward_error(resolved);
   summary.name = resolved->net->name;
   const jo::DesignNetNaming& row = source.net_naming[*naming];
   summary.naming = {row.auto_named, row.aliases, row.original_name, row.override_name, row.origin};
@@ -67,7 +67,7 @@ GraphContractResult<EndpointExplanation> explain_link_endpoint(const compilation
     std::vector<std::string> child_path = placed_path(instance_path);
     child_path.insert(child_path.end(), exact->target.instance_path.begin(), exact->target.instance_path.end());
     const auto child = resolve_instance_path(view, child_path);
-    if (!child) return std::unexpected(child.error());
+    if (!child) return platform::forward_error(child);
     const jo::CompiledDefinition& definition = view.view.definitions[*child];
     const std::string& terminal = exact->target.terminal_ref;
     const auto position = view.rows(*child).terminals.find(terminal);

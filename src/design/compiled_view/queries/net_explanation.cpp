@@ -38,7 +38,7 @@ compile_errors::GraphContractResult<NetExplanation> explain_net(const compilatio
 compile_errors::GraphContractResult<NetExplanation> explain_net(const compilation::ValidatedCompiledView& view,
                                                                 QueryIndexes& indexes, const jo::NetOccurrence& target) {
   const auto resolved = resolve_net_occurrence(view, target);
-  if (!resolved) return std::unexpected(resolved.error());
+  if (!resolved) return platform::forward_error(resolved);
   NetExplanation out;
   out.target = target;
   out.primary_name = resolved->net->name;
@@ -48,16 +48,16 @@ compile_errors::GraphContractResult<NetExplanation> explain_net(const compilatio
   SeenTexts explained_fields;
 
   auto occurrences = collect_instantiated_nets(view, target);
-  if (!occurrences) return std::unexpected(occurrences.error());
+  if (!occurrences) return platform::forward_error(occurrences);
   for (const jo::NetOccurrence& occurrence : *occurrences) {
     const auto definition = resolve_instance_path(view, occurrence.instance_path);
-    if (!definition) return std::unexpected(definition.error());
+    if (!definition) return platform::forward_error(definition);
     const jo::CompiledDefinition& d = view.view.definitions[*definition];
     if (!d.source) {
       auto added = issues.insert(new_query_issue(occurrence.instance_path, std::nullopt, occurrence, std::nullopt,
                                                  "source coverage unavailable"),
                                  budget);
-      if (!added) return std::unexpected(added.error());
+      if (!added) return platform::forward_error(added);
       continue;
     }
     if (const auto* system = std::get_if<jo::SystemSource>(&*d.source)) {
@@ -66,7 +66,7 @@ compile_errors::GraphContractResult<NetExplanation> explain_net(const compilatio
         for (const std::uint32_t l : bound->second) {
           const jo::SystemLink& link = system->links[l];
           if (auto charged = budget.charge(1 + static_cast<std::uint64_t>(link.endpoints.size())); !charged) {
-            return std::unexpected(charged.error());
+            return platform::forward_error(charged);
           }
           auto explained = explain_system_link(view, indexes, occurrence.instance_path, *definition, link);
           if (!explained) return platform::forward_error(explained);
@@ -78,14 +78,14 @@ compile_errors::GraphContractResult<NetExplanation> explain_net(const compilatio
                          ? new_query_issue(occurrence.instance_path, local.source_key, std::nullopt, std::nullopt,
                                            local.reason)
                          : new_query_issue(occurrence.instance_path, std::nullopt, occurrence, std::nullopt, local.reason);
-        if (auto added = issues.insert(std::move(issue), budget); !added) return std::unexpected(added.error());
+        if (auto added = issues.insert(std::move(issue), budget); !added) return platform::forward_error(added);
       }
       continue;
     }
     const auto& design = std::get<jo::DesignSource>(*d.source);
     const QueryDesignIndex& index = indexes.design(*definition);
     const auto& graph = design.schematic_graph;
-    if (auto charged = budget.charge(); !charged) return std::unexpected(charged.error());
+    if (auto charged = budget.charge(); !charged) return platform::forward_error(charged);
     auto summary = summarize_child_net(view, indexes, occurrence, *definition);
     if (!summary) return platform::forward_error(summary);
     out.design_nets.push_back(std::move(*summary));
@@ -96,7 +96,7 @@ compile_errors::GraphContractResult<NetExplanation> explain_net(const compilatio
         const std::string seen = seen_field_text(
             compilation::join_portable_path(design.project_path, field.source_key.document_path), field);
         if (explained_fields.contains(seen)) continue;
-        if (auto charged = budget.charge(); !charged) return std::unexpected(charged.error());
+        if (auto charged = budget.charge(); !charged) return platform::forward_error(charged);
         explained_fields.insert(seen);
         auto explained = explain_authored_field(view, indexes, d.id, design.project_path, field, budget);
         if (!explained) return platform::forward_error(explained);
@@ -110,7 +110,7 @@ compile_errors::GraphContractResult<NetExplanation> explain_net(const compilatio
       if (auto added = issues.insert(
               new_query_issue(occurrence.instance_path, std::move(key), occurrence, std::nullopt, gap.reason), budget);
           !added) {
-        return std::unexpected(added.error());
+        return platform::forward_error(added);
       }
     }
     if (const auto unpaged = index.unpaged_contexts_by_net.find(occurrence.net_ref);
@@ -120,7 +120,7 @@ compile_errors::GraphContractResult<NetExplanation> explain_net(const compilatio
                                                        std::nullopt, "source page association unavailable"),
                                        budget);
             !added) {
-          return std::unexpected(added.error());
+          return platform::forward_error(added);
         }
       }
     }
@@ -131,7 +131,7 @@ compile_errors::GraphContractResult<NetExplanation> explain_net(const compilatio
   for (const jo::NetOccurrence& occurrence : *occurrences) reached.insert(compilation::row_key_text(occurrence));
   for (const jo::QueryIssue& issue : view.view.issues) {
     if (!issue.target || !reached.contains(compilation::row_key_text(*issue.target))) continue;
-    if (auto added = issues.insert(issue, budget); !added) return std::unexpected(added.error());
+    if (auto added = issues.insert(issue, budget); !added) return platform::forward_error(added);
   }
   out.system_links = links.take();
   out.issues = issues.take();

@@ -275,7 +275,7 @@ GraphContractResult<SourceSelection> select(const compilation::ValidatedCompiled
                                             const std::optional<std::string>& page_ref,
                                             DerivedRelationshipBudget& budget) {
   const auto definition = resolve_instance_path(view, path);
-  if (!definition) return std::unexpected(definition.error());
+  if (!definition) return platform::forward_error(definition);
   Builder out;
   out.head.selected = {placed_path(path), key};
   out.head.page_ref = page_ref;
@@ -289,7 +289,7 @@ GraphContractResult<SourceSelection> select(const compilation::ValidatedCompiled
       return compile_errors::relationship_failure("page reference unavailable");
     }
     if (auto done = select_design_source(view, indexes, *definition, *schematic, path, page_ref, budget, out); !done) {
-      return std::unexpected(done.error());
+      return platform::forward_error(done);
     }
     return out.finish();
   }
@@ -297,7 +297,7 @@ GraphContractResult<SourceSelection> select(const compilation::ValidatedCompiled
   if (const auto* system_key = std::get_if<jo::SystemSourceKey>(&key)) {
     if (page_ref) return compile_errors::relationship_failure("System selection has no schematic page");
     if (auto done = select_system_source(view, indexes, *definition, *system_key, path, budget, out); !done) {
-      return std::unexpected(done.error());
+      return platform::forward_error(done);
     }
     return out.finish();
   }
@@ -317,7 +317,7 @@ GraphContractResult<SourceSelection> select(const compilation::ValidatedCompiled
     if (auto added = out.issues.insert(new_query_issue(path, std::move(issue_key), std::nullopt, std::nullopt, local.reason),
                                        budget);
         !added) {
-      return std::unexpected(added.error());
+      return platform::forward_error(added);
     }
   }
   return out.finish();

@@ -8,6 +8,7 @@
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/id_index.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_view {
 namespace {
@@ -48,7 +49,7 @@ GraphContractResult<std::size_t> resolve_instance_path(const ValidatedCompiledVi
 GraphContractResult<ResolvedNet> resolve_net_occurrence(const ValidatedCompiledView& view,
                                                         const jo::NetOccurrence& occurrence) {
   const auto definition = resolve_instance_path(view, occurrence.instance_path);
-  if (!definition) return std::unexpected(definition.error());
+  if (!definition) return platform::forward_error(definition);
   const auto net = view.rows(*definition).nets.find(occurrence.net_ref);
   if (!net) return compile_errors::relationship_failure("net unavailable in definition scope");
   return ResolvedNet{*definition, &view.view.definitions[*definition].nets[*net]};
@@ -64,7 +65,7 @@ GraphContractResult<std::vector<jo::NetOccurrence>> collect_instantiated_nets(co
     jo::NetOccurrence current = std::move(stack.back());
     stack.pop_back();
     const auto resolved = resolve_net_occurrence(view, current);
-    if (!resolved) return std::unexpected(resolved.error());
+    if (!resolved) return platform::forward_error(resolved);
     std::string key = compilation::row_key_text(current);
     if (visited_keys.contains(key)) continue;
     const auto& members = resolved->net->members;
@@ -96,7 +97,7 @@ GraphContractResult<std::vector<jo::NetOccurrence>> derive_target_nets(const Val
     if (!child_path) child_path = extended(path, *child);
     out.push_back({*child_path, net});
   });
-  if (!visited) return std::unexpected(visited.error());
+  if (!visited) return platform::forward_error(visited);
   return out;
 }
 

@@ -18,6 +18,7 @@
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/view_member_types.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_view {
 
@@ -59,7 +60,7 @@ GraphContractResult<void> visit_target_nets(const ValidatedCompiledView& view, s
                                             const json_output::LocalElectricalTarget& target, Visit&& visit) {
   namespace jo = json_output;
   const auto scope = find_definition(view, scope_definition);
-  if (!scope) return std::unexpected(scope.error());
+  if (!scope) return platform::forward_error(scope);
   const jo::CompiledDefinition& definition = view.view.definitions[*scope];
   const auto& rows = view.rows(*scope);
   const std::uint64_t limit = view.limits.max_endpoints;
@@ -81,7 +82,7 @@ GraphContractResult<void> visit_target_nets(const ValidatedCompiledView& view, s
   if (!instance) return compile_errors::relationship_failure("source target instance unavailable");
   if (const auto& child_ref = definition.instances[*instance].definition_ref) {
     const auto child = find_definition(view, *child_ref);
-    if (!child) return std::unexpected(child.error());
+    if (!child) return platform::forward_error(child);
     const auto& nets = view.view.definitions[*child].nets;
     if (nets.size() > limit) return compile_errors::collection_limit_failure("/query", "derived target traversal exceeds limit");
     for (const auto& net : nets) visit(&t.instance_ref, net.id);

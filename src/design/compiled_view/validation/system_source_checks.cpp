@@ -14,6 +14,7 @@
 #include "design/compiled_view/validation/source_key_checks.hpp"
 #include "design/id_index.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_view {
 namespace {
@@ -65,7 +66,7 @@ class ReachedTerminals {
     auto slot = reached_.find(net_ref);
     if (slot == reached_.end()) {
       auto reached = compiled_graph::collect_instantiated_net_terminals(view_.structural_graph, definition_id_, net_ref);
-      if (!reached) return std::unexpected(reached.error());
+      if (!reached) return platform::forward_error(reached);
       slot = reached_.emplace(net_ref, std::move(*reached)).first;
     }
     const compiled_graph::InstantiatedTerminal wanted{target.instance_path, target.terminal_ref};

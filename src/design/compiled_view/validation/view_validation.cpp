@@ -280,11 +280,11 @@ GraphContractResult<void> validate_view_issue(const compilation::ValidatedCompil
                                               LazyPageIndexes& page_indexes, const jo::QueryIssue& issue) {
   if (issue.reason.empty()) return compile_errors::relationship_failure("empty issue reason");
   if (issue.target) {
-    if (auto r = resolve_net_occurrence(view, *issue.target); !r) return std::unexpected(r.error());
+    if (auto r = resolve_net_occurrence(view, *issue.target); !r) return platform::forward_error(r);
   }
   if (issue.source) {
     const auto owner = resolve_instance_path(view, issue.source->instance_path);
-    if (!owner) return std::unexpected(owner.error());
+    if (!owner) return platform::forward_error(owner);
     if (auto r = validate_compiled_source_key(issue.source->source_key); !r) return r;
     const SourceOwner kind = source_owner(view.view.definitions[*owner].source);
     if (kind != SourceOwner::None &&
@@ -296,7 +296,7 @@ GraphContractResult<void> validate_view_issue(const compilation::ValidatedCompil
     if (!issue.source && !issue.target) return compile_errors::relationship_failure("issue page has no owning occurrence");
     const auto owner =
         resolve_instance_path(view, issue.source ? issue.source->instance_path : issue.target->instance_path);
-    if (!owner) return std::unexpected(owner.error());
+    if (!owner) return platform::forward_error(owner);
     const auto& source = view.view.definitions[*owner].source;
     const auto* design = source ? std::get_if<jo::DesignSource>(&*source) : nullptr;
     if (!design) return compile_errors::relationship_failure("issue page requires Design source");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "design/flattened/compiler_parts/flat_test_support.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -26,7 +27,7 @@ DesignResult<FlatGroup> name_single_group(const std::vector<CompiledNet>& nets, 
   std::vector<std::string> sources;
   for (const CompiledNet& net : nets) sources.push_back(net.net_id);
   FlatConnectivity flat = single_group(sources);
-  if (auto r = name_flattened_nets(limits, flat, nets, {}, options, overrides); !r) return std::unexpected(r.error());
+  if (auto r = name_flattened_nets(limits, flat, nets, {}, options, overrides); !r) return platform::forward_error(r);
   return flat.groups[0];
 }
 

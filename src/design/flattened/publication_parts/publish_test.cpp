@@ -8,6 +8,7 @@
 #include "design/flattened/compiler_parts/flatten.hpp"
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/flattened/naming/flat_naming.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -31,9 +32,9 @@ struct PublicationDesign {
   DesignResult<FlatConnectivity> publish(const std::vector<testing::Relation>& relations) {
     auto flat = flatten_connectivity(limits, nets, {}, relations, options.effective_hierarchy_mode);
     if (!flat) return flat;
-    if (auto r = name_flattened_nets(limits, *flat, nets, {}, {}, {}); !r) return std::unexpected(r.error());
+    if (auto r = name_flattened_nets(limits, *flat, nets, {}, {}, {}); !r) return platform::forward_error(r);
     const PublicationContext context{documents, symbols, entries, &options, nullptr};
-    if (auto r = publish_flattened_nets(*flat, nets, {}, context, limits); !r) return std::unexpected(r.error());
+    if (auto r = publish_flattened_nets(*flat, nets, {}, context, limits); !r) return platform::forward_error(r);
     return flat;
   }
 };

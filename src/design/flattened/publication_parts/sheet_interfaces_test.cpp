@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "design/flattened/compiler_parts/flat_test_support.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -31,10 +32,10 @@ struct InterfaceFixture {
                                                          std::vector<CompiledNet> published = {}) {
     PublicationBudget budget = publication_budget(flat, limits);
     auto candidates = collect_sheet_interface_candidates(nets, symbols, entries, budget);
-    if (!candidates) return std::unexpected(candidates.error());
+    if (!candidates) return platform::forward_error(candidates);
     const std::size_t before = published.size();
     if (auto r = publish_sheet_interfaces(published, std::move(*candidates), budget); !r) {
-      return std::unexpected(r.error());
+      return platform::forward_error(r);
     }
     std::vector<std::string> names;
     for (std::size_t i = before; i < published.size(); ++i) names.push_back(published[i].net_name);

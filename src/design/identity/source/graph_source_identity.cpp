@@ -297,7 +297,7 @@ DesignResult<JsonValue> build_pin_source_identity(std::string_view component_sou
     auto validated = project::validate_design_limits(limits);
     if (!validated) return platform::forward_error(validated);
     std::uint64_t total = 0;
-    if (auto charged = charge_pin_text(pin_uid.size(), total, limits); !charged) return std::unexpected(charged.error());
+    if (auto charged = charge_pin_text(pin_uid.size(), total, limits); !charged) return platform::forward_error(charged);
     auto copy = try_copy_string(pin_uid, kGraphIdentityPhase, "pin_source_uid");
     if (!copy) return platform::forward_error(copy);
     return identity_of_texts({{kSourceUuidKey, std::move(*copy)}});
@@ -310,7 +310,7 @@ DesignResult<JsonValue> build_pin_source_identity(std::string_view component_sou
   if (!validated) return platform::forward_error(validated);
   std::uint64_t total = 0;
   for (const std::uint64_t length : {component_uid.size(), pin_designator.size(), pin_name.size()}) {
-    if (auto charged = charge_pin_text(length, total, limits); !charged) return std::unexpected(charged.error());
+    if (auto charged = charge_pin_text(length, total, limits); !charged) return platform::forward_error(charged);
   }
   const std::uint64_t ordinal = part_id && *part_id >= 2 ? static_cast<std::uint64_t>(*part_id) : 1;
   auto designator = try_copy_string(pin_designator, kGraphIdentityPhase, "pin_designator");
@@ -321,7 +321,7 @@ DesignResult<JsonValue> build_pin_source_identity(std::string_view component_sou
                                           JsonValue::string(std::move(*designator)), JsonValue::string(std::move(*name))});
   auto pin_text = render_canonical_json(pin, limits);
   if (!pin_text) return platform::forward_error(pin_text);
-  if (auto charged = charge_pin_text(pin_text->size(), total, limits); !charged) return std::unexpected(charged.error());
+  if (auto charged = charge_pin_text(pin_text->size(), total, limits); !charged) return platform::forward_error(charged);
   auto uid = try_copy_string(component_uid, kGraphIdentityPhase, "component_source_uid");
   if (!uid) return platform::forward_error(uid);
   return identity_of_texts({{kSourceUuidKey, std::move(*uid)}, {kSourceSubobjectKey, std::move(*pin_text)}});

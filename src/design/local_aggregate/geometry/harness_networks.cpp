@@ -31,7 +31,7 @@ DesignResult<HarnessNetworks> join_harness_networks(const PolylineIndex& index, 
   auto joined = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
     std::vector<std::uint32_t> candidates;
     const auto add = [&](const DesignResult<std::vector<std::uint32_t>>& found) -> DesignResult<void> {
-      if (!found) return std::unexpected(found.error());
+      if (!found) return platform::forward_error(found);
       site.mark("harness_candidates", candidates.size() + found->size());
       for (const std::uint32_t k : *found) {
         if (out.network_of[k] == HarnessNetworks::kNone) candidates.push_back(k);

@@ -9,6 +9,7 @@
 #include "design/budget.hpp"
 #include "design/design_error.hpp"
 #include "design/local_scalar/sources.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
 
@@ -29,7 +30,7 @@ class RootGroups {
     std::uint64_t roots = 0;
     for (std::size_t k = 0; k < pairs.size(); ++k) roots += k == 0 || !(pairs[k].first == pairs[k - 1].first);
     RootGroups out;
-    if (auto room = reserve_items(out.groups_, roots, phase, resource); !room) return std::unexpected(room.error());
+    if (auto room = reserve_items(out.groups_, roots, phase, resource); !room) return platform::forward_error(room);
     // Each group is made at its size, once: grown item by item, a group of n items would take
     // about log n allocations.
     for (std::size_t k = 0; k < pairs.size();) {

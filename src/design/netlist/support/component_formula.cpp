@@ -34,7 +34,7 @@ DesignResult<void> charge_candidate_test(std::uint64_t& counter, std::uint64_t c
 DesignResult<std::optional<std::string_view>> find_row(ParameterList rows, std::string_view name,
                                                        std::uint64_t ceiling, std::uint64_t& counter) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (auto charged = charge_candidate_test(counter, ceiling); !charged) return std::unexpected(charged.error());
+    if (auto charged = charge_candidate_test(counter, ceiling); !charged) return platform::forward_error(charged);
     if (names_equal_ignoring_case(rows.name(i), name)) return rows.value(i);
   }
   return std::optional<std::string_view>{};
@@ -132,7 +132,7 @@ DesignResult<std::string> evaluate_component_formula(std::string_view text, Para
   if (text.empty() || text.front() != '=') return copy_text();
   const std::string_view expression = formula_expression(text);
   const std::uint64_t characters = core::scalar_count(expression);
-  if (auto checked = check_expression_length(characters, limits); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_expression_length(characters, limits); !checked) return platform::forward_error(checked);
   std::uint64_t candidate_tests = 0;
   auto parsed = parse_formula_expression(expression, rows, characters, limits.name_resolution_candidate_tests,
                                          candidate_tests);
@@ -145,7 +145,7 @@ DesignResult<std::string> evaluate_bom_expression(std::string_view expression, P
                                                   const project::DesignLimits& limits,
                                                   std::uint64_t& candidate_tests) {
   const std::uint64_t characters = core::scalar_count(expression);
-  if (auto checked = check_expression_length(characters, limits); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_expression_length(characters, limits); !checked) return platform::forward_error(checked);
   auto parsed = parse_formula_expression(expression, rows, characters, limits.name_resolution_candidate_tests,
                                          candidate_tests);
   if (!parsed) return platform::forward_error(parsed);

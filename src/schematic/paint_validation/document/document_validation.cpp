@@ -9,6 +9,7 @@
 #include "core/unicode_text.hpp"
 #include "schematic/paint_validation/document/geometry_bounds.hpp"
 #include "schematic/paint_validation/identity/source_identity.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::paint_validation {
 
@@ -110,7 +111,7 @@ PaintValidationResult<> begin_group(State& s, const BeginGroup& g, std::uint64_t
   }
   if (g.name != name) return doc_structure("/name", "group name is not source-derived");
   if (g.bounds_mil) {
-    if (auto r = check_ordered_rect_mil(*g.bounds_mil, false, "/bounds_mil"); !r) return std::unexpected(r.error());
+    if (auto r = check_ordered_rect_mil(*g.bounds_mil, false, "/bounds_mil"); !r) return platform::forward_error(r);
     if (auto r = s.budget.add_geometry_points(4); !r) return r;
   }
   if (s.frames.size() >= kStackLimit) return limit_failure("group_stack_limit");
@@ -203,7 +204,7 @@ PaintValidationResult<> draw_rules(State& s, const PaintCommand& command, const 
           return validate_filled_paint(k.paint, resources, budget);
         } else if constexpr (std::is_same_v<K, DrawRoundedRectangle>) {
           const auto rect = check_ordered_rect_mil(k.rect_mil, false, "/rect_mil");
-          if (!rect) return std::unexpected(rect.error());
+          if (!rect) return platform::forward_error(rect);
           const auto [l, b, r, t] = *rect;
           if (!rounded_radius_fits(k.radius_x_mil, l, r)) return doc_geometry("/radius_x_mil", "invalid rounded radius");
           if (!rounded_radius_fits(k.radius_y_mil, b, t)) return doc_geometry("/radius_y_mil", "invalid rounded radius");
@@ -228,15 +229,15 @@ PaintValidationResult<> draw_rules(State& s, const PaintCommand& command, const 
           }
           if (auto r = budget.add_style_elements(1); !r) return r;
           if (auto r = validate_paint_extensions(f.extensions, "/font/extensions", budget); !r) {
-            return std::unexpected(r.error());
+            return platform::forward_error(r);
           }
           return validate_brush(k.brush, resources, budget);
         } else if constexpr (std::is_same_v<K, DrawImage>) {
           if (auto r = check_ordered_rect_mil(k.destination_mil, true, "/destination_mil"); !r) {
-            return std::unexpected(r.error());
+            return platform::forward_error(r);
           }
           const auto crop = check_ordered_rect_mil(k.source_pixel, true, "/source_pixel");
-          if (!crop) return std::unexpected(crop.error());
+          if (!crop) return platform::forward_error(crop);
           const PaintResourceIndex::Entry* resource = resources.find(k.resource_id);
           if (resource == nullptr) {
             return invariant("/resource_id", "image resource does not resolve", PaintValidationClass::Resource);
@@ -259,7 +260,7 @@ PaintValidationResult<> draw_rules(State& s, const PaintCommand& command, const 
 PaintValidationResult<> validate_command(State& s, const PaintCommand& command, std::uint64_t index,
                                          const PaintResourceIndex& resources) {
   if (auto r = validate_paint_extensions(command.extensions, "/extensions", s.budget); !r) {
-    return std::unexpected(r.error());
+    return platform::forward_error(r);
   }
   const std::optional<PaintSource>* source = command_source(command);
   if (source != nullptr && *source) {
@@ -276,7 +277,7 @@ PaintValidationResult<> validate_command(State& s, const PaintCommand& command, 
         return doc_geometry("/transform", "nonfinite analytic value");
       }
       const auto composed = compose_paint_transform(t, s.transform);
-      if (!composed) return std::unexpected(composed.error());
+      if (!composed) return platform::forward_error(composed);
       s.transform_stack.push_back(s.transform);
       s.transform = *composed;
       return {};
@@ -290,7 +291,7 @@ PaintValidationResult<> validate_command(State& s, const PaintCommand& command, 
     }
     case 4: {
       const auto rect = check_ordered_rect_mil(std::get<PushClip>(command.kind).rect_mil, false, "/rect_mil");
-      if (!rect) return std::unexpected(rect.error());
+      if (!rect) return platform::forward_error(rect);
       if (s.clip_depth >= kStackLimit) return limit_failure("clip_stack_limit");
       ++s.clip_depth;
       return s.budget.add_geometry_points(4);
@@ -321,7 +322,7 @@ PaintValidationResult<> validate_command(State& s, const PaintCommand& command, 
   }
   if (auto r = draw_rules(s, command, resources); !r) return r;
   const auto bounds = paint_command_bounds(command, s.transform);
-  if (!bounds) return std::unexpected(bounds.error());
+  if (!bounds) return platform::forward_error(bounds);
   if (s.frames.empty()) return doc_structure("", "draw is outside the outer root");
   s.frames.back().content.unite(*bounds);
   return {};
@@ -348,14 +349,14 @@ PaintValidationResult<> validate_paint_ir_document(const PaintIrDocument& docume
   if (document.viewport_mil) s.budget.geometry_points += 4;
   if (document.geometry_bounds_mil) s.budget.geometry_points += 4;
   if (auto r = validate_paint_extensions(document.extensions, "/extensions", s.budget); !r) {
-    return std::unexpected(r.error());
+    return platform::forward_error(r);
   }
   for (std::size_t i = 0; i < document.resources.size(); ++i) {
     std::string path = "/resources/";
     path += core::json_integer_text(static_cast<std::uint64_t>(i)).view();
     path += "/extensions";
     if (auto r = validate_paint_extensions(document.resources[i].extensions, path, s.budget); !r) {
-      return std::unexpected(r.error());
+      return platform::forward_error(r);
     }
   }
   for (std::size_t i = 0; i < commands.size(); ++i) {

@@ -20,7 +20,7 @@ PaintValidationResult<> add_points(AnalyticBounds& bounds, const PointList& poin
                                    const Affine& t) {
   for (const NumberList& p : points) {
     const auto point = check_point_mil(p, path);
-    if (!point) return std::unexpected(point.error());
+    if (!point) return platform::forward_error(point);
     if (auto r = include_transformed_point(bounds, point->x, point->y, t); !r) return r;
   }
   return {};
@@ -39,8 +39,8 @@ PaintValidationResult<AnalyticBounds> elliptical_arc_bounds(double cx, double cy
     const double radians = degrees * kDegToRad;
     return include_transformed_point(bounds, cx + rx * std::cos(radians), cy + ry * std::sin(radians), t);
   };
-  if (auto r = add_at(start); !r) return std::unexpected(r.error());
-  if (auto r = add_at(end); !r) return std::unexpected(r.error());
+  if (auto r = add_at(start); !r) return platform::forward_error(r);
+  if (auto r = add_at(end); !r) return platform::forward_error(r);
   const double candidates[] = {theta_x, theta_x + 180, theta_y, theta_y + 180};
   for (const double phi : candidates) {
     bool on_arc = std::fabs(sweep) == 360;
@@ -50,7 +50,7 @@ PaintValidationResult<AnalyticBounds> elliptical_arc_bounds(double cx, double cy
       on_arc = sweep >= 0 ? sweep >= delta : -sweep >= delta;
     }
     if (on_arc) {
-      if (auto r = add_at(phi); !r) return std::unexpected(r.error());
+      if (auto r = add_at(phi); !r) return platform::forward_error(r);
     }
   }
   return bounds;
@@ -73,7 +73,7 @@ PaintValidationResult<AnalyticBounds> paint_command_bounds(const PaintCommand& c
           return {};
         } else if constexpr (std::is_same_v<K, DrawArc>) {
           const auto center = check_point_mil(k.center_mil, "/center_mil");
-          if (!center) return std::unexpected(center.error());
+          if (!center) return platform::forward_error(center);
           if (!std::isfinite(k.width_mil) || !std::isfinite(k.height_mil) || !std::isfinite(k.start_degree) ||
               !std::isfinite(k.sweep_degree)) {
             return nonfinite("/arc");
@@ -81,20 +81,20 @@ PaintValidationResult<AnalyticBounds> paint_command_bounds(const PaintCommand& c
           if (k.sweep_degree == 0) return {};
           auto arc = elliptical_arc_bounds(center->x, center->y, k.width_mil * 0.5, k.height_mil * 0.5, k.start_degree,
                                            k.sweep_degree, t);
-          if (!arc) return std::unexpected(arc.error());
+          if (!arc) return platform::forward_error(arc);
           bounds = *arc;
           return {};
         } else if constexpr (std::is_same_v<K, DrawEllipse>) {
           const auto center = check_point_mil(k.center_mil, "/center_mil");
-          if (!center) return std::unexpected(center.error());
+          if (!center) return platform::forward_error(center);
           if (!std::isfinite(k.width_mil) || !std::isfinite(k.height_mil)) return nonfinite("/dimensions");
           auto arc = elliptical_arc_bounds(center->x, center->y, k.width_mil * 0.5, k.height_mil * 0.5, 0, 360, t);
-          if (!arc) return std::unexpected(arc.error());
+          if (!arc) return platform::forward_error(arc);
           bounds = *arc;
           return {};
         } else if constexpr (std::is_same_v<K, DrawRoundedRectangle>) {
           const auto rect = check_rect_mil(k.rect_mil, "/rect_mil");
-          if (!rect) return std::unexpected(rect.error());
+          if (!rect) return platform::forward_error(rect);
           const double rx = k.radius_x_mil;
           const double ry = k.radius_y_mil;
           if (!std::isfinite(rx) || !std::isfinite(ry)) return nonfinite("/radius");
@@ -108,17 +108,17 @@ PaintValidationResult<AnalyticBounds> paint_command_bounds(const PaintCommand& c
                                         {l + rx, b + ry, 180}};
           for (const auto& c : corners) {
             auto arc = elliptical_arc_bounds(c[0], c[1], rx, ry, c[2], 90, t);
-            if (!arc) return std::unexpected(arc.error());
+            if (!arc) return platform::forward_error(arc);
             bounds.unite(*arc);
           }
           return {};
         } else if constexpr (std::is_same_v<K, DrawText>) {
           const auto anchor = check_point_mil(k.anchor_mil, "/anchor_mil");
-          if (!anchor) return std::unexpected(anchor.error());
+          if (!anchor) return platform::forward_error(anchor);
           return include_transformed_point(bounds, anchor->x, anchor->y, t);
         } else if constexpr (std::is_same_v<K, DrawImage>) {
           const auto rect = check_rect_mil(k.destination_mil, "/destination_mil");
-          if (!rect) return std::unexpected(rect.error());
+          if (!rect) return platform::forward_error(rect);
           const auto [l, b, r, top] = *rect;
           const double corners[4][2] = {{l, b}, {r, b}, {r, top}, {l, top}};
           for (const auto& c : corners) {

@@ -185,7 +185,7 @@ PaintValidationResult<> validate_command_source(SourceValidationState& state, co
   state.keys.insert(source.source_key);
   if (state.keys.size() + occurrences > kIdentityLimit) return limit_failure("identity_limit");
   if (auto r = validate_paint_extensions(source.extensions, "/source/extensions", budget); !r) {
-    return std::unexpected(r.error());
+    return platform::forward_error(r);
   }
   state.collected.emplace_back(&source, command_index);
   return {};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::paint_validation {
 
@@ -32,12 +33,12 @@ PaintValidationResult<> check_points(const LinearGradientBrush& b) {
   auto start = check_point_mil(b.start_mil, "/brush/start_mil");
   if (!start) {
     start.error().error_class = PaintValidationClass::Point;
-    return std::unexpected(start.error());
+    return platform::forward_error(start);
   }
   auto end = check_point_mil(b.end_mil, "/brush/end_mil");
   if (!end) {
     end.error().error_class = PaintValidationClass::Point;
-    return std::unexpected(end.error());
+    return platform::forward_error(end);
   }
   if (start->x == end->x && start->y == end->y) return style_failure("/brush", "gradient axis is degenerate");
   return {};
@@ -129,7 +130,7 @@ PaintValidationResult<> validate_stroke(const Stroke& s, PaintValidationBudget& 
     if (static_cast<double>(minimum32) != m) return style_failure(kPath, "minimum width is not float32-realized");
   }
   const auto realized = realized_device_width(s.thickened, s.antialias, width32, dp32, minimum32);
-  if (!realized) return std::unexpected(realized.error());
+  if (!realized) return platform::forward_error(realized);
   const float realized32 = *realized;
   if (static_cast<double>(realized32) / kStrokeScale != rw) {
     return style_failure("/stroke/realized_width_mil", "inconsistent realized stroke width");
@@ -170,7 +171,7 @@ PaintValidationResult<> validate_stroke(const Stroke& s, PaintValidationBudget& 
   if (!canonical) return style_failure("/stroke/dash_values", "named dash array is not canonical");
   if (auto r = budget.add_style_elements(1 + v.size()); !r) return r;
   if (auto r = validate_paint_extensions(s.extensions, "/stroke/extensions", budget); !r) {
-    return std::unexpected(r.error());
+    return platform::forward_error(r);
   }
   return {};
 }
@@ -199,7 +200,7 @@ PaintValidationResult<> validate_brush(const Brush& brush, const PaintResourceIn
       auto point = check_point_mil(*list, path);
       if (!point) {
         point.error().error_class = PaintValidationClass::Point;
-        return std::unexpected(point.error());
+        return platform::forward_error(point);
       }
     }
     for (const NumberList* size : {&p.export_size_mil, &p.source_size_mil}) {
@@ -216,7 +217,7 @@ PaintValidationResult<> validate_brush(const Brush& brush, const PaintResourceIn
     extensions = &p.extensions;
   }
   if (auto r = validate_paint_extensions(*extensions, "/brush/extensions", budget); !r) {
-    return std::unexpected(r.error());
+    return platform::forward_error(r);
   }
   return {};
 }
@@ -265,7 +266,7 @@ PaintValidationResult<std::uint64_t> validate_paint_extensions(const PaintExtens
     }
   }
   const std::uint64_t before = budget.extension_entries;
-  if (auto r = budget.add_extension_entries(extensions.size()); !r) return std::unexpected(r.error());
+  if (auto r = budget.add_extension_entries(extensions.size()); !r) return platform::forward_error(r);
   // Depth first with an explicit stack: a deeply nested value cannot exhaust the call stack.
   std::vector<const core::JsonValue*> stack;
   for (const auto& entry : extensions) stack.push_back(&entry.second);
@@ -273,7 +274,7 @@ PaintValidationResult<std::uint64_t> validate_paint_extensions(const PaintExtens
     const core::JsonValue* value = stack.back();
     stack.pop_back();
     if (value->is_object()) {
-      if (auto r = budget.add_extension_entries(value->as_object().size()); !r) return std::unexpected(r.error());
+      if (auto r = budget.add_extension_entries(value->as_object().size()); !r) return platform::forward_error(r);
       for (const auto& member : value->as_object()) stack.push_back(&member.second);
     } else if (value->is_array()) {
       for (const core::JsonValue& element : value->as_array()) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "schematic/native_shape_frame/native_stroke.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -43,7 +44,7 @@ SourceRenderResult<paint_ir::PointList> map_points(SymbolFrame& frame, std::span
   out.reserve(points.size());
   for (const NativeIntPoint& p : points) {
     auto device = device_of(frame, p.x, p.y);
-    if (!device) return std::unexpected(device.error());
+    if (!device) return platform::forward_error(device);
     frame.extent.widen(device->x, device->y);
     const MilPoint mil = frame.view->frame.device_to_mil(*device);
     out.push_back({mil.x, mil.y});
@@ -139,10 +140,10 @@ SourceRenderResult<std::size_t> DeferredPinCommands::next_capacity() const {
 
 SourceRenderResult<void> DeferredPinCommands::append(PaintCommand command, const PaintCost& cost) {
   auto total = add_paint_cost(total_, cost);
-  if (!total) return std::unexpected(total.error());
+  if (!total) return platform::forward_error(total);
   if (commands_.size() == commands_.capacity()) {
     auto next = next_capacity();
-    if (!next) return std::unexpected(next.error());
+    if (!next) return platform::forward_error(next);
     commands_.reserve(*next);
   }
   commands_.emplace_back(std::move(command), cost);
@@ -152,7 +153,7 @@ SourceRenderResult<void> DeferredPinCommands::append(PaintCommand command, const
 
 SourceRenderResult<paint_ir::Stroke> symbol_stroke(const SymbolFrame& frame) {
   auto widths = frame.view->frame.map_pen_width(frame.slot, frame.pen_width);
-  if (!widths) return std::unexpected(widths.error());
+  if (!widths) return platform::forward_error(widths);
   return native_width_stroke(native_color_to_rgba_hex(frame.color), *widths, frame.view->frame.divisor);
 }
 
@@ -163,10 +164,10 @@ SourceRenderResult<void> check_symbol_budget(const SymbolDestination& destinatio
   }
   const DeferredPinCommands& list = *destination.deferred;
   if (list.size() == list.capacity()) {
-    if (auto next = list.next_capacity(); !next) return std::unexpected(next.error());
+    if (auto next = list.next_capacity(); !next) return platform::forward_error(next);
   }
   auto total = add_paint_cost(list.total(), cost);
-  if (!total) return std::unexpected(total.error());
+  if (!total) return platform::forward_error(total);
   // Whether the sink could take the whole list with the new command now.
   return destination.sink->check_cost_with_bounds(*total);
 }
@@ -183,15 +184,15 @@ SourceRenderResult<void> push_symbol_command(const SymbolDestination& destinatio
 
 SourceRenderResult<void> emit_symbol_lines(SymbolFrame& frame, std::span<const NativeIntPoint> points) {
   auto stroke = symbol_stroke(frame);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   auto style = stroke_cost(*stroke);
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   std::optional<paint_ir::PaintSource> source = command_source_of(frame.destination);
   auto cost = draw_lines_cost(points.size(), *style, source, {});
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = check_symbol_budget(frame.destination, *cost); !fits) return fits;
   auto mapped = map_points(frame, points);
-  if (!mapped) return std::unexpected(mapped.error());
+  if (!mapped) return platform::forward_error(mapped);
   paint_ir::DrawLines command{std::move(*mapped), std::move(*stroke), std::move(source)};
   return push_symbol_command(frame.destination, PaintCommand{std::move(command), {}}, *cost);
 }
@@ -204,17 +205,17 @@ SourceRenderResult<void> emit_symbol_triangle(SymbolFrame& frame, const std::arr
                                   paint_ir::PaintFillRule::Alternate};
   } else {
     auto stroke = symbol_stroke(frame);
-    if (!stroke) return std::unexpected(stroke.error());
+    if (!stroke) return platform::forward_error(stroke);
     paint = paint_ir::StrokePaint{std::move(*stroke)};
   }
   auto style = filled_paint_cost(paint);
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   std::optional<paint_ir::PaintSource> source = command_source_of(frame.destination);
   auto cost = draw_polygons_cost(3, *style, source, {});
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = check_symbol_budget(frame.destination, *cost); !fits) return fits;
   auto mapped = map_points(frame, points);
-  if (!mapped) return std::unexpected(mapped.error());
+  if (!mapped) return platform::forward_error(mapped);
   paint_ir::DrawPolygons command{{std::move(*mapped)}, std::move(paint), std::move(source)};
   return push_symbol_command(frame.destination, PaintCommand{std::move(command), {}}, *cost);
 }
@@ -223,20 +224,20 @@ SourceRenderResult<void> emit_symbol_arc(SymbolFrame& frame, NativeIntPoint cent
                                          std::int32_t radius_y, double start_degrees, double end_degrees) {
   if (radius_x < 1) return {};
   auto stroke = symbol_stroke(frame);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   auto style = stroke_cost(*stroke);
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   std::optional<paint_ir::PaintSource> source = command_source_of(frame.destination);
   auto cost = draw_arc_cost(*style, source, {});
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = check_symbol_budget(frame.destination, *cost); !fits) return fits;
   auto device = device_of(frame, centre.x, centre.y);
-  if (!device) return std::unexpected(device.error());
+  if (!device) return platform::forward_error(device);
   const NativeShapeFrame& shape = frame.view->frame;
   auto width = shape.map_pen_width(frame.slot, std::int64_t{radius_x} * 2);
-  if (!width) return std::unexpected(width.error());
+  if (!width) return platform::forward_error(width);
   auto height = shape.map_pen_width(frame.slot, std::int64_t{radius_y} * 2);
-  if (!height) return std::unexpected(height.error());
+  if (!height) return platform::forward_error(height);
   const auto [s, e] = symbol_arc_angles(frame, start_degrees, end_degrees);
   if (!shape.flip_y) return std::unexpected(appearance_refusal(frame.slot, "unsupported_native_font_frame"));
   if (!std::isfinite(s) || !std::isfinite(e)) return std::unexpected(geometry_refusal("native font angle is nonfinite"));
@@ -261,16 +262,16 @@ SourceRenderResult<void> emit_symbol_disc(SymbolFrame& frame) {
   const NativeShapeFrame& shape = frame.view->frame;
   const double ox = frame.origin.x, oy = frame.origin.y;
   auto rect = shape.map_rounded_rect(frame.slot, ox, oy, 300000, 300000, 300000, 300000);
-  if (!rect) return std::unexpected(rect.error());
+  if (!rect) return platform::forward_error(rect);
   paint_ir::Paint paint = paint_ir::FillPaint{solid_brush(native_color_to_rgba_hex(frame.fill_color))};
   auto style = paint_cost(paint);
-  if (!style) return std::unexpected(style.error());
+  if (!style) return platform::forward_error(style);
   std::optional<paint_ir::PaintSource> source = command_source_of(frame.destination);
   auto cost = draw_rounded_rectangle_cost(*style, source, {});
-  if (!cost) return std::unexpected(cost.error());
+  if (!cost) return platform::forward_error(cost);
   if (auto fits = check_symbol_budget(frame.destination, *cost); !fits) return fits;
   auto device = device_of(frame, ox, oy);
-  if (!device) return std::unexpected(device.error());
+  if (!device) return platform::forward_error(device);
   if (!shape.supports_widths()) return std::unexpected(appearance_refusal(frame.slot, "unsupported_native_shape_frame"));
   const float d = static_cast<float>(600000 * shape.xx);
   if (!std::isfinite(d / shape.divisor) || !std::isfinite(std::max(d, 1.0F) / shape.divisor)) {

@@ -1,6 +1,7 @@
 #include "schematic/source_pin_native/geometry/pin_symbol_shapes.hpp"
 
 #include <initializer_list>
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -191,18 +192,18 @@ SourceRenderResult<SymbolExtent> paint_pin_symbol(const PinSymbolRequest& reques
     if (request.symbol == 13) {
       std::array<NativeIntPoint, 7> points{};
       for (std::size_t i = 0; i < points.size(); ++i) points[i] = at(kSymbol13[o][i]);
-      if (auto drawn = emit_symbol_lines(frame, points); !drawn) return std::unexpected(drawn.error());
+      if (auto drawn = emit_symbol_lines(frame, points); !drawn) return platform::forward_error(drawn);
     } else {
       for (std::size_t i = 0; i < 4; ++i) {
         const std::array<NativeIntPoint, 2> line = {at(kSymbol25[o][2 * i]), at(kSymbol25[o][2 * i + 1])};
-        if (auto drawn = emit_symbol_lines(frame, line); !drawn) return std::unexpected(drawn.error());
+        if (auto drawn = emit_symbol_lines(frame, line); !drawn) return platform::forward_error(drawn);
       }
     }
     return frame.extent;
   }
   const SymbolShapes& shapes = kSymbols[request.symbol];
   for (std::size_t i = 0; i < shapes.count; ++i) {
-    if (auto drawn = draw_shape(frame, shapes.shapes[i]); !drawn) return std::unexpected(drawn.error());
+    if (auto drawn = draw_shape(frame, shapes.shapes[i]); !drawn) return platform::forward_error(drawn);
   }
   return frame.extent;
 }

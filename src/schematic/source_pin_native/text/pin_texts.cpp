@@ -8,6 +8,7 @@
 #include "sch/pins/pin.hpp"
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/source_text/source_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -31,11 +32,11 @@ SourceRenderResult<void> emit_pin_text(Slot slot, const SourceView& view, FontId
                                        FontRegistry& registry, PaintSink& sink) {
   if (text.empty()) return {};
   auto size = registry.measure_text(slot, font, text, false);
-  if (!size) return std::unexpected(size.error());
+  if (!size) return platform::forward_error(size);
   const float l = aligned_centre(code) ? size->width * 0.5F : (aligned_right(code) ? size->width : 0.0F);
   const float t = aligned_bottom(code) ? size->height : 0.0F;
   auto frame = registry.font_frame(font, slot, turned ? 90.0 : 0.0);
-  if (!frame) return std::unexpected(frame.error());
+  if (!frame) return platform::forward_error(frame);
   double ax = anchor.x - static_cast<double>(l);
   double ay = anchor.y + static_cast<double>(t);
   if (turned) {
@@ -145,7 +146,7 @@ struct MeasuredInt {
 SourceRenderResult<MeasuredInt> measured_ints(Slot slot, FontIdentityId font, std::u16string_view text,
                                               FontRegistry& registry) {
   auto size = registry.measure_text(slot, font, text, false);
-  if (!size) return std::unexpected(size.error());
+  if (!size) return platform::forward_error(size);
   if (!pin_fits_i32(size->width) || !pin_fits_i32(size->height)) return std::unexpected(appearance_refusal(slot, kPinCast));
   return MeasuredInt{static_cast<std::int32_t>(size->width), static_cast<std::int32_t>(size->height)};
 }
@@ -153,7 +154,7 @@ SourceRenderResult<MeasuredInt> measured_ints(Slot slot, FontIdentityId font, st
 }  // namespace
 
 SourceRenderResult<std::u16string> prepare_pin_text(std::string_view text, const PaintSink& sink) {
-  if (auto fits = check_sink_totals(sink, utf16_len(text)); !fits) return std::unexpected(fits.error());
+  if (auto fits = check_sink_totals(sink, utf16_len(text)); !fits) return platform::forward_error(fits);
   return core::utf8_to_utf16(text);
 }
 
@@ -186,11 +187,11 @@ SourceRenderResult<void> paint_pin_name(Slot slot, const SourceView& view, const
                                         FontRegistry& registry, PaintSink& sink) {
   const sch::PinTextPlacement& placement = pin.extras().name_placement;
   auto font = text_font(slot, placement, options.default_font, registry);
-  if (!font) return std::unexpected(font.error());
+  if (!font) return platform::forward_error(font);
   auto margin = margin_of(slot, placement, options.custom_name_margin, options.name_margin);
-  if (!margin) return std::unexpected(margin.error());
+  if (!margin) return platform::forward_error(margin);
   auto font_size = registry.native_font_size(*font);
-  if (!font_size) return std::unexpected(font_size.error());
+  if (!font_size) return platform::forward_error(font_size);
   const std::uint8_t o = pin.orientation.value & 3;
   const std::int32_t m = margin->along, v = margin->across;
   const std::int32_t mid_x = static_cast<std::int32_t>((std::int64_t{extent.min_x} + extent.max_x) / 2);
@@ -203,9 +204,9 @@ SourceRenderResult<void> paint_pin_name(Slot slot, const SourceView& view, const
     default: ax = wrapping_sub_i32(mid_x, v), ay = wrapping_add_i32(extent.max_y, m); break;
   }
   auto fx = pin_anchor_through_float(slot, ax);
-  if (!fx) return std::unexpected(fx.error());
+  if (!fx) return platform::forward_error(fx);
   auto fy = pin_anchor_through_float(slot, ay);
-  if (!fy) return std::unexpected(fy.error());
+  if (!fy) return platform::forward_error(fy);
   NativeIntPoint anchor{*fx, *fy};
   const TextTurn turn = text_turn(placement, o, options.component_orientation);
   std::uint16_t internal = 0;
@@ -224,7 +225,7 @@ SourceRenderResult<void> paint_pin_name(Slot slot, const SourceView& view, const
   }
   const std::uint16_t code = static_cast<std::uint16_t>((((internal & 4) != 0 ? 6 : (internal & 2)) | (internal & 8)) ^ 8);
   auto name = prepare_pin_text(options.name_text, sink);
-  if (!name) return std::unexpected(name.error());
+  if (!name) return platform::forward_error(name);
   if (name->empty()) return {};
   if (name->find(u'\\') == std::u16string::npos) {
     return emit_pin_text(slot, view, *font, *name, anchor, turn.turned(), code, options.name_color, registry, sink);
@@ -245,7 +246,7 @@ SourceRenderResult<void> paint_pin_name(Slot slot, const SourceView& view, const
     }
   }
   auto marked_size = registry.measure_text(slot, *font, marked, false);
-  if (!marked_size) return std::unexpected(marked_size.error());
+  if (!marked_size) return platform::forward_error(marked_size);
   if (!pin_fits_i32(marked_size->height) || !pin_fits_i32(marked_size->width)) return std::unexpected(appearance_refusal(slot, kPinCast));
   const OverbarPlacement bars{turn.turned() ? 1 : 0, anchor, code};
   if (auto drawn = emit_text_overbars(slot, view.frame, *font, options.name_color, marked, shown, bars, kPinCast,
@@ -261,7 +262,7 @@ SourceRenderResult<void> paint_pin_designator(Slot slot, const SourceView& view,
                                               FontRegistry& registry, PaintSink& sink) {
   const sch::PinTextPlacement& placement = pin.extras().designator_placement;
   auto margin = margin_of(slot, placement, options.custom_designator_margin, options.designator_margin);
-  if (!margin) return std::unexpected(margin.error());
+  if (!margin) return platform::forward_error(margin);
   const std::uint8_t o = pin.orientation.value & 3;
   const TextTurn turn = text_turn(placement, o, options.component_orientation);
   const std::int32_t m = margin->along, v = margin->across;
@@ -285,10 +286,10 @@ SourceRenderResult<void> paint_pin_designator(Slot slot, const SourceView& view,
     code = o < 2 ? 8 : 10;
   }
   auto font = text_font(slot, placement, options.default_font, registry);
-  if (!font) return std::unexpected(font.error());
+  if (!font) return platform::forward_error(font);
   if (!options.designator_text.empty()) {
     auto shown = prepare_pin_text(options.designator_text, sink);
-    if (!shown) return std::unexpected(shown.error());
+    if (!shown) return platform::forward_error(shown);
     if (auto drawn = emit_pin_text(slot, view, *font, *shown, anchor, turn.turned(), code, options.designator_color,
                                    registry, sink);
         !drawn) {
@@ -312,15 +313,15 @@ SourceRenderResult<void> paint_pin_designator(Slot slot, const SourceView& view,
     index = *options.superscript_font_index;
   }
   auto small = superscript_font(slot, index, registry);
-  if (!small) return std::unexpected(small.error());
+  if (!small) return platform::forward_error(small);
   auto own_units = prepare_pin_text(own, sink);
-  if (!own_units) return std::unexpected(own_units.error());
+  if (!own_units) return platform::forward_error(own_units);
   auto shown_units = prepare_pin_text(options.designator_text, sink);
-  if (!shown_units) return std::unexpected(shown_units.error());
+  if (!shown_units) return platform::forward_error(shown_units);
   auto own_size = measured_ints(slot, *small, *own_units, registry);
-  if (!own_size) return std::unexpected(own_size.error());
+  if (!own_size) return platform::forward_error(own_size);
   auto shown_size = measured_ints(slot, *font, *shown_units, registry);
-  if (!shown_size) return std::unexpected(shown_size.error());
+  if (!shown_size) return platform::forward_error(shown_size);
   const bool crossed = ((o & 1) != 0) != turn.turned();
   const NativeIntPoint at =
       superscript_anchor(anchor, o, crossed, own_size->height, shown_size->width, shown_size->height);

@@ -5,6 +5,7 @@
 
 #include "core/plain_text.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::svg {
 
@@ -115,7 +116,7 @@ SvgRenderResult<std::string> svg_matrix_text(const SvgMatrix& m, std::uint64_t c
   std::string out = "matrix(";
   for (std::size_t i = 0; i < 6; ++i) {
     auto number = svg_number_text(m[i], command);
-    if (!number) return std::unexpected(number.error());
+    if (!number) return platform::forward_error(number);
     if (i > 0) out.push_back(' ');
     out.append(number->view());
   }
@@ -162,9 +163,9 @@ SvgRenderResult<std::string> svg_point_list(const std::vector<SvgPoint>& points,
   std::string out;
   for (std::size_t i = 0; i < points.size(); ++i) {
     auto x = svg_number_text(points[i].x, command);
-    if (!x) return std::unexpected(x.error());
+    if (!x) return platform::forward_error(x);
     auto y = svg_number_text(points[i].y, command);
-    if (!y) return std::unexpected(y.error());
+    if (!y) return platform::forward_error(y);
     if (i > 0 && (out.size() >= limit || !push_limited(out, " ", limit))) return allocation_limit();
     if (!push_pieces(out, limit, {x->view(), ",", y->view()})) return allocation_limit();
   }

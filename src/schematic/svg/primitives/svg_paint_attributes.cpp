@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/overloaded.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::svg {
 
@@ -10,10 +11,10 @@ namespace {
 
 SvgRenderResult<std::string> solid_attributes(const std::string& colour, std::uint64_t command, std::uint64_t limit) {
   auto split = split_svg_colour(colour, command);
-  if (!split) return std::unexpected(split.error());
+  if (!split) return platform::forward_error(split);
   if (split->opacity < 1) {
     auto opacity = svg_opacity_text(split->opacity, command);
-    if (!opacity) return std::unexpected(opacity.error());
+    if (!opacity) return platform::forward_error(opacity);
     return format_limited(limit, {" fill=\"", split->rgb, "\" fill-opacity=\"", opacity->view(), "\""});
   }
   return format_limited(limit, {" fill=\"", split->rgb, "\""});
@@ -23,9 +24,9 @@ SvgRenderResult<std::string> gradient_attributes(SvgWriterState& state, const pa
                                                  std::uint64_t command) {
   if (!is_finite_point(brush.start_mil) || !is_finite_point(brush.end_mil)) return svg_failure(SvgRenderError::InvalidPoint{command});
   auto c1 = split_svg_colour(brush.start_color, command);
-  if (!c1) return std::unexpected(c1.error());
+  if (!c1) return platform::forward_error(c1);
   auto c2 = split_svg_colour(brush.end_color, command);
-  if (!c2) return std::unexpected(c2.error());
+  if (!c2) return platform::forward_error(c2);
   const std::string id = unique_paint_id(state, "gradient");
   auto x1 = svg_number_text(brush.start_mil[0], command);
   auto y1 = svg_number_text(brush.start_mil[1], command);

@@ -7,6 +7,7 @@
 #include "schematic/svg/primitives/svg_text_element.hpp"
 #include "schematic/svg/stroke/dash_layout.hpp"
 #include "schematic/svg/stroke/stroke_expansion.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::svg {
 
@@ -27,9 +28,9 @@ SvgRenderResult<T> from_stroke(StrokeResult<T> result, std::uint64_t command) {
 SvgRenderResult<std::string> draw_lines(SvgWriterState& state, const paint_ir::DrawLines& lines,
                                         std::string_view transform, std::uint64_t i) {
   auto points = paint_points(lines.points_mil, 2, i);
-  if (!points) return std::unexpected(points.error());
+  if (!points) return platform::forward_error(points);
   auto stroke = resolve_svg_stroke(state, lines.stroke, i);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   auto contour = polyline_contour(*points, false);
   if (!contour) return std::unexpected(stroke_error_to_svg(contour.error(), i));
   std::vector<StrokeContour> contours;
@@ -45,7 +46,7 @@ SvgRenderResult<std::string> draw_arc(SvgWriterState& state, const paint_ir::Dra
     return svg_failure(SvgRenderError::InvalidGeometry{i});
   }
   auto stroke = resolve_svg_stroke(state, arc.stroke, i);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   if (arc.sweep_degree == 0 || stroke->realized_width_mil == 0) return std::string();
   const SvgPoint centre{arc.center_mil[0], arc.center_mil[1]};
   if (std::fabs(arc.sweep_degree) == 360) {
@@ -61,12 +62,12 @@ SvgRenderResult<std::string> draw_polygons(SvgWriterState& state, const paint_ir
   figures.reserve(polygons.figures_mil.size());
   for (const paint_ir::PointList& figure : polygons.figures_mil) {
     auto points = paint_points(figure, 3, i);
-    if (!points) return std::unexpected(points.error());
+    if (!points) return platform::forward_error(points);
     figures.push_back(std::move(*points));
   }
   if (const auto* stroke_paint = std::get_if<paint_ir::StrokePaint>(&polygons.paint)) {
     auto stroke = resolve_svg_stroke(state, stroke_paint->stroke, i);
-    if (!stroke) return std::unexpected(stroke.error());
+    if (!stroke) return platform::forward_error(stroke);
     return from_stroke(stroke_svg_figures(figures, *stroke, transform, state), i);
   }
   const auto& fill = std::get<paint_ir::PolygonFill>(polygons.paint);
@@ -83,9 +84,9 @@ SvgRenderResult<std::string> draw_polygons(SvgWriterState& state, const paint_ir
   for (const auto& figure : figures) {
     for (std::size_t k = 0; k < figure.size(); ++k) {
       auto x = svg_number_text(figure[k].x, i);
-      if (!x) return std::unexpected(x.error());
+      if (!x) return platform::forward_error(x);
       auto y = svg_number_text(figure[k].y, i);
-      if (!y) return std::unexpected(y.error());
+      if (!y) return platform::forward_error(y);
       if (!push_pieces(data, state.limit, {k == 0 ? "M " : " L ", x->view(), ",", y->view()})) return allocation_limit();
     }
     if (!push_limited(data, " Z ", state.limit)) return allocation_limit();
@@ -103,7 +104,7 @@ SvgRenderResult<std::string> draw_ellipse(SvgWriterState& state, const paint_ir:
   const SvgPoint centre{ellipse.center_mil[0], ellipse.center_mil[1]};
   if (const auto* stroke_paint = std::get_if<paint_ir::StrokePaint>(&ellipse.paint)) {
     auto stroke = resolve_svg_stroke(state, stroke_paint->stroke, i);
-    if (!stroke) return std::unexpected(stroke.error());
+    if (!stroke) return platform::forward_error(stroke);
     return from_stroke(write_ellipse_stroke(centre, ellipse.width_mil, ellipse.height_mil, *stroke, transform, state), i);
   }
   const double rx = ellipse.width_mil * 0.5;
@@ -154,9 +155,9 @@ SvgRenderResult<std::string> draw_rounded_rectangle(SvgWriterState& state, const
   auto radius_text = [&]() -> SvgRenderResult<std::string> {
     if (!(rx > 0 && ry > 0)) return std::string();
     auto rxt = svg_number_text(rx, i);
-    if (!rxt) return std::unexpected(rxt.error());
+    if (!rxt) return platform::forward_error(rxt);
     auto ryt = svg_number_text(ry, i);
-    if (!ryt) return std::unexpected(ryt.error());
+    if (!ryt) return platform::forward_error(ryt);
     return format_limited(state.limit, {" rx=\"", rxt->view(), "\" ry=\"", ryt->view(), "\""});
   };
   auto box_texts = [&]() -> SvgRenderResult<std::array<SvgNumberText, 4>> {
@@ -164,7 +165,7 @@ SvgRenderResult<std::string> draw_rounded_rectangle(SvgWriterState& state, const
     const double values[4] = {x0, y0, w, h};
     for (int k = 0; k < 4; ++k) {
       auto n = svg_number_text(values[k], i);
-      if (!n) return std::unexpected(n.error());
+      if (!n) return platform::forward_error(n);
       out[k] = *n;
     }
     return out;
@@ -181,13 +182,13 @@ SvgRenderResult<std::string> draw_rounded_rectangle(SvgWriterState& state, const
     auto radius = radius_text();
     if (!radius) return radius;
     auto box = box_texts();
-    if (!box) return std::unexpected(box.error());
+    if (!box) return platform::forward_error(box);
     return format_limited(state.limit,
                           {"<rect x=\"", (*box)[0].view(), "\" y=\"", (*box)[1].view(), "\" width=\"", (*box)[2].view(),
                            "\" height=\"", (*box)[3].view(), "\"", *radius, attributes, transform, "/>"});
   }
   auto stroke = resolve_svg_stroke(state, std::get<paint_ir::StrokePaint>(rect.paint).stroke, i);
-  if (!stroke) return std::unexpected(stroke.error());
+  if (!stroke) return platform::forward_error(stroke);
   bool zero_dash = false;
   for (double v : stroke->dash_values) zero_dash = zero_dash || v == 0;
   const bool native = (!is_dashed(*stroke) || (stroke->dash_cap != LineCap::Triangle && !zero_dash)) &&
@@ -199,7 +200,7 @@ SvgRenderResult<std::string> draw_rounded_rectangle(SvgWriterState& state, const
     auto radius = radius_text();
     if (!radius) return radius;
     auto box = box_texts();
-    if (!box) return std::unexpected(box.error());
+    if (!box) return platform::forward_error(box);
     auto attributes = from_stroke(shape_stroke_attributes(*stroke, true, rx == 0 && ry == 0, state.limit), i);
     if (!attributes) return attributes;
     auto element = format_limited(state.limit, {"<rect x=\"", (*box)[0].view(), "\" y=\"", (*box)[1].view(),
@@ -263,7 +264,7 @@ SvgRenderResult<std::string> draw_image(SvgWriterState& state, const paint_ir::D
     return svg_failure(SvgRenderError::InvalidGeometry{i});
   }
   auto flip_y = svg_number_text(d[1] + d[3], i);
-  if (!flip_y) return std::unexpected(flip_y.error());
+  if (!flip_y) return platform::forward_error(flip_y);
   auto group_transform = prefix_transform(state.transform,
                                           std::string("translate(0 ") + std::string(flip_y->view()) + ") scale(1 -1)", i);
   if (!group_transform) return group_transform;
@@ -271,11 +272,11 @@ SvgRenderResult<std::string> draw_image(SvgWriterState& state, const paint_ir::D
   const double values[8] = {d[0], d[1], d[2] - d[0], d[3] - d[1], s[0], s[1], s[2] - s[0], s[3] - s[1]};
   for (int k = 0; k < 8; ++k) {
     auto text = svg_number_text(values[k], i);
-    if (!text) return std::unexpected(text.error());
+    if (!text) return platform::forward_error(text);
     n[k] = *text;
   }
   auto opacity = svg_opacity_text(image.opacity, i);
-  if (!opacity) return std::unexpected(opacity.error());
+  if (!opacity) return platform::forward_error(opacity);
   const std::string width = std::to_string(r.width_px);
   const std::string height = std::to_string(r.height_px);
   return format_limited(state.limit,
@@ -293,7 +294,7 @@ StrokeResult<std::string> stroke_svg_figures(const std::vector<std::vector<SvgPo
                                              const paint_ir::Stroke& stroke, std::string_view extra,
                                              SvgWriterState& state) {
   auto contours = convert_figures(figures);
-  if (!contours) return std::unexpected(contours.error());
+  if (!contours) return platform::forward_error(contours);
   return expand_svg_stroke(*contours, stroke, extra, state);
 }
 

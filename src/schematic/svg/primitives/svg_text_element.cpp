@@ -5,6 +5,7 @@
 #include "schematic/svg/primitives/svg_paint_attributes.hpp"
 #include "schematic/svg/text/svg_text.hpp"
 #include "text/truetype_text/outline/text_outlines.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::svg {
 
@@ -164,15 +165,15 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
   std::string content;
   auto line_position = [&](std::uint64_t number) -> SvgRenderResult<std::pair<SvgNumberText, SvgNumberText>> {
     auto xt = svg_number_text(x, i);
-    if (!xt) return std::unexpected(xt.error());
+    if (!xt) return platform::forward_error(xt);
     auto yt = svg_number_text(y + line_height * static_cast<double>(number), i);
-    if (!yt) return std::unexpected(yt.error());
+    if (!yt) return platform::forward_error(yt);
     return std::pair{*xt, *yt};
   };
   if (lines.size() > 1) {
     for (const auto& [line, number] : lines) {
       auto at = line_position(number);
-      if (!at) return std::unexpected(at.error());
+      if (!at) return platform::forward_error(at);
       auto escaped = escape_xml_text(line, i, state.limit);
       if (!escaped) return escaped;
       if (!push_pieces(content, state.limit,
@@ -182,7 +183,7 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
     }
   } else {
     auto at = line_position(lines.empty() ? 0 : lines.front().second);
-    if (!at) return std::unexpected(at.error());
+    if (!at) return platform::forward_error(at);
     position.append(" x=\"").append(at->first.view()).append("\" y=\"").append(at->second.view()).append("\"");
     if (!lines.empty()) {
       auto escaped = escape_xml_text(lines.front().first, i, state.limit);
@@ -193,7 +194,7 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
   auto family_escaped = escape_xml_text(*family, i, state.limit);
   if (!family_escaped) return family_escaped;
   auto size = svg_number_text(font.size_mil, i);
-  if (!size) return std::unexpected(size.error());
+  if (!size) return platform::forward_error(size);
   const std::string_view weight = font.bold ? " font-weight=\"700\"" : "";
   const std::string_view style = font.italic ? " font-style=\"italic\"" : "";
   const std::string_view decoration = font.underline && font.strikeout ? " text-decoration=\"underline line-through\""

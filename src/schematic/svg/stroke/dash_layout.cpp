@@ -1,6 +1,7 @@
 #include "schematic/svg/stroke/dash_layout.hpp"
 
 #include <cmath>
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::svg {
 
@@ -16,7 +17,7 @@ StrokeResult<void> count_piece(SvgWriterState& state) {
 
 StrokeResult<void> check_dash_budget(SvgWriterState& state, double total_length, const paint_ir::Stroke& stroke) {
   auto pattern = scaled_dash_pattern(stroke);
-  if (!pattern) return std::unexpected(pattern.error());
+  if (!pattern) return platform::forward_error(pattern);
   if (pattern->entries.empty()) return {};
   if (!std::isfinite(stroke.dash_offset * stroke.realized_width_mil)) {
     return std::unexpected(StrokeErrorKind::DerivedDash);
@@ -38,7 +39,7 @@ StrokeResult<std::vector<StrokePiece>> layout_dash_pieces(SvgWriterState& state,
                                                           const paint_ir::Stroke& stroke) {
   const double total = contour.total();
   auto pattern = scaled_dash_pattern(stroke);
-  if (!pattern) return std::unexpected(pattern.error());
+  if (!pattern) return platform::forward_error(pattern);
   std::vector<StrokePiece> pieces;
   const std::vector<double>& d = pattern->entries;
   if (d.empty()) {

@@ -1,6 +1,7 @@
 #include "schematic/svg/stroke/stroke_contour.hpp"
 
 #include <cmath>
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::svg {
 
@@ -59,12 +60,12 @@ StrokeResult<StrokeContour> polyline_contour(const std::vector<SvgPoint>& points
   for (std::size_t i = 1; i < points.size(); ++i) {
     if (points[i].x == points[i - 1].x && points[i].y == points[i - 1].y) continue;
     auto segment = line_segment(points[i - 1], points[i]);
-    if (!segment) return std::unexpected(segment.error());
+    if (!segment) return platform::forward_error(segment);
     segments.push_back(*segment);
   }
   if (closed && !points.empty() && (points.back().x != points.front().x || points.back().y != points.front().y)) {
     auto segment = line_segment(points.back(), points.front());
-    if (!segment) return std::unexpected(segment.error());
+    if (!segment) return platform::forward_error(segment);
     segments.push_back(*segment);
   }
   return build_stroke_contour(std::move(segments), closed);
@@ -75,7 +76,7 @@ StrokeResult<std::vector<StrokeContour>> convert_figures(const std::vector<std::
   contours.reserve(figures.size());
   for (const auto& figure : figures) {
     auto contour = polyline_contour(figure, true);
-    if (!contour) return std::unexpected(contour.error());
+    if (!contour) return platform::forward_error(contour);
     contours.push_back(std::move(*contour));
   }
   return contours;
@@ -123,9 +124,9 @@ StrokeResult<StrokeSegment> arc_segment(SvgPoint centre, double rx, double ry, d
   arc.start_degree = start_degree;
   arc.sweep_degree = sweep_degree;
   auto start = arc_point(arc, start_degree);
-  if (!start) return std::unexpected(start.error());
+  if (!start) return platform::forward_error(start);
   auto end = arc_point(arc, start_degree + sweep_degree);
-  if (!end) return std::unexpected(end.error());
+  if (!end) return platform::forward_error(end);
   arc.start = *start;
   arc.end = *end;
   const ArcLengthKey key = ArcLengthKey::of(rx, ry, start_degree, sweep_degree);
@@ -133,7 +134,7 @@ StrokeResult<StrokeSegment> arc_segment(SvgPoint centre, double rx, double ry, d
     arc.length = found->second;
   } else {
     auto length = elliptical_arc_length(rx, ry, start_degree, sweep_degree);
-    if (!length) return std::unexpected(length.error());
+    if (!length) return platform::forward_error(length);
     arc.length = *length;
     if (state.arc_lengths.size() < kArcLengthCacheLimit) state.arc_lengths.emplace(key, *length);
   }
@@ -146,7 +147,7 @@ StrokeResult<std::vector<StrokeSegment>> quarter_arc_pieces(SvgPoint centre, dou
   pieces.reserve(4);
   for (const double start : {0.0, 90.0, 180.0, 270.0}) {
     auto arc = arc_segment(centre, rx, ry, start, 90.0, state);
-    if (!arc) return std::unexpected(arc.error());
+    if (!arc) return platform::forward_error(arc);
     pieces.push_back(*arc);
   }
   return pieces;
@@ -161,7 +162,7 @@ StrokeResult<double> arc_parameter_at_fraction(const StrokeSegment& arc, double 
   for (int step = 0; step < 44; ++step) {
     const double m = (lo + hi) / 2;
     auto length = elliptical_arc_length(arc.rx, arc.ry, arc.start_degree, arc.sweep_degree * m);
-    if (!length) return std::unexpected(length.error());
+    if (!length) return platform::forward_error(length);
     if (target > *length) {
       lo = m;
     } else {
@@ -175,10 +176,10 @@ StrokeResult<PointAndTangent> point_at_fraction(const StrokeSegment& segment, do
   PointAndTangent out;
   if (segment.arc) {
     auto t = arc_parameter_at_fraction(segment, fraction);
-    if (!t) return std::unexpected(t.error());
+    if (!t) return platform::forward_error(t);
     const double theta = segment.start_degree + *t * segment.sweep_degree;
     auto point = arc_point(segment, theta);
-    if (!point) return std::unexpected(point.error());
+    if (!point) return platform::forward_error(point);
     out.point = *point;
     const double phi = theta * kDegreesToRadians;
     const double s = segment.sweep_degree > 0 ? 1 : -1;
@@ -220,19 +221,19 @@ StrokeResult<PointAndTangent> point_at_distance(const StrokeContour& contour, do
 
 StrokeResult<std::string> segment_path_text(const StrokeSegment& segment, double f0, double f1, NumberForm form) {
   auto end = point_at_fraction(segment, f1);
-  if (!end) return std::unexpected(end.error());
+  if (!end) return platform::forward_error(end);
   auto end_text = point_text(end->point.x, end->point.y, form);
-  if (!end_text) return std::unexpected(end_text.error());
+  if (!end_text) return platform::forward_error(end_text);
   if (!segment.arc) return "L " + *end_text;
   auto t1 = arc_parameter_at_fraction(segment, f1);
-  if (!t1) return std::unexpected(t1.error());
+  if (!t1) return platform::forward_error(t1);
   auto t0 = arc_parameter_at_fraction(segment, f0);
-  if (!t0) return std::unexpected(t0.error());
+  if (!t0) return platform::forward_error(t0);
   const double delta = segment.sweep_degree * (*t1 - *t0);
   auto rx = stroke_number(segment.rx, form);
-  if (!rx) return std::unexpected(rx.error());
+  if (!rx) return platform::forward_error(rx);
   auto ry = stroke_number(segment.ry, form);
-  if (!ry) return std::unexpected(ry.error());
+  if (!ry) return platform::forward_error(ry);
   std::string out = "A ";
   out.append(rx->view()).append(" ").append(ry->view()).append(" 0 ");
   out.append(std::fabs(delta) > 180 ? "1 " : "0 ").append(delta > 0 ? "1 " : "0 ").append(*end_text);

@@ -1,6 +1,7 @@
 #include "schematic/svg/stroke/stroke_encoding.hpp"
 
 #include <cmath>
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::svg {
 
@@ -69,9 +70,9 @@ StrokeResult<ScaledDashPattern> scaled_dash_pattern(const paint_ir::Stroke& stro
 
 StrokeResult<std::string> point_text(double x, double y, NumberForm form) {
   auto xs = stroke_number(x, form);
-  if (!xs) return std::unexpected(xs.error());
+  if (!xs) return platform::forward_error(xs);
   auto ys = stroke_number(y, form);
-  if (!ys) return std::unexpected(ys.error());
+  if (!ys) return platform::forward_error(ys);
   std::string out;
   out.reserve(xs->view().size() + ys->view().size() + 1);
   out.append(xs->view()).append(",").append(ys->view());
@@ -80,17 +81,17 @@ StrokeResult<std::string> point_text(double x, double y, NumberForm form) {
 
 StrokeResult<std::string> stroke_base_attributes(const paint_ir::Stroke& stroke, std::uint64_t limit) {
   auto colour = split_stroke_colour(stroke.color);
-  if (!colour) return std::unexpected(colour.error());
+  if (!colour) return platform::forward_error(colour);
   std::string out;
   NORVEX_STROKE_TRY(push_stroke_text(out, limit, {" stroke=\"", colour->rgb, "\""}));
   if (colour->opacity < 1) {
     auto opacity = stroke_number(colour->opacity, NumberForm::Shortest);
-    if (!opacity) return std::unexpected(opacity.error());
+    if (!opacity) return platform::forward_error(opacity);
     NORVEX_STROKE_TRY(push_stroke_text(out, limit, {" stroke-opacity=\"", opacity->view(), "\""}));
   }
   if (stroke.transformed_width_mil != 0 || !stroke.minimum_device_width_px || is_dashed(stroke)) {
     auto width = stroke_number(stroke.realized_width_mil, NumberForm::Compact);
-    if (!width) return std::unexpected(width.error());
+    if (!width) return platform::forward_error(width);
     NORVEX_STROKE_TRY(push_stroke_text(out, limit, {" stroke-width=\"", width->view(), "\""}));
   } else {
     NORVEX_STROKE_TRY(push_stroke_text(out, limit, {" class=\"h\""}));
@@ -101,11 +102,11 @@ StrokeResult<std::string> stroke_base_attributes(const paint_ir::Stroke& stroke,
 StrokeResult<std::string> dash_attributes(const paint_ir::Stroke& stroke, NumberForm form, std::uint64_t limit) {
   if (!is_dashed(stroke)) return std::string();
   auto pattern = scaled_dash_pattern(stroke);
-  if (!pattern) return std::unexpected(pattern.error());
+  if (!pattern) return platform::forward_error(pattern);
   std::string list;
   for (std::size_t i = 0; i < pattern->entries.size(); ++i) {
     auto entry = stroke_number(pattern->entries[i], form);
-    if (!entry) return std::unexpected(entry.error());
+    if (!entry) return platform::forward_error(entry);
     if (i > 0) {
       if (list.size() >= limit) return std::unexpected(StrokeErrorKind::AllocationLimit);
       NORVEX_STROKE_TRY(push_stroke_text(list, limit, {" "}));
@@ -115,7 +116,7 @@ StrokeResult<std::string> dash_attributes(const paint_ir::Stroke& stroke, Number
   const double offset = stroke.dash_offset * stroke.realized_width_mil;
   if (!std::isfinite(offset)) return std::unexpected(StrokeErrorKind::DerivedDash);
   auto offset_text = stroke_number(offset, form);
-  if (!offset_text) return std::unexpected(offset_text.error());
+  if (!offset_text) return platform::forward_error(offset_text);
   std::string out;
   NORVEX_STROKE_TRY(push_stroke_text(
       out, limit, {" stroke-dasharray=\"", list, "\" stroke-dashoffset=\"", offset_text->view(), "\""}));
@@ -127,14 +128,14 @@ StrokeResult<std::string> path_stroke_attributes(const paint_ir::Stroke& stroke,
   auto out = stroke_base_attributes(stroke, limit);
   if (!out) return out;
   auto miter = stroke_number(stroke.miter_limit, NumberForm::Shortest);
-  if (!miter) return std::unexpected(miter.error());
+  if (!miter) return platform::forward_error(miter);
   NORVEX_STROKE_TRY(push_stroke_text(*out, limit,
                                      {" stroke-linecap=\"", cap_svg_name(cap), "\" stroke-linejoin=\"",
                                       join_svg_name(stroke.line_join), "\" stroke-miterlimit=\"", miter->view(),
                                       "\""}));
   if (with_dashes && is_dashed(stroke)) {
     auto dashes = dash_attributes(stroke, NumberForm::Shortest, limit);
-    if (!dashes) return std::unexpected(dashes.error());
+    if (!dashes) return platform::forward_error(dashes);
     NORVEX_STROKE_TRY(push_stroke_text(*out, limit, {*dashes}));
   }
   return out;
@@ -155,23 +156,23 @@ StrokeResult<std::string> shape_stroke_attributes(const paint_ir::Stroke& stroke
     if (join != "round") NORVEX_STROKE_TRY(push_stroke_text(*out, limit, {" stroke-linejoin=\"", join, "\""}));
     if (join == "miter" || join == "miter-clip") {
       auto miter = stroke_number(stroke.miter_limit, NumberForm::Shortest);
-      if (!miter) return std::unexpected(miter.error());
+      if (!miter) return platform::forward_error(miter);
       NORVEX_STROKE_TRY(push_stroke_text(*out, limit, {" stroke-miterlimit=\"", miter->view(), "\""}));
     }
   }
   auto dashes = dash_attributes(stroke, NumberForm::Compact, limit);
-  if (!dashes) return std::unexpected(dashes.error());
+  if (!dashes) return platform::forward_error(dashes);
   NORVEX_STROKE_TRY(push_stroke_text(*out, limit, {*dashes}));
   return out;
 }
 
 StrokeResult<std::string> cap_fill_attributes(std::string_view colour, std::uint64_t limit) {
   auto split = split_stroke_colour(colour);
-  if (!split) return std::unexpected(split.error());
+  if (!split) return platform::forward_error(split);
   std::string opacity;
   if (split->opacity < 1) {
     auto text = stroke_number(split->opacity, NumberForm::Shortest);
-    if (!text) return std::unexpected(text.error());
+    if (!text) return platform::forward_error(text);
     opacity.append(" fill-opacity=\"").append(text->view()).append("\"");
   }
   std::string out;

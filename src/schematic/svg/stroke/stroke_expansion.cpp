@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "schematic/svg/stroke/dash_layout.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::svg {
 
@@ -24,9 +25,9 @@ StrokeResult<std::string> contour_path_data(const StrokeContour& contour, std::u
   for (const StrokeSegment& segment : contour.segments) {
     if (segment.start.x == segment.end.x && segment.start.y == segment.end.y) continue;
     auto a = point_text(segment.start.x, segment.start.y, NumberForm::Compact);
-    if (!a) return std::unexpected(a.error());
+    if (!a) return platform::forward_error(a);
     auto b = point_text(segment.end.x, segment.end.y, NumberForm::Compact);
-    if (!b) return std::unexpected(b.error());
+    if (!b) return platform::forward_error(b);
     if (*a == *b) {
       form = NumberForm::Shortest;
       break;
@@ -34,12 +35,12 @@ StrokeResult<std::string> contour_path_data(const StrokeContour& contour, std::u
   }
   const StrokeSegment& first = contour.segments.front();
   auto start = point_text(first.start.x, first.start.y, form);
-  if (!start) return std::unexpected(start.error());
+  if (!start) return platform::forward_error(start);
   std::string data;
   NORVEX_STROKE_TRY(push_stroke_text(data, limit, {"M ", *start}));
   for (const StrokeSegment& segment : contour.segments) {
     auto text = segment_path_text(segment, 0, 1, form);
-    if (!text) return std::unexpected(text.error());
+    if (!text) return platform::forward_error(text);
     NORVEX_STROKE_TRY(push_stroke_text(data, limit, {" ", *text}));
   }
   if (contour.closed) NORVEX_STROKE_TRY(push_stroke_text(data, limit, {" Z"}));
@@ -61,11 +62,11 @@ StrokeResult<std::string> write_native(const std::vector<const StrokeContour*>& 
       std::string points;
       for (std::size_t i = 0; i < contour.segments.size(); ++i) {
         auto text = point_text(contour.segments[i].start.x, contour.segments[i].start.y, NumberForm::Compact);
-        if (!text) return std::unexpected(text.error());
+        if (!text) return platform::forward_error(text);
         NORVEX_STROKE_TRY(push_stroke_text(points, limit, {i > 0 ? " " : "", *text}));
       }
       auto attributes = shape_stroke_attributes(stroke, true, false, limit);
-      if (!attributes) return std::unexpected(attributes.error());
+      if (!attributes) return platform::forward_error(attributes);
       NORVEX_STROKE_TRY(push_stroke_text(element, limit, {"<polygon points=\"", points, "\"", *attributes, extra, "/>"}));
     } else if (!contour.closed && contour.segments.size() == 1 && !contour.segments.front().arc) {
       const StrokeSegment& line = contour.segments.front();
@@ -77,7 +78,7 @@ StrokeResult<std::string> write_native(const std::vector<const StrokeContour*>& 
         if (!*n) return std::unexpected(n->error());
       }
       auto attributes = shape_stroke_attributes(stroke, false, false, limit);
-      if (!attributes) return std::unexpected(attributes.error());
+      if (!attributes) return platform::forward_error(attributes);
       NORVEX_STROKE_TRY(push_stroke_text(element, limit,
                                          {"<line x1=\"", x1->view(), "\" y1=\"", y1->view(), "\" x2=\"", x2->view(),
                                           "\" y2=\"", y2->view(), "\"", *attributes, extra, "/>"}));
@@ -87,11 +88,11 @@ StrokeResult<std::string> write_native(const std::vector<const StrokeContour*>& 
     std::string data;
     for (std::size_t i = 0; i < selected.size(); ++i) {
       auto text = contour_path_data(*selected[i], limit);
-      if (!text) return std::unexpected(text.error());
+      if (!text) return platform::forward_error(text);
       NORVEX_STROKE_TRY(push_stroke_text(data, limit, {i > 0 ? " " : "", *text}));
     }
     auto attributes = path_stroke_attributes(stroke, effective_cap(stroke), true, limit);
-    if (!attributes) return std::unexpected(attributes.error());
+    if (!attributes) return platform::forward_error(attributes);
     NORVEX_STROKE_TRY(push_stroke_text(element, limit, {"<path d=\"", data, "\"", *attributes, extra, "/>"}));
   }
   NORVEX_STROKE_TRY(count_stroke_bytes(state, element.size()));
@@ -108,29 +109,29 @@ StrokeResult<std::string> cap_element(SvgPoint p, SvgPoint direction, LineCap ca
   const SvgPoint a{p.x + nx, p.y + ny};
   const SvgPoint b{p.x - nx, p.y - ny};
   auto fill = cap_fill_attributes(stroke.color, limit);
-  if (!fill) return std::unexpected(fill.error());
+  if (!fill) return platform::forward_error(fill);
   auto text_of = [](SvgPoint q) { return point_text(q.x, q.y, NumberForm::Shortest); };
   auto at = text_of(a);
-  if (!at) return std::unexpected(at.error());
+  if (!at) return platform::forward_error(at);
   auto bt = text_of(b);
-  if (!bt) return std::unexpected(bt.error());
+  if (!bt) return platform::forward_error(bt);
   std::string out;
   if (cap == LineCap::Triangle) {
     auto tip = text_of({p.x + h * direction.x, p.y + h * direction.y});
-    if (!tip) return std::unexpected(tip.error());
+    if (!tip) return platform::forward_error(tip);
     NORVEX_STROKE_TRY(push_stroke_text(out, limit, {"<polygon points=\"", *at, " ", *bt, " ", *tip, "\"", *fill, "/>"}));
   } else if (cap == LineCap::Square) {
     auto bf = text_of({b.x + h * direction.x, b.y + h * direction.y});
-    if (!bf) return std::unexpected(bf.error());
+    if (!bf) return platform::forward_error(bf);
     auto af = text_of({a.x + h * direction.x, a.y + h * direction.y});
-    if (!af) return std::unexpected(af.error());
+    if (!af) return platform::forward_error(af);
     NORVEX_STROKE_TRY(
         push_stroke_text(out, limit, {"<polygon points=\"", *at, " ", *bt, " ", *bf, " ", *af, "\"", *fill, "/>"}));
   } else {
     auto ht = stroke_number(h, NumberForm::Shortest);
-    if (!ht) return std::unexpected(ht.error());
+    if (!ht) return platform::forward_error(ht);
     auto pt = text_of(p);
-    if (!pt) return std::unexpected(pt.error());
+    if (!pt) return platform::forward_error(pt);
     NORVEX_STROKE_TRY(push_stroke_text(out, limit,
                                        {"<path d=\"M ", *at, " A ", ht->view(), " ", ht->view(), " 0 0 1 ", *bt,
                                         " L ", *pt, " Z\"", *fill, "/>"}));
@@ -141,7 +142,7 @@ StrokeResult<std::string> cap_element(SvgPoint p, SvgPoint direction, LineCap ca
 StrokeResult<std::string> piece_body(const StrokeContour& contour, const StrokePiece& piece, SvgPoint start,
                                      const paint_ir::Stroke& stroke, std::uint64_t limit) {
   auto start_text = point_text(start.x, start.y, NumberForm::Shortest);
-  if (!start_text) return std::unexpected(start_text.error());
+  if (!start_text) return platform::forward_error(start_text);
   std::string data;
   NORVEX_STROKE_TRY(push_stroke_text(data, limit, {"M ", *start_text}));
   std::size_t k = 0;
@@ -154,13 +155,13 @@ StrokeResult<std::string> piece_body(const StrokeContour& contour, const StrokeP
     const double hi = std::min(b, piece.end);
     if (hi > lo) {
       auto text = segment_path_text(segment, (lo - a) / segment.length, (hi - a) / segment.length, NumberForm::Shortest);
-      if (!text) return std::unexpected(text.error());
+      if (!text) return platform::forward_error(text);
       NORVEX_STROKE_TRY(push_stroke_text(data, limit, {" ", *text}));
     }
     if (b >= piece.end) break;
   }
   auto attributes = path_stroke_attributes(stroke, LineCap::Flat, false, limit);
-  if (!attributes) return std::unexpected(attributes.error());
+  if (!attributes) return platform::forward_error(attributes);
   std::string out;
   NORVEX_STROKE_TRY(push_stroke_text(out, limit, {"<path d=\"", data, "\" fill=\"none\"", *attributes, "/>"}));
   return out;
@@ -174,7 +175,7 @@ StrokeResult<std::string> write_expanded(const std::vector<const StrokeContour*>
   std::string result;
   for (const StrokeContour* contour : selected) {
     auto pieces = layout_dash_pieces(state, *contour, stroke);
-    if (!pieces) return std::unexpected(pieces.error());
+    if (!pieces) return platform::forward_error(pieces);
     bool has_arc = false;
     for (const StrokeSegment& segment : contour->segments) has_arc = has_arc || segment.arc;
     for (const StrokePiece& piece : *pieces) {
@@ -187,9 +188,9 @@ StrokeResult<std::string> write_expanded(const std::vector<const StrokeContour*>
         ++state.counters.arc_pieces;
       }
       auto from = point_at_distance(*contour, piece.start, true);
-      if (!from) return std::unexpected(from.error());
+      if (!from) return platform::forward_error(from);
       auto to = point_at_distance(*contour, piece.end, false);
-      if (!to) return std::unexpected(to.error());
+      if (!to) return platform::forward_error(to);
       std::string text;
       if (piece.start == piece.end && piece.start_cap == LineCap::Round && piece.end_cap == LineCap::Round) {
         auto cx = stroke_number(from->point.x, NumberForm::Shortest);
@@ -199,19 +200,19 @@ StrokeResult<std::string> write_expanded(const std::vector<const StrokeContour*>
           if (!*n) return std::unexpected(n->error());
         }
         auto fill = cap_fill_attributes(stroke.color, limit);
-        if (!fill) return std::unexpected(fill.error());
+        if (!fill) return platform::forward_error(fill);
         NORVEX_STROKE_TRY(push_stroke_text(
             text, limit, {"<circle cx=\"", cx->view(), "\" cy=\"", cy->view(), "\" r=\"", r->view(), "\"", *fill, "/>"}));
       } else {
         if (piece.end > piece.start) {
           auto body = piece_body(*contour, piece, from->point, stroke, limit);
-          if (!body) return std::unexpected(body.error());
+          if (!body) return platform::forward_error(body);
           NORVEX_STROKE_TRY(push_stroke_text(text, limit, {*body}));
         }
         auto start_cap = cap_element(from->point, {-from->tangent.x, -from->tangent.y}, piece.start_cap, stroke, limit);
-        if (!start_cap) return std::unexpected(start_cap.error());
+        if (!start_cap) return platform::forward_error(start_cap);
         auto end_cap = cap_element(to->point, to->tangent, piece.end_cap, stroke, limit);
-        if (!end_cap) return std::unexpected(end_cap.error());
+        if (!end_cap) return platform::forward_error(end_cap);
         NORVEX_STROKE_TRY(push_stroke_text(text, limit, {*start_cap, *end_cap}));
       }
       NORVEX_STROKE_TRY(count_stroke_bytes(state, text.size()));
@@ -267,9 +268,9 @@ StrokeResult<std::string> write_arc_stroke(SvgPoint centre, const paint_ir::Draw
     return std::unexpected(StrokeErrorKind::DerivedRadius);
   }
   auto segment = arc_segment(centre, rx, ry, arc.start_degree, arc.sweep_degree, state);
-  if (!segment) return std::unexpected(segment.error());
+  if (!segment) return platform::forward_error(segment);
   auto contour = build_stroke_contour({*segment}, false);
-  if (!contour) return std::unexpected(contour.error());
+  if (!contour) return platform::forward_error(contour);
   std::vector<StrokeContour> contours;
   contours.push_back(std::move(*contour));
   return expand_svg_stroke(contours, stroke, extra, state);
@@ -284,9 +285,9 @@ StrokeResult<std::string> write_ellipse_stroke(SvgPoint centre, double width_mil
     return std::unexpected(StrokeErrorKind::DerivedRadius);
   }
   auto arcs = quarter_arc_pieces(centre, rx, ry, state);
-  if (!arcs) return std::unexpected(arcs.error());
+  if (!arcs) return platform::forward_error(arcs);
   auto contour = build_stroke_contour(std::move(*arcs), true);
-  if (!contour) return std::unexpected(contour.error());
+  if (!contour) return platform::forward_error(contour);
   if (rx > 0 && ry > 0 && stroke.realized_width_mil > 0 && !has_zero_dash(stroke) &&
       !(is_dashed(stroke) && stroke.dash_cap == LineCap::Triangle)) {
     NORVEX_STROKE_TRY(check_dash_budget(state, contour->total(), stroke));
@@ -298,7 +299,7 @@ StrokeResult<std::string> write_ellipse_stroke(SvgPoint centre, double width_mil
       if (!*n) return std::unexpected(n->error());
     }
     auto attributes = shape_stroke_attributes(stroke, false, false, state.limit);
-    if (!attributes) return std::unexpected(attributes.error());
+    if (!attributes) return platform::forward_error(attributes);
     std::string element;
     NORVEX_STROKE_TRY(push_stroke_text(element, state.limit,
                                        {"<ellipse cx=\"", cx->view(), "\" cy=\"", cy->view(), "\" rx=\"", rxt->view(),

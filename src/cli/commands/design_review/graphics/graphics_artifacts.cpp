@@ -6,6 +6,7 @@
 #include "cli/commands/design_review/natural_root.hpp"
 #include "core/sha256.hpp"
 #include "design/prepared_graphics/producer.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::design_review::graphics {
 
@@ -25,7 +26,7 @@ ReviewResult<void> check_file_receipt(const FileReceipt& receipt, std::string_vi
 ReviewResult<std::string> read_published_graphics_file(const publication::ReviewOutputRoot& root,
                                                        std::string_view relative, std::uint64_t limit) {
   auto read = publication::read_published_file(root, relative, limit);
-  if (!read) return std::unexpected(std::move(read.error()));
+  if (!read) return platform::forward_error(read);
   if (read->exceeded) return review_failure("Published graphics exceeds the caller byte limit");
   return std::move(read->bytes);
 }
@@ -67,7 +68,7 @@ ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, co
   }
   const auto& page = *prepared;
   if (auto checked = read_checked_paint_bindings(page.paint_ir_json, page.paint_bindings_json, request, limits); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   receipt.files = std::vector<FileReceipt>{receipt_of(page.svg), receipt_of(page.paint_ir_json),
                                            receipt_of(page.paint_bindings_json)};
@@ -77,9 +78,9 @@ ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, co
   for (const auto& [path, bytes] : files) {
     if (bytes->size() > limits.max_output_bytes) return review_failure("Graphics artifact exceeds max_output_bytes");
     if (!destinations.contains(*path)) return review_failure("Review destination is not in the current operation plan");
-    if (auto portable = publication::check_review_output_path(*path); !portable) return std::unexpected(std::move(portable.error()));
+    if (auto portable = publication::check_review_output_path(*path); !portable) return platform::forward_error(portable);
     if (auto written = publication::publish_review_file(root, *path, *bytes); !written) {
-      return std::unexpected(std::move(written.error()));
+      return platform::forward_error(written);
     }
     published.insert(*path);
   }
@@ -97,17 +98,17 @@ ReviewResult<void> check_graphics_receipts(const GraphicsReceipt& receipt, const
   const std::uint64_t limit = std::min(limits.max_input_bytes, limits.max_output_bytes);
   const auto& files = *receipt.files;
   auto paint_ir = read_published_graphics_file(root, request.paint_ir_path, limit);
-  if (!paint_ir) return std::unexpected(std::move(paint_ir.error()));
+  if (!paint_ir) return platform::forward_error(paint_ir);
   if (auto same = check_file_receipt(files[1], *paint_ir); !same) return same;
   if (auto strict = design::project::validate_strict_json(*paint_ir, limits); !strict) {
     return std::unexpected(ReviewError::of(strict.error()));
   }
   auto bindings = read_published_graphics_file(root, request.bindings_path, limit);
-  if (!bindings) return std::unexpected(std::move(bindings.error()));
+  if (!bindings) return platform::forward_error(bindings);
   if (auto same = check_file_receipt(files[2], *bindings); !same) return same;
   if (auto checked = read_checked_paint_bindings(*paint_ir, *bindings, request, limits); !checked) return checked;
   auto svg = read_published_graphics_file(root, request.svg_path, limit);
-  if (!svg) return std::unexpected(std::move(svg.error()));
+  if (!svg) return platform::forward_error(svg);
   return check_file_receipt(files[0], *svg);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::design_review::inventory {
 
@@ -96,7 +97,7 @@ std::set<std::string, std::less<>> board_document_paths(const CompilationDefinit
 
 ReviewResult<std::string> root_source_entry_path(const CompilationC0& compilation, const DefinitionIndex& definitions) {
   auto root = definitions.find(compilation.root_definition_ref);
-  if (!root) return std::unexpected(std::move(root.error()));
+  if (!root) return platform::forward_error(root);
   const auto& source = (*root)->source;
   if (!source) return review_failure("Prepared review root has no source entry path");
   std::string path = std::visit(
@@ -116,7 +117,7 @@ ReviewResult<OccurrenceTotals> expand_review_occurrences(const CompilationC0& co
                                                          const DefinitionIndex& definitions,
                                                          const ContractLimits& limits) {
   auto root = definitions.find(compilation.root_definition_ref);
-  if (!root) return std::unexpected(std::move(root.error()));
+  if (!root) return platform::forward_error(root);
   if (limits.max_hierarchy_paths == 0 || realized_page_count(**root) > limits.max_source_pages) {
     return review_failure(std::string(kExpansionLimit));
   }
@@ -135,7 +136,7 @@ ReviewResult<OccurrenceTotals> expand_review_occurrences(const CompilationC0& co
       if (!instance.definition_ref) continue;
       const std::string_view child_id = *instance.definition_ref;
       if (auto known = memo.find(child_id); known != memo.end()) {
-        if (auto added = add_totals(top.totals, known->second, limits); !added) return std::unexpected(std::move(added.error()));
+        if (auto added = add_totals(top.totals, known->second, limits); !added) return platform::forward_error(added);
         continue;
       }
       if (!on_path.insert(child_id).second) return review_failure("Review hierarchy contains a cycle");
@@ -144,7 +145,7 @@ ReviewResult<OccurrenceTotals> expand_review_occurrences(const CompilationC0& co
         return review_failure("Review hierarchy depth exceeds existing schematic limits");
       }
       auto child = definitions.find(child_id);
-      if (!child) return std::unexpected(std::move(child.error()));
+      if (!child) return platform::forward_error(child);
       if (realized_page_count(**child) > limits.max_source_pages) return review_failure(std::string(kExpansionLimit));
       stack.push_back({*child, 0, {1, realized_page_count(**child)}});
       continue;
@@ -154,7 +155,7 @@ ReviewResult<OccurrenceTotals> expand_review_occurrences(const CompilationC0& co
     on_path.erase(done.definition->id);
     memo.emplace(done.definition->id, done.totals);
     if (stack.empty()) return done.totals;
-    if (auto added = add_totals(stack.back().totals, done.totals, limits); !added) return std::unexpected(std::move(added.error()));
+    if (auto added = add_totals(stack.back().totals, done.totals, limits); !added) return platform::forward_error(added);
   }
 }
 
@@ -176,7 +177,7 @@ ReviewResult<ReviewInventory> plan_review_inventory(const CompilationC0& compila
     return std::unexpected(ReviewError::of(valid.error()));
   }
   auto totals = expand_review_occurrences(compilation, definitions, limits);
-  if (!totals) return std::unexpected(std::move(totals.error()));
+  if (!totals) return platform::forward_error(totals);
 
   std::uint64_t rows = totals->page_outcomes;
   const auto add_rows = [&](std::uint64_t documents, std::uint64_t per_document) -> ReviewResult<void> {
@@ -189,10 +190,10 @@ ReviewResult<ReviewInventory> plan_review_inventory(const CompilationC0& compila
   for (const auto& definition : compilation.definitions) {
     if (definition.system) continue;
     if (auto added = add_rows(definitions.schematic_documents(definition).size(), 2); !added) {
-      return std::unexpected(std::move(added.error()));
+      return platform::forward_error(added);
     }
     if (auto added = add_rows(definitions.board_documents(definition).size(), 3); !added) {
-      return std::unexpected(std::move(added.error()));
+      return platform::forward_error(added);
     }
   }
   if (rows > limits.max_array_elements) return review_failure("Review artifact rows exceed max_array_elements");
@@ -223,7 +224,7 @@ ReviewResult<ReviewInventory> plan_review_inventory(const CompilationC0& compila
     std::size_t next_instance = 0;
   };
   auto root = definitions.find(compilation.root_definition_ref);
-  if (!root) return std::unexpected(std::move(root.error()));
+  if (!root) return platform::forward_error(root);
   std::vector<Step> stack;
   std::vector<std::string> path;
   const auto emit_pages = [&](const CompilationDefinition& definition) {
@@ -245,7 +246,7 @@ ReviewResult<ReviewInventory> plan_review_inventory(const CompilationC0& compila
     const auto& instance = top.definition->instances[top.next_instance++];
     if (!instance.definition_ref) continue;
     auto child = definitions.find(*instance.definition_ref);
-    if (!child) return std::unexpected(std::move(child.error()));
+    if (!child) return platform::forward_error(child);
     path.push_back(instance.id);
     emit_pages(**child);
     stack.push_back({*child});

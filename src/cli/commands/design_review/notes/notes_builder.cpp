@@ -5,6 +5,7 @@
 
 #include "cli/commands/design_review/documents/notes_document.hpp"
 #include "core/unicode_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::design_review::notes {
 
@@ -77,7 +78,7 @@ ReviewResult<std::string> write_notes_document(std::span<const SchematicTextReco
   auto text = docs::write_notes_text(document, limits.max_output_bytes);
   if (!text) return std::unexpected(ReviewError::from_io(std::move(text.error().io)));
   if (auto checked = read_checked_notes(*text, document_path, limits); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   return std::move(*text);
 }

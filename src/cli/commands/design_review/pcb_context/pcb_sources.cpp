@@ -3,6 +3,7 @@
 #include "core/unicode_text.hpp"
 #include "design/project/schematic_contract.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::design_review::pcb_context {
 namespace {
@@ -51,7 +52,7 @@ ContextResult<const PcbSourceOutcome*> find_captured_pcb_source(const CapturedPc
 ContextResult<std::optional<std::string>> pcb_source_missing_reason(const CapturedPcbSources& sources,
                                                                     std::string_view selector) {
   const auto outcome = find_captured_pcb_source(sources, selector);
-  if (!outcome) return std::unexpected(outcome.error());
+  if (!outcome) return platform::forward_error(outcome);
   if (const auto* missing = std::get_if<PcbSourceMissing>(*outcome)) return std::optional<std::string>(missing->reason);
   return std::optional<std::string>();
 }
@@ -59,7 +60,7 @@ ContextResult<std::optional<std::string>> pcb_source_missing_reason(const Captur
 ContextResult<void> check_routing_context_outcome(const CapturedPcbSources& sources, std::string_view selector,
                                                   const documents::ReviewArtifact& artifact) {
   const auto outcome = find_captured_pcb_source(sources, selector);
-  if (!outcome) return std::unexpected(outcome.error());
+  if (!outcome) return platform::forward_error(outcome);
   bool agrees = false;
   if (artifact.kind == documents::ReviewArtifactKind::PcbRulesAndClasses) {
     if (const auto* missing = std::get_if<PcbSourceMissing>(*outcome)) {

@@ -75,7 +75,7 @@ ContextResult<documents::DifferentialPair> pair_row(std::string_view payload, Ro
 ContextResult<std::string> write_pcb_routing_context(const CapturedPcbSources& sources, std::string_view selector,
                                                      const design::project::ContractLimits& limits) {
   const auto outcome = find_captured_pcb_source(sources, selector);
-  if (!outcome) return std::unexpected(outcome.error());
+  if (!outcome) return platform::forward_error(outcome);
   const auto* available = std::get_if<PcbSourceAvailable>(*outcome);
   if (!available) return std::unexpected(ContextError("A missing PCB source cannot produce routing context"));
   const auto board = pcb::parse_pcbdoc(available->board.inventory);
@@ -87,7 +87,7 @@ ContextResult<std::string> write_pcb_routing_context(const CapturedPcbSources& s
   RoutingContextBudget budget(*valid);
   if (selector.empty()) return std::unexpected(ContextError(kExactSource));
   const auto display = pcb_source_display_basename(selector);
-  if (!display) return std::unexpected(display.error());
+  if (!display) return platform::forward_error(display);
   if (*display != *board_name) return std::unexpected(ContextError(kExactSource));
 
   const pcb::PropertySection* nets = board->property_section(pcb::PropertySectionKind::Nets6);

@@ -5,6 +5,7 @@
 
 #include "cli/commands/design_review/pcb_context/pcb_sources.hpp"
 #include "cli/commands/design_review/pcb_context/scope/rule_projection.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::design_review::pcb_context {
 namespace {
@@ -34,7 +35,7 @@ ContextResult<void> read_checked_routing_context(std::string_view text, std::str
     return std::unexpected(ContextError(kHeaderContradicts));
   }
   const auto display = pcb_source_display_basename(selector);
-  if (!display) return std::unexpected(display.error());
+  if (!display) return platform::forward_error(display);
   if (*display != expected_board) return std::unexpected(ContextError(kHeaderContradicts));
 
   const auto& summary = context->summary;

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/staged_publication.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::design_review::publication {
 
@@ -90,7 +91,7 @@ ReviewResult<ReviewOutputRoot> ReviewOutputRoot::prepare(const fs::path& output)
     if (component.empty()) continue;  // the trailing separator of "out/"
     created = false;
     auto next = step_into(*at, component.native(), true, &created);
-    if (!next) return std::unexpected(std::move(next.error()));
+    if (!next) return platform::forward_error(next);
     at = std::move(*next);
   }
   return ReviewOutputRoot(std::move(*at), created);
@@ -117,7 +118,7 @@ ReviewResult<DirectoryHandle> ReviewOutputRoot::folder_of(std::string_view relat
   while (!folders.empty()) {
     const std::size_t slash = folders.find('/');
     auto next = step_into(*at, folders.substr(0, slash), create);
-    if (!next) return std::unexpected(std::move(next.error()));
+    if (!next) return platform::forward_error(next);
     at = std::move(*next);
     folders = slash == std::string_view::npos ? std::string_view() : folders.substr(slash + 1);
   }
@@ -151,7 +152,7 @@ ReviewResult<void> check_published_regular_file(const DirectoryHandle& folder, s
 ReviewResult<void> publish_review_file(const ReviewOutputRoot& root, std::string_view relative, std::string_view content,
                                        const PublicationHooks& hooks) {
   auto folder = root.folder_of(relative, false);
-  if (!folder) return std::unexpected(std::move(folder.error()));
+  if (!folder) return platform::forward_error(folder);
   const std::string_view name = last_segment(relative);
   if (auto owned = check_owned_regular_file(*folder, name); !owned) return owned;
   auto published = platform::publish_staged_at(
@@ -185,9 +186,9 @@ ReviewResult<void> check_destination_in_plan(const ReviewOutputRoot& root, std::
 ReviewResult<platform::LimitedRead> read_published_file(const ReviewOutputRoot& root, std::string_view relative,
                                                         std::uint64_t limit) {
   auto folder = root.folder_of(relative, false);
-  if (!folder) return std::unexpected(std::move(folder.error()));
+  if (!folder) return platform::forward_error(folder);
   const std::string_view name = last_segment(relative);
-  if (auto regular = check_published_regular_file(*folder, name); !regular) return std::unexpected(std::move(regular.error()));
+  if (auto regular = check_published_regular_file(*folder, name); !regular) return platform::forward_error(regular);
   auto read = folder->read_at_most(name, limit);
   if (!read) return std::unexpected(ReviewError::from_io(std::move(read.error())));
   return std::move(*read);

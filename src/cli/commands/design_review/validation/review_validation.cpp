@@ -8,6 +8,7 @@
 #include "cli/commands/design_review/pcb_context/routing_context_check.hpp"
 #include "core/json.hpp"
 #include "core/unicode_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::design_review::validation {
 
@@ -40,7 +41,7 @@ ReviewResult<void> check_incoming_limits(const ContractLimits& limits) {
 ReviewResult<std::string> read_written(const publication::ReviewOutputRoot& root, std::string_view file,
                                        std::uint64_t limit, std::string_view too_long) {
   auto read = publication::read_published_file(root, file, limit);
-  if (!read) return std::unexpected(std::move(read.error()));
+  if (!read) return platform::forward_error(read);
   if (read->exceeded) return review_failure(std::string(too_long));
   return std::move(read->bytes);
 }
@@ -55,21 +56,21 @@ ReviewResult<void> check_artifact_scope(const ReviewArtifact& scope, const Compi
     return review_failure("Review scope references and source paths must be nonempty");
   }
   auto definition = definitions.find(scope.definition_ref);
-  if (!definition) return std::unexpected(std::move(definition.error()));
+  if (!definition) return platform::forward_error(definition);
   if (scope.instance_path) {
     const auto& path = *scope.instance_path;
     if (path.size() > max_hierarchy_levels || std::any_of(path.begin(), path.end(), [](const auto& s) { return s.empty(); })) {
       return review_failure("Review occurrence path is invalid or exceeds existing limits");
     }
     auto current = definitions.find(compilation.root_definition_ref);
-    if (!current) return std::unexpected(std::move(current.error()));
+    if (!current) return platform::forward_error(current);
     for (const auto& step : path) {
       const auto* instance = definitions.find_instance(**current, step);
       if (!instance || !instance->definition_ref) {
         return review_failure("Review occurrence step does not select a child definition");
       }
       current = definitions.find(*instance->definition_ref);
-      if (!current) return std::unexpected(std::move(current.error()));
+      if (!current) return platform::forward_error(current);
     }
     if ((*current)->id != scope.definition_ref) return review_failure("Review occurrence resolves to another definition");
   }
@@ -126,7 +127,7 @@ ReviewResult<void> check_written_review_path(std::string_view relative, const pu
   if (!seen.folded.insert(core::ascii_lower(relative)).second) return review_failure("Review output paths alias one another");
   if (!published.contains(relative)) return review_failure("Review file was not published by this operation");
   auto folder = root.folder_of(relative, false);
-  if (!folder) return std::unexpected(std::move(folder.error()));
+  if (!folder) return platform::forward_error(folder);
   return publication::check_published_regular_file(*folder, publication::last_segment(relative));
 }
 
@@ -198,7 +199,7 @@ ReviewResult<void> validate_review_bundle(const ValidationInputs& in) {
   const CompilationC0& compilation = *in.compilation;
   const inventory::DefinitionIndex definitions(compilation);
   auto entry = inventory::root_source_entry_path(compilation, definitions);
-  if (!entry) return std::unexpected(std::move(entry.error()));
+  if (!entry) return platform::forward_error(entry);
   if (*entry != manifest.input) return review_failure("Review input must equal the prepared natural root's source entry");
 
   const ReviewOperationPlan* plan = in.plan;
@@ -209,7 +210,7 @@ ReviewResult<void> validate_review_bundle(const ValidationInputs& in) {
       return review_failure("Review operation plan belongs to another natural root");
     }
     if (auto expanded = inventory::expand_review_occurrences(compilation, definitions, limits); !expanded) {
-      return std::unexpected(std::move(expanded.error()));
+      return platform::forward_error(expanded);
     }
     if (plan->inventory.rows.size() > limits.max_array_elements) {
       return review_failure("Review operation plan exceeds current artifact row limits");
@@ -228,7 +229,7 @@ ReviewResult<void> validate_review_bundle(const ValidationInputs& in) {
     requests = &plan->inventory;
   } else {
     auto planned = inventory::plan_review_inventory(compilation, definitions, limits);
-    if (!planned) return std::unexpected(std::move(planned.error()));
+    if (!planned) return platform::forward_error(planned);
     derived = std::move(*planned);
     requests = &*derived;
     if (!in.receipts.empty()) return review_failure("Graphics receipts require their trusted operation plan");
@@ -306,7 +307,7 @@ ReviewResult<void> validate_review_bundle(const ValidationInputs& in) {
         if (extra_paths) return review_failure("Only schematic graphics may declare Paint IR/bindings paths");
         if (auto path = check_written_review_path(written.file, in.root, in.published, seen); !path) return path;
         auto bytes = read_written(in.root, written.file, read_limit, "Source artifact exceeds the caller JSON byte limit");
-        if (!bytes) return std::unexpected(std::move(bytes.error()));
+        if (!bytes) return platform::forward_error(bytes);
         if (auto envelope = check_tagged_source_envelope(*bytes, limits); !envelope) return envelope;
         break;
       }
@@ -317,7 +318,7 @@ ReviewResult<void> validate_review_bundle(const ValidationInputs& in) {
         if (written.file != planned->file || extra_paths) return review_failure("Written notes paths differ from their exact document export plan");
         if (auto path = check_written_review_path(written.file, in.root, in.published, seen); !path) return path;
         auto bytes = read_written(in.root, written.file, read_limit, "Notes artifact exceeds the caller JSON byte limit");
-        if (!bytes) return std::unexpected(std::move(bytes.error()));
+        if (!bytes) return platform::forward_error(bytes);
         if (auto checked = notes::read_checked_notes(*bytes, *artifact.document_path, limits); !checked) return checked;
         break;
       }
@@ -328,7 +329,7 @@ ReviewResult<void> validate_review_bundle(const ValidationInputs& in) {
         if (written.file != planned->file || extra_paths) return review_failure("Written PCB context paths differ from the exact document plan");
         if (auto path = check_written_review_path(written.file, in.root, in.published, seen); !path) return path;
         auto bytes = read_written(in.root, written.file, read_limit, "PCB routing context exceeds the caller JSON byte limit");
-        if (!bytes) return std::unexpected(std::move(bytes.error()));
+        if (!bytes) return platform::forward_error(bytes);
         auto board = pcb_context::pcb_source_basename(*artifact.document_path);
         if (!board) return review_failure(std::move(board.error()));
         if (auto checked = pcb_context::read_checked_routing_context(*bytes, *artifact.document_path, *board, limits); !checked) {

@@ -9,6 +9,7 @@
 #include "core/unicode_text.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::inspect {
 
@@ -19,7 +20,7 @@ std::expected<fs::path, std::string> resolve_inspect_project(const std::optional
   auto here = platform::current_directory();
   if (!here) return std::unexpected(here.error().display());
   auto found = discover_project_file(*here);
-  if (!found) return std::unexpected(found.error());
+  if (!found) return platform::forward_error(found);
   const auto shown = path_inside(*found, *here);
   print_error_line("Auto-detected project: " + core::utf8_lossy((shown ? *shown : *found).native()));
   return *found;
@@ -74,7 +75,7 @@ std::expected<ProjectListing, std::string> list_board_projects(const fs::path& p
     return listing;
   }
   if (has_extension_ignore_case(project, "prjmbd")) {
-    if (auto listed = list_system_members(project, listing); !listed) return std::unexpected(listed.error());
+    if (auto listed = list_system_members(project, listing); !listed) return platform::forward_error(listed);
     return listing;
   }
   return std::unexpected(std::string("Project inspection requires a .PrjMbd or .PrjPcb"));
