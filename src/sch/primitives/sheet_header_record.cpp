@@ -130,13 +130,8 @@ RawFields write_parsed_sheet(const SheetRecord& r) {
       out.remove(key);
     }
   }
-  if (changed(r.reference_zones_off)) {
-    if (r.reference_zones_off.value) {
-      out.remove("ReferenceZonesOn");
-    } else {
-      out.set("ReferenceZonesOn", "T");
-    }
-  }
+  // Zones turned off are written as "F": a header without the key is drawn with its zones.
+  if (changed(r.reference_zones_off)) out.set("ReferenceZonesOn", r.reference_zones_off.value ? "F" : "T");
   for (const auto& [key, value] : refs.wholes()) {
     if (changed(value)) write_integer_field(out, key, value, false);
   }
@@ -200,7 +195,7 @@ RawFields write_authored_sheet(const SheetRecord& r) {
   parts("CustomY", r.custom_y);
   flag("UseCustomSheet", r.use_custom_sheet);
   flag("ShowHiddenPins", r.show_hidden_pins);
-  if (!r.reference_zones_off.value) out.set("ReferenceZonesOn", "T");
+  out.set("ReferenceZonesOn", r.reference_zones_off.value ? "F" : "T");
   integer("CustomXZones", r.custom_x_zones);
   integer("CustomYZones", r.custom_y_zones);
   parts("CustomMarginWidth", r.custom_margin_width);

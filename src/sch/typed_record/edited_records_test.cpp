@@ -389,6 +389,42 @@ TEST(EditedSheetHeaders, OnlyChangedSettingsAreWritten) {
   EXPECT_EQ(written(sheet), "failed: Color: value exceeds managed Param provider width");
 }
 
+// A header without ReferenceZonesOn is drawn with its zones, so zones turned off must be written
+// as a key of their own; zones on, and a header nobody edited, keep the text they had.
+TEST(EditedSheetHeaders, ZonesTurnedOffAreWrittenAndReadBackOff) {
+  struct Case {
+    const char* name;
+    std::optional<std::string_view> stored;  // the parsed header, or none for an authored one
+    std::optional<bool> zones_off;           // the edit, or none to write as read
+    std::string_view key;                    // the ReferenceZonesOn text written, empty when absent
+  };
+  const std::vector<Case> cases = {
+      {"authored, zones on", std::nullopt, false, "T"},
+      {"authored, zones off", std::nullopt, true, "F"},
+      {"stored without the key, unedited", "|RECORD=31|CustomX=1000", std::nullopt, ""},
+      {"stored without the key, turned on", "|RECORD=31|CustomX=1000", false, "T"},
+      {"stored on, turned off", "|RECORD=31|ReferenceZonesOn=T|CustomX=1000", true, "F"},
+      {"stored off, turned on", "|RECORD=31|ReferenceZonesOn=F|CustomX=1000", false, "T"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint64_t state = 0;
+    SchRecord sheet = c.stored ? parsed(*c.stored) : SchRecord::make<V::Sheet>(*author_sheet_header_record(state));
+    SheetRecord& r = *sheet.get_if<V::Sheet>();
+    if (c.zones_off) r.reference_zones_off.value = *c.zones_off;
+    const std::string text = written(sheet);
+    const std::size_t at = text.find("|ReferenceZonesOn=");
+    EXPECT_EQ(at == std::string::npos ? std::string_view{} : std::string_view(text).substr(at + 18, 1), c.key) << text;
+    const SchRecord reread = parsed(text);
+    const SheetRecord& back = *reread.get_if<V::Sheet>();
+    EXPECT_EQ(back.reference_zones_off.value, c.zones_off.value_or(true));
+    EXPECT_EQ(back.reference_zones_off.present, !c.key.empty());
+    if (c.stored) {
+      EXPECT_NE(text.find("|CustomX=1000"), std::string::npos) << text;
+    }
+  }
+}
+
 TEST(EditedPorts, HeightsStylesAndFlags) {
   EXPECT_EQ(written(parsed("|RECORD=18|Name=A")), "|RECORD=18|Name=A");
   EXPECT_EQ(written(parsed("|RECORD=18|Name=A|Height=-3")), "|RECORD=18|Name=A|Height=10");

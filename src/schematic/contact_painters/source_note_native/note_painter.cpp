@@ -24,6 +24,8 @@ std::unexpected<SourceRenderError> note_appearance(Slot slot, std::string_view r
 }
 
 constexpr std::int64_t kFold = 1000000;
+// The collapse marker is filled red whatever the note's own colours, as the suite prints it.
+constexpr std::uint32_t kMarkerFill = 0x0000FF;
 
 NativeIntPoint at(std::int64_t x, std::int64_t y) { return {wrap_i32(x), wrap_i32(y)}; }
 
@@ -121,7 +123,7 @@ SourceRenderResult<void> paint_native_note(const SourceDocument& document, Slot 
     return platform::forward_error(drawn);
   }
   if (auto drawn = emit_note_polygon(slot, view, figures.marker, pen,
-                                     NoteColors{native_color_to_rgba_hex(blend_native_color(area, 255, 0.8)),
+                                     NoteColors{native_color_to_rgba_hex(kMarkerFill),
                                                 native_color_to_rgba_hex(blend_native_color(color, 255, 0.2))},
                                      sink);
       !drawn) {
