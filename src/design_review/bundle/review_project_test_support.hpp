@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/testing_frames.hpp"
+#include "core/testing_temp_dir.hpp"
 #include "design/assembly_parts/written_project_test_support.hpp"
 #include "pcb/pcblib/board_fixture_test_support.hpp"
 #include "platform/files.hpp"
