@@ -1,5 +1,5 @@
 #include "design/budget.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 #include "platform/forward_error.hpp"
 
 #include <algorithm>
@@ -355,7 +355,7 @@ void FieldCopier::operator()(std::string& target, std::string_view text, std::st
   if (!made) result_ = std::unexpected(allocation_failed(phase_, resource, text.size()));
 }
 
-void FieldCopier::operator()(SharedText& target, std::string_view text, std::string_view resource) {
+void FieldCopier::operator()(core::SharedText& target, std::string_view text, std::string_view resource) {
   if (!result_) return;
   auto copy = try_copy_string(text, phase_, resource);
   if (!copy) {
@@ -365,7 +365,7 @@ void FieldCopier::operator()(SharedText& target, std::string_view text, std::str
   target = std::move(*copy);
 }
 
-void FieldCopier::operator()(SharedText& target, const SharedText& text) {
+void FieldCopier::operator()(core::SharedText& target, const core::SharedText& text) {
   if (result_) target = text;
 }
 

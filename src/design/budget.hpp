@@ -13,9 +13,11 @@
 #include "design/limits.hpp"
 #include "platform/forward_error.hpp"
 
-namespace norvex::design {
-
+namespace norvex::core {
 class SharedText;
+}  // namespace norvex::core
+
+namespace norvex::design {
 
 // The budgets of the compile. Every stage counts its work and the texts it makes against the
 // ceilings of the design limits, so that a file of any size ends in an ordinary error instead
@@ -246,8 +248,8 @@ class FieldCopier {
  public:
   explicit FieldCopier(std::string_view phase) : phase_(phase) {}
   void operator()(std::string& target, std::string_view text, std::string_view resource);
-  void operator()(SharedText& target, std::string_view text, std::string_view resource);
-  void operator()(SharedText& target, const SharedText& text);
+  void operator()(core::SharedText& target, std::string_view text, std::string_view resource);
+  void operator()(core::SharedText& target, const core::SharedText& text);
   void text(std::string& target, std::string_view source, std::string_view resource) {
     (*this)(target, source, resource);
   }
