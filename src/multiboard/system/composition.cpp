@@ -119,7 +119,7 @@ std::size_t common_prefix_size(std::span<const std::string_view> keys) {
 // prefixes taken after the bytes every key shares, so only ties read the texts; the texts the
 // next entries read are fetched ahead.
 template <class Value, class PrefetchValue, class MakeValue>
-project::SortedKeyMap<Value> fill_in_key_order(std::span<const std::string_view> keys, PrefetchValue prefetch_value,
+core::SortedNameMap<Value> fill_in_key_order(std::span<const std::string_view> keys, PrefetchValue prefetch_value,
                                                MakeValue make_value) {
   struct Entry {
     TextPrefix prefix;
@@ -134,7 +134,7 @@ project::SortedKeyMap<Value> fill_in_key_order(std::span<const std::string_view>
     const int compared = keys[a.row].compare(keys[b.row]);
     return compared < 0 || (compared == 0 && a.row < b.row);
   });
-  std::vector<typename project::SortedKeyMap<Value>::Entry> entries;
+  std::vector<typename core::SortedNameMap<Value>::Entry> entries;
   entries.reserve(order.size());
   constexpr std::size_t kAhead = 8;
   for (std::size_t k = 0; k < order.size(); ++k) {
@@ -146,7 +146,7 @@ project::SortedKeyMap<Value> fill_in_key_order(std::span<const std::string_view>
     if (k + 1 < order.size() && order[k + 1].prefix == order[k].prefix && keys[order[k + 1].row] == key) continue;
     entries.emplace_back(std::string(key), make_value(order[k].row));
   }
-  return project::SortedKeyMap<Value>::from_entries(std::move(entries));
+  return core::SortedNameMap<Value>::from_entries(std::move(entries));
 }
 
 // Texts laid out back to back, each reached by its position.
