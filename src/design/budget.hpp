@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/running_count.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/design_error.hpp"
 #include "design/limits.hpp"
@@ -151,9 +152,10 @@ struct GeneratedTexts {
   // Adds a text of `length` bytes to the total when it passes both ceilings, and says whether it
   // did; a text it refuses is charged nothing.
   bool charge_passing(std::uint64_t length) const {
-    std::uint64_t sum = 0;
-    if (length > string_limit || __builtin_add_overflow(total, length, &sum) || sum > total_limit) return false;
-    total = sum;
+    if (length > string_limit) return false;
+    const core::CountAfter after = core::count_after(total, length, total_limit);
+    if (!after.within()) return false;
+    total = after.total;
     return true;
   }
   // An owned copy; a failed reservation is AllocationFailed {phase, resource, length}.

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/running_count.hpp"
 #include "core/stable_hash.hpp"
 #include "design/allocation_site.hpp"
 #include "design/naming/name_key.hpp"
@@ -25,9 +26,7 @@ std::uint64_t key_hash(std::string_view code, std::string_view identity) {
 
 std::uint64_t saturating_sum(std::initializer_list<std::uint64_t> values) {
   std::uint64_t sum = 0;
-  for (std::uint64_t v : values) {
-    if (__builtin_add_overflow(sum, v, &sum)) return UINT64_MAX;
-  }
+  for (std::uint64_t v : values) sum = core::saturating_add(sum, v);
   return sum;
 }
 

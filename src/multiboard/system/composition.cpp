@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/running_count.hpp"
 #include "multiboard/project/object_id_table.hpp"
 #include "multiboard/project/position_slots.hpp"
 #include "multiboard/project/system_identity.hpp"
@@ -27,9 +28,7 @@ using design::json_output::StructuralNet;
 using project::ChildNetKey;
 using project::ObjectId;
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
+using core::saturating_add;
 
 struct BoardCounts {
   std::uint64_t definitions = 0;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/running_count.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compile_errors/strict_checked_rows.hpp"
 #include "design/compiled_graph/structural/structural_graph_writer.hpp"
@@ -21,9 +22,7 @@ using compile_errors::GraphContractError;
 using json_output::StructuralChildNetMember;
 using json_output::StructuralTerminalMember;
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
+using core::saturating_add;
 
 // Each membership target of a definition with the net it was last met in, by the net's place.
 using TerminalTargets = std::unordered_map<std::string_view, std::size_t, core::StringHash, std::equal_to<>>;
