@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/running_count.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/design_error.hpp"
@@ -282,8 +283,7 @@ class FieldCopier {
 template <class Container>
 DesignResult<void> reserve_items(Container& container, std::uint64_t count, std::string_view phase,
                                  std::string_view resource, std::uint64_t requested) {
-  if (!platform::try_reserve(container, count)) return std::unexpected(allocation_failed(phase, resource, requested));
-  return {};
+  return core::reserve_or(container, count, [&] { return allocation_failed(phase, resource, requested); });
 }
 template <class Container>
 DesignResult<void> reserve_items(Container& container, std::uint64_t count, std::string_view phase,
