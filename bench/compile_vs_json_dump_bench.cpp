@@ -47,6 +47,7 @@
 
 #include "allocation_tracking.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "core/stable_hash.hpp"
 #include "core/stage_probe.hpp"
 #include "generated_project.hpp"
 #include "peak_memory.hpp"
@@ -215,15 +216,13 @@ class StageRecorder final : public norvex::core::StageProbe {
 };
 
 // With NORVEX_BENCH_DIGEST set, each compile prints a digest of its text, so that two builds can
-// be shown to print the same bytes: 64-bit FNV-1a over the text with the project's folder, which
+// be shown to print the same bytes: the stable hash of the text with the project's folder, which
 // the text names and which a generated project has anew in each run, written as "<project>".
 // The digest is taken inside the measured compile, so a run that prints it is not one for figures.
 void print_text_digest(const std::filesystem::path& project_file, std::string_view text) {
   const std::string folder = project_file.parent_path().string();
-  std::uint64_t digest = 14695981039346656037ull;
-  const auto add = [&](std::string_view bytes) {
-    for (const unsigned char c : bytes) digest = (digest ^ c) * 1099511628211ull;
-  };
+  norvex::core::StableHasher digest;
+  const auto add = [&](std::string_view bytes) { digest.add_bytes(bytes); };
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t found = folder.empty() ? std::string_view::npos : text.find(folder, at);
     add(text.substr(at, found == std::string_view::npos ? std::string_view::npos : found - at));
@@ -232,7 +231,7 @@ void print_text_digest(const std::filesystem::path& project_file, std::string_vi
     at = found + folder.size();
   }
   std::fprintf(stderr, "digest of the compile of %s: %zu bytes, %016llx\n", project_file.filename().string().c_str(),
-               text.size(), static_cast<unsigned long long>(digest));
+               text.size(), static_cast<unsigned long long>(digest.value()));
 }
 
 // The compile of the project file to `output`, as `compile -o` writes it: the text written once,

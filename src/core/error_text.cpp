@@ -26,12 +26,19 @@ bool is_printable(UChar32 c) {
   }
 }
 
-}  // namespace
+// The two quoted forms share the walk and the escapes of the quote, the backslash, tab and the
+// line ends; they differ in the quote, in which other characters are escaped and how, and in
+// bytes that are not UTF-8.
+enum class QuotedForm : std::uint8_t { structured, display };
 
-std::string quote_text(std::string_view utf8) {
+std::string quote_in_form(std::string_view utf8, QuotedForm form, ControlEscape controls) {
+  const bool structured = form == QuotedForm::structured;
+  const bool display_double =
+      !structured && utf8.find('\'') != std::string_view::npos && utf8.find('"') == std::string_view::npos;
+  const char quote = structured || display_double ? '"' : '\'';
   std::string out;
   out.reserve(utf8.size() + 2);
-  out.push_back('"');
+  out.push_back(quote);
   const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
   const int32_t length = static_cast<int32_t>(utf8.size());
   int32_t i = 0;
@@ -39,28 +46,53 @@ std::string quote_text(std::string_view utf8) {
     const int32_t start = i;
     UChar32 c;
     U8_NEXT(bytes, i, length, c);
+    const std::string_view character = utf8.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
     if (c < 0) {
-      // Bytes that are not UTF-8 (possible in file-system paths) are shown one by one.
+      // Bytes that are not UTF-8 (possible in file-system paths) are shown one by one in the
+      // structured form.
+      if (!structured) {
+        out.append(character);
+        continue;
+      }
       for (int32_t k = start; k < i; ++k) out += fmt::format("\\x{:02X}", bytes[k]);
       continue;
     }
+    if (c == quote || c == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
     switch (c) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
       case '\t': out += "\\t"; continue;
       case '\r': out += "\\r"; continue;
       case '\n': out += "\\n"; continue;
-      case 0: out += "\\0"; continue;
       default: break;
     }
-    if (!is_printable(c) || u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND)) {
-      out += fmt::format("\\u{{{:x}}}", static_cast<uint32_t>(c));
+    if (structured) {
+      if (c == 0) {
+        out += "\\0";
+      } else if (!is_printable(c) || u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND)) {
+        out += fmt::format("\\u{{{:x}}}", static_cast<uint32_t>(c));
+      } else {
+        out.append(character);
+      }
+    } else if (c < 32 || (c >= 127 && c <= 159)) {
+      out += controls == ControlEscape::hex_byte ? fmt::format("\\x{:02x}", static_cast<unsigned>(c))
+                                                 : fmt::format("\\u{{{:x}}}", static_cast<unsigned>(c));
     } else {
-      out.append(utf8.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+      out.append(character);
     }
   }
-  out.push_back('"');
+  out.push_back(quote);
   return out;
+}
+
+}  // namespace
+
+std::string quote_text(std::string_view utf8) { return quote_in_form(utf8, QuotedForm::structured, {}); }
+
+std::string quote_display_text(std::string_view utf8, ControlEscape controls) {
+  return quote_in_form(utf8, QuotedForm::display, controls);
 }
 
 StructuredForm& StructuredForm::form(std::string_view field, std::string_view structured) {

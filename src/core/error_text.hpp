@@ -20,6 +20,14 @@ namespace norvex::core {
 // characters and combining marks escaped; every other character is kept as it is.
 std::string quote_text(std::string_view utf8);
 
+// The text a diagnostic shows for an offending text value, as a script language prints a
+// string's representation: between apostrophes, or double quotes when the text holds an
+// apostrophe and no double quote; tab, line ends, the backslash and the quote escaped, the other
+// controls (C0 and C1) written \x and two hexadecimal digits, or \u{hex} without leading zeros;
+// bytes that are not UTF-8 kept as they are. The form reaches users, so it is fixed.
+enum class ControlEscape : std::uint8_t { hex_byte, unicode_braces };
+std::string quote_display_text(std::string_view utf8, ControlEscape controls);
+
 class StructuredForm {
  public:
   explicit StructuredForm(std::string_view name) : name_(name) {}

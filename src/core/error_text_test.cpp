@@ -34,6 +34,28 @@ TEST(QuoteText, EscapesWhatCannotBeShownAndKeepsTheRest) {
   }
 }
 
+// The shown form of a text value: the quote chosen by the text, the escapes of each control form,
+// and bytes that are not UTF-8 kept as they are.
+TEST(QuoteDisplayText, ChoosesItsQuoteAndEscapesControls) {
+  struct Case {
+    std::string in;
+    ControlEscape controls;
+    std::string out;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"plain", ControlEscape::hex_byte, "'plain'"},
+           {"it's", ControlEscape::hex_byte, "\"it's\""},
+           {"it's \"x\"", ControlEscape::hex_byte, "'it\\'s \"x\"'"},
+           {"a\\b\tc\rd\ne", ControlEscape::hex_byte, "'a\\\\b\\tc\\rd\\ne'"},
+           {std::string("\0\x1b\x7f", 3), ControlEscape::hex_byte, "'\\x00\\x1b\\x7f'"},
+           {std::string("\0\x1b\xC2\x85", 4), ControlEscape::unicode_braces, "'\\u{0}\\u{1b}\\u{85}'"},
+           {"e\xCC\x81 \xC2\xA0", ControlEscape::hex_byte, "'e\xCC\x81 \xC2\xA0'"},
+           {"bad\xFFz", ControlEscape::hex_byte, "'bad\xFFz'"},
+       }) {
+    EXPECT_EQ(quote_display_text(c.in, c.controls), c.out) << c.in;
+  }
+}
+
 TEST(StructuredForm, BuildsTheThreeShapes) {
   EXPECT_EQ(StructuredForm("InvalidMagic").str(), "InvalidMagic");
   EXPECT_EQ(StructuredForm("TooSmall").number("len", std::uint64_t{100}).str(), "TooSmall { len: 100 }");

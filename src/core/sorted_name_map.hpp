@@ -1,8 +1,10 @@
 #pragma once
 
 // A map from names to values kept in ascending byte order of the names, as every product writes
-// its name-keyed objects. It is built once from its entries (sorted once, never by repeated
-// insertion) and looked up by binary search.
+// its name-keyed objects and as the system records keep hundreds of thousands of pin and net
+// keys: a node map spends an allocation and a tree walk per entry, where this one is built once
+// from its entries (sorted once, never by repeated insertion) and looked up by binary search.
+// Records built by hand set or drop single entries in place.
 
 #include <algorithm>
 #include <cstddef>
@@ -65,14 +67,33 @@ class SortedNameMap {
   const std::vector<Entry>& entries() const { return entries_; }
 
   const Value* find(std::string_view name) const {
-    const auto at = std::lower_bound(entries_.begin(), entries_.end(), name,
-                                     [](const Entry& e, std::string_view n) { return e.first < n; });
+    const auto at = lower_bound(name);
     return at != entries_.end() && at->first == name ? &at->second : nullptr;
+  }
+  bool contains(std::string_view name) const { return find(name) != nullptr; }
+
+  // The value of the name, entered in its place with a default value when absent.
+  Value& operator[](std::string_view name) {
+    const auto at = lower_bound(name);
+    if (at != entries_.end() && at->first == name) return entries_[static_cast<std::size_t>(at - entries_.begin())].second;
+    return entries_.insert(entries_.begin() + (at - entries_.cbegin()), Entry{std::string(name), Value{}})->second;
+  }
+  // How many entries went: 0 or 1.
+  std::size_t erase(std::string_view name) {
+    const auto at = lower_bound(name);
+    if (at == entries_.end() || at->first != name) return 0;
+    entries_.erase(at);
+    return 1;
   }
 
   bool operator==(const SortedNameMap&) const = default;
 
  private:
+  typename std::vector<Entry>::const_iterator lower_bound(std::string_view name) const {
+    return std::lower_bound(entries_.begin(), entries_.end(), name,
+                            [](const Entry& e, std::string_view n) { return std::string_view(e.first) < n; });
+  }
+
   std::vector<Entry> entries_;
 };
 

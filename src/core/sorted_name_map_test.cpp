@@ -27,6 +27,9 @@ TEST(SortedNameMap, HoldsEachNameOnceInByteOrderWithTheValueGivenLast) {
       {"a name twice in a row", {{"a", 1}, {"a", 2}, {"b", 3}}, {{"a", 2}, {"b", 3}}},
       {"a name twice, apart", {{"b", 1}, {"a", 2}, {"b", 3}}, {{"a", 2}, {"b", 3}}},
       {"in order up to a repeat at the end", {{"a", 1}, {"b", 2}, {"b", 4}}, {{"a", 1}, {"b", 4}}},
+      {"prefixes of others and bytes above 0x7f",
+       {{"sys\\2", 1}, {"\xc3\xa9", 2}, {"sys\\10", 3}, {"sys", 4}, {"sys\\2", 5}},
+       {{"sys", 4}, {"sys\\10", 3}, {"sys\\2", 5}, {"\xc3\xa9", 2}}},
   };
   // Past the size sorted in place: forty names given backwards, one of them twice.
   Case many{"many", {}, {}};
@@ -41,8 +44,25 @@ TEST(SortedNameMap, HoldsEachNameOnceInByteOrderWithTheValueGivenLast) {
       ASSERT_NE(map.find(name), nullptr) << c.what;
       EXPECT_EQ(*map.find(name), value) << c.what;
     }
-    EXPECT_EQ(map.find("zz"), nullptr) << c.what;
+    for (const char* absent : {"", "sy", "sys\\1", "sys\\3", "zz", "\xc3", "\xff"}) {
+      EXPECT_FALSE(map.contains(absent)) << c.what << " " << absent;
+    }
   }
+}
+
+// A hand-built record: entries set and dropped one at a time stay in order and equal the map
+// built from the same entries at once.
+TEST(SortedNameMap, SetAndDropInPlaceKeepOrder) {
+  Map map;
+  map["m"] = 1;
+  map["a"] = 2;
+  map["z"] = 3;
+  map["m"] += 10;
+  EXPECT_EQ(map, Map::from_entries({{"a", 2}, {"m", 11}, {"z", 3}}));
+  EXPECT_EQ(map.erase("m"), 1u);
+  EXPECT_EQ(map.erase("m"), 0u);
+  EXPECT_EQ(map.erase("b"), 0u);
+  EXPECT_EQ(map, Map::from_entries({{"z", 3}, {"a", 2}}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "design/design_error.hpp"
 #include "platform/fallible_alloc.hpp"
 
@@ -41,8 +42,7 @@ auto allocating_step(Body&& body, Refused&& refused) -> decltype(body()) {
 template <class Wrap, class Container>
 std::expected<void, Wrap> reserve_items_as(Container& container, std::uint64_t count, std::string_view phase,
                                            std::string_view resource) {
-  if (platform::try_reserve(container, count)) return {};
-  return std::unexpected(Wrap{allocation_failed(phase, resource, count)});
+  return core::reserve_or(container, count, [&] { return Wrap{allocation_failed(phase, resource, count)}; });
 }
 
 // Runs `body(site)` and turns a failed allocation inside it into AllocationFailed with the

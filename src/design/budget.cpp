@@ -1,5 +1,5 @@
 #include "design/budget.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 #include "platform/forward_error.hpp"
 
 #include <algorithm>
@@ -52,10 +52,10 @@ DesignResult<void> charge_tests(std::uint64_t& used, const CountRule& rule, std:
 }
 
 DesignResult<std::uint64_t> total_after(std::uint64_t used, std::uint64_t amount, const CountRule& rule) {
-  std::uint64_t total = 0;
-  if (__builtin_add_overflow(used, amount, &total)) return std::unexpected(count_overflow(rule));
-  if (total > rule.limit) return std::unexpected(limit_exceeded(rule.phase, rule.resource, total, rule.limit));
-  return total;
+  const core::CountAfter after = core::count_after(used, amount, rule.limit);
+  if (after.outcome == core::CountAfter::Outcome::wraps) return std::unexpected(count_overflow(rule));
+  if (!after.within()) return std::unexpected(limit_exceeded(rule.phase, rule.resource, after.total, rule.limit));
+  return after.total;
 }
 
 DesignResult<void> add_to_total(std::uint64_t& used, std::uint64_t amount, const CountRule& rule) {
@@ -77,8 +77,10 @@ namespace {
 // refusal the long way below names. Most texts pass: they take this path alone.
 bool passing_total(std::uint64_t used, std::uint64_t length, std::optional<std::uint64_t> per_text_limit,
                    std::uint64_t limit, std::uint64_t& after) {
-  return (!per_text_limit || length <= *per_text_limit) && !__builtin_add_overflow(used, length, &after) &&
-         after <= limit;
+  if (per_text_limit && length > *per_text_limit) return false;
+  const core::CountAfter total = core::count_after(used, length, limit);
+  after = total.total;
+  return total.within();
 }
 
 // `pieces` joined into a text made at `length` bytes (their summed length) in the result it is
@@ -355,7 +357,7 @@ void FieldCopier::operator()(std::string& target, std::string_view text, std::st
   if (!made) result_ = std::unexpected(allocation_failed(phase_, resource, text.size()));
 }
 
-void FieldCopier::operator()(SharedText& target, std::string_view text, std::string_view resource) {
+void FieldCopier::operator()(core::SharedText& target, std::string_view text, std::string_view resource) {
   if (!result_) return;
   auto copy = try_copy_string(text, phase_, resource);
   if (!copy) {
@@ -365,7 +367,7 @@ void FieldCopier::operator()(SharedText& target, std::string_view text, std::str
   target = std::move(*copy);
 }
 
-void FieldCopier::operator()(SharedText& target, const SharedText& text) {
+void FieldCopier::operator()(core::SharedText& target, const core::SharedText& text) {
   if (result_) target = text;
 }
 

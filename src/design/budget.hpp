@@ -8,14 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
+#include "core/running_count.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/design_error.hpp"
 #include "design/limits.hpp"
 #include "platform/forward_error.hpp"
 
-namespace norvex::design {
-
+namespace norvex::core {
 class SharedText;
+}  // namespace norvex::core
+
+namespace norvex::design {
 
 // The budgets of the compile. Every stage counts its work and the texts it makes against the
 // ceilings of the design limits, so that a file of any size ends in an ordinary error instead
@@ -149,9 +153,10 @@ struct GeneratedTexts {
   // Adds a text of `length` bytes to the total when it passes both ceilings, and says whether it
   // did; a text it refuses is charged nothing.
   bool charge_passing(std::uint64_t length) const {
-    std::uint64_t sum = 0;
-    if (length > string_limit || __builtin_add_overflow(total, length, &sum) || sum > total_limit) return false;
-    total = sum;
+    if (length > string_limit) return false;
+    const core::CountAfter after = core::count_after(total, length, total_limit);
+    if (!after.within()) return false;
+    total = after.total;
     return true;
   }
   // An owned copy; a failed reservation is AllocationFailed {phase, resource, length}.
@@ -246,8 +251,8 @@ class FieldCopier {
  public:
   explicit FieldCopier(std::string_view phase) : phase_(phase) {}
   void operator()(std::string& target, std::string_view text, std::string_view resource);
-  void operator()(SharedText& target, std::string_view text, std::string_view resource);
-  void operator()(SharedText& target, const SharedText& text);
+  void operator()(core::SharedText& target, std::string_view text, std::string_view resource);
+  void operator()(core::SharedText& target, const core::SharedText& text);
   void text(std::string& target, std::string_view source, std::string_view resource) {
     (*this)(target, source, resource);
   }
@@ -278,8 +283,7 @@ class FieldCopier {
 template <class Container>
 DesignResult<void> reserve_items(Container& container, std::uint64_t count, std::string_view phase,
                                  std::string_view resource, std::uint64_t requested) {
-  if (!platform::try_reserve(container, count)) return std::unexpected(allocation_failed(phase, resource, requested));
-  return {};
+  return core::reserve_or(container, count, [&] { return allocation_failed(phase, resource, requested); });
 }
 template <class Container>
 DesignResult<void> reserve_items(Container& container, std::uint64_t count, std::string_view phase,

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "design/allocation_site.hpp"
-#include "design/seeded_hash.hpp"
-#include "design/shared_text.hpp"
+#include "core/seeded_hash.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design {
 namespace {
@@ -363,8 +363,8 @@ TEST(FieldCopier, CopiesTextsAndListsUntilAStepFailsAndKeepsTheFirstFailure) {
 // Into shared texts: a copy of its own, or the copy another row holds; nothing after a failure.
 TEST(FieldCopier, CopiesOrSharesIntoSharedTextsUntilAStepFails) {
   FieldCopier copy("compiled_net_adapter");
-  SharedText id;
-  SharedText same;
+  core::SharedText id;
+  core::SharedText same;
   copy(id, std::string_view("U1:3"), "compiled_terminal_id");
   copy(same, id);
   ASSERT_TRUE(copy.result().has_value());
@@ -372,8 +372,8 @@ TEST(FieldCopier, CopiesOrSharesIntoSharedTextsUntilAStepFails) {
   EXPECT_TRUE(same.shares_copy_with(id));
 
   copy.keep(std::unexpected(allocation_failed("compiled_net_adapter", "compiled_terminal_pin", 1)));
-  SharedText skipped;
-  SharedText skipped_share;
+  core::SharedText skipped;
+  core::SharedText skipped_share;
   copy(skipped, std::string_view("3"), "compiled_terminal_pin");
   copy(skipped_share, id);
   EXPECT_TRUE(skipped.empty());
@@ -383,20 +383,20 @@ TEST(FieldCopier, CopiesOrSharesIntoSharedTextsUntilAStepFails) {
 }
 
 TEST(SeededHash, IsFixedForTheProcessAndTellsTextsApart) {
-  EXPECT_EQ(process_hash_seed(), process_hash_seed());
-  EXPECT_EQ(hash_bytes("NetU1_3"), hash_bytes(std::string("NetU1_3")));
-  EXPECT_NE(hash_bytes("NetU1_3"), hash_bytes("NetU1_4"));
-  EXPECT_NE(hash_bytes(""), hash_bytes(std::string_view("\0", 1)));
-  EXPECT_NE(hash_bytes("abc", 1), hash_bytes("abc", 2));
+  EXPECT_EQ(core::process_hash_seed(), core::process_hash_seed());
+  EXPECT_EQ(core::hash_bytes("NetU1_3"), core::hash_bytes(std::string("NetU1_3")));
+  EXPECT_NE(core::hash_bytes("NetU1_3"), core::hash_bytes("NetU1_4"));
+  EXPECT_NE(core::hash_bytes(""), core::hash_bytes(std::string_view("\0", 1)));
+  EXPECT_NE(core::hash_bytes("abc", 1), core::hash_bytes("abc", 2));
   const std::uint64_t a[] = {1, 2, 3, 4};
   const std::uint64_t b[] = {1, 2, 4, 3};
-  EXPECT_NE(hash_words(a), hash_words(b));
+  EXPECT_NE(core::hash_words(a), core::hash_words(b));
   // A shared text hashes and finds as its text does.
-  const SharedText shared(std::string("NetU1_3"));
-  EXPECT_EQ(StringHash{}(shared), StringHash{}("NetU1_3"));
-  const std::unordered_set<std::string, StringHash, std::equal_to<>> ids{"NetU1_3"};
+  const core::SharedText shared(std::string("NetU1_3"));
+  EXPECT_EQ(core::StringHash{}(shared), core::StringHash{}("NetU1_3"));
+  const std::unordered_set<std::string, core::StringHash, std::equal_to<>> ids{"NetU1_3"};
   EXPECT_TRUE(ids.contains(shared));
-  EXPECT_FALSE(ids.contains(SharedText("NetU1_4")));
+  EXPECT_FALSE(ids.contains(core::SharedText("NetU1_4")));
 }
 
 // Texts are hashed sixteen bytes at a time, their last bytes read in words that may overlap:
@@ -404,12 +404,12 @@ TEST(SeededHash, IsFixedForTheProcessAndTellsTextsApart) {
 TEST(SeededHash, EveryByteAndTheLengthCount) {
   for (std::size_t length = 0; length <= 40; ++length) {
     const std::string text(length, 'a');
-    const std::uint64_t hash = hash_bytes(text, 7);
-    EXPECT_NE(hash, hash_bytes(std::string(length + 1, 'a'), 7)) << length;
+    const std::uint64_t hash = core::hash_bytes(text, 7);
+    EXPECT_NE(hash, core::hash_bytes(std::string(length + 1, 'a'), 7)) << length;
     for (std::size_t at = 0; at < length; ++at) {
       std::string changed = text;
       changed[at] = 'b';
-      ASSERT_NE(hash_bytes(changed, 7), hash) << "byte " << at << " of " << length;
+      ASSERT_NE(core::hash_bytes(changed, 7), hash) << "byte " << at << " of " << length;
     }
   }
 }

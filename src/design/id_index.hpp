@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design {
 
@@ -51,7 +51,7 @@ class FirstIdIndex {
       if (slot.tag == tag && same_id(slot.id, id)) return slot.position;
     }
   }
-  static std::uint64_t hash_of(std::string_view id) { return hash_bytes(id); }
+  static std::uint64_t hash_of(std::string_view id) { return core::hash_bytes(id); }
   bool contains(std::string_view id) const { return find(id).has_value(); }
   std::size_t size() const { return size_; }
   // Enters an id at a position unless it has one already.
@@ -169,7 +169,7 @@ class FirstTextIndex {
   }
 
  private:
-  std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> positions_;
+  std::unordered_map<std::string, std::size_t, core::StringHash, std::equal_to<>> positions_;
 };
 
 // A set of texts that answers whether a text was met before; the texts are its own copies.
@@ -181,7 +181,7 @@ class SeenTexts {
   bool contains(std::string_view text) const { return texts_.find(text) != texts_.end(); }
 
  private:
-  std::unordered_set<std::string, StringHash, std::equal_to<>> texts_;
+  std::unordered_set<std::string, core::StringHash, std::equal_to<>> texts_;
 };
 
 }  // namespace norvex::design

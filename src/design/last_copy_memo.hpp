@@ -16,7 +16,7 @@
 #include <string_view>
 #include <utility>
 
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design {
 
@@ -48,7 +48,7 @@ class LastCopyMemo {
   }
 
   template <class Compute>
-  const Value& of_copy(const SharedText& text, Compute&& compute) {
+  const Value& of_copy(const core::SharedText& text, Compute&& compute) {
     if (!held_copy_ || !text.shares_copy_with(copy_)) {
       value_ = std::forward<Compute>(compute)(text.view());
       copy_ = text;
@@ -61,7 +61,7 @@ class LastCopyMemo {
 
  private:
   std::string_view text_;
-  SharedText copy_;
+  core::SharedText copy_;
   Value value_{};
   bool held_ = false;       // value_ is text_'s
   bool held_copy_ = false;  // value_ is copy_'s

@@ -40,18 +40,18 @@ TEST(LastCopyMemo, AskedBySharedTextsWorksOutEachCopyItHasNotHeld) {
   CountedLength counted;
   const auto length = [&](std::string_view text) { return counted(text); };
   const int& computed = counted.computed;
-  SharedText path(std::string("sheets/one.doc"));
-  const SharedText same_copy = path;
-  const SharedText same_bytes(std::string("sheets/one.doc"));
-  EXPECT_EQ(memo.of_copy(SharedText(), length), 100u);
+  core::SharedText path(std::string("sheets/one.doc"));
+  const core::SharedText same_copy = path;
+  const core::SharedText same_bytes(std::string("sheets/one.doc"));
+  EXPECT_EQ(memo.of_copy(core::SharedText(), length), 100u);
   EXPECT_EQ(memo.of_copy(path, length), 114u);
   EXPECT_EQ(memo.of_copy(same_copy, length), 114u);
   EXPECT_EQ(computed, 2);
   EXPECT_EQ(memo.of_copy(same_bytes, length), 114u);
   EXPECT_EQ(computed, 3);
   // A text made after another let its copy go is a copy the memo has not held.
-  path = SharedText();
-  EXPECT_EQ(memo.of_copy(SharedText(std::string("sheets/two.doc")), length), 114u);
+  path = core::SharedText();
+  EXPECT_EQ(memo.of_copy(core::SharedText(std::string("sheets/two.doc")), length), 114u);
   EXPECT_EQ(computed, 4);
   // A view asked after shared texts is worked out too, even of the bytes last held.
   EXPECT_EQ(memo.of(same_bytes.view(), length), 114u);

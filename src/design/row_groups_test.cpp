@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design {
 namespace {
@@ -19,7 +19,7 @@ TEST(RowGroups, GroupEachKeysRowsInRowOrder) {
   const std::vector<std::optional<std::string_view>> keys = {"a", "b", std::nullopt, "a", "c", "b", "a"};
   const auto key_at = [&](std::size_t row) { return keys[row]; };
   const std::function<std::uint64_t(std::string_view)> hashes[] = {
-      StringHash{}, [](std::string_view) -> std::uint64_t { return 7; }};
+      core::StringHash{}, [](std::string_view) -> std::uint64_t { return 7; }};
   for (const auto& hash : hashes) {
     RowGroups<std::string_view> groups;
     groups.build(keys.size(), key_at, hash, std::equal_to<>{});
@@ -33,8 +33,8 @@ TEST(RowGroups, GroupEachKeysRowsInRowOrder) {
     }
   }
   RowGroups<std::string_view> none;
-  none.build(0, key_at, StringHash{}, std::equal_to<>{});
-  EXPECT_TRUE(none.find("a", StringHash{}, std::equal_to<>{}).empty());
+  none.build(0, key_at, core::StringHash{}, std::equal_to<>{});
+  EXPECT_TRUE(none.find("a", core::StringHash{}, std::equal_to<>{}).empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/checked_reserve.hpp"
 #include "core/compound_file_error.hpp"
 #include "core/json_syntax_error.hpp"
 #include "platform/os_error.hpp"
@@ -143,5 +144,14 @@ SchError invalid_value_error(std::string_view operation, std::string_view field,
 SchError malformed_record_error(std::string_view stream, std::uint64_t record_index, std::string_view reason);
 SchError invariant_error(std::string_view operation, std::string_view reason);
 SchError limit_exceeded_error(std::string_view resource, std::uint64_t actual, std::uint64_t limit);
+
+// Room for `count` elements, or LimitExceeded {resource, actual: count, limit: the most the
+// container can hold} when memory is refused: the reader's errors name a refused reservation as
+// a resource it could not have.
+template <class Container>
+SchResult<void> reserve_items(Container& container, std::uint64_t count, std::string_view resource) {
+  return core::reserve_or(container, count,
+                          [&] { return limit_exceeded_error(resource, count, container.max_size()); });
+}
 
 }  // namespace norvex::sch

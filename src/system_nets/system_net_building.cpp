@@ -148,7 +148,7 @@ std::expected<IntermediaryPinSet, std::string> collect_intermediary_pins(const P
     if (!std::holds_alternative<jo::NotApplicable>(source_pin.child_binding) || exact == nullptr) continue;
     // The endpoint is known (looked up above), so its system net is the composition's entry.
     const auto net = system.composition.pin_nets.find(key);
-    if (net == system.composition.pin_nets.end() || net->second != exact->net_ref) continue;
+    if (net == nullptr || *net != exact->net_ref) continue;
     set.insert(std::move(key));
   }
   return set;

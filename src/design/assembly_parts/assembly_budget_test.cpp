@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
@@ -76,28 +76,28 @@ TEST(AssemblyBudget, SharedTextsAreChargedAsCopiesWhetherTheTableHoldsThemOrNot)
   StringBudget budget;
   budget.limits.generated_string_bytes = 8;
   budget.limits.total_generated_string_bytes = 20;
-  SharedTextTable table;
+  core::SharedTextTable table;
   public_rows::BudgetTexts texts{budget};
-  SharedText met("abcdef");
-  const SharedText held = table.adopt(met);
+  core::SharedText met("abcdef");
+  const core::SharedText held = table.adopt(met);
   ASSERT_TRUE(held.shares_copy_with(met));
   struct Case {
     const char* name;
-    SharedText text;
+    core::SharedText text;
     bool given;
     const char* field_after;
     std::uint64_t total_after;
   };
   for (Case& c : std::vector<Case>{{"held, kept", held, false, "abcdef", 6},
                                    {"held, given up", held, true, "abcdef", 12},
-                                   {"equal copy made apart", SharedText("abcdef"), true, "abcdef", 18},
-                                   {"empty", SharedText(), true, "", 18}}) {
-    SharedText field;
+                                   {"equal copy made apart", core::SharedText("abcdef"), true, "abcdef", 18},
+                                   {"empty", core::SharedText(), true, "", 18}}) {
+    core::SharedText field;
     if (c.given) {
       texts.share(field, c.text, "field", table);
       EXPECT_TRUE(c.text.empty()) << c.name;
     } else {
-      const SharedText& kept = c.text;
+      const core::SharedText& kept = c.text;
       texts.share(field, kept, "field", table);
       EXPECT_TRUE(kept.shares_copy_with(held)) << c.name;
     }
@@ -107,15 +107,15 @@ TEST(AssemblyBudget, SharedTextsAreChargedAsCopiesWhetherTheTableHoldsThemOrNot)
     EXPECT_EQ(budget.total_generated_string_bytes_used, c.total_after) << c.name;
   }
   // The total would pass its ceiling: refused as the copy would be, the field and text untouched.
-  SharedText field("before");
-  SharedText refused = held;
+  core::SharedText field("before");
+  core::SharedText refused = held;
   texts.share(field, refused, "field", table);
   ASSERT_FALSE(texts.result);
   EXPECT_EQ(texts.result.error().structured(),
             limit_exceeded("compiler_assembly", "total_generated_string_bytes", 24, 20).structured());
   EXPECT_EQ(field, "before");
   EXPECT_TRUE(refused.shares_copy_with(held));
-  SharedText later;
+  core::SharedText later;
   texts.share(later, refused, "field", table);
   EXPECT_TRUE(later.empty());
   EXPECT_TRUE(refused.shares_copy_with(held));

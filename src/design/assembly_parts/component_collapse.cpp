@@ -13,7 +13,7 @@
 #include "design/components_parts/group_parameters.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
@@ -70,7 +70,7 @@ DesignResult<std::vector<ComponentGroup>> group_component_parts(const std::vecto
   if (auto reserved = reserve_items(groups, bodies.size(), kComponentsPhase, "component_groups"); !reserved) {
     return platform::forward_error(reserved);
   }
-  std::unordered_map<std::string, std::vector<std::size_t>, StringHash, std::equal_to<>> candidates;
+  std::unordered_map<std::string, std::vector<std::size_t>, core::StringHash, std::equal_to<>> candidates;
   if (auto reserved = reserve_items(candidates, bodies.size(), kComponentsPhase, "component_group_index"); !reserved) {
     return platform::forward_error(reserved);
   }
@@ -269,7 +269,7 @@ DesignResult<ComponentParameters> dedupe_component_directives(ComponentParameter
     return platform::forward_error(reserved);
   }
   // Most lists hold no directive: the index gets its room at the first one, before any key.
-  std::unordered_set<std::string, StringHash, std::equal_to<>> seen;
+  std::unordered_set<std::string, core::StringHash, std::equal_to<>> seen;
   bool indexed = false;
   for (auto& parameter : parameters) {
     if (is_directive_parameter_name(parameter.first)) {

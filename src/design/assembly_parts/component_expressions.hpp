@@ -15,7 +15,7 @@
 #include "design/design_error.hpp"
 #include "design/netlist/support/component_formula.hpp"
 #include "design/project/design_limits.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::assembly_parts {
 

@@ -33,7 +33,7 @@ Match unused_candidates(const std::vector<std::size_t>* candidates, const Annota
 }
 
 const std::vector<std::size_t>* keyed_rows(
-    const std::unordered_map<std::string, std::vector<std::size_t>, StringHash, std::equal_to<>>& map,
+    const std::unordered_map<std::string, std::vector<std::size_t>, core::StringHash, std::equal_to<>>& map,
     std::string_view key) {
   const auto found = map.find(key);
   return found == map.end() ? nullptr : &found->second;

@@ -14,7 +14,7 @@
 #include "design/design_error.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/project/design_limits.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -33,13 +33,13 @@ DesignResult<std::string> make_annotation_path_key(std::string_view path, std::u
 struct AnnotationPathIndex {
   const std::vector<annotation::AnnotationDesignatorRecord>* records = nullptr;
   std::vector<std::string> keys;  // one per record
-  std::unordered_map<std::string, std::vector<std::size_t>, StringHash, std::equal_to<>> by_key;
-  std::unordered_map<std::string, std::vector<std::size_t>, StringHash, std::equal_to<>> by_tail;
+  std::unordered_map<std::string, std::vector<std::size_t>, core::StringHash, std::equal_to<>> by_key;
+  std::unordered_map<std::string, std::vector<std::size_t>, core::StringHash, std::equal_to<>> by_tail;
 };
 DesignResult<AnnotationPathIndex> index_annotation_paths(const std::vector<annotation::AnnotationDesignatorRecord>& records,
                                                          const project::DesignLimits& limits);
 
-using ComponentPathIndex = std::unordered_set<std::string, StringHash, std::equal_to<>>;
+using ComponentPathIndex = std::unordered_set<std::string, core::StringHash, std::equal_to<>>;
 
 struct ProjectedComponentPart {
   std::uint64_t component = 0;  // its place among the document's components

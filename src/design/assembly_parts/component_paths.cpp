@@ -21,7 +21,7 @@ using components_parts::ComponentPathsResult;
 
 constexpr std::string_view kPathsPhase = "compiler_assembly";
 
-using FirstByText = std::unordered_map<std::string_view, std::size_t, StringHash, std::equal_to<>>;
+using FirstByText = std::unordered_map<std::string_view, std::size_t, core::StringHash, std::equal_to<>>;
 
 // The first row of each text: the hierarchy walks look documents and symbols up by identity
 // instead of walking every row at every step.
@@ -62,7 +62,7 @@ DesignResult<ComponentParameters> hierarchy_parameters(const ComponentPathsInput
                                                        const physical_hierarchy::PhysicalDocument& document) {
   ComponentParameters list;
   if (!document.parent_id) return list;
-  std::unordered_set<std::string, StringHash, std::equal_to<>> keys;
+  std::unordered_set<std::string, core::StringHash, std::equal_to<>> keys;
   const auto add = [&](std::string_view name, std::string_view value, bool front) -> DesignResult<void> {
     auto key = naming::make_name_key(name, input.limits.generated_string_bytes, "component_hierarchy_parameter_key");
     if (!key) return platform::forward_error(key);
@@ -218,8 +218,8 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
                                           annotations ? &*annotations : nullptr, used, path_index, input.limits});
     if (!parts) return platform::forward_error(parts);
     const std::string& logical_id = input.logical.documents.at(l).logical_document_id;
-    const SharedText document_text(document.id);
-    const SharedText logical_text(logical_id);
+    const core::SharedText document_text(document.id);
+    const core::SharedText logical_text(logical_id);
     for (ProjectedComponentPart& part : *parts) {
       const local_scalar::LocalComponent& component = sheet.local_scalar_source.components.at(part.component);
       auto key = naming::make_name_key(component.designator, input.limits.generated_string_bytes,

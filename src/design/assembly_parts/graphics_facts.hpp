@@ -10,7 +10,7 @@
 #include "design/design_error.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -22,7 +22,7 @@ struct PreparedPageGraphics {
   bool document_mark = false;
   bool operator==(const PreparedPageGraphics&) const = default;
 };
-using PreparedPageGraphicsMap = std::unordered_map<std::string, PreparedPageGraphics, StringHash, std::equal_to<>>;
+using PreparedPageGraphicsMap = std::unordered_map<std::string, PreparedPageGraphics, core::StringHash, std::equal_to<>>;
 
 // One entry per physical occurrence, under the identity of its physical document.
 DesignResult<PreparedPageGraphicsMap> collect_physical_graphics_facts(

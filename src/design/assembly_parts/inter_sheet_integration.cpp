@@ -89,9 +89,9 @@ DesignResult<std::vector<LinkOrderRow>> link_order_rows(const InterSheetIntegrat
   RunningCount associations{{kIntegrationPhase, "inter_sheet_entry_order_associations",
                              "inter_sheet_entry_order_associations", limits.total_cross_references}};
   const auto& documents = input.physical.rows.documents;
-  std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>> child_order;
+  std::unordered_map<std::string_view, std::uint64_t, core::StringHash, std::equal_to<>> child_order;
   for (std::uint64_t i = 0; i < documents.size(); ++i) child_order.try_emplace(documents[i].id, i);
-  std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>> logical_order;
+  std::unordered_map<std::string_view, std::uint64_t, core::StringHash, std::equal_to<>> logical_order;
   for (std::uint64_t i = 0; i < input.logical.documents.size(); ++i) {
     logical_order.try_emplace(input.logical.documents[i].logical_document_id, i);
   }
@@ -116,7 +116,7 @@ DesignResult<std::vector<LinkOrderRow>> link_order_rows(const InterSheetIntegrat
     }
   }
   // The physical sheet symbol that places each document, the first one for a document.
-  std::unordered_map<std::string_view, const physical_hierarchy::PhysicalSheetSymbol*, StringHash, std::equal_to<>>
+  std::unordered_map<std::string_view, const physical_hierarchy::PhysicalSheetSymbol*, core::StringHash, std::equal_to<>>
       symbol_order;
   for (const auto& symbol : input.physical.rows.sheet_symbols) {
     symbol_order.try_emplace(symbol.child_physical_document_id, &symbol);

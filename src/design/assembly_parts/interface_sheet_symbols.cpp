@@ -6,7 +6,7 @@
 
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
@@ -25,7 +25,7 @@ DesignResult<inter_sheet_scalar::validation::InterfaceValidationInput> collect_i
   namespace validation = inter_sheet_scalar::validation;
   validation::InterfaceValidationInput input;
   const std::size_t paired = std::min(hierarchy.documents.size(), sources.size());
-  std::unordered_map<std::string_view, std::size_t, StringHash, std::equal_to<>> owner_of;
+  std::unordered_map<std::string_view, std::size_t, core::StringHash, std::equal_to<>> owner_of;
   auto collected = allocating_step(
       [&]() -> DesignResult<void> {
         input.documents.reserve(paired);

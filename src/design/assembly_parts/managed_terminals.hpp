@@ -7,11 +7,11 @@
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/components_parts/pin_designators.hpp"
 #include "design/design_error.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::assembly_parts {
 
-using TerminalIdSet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
+using TerminalIdSet = std::unordered_set<std::string, core::StringHash, std::equal_to<>>;
 
 // The duplicate pins that the body evidence dropped leave the compiled nets: the terminals of
 // their records go (a net's single-pin mark follows what remains), their pin items move to the

@@ -10,7 +10,7 @@
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/source/source_fields.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "sch/components/sheet_entry_record.hpp"
 #include "sch/components/sheet_symbol_record.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -23,8 +23,8 @@ constexpr std::string_view kParentPhase = "compiler_assembly";
 
 using compiled_net::CompiledEndpoint;
 using compiled_net::CompiledNet;
-using IdMap = std::unordered_map<std::string_view, std::size_t, StringHash, std::equal_to<>>;
-using ListMap = std::unordered_map<std::string_view, std::vector<std::size_t>, StringHash, std::equal_to<>>;
+using IdMap = std::unordered_map<std::string_view, std::size_t, core::StringHash, std::equal_to<>>;
+using ListMap = std::unordered_map<std::string_view, std::vector<std::size_t>, core::StringHash, std::equal_to<>>;
 
 DesignError reference_overflow() {
   return invariant_failed(kParentPhase, "parent interface reference count overflow");
@@ -36,7 +36,7 @@ struct OccurrenceKey {
   std::string_view occurrence;
   bool operator==(const OccurrenceKey&) const = default;
 };
-using OccurrenceKeyHash = TextMembersHash<&OccurrenceKey::symbol, &OccurrenceKey::child, &OccurrenceKey::occurrence>;
+using OccurrenceKeyHash = core::TextMembersHash<&OccurrenceKey::symbol, &OccurrenceKey::child, &OccurrenceKey::occurrence>;
 
 // The lists the stage looks things up in, each built once: documents and nets by identity,
 // the nets of each single physical document, the link rows by parent net, the harness

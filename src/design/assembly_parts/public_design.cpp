@@ -13,7 +13,7 @@
 #include "design/components_parts/alpha_numeric_sort.hpp"
 #include "design/fallible_sort.hpp"
 #include "design/move_to_positions.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -37,7 +37,7 @@ DesignResult<std::optional<std::int64_t>> signed_optional(const std::optional<st
   return std::optional<std::int64_t>(*number);
 }
 
-using PositionsByText = std::unordered_map<std::string_view, std::vector<std::size_t>, StringHash, std::equal_to<>>;
+using PositionsByText = std::unordered_map<std::string_view, std::vector<std::size_t>, core::StringHash, std::equal_to<>>;
 
 // The sheet-entry items of one document by their parent reference, each list in item order.
 DesignResult<PositionsByText> entries_by_parent(const std::vector<local_aggregate::AggregateItem>& items) {
@@ -130,7 +130,7 @@ DesignResult<std::vector<compiled_design::CompiledSheetSymbolRow>> build_public_
   }
   // Documents by id (the first of an id wins), placements by logical symbol and entries by
   // parent per document, each built once instead of a walk per symbol.
-  std::unordered_map<std::string_view, std::size_t, StringHash, std::equal_to<>> documents;
+  std::unordered_map<std::string_view, std::size_t, core::StringHash, std::equal_to<>> documents;
   PositionsByText placements;
   if (!platform::try_allocating([&] {
     for (std::size_t i = 0; i < logical.documents.size(); ++i) {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "design/budget.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::string_view kSheetEntryPhase = "compiler_assembly";
 
-using SymbolByText = std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>>;
+using SymbolByText = std::unordered_map<std::string_view, std::uint64_t, core::StringHash, std::equal_to<>>;
 
 }  // namespace
 
@@ -25,7 +25,7 @@ DesignResult<std::vector<flattened::SheetInterfaceEntry>> build_sheet_entry_symb
     const logical_hierarchy::LogicalHierarchy& logical, const std::vector<sources::SheetInput>& sheet_inputs) {
   // Each document's symbols by key and by identity, the first symbol in list order kept for a
   // text, so that an entry finds its symbol in one look-up.
-  std::unordered_map<std::string_view, SymbolByText, StringHash, std::equal_to<>> symbols_of;
+  std::unordered_map<std::string_view, SymbolByText, core::StringHash, std::equal_to<>> symbols_of;
   if (!platform::try_allocating([&] {
     for (std::uint64_t s = 0; s < logical.sheet_symbols.size(); ++s) {
       const logical_hierarchy::LogicalSheetSymbol& symbol = logical.sheet_symbols[s];

@@ -15,7 +15,7 @@
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/id_index.hpp"
 #include "design/last_copy_memo.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 #include "design/json_output/compilation_row_types.hpp"
 
 namespace norvex::design::compilation {
@@ -88,7 +88,7 @@ GraphContractResult<const json_output::CompilationInstance*> find_physical_insta
 // once for its run.
 class PhysicalInstanceMemo {
  public:
-  GraphContractResult<const json_output::CompilationInstance*> find(const IndexedDefinition& d, const SharedText& id) {
+  GraphContractResult<const json_output::CompilationInstance*> find(const IndexedDefinition& d, const core::SharedText& id) {
     const json_output::CompilationInstance* found = instances_.of_copy(id, [&](std::string_view text) {
       const auto instance = find_physical_instance(d, text);
       return instance ? *instance : nullptr;

@@ -144,7 +144,7 @@ TEST(CompilationValidation, CountsEveryPlaceThatHoldsParametersOrAliases) {
 // realization does: rows that follow them and copy those refs name them by one copy, in a run.
 void share_row_copies(CompilationC0& c) {
   auto& d = design_definition(c);
-  d.terminals[0].instance_ref = SharedText(d.instances[0].id);
+  d.terminals[0].instance_ref = core::SharedText(d.instances[0].id);
   realized(c).contacts[0].body_ref = realized(c).bodies[0].id;
 }
 
@@ -476,7 +476,7 @@ TEST(CompilationValidation, ChecksIslandsNamingContactsByTheirOwnCopies) {
     auto& schematic = realized(compilation);
     schematic.local_islands.clear();
     for (std::size_t i = 0; i < c.islands.size(); ++i) {
-      std::vector<SharedText> refs;
+      std::vector<core::SharedText> refs;
       for (std::size_t at : c.islands[i]) refs.push_back(schematic.contacts[at].id);
       const jo::NetBinding binding = i == 0 ? jo::NetBinding(jo::ExactNet{"N1"}) : jo::NetBinding(jo::Unresolved{"open"});
       schematic.local_islands.push_back({"L" + std::to_string(i + 1), "PG1", "", "", {}, std::move(refs), binding});
@@ -514,8 +514,8 @@ TEST(CompilationValidation, ChecksPinsNamingTerminalsByTheirOwnCopies) {
     auto& d = design_definition(compilation);
     d.instances.push_back({"U2", std::nullopt, jo::KnownComponent{}});
     for (const Terminal& t : c.terminals) {
-      std::optional<SharedText> instance;
-      if (t.instance) instance = SharedText(t.instance);
+      std::optional<core::SharedText> instance;
+      if (t.instance) instance = core::SharedText(t.instance);
       std::optional<jo::CompilationPin> pin;
       if (t.instance) pin = jo::CompilationPin{"9", "P", "Passive"};
       d.terminals.push_back({t.id, instance, pin});
@@ -536,7 +536,7 @@ TEST(CompilationValidation, ChecksPinsNamingTerminalsByTheirOwnCopies) {
 TEST(CompilationValidation, RefusesARepeatedDrawnIdBeforeTheChecksAfterIt) {
   using Mutation = std::function<void(CompilationC0&)>;
   const Mutation body_fails = [](auto& c) { realized(c).bodies[0].instance_binding = jo::ExactInstance{"U9"}; };
-  const Mutation first_contact_fails = [](auto& c) { realized(c).contacts[0].body_ref = SharedText("B9"); };
+  const Mutation first_contact_fails = [](auto& c) { realized(c).contacts[0].body_ref = core::SharedText("B9"); };
   const Mutation page_fails = [](auto& c) { realized(c).pages[1].physical_document_key = "PD1"; };
   const Mutation island_repeated = [](auto& c) {
     realized(c).local_islands.push_back({"L1", "PG2", "", "", {}, {}, jo::Unresolved{"open"}});

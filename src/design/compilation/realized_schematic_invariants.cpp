@@ -20,7 +20,7 @@
 #include "design/compiled_view/validation/definition_scopes.hpp"
 #include "design/id_index.hpp"
 #include "design/last_copy_memo.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
@@ -64,12 +64,12 @@ class SeenRowTexts {
 
 // No text empty and none repeated. Most lists are short, and are compared pair by pair rather
 // than through an index.
-bool distinct_nonempty(const std::vector<SharedText>& texts) {
+bool distinct_nonempty(const std::vector<core::SharedText>& texts) {
   constexpr std::size_t kCompareLimit = 16;
   if (texts.size() > kCompareLimit) {
     SeenRowTexts seen;
     seen.reserve(texts.size());
-    return std::ranges::all_of(texts, [&](const SharedText& text) { return !text.empty() && seen.insert(text); });
+    return std::ranges::all_of(texts, [&](const core::SharedText& text) { return !text.empty() && seen.insert(text); });
   }
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (texts[i].empty()) return false;
@@ -174,7 +174,7 @@ class RealizedSchematicCheck {
   }
 
   GraphContractResult<void> check_pages() {
-    std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> context_documents;
+    std::unordered_map<std::string_view, std::string_view, core::StringHash, std::equal_to<>> context_documents;
     // Pages whose parent chain is already known to end; a walk that reaches one stops there.
     std::vector<char> ends(schematic_.pages.size(), 0);
     // The walk from page i marks each page it passes with i + 1; page ids are distinct, so a page
@@ -222,7 +222,7 @@ class RealizedSchematicCheck {
     const jo::SchematicPage* page = nullptr;
     std::optional<std::uint32_t> context;  // none when no binding lies on that context
   };
-  GraphContractResult<RowPage> row_page(const SharedText& ref) const {
+  GraphContractResult<RowPage> row_page(const core::SharedText& ref) const {
     if (!row_page_.page || !ref.shares_copy_with(row_page_ref_)) {
       auto p = page(ref);
       if (!p) return platform::forward_error(p);
@@ -294,7 +294,7 @@ class RealizedSchematicCheck {
   // the terminals' own copies of their ids, mostly in the order the terminals lie in, so the
   // terminal after the one found last is tried first by its copy alone: when no two terminals
   // share an id, a terminal holding that copy is the first of that id.
-  GraphContractResult<const jo::CompilationTerminal*> exact_terminal(const SharedText& ref) {
+  GraphContractResult<const jo::CompilationTerminal*> exact_terminal(const core::SharedText& ref) {
     const auto& terminals = d_.definition.terminals;
     if (next_terminal_ < terminals.size() && ref.shares_copy_with(terminals[next_terminal_].id) &&
         d_.rows.terminals.size() == terminals.size()) {
@@ -413,7 +413,7 @@ class RealizedSchematicCheck {
   // contacts' own copies of their ids, mostly in the order the contacts lie in, so the contact
   // after the one found last is tried first by its copy alone; contact ids are distinct by now,
   // so a contact holding that copy is the one of that id.
-  std::optional<std::size_t> contact_at(const SharedText& ref, std::size_t next) const {
+  std::optional<std::size_t> contact_at(const core::SharedText& ref, std::size_t next) const {
     if (next < schematic_.contacts.size() && ref.shares_copy_with(schematic_.contacts[next].id)) return next;
     return contact_ids_.find(ref);
   }
@@ -421,7 +421,7 @@ class RealizedSchematicCheck {
   // No ref empty and none repeated, as distinct_nonempty answers, with the positions of the
   // island's refs given. Refs found are contact ids, which are not empty and are alike exactly
   // when their positions are; a ref that is no contact's id is compared by its text.
-  bool distinct_island_refs(const std::vector<SharedText>& refs, std::span<const std::optional<std::size_t>> at,
+  bool distinct_island_refs(const std::vector<core::SharedText>& refs, std::span<const std::optional<std::size_t>> at,
                             std::uint32_t island) {
     if (std::ranges::any_of(at, [](const auto& position) { return !position; })) return distinct_nonempty(refs);
     for (const auto& position : at) {
@@ -448,7 +448,7 @@ class RealizedSchematicCheck {
       auto p = row_page(island.page_ref);
       if (!p) return platform::forward_error(p);
       at.clear();
-      for (const SharedText& ref : island.contact_refs) {
+      for (const core::SharedText& ref : island.contact_refs) {
         at.push_back(contact_at(ref, next));
         if (at.back()) next = *at.back() + 1;
       }
@@ -537,7 +537,7 @@ class RealizedSchematicCheck {
   const RealizedSourceIndex& sources_;
   // The first positions of the bodies' and contacts' ids, entered as each row is checked.
   FirstIdIndex body_ids_, contact_ids_;
-  mutable SharedText row_page_ref_;
+  mutable core::SharedText row_page_ref_;
   mutable RowPage row_page_;
   // The pins of one body follow one another and name it by one shared copy of its id: it is
   // looked up once for its run.

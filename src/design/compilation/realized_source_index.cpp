@@ -45,7 +45,7 @@ std::uint64_t kind_name_hash(jo::SchematicObjectKind kind) {
   static const auto kHashes = [] {
     std::array<std::uint64_t, std::size_t{std::numeric_limits<Code>::max()} + 1> hashes{};
     for (std::size_t code = 0; code < hashes.size(); ++code) {
-      hashes[code] = hash_bytes(jo::schematic_object_kind_name(static_cast<jo::SchematicObjectKind>(code)));
+      hashes[code] = core::hash_bytes(jo::schematic_object_kind_name(static_cast<jo::SchematicObjectKind>(code)));
     }
     return hashes;
   }();
@@ -56,9 +56,9 @@ std::uint64_t kind_name_hash(jo::SchematicObjectKind kind) {
 template <class Locator>
 std::uint64_t locator_hash(const Locator& locator) {
   std::uint64_t h = kind_name_hash(locator.record_kind);
-  h = mix(h, locator.owner_source_key ? hash_bytes(*locator.owner_source_key) + 1 : 0);
+  h = mix(h, locator.owner_source_key ? core::hash_bytes(*locator.owner_source_key) + 1 : 0);
   if constexpr (requires { locator.unique_id; }) {
-    return mix(h, hash_bytes(locator.unique_id));
+    return mix(h, core::hash_bytes(locator.unique_id));
   } else {
     return mix(h, static_cast<std::uint64_t>(locator.source_ordinal));
   }
@@ -88,7 +88,7 @@ std::uint64_t source_key_hash(const jo::SchematicSourceKey& key, std::uint64_t d
 }
 
 std::size_t SourceKeyHash::operator()(const jo::SchematicSourceKey* key) const {
-  return static_cast<std::size_t>(source_key_hash(*key, hash_bytes(key->document_path)));
+  return static_cast<std::size_t>(source_key_hash(*key, core::hash_bytes(key->document_path)));
 }
 
 bool SourceKeyEqual::operator()(const jo::SchematicSourceKey* a, const jo::SchematicSourceKey* b) const {
@@ -177,7 +177,7 @@ inline std::size_t numbered_claim_hash(const SourceKeyNumbers& key, std::uint32_
   return numbers_hash(key) ^ (std::size_t{context} * 0x165667b19e3779f9ULL);
 }
 
-std::uint64_t context_hash(std::string_view physical_document_key) { return hash_bytes(physical_document_key); }
+std::uint64_t context_hash(std::string_view physical_document_key) { return core::hash_bytes(physical_document_key); }
 
 }  // namespace
 

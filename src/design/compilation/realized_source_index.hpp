@@ -20,9 +20,9 @@
 #include "design/row_groups.hpp"
 #include "design/id_index.hpp"
 #include "design/json_output/compilation_row_types.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "design/last_copy_memo.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::compilation {
 
@@ -47,7 +47,7 @@ std::uint64_t source_key_hash(const json_output::SchematicSourceKey& key, std::u
 class SourceKeyHasher {
  public:
   std::uint64_t operator()(const json_output::SchematicSourceKey& key) {
-    const auto hash_path = [](std::string_view path) { return hash_bytes(path); };
+    const auto hash_path = [](std::string_view path) { return core::hash_bytes(path); };
     return source_key_hash(key, path_hashes_.of_copy(key.document_path, hash_path));
   }
 
@@ -139,7 +139,7 @@ class RealizedSourceIndex {
     std::string_view first;
     bool all_same = true;
   };
-  std::unordered_map<std::string_view, PageDocument, StringHash, std::equal_to<>> page_documents_;
+  std::unordered_map<std::string_view, PageDocument, core::StringHash, std::equal_to<>> page_documents_;
   // The drawn bodies are grouped only when a check first asks for them: most definitions admit
   // every body, and are never asked, so their bodies' keys are not read and hashed for it.
   const json_output::CompilationSchematic* schematic_ = nullptr;

@@ -25,7 +25,7 @@
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_design/native_preparation.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 #include "design/source/loader.hpp"
 #include "design/source/native_loader.hpp"
 #include "design/source/source_records.hpp"
@@ -193,12 +193,12 @@ NativeCompilationResult<void> fill_component_and_terminal_proofs(Prepared& prepa
 template <class Prepared>
 NativeCompilationResult<void> fill_source_rows(Prepared& prepared, NativeCompilationContext& context) {
   // One copy of each loaded path for all the rows under it.
-  SharedTextTable paths;
-  std::map<std::string_view, SharedText> document_paths;
+  core::SharedTextTable paths;
+  std::map<std::string_view, core::SharedText> document_paths;
   for (const auto& row : prepared.compiled_design.logical_documents) {
     if (!document_paths.contains(row.id)) document_paths.emplace(row.id, paths.share(std::string_view(row.source_path)));
   }
-  const auto path_of = [&](std::string_view id) -> const SharedText* {
+  const auto path_of = [&](std::string_view id) -> const core::SharedText* {
     const auto found = document_paths.find(id);
     return found == document_paths.end() ? nullptr : &found->second;
   };
@@ -209,7 +209,7 @@ NativeCompilationResult<void> fill_source_rows(Prepared& prepared, NativeCompila
     return platform::forward_error(reserved);
   }
   for (auto& row : partitions.component_sources) {
-    const SharedText* path = path_of(row.logical_document_id);
+    const core::SharedText* path = path_of(row.logical_document_id);
     if (path == nullptr) return entry_selection_failure("retained component document unavailable");
     context.retained_selectors.push_back({std::move(row.component_key), std::move(row.physical_document_id), *path, row.handle});
   }
@@ -219,7 +219,7 @@ NativeCompilationResult<void> fill_source_rows(Prepared& prepared, NativeCompila
     return platform::forward_error(reserved);
   }
   for (auto& row : partitions.terminal_members) {
-    const SharedText* path = path_of(row.member.logical_document_id);
+    const core::SharedText* path = path_of(row.member.logical_document_id);
     if (path == nullptr) return entry_selection_failure("terminal source document unavailable");
     context.terminal_source_rows.push_back(
         {*path, row.pin_handle, std::move(row.member.component_key), std::move(row.member.pin)});
@@ -234,7 +234,7 @@ NativeCompilationResult<void> fill_source_rows(Prepared& prepared, NativeCompila
     return platform::forward_error(reserved);
   }
   for (const auto& body : evidence->prepared_component_bodies) {
-    const SharedText* path = path_of(body.prepared_logical_key);
+    const core::SharedText* path = path_of(body.prepared_logical_key);
     if (path == nullptr) return entry_selection_failure("retained component body document unavailable");
     // The compile numbers a document's component records from one; the views list them from
     // zero. An unnumbered body (zero) is given no position, so its admission finds no record.
@@ -326,9 +326,9 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
   }
   // The records of one document share one copy of its loaded path, and its selectors one copy of
   // its owner's: a document's owner is looked up once for the run of its records.
-  SharedTextTable owner_paths;
-  SharedText run_loaded_path;
-  SharedText run_owner_path;
+  core::SharedTextTable owner_paths;
+  core::SharedText run_loaded_path;
+  core::SharedText run_owner_path;
   bool in_run = false;
   for (auto& selector : selectors) {
     if (!in_run || !selector.source_key.document_path.shares_copy_with(run_loaded_path)) {
@@ -338,7 +338,7 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
       run_owner_path = owner_paths.share(std::string_view(owner->second));
       in_run = true;
     }
-    SharedText loaded_path = std::move(selector.source_key.document_path);
+    core::SharedText loaded_path = std::move(selector.source_key.document_path);
     selector.source_key.document_path = run_owner_path;
     context.source_selectors.push_back({std::move(loaded_path), selector.handle, std::move(selector.source_key)});
   }

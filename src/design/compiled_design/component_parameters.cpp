@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "platform/fallible_alloc.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::compiled_design {
 
@@ -12,7 +12,7 @@ std::expected<std::vector<ParameterPair>, std::string_view> dedupe_component_par
     std::span<const ComponentParameter> parameters) {
   std::vector<ParameterPair> pairs;
   if (!platform::try_reserve(pairs, parameters.size())) return std::unexpected(kParameterListAllocation);
-  std::unordered_map<std::string_view, std::size_t, StringHash, std::equal_to<>> positions;
+  std::unordered_map<std::string_view, std::size_t, core::StringHash, std::equal_to<>> positions;
   if (!platform::try_allocating([&] {
     positions.reserve(parameters.size());
     for (const ComponentParameter& parameter : parameters) {

@@ -136,7 +136,7 @@ template <class T>
 void bound_value(LengthBound& bound, const T& value) {
   if constexpr (std::is_convertible_v<const T&, std::string_view>) {
     bound.text(std::string_view(value));
-  } else if constexpr (std::is_same_v<T, SharedText>) {
+  } else if constexpr (std::is_same_v<T, core::SharedText>) {
     bound.text(value.view());
   } else if constexpr (std::is_same_v<T, bool>) {
     bound.add(kBoolText);

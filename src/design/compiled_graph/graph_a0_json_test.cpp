@@ -103,7 +103,7 @@ CompiledSchematicGraph escaped_graph() {
   graph.page_occurrences.push_back({worst, worst, worst, worst, worst, std::numeric_limits<std::int64_t>::min(), {}});
   json_output::GraphComponentOccurrence component;
   component.id = worst;
-  component.page_occurrence_ref = SharedText(worst);
+  component.page_occurrence_ref = core::SharedText(worst);
   component.unit = std::numeric_limits<std::int64_t>::min();
   component.body_style = std::numeric_limits<std::int64_t>::min();
   graph.component_occurrences.push_back(component);

@@ -16,7 +16,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "design/compiled_graph/graph_a0_json.hpp"
 #include "design/last_copy_memo.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::compiled_graph {
 
@@ -113,7 +113,7 @@ class Validator {
     }
     return {};
   }
-  static std::uint64_t id_hash(std::string_view id) { return core::spread_hash(hash_bytes(id)); }
+  static std::uint64_t id_hash(std::string_view id) { return core::spread_hash(core::hash_bytes(id)); }
 
   // The row listed with this id, or nothing.
   std::optional<RowEntry> find(std::string_view id) const {
@@ -408,7 +408,7 @@ class Validator {
   }
 
   DesignResult<void> check_bindings() const {
-    using ViewSet = std::unordered_set<std::string_view, StringHash, std::equal_to<>>;
+    using ViewSet = std::unordered_set<std::string_view, core::StringHash, std::equal_to<>>;
     ViewSet bound_parents;
     ViewSet parent_pages;
     if (!try_reserve(bound_parents, g_.hierarchy_terminal_bindings.size())) {
@@ -485,9 +485,9 @@ class Validator {
     // on one page.
     LastCopyMemo<std::uint64_t> page_hashes;
     const auto selector_hash = [&](std::size_t p) {
-      WordHasher hasher;
-      hasher.add(page_hashes.of(links[p].page_occurrence_ref, [](std::string_view page) { return hash_bytes(page); }));
-      hasher.add(hash_bytes(links[p].element_id));
+      core::WordHasher hasher;
+      hasher.add(page_hashes.of(links[p].page_occurrence_ref, [](std::string_view page) { return core::hash_bytes(page); }));
+      hasher.add(core::hash_bytes(links[p].element_id));
       return core::spread_hash(hasher.finish());
     };
     core::PositionSlots selectors;

@@ -38,7 +38,7 @@ constexpr HarnessCandidateResources kAdaptedCandidateTexts{"compiled_harness_can
 
 // A short text of a terminal or endpoint, shared through the compile's table when there is one:
 // the same refusal as a copy of its own.
-void share_text(FieldCopier& copy, SharedTextTable* table, SharedText& out, std::string_view text,
+void share_text(FieldCopier& copy, core::SharedTextTable* table, core::SharedText& out, std::string_view text,
                 std::string_view resource) {
   if (table == nullptr) return copy(out, text, resource);
   if (!copy.result()) return;
@@ -51,8 +51,8 @@ void share_text(FieldCopier& copy, SharedTextTable* table, SharedText& out, std:
 // role and the source sheet of the endpoint made before, or another field of the same
 // endpoint): that field's copy is the one the table holds of the text, taken without looking it
 // up again.
-void share_repeated(FieldCopier& copy, SharedTextTable* table, SharedText& out, std::string_view text,
-                    const SharedText* before, std::string_view resource) {
+void share_repeated(FieldCopier& copy, core::SharedTextTable* table, core::SharedText& out, std::string_view text,
+                    const core::SharedText* before, std::string_view resource) {
   // The texts are short and nearly always equal: compared in place, a word at a time.
   const auto repeats = [&] {
     const std::string_view held = before->view();
@@ -66,7 +66,7 @@ void share_repeated(FieldCopier& copy, SharedTextTable* table, SharedText& out, 
 }
 
 DesignResult<std::vector<CompiledTerminal>> compile_terminals(const LogicalLocalNet& net, std::string_view net_id,
-                                                              SharedTextTable* table, CompiledNetBudget& budget) {
+                                                              core::SharedTextTable* table, CompiledNetBudget& budget) {
   std::vector<CompiledTerminal> terminals;
   if (auto room = reserve_items(terminals, net.terminals.size(), kAdapter, "compiled_terminals"); !room) {
     return platform::forward_error(room);
@@ -100,7 +100,7 @@ DesignResult<std::vector<CompiledTerminal>> compile_terminals(const LogicalLocal
 // endpoints meet one copy of it.
 DesignResult<void> endpoint_parent(CompiledEndpoint& out, const local_scalar::LocalEndpoint& e,
                                    const local_scalar::LocalNetItem& occurrence, std::string_view schematic_id,
-                                   SharedTextTable* table, const CompiledEndpoint* before) {
+                                   core::SharedTextTable* table, const CompiledEndpoint* before) {
   std::string_view source;
   const std::string_view role = e.endpoint_role;
   if (!occurrence.parent_id.empty()) {
@@ -131,7 +131,7 @@ DesignResult<void> endpoint_parent(CompiledEndpoint& out, const local_scalar::Lo
 DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocalNet& net,
                                                               std::span<const CompiledTerminal> terminals,
                                                               std::string_view net_id, std::string_view schematic_id,
-                                                              SharedTextTable* table, CompiledNetBudget& budget) {
+                                                              core::SharedTextTable* table, CompiledNetBudget& budget) {
   std::vector<CompiledEndpoint> endpoints;
   if (auto room = reserve_items(endpoints, net.endpoints.size(), kAdapter, "compiled_endpoints"); !room) {
     return platform::forward_error(room);

@@ -12,7 +12,7 @@
 #include "design/design_error.hpp"
 #include "design/local_scalar/local_net.hpp"
 #include "design/project/design_limits.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::compiled_net {
 
@@ -42,7 +42,7 @@ struct LocalNetAdaptationInput {
   // Where the short texts of the net's terminals and endpoints (roles, designators, pins, pin
   // names, uids, sheets) are shared with every other net of the compile that repeats them;
   // without one each row holds copies of its own.
-  SharedTextTable* shared_texts = nullptr;
+  core::SharedTextTable* shared_texts = nullptr;
   // The local net's naming record when the caller lets it go once the net is adapted: it is
   // taken over rather than copied. Null: copied.
   local_scalar::NetNameSource* spent_name_source = nullptr;

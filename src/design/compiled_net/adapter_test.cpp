@@ -35,7 +35,7 @@ struct Adaptation {
   std::uint64_t ordinal = 3;
   CompiledNetTotals totals;
   project::DesignLimits limits;
-  SharedTextTable* texts = nullptr;
+  core::SharedTextTable* texts = nullptr;
 
   DesignResult<AdaptedNet> run(std::string_view document = "D") const {
     return adapt_logical_compiled_nets(
@@ -202,7 +202,7 @@ TEST(LogicalAdaptation, NetsAdaptedThroughOneTableShareTheTextsTheyRepeat) {
   const auto plain_a = a.run();
   const auto plain_b = b.run();
   ASSERT_TRUE(plain_a.has_value() && plain_b.has_value());
-  SharedTextTable table;
+  core::SharedTextTable table;
   a.texts = &table;
   b.texts = &table;
   const auto shared_a = a.run();

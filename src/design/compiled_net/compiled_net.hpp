@@ -11,7 +11,7 @@
 #include "core/heap_optional.hpp"
 #include "core/special_members.hpp"
 #include "design/local_scalar/local_net.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::compiled_net {
 
@@ -50,12 +50,12 @@ using CandidateCarriedValue = std::array<std::uint64_t, 2>;
 // identifier. Its texts are shared with the items that stand for it and with every copy of the
 // net; the numbers pass through unchanged.
 struct CompiledTerminal {
-  SharedText terminal_id;
-  SharedText terminal_designator;
-  SharedText terminal_pin;
-  SharedText terminal_pin_name;
-  SharedText terminal_component_uid;
-  SharedText terminal_pin_uid;
+  core::SharedText terminal_id;
+  core::SharedText terminal_designator;
+  core::SharedText terminal_pin;
+  core::SharedText terminal_pin_name;
+  core::SharedText terminal_component_uid;
+  core::SharedText terminal_pin_uid;
   std::uint64_t component_key = 0;  // the component's source object id; 0: no component
   std::uint64_t object_key = 0;     // the pin's source object id
   std::int64_t part_index = 0;      // the pin's owner part
@@ -79,18 +79,18 @@ void copy_terminal_values(CompiledTerminal& out, const Terminal& in) {
 // endpoints, so the place, bus member and repeat value are kept packed as the item rows keep
 // theirs: values beside the keys, tags and presence together at the end, zeros when absent.
 struct CompiledEndpoint {
-  SharedText endpoint_id;
-  SharedText endpoint_role;
-  SharedText endpoint_element_id;
-  SharedText endpoint_object_id;
-  SharedText endpoint_name;
-  SharedText endpoint_parent_id;
-  SharedText endpoint_designator;
-  SharedText endpoint_pin;
-  SharedText endpoint_pin_name;
-  SharedText endpoint_source_sheet;
+  core::SharedText endpoint_id;
+  core::SharedText endpoint_role;
+  core::SharedText endpoint_element_id;
+  core::SharedText endpoint_object_id;
+  core::SharedText endpoint_name;
+  core::SharedText endpoint_parent_id;
+  core::SharedText endpoint_designator;
+  core::SharedText endpoint_pin;
+  core::SharedText endpoint_pin_name;
+  core::SharedText endpoint_source_sheet;
   local_scalar::EndpointCarriedValue carried_value{};
-  SharedText endpoint_occurrence_id;
+  core::SharedText endpoint_occurrence_id;
   std::uint64_t object_key = 0;
   std::uint64_t component_key = 0;  // 0: none
   std::uint64_t owner_key = 0;
@@ -148,16 +148,16 @@ void copy_endpoint_values(CompiledEndpoint& out, const CompiledEndpoint& in);
 // their tags and presence beside the flags. An absent place or key holds zeros, so that two rows
 // compare as their optional values do.
 struct CompiledNetItem {
-  SharedText item_id;
-  SharedText item_kind;
-  SharedText item_name;
-  SharedText item_parent_id;
-  SharedText item_element_id;
-  SharedText item_object_id;
-  SharedText item_designator;
-  SharedText item_pin;
-  SharedText item_pin_name;
-  SharedText item_physical_document;
+  core::SharedText item_id;
+  core::SharedText item_kind;
+  core::SharedText item_name;
+  core::SharedText item_parent_id;
+  core::SharedText item_element_id;
+  core::SharedText item_object_id;
+  core::SharedText item_designator;
+  core::SharedText item_pin;
+  core::SharedText item_pin_name;
+  core::SharedText item_physical_document;
 
  private:
   std::int64_t x_value_ = 0;

@@ -187,7 +187,7 @@ class NetCopier {
   DesignError take_error() { return std::move(*error_); }
 
   // A shared text is copied as the holder it is: the gate is asked as for a copy of its bytes.
-  void text(SharedText& out, const SharedText& in, std::string_view resource) {
+  void text(core::SharedText& out, const core::SharedText& in, std::string_view resource) {
     if (failed() || in.empty()) return;
     if (allowed(resource, in.size())) out = in;
   }

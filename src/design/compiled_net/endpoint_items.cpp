@@ -204,7 +204,7 @@ enum class Placement { None, Active, Removed, HarnessEntry };
 DesignResult<CompiledNetItem> endpoint_item(const CompiledEndpoint& e, std::optional<std::string_view> chosen_name,
                                             bool in_harness, bool removed, CompiledNetBudget& budget) {
   // The item shares its endpoint's texts; a harness power object is listed as a power port.
-  static const SharedText kPowerPortKind("power_port");
+  static const core::SharedText kPowerPortKind("power_port");
   CompiledNetItem item = endpoint_net_item(e);
   if (e.endpoint_role == "harness_power") item.item_kind = kPowerPortKind;
   if (chosen_name) {

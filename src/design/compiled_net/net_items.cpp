@@ -31,7 +31,7 @@ std::array<ElementList, 6> element_lists(const LogicalLocalNet& net) {
 DesignResult<void> push_terminal_items(std::span<const CompiledTerminal> terminals,
                                        std::vector<CompiledNetItem>& active_items) {
   // Every terminal's item is of one kind, and shares its terminal's texts.
-  static const SharedText kTerminalKind("terminal");
+  static const core::SharedText kTerminalKind("terminal");
   for (const CompiledTerminal& terminal : terminals) {
     CompiledNetItem item;
     item.item_id = terminal.terminal_id;
@@ -61,8 +61,8 @@ DesignResult<void> push_graphical_artifact_links(std::string_view net_id, const 
   linked.assign(graphical_pairs.size(), 0);
   // The kinds of the lists, each one text for every link of its kind.
   const std::array<ElementList, 6> lists = element_lists(net);
-  static const std::array<SharedText, 6> kKinds = [&] {
-    std::array<SharedText, 6> kinds;
+  static const std::array<core::SharedText, 6> kKinds = [&] {
+    std::array<core::SharedText, 6> kinds;
     for (std::size_t k = 0; k < kinds.size(); ++k) kinds[k] = lists[k].kind;
     return kinds;
   }();

@@ -216,7 +216,7 @@ TEST(CompiledViewAdmission, ReadmissionProvesOnlyTheReplacedTexts) {
     ViewTextChange change(*first);
     CompiledViewC0 changed = first->view;
     auto& source = testing::design_source(changed);
-    const auto replace = [&](SharedText& text) {
+    const auto replace = [&](core::SharedText& text) {
       change.replace(text, c.path);
       text = c.path;
     };
@@ -284,7 +284,7 @@ TEST(CompiledViewAdmission, RenamedDocumentPathsKeepTheAdmissionWhileTheyStayDis
     ASSERT_TRUE(admitted) << admitted.error().message();
 
     ViewTextChange change(*admitted);
-    const auto rename = [&](SharedText& path) {
+    const auto rename = [&](core::SharedText& path) {
       const std::string renamed = path == "a.SchDoc" ? c.a : c.b;
       change.rename_document_path(path, renamed);
       path = renamed;

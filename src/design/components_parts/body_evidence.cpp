@@ -13,7 +13,7 @@
 #include "design/components_parts/managed_pins.hpp"
 #include "design/fallible_sort.hpp"
 #include "design/naming/name_order.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -66,7 +66,7 @@ class SignalBytes {
 DesignResult<void> infer_missing_part_pins(std::vector<ManagedPin>& pins,
                                            std::span<const std::int32_t> seen_parts,
                                            const ComponentPinPart& last, SignalBytes& bytes) {
-  std::unordered_set<std::string_view, StringHash, std::equal_to<>> designators;
+  std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> designators;
   if (!platform::try_allocating([&] {
     for (const ManagedPin& pin : pins) designators.insert(pin.pin_designator);
   })) {
@@ -110,7 +110,7 @@ struct CommonKey {
   std::string_view designator;
   bool operator==(const CommonKey&) const = default;
 };
-using CommonKeyHash = TextMembersHash<&CommonKey::document, &CommonKey::designator>;
+using CommonKeyHash = core::TextMembersHash<&CommonKey::document, &CommonKey::designator>;
 
 // Common pins without a global signal take the one their copies agree on; other pins without
 // one fall back to their local signal.

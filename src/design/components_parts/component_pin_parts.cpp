@@ -187,7 +187,7 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
                                          ? std::string_view(sources.logical_documents[occurrence.logical_document_index].file_name)
                                          : std::string_view();
   // Every look-up of the part is keyed by its document: hashed once.
-  const std::uint64_t document_hash = hash_bytes(occurrence.document);
+  const std::uint64_t document_hash = core::hash_bytes(occurrence.document);
   const auto room_entry = sources.signals.component_physical_room_index.find(occurrence.document, document_hash);
   const std::string_view room =
       room_entry == sources.signals.component_physical_room_index.end() ? std::string_view() : room_entry->second;

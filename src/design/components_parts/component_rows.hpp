@@ -11,8 +11,8 @@
 
 #include "design/sheet_inputs/rows/physical_local_rows.hpp"
 #include "design/design_diagnostic.hpp"
-#include "design/seeded_hash.hpp"
-#include "design/shared_text.hpp"
+#include "core/seeded_hash.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::components_parts {
 
@@ -23,7 +23,7 @@ namespace norvex::design::components_parts {
 // its place among that document's extracted components. Every part of a document, and every copy
 // the collapse and the interfaces make of a part, holds one copy of the document's id.
 struct ComponentSourceRef {
-  SharedText physical_document_id;
+  core::SharedText physical_document_id;
   std::string designator;
   std::uint64_t logical_document_index = 0;
   std::uint64_t component_index = 0;
@@ -104,8 +104,8 @@ struct ComponentCollapse {
 // one occurrence share one copy of each document id.
 struct ComponentOccurrenceRow {
   std::string component_id;
-  SharedText logical_document_id;
-  SharedText physical_document_id;
+  core::SharedText logical_document_id;
+  core::SharedText physical_document_id;
   std::string unique_id;
   std::string source_designator;
   std::string designator;
@@ -126,9 +126,9 @@ struct ComponentPathsResult {
   std::vector<assembly_parts::rows::ComponentBinding> surviving_component_bindings;
   std::vector<CollapsedComponentPinRow> collapsed_component_pin_rows;
   std::vector<PhysicalComponentInterface> physical_component_interfaces;
-  std::unordered_map<std::string, LegacyComponentSourceIndexes, StringHash, std::equal_to<>>
+  std::unordered_map<std::string, LegacyComponentSourceIndexes, core::StringHash, std::equal_to<>>
       legacy_component_document_indexes;
-  std::unordered_map<std::string, std::vector<std::string>, StringHash, std::equal_to<>>
+  std::unordered_map<std::string, std::vector<std::string>, core::StringHash, std::equal_to<>>
       physical_document_component_ids;
 };
 

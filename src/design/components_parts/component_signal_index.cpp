@@ -106,7 +106,7 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
     const PhysicalPinSignal signal = physical_signal(net.net_id, out.component_flat_signals[place]);
     // Every key of the net is keyed by its first document.
     const auto [document, document_hash] = document_keys.of_bytes(
-        net.physical_documents.front(), [](std::string_view text) { return KeyText{text, hash_bytes(text)}; });
+        net.physical_documents.front(), [](std::string_view text) { return KeyText{text, core::hash_bytes(text)}; });
     for (const compiled_net::CompiledTerminal& terminal : net.terminals) {
       if (terminal.object_key == 0) continue;
       if (out.component_physical_signal_index.try_emplace(TextNumberKey{document, terminal.object_key},

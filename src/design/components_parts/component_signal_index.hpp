@@ -15,7 +15,7 @@
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::components_parts {
 
@@ -90,17 +90,17 @@ struct TextNumberKey {
   bool operator==(const TextNumberKey&) const = default;
 };
 struct TextNumberKeyHash {
-  std::size_t operator()(const TextNumberKey& key) const { return of(hash_bytes(key.text), key.number); }
+  std::size_t operator()(const TextNumberKey& key) const { return of(core::hash_bytes(key.text), key.number); }
   // The hash of a key from the hash_bytes of its text.
   static std::size_t of(std::uint64_t text_hash, std::uint64_t number) {
-    WordHasher hasher;
+    core::WordHasher hasher;
     hasher.add(text_hash);
     hasher.add(number);
     return hasher.finish();
   }
 };
 
-using TextTable = FlatLookup<std::string_view, std::string_view, StringHash>;
+using TextTable = FlatLookup<std::string_view, std::string_view, core::StringHash>;
 
 // What a placed pin finds through its physical-local net: the net, the net that represents its
 // signal (the net itself when no flat signal takes it) and the owner net, which is that flat
@@ -114,7 +114,7 @@ struct PhysicalPinSignal {
 
 struct ComponentSignalIndexes {
   // Each physical-local net id to its place among the distinct ids, in the order of the nets.
-  FlatLookup<std::string_view, std::uint64_t, StringHash> component_physical_net_ids;
+  FlatLookup<std::string_view, std::uint64_t, core::StringHash> component_physical_net_ids;
   // By the place of each physical-local net id: the net that represents its flat signal, if one
   // takes it. A pin's owner net is read from its physical signal, so no lookup hashes a net id
   // again once the index is built.
@@ -122,7 +122,7 @@ struct ComponentSignalIndexes {
   // (physical document, pin object) to its physical-local net and what the net leads to.
   FlatLookup<TextNumberKey, PhysicalPinSignal, TextNumberKeyHash> component_physical_signal_index;
   // (logical document index, pin object) to the local signal name.
-  FlatLookup<std::pair<std::uint64_t, std::uint64_t>, std::string_view, WordHash> component_local_signal_index;
+  FlatLookup<std::pair<std::uint64_t, std::uint64_t>, std::string_view, core::WordHash> component_local_signal_index;
   TextTable component_physical_room_index;
   // By entry of the physical signal index, in its order: the place of the entry's net among the
   // distinct ids, through which the entry's flat signal is found again when it is taken anew.

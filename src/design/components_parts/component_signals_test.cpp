@@ -27,7 +27,7 @@ compiled_net::CompiledNet net(std::string id, std::vector<std::string> documents
 // A flat table answers as a map would: each key found with its first value unless assigned,
 // absent keys not found, through every growth of the table past what it reserved.
 TEST(FlatLookup, FindsEachKeyWithItsFirstValueUnlessAssigned) {
-  FlatLookup<std::pair<std::uint64_t, std::uint64_t>, std::string_view, WordHash> table;
+  FlatLookup<std::pair<std::uint64_t, std::uint64_t>, std::string_view, core::WordHash> table;
   table.reserve(4);
   std::vector<std::string> values;
   for (std::uint64_t k = 0; k < 1000; ++k) values.push_back("v" + std::to_string(k));
@@ -48,7 +48,7 @@ TEST(FlatLookup, FindsEachKeyWithItsFirstValueUnlessAssigned) {
     EXPECT_FALSE(table.contains(absent)) << absent.first << "," << absent.second;
   }
   EXPECT_THROW((void)table.at({0, 1}), std::out_of_range);
-  const FlatLookup<std::string_view, std::monostate, StringHash> empty;
+  const FlatLookup<std::string_view, std::monostate, core::StringHash> empty;
   EXPECT_TRUE(empty.empty());
   EXPECT_FALSE(empty.contains(""));
 }

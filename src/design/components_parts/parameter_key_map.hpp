@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/position_slots.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::components_parts {
 
@@ -58,7 +58,7 @@ class ParameterKeyMap {
     std::size_t length = 0;
     std::size_t position = 0;
   };
-  static std::uint64_t key_hash(std::string_view key) { return core::spread_hash(hash_bytes(key)); }
+  static std::uint64_t key_hash(std::string_view key) { return core::spread_hash(core::hash_bytes(key)); }
   std::string_view key_at(std::size_t entry) const {
     return std::string_view(texts_).substr(entries_[entry].offset, entries_[entry].length);
   }

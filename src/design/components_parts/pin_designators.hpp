@@ -15,14 +15,14 @@
 #include "design/design_error.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/project/design_limits.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::components_parts {
 
 // The source ordinals of the duplicate pins dropped from the body evidence, by the physical
 // document their records stand in.
 using ComponentDuplicatePinIds =
-    std::unordered_map<std::string, std::unordered_set<std::uint64_t>, StringHash, std::equal_to<>>;
+    std::unordered_map<std::string, std::unordered_set<std::uint64_t>, core::StringHash, std::equal_to<>>;
 
 // What one component definition declares about its pins.
 struct ComponentPinDefinition {

@@ -9,7 +9,7 @@
 #include "design/design_error.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/managed_variations.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::components_parts {
 
@@ -19,9 +19,9 @@ namespace norvex::design::components_parts {
 // (upper-case folded). The index refers into the variant, which must outlive it.
 struct VariationIndex {
   const std::vector<project::ManagedVariation>* variations = nullptr;
-  std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> paths;
+  std::unordered_map<std::string, std::size_t, core::StringHash, std::equal_to<>> paths;
   // The logical-id key and the designator key, joined by a byte no key holds.
-  std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> designators;
+  std::unordered_map<std::string, std::size_t, core::StringHash, std::equal_to<>> designators;
   std::uint64_t key_bytes = 0;
   project::DesignLimits limits;
 };

@@ -7,7 +7,7 @@
 
 #include "design/allocation_site.hpp"
 #include "design/netlist/netlist_contract.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::connectivity {
@@ -104,7 +104,7 @@ void for_each_cell(const CellRect& rect, Visit&& visit) {
 
 std::uint64_t cell_slot(const GridCell& cell, std::uint64_t mask) {
   const std::uint64_t words[2] = {static_cast<std::uint64_t>(cell.x), static_cast<std::uint64_t>(cell.y)};
-  return hash_words(words) & mask;
+  return core::hash_words(words) & mask;
 }
 
 }  // namespace

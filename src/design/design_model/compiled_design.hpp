@@ -169,17 +169,17 @@ struct CompiledComponentRow {
 
 // A component pin on a net.
 struct CompiledNetTerminal {
-  SharedText id;
-  SharedText designator;
-  SharedText pin;
-  SharedText pin_name;
-  SharedText pin_type;  // the electrical type by name ("INPUT" ... "UNKNOWN")
+  core::SharedText id;
+  core::SharedText designator;
+  core::SharedText pin;
+  core::SharedText pin_name;
+  core::SharedText pin_type;  // the electrical type by name ("INPUT" ... "UNKNOWN")
   // Not written by the compiled design model.
-  SharedText component_uid;
-  SharedText pin_uid;
+  core::SharedText component_uid;
+  core::SharedText pin_uid;
   // The display designator the component rows give the terminal's component; empty when
   // unknown. Where it is known it decides the terminal's designator in the netlist.
-  SharedText legacy_display_designator;
+  core::SharedText legacy_display_designator;
   // The component's position among its document's sources; 0 when absent.
   std::uint64_t occurrence_key = 0;
   std::uint64_t carried_first = 0;
@@ -191,15 +191,15 @@ struct CompiledNetTerminal {
 };
 
 struct CompiledNetEndpoint {
-  SharedText id;
-  SharedText role;
-  SharedText element_id;
-  SharedText object_id;
-  SharedText name;
-  SharedText parent_id;
-  SharedText designator;
-  SharedText pin;
-  SharedText pin_name;
+  core::SharedText id;
+  core::SharedText role;
+  core::SharedText element_id;
+  core::SharedText object_id;
+  core::SharedText name;
+  core::SharedText parent_id;
+  core::SharedText designator;
+  core::SharedText pin;
+  core::SharedText pin_name;
   std::optional<ConnectionPoint> connection_point;
   bool operator==(const CompiledNetEndpoint&) const = default;
 };
@@ -208,16 +208,16 @@ struct CompiledNetEndpoint {
 enum class NetItemList : std::uint8_t { ActiveItems, RemovedItems, RemovedHarnessEntries, Lines, GraphicalArtifacts };
 
 struct CompiledNetItem {
-  SharedText id;
-  SharedText kind;
-  SharedText name;
-  SharedText parent_id;
-  SharedText element_id;
-  SharedText object_id;
-  SharedText designator;
-  SharedText pin;
-  SharedText pin_name;
-  SharedText physical_document_id;
+  core::SharedText id;
+  core::SharedText kind;
+  core::SharedText name;
+  core::SharedText parent_id;
+  core::SharedText element_id;
+  core::SharedText object_id;
+  core::SharedText designator;
+  core::SharedText pin;
+  core::SharedText pin_name;
+  core::SharedText physical_document_id;
   std::optional<ConnectionPoint> connection_point;
   bool removed = false;
   bool inferred_from_harness = false;

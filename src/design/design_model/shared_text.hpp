@@ -2,11 +2,11 @@
 
 // The compiled design's rows hold their repeated texts as the compiler's shared texts.
 
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::compiled_design {
 
-using design::SharedText;
-using design::SharedTextTable;
+using core::SharedText;
+using core::SharedTextTable;
 
 }  // namespace norvex::design::compiled_design

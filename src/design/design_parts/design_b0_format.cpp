@@ -7,7 +7,7 @@
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/serialization/compiled_design_rows.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
@@ -80,7 +80,7 @@ DesignResult<SortedJsonObject> json_object_to_sorted_map(core::JsonValue value) 
 DesignResult<std::vector<std::string>> unique_sorted_strings(std::vector<std::string> texts) {
   const std::size_t n = texts.size();
   std::vector<std::string> result;
-  std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
+  std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> seen;
   if (!platform::try_allocating([&] {
     seen.reserve(n);
   })) {

@@ -53,8 +53,8 @@ class BudgetSum {
 };
 
 template <class Value>
-using ViewMap = std::unordered_map<std::string_view, Value, StringHash, std::equal_to<>>;
-using ViewSet = std::unordered_set<std::string_view, StringHash, std::equal_to<>>;
+using ViewMap = std::unordered_map<std::string_view, Value, core::StringHash, std::equal_to<>>;
+using ViewSet = std::unordered_set<std::string_view, core::StringHash, std::equal_to<>>;
 
 std::string_view display_or_physical(const compiled_design::CompiledComponentRow& c) {
   return c.display_designator.empty() ? std::string_view(c.physical_designator) : std::string_view(c.display_designator);

@@ -13,7 +13,7 @@
 #include "design/design_parts/design_b0.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/prjpcb.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -24,8 +24,8 @@ namespace norvex::design::design_parts {
 // for its row counts, its nesting allowance and its measured size.
 
 // A key to the set of distinct texts added for it.
-using ReferenceMap = std::unordered_map<std::string, std::unordered_set<std::string, StringHash, std::equal_to<>>,
-                                        StringHash, std::equal_to<>>;
+using ReferenceMap = std::unordered_map<std::string, std::unordered_set<std::string, core::StringHash, std::equal_to<>>,
+                                        core::StringHash, std::equal_to<>>;
 // Adds a trimmed value to the key's set; an empty key or a blank value adds nothing.
 DesignResult<void> add_keyed_reference(ReferenceMap& map, std::string_view key, std::string_view value);
 

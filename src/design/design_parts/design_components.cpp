@@ -106,7 +106,7 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_netlist_components(
 DesignResult<std::vector<DesignComponent>> build_design_b0_netlist_components(
     const compiled_design::CompiledDesign& design, const compiled_design::CompiledDesignNetlist& netlist,
     const std::vector<project::ManagedVariation>* variations, const project::DesignLimits& limits) {
-  std::unordered_map<std::string_view, const CompiledComponentRow*, StringHash, std::equal_to<>> winners;
+  std::unordered_map<std::string_view, const CompiledComponentRow*, core::StringHash, std::equal_to<>> winners;
   if (!platform::try_allocating([&] {
     winners.reserve(design.components.size());
   })) {
@@ -188,10 +188,10 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_compiled_components(
   if (!files) return platform::forward_error(files);
 
   // The names of the flat nets that reach each terminal designator, once each, in byte order.
-  std::unordered_map<std::string_view, std::vector<std::string_view>, StringHash, std::equal_to<>> component_nets;
+  std::unordered_map<std::string_view, std::vector<std::string_view>, core::StringHash, std::equal_to<>> component_nets;
   auto indexed = allocating_step(
       [&]() -> DesignResult<void> {
-        std::unordered_map<std::string_view, std::unordered_set<std::string_view, StringHash, std::equal_to<>>, StringHash,
+        std::unordered_map<std::string_view, std::unordered_set<std::string_view, core::StringHash, std::equal_to<>>, core::StringHash,
                            std::equal_to<>>
             names;
         for (const auto& net : design.nets) {

@@ -13,7 +13,7 @@
 #include "design/design_parts/design_b0.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/managed_variations.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -22,7 +22,7 @@ namespace norvex::design::design_parts {
 std::optional<std::string_view> designator_key(const compiled_design::CompiledComponentRow& component);
 
 // Physical document id to its file name (a repeated id keeps the later name).
-using FileNameIndex = std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>>;
+using FileNameIndex = std::unordered_map<std::string_view, std::string_view, core::StringHash, std::equal_to<>>;
 DesignResult<FileNameIndex> index_physical_document_file_names(
     std::span<const compiled_design::CompiledPhysicalDocumentRow> documents);
 

@@ -6,7 +6,7 @@
 
 #include "design/budget.hpp"
 #include "design/design_parts/design_b0_format.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -15,8 +15,8 @@ namespace norvex::design::design_parts {
 namespace {
 
 template <class Value>
-using ViewMap = std::unordered_map<std::string_view, Value, StringHash, std::equal_to<>>;
-using ViewSet = std::unordered_set<std::string_view, StringHash, std::equal_to<>>;
+using ViewMap = std::unordered_map<std::string_view, Value, core::StringHash, std::equal_to<>>;
+using ViewSet = std::unordered_set<std::string_view, core::StringHash, std::equal_to<>>;
 
 
 std::vector<std::string> sorted_texts(const ViewSet& set) {

@@ -14,7 +14,7 @@
 #include "design/design_parts/legacy_net_rows.hpp"
 #include "design/design_parts/net_name_sources.hpp"
 #include "design/json_input/design_net_reader.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
@@ -25,7 +25,7 @@ using core::JsonValue;
 using compiled_design::CompiledNetRow;
 
 template <class Value>
-using IdMap = std::unordered_map<std::string_view, Value, StringHash, std::equal_to<>>;
+using IdMap = std::unordered_map<std::string_view, Value, core::StringHash, std::equal_to<>>;
 
 // The key of a legacy row: its "uid" when it is an object with a text uid.
 std::string_view legacy_key(const JsonValue& row) {

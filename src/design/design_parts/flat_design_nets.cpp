@@ -10,7 +10,7 @@
 #include "design/budget.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/net_name_sources.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "design/stage_rules/order_rules.hpp"
 #include "platform/forward_error.hpp"
 
@@ -167,7 +167,7 @@ DesignResult<DesignNet> build_flat_design_net(const compiled_design::CompiledNet
                                            SortedJsonObject::from_entries({{"id", json_text(t.id)}})});
   }
   std::vector<std::string> endpoint_ids;
-  std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
+  std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> seen;
   if (!platform::try_allocating([&] {
     for (const auto& e : net.endpoints) {
       const std::string_view id = core::trim_unicode_white_space(e.id);

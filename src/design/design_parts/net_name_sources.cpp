@@ -7,7 +7,7 @@
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/design_parts/design_b0_format.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
@@ -30,7 +30,7 @@ std::string name_source_key(std::span<const std::string_view, 6> parts) {
 
 struct NameSourceList {
   std::vector<DesignNameSource> sources;
-  std::unordered_set<std::string, StringHash, std::equal_to<>> seen;
+  std::unordered_set<std::string, core::StringHash, std::equal_to<>> seen;
 
   void push(std::string_view name, std::string_view role, std::string_view source, std::string_view document = {},
             std::string_view object = {}, std::string_view graphical = {}) {

@@ -10,7 +10,7 @@
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/logical_hierarchy/document_parameters.hpp"
 #include "design/project/project_variants.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
@@ -110,7 +110,7 @@ DesignResult<std::vector<DesignVariant>> build_design_variants(const project::Pr
   }
   for (const project::ProjectVariant& variant : *variants) {
     DesignVariant row;
-    std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
+    std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> seen;
     if (!platform::try_allocating([&] {
       seen.reserve(variant.dnp.size());
     })) {

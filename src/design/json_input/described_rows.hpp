@@ -19,7 +19,7 @@
 
 #include "core/json_read/row_reader.hpp"
 #include "design/json_output/row_fields.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::core::json_read {
 
@@ -33,16 +33,16 @@ bool read_field_value(In&& in, T& out, ReadContext& ctx) {
 // A shared text reads as the text it holds, with a text's failures; a list of them as a list of
 // texts. The copy read is a text of its own: rows read back share nothing.
 template <class In>
-bool read_field_value(In&& in, design::SharedText& out, ReadContext& ctx) {
+bool read_field_value(In&& in, core::SharedText& out, ReadContext& ctx) {
   std::string text;
   if (!read_text(in, text, ctx)) return false;
-  out = design::SharedText(std::move(text));
+  out = core::SharedText(std::move(text));
   return true;
 }
 template <class In>
-bool read_field_value(In&& in, std::vector<design::SharedText>& out, ReadContext& ctx) {
+bool read_field_value(In&& in, std::vector<core::SharedText>& out, ReadContext& ctx) {
   return read_list(in, out, ctx,
-                   [](auto& element, design::SharedText& text, ReadContext& c) { return read_field_value(element, text, c); });
+                   [](auto& element, core::SharedText& text, ReadContext& c) { return read_field_value(element, text, c); });
 }
 
 namespace described_rows_detail {

@@ -11,7 +11,7 @@
 
 #include "design/json_output/json_sinks.hpp"
 #include "design/json_output/row_writer.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::json_input {
 namespace {
@@ -47,11 +47,11 @@ constexpr auto describe(RowOf<Holder>) {
 
 // A part whose texts are shared: it is written and read as a part of plain texts is.
 struct SharedPart {
-  SharedText id;
-  std::optional<SharedText> note;
-  std::optional<SharedText> alias;
+  core::SharedText id;
+  std::optional<core::SharedText> note;
+  std::optional<core::SharedText> alias;
   std::int64_t count = 0;
-  std::vector<SharedText> tags;
+  std::vector<core::SharedText> tags;
   bool operator==(const SharedPart&) const = default;
 };
 
@@ -111,8 +111,8 @@ TEST(DescribedRows, WhatIsWrittenReadsBackEqualInBothForms) {
 }
 
 TEST(DescribedRows, SharedTextMembersWriteAndReadAsTheirTexts) {
-  SharedTextTable table;
-  const SharedText shared = table.share(std::string_view("a text long enough to be held apart \"quoted\""));
+  core::SharedTextTable table;
+  const core::SharedText shared = table.share(std::string_view("a text long enough to be held apart \"quoted\""));
   const std::vector<Part> parts{{"", std::nullopt, std::nullopt, 0, {}},
                                 {std::string(shared), "n", "", -4, {"t", std::string(shared), ""}}};
   for (const Part& part : parts) {

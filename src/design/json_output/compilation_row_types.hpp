@@ -25,7 +25,7 @@
 #include "design/json_output/system_source_types.hpp"
 #include "design/json_output/view_member_types.hpp"
 #include "design/json_output/row_fields.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::json_output {
 
@@ -80,8 +80,8 @@ struct CompilationPin {
 };
 
 struct CompilationTerminal {
-  SharedText id;
-  std::optional<SharedText> instance_ref;
+  core::SharedText id;
+  std::optional<core::SharedText> instance_ref;
   std::optional<CompilationPin> pin;
   bool operator==(const CompilationTerminal&) const = default;
 };
@@ -132,9 +132,9 @@ struct CompilationVariant {
 // ---- The design source
 
 struct CompilationFieldContext {
-  SharedText physical_document_key;
-  SharedText net_ref;
-  SharedText effective_value;
+  core::SharedText physical_document_key;
+  core::SharedText net_ref;
+  core::SharedText effective_value;
   bool removed = false;
   bool operator==(const CompilationFieldContext&) const = default;
 };
@@ -142,7 +142,7 @@ struct CompilationFieldContext {
 struct CompilationAuthoredField {
   SchematicSourceKey source_key;
   SourceFieldName field = SourceFieldName::Name;
-  SharedText raw_value;
+  core::SharedText raw_value;
   std::vector<CompilationFieldContext> contexts;
   bool operator==(const CompilationAuthoredField&) const = default;
 };
@@ -150,7 +150,7 @@ struct CompilationAuthoredField {
 // A source binding as the compilation gives it: without a page reference.
 struct CompilationSourceBinding {
   SchematicSourceKey source_key;
-  SharedText physical_document_key;
+  core::SharedText physical_document_key;
   std::vector<LocalElectricalTarget> targets;
   std::vector<LocalIssue> issues;
   bool operator==(const CompilationSourceBinding&) const = default;
@@ -183,13 +183,13 @@ struct CompilationDesignSource {
 // ---- The realized schematic
 
 struct PageParent {
-  SharedText page_ref;
+  core::SharedText page_ref;
   ObservedSourceBinding sheet_symbol;
   bool operator==(const PageParent&) const = default;
 };
 
 struct SchematicPage {
-  SharedText id;
+  core::SharedText id;
   std::string document_path;
   std::string physical_document_key;
   std::string display_name;
@@ -211,8 +211,8 @@ struct AuthoredComponent {
 };
 
 struct SchematicBody {
-  SharedText id;
-  SharedText page_ref;
+  core::SharedText id;
+  core::SharedText page_ref;
   ObservedSourceBinding source;
   InstanceBinding instance_binding;
   std::int32_t part = 0;
@@ -226,16 +226,16 @@ inline constexpr std::string_view kContactRoleNames[] = {"component_pin", "port"
                                                          "power_port"};
 
 struct ExactTerminal {
-  SharedText terminal_ref;
+  core::SharedText terminal_ref;
   bool operator==(const ExactTerminal&) const = default;
 };
 using ContactTerminalBinding = std::variant<ExactTerminal, Unresolved, Ambiguous, NotApplicable>;
 
 struct SchematicContact {
-  SharedText id;
-  SharedText page_ref;
+  core::SharedText id;
+  core::SharedText page_ref;
   ObservedSourceBinding source;
-  std::optional<SharedText> body_ref;
+  std::optional<core::SharedText> body_ref;
   ContactRole role = ContactRole::ComponentPin;
   std::string name;
   std::string hardware_designation;
@@ -245,18 +245,18 @@ struct SchematicContact {
 
 struct LocalIsland {
   std::string id;
-  SharedText page_ref;
+  core::SharedText page_ref;
   std::string name;
   std::string qualified_name;
   std::vector<std::string> aliases;
-  std::vector<SharedText> contact_refs;
+  std::vector<core::SharedText> contact_refs;
   NetBinding net_binding;
   bool operator==(const LocalIsland&) const = default;
 };
 
 struct HierarchyContactLink {
-  SharedText parent_contact_ref;
-  SharedText child_contact_ref;
+  core::SharedText parent_contact_ref;
+  core::SharedText child_contact_ref;
   bool operator==(const HierarchyContactLink&) const = default;
 };
 

@@ -11,7 +11,7 @@
 
 #include "design/json_output/graph_rows.hpp"
 #include "design/json_output/json_sinks.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::json_output {
 namespace {
@@ -87,9 +87,9 @@ TEST(GraphRowId, ReadsAsItsOwnTextHoweverMadeCopiedMovedOrAssigned) {
 // beside other texts, and as a JSON string.
 TEST(GraphRowId, IsFoundOrderedAndWrittenAsItsText) {
   const GraphRowId id("019fd985-0000-7abc-8def-0123456789ab");
-  std::unordered_map<std::string, int, StringHash, std::equal_to<>> by_text;
+  std::unordered_map<std::string, int, core::StringHash, std::equal_to<>> by_text;
   by_text.emplace(id, 1);
-  EXPECT_EQ(StringHash{}(id), StringHash{}(std::string_view("019fd985-0000-7abc-8def-0123456789ab")));
+  EXPECT_EQ(core::StringHash{}(id), core::StringHash{}(std::string_view("019fd985-0000-7abc-8def-0123456789ab")));
   ASSERT_TRUE(by_text.contains(id));
   EXPECT_TRUE(by_text.contains("019fd985-0000-7abc-8def-0123456789ab"));
   std::map<std::string, int, std::less<>> ordered = {{"019fd985-0000-7abc-8def-0123456789aa", 0},

@@ -18,7 +18,7 @@
 #include "design/json_output/page_numbering_fields.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/row_fields.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::json_output {
 
@@ -70,7 +70,7 @@ struct GraphHierarchyOccurrence {
 
 struct GraphComponentOccurrence {
   GraphRowId id;
-  SharedText page_occurrence_ref;
+  core::SharedText page_occurrence_ref;
   std::string source_designator;
   std::string physical_designator;
   std::string display_designator;
@@ -82,7 +82,7 @@ struct GraphComponentOccurrence {
 
 struct GraphLocalNetOccurrence {
   GraphRowId id;
-  SharedText page_occurrence_ref;
+  core::SharedText page_occurrence_ref;
   std::string display_name;
   std::string qualified_name;
   std::vector<std::string> aliases;
@@ -92,7 +92,7 @@ struct GraphLocalNetOccurrence {
 
 struct GraphTerminalOccurrence {
   GraphRowId id;
-  SharedText page_occurrence_ref;
+  core::SharedText page_occurrence_ref;
   GraphRowId local_net_occurrence_ref;
   std::optional<GraphRowId> component_occurrence_ref;
   std::optional<std::string> design_component_pin_ref;
@@ -119,7 +119,7 @@ struct GraphHierarchyTerminalBinding {
 // "sch.dwg_scene").
 struct GraphGraphicalArtifactLink {
   GraphRowId id;
-  SharedText page_occurrence_ref;
+  core::SharedText page_occurrence_ref;
   GraphText target_type;
   GraphRowId target_ref;
   std::string element_id;

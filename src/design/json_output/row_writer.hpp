@@ -21,7 +21,7 @@
 #include "design/design_diagnostic.hpp"
 #include "design/json_output/json_members.hpp"
 #include "design/json_output/row_fields.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::json_output {
 
@@ -64,7 +64,7 @@ template <class Sink, class T>
 bool write_value(Sink& sink, const T& value) {
   if constexpr (std::is_same_v<T, std::string>) {
     return write_string(sink, value);
-  } else if constexpr (std::is_same_v<T, SharedText>) {
+  } else if constexpr (std::is_same_v<T, core::SharedText>) {
     return write_string(sink, value.view());
   } else if constexpr (std::is_same_v<T, bool>) {
     return write_bool(sink, value);
@@ -98,7 +98,7 @@ bool write_value(Sink& sink, const T& value) {
 namespace row_writer_detail {
 // The values written as a text: texts, and enumerations by the name of their value.
 template <class T>
-inline constexpr bool is_text = std::is_same_v<T, std::string> || std::is_same_v<T, SharedText> || NamedEnum<T>;
+inline constexpr bool is_text = std::is_same_v<T, std::string> || std::is_same_v<T, core::SharedText> || NamedEnum<T>;
 template <class T>
 std::string_view text_of(const T& value) {
   if constexpr (NamedEnum<T>) {

@@ -24,7 +24,7 @@
 #include "schematic/document/paint_ir/wire_names.hpp"
 #include "design/json_output/graph_text.hpp"
 #include "design/json_output/row_fields.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::json_output {
 
@@ -55,7 +55,7 @@ using OwnedSourceLocator = std::variant<PersistedUidLocator, SourceOrdinalLocato
 // The document path is one of a few that the keys of a whole design repeat: a copy of a key
 // shares it.
 struct SchematicSourceKey {
-  SharedText document_path;
+  core::SharedText document_path;
   OwnedSourceLocator locator;
   bool operator==(const SchematicSourceKey&) const = default;
 };

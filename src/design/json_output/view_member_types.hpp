@@ -19,7 +19,7 @@
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/system_source_types.hpp"
 #include "design/json_output/row_fields.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::json_output {
 
@@ -120,16 +120,16 @@ struct ComponentInfo {
 // The page and document texts of the graph's rows, and the net a row names, are each one of a
 // few that many rows repeat: the rows share them.
 struct PageOccurrence {
-  SharedText id;
-  SharedText document_path;
-  SharedText physical_document_key;
+  core::SharedText id;
+  core::SharedText document_path;
+  core::SharedText physical_document_key;
   bool operator==(const PageOccurrence&) const = default;
 };
 
 struct FieldContext {
-  std::optional<SharedText> page_ref;  // null when absent
-  SharedText physical_document_key;
-  SharedText net_ref;
+  std::optional<core::SharedText> page_ref;  // null when absent
+  core::SharedText physical_document_key;
+  core::SharedText net_ref;
   std::string effective_value;
   bool removed = false;
   bool operator==(const FieldContext&) const = default;
@@ -144,7 +144,7 @@ struct AuthoredField {
 };
 
 struct LocalNetTarget {
-  SharedText net_ref;
+  core::SharedText net_ref;
   bool operator==(const LocalNetTarget&) const = default;
 };
 struct LocalTerminalTarget {
@@ -159,8 +159,8 @@ using LocalElectricalTarget = std::variant<LocalNetTarget, LocalTerminalTarget, 
 
 struct SourceBinding {
   SchematicSourceKey source_key;
-  std::optional<SharedText> page_ref;  // null when absent
-  SharedText physical_document_key;
+  std::optional<core::SharedText> page_ref;  // null when absent
+  core::SharedText physical_document_key;
   std::vector<LocalElectricalTarget> targets;
   std::vector<LocalIssue> issues;
   bool operator==(const SourceBinding&) const = default;

@@ -8,7 +8,7 @@
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
 #include "design/naming/name_key.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 #include "platform/fallible_alloc.hpp"
 
@@ -140,7 +140,7 @@ std::weak_ordering compare_ignore_case(std::string_view a, std::string_view b) {
 
 std::uint64_t hash_ignore_case(std::string_view text) {
   // The upper-cased UTF-16 units, four to a word, as the comparison sees them.
-  WordHasher hasher;
+  core::WordHasher hasher;
   std::uint64_t word = 0;
   int filled = 0;
   const auto add_unit = [&](char16_t unit) {

@@ -16,7 +16,7 @@
 #include "design/json_output/json_sinks.hpp"
 #include "design/move_to_positions.hpp"
 #include "design/netlist/netlist_b0_rows.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -183,11 +183,11 @@ class ComponentReferenceIndex {
   // A designator held by two rows names neither.
   bool add(std::size_t position) {
     const out::NetlistComponent& row = rows_[position];
-    const std::uint64_t id_hash = hash_bytes(row.component_id);
+    const std::uint64_t id_hash = core::hash_bytes(row.component_id);
     Slot& id = probe(ids_, id_hash, row.component_id, &out::NetlistComponent::component_id);
     if (id.position != kEmpty) return false;
     id = Slot{id_hash, position, false};
-    const std::uint64_t designator_hash = hash_bytes(row.designator);
+    const std::uint64_t designator_hash = core::hash_bytes(row.designator);
     Slot& designator = probe(designators_, designator_hash, row.designator, &out::NetlistComponent::designator);
     if (designator.position != kEmpty) {
       designator.ambiguous = true;
@@ -198,12 +198,12 @@ class ComponentReferenceIndex {
   }
 
   const out::NetlistComponent* find_id(std::string_view id) const {
-    const Slot& slot = probe(ids_, hash_bytes(id), id, &out::NetlistComponent::component_id);
+    const Slot& slot = probe(ids_, core::hash_bytes(id), id, &out::NetlistComponent::component_id);
     return slot.position == kEmpty ? nullptr : &rows_[slot.position];
   }
   // The one row holding the designator, or none.
   const out::NetlistComponent* find_designator(std::string_view designator) const {
-    const Slot& slot = probe(designators_, hash_bytes(designator), designator, &out::NetlistComponent::designator);
+    const Slot& slot = probe(designators_, core::hash_bytes(designator), designator, &out::NetlistComponent::designator);
     return slot.position == kEmpty || slot.ambiguous ? nullptr : &rows_[slot.position];
   }
 
@@ -249,7 +249,7 @@ DesignResult<ResolvedReference> resolve_component_reference(std::string_view com
 
 // Step 1: one physical document, one source sheet file, wherever the netlist names both.
 DesignResult<void> correlate_source_pages(const CompiledDesignNetlist& netlist) {
-  std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> files;
+  std::unordered_map<std::string_view, std::string_view, core::StringHash, std::equal_to<>> files;
   if (auto reserved = reserve_items(files, netlist.components.size(), kRowsPhase, "netlist_b0_source_page_correlations"); !reserved) {
     return platform::forward_error(reserved);
   }

@@ -6,7 +6,7 @@
 
 #include "design/budget.hpp"
 #include "design/netlist/netlist_contract.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::netlist {
@@ -20,7 +20,7 @@ constexpr std::uint64_t kIndexCeiling = 0xFFFFFFFEULL;
 std::size_t PointHash::operator()(const ConnectivityPoint& key) const noexcept {
   const std::uint64_t words[4] = {static_cast<std::uint64_t>(key.x), static_cast<std::uint64_t>(key.y),
                                   static_cast<std::uint64_t>(key.x_frac), static_cast<std::uint64_t>(key.y_frac)};
-  return hash_words(words);
+  return core::hash_words(words);
 }
 
 UnionFind::UnionFind(std::uint64_t max_items) : max_items_(std::min(max_items, kIndexCeiling)) {}

@@ -23,11 +23,11 @@ std::string_view designator_in(const PhysicalOccurrenceContext& context, std::ui
 
 // The shared text of a row's designator in the occurrence: the text of the logical row, or of
 // the physical row an item stands for, when it is the same; a copy otherwise.
-DesignResult<SharedText> designator_text(std::string_view designator, const SharedText& logical,
-                                         const SharedText* mapped, std::string_view resource) {
+DesignResult<core::SharedText> designator_text(std::string_view designator, const core::SharedText& logical,
+                                         const core::SharedText* mapped, std::string_view resource) {
   if (logical == designator) return logical;
   if (mapped != nullptr && *mapped == designator) return *mapped;
-  SharedText text;
+  core::SharedText text;
   FieldCopier copy(kPhysicalLocalPhase);
   copy(text, designator, resource);
   if (!copy.result()) return std::unexpected(copy.result().error());
@@ -102,7 +102,7 @@ DesignResult<void> fill_physical_endpoint(compiled_net::CompiledEndpoint& out,
 // A physical item, written into the row that holds it: its id, designator and document as
 // given, every other text the logical item's.
 void fill_physical_item(compiled_net::CompiledNetItem& out, const compiled_net::CompiledNetItem& logical,
-                        SharedText id, SharedText designator, const SharedText& physical_document) {
+                        core::SharedText id, core::SharedText designator, const core::SharedText& physical_document) {
   out.item_id = std::move(id);
   out.item_kind = logical.item_kind;
   out.item_name = logical.item_name;
@@ -140,8 +140,8 @@ DesignResult<std::string_view> child_identifier_rest(std::string_view child_id, 
 // A child identifier re-rooted as reroot_child_identifier makes it, holding the text of `same`
 // when that already reads so: an item that stands for an endpoint carries the endpoint's id, so
 // the occurrence keeps one copy of it. A shared text is charged as the joined one would be.
-DesignResult<SharedText> reroot_item_identifier(std::string_view child_id, std::string_view logical_net_id,
-                                                std::string_view physical_net_id, const SharedText* same,
+DesignResult<core::SharedText> reroot_item_identifier(std::string_view child_id, std::string_view logical_net_id,
+                                                std::string_view physical_net_id, const core::SharedText* same,
                                                 CompiledNetBudget& budget) {
   auto rest = child_identifier_rest(child_id, logical_net_id);
   if (!rest) return platform::forward_error(rest);
@@ -153,7 +153,7 @@ DesignResult<SharedText> reroot_item_identifier(std::string_view child_id, std::
   }
   auto made = join_generated_string(budget, {physical_net_id, *rest});
   if (!made) return platform::forward_error(made);
-  return SharedText(std::move(*made));
+  return core::SharedText(std::move(*made));
 }
 
 }  // namespace
@@ -206,7 +206,7 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
   if (auto room = reserve_items(out, count, kPhysicalLocalPhase, "physical_local_items"); !room) {
     return platform::forward_error(room);
   }
-  const SharedText& document = context.physical_document_text;
+  const core::SharedText& document = context.physical_document_text;
   for (const compiled_net::CompiledNetItem& item : items) {
     const std::string_view designator = designator_in(context, item.component_key, item.item_designator);
     // The item's id is looked up in both indexes: hashed once.
@@ -235,8 +235,8 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
         if (rows != 0) endpoint = &identifiers.endpoint_rows[first];
       }
     }
-    const SharedText* same = endpoint != nullptr ? &endpoint->endpoint_id : nullptr;
-    SharedText id;
+    const core::SharedText* same = endpoint != nullptr ? &endpoint->endpoint_id : nullptr;
+    core::SharedText id;
     if (terminal != nullptr && !rewrites_pin) {
       id = terminal->terminal_id;
     } else if (terminal == nullptr && !rewrites_pin) {

@@ -29,7 +29,7 @@ DesignResult<PhysicalOccurrenceContext> align_physical_occurrences(
     const physical_hierarchy::PhysicalOccurrenceRow& row, const physical_hierarchy::PhysicalHierarchy& hierarchy,
     const PhysicalComponentBindingIndex& bindings, const PhysicalLocalOptions& options,
     const NetNameAnnotationIndex& annotations, const project::DesignLimits& limits,
-    std::vector<SharedText>* document_texts) {
+    std::vector<core::SharedText>* document_texts) {
   constexpr std::string_view kNoRooms = "physical occurrence has no room details";
   constexpr std::string_view kNoPath = "physical occurrence has no exact hierarchy path";
   const std::uint64_t document = row.logical_document;
@@ -51,7 +51,7 @@ DesignResult<PhysicalOccurrenceContext> align_physical_occurrences(
   context.logical_document_index = document;
   context.occurrence_count = hierarchy.document_paths[document].size();
   context.limits = limits;
-  SharedText* shared = document_texts != nullptr && row.ordinal < document_texts->size()
+  core::SharedText* shared = document_texts != nullptr && row.ordinal < document_texts->size()
                            ? &(*document_texts)[row.ordinal]
                            : &context.physical_document_text;
   if (shared->empty()) {

@@ -32,7 +32,7 @@ struct PhysicalOccurrenceContext {
   std::uint64_t occurrence_count = 0;  // the physical occurrences of the logical document
   project::DesignLimits limits;
   // The physical document's id as the text its items hold.
-  SharedText physical_document_text;
+  core::SharedText physical_document_text;
 
   std::string_view physical_document_id() const { return physical_document->id; }
   // The binding of a row of the occurrence; none for a row without component (key 0).
@@ -54,6 +54,6 @@ DesignResult<PhysicalOccurrenceContext> align_physical_occurrences(
     const physical_hierarchy::PhysicalOccurrenceRow& row, const physical_hierarchy::PhysicalHierarchy& hierarchy,
     const PhysicalComponentBindingIndex& bindings, const PhysicalLocalOptions& options,
     const NetNameAnnotationIndex& annotations, const project::DesignLimits& limits,
-    std::vector<SharedText>* document_texts = nullptr);
+    std::vector<core::SharedText>* document_texts = nullptr);
 
 }  // namespace norvex::design::physical_local

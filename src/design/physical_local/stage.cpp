@@ -102,7 +102,7 @@ DesignResult<PhysicalLocalStageResult> run_physical_local_stage(const PhysicalLo
   PhysicalLocalStageResult result{std::move(*list)};
   PhysicalLocalCounters counters{input.generated_string_bytes_used, input.candidate_tests_used, false};
   // Every occurrence of a physical document shares the one text of its id.
-  std::vector<SharedText> document_texts;
+  std::vector<core::SharedText> document_texts;
   if (!platform::try_allocating([&] { document_texts.resize(input.physical.rows.documents.size()); })) {
     return std::unexpected(allocation_failed(kPhysicalLocalPhase, "physical_item_document_id",
                                              input.physical.rows.documents.size()));

@@ -35,13 +35,13 @@ TEST(PhysicalLocalStage, TwoChannelsGiveRootedRowsChannelNamesAndRepeatEndpoints
     }
   }
   // The items of every net in one physical document hold one text of its id.
-  std::vector<const SharedText*> documents;
+  std::vector<const core::SharedText*> documents;
   for (const compiled_net::CompiledNet& net : stage->nets) {
     for (const auto& item : net.active_items) documents.push_back(&item.item_physical_document);
   }
   ASSERT_GT(documents.size(), 2u);
-  for (const SharedText* a : documents) {
-    for (const SharedText* b : documents) {
+  for (const core::SharedText* a : documents) {
+    for (const core::SharedText* b : documents) {
       EXPECT_EQ(*a == *b, a->shares_copy_with(*b)) << a->view() << " " << b->view();
     }
   }

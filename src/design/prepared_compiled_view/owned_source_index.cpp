@@ -5,7 +5,7 @@
 #include <iterator>
 #include <utility>
 
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/invariant.hpp"
 
 namespace norvex::design::prepared_compiled_view {
@@ -64,7 +64,7 @@ OwnedSourceIndex::FieldKey OwnedSourceIndex::field_key(std::size_t position) con
 }
 
 std::uint64_t OwnedSourceIndex::KeyHash::operator()(const HandleKey& key) const {
-  WordHasher hasher;
+  core::WordHasher hasher;
   hasher.add(std::get<0>(key));
   hasher.add(std::get<1>(key));
   hasher.add(std::get<2>(key));
@@ -72,18 +72,18 @@ std::uint64_t OwnedSourceIndex::KeyHash::operator()(const HandleKey& key) const 
 }
 
 std::uint64_t OwnedSourceIndex::KeyHash::operator()(const UniqueIdKey& key) const {
-  WordHasher hasher;
+  core::WordHasher hasher;
   hasher.add(std::get<0>(key));
   hasher.add(static_cast<std::uint64_t>(std::get<1>(key)));
-  hasher.add(hash_bytes(std::get<2>(key)));
+  hasher.add(core::hash_bytes(std::get<2>(key)));
   return hasher.finish();
 }
 
 std::uint64_t OwnedSourceIndex::KeyHash::operator()(const FieldKey& key) const {
-  WordHasher hasher;
+  core::WordHasher hasher;
   hasher.add(std::get<0>(key));
-  hasher.add(hash_bytes(std::get<1>(key)));
-  hasher.add(hash_bytes(std::get<2>(key)));
+  hasher.add(core::hash_bytes(std::get<1>(key)));
+  hasher.add(core::hash_bytes(std::get<2>(key)));
   hasher.add(static_cast<std::uint64_t>(std::get<3>(key)));
   return hasher.finish();
 }

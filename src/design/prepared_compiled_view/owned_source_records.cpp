@@ -13,7 +13,7 @@
 #include "design/budget.hpp"
 #include "design/design_error.hpp"
 #include "design/prepared_compiled_view/source_locator_key.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/fields/raw_fields.hpp"
 #include "sch/record/record_common.hpp"
@@ -151,12 +151,12 @@ DocumentLocators::DocumentLocators(const SchDocument& document) {
   };
   const auto hash_of = [](const Key& key) {
     const auto& [owned, document, serial, number, unique_id] = key;
-    WordHasher hasher;
+    core::WordHasher hasher;
     hasher.add(owned);
     hasher.add(document);
     hasher.add(serial);
     hasher.add(number);
-    hasher.add(hash_bytes(unique_id));
+    hasher.add(core::hash_bytes(unique_id));
     return core::spread_hash(hasher.finish());
   };
   auto& rows = table_.rows();
@@ -336,7 +336,7 @@ DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(std::s
     }
     DocumentLocators& locators = *built;
     const compiled_design::SharedText document(logical.id);
-    const SharedText path(*view.source_identity);
+    const core::SharedText path(*view.source_identity);
     for (const auto& [handle, entry] : locators.order()) {
       // A record of a kind no product points back to has no locator: it is passed over before
       // it is looked up among the ignored ones. Left unresolved, it is resolved, as having none,

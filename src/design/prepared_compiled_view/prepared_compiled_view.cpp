@@ -43,7 +43,7 @@ const OwnedSourceRecord* only(const OwnedSourceIndex& owned, std::span<const std
 
 std::vector<jo::AuthoredField> authored_fields(const OwnedSourceIndex& owned,
                                                std::span<const pst::TracedCarrierField> carrier_fields,
-                                               std::vector<jo::NamingGap>& gaps, SharedTextTable& texts) {
+                                               std::vector<jo::NamingGap>& gaps, core::SharedTextTable& texts) {
   std::vector<jo::AuthoredField> fields;
   // A field's uses mostly stand on its own page, and the fields come sheet by sheet.
   LastSharedText pages(texts);
@@ -63,8 +63,8 @@ std::vector<jo::AuthoredField> authored_fields(const OwnedSourceIndex& owned,
     field.raw_value = traced.raw_value;
     field.contexts.reserve(traced.contexts.size());
     for (const pst::CarrierContext& context : traced.contexts) {
-      const SharedText& page = pages.share(context.physical_document_key);
-      std::optional<SharedText> page_ref;
+      const core::SharedText& page = pages.share(context.physical_document_key);
+      std::optional<core::SharedText> page_ref;
       if (!page.empty()) page_ref = page;
       field.contexts.push_back(
           {std::move(page_ref), page, texts.adopt(context.net_ref), context.effective_value, context.removed});
@@ -175,7 +175,7 @@ std::vector<jo::DesignNetNaming> net_naming(const compiled_design::CompiledDesig
 }
 
 std::vector<jo::PageOccurrence> pages(const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
-                                      SharedTextTable& texts) {
+                                      core::SharedTextTable& texts) {
   std::map<std::string_view, std::int64_t, std::less<>> ordinals;
   for (const auto& logical : design.logical_documents) ordinals.try_emplace(logical.id, logical.ordinal);
   std::vector<jo::PageOccurrence> rows;
@@ -183,8 +183,8 @@ std::vector<jo::PageOccurrence> pages(const compiled_design::CompiledDesign& des
     const auto ordinal = ordinals.find(physical.logical_document_id);
     if (ordinal == ordinals.end() || ordinal->second < 0 || static_cast<std::uint64_t>(ordinal->second) >= views.size()) continue;
     const auto* identity = views[static_cast<std::size_t>(ordinal->second)].source_identity;
-    const SharedText page = texts.share(std::string_view(physical.id));
-    rows.push_back({page, identity == nullptr ? SharedText() : texts.share(std::string_view(*identity)), page});
+    const core::SharedText page = texts.share(std::string_view(physical.id));
+    rows.push_back({page, identity == nullptr ? core::SharedText() : texts.share(std::string_view(*identity)), page});
   }
   return rows;
 }
@@ -207,7 +207,7 @@ jo::DesignSource design_source(const compiled_design::CompiledDesign& design, st
   searched.reset(static_cast<std::size_t>(jo::SchematicObjectKind::Pin));
   const OwnedSourceIndex owned(records, searched);
   // The pages, documents and nets the rows name, one copy of each for every row naming it.
-  SharedTextTable texts;
+  core::SharedTextTable texts;
 
   // Each net's identity, looked up once for all the rows that name the net; the index stands
   // until the bindings, whose member rows name their nets by id.

@@ -303,10 +303,10 @@ TEST(PreparedCompiledView, RowsNamingOnePageDocumentOrNetShareOneCopyOfIt) {
   const auto& graph = source_of(view).schematic_graph;
   // The first copy of each text met, which every later row naming that text must share: the
   // source keys' documents apart from the rest (the records are collected on their own).
-  std::map<std::string, SharedText, std::less<>> keys;
-  std::map<std::string, SharedText, std::less<>> texts;
+  std::map<std::string, core::SharedText, std::less<>> keys;
+  std::map<std::string, core::SharedText, std::less<>> texts;
   std::size_t met = 0;
-  const auto shares = [&](std::map<std::string, SharedText, std::less<>>& first, const SharedText& text) {
+  const auto shares = [&](std::map<std::string, core::SharedText, std::less<>>& first, const core::SharedText& text) {
     if (text.empty()) return;
     ++met;
     const auto at = first.try_emplace(text.text(), text).first;

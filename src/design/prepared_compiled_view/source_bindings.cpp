@@ -15,7 +15,7 @@
 #include "design/id_index.hpp"
 #include "design/last_copy_memo.hpp"
 #include "design/prepared_identity/keyed_entry_index.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/invariant.hpp"
 
@@ -61,7 +61,7 @@ bool same_target(const jo::LocalElectricalTarget& a, const jo::LocalElectricalTa
 
 class Binder {
  public:
-  explicit Binder(SharedTextTable& texts) : pages_(texts) {}
+  explicit Binder(core::SharedTextTable& texts) : pages_(texts) {}
 
   // The binding of a record on a page, made on first use; a target it already lists is not
   // added again. Without a record, the issue names the fallback's key when there is one.
@@ -112,15 +112,15 @@ class Binder {
 
  private:
   std::uint64_t key_hash(const BindingKey& key) {
-    WordHasher hasher;
-    hasher.add(document_path_hash_.of(key.document_path, [](std::string_view text) { return hash_bytes(text); }));
+    core::WordHasher hasher;
+    hasher.add(document_path_hash_.of(key.document_path, [](std::string_view text) { return core::hash_bytes(text); }));
     hasher.add(key.locator_form);
     hasher.add(key.owner_source_key.has_value());
-    hasher.add(key.owner_source_key ? hash_bytes(*key.owner_source_key) : 0);
+    hasher.add(key.owner_source_key ? core::hash_bytes(*key.owner_source_key) : 0);
     hasher.add(static_cast<std::uint64_t>(key.record_kind));
-    hasher.add(hash_bytes(key.unique_id));
+    hasher.add(core::hash_bytes(key.unique_id));
     hasher.add(static_cast<std::uint64_t>(key.source_ordinal));
-    hasher.add(page_hash_.of(key.page, [](std::string_view text) { return hash_bytes(text); }));
+    hasher.add(page_hash_.of(key.page, [](std::string_view text) { return core::hash_bytes(text); }));
     return core::spread_hash(hasher.finish());
   }
 
@@ -159,7 +159,7 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
                             std::span<const std::uint32_t> member_terminals,
                             const prepared_parent_interface::TerminalPartitions& partitions,
                             const compiled_design::CompiledDesign& design,
-                            std::span<const std::string* const> net_refs, SharedTextTable& texts) {
+                            std::span<const std::string* const> net_refs, core::SharedTextTable& texts) {
   Binder binder(texts);
   // The drawn items of the identified nets that are bound, in net and item order, gathered by
   // the one walk of the nets' long item lists that counts them: the bindings below read these
@@ -195,7 +195,7 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
   // The rows of one net stand together and share its id's copy, so the net is looked up once
   // for its run of rows, through the hashed index: the identities' tree would compare the long
   // net ids at every level.
-  const SharedText* last_net = nullptr;
+  const core::SharedText* last_net = nullptr;
   bool last_net_identified = false;
   platform::check_invariant(member_terminals.size() == partitions.terminal_members.size(),
                             "a member row has no terminal position");

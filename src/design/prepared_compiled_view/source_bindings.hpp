@@ -20,7 +20,7 @@
 #include "design/prepared_identity/prepared_identity.hpp"
 #include "design/prepared_identity/terminal_identity_index.hpp"
 #include "design/prepared_parent_interface/terminal_partition.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::prepared_compiled_view {
 
@@ -36,15 +36,15 @@ inline constexpr std::uint32_t kNoTerminal = std::numeric_limits<std::uint32_t>:
 // that come page by page name one page over and over, which the table would hash each time.
 class LastSharedText {
  public:
-  explicit LastSharedText(SharedTextTable& texts) : texts_(texts) {}
-  const SharedText& share(std::string_view text) {
+  explicit LastSharedText(core::SharedTextTable& texts) : texts_(texts) {}
+  const core::SharedText& share(std::string_view text) {
     if (!last_ || last_->view() != text) last_ = texts_.share(text);
     return *last_;
   }
 
  private:
-  SharedTextTable& texts_;
-  std::optional<SharedText> last_;
+  core::SharedTextTable& texts_;
+  std::optional<core::SharedText> last_;
 };
 
 struct SourceBindings {
@@ -67,6 +67,6 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
                             std::span<const std::uint32_t> member_terminals,
                             const prepared_parent_interface::TerminalPartitions& partitions,
                             const compiled_design::CompiledDesign& design,
-                            std::span<const std::string* const> net_refs, SharedTextTable& texts);
+                            std::span<const std::string* const> net_refs, core::SharedTextTable& texts);
 
 }  // namespace norvex::design::prepared_compiled_view

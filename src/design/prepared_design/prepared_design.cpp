@@ -114,7 +114,7 @@ class ViewPathRewriter {
 
   // The rows of one document share one copy of its path, and they share one copy of the path
   // it becomes: a run of rows of one document looks its path up once.
-  bool path(SharedText& document_path) {
+  bool path(core::SharedText& document_path) {
     if (!last_before_ || !document_path.shares_copy_with(*last_before_)) {
       auto registered = registered_document_path(resolved_, document_path);
       if (!registered) return false;
@@ -135,9 +135,9 @@ class ViewPathRewriter {
 
   const PathMap& resolved_;
   compilation::ViewTextChange& change_;
-  SharedTextTable renamed_;
-  std::optional<SharedText> last_before_;
-  SharedText last_after_;
+  core::SharedTextTable renamed_;
+  std::optional<core::SharedText> last_before_;
+  core::SharedText last_after_;
 };
 
 std::optional<std::expected<ProjectMetadata, DesignError>> project_metadata_of(const assembly_parts::Compiler& compiler,

@@ -52,10 +52,10 @@ struct UniqueIdKey {
 };
 struct UniqueIdKeyHash {
   std::size_t operator()(const UniqueIdKey& k) const {
-    WordHasher hasher;
+    core::WordHasher hasher;
     hasher.add(k.owner);
     hasher.add(k.record_number);
-    hasher.add(hash_bytes(k.unique_id));
+    hasher.add(core::hash_bytes(k.unique_id));
     return hasher.finish();
   }
 };

@@ -10,7 +10,7 @@
 #include "design/json_output/source_key_types.hpp"
 #include "design/prepared_graphics/graphics_failures.hpp"
 #include "design/project/schematic_contract.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 #include "schematic/document/paint_ir/paint_ir.hpp"
 
@@ -18,7 +18,7 @@ namespace norvex::design::prepared_graphics {
 
 // Record handles hashed with the process seed.
 struct SeededHandleHash {
-  std::size_t operator()(const sch::schdoc::ObjectHandle& h) const { return WordHash{}({h.document_id, h.serial}); }
+  std::size_t operator()(const sch::schdoc::ObjectHandle& h) const { return core::WordHash{}({h.document_id, h.serial}); }
 };
 
 struct RawSchematicSource {

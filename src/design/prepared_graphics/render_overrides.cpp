@@ -37,7 +37,7 @@ SchematicGraphicsResult<ComponentRenderOverrides> build_component_render_overrid
   // Among occurrences of one id the last in the graph's order stands. Only the ids this page's
   // bodies name are ever looked up, so only those are indexed: the table follows the page, not
   // the whole design's graph, which every page of a large design would otherwise copy again.
-  std::unordered_set<std::string_view, StringHash, std::equal_to<>> drawn_ids;
+  std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> drawn_ids;
   for (const jo::SchematicBody& body : definition.schematic->bodies) {
     if (body.page_ref == realized_page_ref) drawn_ids.insert(body.id);
   }
@@ -47,7 +47,7 @@ SchematicGraphicsResult<ComponentRenderOverrides> build_component_render_overrid
   }
 
   std::unordered_map<ObjectHandle, const sch::SchRecord*, SeededHandleHash> components;
-  std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>> handle_counts;
+  std::unordered_map<std::string_view, std::uint64_t, core::StringHash, std::equal_to<>> handle_counts;
   for (Warehouse warehouse : {Warehouse::FileHeader, Warehouse::Additional}) {
     const auto& list = document.in(warehouse);
     const std::size_t length = std::min({list.records.size(), list.handles.size(), list.owners.size()});

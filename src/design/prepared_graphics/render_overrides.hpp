@@ -13,12 +13,12 @@
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/json_output/compilation_row_types.hpp"
 #include "design/prepared_graphics/raw_sources.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::prepared_graphics {
 
-using ComponentRenderOverrides = std::unordered_map<std::string, std::string, StringHash, std::equal_to<>>;
+using ComponentRenderOverrides = std::unordered_map<std::string, std::string, core::StringHash, std::equal_to<>>;
 
 // A body that cannot be traced to one retained component (no exact source, a component without
 // UniqueID or one whose UniqueID a copy shares) gets no override: it is drawn with its stored

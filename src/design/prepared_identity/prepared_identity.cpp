@@ -9,7 +9,7 @@
 
 #include "core/position_slots.hpp"
 #include "design/budget.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "design/prepared_identity/identity_text.hpp"
 #include "design/row_groups.hpp"
 #include "design/source/source_fields.hpp"
@@ -310,9 +310,9 @@ struct BodyText {
 };
 struct BodyTextHash {
   std::uint64_t operator()(const BodyText& text) const {
-    WordHasher hasher;
+    core::WordHasher hasher;
     hasher.add(text.node);
-    hasher.add(hash_bytes(text.body_source));
+    hasher.add(core::hash_bytes(text.body_source));
     return hasher.finish();
   }
 };
@@ -438,7 +438,7 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
   // of its own beyond the text the result keeps.
   std::vector<const std::pair<const std::string, std::string>*> components;  // in the result's key order
   core::PositionSlots component_slots;
-  const auto slot_hash = [](std::string_view key) { return core::spread_hash(hash_bytes(key)); };
+  const auto slot_hash = [](std::string_view key) { return core::spread_hash(core::hash_bytes(key)); };
   if (!platform::try_allocating([&] {
         components.reserve(result.components.size());
         component_slots.reserve(result.components.size());

@@ -10,7 +10,7 @@ TerminalIdentityIndex::TerminalIdentityIndex(const PreparedSourceIdentities& ide
   starts_.reserve(identities.terminals.size() + 1);
   // The map is ordered by component, then pin, so the pins of a component stand together.
   for (const Entry& entry : identities.terminals) {
-    const SharedText& component = entry.first.component_key;
+    const core::SharedText& component = entry.first.component_key;
     if (entries_.empty() || !(component == entries_.back()->first.component_key)) {
       starts_.push_back(static_cast<std::uint32_t>(entries_.size()));
       if (component.empty()) {

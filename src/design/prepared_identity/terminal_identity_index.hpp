@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "design/prepared_identity/prepared_identity.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::prepared_identity {
 
@@ -30,7 +30,7 @@ class TerminalIdentityIndex {
   std::size_t size() const { return entries_.size(); }
   const Entry& entry(std::size_t position) const { return *entries_[position]; }
   // The position of the pin's identity in the map's order, or none.
-  std::optional<std::size_t> position(const SharedText& component_key, std::string_view pin) const {
+  std::optional<std::size_t> position(const core::SharedText& component_key, std::string_view pin) const {
     return pin_position(component_key.empty() ? empty_place() : placed(components_.position(component_key)), pin);
   }
   // The pin's identity, or none.
@@ -56,7 +56,7 @@ class TerminalIdentityIndex {
 
   std::vector<const Entry*> entries_;
   // Every component key but the empty one, entered in key order as the identities' own copies.
-  SharedTextTable components_;
+  core::SharedTextTable components_;
   // The empty key sorts first: its place, when an identity has it.
   bool empty_component_ = false;
   std::vector<std::uint32_t> starts_;  // of each component's pins in `entries_`, and their end

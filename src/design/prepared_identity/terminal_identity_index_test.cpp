@@ -48,18 +48,18 @@ TEST(TerminalIdentityIndex, EmptyIdentitiesFindNothing) {
 // the same bytes or after another table entered that copy finds the same identity.
 TEST(TerminalIdentityIndex, FindsAPinWhicheverCopyOfItsComponentKeyAsks) {
   PreparedSourceIdentities identities;
-  const SharedText u1("U1");
-  const SharedText r1("R1");
+  const core::SharedText u1("U1");
+  const core::SharedText r1("R1");
   identities.terminals = {{{u1, "1"}, "t-u1-1"}, {{u1, "2"}, "t-u1-2"}, {{r1, "1"}, "t-r1-1"}};
   const TerminalIdentityIndex index(identities);
-  SharedTextTable other;
+  core::SharedTextTable other;
   struct Case {
-    SharedText component;
+    core::SharedText component;
     const char* pin;
     std::optional<std::size_t> position;
   };
-  for (const Case& c : std::initializer_list<Case>{{u1, "2", 2}, {SharedText("U1"), "1", 1}, {r1, "1", 0},
-                                                   {SharedText("R1"), "2", std::nullopt}, {SharedText("U2"), "1", std::nullopt}}) {
+  for (const Case& c : std::initializer_list<Case>{{u1, "2", 2}, {core::SharedText("U1"), "1", 1}, {r1, "1", 0},
+                                                   {core::SharedText("R1"), "2", std::nullopt}, {core::SharedText("U2"), "1", std::nullopt}}) {
     EXPECT_EQ(index.position(c.component, c.pin), c.position) << c.component << "/" << c.pin;
     (void)other.adopt(c.component);
     EXPECT_EQ(index.position(c.component, c.pin), c.position) << c.component << "/" << c.pin << " noted elsewhere";

@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::prepared_parent_interface {
 
 namespace {
 
 std::uint64_t key_hash(const TerminalKey& key) {
-  return core::spread_hash(TextViewPairHash{}(TextViewPair{key.component_key, key.pin}));
+  return core::spread_hash(core::TextViewPairHash{}(core::TextViewPair{key.component_key, key.pin}));
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ void FlatNetMembership::file(FlatNetPartitions::iterator entry, bool inserted) {
   const std::set<TerminalKey>& keys = entry->second;
   entries_.push_back(entry);
   conflicted_.push_back(false);
-  WordHasher set_hasher;
+  core::WordHasher set_hasher;
   set_hasher.add(keys.size());
   for (const TerminalKey& key : keys) {
     const std::uint64_t hash = key_hash(key);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::prepared_parent_interface {
@@ -19,8 +19,8 @@ namespace norvex::design::prepared_parent_interface {
 // then the second, each by bytes. The keys of one component's pins hold one copy of its key,
 // which is long, wherever they are copied to.
 struct TerminalKey {
-  SharedText component_key;
-  SharedText pin;
+  core::SharedText component_key;
+  core::SharedText pin;
   // Two keys that hold one copy of their component's key are of one component: their pins
   // alone are compared, where the long component keys would be read through to their end.
   friend std::strong_ordering operator<=>(const TerminalKey& a, const TerminalKey& b) {
@@ -36,9 +36,9 @@ struct TerminalKey {
 // record it is (its UniqueID, empty when the record has none). The keys and documents are the
 // copies the terminals of the body hold.
 struct ComponentSourceRow {
-  SharedText component_key;
-  SharedText physical_document_id;
-  SharedText logical_document_id;
+  core::SharedText component_key;
+  core::SharedText physical_document_id;
+  core::SharedText logical_document_id;
   std::string unique_id;
   sch::schdoc::ObjectHandle handle;
   bool operator==(const ComponentSourceRow&) const = default;
@@ -49,19 +49,19 @@ struct ComponentSourceRow {
 // the net are held once for all the terminals that name them, and the designation and name are
 // the compiled terminal's own copies.
 struct TerminalSourceMember {
-  SharedText component_key;
-  SharedText physical_document_id;
-  SharedText logical_document_id;
+  core::SharedText component_key;
+  core::SharedText physical_document_id;
+  core::SharedText logical_document_id;
   std::string component_unique_id;
   sch::schdoc::ObjectHandle component_handle;
   std::string pin_unique_id;
-  SharedText pin;
-  SharedText pin_name;
+  core::SharedText pin;
+  core::SharedText pin_name;
   bool operator==(const TerminalSourceMember&) const = default;
 };
 
 struct TerminalMemberRow {
-  SharedText net_id;
+  core::SharedText net_id;
   TerminalSourceMember member;
   sch::schdoc::ObjectHandle pin_handle;
   bool operator==(const TerminalMemberRow&) const = default;

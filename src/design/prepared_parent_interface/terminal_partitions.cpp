@@ -20,7 +20,7 @@
 #include "design/last_copy_memo.hpp"
 #include "design/prepared_parent_interface/flat_net_membership.hpp"
 #include "design/prepared_parent_interface/parent_sheet_interface.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "design/source/source_fields.hpp"
 #include "design/source/source_records.hpp"
 #include "platform/forward_error.hpp"
@@ -113,7 +113,7 @@ class PinCandidates {
     return a.pin == b.pin && a.physical_id == b.physical_id;
   }
   static std::uint64_t run_hash(HandlePair pin, std::uint64_t physical_hash) {
-    WordHasher hasher;
+    core::WordHasher hasher;
     hasher.add(pin.first);
     hasher.add(pin.second);
     hasher.add(physical_hash);
@@ -189,7 +189,7 @@ DesignResult<DocumentComponents> document_components(const source::SourceView& v
 class BodyKeys {
  public:
   // A body's component, physical and logical keys.
-  using Texts = std::array<SharedText, 3>;
+  using Texts = std::array<core::SharedText, 3>;
 
   explicit BodyKeys(const assembly_parts::evidence::PreparedSourceEvidence& evidence)
       : bodies_(evidence.prepared_component_bodies), kept_(bodies_.size()) {}
@@ -208,7 +208,7 @@ class BodyKeys {
 
  private:
   std::span<const assembly_parts::evidence::PreparedComponentBody> bodies_;
-  SharedTextTable texts_;
+  core::SharedTextTable texts_;
   std::vector<std::optional<Texts>> kept_;  // by the body's position in the evidence
 };
 
@@ -245,7 +245,7 @@ class TerminalResolver {
       item_places_ = FirstIdIndex(terminal_items_, [](const TerminalItem& item) { return item.id; });
     }
     bool complete = true;
-    net_id_ = SharedText();
+    net_id_ = core::SharedText();
     for (const CompiledNetTerminal& terminal : net.terminals) {
       const std::string_view issue = resolve(net, terminal, result, keys);
       if (issue.empty()) continue;
@@ -301,7 +301,7 @@ class TerminalResolver {
     if (matches > 1) return kTerminalSourceAmbiguous;
     if (terminal.pin.empty()) return kHardwareDesignationUnavailable;
 
-    if (net_id_.empty()) net_id_ = SharedText(net.id);
+    if (net_id_.empty()) net_id_ = core::SharedText(net.id);
     const BodyKeys::Texts& body = body_keys_.of(*chosen->body);
     keys.insert(TerminalKey{body[0], terminal.pin});
     // Made in its place: the room for every member row is reserved up front.
@@ -328,7 +328,7 @@ class TerminalResolver {
   LastCopyMemo<std::pair<std::optional<std::size_t>, std::uint64_t>> last_physical_;
   std::vector<std::int64_t> page_ordinals_;  // by the page's position among the physical documents
   // One copy of the net's id for its rows.
-  SharedText net_id_;
+  core::SharedText net_id_;
   // A terminal item of the net: its id and its page.
   struct TerminalItem {
     std::string_view id;

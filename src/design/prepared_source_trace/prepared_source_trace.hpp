@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::prepared_source_trace {
 
@@ -24,8 +24,8 @@ struct NetTraceRow {
 // lies on none), the value it had there and whether the compile removed the item. The places of
 // one net hold one copy of its identity, and those of an item's page the item's copy of it.
 struct CarrierContext {
-  SharedText net_ref;
-  SharedText physical_document_key;
+  core::SharedText net_ref;
+  core::SharedText physical_document_key;
   std::string effective_value;
   bool removed = false;
   bool operator==(const CarrierContext&) const = default;

@@ -23,7 +23,7 @@
 #include "design/prepared_identity/keyed_entry_index.hpp"
 #include "design/prepared_source_trace/naming_carriers.hpp"
 #include "design/row_groups.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/fields/raw_fields.hpp"
 #include "sch/record/record_common.hpp"
@@ -211,7 +211,7 @@ class Tracer {
     if (&net != net_ref_of_) {
       net_ref_of_ = &net;
       const auto* found = net_refs_.find(net.id);
-      net_ref_ = found == nullptr ? std::nullopt : std::optional<SharedText>(found->second);
+      net_ref_ = found == nullptr ? std::nullopt : std::optional<core::SharedText>(found->second);
     }
     if (!net_ref_) return;
     AuthoredField& candidate = fields_[candidate_at];
@@ -225,7 +225,7 @@ class Tracer {
       if (names.size() == 1) effective = *names.begin();
     }
     candidate.field.contexts.push_back(
-        {*net_ref_, own_page ? item.physical_document_id : SharedText(page), std::string(effective), item.removed});
+        {*net_ref_, own_page ? item.physical_document_id : core::SharedText(page), std::string(effective), item.removed});
   }
 
   // Whether the net has a reference: the one its items looked up when they were traced last.
@@ -253,8 +253,8 @@ class Tracer {
   using SourceKey = std::pair<std::string_view, std::uint32_t>;
   struct SourceKeyHash {
     std::uint64_t operator()(const SourceKey& key) const {
-      WordHasher hasher;
-      hasher.add(hash_bytes(key.first));
+      core::WordHasher hasher;
+      hasher.add(core::hash_bytes(key.first));
       hasher.add(key.second);
       return hasher.finish();
     }
@@ -314,7 +314,7 @@ class Tracer {
   LastCopyMemo<std::optional<std::size_t>> last_page_at_;
   LastCopyMemo<std::uint32_t> last_document_;
   const CompiledNetRow* net_ref_of_ = nullptr;
-  std::optional<SharedText> net_ref_;  // the identity of that net, one copy for its places
+  std::optional<core::SharedText> net_ref_;  // the identity of that net, one copy for its places
   std::map<std::string_view, std::vector<std::size_t>, std::less<>> nets_by_id_;
   std::map<std::string_view, std::vector<const compiled_design::CompiledLinkGroup*>, std::less<>>
       recoveries_by_target_;

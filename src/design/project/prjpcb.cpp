@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/ini_lines.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
@@ -102,41 +103,26 @@ DesignResult<void> read_lines(const std::optional<std::string>& identity, const 
   std::vector<std::size_t> entries_begin;
   entries_begin.reserve(project.sections.capacity());
 
-  std::size_t start = 0;
-  std::uint64_t number = 0;
-  for (;;) {
-    const std::size_t lf = text.find('\n', start);
-    const bool last = lf == std::string_view::npos;
-    // A final line end makes no extra empty line.
-    if (last && start == text.size()) break;
-    std::string_view line = text.substr(start, (last ? text.size() : lf) - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    ++number;
-
-    const std::string_view t = core::trim_unicode_white_space(line);
-    const bool raw = t.empty() || t.front() == ';';
-    const auto split = raw ? std::nullopt : split_project_entry(t);
-    if (!raw && t.size() >= 3 && t.front() == '[' && t.back() == ']' && all_in_section_name_class(t.substr(1, t.size() - 2))) {
-      const std::string_view name = core::trim_unicode_white_space(t.substr(1, t.size() - 2));
-      if (name.empty()) {
+  core::IniLineReader reader(text, {core::trim_unicode_white_space, all_in_section_name_class});
+  while (const std::optional<core::IniLine> line = reader.next()) {
+    if (line->kind == core::IniLine::Kind::section) {
+      if (line->name.empty()) {
         return std::unexpected(DesignError{DesignError::ProjectParse{
-            identity, fmt::format("line {}: section name is empty (IniDataParser.ProcessSection)", number)}});
+            identity, fmt::format("line {}: section name is empty (IniDataParser.ProcessSection)", line->number)}});
       }
       site.mark("project_sections", project.sections.size() + 1);
-      project.sections.push_back(ProjectSection{name, line, {}, {}});
+      project.sections.push_back(ProjectSection{line->name, line->text, {}, {}});
       entries_begin.push_back(storage.entries.size());
-    } else if (split && !split->first.empty() && !project.sections.empty()) {
+    } else if (line->kind == core::IniLine::Kind::entry && !project.sections.empty()) {
       site.mark("project_entries", 1);
-      storage.entries.push_back({ProjectEntry::Kind::KeyValue, split->first, split->second, line});
+      storage.entries.push_back({ProjectEntry::Kind::KeyValue, line->name, line->value, line->text});
     } else if (project.sections.empty()) {
       site.mark("project_raw_lines", 1);
-      project.preamble_lines.push_back(line);
+      project.preamble_lines.push_back(line->text);
     } else {
       site.mark("project_raw_lines", 1);
-      storage.entries.push_back({ProjectEntry::Kind::Raw, {}, {}, line});
+      storage.entries.push_back({ProjectEntry::Kind::Raw, {}, {}, line->text});
     }
-    if (last) break;
-    start = lf + 1;
   }
 
   // The entries are all read and stay where they are: each section takes its range and its

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/stable_hash.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/naming/name_key.hpp"
@@ -50,12 +51,10 @@ std::string_view keep_text(std::vector<std::string>& blocks, std::string_view te
 // A hash of a path's identity, its full Unicode lower-casing: taken over the lower-cased
 // characters, so that paths of one identity hash alike without a lower-cased copy.
 std::uint64_t identity_hash(std::string_view path) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  core::StableHasher hasher;
   naming::LowercaseCharCursor cursor(path);
-  while (const std::optional<char32_t> c = naming::next_lowercase_char(cursor)) {
-    hash = (hash ^ *c) * 0x100000001b3ULL;
-  }
-  return hash ^ (hash >> 29);
+  while (const std::optional<char32_t> c = naming::next_lowercase_char(cursor)) hasher.add(*c);
+  return hasher.value() ^ (hasher.value() >> 29);
 }
 
 // The documents of a list by the identities of their normalized paths: open addressing over

@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/running_count.hpp"
+#include "core/stable_hash.hpp"
 #include "design/allocation_site.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/project/prjpcb.hpp"
@@ -12,27 +14,19 @@ namespace norvex::design::source {
 
 namespace {
 
-// FNV-1a over the code, a zero byte and the identity's lower-cased characters.
+// The hash of the code, a zero byte and the identity's lower-cased characters, four bytes each.
 std::uint64_t key_hash(std::string_view code, std::string_view identity) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  auto mix = [&](std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-      hash ^= (value >> (8 * i)) & 0xFF;
-      hash *= 0x100000001b3ULL;
-    }
-  };
-  for (char c : code) mix(static_cast<unsigned char>(c), 1);
-  mix(0, 1);
+  core::StableHasher hasher;
+  hasher.add_bytes(code);
+  hasher.add(0);
   naming::LowercaseCharCursor cursor(identity);
-  while (const auto c = naming::next_lowercase_char(cursor)) mix(*c, 4);
-  return hash;
+  while (const auto c = naming::next_lowercase_char(cursor)) hasher.add_little_endian(*c, 4);
+  return hasher.value();
 }
 
 std::uint64_t saturating_sum(std::initializer_list<std::uint64_t> values) {
   std::uint64_t sum = 0;
-  for (std::uint64_t v : values) {
-    if (__builtin_add_overflow(sum, v, &sum)) return UINT64_MAX;
-  }
+  for (std::uint64_t v : values) sum = core::saturating_add(sum, v);
   return sum;
 }
 

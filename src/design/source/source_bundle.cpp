@@ -3,6 +3,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "core/running_count.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/project/prjpcb.hpp"
@@ -20,10 +21,7 @@ DesignError invalid_bundle(std::string_view field, std::string reason) {
   return DesignError{DesignError::InvalidSourceBundle{field, std::move(reason)}};
 }
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t sum = 0;
-  return __builtin_add_overflow(a, b, &sum) ? UINT64_MAX : sum;
-}
+using core::saturating_add;
 
 // Resource names of the document reader's limits outlive the reader's error: the design error
 // holds its names as views of fixed texts, so each name is kept once for the process.

@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "design/design_error.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::source {
 
@@ -26,8 +26,8 @@ class UniqueElementIds {
  private:
   std::string_view phase_;
   std::string_view resource_;
-  std::unordered_set<std::string, StringHash, std::equal_to<>> taken_;
-  std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>> next_number_;
+  std::unordered_set<std::string, core::StringHash, std::equal_to<>> taken_;
+  std::unordered_map<std::string, std::uint64_t, core::StringHash, std::equal_to<>> next_number_;
 };
 
 }  // namespace norvex::design::source

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/ini_lines.hpp"
 #include "core/unicode_tables/section_name.hpp"
 #include "core/unicode_text.hpp"
 #include "multiboard/mbsdoc/json/text_utilities.hpp"
@@ -49,18 +50,14 @@ IniDocument parse_prjmbd_ini(std::string_view text) {
     return document.sections[*current].name;
   };
 
-  std::uint32_t line_number = 0;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view line = trimmed(text.substr(start, end - start));
-    start = end + 1;
-    if (line_number < std::numeric_limits<std::uint32_t>::max()) ++line_number;
-
-    if (line.empty() || line.front() == ';') continue;
-    if (line.size() >= 3 && line.front() == '[' && line.back() == ']' &&
-        is_section_name_text(line.substr(1, line.size() - 2))) {
-      const std::string name(trimmed(line.substr(1, line.size() - 2)));
+  core::IniLineReader reader(text, {trimmed, is_section_name_text});
+  while (const std::optional<core::IniLine> read = reader.next()) {
+    const std::string_view line = read->trimmed;
+    const auto line_number =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(read->number, std::numeric_limits<std::uint32_t>::max()));
+    if (read->kind == core::IniLine::Kind::blank_or_comment) continue;
+    if (read->kind == core::IniLine::Kind::section) {
+      const std::string name(read->name);
       if (name.empty()) {
         document.fatal = IniIssue{std::string(line), current_name(), line_number, IniIssueKind::empty_section_name};
         document.sections.clear();
@@ -76,17 +73,14 @@ IniDocument parse_prjmbd_ini(std::string_view text) {
       current = found->second;
       continue;
     }
-    const std::size_t equals = line.find('=');
-    if (equals != std::string_view::npos && current) {
-      const std::string_view key = trimmed(line.substr(0, equals));
-      if (!key.empty()) {
-        IniSection& section = document.sections[*current];
-        if (!states[*current].keys.emplace(key).second) {
-          document.issues.push_back({std::string(key), section.name, line_number, IniIssueKind::duplicate_key});
-        }
-        section.entries.push_back({std::string(key), std::string(trimmed(line.substr(equals + 1))), line_number});
-        continue;
+    if (read->kind == core::IniLine::Kind::entry && current) {
+      const std::string_view key = read->name;
+      IniSection& section = document.sections[*current];
+      if (!states[*current].keys.emplace(key).second) {
+        document.issues.push_back({std::string(key), section.name, line_number, IniIssueKind::duplicate_key});
       }
+      section.entries.push_back({std::string(key), std::string(read->value), line_number});
+      continue;
     }
     document.issues.push_back({std::string(line), current_name(), line_number, IniIssueKind::malformed_line});
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/error_text.hpp"
 #include "core/unicode_text.hpp"
 #include "design/project/project_text.hpp"
 #include "multiboard/mbsdoc/json/display_text.hpp"
@@ -335,7 +336,7 @@ platform::IoResult<PrjMbdProject> open_prjmbd(const std::filesystem::path& path)
 }
 
 std::string quote_for_message(std::string_view text) {
-  return mbsdoc::quote_with_escapes(text, mbsdoc::ControlEscape::unicode_braces);
+  return core::quote_display_text(text, core::ControlEscape::unicode_braces);
 }
 
 const PrjMbdMember* find_member_by_path(const PrjMbdProject& project, std::string_view path) {

@@ -14,7 +14,7 @@
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "design/project/schematic_contract.hpp"
-#include "multiboard/project/sorted_key_map.hpp"
+#include "core/sorted_name_map.hpp"
 #include "multiboard/project/system_net_records.hpp"
 
 namespace norvex::multiboard::project {
@@ -30,8 +30,8 @@ struct PreparedChildDefinition {
 // the system net of every joined system pin.
 struct SystemComposition {
   design::compiled_graph::StructuralGraphC0 structural_graph;
-  SortedKeyMap<std::vector<ChildNetKey>> net_board_nets;
-  SortedKeyMap<std::string> pin_nets;
+  core::SortedNameMap<std::vector<ChildNetKey>> net_board_nets;
+  core::SortedNameMap<std::string> pin_nets;
   // Pin by pin of the net graph, the position among the system definition's nets of the pin's
   // system net (kNoSystemNet: none), kept only when no two pins share a key, so that each pin's
   // entry in pin_nets is its own; empty otherwise, and then pin_nets is what tells.

@@ -71,18 +71,18 @@ std::vector<std::string> collect_system_messages(const project::SystemNetGraph& 
 
 SystemCommandResult<const std::vector<project::ChildNetKey>*> find_system_net(const project::PreparedSystem& system,
                                                                               std::string_view net_id) {
-  const auto found = system.composition.net_board_nets.find(net_id);
-  if (found == system.composition.net_board_nets.end()) return unavailable(kSystemNetUnavailable);
-  return &found->second;
+  const std::vector<project::ChildNetKey>* found = system.composition.net_board_nets.find(net_id);
+  if (found == nullptr) return unavailable(kSystemNetUnavailable);
+  return found;
 }
 
 SystemCommandResult<std::optional<std::string>> system_net_of_endpoint(const project::PreparedSystem& system,
                                                                        std::string_view pin_key) {
   const bool known = std::ranges::any_of(system.endpoints, [&](const auto& e) { return e.pin_key == pin_key; });
   if (!known) return unavailable(kSystemEndpointUnavailable);
-  const auto found = system.composition.pin_nets.find(pin_key);
-  if (found == system.composition.pin_nets.end()) return std::optional<std::string>();
-  return std::optional<std::string>(found->second);
+  const std::string* found = system.composition.pin_nets.find(pin_key);
+  if (found == nullptr) return std::optional<std::string>();
+  return std::optional<std::string>(*found);
 }
 
 SystemCommandResult<const std::filesystem::path*> prepared_definition_path(const project::PreparedSystem& system,

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/running_count.hpp"
 #include "multiboard/project/object_id_table.hpp"
 #include "multiboard/project/position_slots.hpp"
 #include "multiboard/project/system_identity.hpp"
@@ -27,9 +28,7 @@ using design::json_output::StructuralNet;
 using project::ChildNetKey;
 using project::ObjectId;
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
+using core::saturating_add;
 
 struct BoardCounts {
   std::uint64_t definitions = 0;
@@ -119,7 +118,7 @@ std::size_t common_prefix_size(std::span<const std::string_view> keys) {
 // prefixes taken after the bytes every key shares, so only ties read the texts; the texts the
 // next entries read are fetched ahead.
 template <class Value, class PrefetchValue, class MakeValue>
-project::SortedKeyMap<Value> fill_in_key_order(std::span<const std::string_view> keys, PrefetchValue prefetch_value,
+core::SortedNameMap<Value> fill_in_key_order(std::span<const std::string_view> keys, PrefetchValue prefetch_value,
                                                MakeValue make_value) {
   struct Entry {
     TextPrefix prefix;
@@ -134,7 +133,7 @@ project::SortedKeyMap<Value> fill_in_key_order(std::span<const std::string_view>
     const int compared = keys[a.row].compare(keys[b.row]);
     return compared < 0 || (compared == 0 && a.row < b.row);
   });
-  std::vector<typename project::SortedKeyMap<Value>::Entry> entries;
+  std::vector<typename core::SortedNameMap<Value>::Entry> entries;
   entries.reserve(order.size());
   constexpr std::size_t kAhead = 8;
   for (std::size_t k = 0; k < order.size(); ++k) {
@@ -146,7 +145,7 @@ project::SortedKeyMap<Value> fill_in_key_order(std::span<const std::string_view>
     if (k + 1 < order.size() && order[k + 1].prefix == order[k].prefix && keys[order[k + 1].row] == key) continue;
     entries.emplace_back(std::string(key), make_value(order[k].row));
   }
-  return project::SortedKeyMap<Value>::from_entries(std::move(entries));
+  return core::SortedNameMap<Value>::from_entries(std::move(entries));
 }
 
 // Texts laid out back to back, each reached by its position.
@@ -172,6 +171,8 @@ class PackedTexts {
 };
 
 }  // namespace
+
+SystemCommandResult<void> composition_room_refused() { return check_composition_limit(1, 0, kCompositionRoomRefused); }
 
 SystemCommandResult<void> check_composition_limit(std::uint64_t count, std::uint64_t limit, std::string_view message) {
   if (count <= limit) return {};
@@ -270,7 +271,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
     std::size_t pin = 0;  // union-find position of the first pin of the pair
   };
   std::vector<Record> records;
-  records.reserve(endpoints.size());
+  if (auto room = reserve_composition_rows(records, endpoints.size()); !room) return platform::forward_error(room);
   project::PositionSlots record_of_pair;
   record_of_pair.reserve(endpoints.size());
   // The endpoints are built pin by pin, so endpoint e is usually pin e's: when no pin key
@@ -300,7 +301,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   // union-find position of its root.
   std::vector<Group> groups;
   std::vector<std::size_t> group_of_root(sets.size(), kNone);
-  groups.reserve(records.size());
+  if (auto room = reserve_composition_rows(groups, records.size()); !room) return platform::forward_error(room);
   for (const Record& record : records) {
     const std::size_t root = sets.root(record.pin);
     if (group_of_root[root] == kNone) {
@@ -363,12 +364,16 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   project::SystemComposition composition;
   StructuralDefinition system_definition;
   system_definition.id = "system";
-  system_definition.instances.reserve(instances.size());
+  if (auto room = reserve_composition_rows(system_definition.instances, instances.size()); !room) {
+    return platform::forward_error(room);
+  }
   for (const project::SystemInstance& instance : instances) {
     system_definition.instances.push_back(
         StructuralInstance{instance.id, std::string(boards[instance.child_index].definition_id)});
   }
-  system_definition.nets.reserve(groups.size());
+  if (auto room = reserve_composition_rows(system_definition.nets, groups.size()); !room) {
+    return platform::forward_error(room);
+  }
   PackedTexts net_ids;
   net_ids.reserve(groups.size(), groups.size() * 36);
   std::string key_text;
@@ -378,14 +383,18 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
     write_pair_key_text(group.pairs, key_text);
     net.id = project::system_identity_uuid("net", key_text);
     net_ids.push_back(net.id);
-    net.members.reserve(group.pairs.size());
+    if (auto room = reserve_composition_rows(net.members, group.pairs.size()); !room) {
+      return platform::forward_error(room);
+    }
     for (const auto& [instance, child_net] : group.pairs) {
       net.members.push_back(StructuralMember{StructuralChildNetMember{std::string(instance), std::string(child_net)}});
     }
     system_definition.nets.push_back(std::move(net));
   }
   std::vector<std::string_view> keys;
-  keys.reserve(std::max(groups.size(), pins.size()));
+  if (auto room = reserve_composition_rows(keys, std::max(groups.size(), pins.size())); !room) {
+    return platform::forward_error(room);
+  }
   for (std::size_t g = 0; g < groups.size(); ++g) keys.push_back(net_ids[g]);
   composition.net_board_nets = fill_in_key_order<std::vector<ChildNetKey>>(
       keys, [&](std::size_t g) { __builtin_prefetch(&board_nets[g]); }, [&](std::size_t g) { return std::move(board_nets[g]); });
@@ -393,7 +402,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   // groups of step 6 have a root, so a root with a group is a class that became a net.
   keys.clear();
   std::vector<std::size_t> net_of_row;
-  net_of_row.reserve(pins.size());
+  if (auto room = reserve_composition_rows(net_of_row, pins.size()); !room) return platform::forward_error(room);
   if (pin_keys_unique) composition.pin_net_positions.assign(pins.size(), project::SystemComposition::kNoSystemNet);
   for (std::size_t i = 0; i < pins.size(); ++i) {
     const std::size_t group = group_of_root[sets.root(position_of_pin[i])];
@@ -408,7 +417,9 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
 
   StructuralGraphC0& graph = composition.structural_graph;
   graph.root_definition_ref = "system";
-  graph.definitions.reserve(total.definitions);
+  if (auto room = reserve_composition_rows(graph.definitions, total.definitions); !room) {
+    return platform::forward_error(room);
+  }
   graph.definitions.push_back(std::move(system_definition));
   for (const ComposedBoard& board : boards) {
     graph.definitions.insert(graph.definitions.end(), board.graph->definitions.begin(), board.graph->definitions.end());
@@ -423,7 +434,7 @@ SystemCommandResult<project::SystemComposition> compose_system(const project::Sy
                                                                std::span<const project::SystemEndpoint> endpoints,
                                                                std::vector<std::string> gaps) {
   std::vector<ComposedBoard> boards;
-  boards.reserve(children.size());
+  if (auto room = reserve_composition_rows(boards, children.size()); !room) return platform::forward_error(room);
   for (const project::PreparedChildDefinition& child : children) {
     boards.push_back({child.definition_identity, &child.design.structural_graph.graph()});
   }

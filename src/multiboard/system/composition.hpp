@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "design/compile_errors/system_errors.hpp"
 #include "multiboard/project/system_net_records.hpp"
 
@@ -33,6 +34,15 @@ inline constexpr std::uint64_t kCompositionMemberLimit = 4000000;
 
 // "collection_limit at /definitions: {message}" when the count exceeds the limit.
 SystemCommandResult<void> check_composition_limit(std::uint64_t count, std::uint64_t limit, std::string_view message);
+
+// The composition's errors have no variant of their own for refused memory: a list it cannot
+// reserve is its collection limit, "collection_limit at /definitions: {kCompositionRoomRefused}".
+inline constexpr std::string_view kCompositionRoomRefused = "system composition could not reserve its rows";
+SystemCommandResult<void> composition_room_refused();
+template <class Container>
+SystemCommandResult<void> reserve_composition_rows(Container& container, std::uint64_t count) {
+  return core::reserve_or(container, count, [] { return composition_room_refused().error(); });
+}
 
 SystemCommandResult<project::SystemComposition> compose_system(const project::SystemNetGraph& net_graph,
                                                                std::span<const project::PreparedChildDefinition> children,

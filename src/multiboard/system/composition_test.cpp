@@ -91,9 +91,9 @@ TEST(SystemComposition, TwoBoardsJoinedByALink) {
   EXPECT_EQ(system.nets[1].id, single);
   EXPECT_EQ(members_of(system.nets[1]), (std::vector<std::pair<std::string, std::string>>{{"left", "gnd"}}));
   EXPECT_FALSE(system.nets[0].name);
-  EXPECT_EQ(composed->pin_nets, project::SortedKeyMap<std::string>::from_entries({{"sys\\10", joined}, {"sys\\20", joined}}));
+  EXPECT_EQ(composed->pin_nets, core::SortedNameMap<std::string>::from_entries({{"sys\\10", joined}, {"sys\\20", joined}}));
   EXPECT_EQ(composed->net_board_nets,
-            project::SortedKeyMap<std::vector<project::ChildNetKey>>::from_entries({{joined, {scl_key, sda_key}}, {single, {}}}));
+            core::SortedNameMap<std::vector<project::ChildNetKey>>::from_entries({{joined, {scl_key, sda_key}}, {single, {}}}));
 }
 
 TEST(SystemComposition, OrderOfEndpointsNeverChangesIdsOrMembers) {
@@ -130,13 +130,13 @@ TEST(SystemComposition, RowNetPositionsAgreeWithTheKeyedNetsUnlessAKeyRepeats) {
   for (std::size_t i = 0; i < example.graph.pins.size(); ++i) {
     const auto keyed = composed->pin_nets.find(mbsdoc::format_object_id(example.graph.pins[i].pin_id));
     const std::uint32_t position = composed->pin_net_positions[i];
-    if (keyed == composed->pin_nets.end()) {
+    if (keyed == nullptr) {
       EXPECT_EQ(position, project::SystemComposition::kNoSystemNet) << i;
       continue;
     }
     ++with_net;
     ASSERT_LT(position, nets.size()) << i;
-    EXPECT_EQ(nets[position].id, keyed->second) << i;
+    EXPECT_EQ(nets[position].id, *keyed) << i;
   }
   EXPECT_EQ(with_net, 3u);  // 10 and 20 joined, 40 alone on gnd; 30 is bound to nothing
   EXPECT_NE(composed->pin_net_positions[0], composed->pin_net_positions[3]);

@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "design/prepared_design/paired_connector_endpoints.hpp"
+#include "multiboard/system/composition.hpp"
 #include "multiboard/mbsdoc/lookups.hpp"
 #include "multiboard/netlist/child_join_index.hpp"
 #include "multiboard/project/system_identity.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/instances.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::multiboard::system {
 
@@ -78,7 +80,9 @@ design::compile_errors::SystemCommandResult<std::vector<project::SystemEndpoint>
   // A board's terminal members indexed by pin, made when its first connector is resolved; two
   // modules of one board share it.
   std::unordered_map<const project::PreparedChildDefinition*, design::prepared_design::PairedConnectorMembers> members;
-  endpoints.reserve(net_graph.pins.size());
+  if (auto room = reserve_composition_rows(endpoints, net_graph.pins.size()); !room) {
+    return platform::forward_error(room);
+  }
   for (std::size_t i = 0; i < net_graph.pins.size(); ++i) {
     const project::NetGraphPin& pin = net_graph.pins[i];
     if (owner.id == nullptr || *owner.id != pin.owner_id) {

@@ -58,12 +58,12 @@ TEST(SystemPreparation, PreparesEachBoardOnceAndJoinsTheCableAcrossBoards) {
   // The cable joins Power A's GND pin to Sensor's: one system net holds both board nets.
   const auto a2 = prepared->composition.pin_nets.find("SYSTEMID\\2\\21\\201");
   const auto a4 = prepared->composition.pin_nets.find("SYSTEMID\\4\\41\\401");
-  ASSERT_NE(a2, prepared->composition.pin_nets.end());
-  ASSERT_NE(a4, prepared->composition.pin_nets.end());
-  EXPECT_EQ(a2->second, a4->second);
-  const auto board_nets = prepared->composition.net_board_nets.find(a2->second);
-  ASSERT_NE(board_nets, prepared->composition.net_board_nets.end());
-  EXPECT_EQ(board_nets->second.size(), 2u);
+  ASSERT_NE(a2, nullptr);
+  ASSERT_NE(a4, nullptr);
+  EXPECT_EQ(*a2, *a4);
+  const auto board_nets = prepared->composition.net_board_nets.find(*a2);
+  ASSERT_NE(board_nets, nullptr);
+  EXPECT_EQ(board_nets->size(), 2u);
 
   const auto& gaps = prepared->structural_graph.graph().gaps;
   EXPECT_TRUE(has(gaps, "module_source_stale: sourceProject is not a member; resolved by project_name_stem to Document3"));

@@ -93,9 +93,9 @@ TEST(SystemWithTheRealBoard, ItsConnectorJoinsItsNet) {
   const auto& nets = prepared->composition.pin_nets;
   const auto first = nets.find("SYSTEMID\\1\\11\\101");
   const auto second = nets.find("SYSTEMID\\3\\31\\301");
-  ASSERT_NE(first, nets.end());
-  ASSERT_NE(second, nets.end());
-  EXPECT_EQ(first->second, second->second);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(*first, *second);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ namespace {
 
 // Each pin's system net, by its row when the composition gives the rows' nets, else by its key.
 struct EndpointNets {
-  const project::SortedKeyMap<std::string>& by_key;
+  const core::SortedNameMap<std::string>& by_key;
   std::span<const std::uint32_t> positions;  // empty, or one per net-graph pin
   std::span<const jo::StructuralNet> nets;
 };
@@ -168,8 +168,7 @@ jo::SystemSource system_sources(const project::MultiboardProject& project,
   // By bisection of the sorted nets; with the rows' nets given (below), only a link end that is no
   // pin row searches it.
   const auto net_of = [&](std::string_view key) -> const std::string* {
-    const auto found = endpoint_nets.find(key);
-    return found == endpoint_nets.end() ? nullptr : &found->second;
+    return endpoint_nets.find(key);
   };
   // With the rows' nets given, a pin row reads its own, and a link end that is a pin (the same
   // id, so the same key) reads its pin's: the map of keys, far larger than the cache, is not
@@ -283,7 +282,7 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
                                         const project::SystemNetGraph& net_graph,
                                         std::span<const project::SystemEndpoint> endpoints,
                                         std::span<const jo::StructuralInstance> instances,
-                                        const project::SortedKeyMap<std::string>& endpoint_nets) {
+                                        const core::SortedNameMap<std::string>& endpoint_nets) {
   return system_sources(project, resolutions, net_graph, endpoints, instances, {endpoint_nets, {}, {}});
 }
 

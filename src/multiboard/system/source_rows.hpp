@@ -12,7 +12,7 @@
 
 #include "design/json_output/system_source_types.hpp"
 #include "design/json_output/view_member_types.hpp"
-#include "multiboard/project/sorted_key_map.hpp"
+#include "core/sorted_name_map.hpp"
 #include "multiboard/project/system_net_records.hpp"
 
 namespace norvex::multiboard::system {
@@ -28,7 +28,7 @@ design::json_output::SystemSource project_system_sources(
     const project::MultiboardProject& project, std::span<const project::ModuleResolution> resolutions,
     const project::SystemNetGraph& net_graph, std::span<const project::SystemEndpoint> endpoints,
     std::span<const design::json_output::StructuralInstance> instances,
-    const project::SortedKeyMap<std::string>& endpoint_nets);
+    const core::SortedNameMap<std::string>& endpoint_nets);
 
 // The same for the composition of this net graph: its system instances, and each pin's system
 // net read by the pin's row where the composition gives them so.

@@ -87,7 +87,7 @@ struct SmallSystem {
 TEST(SystemSourceRows, BindingsTellEachCaseApart) {
   const SmallSystem small;
   const auto& [project, graph, endpoints, instances, ambiguous] = small;
-  const auto nets = project::SortedKeyMap<std::string>::from_entries({{"SYS\\5\\51\\511", "net-w"}});
+  const auto nets = core::SortedNameMap<std::string>::from_entries({{"SYS\\5\\51\\511", "net-w"}});
   using K = design::EndpointReasonKind;
 
   const jo::SystemSource source = project_system_sources(project, std::vector{ambiguous}, graph, endpoints, instances, nets);
@@ -146,7 +146,7 @@ TEST(SystemSourceRows, NetsReadByRowAreTheNetsReadByKey) {
       {{{"SYS\\1\\11\\114", "net-a"}, {"SYS\\5\\51\\511", "net-w"}}, {none, none, none, 0, 1}, nullptr, "net-w"},
   };
   for (const Case& c : cases) {
-    const auto by_key_map = project::SortedKeyMap<std::string>::from_entries(c.by_key);
+    const auto by_key_map = core::SortedNameMap<std::string>::from_entries(c.by_key);
     composition.pin_nets = by_key_map;
     composition.pin_net_positions = c.by_row;
     const jo::SystemSource by_row =

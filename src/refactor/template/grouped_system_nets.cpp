@@ -147,9 +147,7 @@ std::expected<EndpointIndex, RefactorError> build_endpoint_index(const PreparedS
         }
       }
     }
-    if (const auto net = system.composition.pin_nets.find(endpoint.pin_key); net != system.composition.pin_nets.end()) {
-      entry.system_net = net->second;
-    }
+    if (const std::string* net = system.composition.pin_nets.find(endpoint.pin_key)) entry.system_net = *net;
     index.insert_or_assign(endpoint.pin_key, std::move(entry));
   }
   return index;

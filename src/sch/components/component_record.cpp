@@ -224,7 +224,11 @@ SchResult<ComponentRecord> parse_component_record(RawFields input) {
     any_display_mode_name = !is_unset(read_text_field(fields, display_mode_name_key(key_buffer, n)));
   }
   if (any_display_mode_name) {
-    extras.display_mode_names.reserve(static_cast<std::size_t>(*mode_count));
+    if (auto room = reserve_items(extras.display_mode_names, static_cast<std::size_t>(*mode_count),
+                                  "parse_component_record/display_mode_names");
+        !room) {
+      return platform::forward_error(room);
+    }
     for (std::int64_t n = 0; n < *mode_count; ++n) {
       extras.display_mode_names.push_back(
           DisplayModeName{static_cast<std::size_t>(n), read_text_field(fields, display_mode_name_key(key_buffer, n))});

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <new>
-#include <stdexcept>
 
 #include <fmt/format.h>
 
+#include "core/checked_reserve.hpp"
+#include "platform/forward_error.hpp"
 #include "sch/kind_fields/indexed_keys.hpp"
 #include "sch/kind_fields/kind_support.hpp"
 #include "sch/fields/field_rewrite.hpp"
@@ -44,7 +44,9 @@ SchResult<std::vector<std::string>> read_connected_wires(const RawFields& fields
   if (static_cast<std::uint64_t>(*count) > fields.size()) {
     return std::unexpected(geometry_error(kCountKey, "count cannot be allocated"));
   }
-  wires.reserve(static_cast<std::size_t>(*count));
+  if (auto room = reserve_items(wires, static_cast<std::size_t>(*count), "read_connected_wires/wires"); !room) {
+    return platform::forward_error(room);
+  }
   for (std::int64_t i = 1; i <= *count; ++i) {
     wires.emplace_back(fields.get(fmt::format("{}{}", kWireStem, i)).value_or(""));
   }
@@ -76,10 +78,10 @@ SchResult<void> write_connected_wires(const HarnessSplice& record, RawFields& ou
   out.remove(kCountKey);
 
   std::vector<bool> drop;
-  try {
-    drop.reserve(out.size());
-  } catch (const std::exception&) {
-    return std::unexpected(geometry_error(kCountKey, "cannot reserve stale indexed-field scan"));
+  if (auto room = core::reserve_or(drop, out.size(),
+                                   [] { return geometry_error(kCountKey, "cannot reserve stale indexed-field scan"); });
+      !room) {
+    return platform::forward_error(room);
   }
   std::vector<std::string> stale;
   for (const auto& [key, value] : out.fields()) {
@@ -91,10 +93,11 @@ SchResult<void> write_connected_wires(const HarnessSplice& record, RawFields& ou
   if (record.connected_wires.empty()) return {};
 
   std::vector<std::string_view> sorted;
-  try {
-    sorted.reserve(record.connected_wires.size());
-  } catch (const std::exception&) {
-    return std::unexpected(geometry_error(kCountKey, "cannot reserve sorted connected-wire view"));
+  if (auto room =
+          core::reserve_or(sorted, record.connected_wires.size(),
+                           [] { return geometry_error(kCountKey, "cannot reserve sorted connected-wire view"); });
+      !room) {
+    return platform::forward_error(room);
   }
   sorted.assign(record.connected_wires.begin(), record.connected_wires.end());
   std::sort(sorted.begin(), sorted.end());

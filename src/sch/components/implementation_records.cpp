@@ -138,7 +138,10 @@ SchResult<Implementation> parse_implementation(const RawFields& input) {
     if (count > kMaxDatafileCount) {
       return std::unexpected(geometry_error(kDatafileCountKey, "expected a signed-short count no greater than 32767"));
     }
-    record.datafiles.reserve(static_cast<std::size_t>(count));
+    if (auto room = reserve_items(record.datafiles, static_cast<std::size_t>(count), "parse_implementation/datafiles");
+        !room) {
+      return platform::forward_error(room);
+    }
     for (std::size_t n = 0; n < static_cast<std::size_t>(count); ++n) {
       ModelDatafileEntry entry;
       entry.entity = read_text_field(fields, datafile_key("ModelDatafileEntity", n));

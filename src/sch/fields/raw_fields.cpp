@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/byte_words.hpp"
+#include "core/stable_hash.hpp"
 #include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
@@ -28,14 +29,12 @@ char ascii_lower_char(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<cha
 
 bool has_exact_twin_prefix(std::string_view key) { return key.size() >= kTwinPrefix.size() && key.starts_with(kTwinPrefix); }
 
-// The hash of a key's canonical form, computed in place: FNV-1a over the ASCII lower case, with
-// the exact twin prefix (which the canonical form keeps) marked apart.
+// The hash of a key's canonical form, computed in place over the ASCII lower case, with the
+// exact twin prefix (which the canonical form keeps) marked apart by another start.
 std::size_t canonical_key_hash(std::string_view key) {
-  std::uint64_t h = has_exact_twin_prefix(key) ? 0x9E3779B97F4A7C15ULL : 0xCBF29CE484222325ULL;
-  for (char ch : key) {
-    h ^= static_cast<std::uint8_t>(ascii_lower_char(ch));
-    h *= 0x100000001B3ULL;
-  }
+  core::StableHasher hasher(has_exact_twin_prefix(key) ? 0x9E3779B97F4A7C15ULL : core::StableHasher::kOffset);
+  for (char ch : key) hasher.add(static_cast<std::uint8_t>(ascii_lower_char(ch)));
+  const std::uint64_t h = hasher.value();
   return static_cast<std::size_t>(h ^ (h >> 29));
 }
 

@@ -256,7 +256,9 @@ SchResult<core::JsonValue> schlib_text_record_json(const SchRecord& record, std:
 SchResult<core::JsonValue> schlib_record_objects_json(const schlib::SchLibSymbol& symbol) {
   const auto& records = symbol.records.records();
   core::JsonValue::Array objects;
-  objects.reserve(records.size());
+  if (auto room = reserve_items(objects, records.size(), "schlib_record_objects_json/objects"); !room) {
+    return platform::forward_error(room);
+  }
   SchLibRecordMembers members;
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (auto read = members.read(records[i], i, symbol_record_owner(symbol, i)); !read) {
@@ -281,7 +283,9 @@ SchResult<core::JsonValue> schlib_symbol_json(const schlib::SchLibSymbol& symbol
 
 SchResult<core::JsonValue> schlib_symbol_entries_json(const std::vector<schlib::SchLibSymbol>& symbols) {
   core::JsonValue::Array entries;
-  entries.reserve(symbols.size());
+  if (auto room = reserve_items(entries, symbols.size(), "schlib_symbol_entries_json/entries"); !room) {
+    return platform::forward_error(room);
+  }
   for (const auto& symbol : symbols) {
     auto entry = schlib_symbol_json(symbol);
     if (!entry) return entry;

@@ -37,7 +37,9 @@ SchResult<std::vector<FontEntry>> parse_font_table(const RawFields& header) {
   if (*count < 0 || *count > static_cast<std::int64_t>(kMaxFontCount)) {
     return std::unexpected(invalid_geometry_value("FontIdCount", "expected a value from 0 through 999"));
   }
-  fonts.reserve(static_cast<std::size_t>(*count));
+  if (auto room = reserve_items(fonts, static_cast<std::size_t>(*count), "parse_font_table/fonts"); !room) {
+    return platform::forward_error(room);
+  }
   for (std::int64_t i = 1; i <= *count; ++i) {
     FontEntry font;
     auto size = read_strict_integer(header, fmt::format("Size{}", i));
@@ -129,7 +131,9 @@ SchResult<void> translate_font_ids(FontTable& table, const std::vector<FontEntry
   }
   std::vector<FontEntry> merged = table.fonts;
   std::vector<std::int64_t> translation;
-  translation.reserve(fonts.size());
+  if (auto room = reserve_items(translation, fonts.size(), "translate_font_ids/translation"); !room) {
+    return platform::forward_error(room);
+  }
   for (const FontEntry& font : fonts) {
     if (auto id = find_in(merged, font)) {
       translation.push_back(*id);

@@ -183,7 +183,7 @@ SchResult<Pin> decode_binary_pin(std::string_view payload) {
 
 SchResult<std::string> encode_binary_pin(const Pin& pin) {
   std::string out;
-  out.reserve(64);
+  if (auto room = reserve_items(out, 64, "encode_binary_pin/out"); !room) return platform::forward_error(room);
   out.push_back(2);
   const RecordCommon& common = pin.common;
   if (common.owner_index < INT32_MIN || common.owner_index > INT32_MAX) {

@@ -79,7 +79,9 @@ SchResult<std::string> encode_pin_frac_stream(const std::vector<PinFracRow>& row
     return std::unexpected(pin_frac_error("record_length", "PinFrac record exceeds 24-bit framing"));
   }
   std::string out;
-  out.reserve(header.size() + 5 + rows.size() * 40);
+  if (auto room = reserve_items(out, header.size() + 5 + rows.size() * 40, "encode_pin_frac_stream/out"); !room) {
+    return platform::forward_error(room);
+  }
   core::append_le(out, static_cast<std::uint32_t>(header.size() + 1));
   out += header;
   out.push_back('\0');
@@ -115,7 +117,9 @@ SchResult<PinFracState> read_pin_frac_stream(std::string_view bytes, SideStreamT
   if (!framed) return platform::forward_error(framed);
   PinFracState state;
   state.bytes = std::string(bytes);
-  state.rows.reserve(framed->size());
+  if (auto room = reserve_items(state.rows, framed->size(), "read_pin_frac_stream/rows"); !room) {
+    return platform::forward_error(room);
+  }
   for (FramedAuxiliaryRow& framed_row : *framed) {
     PinFracRow row;
     if (framed_row.byte_name) {

@@ -123,7 +123,9 @@ SchResult<PinParameterStream> read_pin_parameter_stream(PinParameterKind kind, s
   }
   PinParameterStream kept;
   kept.bytes = std::string(bytes);
-  kept.values.reserve(pins.size());
+  if (auto room = reserve_items(kept.values, pins.size(), "read_pin_parameter_stream/values"); !room) {
+    return platform::forward_error(room);
+  }
   for (const Pin& pin : pins) kept.values.push_back(pin_parameter_value(kind, pin));
   return kept;
 }

@@ -124,7 +124,9 @@ SchResult<std::optional<PinTextDataState>> read_pin_text_data(const SymbolStream
   if (!stream) return platform::forward_error(stream);
   PinTextDataState state;
   state.bytes = *bytes;
-  state.row_sizes.reserve(stream->rows.size());
+  if (auto room = reserve_items(state.row_sizes, stream->rows.size(), "read_pin_text_data/row_sizes"); !room) {
+    return platform::forward_error(room);
+  }
   for (const AuxiliaryRow& row : stream->rows) state.row_sizes.push_back(row.data.size());
   for (AuxiliaryRow& row : stream->rows) {
     if (row.data.empty()) continue;

@@ -73,7 +73,9 @@ SchResult<StreamBytes> pin_text_data_stream(const FontTable& fonts, const std::v
   if (kept.text_data && rows_unchanged(*kept.text_data, rows, pins.size())) return StreamBytes{kept.text_data->bytes};
   if (rows.empty()) return StreamBytes{};
   std::vector<AuxiliaryRow> aux;
-  aux.reserve(rows.size());
+  if (auto room = reserve_items(aux, rows.size(), "pin_text_data_stream/aux"); !room) {
+    return platform::forward_error(room);
+  }
   for (const PinTextDataRow& row : rows) {
     auto encoded = next_pin_text_data_aux_row(row);
     if (!encoded) return platform::forward_error(encoded);
@@ -201,7 +203,9 @@ SchResult<std::array<StreamBytes, 4>> parameter_streams(const std::vector<Pin>& 
   for (std::size_t i = 0; i < 4; ++i) {
     const auto kind = static_cast<PinParameterKind>(i);
     std::vector<PinParameterValue> values;
-    values.reserve(pins.size());
+    if (auto room = reserve_items(values, pins.size(), "parameter_streams/values"); !room) {
+      return platform::forward_error(room);
+    }
     for (const Pin& pin : pins) values.push_back(pin_parameter_value(kind, pin));
     if (kept.parameter_streams[i] && same_values(*kept.parameter_streams[i], values)) {
       out[i] = kept.parameter_streams[i]->bytes;

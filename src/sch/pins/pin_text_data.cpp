@@ -46,7 +46,7 @@ SchResult<void> write_pin_text_side(std::string& out, const PinTextSide& side) {
 
 SchResult<std::string> encode_pin_text_data(const PinTextDataEntry& entry) {
   std::string out;
-  out.reserve(22);
+  if (auto room = reserve_items(out, 22, "encode_pin_text_data/out"); !room) return platform::forward_error(room);
   if (auto r = write_pin_text_side(out, entry.name); !r) return platform::forward_error(r);
   if (auto r = write_pin_text_side(out, entry.designator); !r) return platform::forward_error(r);
   return out;

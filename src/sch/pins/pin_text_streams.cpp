@@ -48,7 +48,9 @@ SchResult<std::string> decode_length_prefixed_text(std::string_view body, bool w
   const std::size_t padding = static_cast<std::size_t>(count) - taken;
   if (!wide) {
     std::string out;
-    out.reserve(static_cast<std::size_t>(count));
+    if (auto room = reserve_items(out, static_cast<std::size_t>(count), "decode_length_prefixed_text/out"); !room) {
+      return platform::forward_error(room);
+    }
     for (char b : text) out += static_cast<std::uint8_t>(b) < 0x80 ? b : '?';
     out.append(padding, '\0');
     return out;
@@ -104,7 +106,9 @@ SchResult<std::optional<std::string>> encode_pin_row_stream(
     if (same) return Result{stream->bytes};
     // Kept rows by name, in stream order, so that each new row finds its match directly.
     std::unordered_map<std::string_view, std::vector<std::size_t>> by_name;
-    by_name.reserve(old.size());
+    if (auto room = reserve_items(by_name, old.size(), "encode_pin_row_stream/by_name"); !room) {
+      return platform::forward_error(room);
+    }
     for (std::size_t i = 0; i < old.size(); ++i) by_name[old[i].name].push_back(i);
     for (AuxiliaryRow& row : rows) {
       row.stored_bytes.reset();

@@ -59,7 +59,9 @@ SchResult<std::vector<PinVerticalMarginRow>> read_pin_vertical_margin_stream(std
   auto stream = decode_auxiliary_stream(bytes, kPinVerticalMarginStream, tally.binary_mode, tally.blobs);
   if (!stream) return platform::forward_error(stream);
   std::vector<PinVerticalMarginRow> rows;
-  rows.reserve(stream->rows.size());
+  if (auto room = reserve_items(rows, stream->rows.size(), "read_pin_vertical_margin_stream/rows"); !room) {
+    return platform::forward_error(room);
+  }
   std::uint64_t payload_bytes = 0;
   for (AuxiliaryRow& aux : stream->rows) {
     auto index = parse_trimmed_i32(aux.name);

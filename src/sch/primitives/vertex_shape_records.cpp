@@ -1,6 +1,7 @@
 #include "sch/primitives/vertex_shape_records.hpp"
 
 #include "sch/fields/raw_fields.hpp"
+#include "platform/forward_error.hpp"
 
 #include <algorithm>
 #include <array>
@@ -215,7 +216,9 @@ SchResult<void> set_vertices_from_mils(VertexShapeCommon& shape, const std::vect
     return std::unexpected(invalid_geometry_value("LocationCount", "combined vertex count must be 0..=32817"));
   }
   VertexList vertices;
-  vertices.reserve(points.size());
+  if (auto room = reserve_items(vertices, points.size(), "set_vertices_from_mils/vertices"); !room) {
+    return platform::forward_error(room);
+  }
   for (const auto& [x, y] : points) {
     const SchPoint point{coord_from_mils(x), coord_from_mils(y)};
     if (auto ok = check_point_fields("Points", point); !ok) return ok;

@@ -7,6 +7,7 @@
 
 #include "core/case_mapping.hpp"
 #include "sch/schlib/schlib_errors.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
@@ -32,7 +33,10 @@ std::expected<ContainerStreams, SchError> read_schlib_streams(const core::Compou
 
   {
     std::unordered_set<std::string> folded_storages;
-    folded_storages.reserve(container.storages.size());
+    if (auto room = reserve_items(folded_storages, container.storages.size(), "read_schlib_streams/folded_storages");
+        !room) {
+      return platform::forward_error(room);
+    }
     for (const std::string& storage : container.storages) {
       if (!folded_storages.insert(core::fold_compound_path(storage)).second) return std::unexpected(collision_error(storage, "storage"));
     }
@@ -41,7 +45,9 @@ std::expected<ContainerStreams, SchError> read_schlib_streams(const core::Compou
   // Each symbol's Data stream is keyed as "{storage}/Data" whatever its stored spelling. The
   // streams are grouped by folded path once, so each storage is one lookup.
   std::unordered_map<std::string, std::vector<std::string>> by_folded_path;
-  by_folded_path.reserve(streams.size());
+  if (auto room = reserve_items(by_folded_path, streams.size(), "read_schlib_streams/by_folded_path"); !room) {
+    return platform::forward_error(room);
+  }
   for (const auto& [path, bytes] : streams) by_folded_path[core::fold_compound_path(path)].push_back(path);
   for (const std::string& storage : container.storages) {
     if (!is_top_level(storage)) continue;
@@ -60,7 +66,9 @@ std::expected<ContainerStreams, SchError> read_schlib_streams(const core::Compou
 
   {
     std::unordered_set<std::string> folded_streams;
-    folded_streams.reserve(streams.size());
+    if (auto room = reserve_items(folded_streams, streams.size(), "read_schlib_streams/folded_streams"); !room) {
+      return platform::forward_error(room);
+    }
     for (const auto& [path, bytes] : streams) {
       if (!folded_streams.insert(core::fold_compound_path(path)).second) {
         return std::unexpected(collision_error(path, "stream"));

@@ -79,7 +79,9 @@ SchResult<void> replace_stray_implementation_parameters(SchLibSymbol& symbol) {
     if (!is_parameter[i]) new_index[i] = next++;
   }
   std::vector<std::uint64_t> owners;
-  owners.reserve(next + 1);
+  if (auto room = reserve_items(owners, next + 1, "replace_stray_implementation_parameters/owners"); !room) {
+    return platform::forward_error(room);
+  }
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (is_parameter[i]) continue;
     const std::uint64_t owner = symbol.owner_indices[i];
@@ -204,7 +206,9 @@ SchResult<void> renumber_pin_text_rows(PinSideStreams& side_streams, const FontT
   }
   if (!any_changed) return {};
   std::vector<AuxiliaryRow> rows;
-  rows.reserve(state.rows.size());
+  if (auto room = reserve_items(rows, state.rows.size(), "renumber_pin_text_rows/rows"); !room) {
+    return platform::forward_error(room);
+  }
   for (const PinTextDataRow& row : state.rows) {
     auto encoded = next_pin_text_data_aux_row(row);
     if (!encoded) return platform::forward_error(encoded);
@@ -258,7 +262,9 @@ std::expected<std::vector<std::filesystem::path>, SchError> list_schlib_merge_di
   // Within one folder, path order is the byte order of the file names.
   std::sort(kept.begin(), kept.end());
   std::vector<std::filesystem::path> paths;
-  paths.reserve(kept.size());
+  if (auto room = reserve_items(paths, kept.size(), "list_schlib_merge_directory/paths"); !room) {
+    return platform::forward_error(room);
+  }
   for (const std::string& name : kept) {
     std::filesystem::path path = folder / name;
     if (!platform::status_following_links(path)) {

@@ -19,7 +19,9 @@ namespace norvex::sch::schlib {
 
 std::expected<void, SchError> check_library_symbols(std::span<const SchLibSymbol> symbols) {
   std::unordered_set<std::string> seen;
-  seen.reserve(symbols.size());
+  if (auto room = reserve_items(seen, symbols.size(), "check_library_symbols/seen"); !room) {
+    return platform::forward_error(room);
+  }
   for (const SchLibSymbol& symbol : symbols) {
     if (!seen.insert(core::full_lowercase_system(symbol.storage_name)).second) {
       return std::unexpected(schlib_edit_error("name", "symbol storage keys collide"));
@@ -59,7 +61,9 @@ std::expected<void, SchError> ensure_library_unique_id(const SchLibrary& library
   std::size_t total = 0;
   for (const SchLibSymbol& symbol : library.symbols) total += symbol.records.size();
   std::unordered_set<std::string_view> used;
-  used.reserve(total);
+  if (auto room = reserve_items(used, total, "ensure_library_unique_id/used"); !room) {
+    return platform::forward_error(room);
+  }
   for (const SchLibSymbol& symbol : library.symbols) {
     for (const SchRecord& member : symbol.records.records()) {
       if (member.common().unique_id) used.insert(*member.common().unique_id);

@@ -77,7 +77,7 @@ std::expected<std::vector<SectionPair>, SchError> read_text_section_keys(const R
   auto lookup = [&fields](std::string_view key) { return text_preferring_utf8(fields, key); };
   std::vector<std::string> references = read_numbered_items("LibRef", 0, n, lookup);
   std::vector<std::string> storages = read_numbered_items("SectionKey", 0, n, lookup);
-  pairs.reserve(n);
+  if (auto room = reserve_items(pairs, n, "read_text_section_keys/pairs"); !room) return platform::forward_error(room);
   for (std::size_t i = 0; i < n; ++i) pairs.push_back({std::move(references[i]), std::move(storages[i])});
   return pairs;
 }
@@ -261,7 +261,11 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) 
     library.storage_rows = dedupe_rows_ignoring_case(std::move(decoded->rows));
   }
 
-  library.symbols.reserve(order.pairs.size());
+  if (auto room = reserve_items(library.symbols, order.pairs.size(), "read_schlib/symbols"); !room) {
+
+    return platform::forward_error(room);
+
+  }
   for (const auto& [storage, reference] : order.pairs) {
     auto symbol = read_symbol(storage, reference, *container, library.fonts, counters, tally);
     if (!symbol) return platform::forward_error(symbol);

@@ -48,7 +48,9 @@ std::expected<void, SchError> apply_renames(const SchLibrary& library, RebuiltSt
     if (auto target = renamed(path)) moves.emplace_back(path, std::move(*target));
   }
   std::vector<std::string> moved_bytes;
-  moved_bytes.reserve(moves.size());
+  if (auto room = reserve_items(moved_bytes, moves.size(), "apply_renames/moved_bytes"); !room) {
+    return platform::forward_error(room);
+  }
   for (const auto& [old_path, new_path] : moves) {
     const auto& entries = out.streams.entries();
     auto it = entries.find(old_path);

@@ -112,7 +112,7 @@ std::expected<std::optional<SchLibSymbol>, SchError> read_symbol(std::string_vie
   }
 
   std::vector<SchRecord> records;
-  records.reserve(extent);
+  if (auto room = reserve_items(records, extent, "read_symbol/records"); !room) return platform::forward_error(room);
   for (std::size_t i = 0; i < extent; ++i) {
     if (const auto* fields = std::get_if<RawFields>(&raw[i])) {
       auto record = parse_schematic_record(*fields);

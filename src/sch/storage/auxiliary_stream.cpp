@@ -86,9 +86,13 @@ SchResult<std::string> encode_auxiliary_stream(std::string_view header_name,
     const std::string& compressed() const { return reused ? *reused : fresh; }
   };
   std::vector<EncodedRow> encoded;
-  encoded.reserve(rows.size());
+  if (auto room = reserve_items(encoded, rows.size(), "encode_auxiliary_stream/encoded"); !room) {
+    return platform::forward_error(room);
+  }
   std::unordered_set<std::string> seen;
-  seen.reserve(rows.size());
+  if (auto room = reserve_items(seen, rows.size(), "encode_auxiliary_stream/seen"); !room) {
+    return platform::forward_error(room);
+  }
   std::uint64_t total = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const AuxiliaryRow& row = rows[i];
@@ -128,7 +132,9 @@ SchResult<std::string> encode_auxiliary_stream(std::string_view header_name,
     return std::unexpected(auxiliary_encode_error("header", "header length exceeds uint32"));
   }
   std::string out;
-  out.reserve(header.size() + 5 + total);
+  if (auto room = reserve_items(out, header.size() + 5 + total, "encode_auxiliary_stream/out"); !room) {
+    return platform::forward_error(room);
+  }
   core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(header.size() + 1));
   out += header;
   out.push_back(0);
@@ -184,7 +190,9 @@ SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,
     const core::FieldList pairs = core::decode_record_fields(spans);
     // Keys compare without ASCII case; one hash set keeps the check linear in the keys.
     std::unordered_set<std::string> keys_seen;
-    keys_seen.reserve(pairs.size());
+    if (auto room = reserve_items(keys_seen, pairs.size(), "read_auxiliary_header/keys_seen"); !room) {
+      return platform::forward_error(room);
+    }
     for (const auto& [key, value] : pairs) {
       const std::string_view trimmed = core::trim_unicode_white_space(key);
       if (!keys_seen.insert(core::ascii_lower(trimmed)).second) {
@@ -289,7 +297,9 @@ SchResult<AuxiliaryStream> decode_auxiliary_stream(std::string_view bytes,
   auto framed = decode_auxiliary_rows(bytes, *header, expected_name, binary_mode, budget, false, &end, bodies);
   if (!framed) return platform::forward_error(framed);
   AuxiliaryStream stream;
-  stream.rows.reserve(framed->size());
+  if (auto room = reserve_items(stream.rows, framed->size(), "decode_auxiliary_stream/rows"); !room) {
+    return platform::forward_error(room);
+  }
   for (FramedAuxiliaryRow& row : *framed) stream.rows.push_back(std::move(row.row));
   stream.findings = std::move(header->findings);
   stream.weight = header->weight;

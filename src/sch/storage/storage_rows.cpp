@@ -7,6 +7,7 @@
 
 #include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -70,7 +71,9 @@ std::vector<std::optional<std::size_t>> assign_image_storage_keys(std::span<cons
 std::expected<std::vector<AuxiliaryRow>, SchError> build_image_storage(std::span<const ImageReference> images,
                                                                        std::span<const AuxiliaryRow> existing) {
   std::unordered_map<std::string, std::size_t> existing_index;
-  existing_index.reserve(existing.size());
+  if (auto room = reserve_items(existing_index, existing.size(), "build_image_storage/existing_index"); !room) {
+    return platform::forward_error(room);
+  }
   for (std::size_t i = 0; i < existing.size(); ++i) {
     auto [it, inserted] = existing_index.try_emplace(core::full_lowercase_system(existing[i].name), i);
     if (!inserted && existing[it->second].data != existing[i].data) {

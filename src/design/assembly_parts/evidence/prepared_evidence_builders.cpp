@@ -28,7 +28,7 @@ DesignResult<std::string> charged_key(std::string_view key, PreparedSourceEviden
 // A body's key as a shared text: `held` itself when it reads the same, else a copy of its own.
 // Either way the key is charged as the copy it stands for, so that the bodies count the bytes
 // of every key they carry.
-DesignResult<SharedText> charged_shared_key(std::string_view key, const SharedText& held,
+DesignResult<core::SharedText> charged_shared_key(std::string_view key, const core::SharedText& held,
                                             PreparedSourceEvidence& evidence, const project::DesignLimits& limits,
                                             std::string_view resource) {
   if (held == key) {
@@ -39,8 +39,8 @@ DesignResult<SharedText> charged_shared_key(std::string_view key, const SharedTe
   }
   auto copy = charged_key(key, evidence, limits, resource);
   if (!copy) return platform::forward_error(copy);
-  SharedText shared;
-  if (!platform::try_allocating([&] { shared = SharedText(std::move(*copy)); })) {
+  core::SharedText shared;
+  if (!platform::try_allocating([&] { shared = core::SharedText(std::move(*copy)); })) {
     return std::unexpected(allocation_failed(kEvidencePhase, resource, key.size()));
   }
   return shared;

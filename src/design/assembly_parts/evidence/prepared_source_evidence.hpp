@@ -9,7 +9,7 @@
 
 #include "design/assembly_parts/evidence/active_source_pins.hpp"
 #include "design/assembly_parts/evidence/parent_interface_row.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::assembly_parts::evidence {
@@ -22,9 +22,9 @@ namespace norvex::design::assembly_parts::evidence {
 // The keys stand to the end of the compile, and the bodies of one component, or of one document,
 // repeat them: each is a shared text, held once for every body that repeats it.
 struct PreparedComponentBody {
-  SharedText prepared_component_key;
-  SharedText prepared_physical_key;
-  SharedText prepared_logical_key;
+  core::SharedText prepared_component_key;
+  core::SharedText prepared_physical_key;
+  core::SharedText prepared_logical_key;
   std::uint64_t component_source_ordinal = 0;
   bool operator==(const PreparedComponentBody&) const = default;
 };

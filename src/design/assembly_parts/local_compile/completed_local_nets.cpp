@@ -145,7 +145,7 @@ DesignResult<void> reorder_completed_local_nets(rows::DocumentLocalConnectivity&
     in_place = local_scalar::compiler_parts::is_local_net_uid(connectivity.local_nets[k].identity, k);
   }
   if (!in_place) {
-    std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>> uid_map;
+    std::unordered_map<std::string, std::uint64_t, core::StringHash, std::equal_to<>> uid_map;
     if (auto reserved = reserve_items(uid_map, n, kCompletionPhase, "completed_local_uid_rewrites"); !reserved) {
       return reserved;
     }
@@ -195,7 +195,7 @@ DesignResult<std::vector<std::uint64_t>> completed_local_net_order(const rows::D
   if (endpoints > limits.endpoints) {
     return std::unexpected(limit_exceeded(kCompletionPhase, "completed_local_sort_endpoints", endpoints, limits.endpoints));
   }
-  std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>> removed_counts;
+  std::unordered_map<std::string_view, std::uint64_t, core::StringHash, std::equal_to<>> removed_counts;
   if (auto reserved = reserve_items(removed_counts, connectivity.removed_source_objects.size(), kCompletionPhase,
                                     "completed_local_removed_counts");
       !reserved) {

@@ -14,7 +14,7 @@
 #include "design/local_scalar/sources.hpp"
 #include "design/design_error.hpp"
 #include "design/project/design_limits.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {
 
@@ -35,7 +35,7 @@ struct CompletionCounters {
   explicit CompletionCounters(const project::DesignLimits& limits = {});
   RunningCount generated_string_bytes;
   RunningCount name_resolution_candidate_tests;
-  SharedTextTable shared_texts;
+  core::SharedTextTable shared_texts;
 };
 
 // The completed order of a document's nets (a permutation of their positions): by name in

@@ -9,7 +9,7 @@
 
 #include "design/budget.hpp"
 #include "design/project/design_limits.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {
 
@@ -19,18 +19,18 @@ namespace norvex::design::assembly_parts::local_compile {
 
 inline constexpr std::string_view kAssemblyPhase = "compiler_assembly";
 
-using NameKeySet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
+using NameKeySet = std::unordered_set<std::string, core::StringHash, std::equal_to<>>;
 
 struct LinkContext {
   explicit LinkContext(const project::DesignLimits& limits = {});
 
   // The port name keys of each child document reference (as written on its sheet symbol),
   // bus members expanded, cached once per reference.
-  std::unordered_map<std::string, NameKeySet, StringHash, std::equal_to<>> linked_child_port_cache;
+  std::unordered_map<std::string, NameKeySet, core::StringHash, std::equal_to<>> linked_child_port_cache;
   // Document index by document identity key, and the sheet symbols each owner document holds,
   // both built by the first operation that needs them.
-  std::optional<std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>>> linked_document_index;
-  std::optional<std::unordered_map<std::string, std::vector<std::uint64_t>, StringHash, std::equal_to<>>>
+  std::optional<std::unordered_map<std::string, std::uint64_t, core::StringHash, std::equal_to<>>> linked_document_index;
+  std::optional<std::unordered_map<std::string, std::vector<std::uint64_t>, core::StringHash, std::equal_to<>>>
       linked_symbol_owner_index;
   // Bus member expansions made while caching child ports.
   RunningCount bus_member_expansions;

@@ -29,7 +29,7 @@ DesignResult<std::vector<std::uint64_t>*> list_under(Map& map, std::string key, 
 DesignResult<void> index_linked_documents_and_symbols(const logical_hierarchy::LogicalHierarchy& hierarchy,
                                                       const project::DesignLimits& limits, LinkContext& context) {
   if (context.linked_document_index && context.linked_symbol_owner_index) return {};
-  std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>> documents;
+  std::unordered_map<std::string, std::uint64_t, core::StringHash, std::equal_to<>> documents;
   if (auto reserved = reserve_items(documents, hierarchy.documents.size(), kLinkPhase, "linked_document_index", 1);
       !reserved) {
     return reserved;
@@ -41,7 +41,7 @@ DesignResult<void> index_linked_documents_and_symbols(const logical_hierarchy::L
     if (!key) return platform::forward_error(key);
     documents.insert_or_assign(std::move(*key), i);
   }
-  std::unordered_map<std::string, std::vector<std::uint64_t>, StringHash, std::equal_to<>> owners;
+  std::unordered_map<std::string, std::vector<std::uint64_t>, core::StringHash, std::equal_to<>> owners;
   if (auto reserved = reserve_items(owners, hierarchy.sheet_symbols.size(), kLinkPhase, "linked_symbol_owner_index", 1);
       !reserved) {
     return reserved;

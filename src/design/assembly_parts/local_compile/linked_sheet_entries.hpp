@@ -26,7 +26,7 @@ DesignResult<void> index_linked_documents_and_symbols(const logical_hierarchy::L
 
 // The positions of a document's sheet-entry items by the key of their parent text; every item
 // is charged one cross reference, whatever its kind.
-using LinkedSheetEntriesByParent = std::unordered_map<std::string, std::vector<std::uint64_t>, StringHash, std::equal_to<>>;
+using LinkedSheetEntriesByParent = std::unordered_map<std::string, std::vector<std::uint64_t>, core::StringHash, std::equal_to<>>;
 DesignResult<LinkedSheetEntriesByParent> index_sheet_entries_by_parent(
     const std::vector<local_aggregate::AggregateItem>& items, const project::DesignLimits& limits,
     LinkContext& context);

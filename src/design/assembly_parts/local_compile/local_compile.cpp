@@ -34,7 +34,7 @@ using rows::LogicalLocalNet;
 
 bool hierarchical(std::string_view mode) { return mode == "HIERARCHICAL" || mode == "STRICT_HIERARCHICAL"; }
 
-using NameCounts = std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>>;
+using NameCounts = std::unordered_map<std::string, std::uint64_t, core::StringHash, std::equal_to<>>;
 
 // How many named ports of the top-level documents carry each name key.
 DesignResult<NameCounts> count_top_level_ports(const LocalCompileInput& input) {
@@ -134,8 +134,8 @@ DesignResult<std::vector<LogicalLocalNet>> standalone_port_nets(const std::vecto
     return std::unexpected(
         limit_exceeded(kLocalCompilePhase, "standalone_port_endpoints", port_items, limits.endpoints));
   }
-  std::unordered_set<std::string, StringHash, std::equal_to<>> represented;
-  std::unordered_set<std::string, StringHash, std::equal_to<>> with_terminals;
+  std::unordered_set<std::string, core::StringHash, std::equal_to<>> represented;
+  std::unordered_set<std::string, core::StringHash, std::equal_to<>> with_terminals;
   if (auto reserved = reserve_items(represented, port_items, kLocalCompilePhase, "represented_standalone_port_ids");
       !reserved) {
     return platform::forward_error(reserved);

@@ -14,7 +14,7 @@
 #include "design/local_scalar/sources.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/netlist/union_find.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -60,7 +60,7 @@ class TestCounter {
 
 // Appends the trimmed ids that are neither empty nor seen before in this list.
 DesignResult<void> append_unique_ids(std::vector<std::string>& out,
-                                     std::unordered_set<std::string, StringHash, std::equal_to<>>& seen,
+                                     std::unordered_set<std::string, core::StringHash, std::equal_to<>>& seen,
                                      std::string_view id, AssemblyBudget& budget) {
   const std::string_view trimmed = core::trim_unicode_white_space(id);
   if (trimmed.empty() || seen.contains(trimmed)) return {};
@@ -201,7 +201,7 @@ DesignResult<std::vector<compiled_design::HarnessBundleEndpoint>> build_harness_
 
     compiled_design::HarnessBundleEndpoint bundle;
     bundle.is_bundle_endpoint = true;
-    std::unordered_set<std::string, StringHash, std::equal_to<>> seen;
+    std::unordered_set<std::string, core::StringHash, std::equal_to<>> seen;
     for (const std::string_view id : candidate_ports) {
       if (auto added = append_unique_ids(bundle.object_ids, seen, id, budget); !added) {
         return platform::forward_error(added);

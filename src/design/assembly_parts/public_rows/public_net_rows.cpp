@@ -341,8 +341,8 @@ template <class Kept, class Endpoint, class Visit>
 // An item's texts are all shared texts, read from the net's item as they are: a table of them
 // serves every item.
 struct ItemText {
-  SharedText compiled_design::CompiledNetItem::*row;
-  SharedText compiled_net::CompiledNetItem::*net;
+  core::SharedText compiled_design::CompiledNetItem::*row;
+  core::SharedText compiled_net::CompiledNetItem::*net;
   std::string_view resource;
 };
 constexpr std::array<ItemText, 10> kItemTexts{{

@@ -10,7 +10,7 @@
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {
 
@@ -27,7 +27,7 @@ struct PublicComponentEntry {
   bool present = false;
 };
 using PublicComponentIndex = std::unordered_map<std::string, std::unordered_map<std::uint64_t, PublicComponentEntry>,
-                                                StringHash, std::equal_to<>>;
+                                                core::StringHash, std::equal_to<>>;
 
 // "INPUT", "IO", "OUTPUT", "OPEN_COLLECTOR", "PASSIVE", "TRISTATE", "OPEN_EMITTER", "POWER", and
 // "UNKNOWN" for any other code.

@@ -14,7 +14,7 @@
 #include "design/identity/canonical_json.hpp"
 #include "design/last_copy_memo.hpp"
 #include "design/naming/name_order.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/components/implementation_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
@@ -235,8 +235,8 @@ NativeCompilationResult<void> authored_facts(const source::ComponentFields& comp
 }
 
 std::uint64_t selector_locator_hash(std::string_view document_path, const RecordLocator& locator) {
-  const std::uint64_t words[3] = {hash_bytes(document_path), locator.document_id, locator.serial};
-  return core::spread_hash(hash_words(words));
+  const std::uint64_t words[3] = {core::hash_bytes(document_path), locator.document_id, locator.serial};
+  return core::spread_hash(core::hash_words(words));
 }
 
 bool same_record(const SourceSelectorRow& a, const SourceSelectorRow& b) {
@@ -246,7 +246,7 @@ bool same_record(const SourceSelectorRow& a, const SourceSelectorRow& b) {
 // The claim's hash from its key's SourceKeyHash and its context's hash.
 std::uint64_t claim_hash(std::uint64_t key_hash, std::uint64_t context_hash) {
   const std::uint64_t words[2] = {key_hash, context_hash};
-  return core::spread_hash(hash_words(words));
+  return core::spread_hash(core::hash_words(words));
 }
 
 }  // namespace
@@ -306,7 +306,7 @@ void TargetsByClaim::build(std::span<const jo::SourceBinding> bindings) {
 }
 
 std::uint64_t TargetsByClaim::claim_context_hash(std::string_view physical_document_key) {
-  return hash_bytes(physical_document_key);
+  return core::hash_bytes(physical_document_key);
 }
 
 const std::vector<jo::LocalElectricalTarget>* TargetsByClaim::find(const jo::SchematicSourceKey& key,
@@ -415,7 +415,7 @@ NativeCompilationResult<jo::InstanceBinding> bind_body_instance(const Realizatio
 NativeCompilationResult<jo::ContactTerminalBinding> bind_contact_terminal(const RealizationState& state,
                                                                           const RealizedPage& page,
                                                                           const jo::ObservedSourceBinding& evidence,
-                                                                          SharedTextTable& texts) {
+                                                                          core::SharedTextTable& texts) {
   const auto ids = targets_of_form<jo::LocalTerminalTarget>(canonical_targets_for(state, page, evidence));
   if (ids.count > 1) return std::unexpected(selection_failure("precise pin source has contradictory canonical targets"));
   if (ids.count == 1) return jo::ExactTerminal{row_text(texts, ids.first->terminal_ref)};
@@ -479,8 +479,8 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
 
 NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
     const RealizationState& state, const compiled_graph::CompiledSchematicGraph& graph,
-    std::vector<jo::LocalIssue>& issues, SharedTextTable& texts, std::vector<std::uint32_t>& contact_terminals,
-    std::vector<SharedText>& contact_ids) {
+    std::vector<jo::LocalIssue>& issues, core::SharedTextTable& texts, std::vector<std::uint32_t>& contact_terminals,
+    std::vector<core::SharedText>& contact_ids) {
   std::vector<jo::SchematicContact> contacts;
   std::string identity_text;  // each pin's identity text, written into the room of the one before
   bool limits_checked = false;  // once a pin's text is written, the limits it was held to are known good

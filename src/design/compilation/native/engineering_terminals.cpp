@@ -17,7 +17,7 @@
 #include "design/last_copy_memo.hpp"
 #include "design/row_groups.hpp"
 #include "design/id_index.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
@@ -37,7 +37,7 @@ struct PinKey {
 };
 struct PinKeyHash {
   std::uint64_t operator()(const PinKey& key) const {
-    WordHasher hasher;
+    core::WordHasher hasher;
     hasher.add(key.path_hash);
     hasher.add(key.locator.document_id);
     hasher.add(key.locator.serial);
@@ -97,7 +97,7 @@ std::string_view electrical_type_name(std::uint8_t value) {
 }
 
 compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> build_engineering_terminals(
-    const NativeCompilationContext& context, std::vector<jo::DefinitionIssue>& notes, SharedTextTable& texts) {
+    const NativeCompilationContext& context, std::vector<jo::DefinitionIssue>& notes, core::SharedTextTable& texts) {
   auto views = source_views_of_documents(context);
   if (!views) return platform::forward_error(views);
   std::size_t pin_count = 0;
@@ -114,7 +114,7 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
   }
   for (std::size_t i = 0; i < context.logical_documents.size(); ++i) {
     const std::string& path = context.logical_documents[i].document_path;
-    const std::uint64_t path_hash = hash_bytes(path);
+    const std::uint64_t path_hash = core::hash_bytes(path);
     for (const auto& pin : (*views)[i]->pins) {
       pin_keys.push_back({path, path_hash, pin.locator});
       pins.push_back(&pin);
@@ -141,7 +141,7 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
   LastCopyMemo<std::uint64_t> path_hash;
   for (const TerminalSourceRow& row : context.terminal_source_rows) {
     const std::string_view path = row.document_path;
-    const std::uint64_t hash = path_hash.of(path, [](std::string_view text) { return hash_bytes(text); });
+    const std::uint64_t hash = path_hash.of(path, [](std::string_view text) { return core::hash_bytes(text); });
     const auto found = pins_by_key.find({path, hash, row.locator}, PinKeyHash{}, PinKeyEqual{});
     if (found.empty()) return std::unexpected(selection_failure("terminal source pin handle unavailable"));
     const SourceViewRecords::Pin& pin = *pins[found.back()];
@@ -151,20 +151,20 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
   // proofs that ask, name their components by shared copies of the long component keys, in runs:
   // a key is hashed once for its run.
   LastCopyMemo<std::uint64_t> owner_hash;
-  const auto described_hash = [&](const TextViewPair& key) {
-    WordHasher hasher;
-    hasher.add(owner_hash.of(key.first, [](std::string_view text) { return hash_bytes(text); }));
-    hasher.add(hash_bytes(key.second));
+  const auto described_hash = [&](const core::TextViewPair& key) {
+    core::WordHasher hasher;
+    hasher.add(owner_hash.of(key.first, [](std::string_view text) { return core::hash_bytes(text); }));
+    hasher.add(core::hash_bytes(key.second));
     return hasher.finish();
   };
-  RowGroups<TextViewPair> described_terminals;
+  RowGroups<core::TextViewPair> described_terminals;
   if (auto built = build_native_rows(
           [&] {
             described_terminals.build(
                 descriptions.size(),
                 [&](std::size_t i) {
-                  return std::optional<TextViewPair>(
-                      TextViewPair{descriptions[i].owner_key, descriptions[i].pin_designator});
+                  return std::optional<core::TextViewPair>(
+                      core::TextViewPair{descriptions[i].owner_key, descriptions[i].pin_designator});
                 },
                 described_hash, std::equal_to<>{});
           },
@@ -194,7 +194,7 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
   std::vector<jo::CompilationTerminal> terminals;
   // The terminals of one instance follow one another, each naming it by its own copy of the
   // id: the id is shared once for its run, as the table would hand every one of them that copy.
-  LastCopyMemo<SharedText> instance_text;
+  LastCopyMemo<core::SharedText> instance_text;
   if (auto reserved = reserve_native_rows(terminals, context.design_definition.terminals.size(), "native_compilation",
                                           "engineering_terminals");
       !reserved) {
@@ -206,7 +206,7 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
     if (!proof_at) return std::unexpected(selection_failure("canonical terminal proof unavailable"));
     const TerminalProof& proof = proofs[*proof_at].second;
     const auto described =
-        described_terminals.find(TextViewPair{proof.owner_key, proof.pin_designator}, described_hash, std::equal_to<>{});
+        described_terminals.find(core::TextViewPair{proof.owner_key, proof.pin_designator}, described_hash, std::equal_to<>{});
     const auto name = only_text(descriptions, described, [](const Description& d) { return d.name; });
     const auto type = only_text(descriptions, described, [](const Description& d) { return d.type; });
     if (!name || !type) {

@@ -7,7 +7,7 @@
 #include "design/compilation/native/native_context.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/json_output/compilation_row_types.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::compilation {
 
@@ -19,6 +19,6 @@ std::string_view electrical_type_name(std::uint8_t value);
 // terminal agrees; a terminal they do not describe at one voice gets a coverage note instead.
 // Terminal and instance ids are shared through `texts`.
 compile_errors::NativeCompilationResult<std::vector<json_output::CompilationTerminal>> build_engineering_terminals(
-    const NativeCompilationContext& context, std::vector<json_output::DefinitionIssue>& notes, SharedTextTable& texts);
+    const NativeCompilationContext& context, std::vector<json_output::DefinitionIssue>& notes, core::SharedTextTable& texts);
 
 }  // namespace norvex::design::compilation

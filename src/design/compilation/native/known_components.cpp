@@ -11,7 +11,7 @@
 #include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/realization_state.hpp"
 #include "design/id_index.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
@@ -156,10 +156,10 @@ NativeCompilationResult<std::vector<jo::ComponentAdmissionIssue>> admit_componen
   // The tables an entry reads, made when the first component without a proof asks: most designs
   // prove every component, and these hold a row per source record.
   struct Tables {
-    std::unordered_map<std::string_view, std::vector<const ComponentBodyEvidence*>, StringHash, std::equal_to<>> evidence;
-    std::unordered_map<std::string, const RetainedComponentSelector*, StringHash, std::equal_to<>> retained;
+    std::unordered_map<std::string_view, std::vector<const ComponentBodyEvidence*>, core::StringHash, std::equal_to<>> evidence;
+    std::unordered_map<std::string, const RetainedComponentSelector*, core::StringHash, std::equal_to<>> retained;
     SelectorRowIndex selector_rows;
-    std::unordered_map<std::string_view, const SourceViewRecords*, StringHash, std::equal_to<>> components_of;
+    std::unordered_map<std::string_view, const SourceViewRecords*, core::StringHash, std::equal_to<>> components_of;
   };
   std::optional<Tables> tables;
   const auto made_tables = [&]() -> Tables& {

@@ -12,7 +12,7 @@
 #include "design/compilation/native/row_texts.hpp"
 #include "design/row_groups.hpp"
 #include "design/id_index.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::compilation {
 
@@ -98,7 +98,7 @@ std::vector<std::pair<std::string_view, std::size_t>> contacts_on_nets(
       continue;
     }
     if (!contact_ids) {
-      contact_ids.emplace(contacts, [](const json_output::SchematicContact& c) -> const SharedText& { return c.id; });
+      contact_ids.emplace(contacts, [](const json_output::SchematicContact& c) -> const core::SharedText& { return c.id; });
     }
     if (const auto at = contact_ids->find(t.id)) island_contacts.emplace_back(t.local_net_occurrence_ref, *at);
   }
@@ -110,18 +110,18 @@ std::vector<std::pair<std::string_view, std::size_t>> contacts_on_nets(
 std::vector<json_output::LocalIsland> realize_local_islands(
     std::span<const CompiledNetLinks> nets, const std::map<std::string, std::string, std::less<>>& canonical_nets,
     const compiled_graph::CompiledSchematicGraph& graph, std::span<const json_output::SchematicContact> contacts,
-    SharedTextTable& texts, std::span<const std::uint32_t> contact_terminals, std::span<SharedText> contact_ids) {
+    core::SharedTextTable& texts, std::span<const std::uint32_t> contact_terminals, std::span<core::SharedText> contact_ids) {
   const std::vector<std::pair<std::string_view, std::size_t>> island_contacts =
       contacts_on_nets(graph, contacts, contact_terminals);
   RowGroups<std::string_view> contacts_by_net;
   contacts_by_net.build(
       island_contacts.size(), [&](std::size_t i) { return std::optional<std::string_view>(island_contacts[i].first); },
-      StringHash{}, std::equal_to<>{});
+      core::StringHash{}, std::equal_to<>{});
   const CanonicalReach reach = reach_canonical_nets(nets, canonical_nets);
   const auto& [ancestors, ancestor_of] = reach;
 
   // What a copy handed on holds once it is taken.
-  const SharedText taken;
+  const core::SharedText taken;
   std::vector<json_output::LocalIsland> islands;
   // Runs inside the realization's checked step, which reports a refusal of any of its growth.
   islands.reserve(graph.local_net_occurrences.size());
@@ -142,8 +142,8 @@ std::vector<json_output::LocalIsland> realize_local_islands(
     } else {
       binding.emplace<json_output::Unresolved>(std::string(kIslandWithoutCanonicalNet));
     }
-    const auto on_net = contacts_by_net.find(local.id, StringHash{}, std::equal_to<>{});
-    std::vector<SharedText> refs;
+    const auto on_net = contacts_by_net.find(local.id, core::StringHash{}, std::equal_to<>{});
+    std::vector<core::SharedText> refs;
     refs.reserve(on_net.size());
     for (const std::size_t c : on_net) {
       const std::size_t contact = island_contacts[c].second;

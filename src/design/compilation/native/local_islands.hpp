@@ -14,7 +14,7 @@
 #include "design/compilation/native/native_context.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/json_output/compilation_row_types.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::compilation {
 
@@ -34,7 +34,7 @@ inline constexpr std::string_view kIslandWithSeveralCanonicalNets =
 std::vector<json_output::LocalIsland> realize_local_islands(
     std::span<const CompiledNetLinks> nets, const std::map<std::string, std::string, std::less<>>& canonical_nets,
     const compiled_graph::CompiledSchematicGraph& graph, std::span<const json_output::SchematicContact> contacts,
-    SharedTextTable& texts, std::span<const std::uint32_t> contact_terminals = {},
-    std::span<SharedText> contact_ids = {});
+    core::SharedTextTable& texts, std::span<const std::uint32_t> contact_terminals = {},
+    std::span<core::SharedText> contact_ids = {});
 
 }  // namespace norvex::design::compilation

@@ -52,12 +52,12 @@ std::vector<jo::LocalIsland> islands_of(const std::vector<Terminal>& terminals, 
   graph.local_net_occurrences = {local_net("L1", std::nullopt), local_net("L2", std::nullopt)};
   for (const Terminal& t : terminals) graph.terminal_occurrences.push_back(terminal(t.id, t.local));
   std::vector<jo::SchematicContact> contacts;
-  std::vector<SharedText> copies;
+  std::vector<core::SharedText> copies;
   for (const std::string& id : ids) {
     contacts.push_back(contact(id));
     if (with_copies) copies.push_back(contacts.back().id);
   }
-  SharedTextTable texts;
+  core::SharedTextTable texts;
   return realize_local_islands({}, {}, graph, contacts, texts, made_from, copies);
 }
 
@@ -81,13 +81,13 @@ TEST(LocalIslands, EachLocalNetIsBoundToTheOneCanonicalNetItIsReachedFrom) {
   // t2's role was not admitted, so it has no contact.
   const std::vector<jo::SchematicContact> contacts{contact("t1"), contact("t3"), contact("t4")};
 
-  SharedTextTable texts;
+  core::SharedTextTable texts;
   const std::vector<jo::LocalIsland> islands = realize_local_islands(nets, canonical, graph, contacts, texts);
   const jo::NetBinding none = jo::Unresolved{std::string(kIslandWithoutCanonicalNet)};
   const jo::NetBinding several = jo::Ambiguous{std::string(kIslandWithSeveralCanonicalNets)};
   const struct {
     jo::NetBinding binding;
-    std::vector<SharedText> contacts;
+    std::vector<core::SharedText> contacts;
   } expected[] = {
       {jo::ExactNet{"net-C"}, {"t4"}}, {several, {}}, {none, {}}, {none, {}},
       {several, {}}, {jo::ExactNet{"F"}, {"t1", "t3"}}, {jo::ExactNet{"Q"}, {}}, {none, {}},
@@ -108,7 +108,7 @@ TEST(LocalIslands, ATerminalIsNamedByAnyContactOfItsIdWhereverTheContactsStand) 
     const char* name;
     std::vector<Terminal> terminals;
     std::vector<std::string> contacts;
-    std::vector<SharedText> on_l1, on_l2;
+    std::vector<core::SharedText> on_l1, on_l2;
   } cases[] = {
       {"in graph order", {{"a", "L1"}, {"b", "L2"}, {"c", "L1"}}, {"a", "b", "c"}, {"a", "c"}, {"b"}},
       {"a repeated id without its own contact",
@@ -137,7 +137,7 @@ TEST(LocalIslands, ContactsKnownByTheirTerminalsNameTheSameContacts) {
     std::vector<Terminal> terminals;
     std::vector<std::string> contacts;
     std::vector<std::uint32_t> made_from;
-    std::vector<SharedText> on_l1, on_l2;
+    std::vector<core::SharedText> on_l1, on_l2;
   } cases[] = {
       {"in graph order", {{"a", "L1"}, {"b", "L2"}, {"c", "L1"}}, {"a", "b", "c"}, {0, 1, 2}, {"a", "c"}, {"b"}},
       {"a repeated id without its own contact",
@@ -174,17 +174,17 @@ TEST(LocalIslands, AnIslandTakesTheCopyHandedOnForItsContactAndCopiesTheRowWhenI
   graph.local_net_occurrences = {local_net("L1", std::nullopt), local_net("L2", std::nullopt)};
   graph.terminal_occurrences = {terminal("a", "L1"), terminal("", "L2"), terminal("a", "L2"), terminal("c", "L3")};
   const std::vector<jo::SchematicContact> contacts{contact("a"), contact(""), contact("c")};
-  std::vector<SharedText> copies{contacts[0].id, contacts[1].id, contacts[2].id};
+  std::vector<core::SharedText> copies{contacts[0].id, contacts[1].id, contacts[2].id};
   const std::vector<std::uint32_t> made_from{0, 1, 3};
-  SharedTextTable texts;
+  core::SharedTextTable texts;
   const std::vector<jo::LocalIsland> islands =
       realize_local_islands({}, {}, graph, contacts, texts, made_from, copies);
   ASSERT_EQ(islands.size(), 2u);
-  EXPECT_EQ(islands[0].contact_refs, (std::vector<SharedText>{"a"}));
-  EXPECT_EQ(islands[1].contact_refs, (std::vector<SharedText>{"", "a"}));
+  EXPECT_EQ(islands[0].contact_refs, (std::vector<core::SharedText>{"a"}));
+  EXPECT_EQ(islands[1].contact_refs, (std::vector<core::SharedText>{"", "a"}));
   EXPECT_TRUE(islands[0].contact_refs[0].shares_copy_with(contacts[0].id));
   EXPECT_TRUE(islands[1].contact_refs[1].shares_copy_with(contacts[0].id));
-  EXPECT_TRUE(copies[0].shares_copy_with(SharedText()));
+  EXPECT_TRUE(copies[0].shares_copy_with(core::SharedText()));
   EXPECT_TRUE(copies[2].shares_copy_with(contacts[2].id));
 }
 
@@ -193,7 +193,7 @@ TEST(LocalIslands, OfTwoCompiledNetsOfOneIdTheLaterIsWalked) {
   const std::map<std::string, std::string, std::less<>> canonical{{"A", "net-A"}};
   compiled_graph::CompiledSchematicGraph graph;
   graph.local_net_occurrences = {local_net("L1", std::string("EARLIER")), local_net("L2", std::string("LATER"))};
-  SharedTextTable texts;
+  core::SharedTextTable texts;
   const std::vector<jo::LocalIsland> islands = realize_local_islands(nets, canonical, graph, {}, texts);
   ASSERT_EQ(islands.size(), 2u);
   EXPECT_EQ(islands[0].net_binding, (jo::NetBinding{jo::Unresolved{std::string(kIslandWithoutCanonicalNet)}}));
@@ -201,7 +201,7 @@ TEST(LocalIslands, OfTwoCompiledNetsOfOneIdTheLaterIsWalked) {
 }
 
 TEST(LocalIslands, AGraphWithoutLocalNetsHasNoIslands) {
-  SharedTextTable texts;
+  core::SharedTextTable texts;
   EXPECT_TRUE(realize_local_islands({}, {}, compiled_graph::CompiledSchematicGraph{}, {}, texts).empty());
 }
 

@@ -57,7 +57,7 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> realize_and_valida
   }
   jo::CompilationDefinition d;
   // The one table the compilation's rows share their repeated texts through.
-  SharedTextTable texts;
+  core::SharedTextTable texts;
   d.issues = {jo::CoverageIssue{jo::CoverageArea::Schematic, std::string(kSchematicCoverageNote)},
               jo::CoverageIssue{jo::CoverageArea::Components, std::string(kComponentCoverageNote)},
               jo::CoverageIssue{jo::CoverageArea::Schematic, std::string(kOptionCoverageNote)}};

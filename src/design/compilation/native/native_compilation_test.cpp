@@ -278,7 +278,7 @@ TEST(EngineeringTerminals, DescribeATerminalOnlyWhenItsPinsAgree) {
     NativeCompilationContext c = small_context();
     c.source_views[0].pins = test.pins;
     std::vector<jo::DefinitionIssue> notes;
-    SharedTextTable texts;
+    core::SharedTextTable texts;
     const auto terminals = build_engineering_terminals(c, notes, texts).value();
     EXPECT_EQ(terminals.at(0).pin->pin_name, test.name);
     EXPECT_EQ(terminals.at(0).pin->electrical_type, test.type);
@@ -290,7 +290,7 @@ TEST(EngineeringTerminals, DescribeATerminalOnlyWhenItsPinsAgree) {
   NativeCompilationContext none = small_context();
   none.terminal_source_rows.clear();
   std::vector<jo::DefinitionIssue> notes;
-  SharedTextTable texts;
+  core::SharedTextTable texts;
   EXPECT_FALSE(build_engineering_terminals(none, notes, texts).value().at(0).pin->pin_name);
   EXPECT_EQ(notes.size(), 1u);
   std::vector<std::string_view> names;
@@ -313,7 +313,7 @@ TEST(EngineeringTerminals, TheLaterProofOfATerminalCounts) {
     NativeCompilationContext c = small_context();
     c.terminal_proofs = test.proofs;
     std::vector<jo::DefinitionIssue> notes;
-    SharedTextTable texts;
+    core::SharedTextTable texts;
     const auto terminals = build_engineering_terminals(c, notes, texts).value();
     EXPECT_EQ(terminals.at(0).pin->hardware_designation, test.designation);
   }
@@ -347,7 +347,7 @@ TEST(EngineeringTerminals, EachTerminalTakesTheProofOfItsId) {
     c.design_definition.terminals = test.terminals;
     c.terminal_proofs = test.proofs;
     std::vector<jo::DefinitionIssue> notes;
-    SharedTextTable texts;
+    core::SharedTextTable texts;
     const auto terminals = build_engineering_terminals(c, notes, texts).value();
     std::vector<std::string> designations;
     for (const auto& terminal : terminals) designations.push_back(terminal.pin->hardware_designation);
@@ -366,7 +366,7 @@ TEST(EngineeringTerminals, TerminalsOfOneInstanceShareItsId) {
                        {"T3", TerminalProof{"K2", "1"}},
                        {"T4", TerminalProof{"K1", "3"}}};
   std::vector<jo::DefinitionIssue> notes;
-  SharedTextTable texts;
+  core::SharedTextTable texts;
   const auto terminals = build_engineering_terminals(c, notes, texts).value();
   ASSERT_EQ(terminals.size(), 4u);
   std::vector<std::string_view> instances;
@@ -397,7 +397,7 @@ TEST(EngineeringTerminals, ReadEachPinInItsOwnDocument) {
     c.terminal_source_rows[0].document_path = test.first_path;
     c.terminal_source_rows[1].document_path = test.second_path;
     std::vector<jo::DefinitionIssue> notes;
-    SharedTextTable texts;
+    core::SharedTextTable texts;
     const auto terminals = build_engineering_terminals(c, notes, texts).value();
     EXPECT_EQ(terminals.at(0).pin->pin_name, test.name) << test.first_path << " " << test.second_path;
     EXPECT_EQ(notes.size(), test.name ? 0u : 1u);
@@ -405,7 +405,7 @@ TEST(EngineeringTerminals, ReadEachPinInItsOwnDocument) {
   NativeCompilationContext elsewhere = small_context();
   elsewhere.terminal_source_rows[0].document_path = "/p/c.SchDoc";
   std::vector<jo::DefinitionIssue> notes;
-  SharedTextTable texts;
+  core::SharedTextTable texts;
   const auto refused = build_engineering_terminals(elsewhere, notes, texts);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "terminal source pin handle unavailable");
@@ -437,15 +437,15 @@ TEST(ProjectFacts, TheDesignSourceHoldsOneCopyOfEachTextItsRowsRepeat) {
   jo::CompiledSchematicGraphB0& graph = std::get<jo::DesignSource>(*c.design_definition.source).schematic_graph;
   // The view's rows share their page and net texts as the prepared view gives them; the values
   // are plain texts, each written apart.
-  const SharedText pd1("PD1");
-  const SharedText pd2("PD2");
-  const SharedText n1("N1");
+  const core::SharedText pd1("PD1");
+  const core::SharedText pd2("PD2");
+  const core::SharedText n1("N1");
   graph.fields = {{source_key_of(K::Port, "A"), jo::SourceFieldName::Name, "VCC",
                    {{"P1", pd1, n1, "VCC", false}, {"P2", pd2, n1, "VCC", true}}},
                   {source_key_of(K::Port, "B"), jo::SourceFieldName::Name, "VCC", {{std::nullopt, pd1, n1, "VCC", false}}}};
   graph.source_bindings = {{source_key_of(K::Pin, "P1"), std::nullopt, pd1, {jo::LocalNetTarget{"N1"}}, {}},
                            {source_key_of(K::Pin, "P2"), "P1", pd1, {}, {}}};
-  SharedTextTable texts;
+  core::SharedTextTable texts;
   const jo::CompilationDesignSource source = design_source_facts(c, texts).value();
   ASSERT_EQ(source.fields.size(), 2u);
   EXPECT_EQ(source.fields[0], (jo::CompilationAuthoredField{source_key_of(K::Port, "A"), jo::SourceFieldName::Name, "VCC",
@@ -458,8 +458,8 @@ TEST(ProjectFacts, TheDesignSourceHoldsOneCopyOfEachTextItsRowsRepeat) {
   const jo::CompilationFieldContext& later = source.fields[1].contexts[0];
   const struct {
     const char* what;
-    const SharedText& a;
-    const SharedText& b;
+    const core::SharedText& a;
+    const core::SharedText& b;
   } shared[] = {
       {"document key of two fields", first.physical_document_key, later.physical_document_key},
       {"document key of a field and a binding", first.physical_document_key, source.source_bindings[0].physical_document_key},

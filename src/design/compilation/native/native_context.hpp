@@ -29,7 +29,7 @@
 #include "design/json_output/graph_row_types.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/prjpcb.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
@@ -80,7 +80,7 @@ struct LogicalDocumentRow {
 };
 
 struct SourceSelectorRow {
-  SharedText document_path;  // the loaded document path
+  core::SharedText document_path;  // the loaded document path
   RecordLocator locator;
   json_output::SchematicSourceKey source_key;
 };
@@ -109,29 +109,29 @@ struct PublicComponentRow {
 
 // The keys are the copies the prepared design's component sources and terminals hold.
 struct RetainedComponentSelector {
-  SharedText component_key;
-  SharedText physical_document_key;
-  SharedText document_path;
+  core::SharedText component_key;
+  core::SharedText physical_document_key;
+  core::SharedText document_path;
   RecordLocator locator;
 };
 
 struct TerminalProof {
-  SharedText owner_key;
-  SharedText pin_designator;
+  core::SharedText owner_key;
+  core::SharedText pin_designator;
 };
 
 struct TerminalSourceRow {
-  SharedText document_path;
+  core::SharedText document_path;
   RecordLocator locator;
-  SharedText owner_key;
-  SharedText pin_designator;
+  core::SharedText owner_key;
+  core::SharedText pin_designator;
 };
 
 // The keys are the shared copies the compile's body evidence holds.
 struct ComponentBodyEvidence {
-  SharedText component_key;
-  SharedText physical_document_key;
-  SharedText document_path;
+  core::SharedText component_key;
+  core::SharedText physical_document_key;
+  core::SharedText document_path;
   std::uint64_t component_ordinal = 0;
 };
 

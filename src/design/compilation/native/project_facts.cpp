@@ -63,7 +63,7 @@ void append_diagnostic_rows(std::vector<jo::NativeDiagnostic>& rows, std::string
 }
 
 compile_errors::NativeCompilationResult<jo::CompilationDesignSource> design_source_facts(
-    const NativeCompilationContext& context, SharedTextTable& texts) {
+    const NativeCompilationContext& context, core::SharedTextTable& texts) {
   const auto& view = std::get<jo::DesignSource>(*context.design_definition.source);
   jo::CompilationDesignSource source;
   source.entry_path = view.project_path;

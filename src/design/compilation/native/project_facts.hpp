@@ -7,7 +7,7 @@
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/json_output/compilation_row_types.hpp"
 #include "design/project/prjpcb.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::compilation {
 
@@ -28,7 +28,7 @@ compile_errors::NativeCompilationResult<std::vector<json_output::CompilationVari
 // naming gaps, and the compile's diagnostics as rows naming their owners. The fields' and
 // bindings' document keys, net refs and values are shared through `texts`.
 compile_errors::NativeCompilationResult<json_output::CompilationDesignSource> design_source_facts(
-    const NativeCompilationContext& context, SharedTextTable& texts);
+    const NativeCompilationContext& context, core::SharedTextTable& texts);
 
 void append_diagnostic_rows(std::vector<json_output::NativeDiagnostic>& rows, std::string_view owner_kind,
                             const std::string* owner_id, const std::vector<DesignDiagnostic>& diagnostics);

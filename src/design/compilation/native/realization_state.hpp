@@ -23,8 +23,8 @@
 #include "design/id_index.hpp"
 #include "design/json_output/compilation_row_types.hpp"
 #include "design/json_output/view_member_types.hpp"
-#include "design/seeded_hash.hpp"
-#include "design/shared_text.hpp"
+#include "core/seeded_hash.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::compilation {
 
@@ -72,7 +72,7 @@ class TargetsByClaim {
 // the document has none, which the row that asks for it reports.
 struct RealizedPage {
   const PhysicalDocumentRow* physical = nullptr;
-  SharedText id;
+  core::SharedText id;
   const PinGraphicalIdentities* pins = nullptr;
   const std::string* owner_document = nullptr;
   // The physical document's id as the canonical targets hash it, taken once for every row drawn on the page.
@@ -88,11 +88,11 @@ struct RealizationState {
   SelectorRowIndex retained_sources;
   TargetsByClaim canonical_targets;
   // Page occurrence id -> the page.
-  std::unordered_map<std::string_view, RealizedPage, StringHash, std::equal_to<>> realized_contexts;
+  std::unordered_map<std::string_view, RealizedPage, core::StringHash, std::equal_to<>> realized_contexts;
   // The locator of the component each component occurrence's drawn body was realized from and
   // the body's id, in graph order, and the occurrences by id (of two of one id, the later).
   std::vector<RecordLocator> body_owners;
-  std::vector<SharedText> body_ids;
+  std::vector<core::SharedText> body_ids;
   FirstIdIndex body_owner_ids;
 };
 
@@ -136,7 +136,7 @@ compile_errors::NativeCompilationResult<json_output::InstanceBinding> bind_body_
 // The terminal reference is shared through `texts`, where the compilation's terminal rows meet it again.
 compile_errors::NativeCompilationResult<json_output::ContactTerminalBinding> bind_contact_terminal(
     const RealizationState& state, const RealizedPage& page, const json_output::ObservedSourceBinding& evidence,
-    SharedTextTable& texts);
+    core::SharedTextTable& texts);
 
 // The position of the realized body of a component occurrence id among the bodies, or "pin contact
 // drawn source owner unavailable".
@@ -153,8 +153,8 @@ compile_errors::NativeCompilationResult<std::vector<json_output::SchematicBody>>
 // the id is in hand, for the islands to take; each is left empty when memory for it is refused.
 compile_errors::NativeCompilationResult<std::vector<json_output::SchematicContact>> realize_contacts(
     const RealizationState& state, const compiled_graph::CompiledSchematicGraph& graph,
-    std::vector<json_output::LocalIssue>& issues, SharedTextTable& texts, std::vector<std::uint32_t>& contact_terminals,
-    std::vector<SharedText>& contact_ids);
+    std::vector<json_output::LocalIssue>& issues, core::SharedTextTable& texts, std::vector<std::uint32_t>& contact_terminals,
+    std::vector<core::SharedText>& contact_ids);
 
 inline constexpr std::string_view kUnavailableSelector = "retained source selector unavailable";
 inline constexpr std::string_view kAmbiguousSelector = "retained source selector ambiguous";

@@ -7,15 +7,15 @@
 #include <concepts>
 #include <string_view>
 
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::compilation {
 
-inline SharedText row_text(SharedTextTable& texts, std::string_view text) { return texts.share(text); }
+inline core::SharedText row_text(core::SharedTextTable& texts, std::string_view text) { return texts.share(text); }
 
 template <class Text>
-  requires std::same_as<Text, SharedText>
-SharedText row_text(SharedTextTable&, const Text& text) {
+  requires std::same_as<Text, core::SharedText>
+core::SharedText row_text(core::SharedTextTable&, const Text& text) {
   return text;
 }
 

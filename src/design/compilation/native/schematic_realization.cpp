@@ -20,7 +20,7 @@
 #include "design/compilation/native/realization_state.hpp"
 #include "design/compilation/native/row_texts.hpp"
 #include "design/id_index.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
@@ -58,7 +58,7 @@ NativeCompilationResult<void> build_pin_states(RealizationState& state) {
 // too, hold the page's own copy.
 NativeCompilationResult<void> build_realized_contexts(RealizationState& state, const PhysicalIndex& physical,
                                                       const compiled_graph::CompiledSchematicGraph& graph,
-                                                      SharedTextTable& texts) {
+                                                      core::SharedTextTable& texts) {
   for (const auto& page : *state.context->realized_page_contexts) {
     const auto document = physical.find(page.physical_document_id);
     if (document == physical.end()) return std::unexpected(selection_failure("retained page physical owner unavailable"));
@@ -87,9 +87,9 @@ NativeCompilationResult<std::vector<jo::SchematicPage>> realize_pages(const Real
   if (context.physical_page_metadata == nullptr) {
     return std::unexpected(selection_failure("physical page metadata unavailable"));
   }
-  std::unordered_map<std::string_view, const jo::PhysicalPageMetadata*, StringHash, std::equal_to<>> metadata;
+  std::unordered_map<std::string_view, const jo::PhysicalPageMetadata*, core::StringHash, std::equal_to<>> metadata;
   for (const auto& row : *context.physical_page_metadata) metadata.insert_or_assign(row.page_occurrence_ref, &row);
-  std::unordered_map<std::string_view, std::vector<const jo::GraphHierarchyOccurrence*>, StringHash, std::equal_to<>>
+  std::unordered_map<std::string_view, std::vector<const jo::GraphHierarchyOccurrence*>, core::StringHash, std::equal_to<>>
       parents;
   for (const auto& h : graph.hierarchy_occurrences) parents[h.child_unit_occurrence_ref].push_back(&h);
 
@@ -167,14 +167,14 @@ NativeCompilationResult<std::vector<jo::HierarchyContactLink>> hierarchy_links(
             if (by_terminals) {
               index_named_contacts(graph, contact_terminals, by_id, first_contact);
             } else {
-              by_id = FirstIdIndex(contacts, [](const jo::SchematicContact& c) -> const SharedText& { return c.id; });
+              by_id = FirstIdIndex(contacts, [](const jo::SchematicContact& c) -> const core::SharedText& { return c.id; });
             }
           },
           contacts.size(), "schematic_realization", "hierarchy_contact_ids");
       !built) {
     return platform::forward_error(built);
   }
-  const auto contact_named = [&](std::string_view id) -> const SharedText* {
+  const auto contact_named = [&](std::string_view id) -> const core::SharedText* {
     const auto at = by_id.find(id);
     if (!at) return nullptr;
     if (!by_terminals) return &contacts[*at].id;
@@ -183,15 +183,15 @@ NativeCompilationResult<std::vector<jo::HierarchyContactLink>> hierarchy_links(
   // Each link once, where its first binding stands: the table holds positions into `links`.
   core::PositionSlots linked;
   const auto pair_hash = [](std::string_view parent, std::string_view child) {
-    const std::uint64_t words[2] = {hash_bytes(parent), hash_bytes(child)};
-    return core::spread_hash(hash_words(words));
+    const std::uint64_t words[2] = {core::hash_bytes(parent), core::hash_bytes(child)};
+    return core::spread_hash(core::hash_words(words));
   };
   std::vector<jo::HierarchyContactLink> links;
   for (const jo::GraphHierarchyTerminalBinding& b : graph.hierarchy_terminal_bindings) {
     const std::string_view parent = b.parent_terminal_occurrence_ref;
     const std::string_view child = b.child_terminal_occurrence_ref;
-    const SharedText* parent_contact = contact_named(parent);
-    const SharedText* child_contact = contact_named(child);
+    const core::SharedText* parent_contact = contact_named(parent);
+    const core::SharedText* child_contact = contact_named(child);
     if (parent_contact == nullptr || child_contact == nullptr) {
       issues.push_back(jo::LocalIssue{std::nullopt, std::string(kOutsideInterfaceInventory)});
       continue;
@@ -209,7 +209,7 @@ NativeCompilationResult<std::vector<jo::HierarchyContactLink>> hierarchy_links(
 
 // The documents' pin identity states and the look-ups the rows are realized through.
 NativeCompilationResult<void> build_indexes(RealizationState& state, const jo::DesignSource& source,
-                                            const compiled_graph::CompiledSchematicGraph& graph, SharedTextTable& texts) {
+                                            const compiled_graph::CompiledSchematicGraph& graph, core::SharedTextTable& texts) {
   const NativeCompilationContext& context = *state.context;
   PhysicalIndex physical;
   for (const auto& document : context.physical_documents) physical.insert_or_assign(document.id, &document);
@@ -227,7 +227,7 @@ NativeCompilationResult<void> build_indexes(RealizationState& state, const jo::D
 
 NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const NativeCompilationContext& context,
                                                                           const jo::DesignSource& source) {
-  SharedTextTable texts;
+  core::SharedTextTable texts;
   return realize_native_schematic(context, source, texts);
 }
 
@@ -237,9 +237,9 @@ namespace {
 // are let go with the state when this returns, before the islands are built beside the contacts.
 NativeCompilationResult<void> realize_drawn_rows(const NativeCompilationContext& context, const jo::DesignSource& source,
                                                  const compiled_graph::CompiledSchematicGraph& graph,
-                                                 SharedTextTable& texts, jo::CompilationSchematic& schematic,
+                                                 core::SharedTextTable& texts, jo::CompilationSchematic& schematic,
                                                  std::vector<std::uint32_t>& contact_terminals,
-                                                 std::vector<SharedText>& contact_ids) {
+                                                 std::vector<core::SharedText>& contact_ids) {
   RealizationState state;
   state.context = &context;
   state.limits = context.design_limits;
@@ -271,7 +271,7 @@ NativeCompilationResult<void> realize_drawn_rows(const NativeCompilationContext&
 
 NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const NativeCompilationContext& context,
                                                                           const jo::DesignSource& source,
-                                                                          SharedTextTable& texts) {
+                                                                          core::SharedTextTable& texts) {
   if (context.compiled_graph == nullptr) return std::unexpected(selection_failure("compiled graph unavailable"));
   if (context.realized_page_contexts == nullptr) {
     return std::unexpected(selection_failure("realized page producer context unavailable"));
@@ -281,7 +281,7 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
   // The position of each contact's terminal in the graph, for the hierarchy's links.
   std::vector<std::uint32_t> contact_terminals;
   // A copy of each contact's id for the islands, taken from here.
-  std::vector<SharedText> contact_ids;
+  std::vector<core::SharedText> contact_ids;
   if (auto drawn = realize_drawn_rows(context, source, graph, texts, schematic, contact_terminals, contact_ids);
       !drawn) {
     return platform::forward_error(drawn);

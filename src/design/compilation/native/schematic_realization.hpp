@@ -11,7 +11,7 @@
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/json_output/compilation_row_types.hpp"
 #include "design/json_output/view_member_types.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::compilation {
 
@@ -23,7 +23,7 @@ inline constexpr std::string_view kOutsideInterfaceInventory =
 // realization; missing evidence is recorded in the rows instead. The rows share their repeated
 // texts through `texts`; the first form through a table of its own.
 compile_errors::NativeCompilationResult<json_output::CompilationSchematic> realize_native_schematic(
-    const NativeCompilationContext& context, const json_output::DesignSource& source, SharedTextTable& texts);
+    const NativeCompilationContext& context, const json_output::DesignSource& source, core::SharedTextTable& texts);
 compile_errors::NativeCompilationResult<json_output::CompilationSchematic> realize_native_schematic(
     const NativeCompilationContext& context, const json_output::DesignSource& source);
 

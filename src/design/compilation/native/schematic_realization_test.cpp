@@ -165,7 +165,7 @@ TEST(SchematicRealization, RealizesPagesBodiesContactsIslandsAndLinks) {
   EXPECT_EQ(s.contacts[2].source, (jo::ObservedSourceBinding{jo::ObservedExact{key_of("child.SchDoc", K::Port, "CP")}}));
 
   ASSERT_EQ(s.local_islands.size(), 1u);
-  EXPECT_EQ(s.local_islands[0].contact_refs, (std::vector<SharedText>{"T1", "T2", "T4"}));
+  EXPECT_EQ(s.local_islands[0].contact_refs, (std::vector<core::SharedText>{"T1", "T2", "T4"}));
   EXPECT_EQ(s.local_islands[0].net_binding, (jo::NetBinding{jo::ExactNet{"N1"}}));
   EXPECT_EQ(s.local_islands[0].aliases, std::vector<std::string>{"ALIAS"});
 
@@ -197,11 +197,11 @@ TEST(SchematicRealization, RowsNamingOnePageBodyOrContactHoldThatRowsCopyOfItsId
   ASSERT_EQ(s.hierarchy_links.size(), 1u);
   ASSERT_TRUE(s.pages[1].parent);
   ASSERT_TRUE(s.contacts[0].body_ref);
-  const SharedText& top_page = s.pages[0].id;
+  const core::SharedText& top_page = s.pages[0].id;
   const struct {
     const char* what;
-    const SharedText& naming;
-    const SharedText& named;
+    const core::SharedText& naming;
+    const core::SharedText& named;
   } cases[] = {
       {"child page's parent", s.pages[1].parent->page_ref, top_page},
       {"body's page", s.bodies[0].page_ref, top_page},

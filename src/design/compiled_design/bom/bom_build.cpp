@@ -13,7 +13,7 @@
 #include "design/project/managed_variations.hpp"
 #include "design/project/project_parameters.hpp"
 #include "design/project/project_variants.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -335,7 +335,7 @@ DesignResult<SchematicBomA0> build_schematic_bom(const CompiledDesign& design, c
     if (!c.display_designator.empty() || !c.physical_designator.empty()) ++count;
   }
   if (count > limits.components) return std::unexpected(limit_exceeded(kBomPhase, "components", count, limits.components));
-  std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> files;
+  std::unordered_map<std::string_view, std::string_view, core::StringHash, std::equal_to<>> files;
   if (!platform::try_allocating([&] {
     files.reserve(design.physical_documents.size());
     for (const CompiledPhysicalDocumentRow& d : design.physical_documents) {

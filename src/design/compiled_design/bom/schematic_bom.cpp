@@ -9,7 +9,7 @@
 
 #include "design/budget.hpp"
 #include "design/json_output/json_sinks.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -88,8 +88,8 @@ DesignResult<SchematicBomA0> validate_schematic_bom(SchematicBomA0 document, con
   }
   const std::size_t count = document.components.size();
   if (count > limits.components) return std::unexpected(limit_exceeded(kBomPhase, "components", count, limits.components));
-  std::unordered_set<std::string_view, StringHash, std::equal_to<>> ids;
-  std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> pages;
+  std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> ids;
+  std::unordered_map<std::string_view, std::string_view, core::StringHash, std::equal_to<>> pages;
   if (auto reserved = reserve_items(ids, count, kBomPhase, "bom_component_ids"); !reserved) {
     return platform::forward_error(reserved);
   }

@@ -110,7 +110,7 @@ DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, Bund
 
   // The signal members the bundle carries, counted against the harness expansion budget.
   const std::vector<std::string>& parent_members = member_names_of(parent);
-  std::unordered_set<std::string_view, StringHash, std::equal_to<>> members;
+  std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> members;
   if (!platform::try_allocating([&] {
     for (const auto* list : {&parent_members, &child.endpoint->member_names}) {
       for (const std::string& member : *list) {

@@ -123,7 +123,7 @@ namespace {
 
 template <class Texts>
 DesignResult<void> add_unique(HierarchyBuildContext& context, const Texts& texts,
-                              std::unordered_set<std::string_view, StringHash, std::equal_to<>>& seen,
+                              std::unordered_set<std::string_view, core::StringHash, std::equal_to<>>& seen,
                               core::JsonValue::Array& out) {
   for (const auto& item : texts) {
     const std::string_view text = item;
@@ -145,7 +145,7 @@ DesignResult<void> add_unique(HierarchyBuildContext& context, const Texts& texts
 
 DesignResult<core::JsonValue> unique_hierarchy_strings(HierarchyBuildContext& context,
                                                        std::initializer_list<std::span<const std::string>> lists) {
-  std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
+  std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> seen;
   core::JsonValue::Array out;
   for (const auto& list : lists) {
     if (auto added = add_unique(context, list, seen, out); !added) return platform::forward_error(added);
@@ -155,7 +155,7 @@ DesignResult<core::JsonValue> unique_hierarchy_strings(HierarchyBuildContext& co
 
 DesignResult<core::JsonValue> unique_hierarchy_strings_from_views(HierarchyBuildContext& context,
                                                                   std::span<const std::string_view> texts) {
-  std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
+  std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> seen;
   core::JsonValue::Array out;
   if (auto added = add_unique(context, texts, seen, out); !added) return platform::forward_error(added);
   return core::JsonValue::array(std::move(out));
@@ -333,9 +333,9 @@ DesignResult<core::JsonValue> hierarchy_path_text(HierarchyBuildContext& context
   return core::JsonValue::string(std::move(*text));
 }
 
-DesignResult<std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>>> count_physical_instances(
+DesignResult<std::unordered_map<std::string_view, std::uint64_t, core::StringHash, std::equal_to<>>> count_physical_instances(
     const CompiledDesign& design) {
-  std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>> counts;
+  std::unordered_map<std::string_view, std::uint64_t, core::StringHash, std::equal_to<>> counts;
   auto counted = allocating_step(
       [&]() -> DesignResult<void> {
         counts.reserve(design.logical_documents.size());

@@ -19,7 +19,7 @@
 #include "design/design_error.hpp"
 #include "design/json_output/hierarchy_row_types.hpp"
 #include "design/project/design_limits.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {
@@ -33,20 +33,20 @@ inline constexpr std::string_view kHierarchyPhase = "schematic_hierarchy";
 inline constexpr std::string_view kHierarchySchema = json_output::kSchematicHierarchySchema;
 
 template <class Row>
-using RowIndex = std::unordered_map<std::string_view, const Row*, StringHash, std::equal_to<>>;
+using RowIndex = std::unordered_map<std::string_view, const Row*, core::StringHash, std::equal_to<>>;
 
 // Lookups over the design's rows, built once per document; keys are exact texts or numbers.
 struct HierarchyIndexes {
   RowIndex<CompiledLogicalDocumentRow> logical_document_index;
   RowIndex<CompiledPhysicalDocumentRow> physical_document_index;
-  std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>> bundle_physical_count_index;
+  std::unordered_map<std::string_view, std::uint64_t, core::StringHash, std::equal_to<>> bundle_physical_count_index;
   std::unordered_map<std::int64_t, const CompiledPhysicalDocumentRow*> physical_document_ordinal_index;
   RowIndex<CompiledSheetSymbolRow> sheet_symbol_index;
   RowIndex<CompiledPhysicalSheetSymbolRow> physical_sheet_symbol_index;  // by child physical document
 };
 
 // physical document id -> the id of its hierarchy path row
-using HierarchyPathIndex = std::unordered_map<std::string_view, std::string, StringHash, std::equal_to<>>;
+using HierarchyPathIndex = std::unordered_map<std::string_view, std::string, core::StringHash, std::equal_to<>>;
 
 struct HierarchyBuildContext {
   const CompiledDesign& design;
@@ -174,7 +174,7 @@ DesignResult<std::string> hierarchy_case_key(HierarchyBuildContext& context, std
 DesignResult<core::JsonValue> hierarchy_path_text(HierarchyBuildContext& context, const std::vector<std::string>& parts);
 
 // The number of physical documents of each logical document.
-DesignResult<std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>>> count_physical_instances(
+DesignResult<std::unordered_map<std::string_view, std::uint64_t, core::StringHash, std::equal_to<>>> count_physical_instances(
     const CompiledDesign& design);
 
 // The compact size of a finished document, held to json_output_bytes.

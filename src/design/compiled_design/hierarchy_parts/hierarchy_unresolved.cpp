@@ -12,7 +12,7 @@ namespace norvex::design::compiled_design::hierarchy_parts {
 
 namespace {
 
-using KeySet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
+using KeySet = std::unordered_set<std::string, core::StringHash, std::equal_to<>>;
 
 template <class Link>
 std::string_view text_at(const Link& row, std::string_view object, std::string_view member) {
@@ -64,7 +64,7 @@ DesignResult<UnresolvedRows<Form>> build_hierarchy_unresolved(HierarchyBuildCont
   if (!is_hierarchical_scope(context.design.options.effective_hierarchy_mode)) return rows;
   const HierarchyIndexes& indexes = context.indexes;
 
-  std::unordered_map<std::string, KeySet, StringHash, std::equal_to<>> linked;
+  std::unordered_map<std::string, KeySet, core::StringHash, std::equal_to<>> linked;
   for (const auto& link : link_rows(links)) {
     const std::string_view symbol = text_at(link, "parent", "sheet_symbol_id");
     auto key = hierarchy_case_key(context, text_at(link, "parent", "sheet_entry_name"));

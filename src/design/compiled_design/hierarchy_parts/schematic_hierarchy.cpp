@@ -372,7 +372,7 @@ Result<HierarchyRows<Form, json_output::HierarchySheetSymbol>> build_sheet_symbo
 Result<std::vector<const CompiledPhysicalDocumentRow*>> parent_chain(HierarchyBuildContext& context,
                                                                      const CompiledPhysicalDocumentRow& document) {
   std::vector<const CompiledPhysicalDocumentRow*> chain;
-  std::unordered_set<std::string_view, StringHash, std::equal_to<>> visited;
+  std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> visited;
   const CompiledPhysicalDocumentRow* current = &document;
   while (current->parent_id) {
     if (chain.size() >= context.budget.limits.hierarchy_depth) {

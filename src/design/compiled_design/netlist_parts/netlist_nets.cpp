@@ -160,7 +160,7 @@ struct BuildVisitor {
 std::size_t DesignatorPinHash::operator()(const DesignatorPinKey& key) const {
   const std::uint64_t words[2] = {naming::hash_ignore_case(key.designator),
                                   naming::hash_ignore_case(key.pin)};
-  return hash_words(words);
+  return core::hash_words(words);
 }
 
 bool DesignatorPinEqual::operator()(const DesignatorPinKey& a, const DesignatorPinKey& b) const {
@@ -169,8 +169,8 @@ bool DesignatorPinEqual::operator()(const DesignatorPinKey& a, const DesignatorP
 }
 
 std::size_t ExactDesignatorPinHash::operator()(const DesignatorPinKey& key) const {
-  const std::uint64_t words[2] = {hash_bytes(key.designator), hash_bytes(key.pin)};
-  return hash_words(words);
+  const std::uint64_t words[2] = {core::hash_bytes(key.designator), core::hash_bytes(key.pin)};
+  return core::hash_words(words);
 }
 
 namespace {

@@ -36,9 +36,9 @@ void enter_unique(UniqueValue& entry, std::string_view value) {
 }
 
 std::size_t PageTextHash::operator()(const PageTextKey& key) const {
-  const std::uint64_t words[2] = {hash_bytes(key.page),
-                                  ignore_case ? naming::hash_ignore_case(key.text) : hash_bytes(key.text)};
-  return hash_words(words);
+  const std::uint64_t words[2] = {core::hash_bytes(key.page),
+                                  ignore_case ? naming::hash_ignore_case(key.text) : core::hash_bytes(key.text)};
+  return core::hash_words(words);
 }
 
 bool PageTextEqual::operator()(const PageTextKey& a, const PageTextKey& b) const {
@@ -49,8 +49,8 @@ bool PageTextEqual::operator()(const PageTextKey& a, const PageTextKey& b) const
 PageTextIndex case_blind_page_text_index() { return PageTextIndex(0, PageTextHash{true}, PageTextEqual{true}); }
 
 std::size_t PageNumberHash::operator()(const PageNumberKey& key) const {
-  const std::uint64_t words[2] = {hash_bytes(key.page), key.number};
-  return hash_words(words);
+  const std::uint64_t words[2] = {core::hash_bytes(key.page), key.number};
+  return core::hash_words(words);
 }
 
 std::string part_suffix(std::uint64_t part) {

@@ -13,7 +13,7 @@
 #include "design/design_model/netlist_model.hpp"
 #include "design/design_error.hpp"
 #include "design/naming/name_order.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::compiled_design::netlist_parts {
@@ -72,7 +72,7 @@ DesignResult<void> record_unique_occurrence(Index& index, const Key& key, std::s
   return {};
 }
 
-using NameSet = std::unordered_set<std::string_view, StringHash, std::equal_to<>>;
+using NameSet = std::unordered_set<std::string_view, core::StringHash, std::equal_to<>>;
 using ResolverMap = std::unordered_map<std::string_view, UniqueValue, naming::IgnoreCaseHash,
                                        naming::IgnoreCaseEqual>;
 
@@ -85,7 +85,7 @@ struct NetlistResolutionContext {
   NameSet designator_display_index;
   PageTextIndex component_identity_index;
   PageTextIndex component_occurrence_uid_index = case_blind_page_text_index();
-  std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> source_page_index;
+  std::unordered_map<std::string_view, std::string_view, core::StringHash, std::equal_to<>> source_page_index;
   // The part aliases the resolver maps hold as keys; a deque keeps each text where it was made.
   std::deque<std::string> owned_aliases;
 };

@@ -21,7 +21,7 @@ namespace norvex::design::compiled_design {
 // A shared text of a net's members is written as the text it is; found through the type by the
 // described rows' writer.
 template <class Sink>
-bool write_json(Sink& sink, const SharedText& text) {
+bool write_json(Sink& sink, const core::SharedText& text) {
   return json_output::write_string(sink, text.view());
 }
 

@@ -159,7 +159,7 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
   LastCopyMemo<std::uint64_t> physical_hashes;
   LastCopyMemo<std::uint64_t> logical_hashes;
   const auto hashed = [](LastCopyMemo<std::uint64_t>& memo, std::string_view text) {
-    return projection_parts::HashedText(text, memo.of(text, [](std::string_view t) { return hash_bytes(t); }));
+    return projection_parts::HashedText(text, memo.of(text, [](std::string_view t) { return core::hash_bytes(t); }));
   };
   for (std::size_t position = 0; position < bodies.size(); ++position) {
     const ComponentBody& body = bodies[position];

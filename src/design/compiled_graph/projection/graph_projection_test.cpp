@@ -14,7 +14,7 @@
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/compiled_graph/projection_parts/projection_test_support.hpp"
 #include "design/json_output/graph_rows.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 namespace {
@@ -75,8 +75,8 @@ TEST(GraphProjection, ProjectsAChildPlacedTwiceIntoAValidGraphWithStableIds) {
   }
 
   // The rows that stand on a page hold one copy of its id among them.
-  std::map<std::string_view, const SharedText*> page_copies;
-  const auto holds_its_pages_copy = [&](const SharedText& page) {
+  std::map<std::string_view, const core::SharedText*> page_copies;
+  const auto holds_its_pages_copy = [&](const core::SharedText& page) {
     const auto [met, first] = page_copies.try_emplace(page.view(), &page);
     return first || met->second->shares_copy_with(page);
   };

@@ -11,7 +11,7 @@
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/identity/source/graph_row_identity.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "design/source_identity.hpp"
 #include "platform/forward_error.hpp"
 
@@ -31,7 +31,7 @@ struct RoleKey {
   std::string_view role;
   bool operator==(const RoleKey&) const = default;
 };
-using RoleKeyHash = TextMembersHash<&RoleKey::first, &RoleKey::second, &RoleKey::role>;
+using RoleKeyHash = core::TextMembersHash<&RoleKey::first, &RoleKey::second, &RoleKey::role>;
 using RoleIndex = std::unordered_map<RoleKey, Positions, RoleKeyHash>;
 
 class Linker {

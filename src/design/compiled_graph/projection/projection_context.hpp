@@ -18,7 +18,7 @@
 #include "design/identity/stable_identity.hpp"
 #include "design/json_output/graph_row_types.hpp"
 #include "design/project/design_limits.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 #include "sch/fields/tracked_field.hpp"
 
 namespace norvex::design::compiled_graph::projection {
@@ -41,8 +41,8 @@ inline DesignError graph_contract(std::string reason) {
 // share one copy of its two document ids, so that reading them for body after body reads one text.
 struct ComponentBody {
   std::string body_id;
-  SharedText logical_document_id;
-  SharedText physical_document_id;
+  core::SharedText logical_document_id;
+  core::SharedText physical_document_id;
   std::string source_uid;  // empty when the body has none
   std::string source_designator;
   std::string physical_designator;

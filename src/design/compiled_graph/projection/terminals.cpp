@@ -11,7 +11,7 @@
 #include "design/compiled_graph/projection_parts/pin_source_identity.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection {
@@ -182,7 +182,7 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
   const auto fail = [](DesignError e) { return Result(std::unexpected(std::move(e))); };
   std::vector<std::uint64_t> positions;
   // Room is taken at the first harness entry, for all the net's endpoints: most nets have none.
-  std::unordered_set<std::string_view, StringHash, std::equal_to<>> harness_entries;
+  std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> harness_entries;
   // The page and the document meet every look-up below: each is hashed once.
   const HashedText page_key(page);
   const HashedText document_key(physical_document_id);

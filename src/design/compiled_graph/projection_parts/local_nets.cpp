@@ -12,7 +12,7 @@
 #include "design/budget.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -78,7 +78,7 @@ class MemberElements {
     const bool element_owns = !owner.empty() && !(owner_is_object && object_listed);
     if (!try_push(primary, harness | (element_owns ? kOwner : 0))) return false;
     if (!object_listed) return true;
-    return try_push(HashedText(object_id, object_differs ? hash_bytes(object_id) : primary.hash),
+    return try_push(HashedText(object_id, object_differs ? core::hash_bytes(object_id) : primary.hash),
                     kObject | (object_differs ? kRegistered : 0) | (owner_is_object ? kOwner : 0));
   }
   // Adds the item whose element is `element`; its owner is the element itself, or none.
@@ -224,7 +224,7 @@ class EvidenceTable {
         }
       }
       const std::string_view key = std::string_view(text_).substr(offset);
-      const std::uint64_t hash = core::spread_hash(hash_bytes(key));
+      const std::uint64_t hash = core::spread_hash(core::hash_bytes(key));
       const auto found = slots_.try_insert(hash, spans_.size(), [&](std::size_t k) { return key_text(k) == key; });
       if (!found) return;
       if (found->second) {
@@ -273,7 +273,7 @@ struct CandidateEvidence {
 DesignResult<EvidenceGroups> group_evidence(const std::vector<const CompiledNetRow*>& candidates,
                                             const CandidateEvidence& evidence) {
   EvidenceGroups groups;
-  std::unordered_map<const std::vector<std::string>*, std::uint32_t, TextListHash, TextListEqual> page_groups;
+  std::unordered_map<const std::vector<std::string>*, std::uint32_t, core::TextListHash, core::TextListEqual> page_groups;
   std::vector<std::uint64_t> digests;
   std::vector<std::uint32_t> order;
   std::vector<std::uint32_t> firsts;  // of the run of equal digests being walked
@@ -581,7 +581,7 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
       }
       const std::string_view id = candidates[p]->id;
       // Room was reserved for every candidate, so the table does not grow.
-      const auto [first, added] = first_with_id.insert(core::spread_hash(hash_bytes(id)), p,
+      const auto [first, added] = first_with_id.insert(core::spread_hash(core::hash_bytes(id)), p,
                                                        [&](std::size_t q) { return candidates[q]->id == id; });
       evidence_of[p] = static_cast<std::uint32_t>(first);
       latest_with_id[first] = static_cast<std::uint32_t>(p);
@@ -640,7 +640,7 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
     for (std::size_t n = 0; n < scalar.size(); ++n) {
       const CompiledNetRow* net = scalar[n];
       const std::string& document = net->physical_document_ids.front();
-      const std::uint64_t document_hash = hash_bytes(document);
+      const std::uint64_t document_hash = core::hash_bytes(document);
       // Read in place: the projection adds no page occurrence while the places are read.
       const auto pages = state.physical_page_occurrences.find(document);
       places.push_back({HashedText(net->id), HashedText(document, document_hash),

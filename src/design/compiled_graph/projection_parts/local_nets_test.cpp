@@ -68,10 +68,10 @@ struct FakeTerminalStage : LocalNetTerminalStage {
       linked_nets.push_back(net_id);
       placed_nets.emplace_back(net_id, place.document.text,
                                place.pages == nullptr ? std::vector<std::string>{} : *place.pages,
-                               place.id.hash == hash_bytes(place.id.text) &&
-                                   place.document.hash == hash_bytes(place.document.text));
+                               place.id.hash == core::hash_bytes(place.id.text) &&
+                                   place.document.hash == core::hash_bytes(place.document.text));
       (void)drawings.for_each_of_net(n, [&](const HashedText& element, const HashedText& owner) -> DesignResult<void> {
-        const bool hashed = element.hash == hash_bytes(element.text) && owner.hash == hash_bytes(owner.text);
+        const bool hashed = element.hash == core::hash_bytes(element.text) && owner.hash == core::hash_bytes(owner.text);
         drawn_members.emplace_back(net_id, element.text, owner.text, hashed);
         return {};
       });

@@ -19,8 +19,8 @@
 #include "design/design_error.hpp"
 #include "design/identity/source/graph_row_identity.hpp"
 #include "design/project/design_limits.hpp"
-#include "design/seeded_hash.hpp"
-#include "design/shared_text.hpp"
+#include "core/seeded_hash.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 
@@ -38,7 +38,7 @@ using TextPairView = std::pair<std::string_view, std::string_view>;
 
 // A text with its hash, taken once for a walk that looks the same text up in several tables.
 struct HashedText {
-  explicit HashedText(std::string_view t) : text(t), hash(hash_bytes(t)) {}
+  explicit HashedText(std::string_view t) : text(t), hash(core::hash_bytes(t)) {}
   // A text whose hash_bytes an earlier walk already took.
   HashedText(std::string_view t, std::uint64_t known_hash) : text(t), hash(known_hash) {}
   std::string_view text;
@@ -54,11 +54,11 @@ struct HashedTextPair {
 struct TextPairHash {
   using is_transparent = void;
   std::size_t operator()(const TextPairView& key) const {
-    const std::uint64_t words[2] = {hash_bytes(key.first), hash_bytes(key.second)};
-    return hash_words(words);
+    const std::uint64_t words[2] = {core::hash_bytes(key.first), core::hash_bytes(key.second)};
+    return core::hash_words(words);
   }
   std::size_t operator()(const TextPair& key) const { return (*this)(TextPairView(key.first, key.second)); }
-  std::size_t operator()(const HashedTextPair& key) const { return hash_words(key.hashes); }
+  std::size_t operator()(const HashedTextPair& key) const { return core::hash_words(key.hashes); }
 };
 struct TextPairEqual {
   using is_transparent = void;
@@ -80,10 +80,10 @@ inline std::uint64_t text_pair_slot_hash(std::uint64_t first_hash, std::uint64_t
   return core::spread_hash(first_hash ^ (second_hash * 0x9E3779B97F4A7C15ULL));
 }
 inline std::uint64_t text_pair_slot_hash(std::uint64_t first_hash, std::string_view second) {
-  return text_pair_slot_hash(first_hash, hash_bytes(second));
+  return text_pair_slot_hash(first_hash, core::hash_bytes(second));
 }
 inline std::uint64_t text_pair_slot_hash(std::string_view first, std::string_view second) {
-  return text_pair_slot_hash(hash_bytes(first), second);
+  return text_pair_slot_hash(core::hash_bytes(first), second);
 }
 inline std::uint64_t text_pair_slot_hash(const HashedTextPair& key) {
   return text_pair_slot_hash(key.hashes[0], key.hashes[1]);
@@ -170,8 +170,8 @@ class TextPairViewTable {
 using NetPageKey = TextPair;
 
 template <class Value>
-using TextMap = std::unordered_map<std::string, Value, StringHash, std::equal_to<>>;
-using TextSet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
+using TextMap = std::unordered_map<std::string, Value, core::StringHash, std::equal_to<>>;
+using TextSet = std::unordered_set<std::string, core::StringHash, std::equal_to<>>;
 
 // The sheet placement through which a physical page occurrence is reached.
 struct PhysicalSheetPlacement {
@@ -191,14 +191,14 @@ struct PhysicalOccurrenceEntry {
 class PageRefs {
  public:
   // The copy of `page`; nothing when memory is refused.
-  std::optional<SharedText> share(std::string_view page) {
+  std::optional<core::SharedText> share(std::string_view page) {
     if (page != last_.view() && !platform::try_allocating([&] { last_ = table_.share(page); })) return std::nullopt;
     return last_;
   }
 
  private:
-  SharedTextTable table_;
-  SharedText last_;
+  core::SharedTextTable table_;
+  core::SharedText last_;
 };
 
 // The working state of the projection of one compiled design into its compiled schematic

@@ -14,10 +14,10 @@ namespace {
 // met before others, and pages apart never share one.
 TEST(PageRefs, EachPageHasOneCopyHoweverItsRowsInterleave) {
   PageRefs refs;
-  std::map<std::string, SharedText> first_copies;
+  std::map<std::string, core::SharedText> first_copies;
   for (const char* page : {"P1", "P1", "P2", "P1", "P3", "P2", "", "P2", "P1"}) {
     SCOPED_TRACE(page);
-    const std::optional<SharedText> shared = refs.share(page);
+    const std::optional<core::SharedText> shared = refs.share(page);
     ASSERT_TRUE(shared);
     EXPECT_EQ(*shared, page);
     const auto [first, met_now] = first_copies.try_emplace(page, *shared);

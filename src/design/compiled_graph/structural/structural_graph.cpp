@@ -7,11 +7,12 @@
 #include <utility>
 #include <variant>
 
+#include "core/running_count.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compile_errors/strict_checked_rows.hpp"
 #include "design/compiled_graph/structural/structural_graph_writer.hpp"
 #include "design/json_output/json_sinks.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph {
@@ -21,13 +22,11 @@ using compile_errors::GraphContractError;
 using json_output::StructuralChildNetMember;
 using json_output::StructuralTerminalMember;
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
+using core::saturating_add;
 
 // Each membership target of a definition with the net it was last met in, by the net's place.
-using TerminalTargets = std::unordered_map<std::string_view, std::size_t, StringHash, std::equal_to<>>;
-using ChildTargets = std::unordered_map<TextViewPair, std::size_t, TextViewPairHash>;
+using TerminalTargets = std::unordered_map<std::string_view, std::size_t, core::StringHash, std::equal_to<>>;
+using ChildTargets = std::unordered_map<core::TextViewPair, std::size_t, core::TextViewPairHash>;
 
 // Enters the target as met in net `net`: false when this net met it already. `shared` is set
 // when an earlier net met it; the target then counts as this net's, so that a second mention
@@ -231,7 +230,7 @@ compile_errors::GraphContractResult<IndexedStructuralGraph> check_structural_gra
         if (!result.rows_[child].nets.contains(c.net_ref)) {
           return compile_errors::relationship_failure("member child net unavailable");
         }
-        if (!enter_target(child_targets, TextViewPair(c.instance_ref, c.net_ref), n, shared)) {
+        if (!enter_target(child_targets, core::TextViewPair(c.instance_ref, c.net_ref), n, shared)) {
           return compile_errors::relationship_failure("duplicate membership target within net");
         }
       }

@@ -65,7 +65,7 @@ class UniqueRows {
 
  private:
   std::vector<Row> rows_;
-  std::unordered_map<std::string, std::vector<std::size_t>, StringHash, std::equal_to<>> buckets_;
+  std::unordered_map<std::string, std::vector<std::size_t>, core::StringHash, std::equal_to<>> buckets_;
 };
 
 std::string source_occurrence_text(const json_output::SourceOccurrence& source);

@@ -20,12 +20,12 @@
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/system_source_types.hpp"
 #include "design/json_output/view_member_types.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::compiled_view {
 
 using Positions = std::vector<std::uint32_t>;  // ascending
-using PositionsByText = std::unordered_map<std::string, Positions, StringHash, std::equal_to<>>;
+using PositionsByText = std::unordered_map<std::string, Positions, core::StringHash, std::equal_to<>>;
 
 // A text equal for two locators and fields exactly when both are equal.
 std::string locator_field_text(const json_output::OwnedSourceLocator& locator, json_output::SourceFieldName field);
@@ -35,11 +35,11 @@ struct QueryDesignIndex {
   FirstIdIndex naming;  // net_ref -> first naming row
   FirstIdIndex pages;
   Positions gaps_without_net;
-  std::unordered_map<std::string_view, Positions, StringHash, std::equal_to<>> gaps_by_net;
+  std::unordered_map<std::string_view, Positions, core::StringHash, std::equal_to<>> gaps_by_net;
   // Fields with at least one context on the net, each once.
-  std::unordered_map<std::string_view, Positions, StringHash, std::equal_to<>> fields_by_net;
+  std::unordered_map<std::string_view, Positions, core::StringHash, std::equal_to<>> fields_by_net;
   // (field, context) of the contexts on the net that have no page, in field then context order.
-  std::unordered_map<std::string_view, std::vector<std::pair<std::uint32_t, std::uint32_t>>, StringHash,
+  std::unordered_map<std::string_view, std::vector<std::pair<std::uint32_t, std::uint32_t>>, core::StringHash,
                      std::equal_to<>>
       unpaged_contexts_by_net;
   PositionsByText fields_by_source;  // the JSON text of the field's source key
@@ -60,7 +60,7 @@ struct QuerySystemIndex {
   FirstTextIndex connections;
   FirstTextIndex physical_connections;
   PositionsByText physical_connections_all;
-  std::unordered_map<std::string_view, Positions, StringHash, std::equal_to<>> links_by_net;  // exact bindings
+  std::unordered_map<std::string_view, Positions, core::StringHash, std::equal_to<>> links_by_net;  // exact bindings
 };
 
 // Per-definition indexes of one query, built on first use.

@@ -137,9 +137,9 @@ GraphContractResult<void> validate_net_binding(const compiled_graph::StructuralD
 PageIndex::PageIndex(std::span<const jo::PageOccurrence> list)
     : pages(list), by_id(list, [](const jo::PageOccurrence& p) -> const std::string& { return p.id; }) {}
 
-GraphContractResult<void> check_page_reference(const PageIndex& pages, const SharedText& document_path,
-                                               const std::optional<SharedText>& page_ref,
-                                               const SharedText& physical_document_key) {
+GraphContractResult<void> check_page_reference(const PageIndex& pages, const core::SharedText& document_path,
+                                               const std::optional<core::SharedText>& page_ref,
+                                               const core::SharedText& physical_document_key) {
   if (!page_ref) return {};
   const auto position = pages.by_id.find(*page_ref);
   if (!position) return compile_errors::relationship_failure("page reference unavailable");

@@ -24,7 +24,7 @@
 #include "design/json_output/json_sinks.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/view_member_types.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::compiled_view {
 
@@ -77,9 +77,9 @@ struct PageIndex {
 
 // An absent page passes; a present one must be a page of the definition on that document and
 // physical document.
-GraphContractResult<void> check_page_reference(const PageIndex& pages, const SharedText& document_path,
-                                               const std::optional<SharedText>& page_ref,
-                                               const SharedText& physical_document_key);
+GraphContractResult<void> check_page_reference(const PageIndex& pages, const core::SharedText& document_path,
+                                               const std::optional<core::SharedText>& page_ref,
+                                               const core::SharedText& physical_document_key);
 
 // Key texts written back to back in blocks of a fixed size, each read by its position: many short
 // texts in a few allocations instead of one each. A block is never grown, so a text stays where

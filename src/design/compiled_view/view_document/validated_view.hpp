@@ -11,7 +11,7 @@
 #include "design/compiled_view/view_document/compiled_view_c0.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/id_index.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "design/project/schematic_contract.hpp"
 
 namespace norvex::design::compilation {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/running_count.hpp"
+
 namespace norvex::design::compilation {
 
 namespace {
@@ -29,7 +31,7 @@ compile_errors::GraphContractResult<const json_output::StructuralTerminal*> find
 }
 
 compile_errors::GraphContractResult<void> DerivedRelationshipBudget::charge(std::uint64_t n) {
-  count = n > std::numeric_limits<std::uint64_t>::max() - count ? std::numeric_limits<std::uint64_t>::max() : count + n;
+  count = core::saturating_add(count, n);
   if (count > limit) {
     return std::unexpected(compile_errors::GraphContractError::framing(
         project::SchematicContractError::make("collection_limit", "/query", kDerivedRelationshipLimit)));

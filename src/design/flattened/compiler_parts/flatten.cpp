@@ -272,7 +272,7 @@ class Flattener {
       std::vector<compiled_net::BusLabelMemberName> texts;
       Names names;
     };
-    std::unordered_map<const std::vector<std::string>*, Group, TextListHash, TextListEqual> groups;
+    std::unordered_map<const std::vector<std::string>*, Group, core::TextListHash, core::TextListEqual> groups;
     if (!platform::try_allocating([&] {
       for (std::uint32_t i = 0; i < nets_.size(); ++i) groups[&nets_[i].physical_documents].nets.push_back(i);
     })) {

@@ -9,7 +9,7 @@
 
 #include "design/flattened/compiler_parts/flat_connectivity.hpp"
 #include "design/naming/name_order.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::flattened {
 
@@ -18,24 +18,24 @@ namespace norvex::design::flattened {
 // texts compared ignoring case hash by their case-folded form, so that equal keys hash alike.
 
 // The hash by which the publication orders nets by their ids: the lower half of the id's.
-inline std::uint32_t net_id_hash(std::string_view id) { return static_cast<std::uint32_t>(hash_bytes(id)); }
+inline std::uint32_t net_id_hash(std::string_view id) { return static_cast<std::uint32_t>(core::hash_bytes(id)); }
 
-inline void add_text(WordHasher& hasher, std::string_view text) {
+inline void add_text(core::WordHasher& hasher, std::string_view text) {
   hasher.add(text.size());
-  hasher.add(hash_bytes(text));
+  hasher.add(core::hash_bytes(text));
 }
-inline void add_text_ignoring_case(WordHasher& hasher, std::string_view text) {
+inline void add_text_ignoring_case(core::WordHasher& hasher, std::string_view text) {
   hasher.add(naming::hash_ignore_case(text));
 }
-inline void add_index(WordHasher& hasher, const std::optional<std::uint64_t>& index) {
+inline void add_index(core::WordHasher& hasher, const std::optional<std::uint64_t>& index) {
   hasher.add(index.has_value() ? 1 : 0);
   hasher.add(index.value_or(0));
 }
-inline void add_texts(WordHasher& hasher, const std::vector<std::string>& texts) {
+inline void add_texts(core::WordHasher& hasher, const std::vector<std::string>& texts) {
   hasher.add(texts.size());
   for (const std::string& text : texts) add_text(hasher, text);
 }
-inline void add_texts_ignoring_case(WordHasher& hasher, const std::vector<std::string>& texts) {
+inline void add_texts_ignoring_case(core::WordHasher& hasher, const std::vector<std::string>& texts) {
   hasher.add(texts.size());
   for (const std::string& text : texts) add_text_ignoring_case(hasher, text);
 }
@@ -54,7 +54,7 @@ struct DocumentNameKey {
 };
 struct DocumentNameKeyHash {
   std::size_t operator()(const DocumentNameKey& key) const {
-    WordHasher hasher;
+    core::WordHasher hasher;
     add_text(hasher, key.document);
     add_text_ignoring_case(hasher, key.name);
     return hasher.finish();
@@ -74,7 +74,7 @@ struct HarnessEntryKey {
 };
 struct HarnessEntryKeyHash {
   std::size_t operator()(const HarnessEntryKey& key) const {
-    WordHasher hasher;
+    core::WordHasher hasher;
     add_texts(hasher, *key.documents);
     add_text(hasher, key.endpoint->endpoint_source_sheet);
     add_text(hasher, key.endpoint->endpoint_occurrence_id);
@@ -100,7 +100,7 @@ struct HarnessRelationKey {
 };
 struct HarnessRelationKeyHash {
   std::size_t operator()(const HarnessRelationKey& key) const {
-    WordHasher hasher;
+    core::WordHasher hasher;
     hasher.add(key.family ? 1 : 0);
     add_index(hasher, key.candidate->bus_member_index);
     add_text_ignoring_case(hasher, key.candidate->harness_candidate_source_value);

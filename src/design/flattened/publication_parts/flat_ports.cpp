@@ -18,7 +18,7 @@ namespace {
 // costs one lookup of its document and one of its name instead of walks over every document,
 // symbol and entry.
 struct PlacedEntryNames {
-  std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> logical_document_of;
+  std::unordered_map<std::string_view, std::string_view, core::StringHash, std::equal_to<>> logical_document_of;
   // (child logical document, entry name)
   std::unordered_set<DocumentNameKey, DocumentNameKeyHash, DocumentNameKeyEqual> names;
 };
@@ -29,7 +29,7 @@ DesignResult<PlacedEntryNames> index_placed_entries(const PublicationContext& co
     for (const auto& document : context.physical_documents) {
       index.logical_document_of.try_emplace(document.id, document.logical_document_id);
     }
-    std::unordered_multimap<std::string_view, std::string_view, StringHash, std::equal_to<>> children;
+    std::unordered_multimap<std::string_view, std::string_view, core::StringHash, std::equal_to<>> children;
     for (const auto& symbol : context.physical_sheet_symbols) {
       children.emplace(symbol.logical_sheet_symbol_id, physical_hierarchy::child_logical_id(symbol));
     }

@@ -17,8 +17,8 @@ namespace {
 // The published nets by their source list (for the typed scalar rows) and by each of their
 // link ids (for the nets that carry consumed members), both in published order.
 struct PublishedIndexes {
-  std::unordered_multimap<const std::vector<std::string>*, std::size_t, TextListHash, TextListEqual> by_sources;
-  std::unordered_multimap<std::string_view, std::size_t, StringHash, std::equal_to<>> by_link;
+  std::unordered_multimap<const std::vector<std::string>*, std::size_t, core::TextListHash, core::TextListEqual> by_sources;
+  std::unordered_multimap<std::string_view, std::size_t, core::StringHash, std::equal_to<>> by_link;
 };
 
 std::vector<std::size_t> sorted(auto range) {

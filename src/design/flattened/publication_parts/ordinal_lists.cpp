@@ -21,7 +21,7 @@ namespace {
 // alone spreads them, read without the rest of the key.
 struct EndpointKeyHash {
   std::size_t operator()(const CompiledEndpoint* e) const {
-    WordHasher hasher;
+    core::WordHasher hasher;
     add_text(hasher, e->endpoint_id);
     return hasher.finish();
   }
@@ -62,7 +62,7 @@ TerminalKey terminal_key(const CompiledTerminal& terminal) {
 }
 struct TerminalKeyHash {
   std::size_t operator()(const TerminalKey& key) const {
-    WordHasher hasher;
+    core::WordHasher hasher;
     hasher.add(key.by_identity ? 1 : 0);
     for (const std::string_view text : key.texts) add_text(hasher, text);
     hasher.add(key.number);
@@ -71,7 +71,7 @@ struct TerminalKeyHash {
 };
 struct TextHash {
   std::size_t operator()(std::string_view text) const {
-    WordHasher hasher;
+    core::WordHasher hasher;
     add_text(hasher, text);
     return hasher.finish();
   }
@@ -82,7 +82,7 @@ VisitedKey visited_key(const compiled_net::VisitedObject& v) {
 }
 struct VisitedKeyHash {
   std::size_t operator()(const VisitedKey& key) const {
-    WordHasher hasher;
+    core::WordHasher hasher;
     hasher.add(std::get<0>(key));
     add_text(hasher, std::get<1>(key));
     hasher.add(std::get<2>(key));

@@ -19,7 +19,7 @@
 #include "design/flattened/publication_parts/terminal_less_facts.hpp"
 #include "design/flattened/publication_parts/typed_scalar_rows.hpp"
 #include "design/naming/name_order.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/memory.hpp"
 #include "platform/forward_error.hpp"
@@ -78,7 +78,7 @@ DesignResult<std::vector<CompiledNet>> recover_labels(const FlatConnectivity& fl
   };
   // The sources of groups with terminals: by position when the positions were given, which
   // reads no id, else by id.
-  std::unordered_set<std::string_view, StringHash, std::equal_to<>> terminal_group_sources;
+  std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> terminal_group_sources;
   std::vector<bool> terminal_group_nets;
   if (!platform::try_allocating([&] {
     if (given) {
@@ -139,7 +139,7 @@ struct RecoveryKey {
 };
 struct RecoveryKeyHash {
   std::size_t operator()(const RecoveryKey& key) const {
-    WordHasher hasher;
+    core::WordHasher hasher;
     add_texts(hasher, *key.documents);
     add_text_ignoring_case(hasher, key.name);
     return hasher.finish();

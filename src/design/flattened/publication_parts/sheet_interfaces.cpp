@@ -90,7 +90,7 @@ class EndpointsByDocument {
   }
 
  private:
-  using Table = std::unordered_map<std::string_view, std::vector<DocumentEndpoint>, StringHash, std::equal_to<>>;
+  using Table = std::unordered_map<std::string_view, std::vector<DocumentEndpoint>, core::StringHash, std::equal_to<>>;
   Table entries_;
   Table ports_;
 };
@@ -100,7 +100,7 @@ struct SymbolKey {
   std::string_view source;
   bool operator==(const SymbolKey&) const = default;
 };
-using SymbolKeyHash = TextMembersHash<&SymbolKey::owner, &SymbolKey::source>;
+using SymbolKeyHash = core::TextMembersHash<&SymbolKey::owner, &SymbolKey::source>;
 
 DesignResult<std::string> channel_range_name(std::string_view inner, std::int64_t least, std::int64_t greatest,
                                              PublicationBudget& budget) {
@@ -135,7 +135,7 @@ DesignResult<std::vector<SheetInterfaceCandidate>> collect_sheet_interface_candi
 
   // The entries by their symbol, and the channel indexes of the symbols that share an owner
   // document and a source id, both in list order.
-  std::unordered_map<std::string_view, std::vector<const SheetInterfaceEntry*>, StringHash, std::equal_to<>> by_symbol;
+  std::unordered_map<std::string_view, std::vector<const SheetInterfaceEntry*>, core::StringHash, std::equal_to<>> by_symbol;
   std::unordered_map<SymbolKey, std::vector<std::int64_t>, SymbolKeyHash> channels;
   EndpointsByDocument endpoints;
   if (!platform::try_allocating([&] {
@@ -289,7 +289,7 @@ class PublishedInterfaces {
   }
 
  private:
-  std::unordered_map<std::string_view, std::vector<const CompiledNetItem*>, StringHash, std::equal_to<>> entries_;
+  std::unordered_map<std::string_view, std::vector<const CompiledNetItem*>, core::StringHash, std::equal_to<>> entries_;
   std::unordered_set<DocumentNameKey, DocumentNameKeyHash, DocumentNameKeyEqual> ports_;
   std::unordered_set<std::string_view, naming::IgnoreCaseHash, naming::IgnoreCaseEqual> range_names_;
 };

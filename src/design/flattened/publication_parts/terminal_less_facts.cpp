@@ -123,7 +123,7 @@ CarrierKey carrier_key(const HarnessNameCandidate& candidate) {
 }
 struct CarrierKeyHash {
   std::size_t operator()(const CarrierKey& key) const {
-    WordHasher hasher;
+    core::WordHasher hasher;
     hasher.add(std::get<0>(key));
     add_text(hasher, std::get<1>(key));
     add_text(hasher, std::get<2>(key));
@@ -139,7 +139,7 @@ struct Carrier {
 };
 
 struct ObjectIdHash {
-  std::size_t operator()(std::string_view id) const { return hash_bytes(id); }
+  std::size_t operator()(std::string_view id) const { return core::hash_bytes(id); }
 };
 
 // The typed carriers of the nets of one document list, found once and filed by the object id
@@ -319,10 +319,10 @@ class FactBuilder {
   // The nets of a document stand together.
   RecentPhysicalDocument recent_document_;
   PublicationBudget& budget_;
-  std::unordered_map<const std::vector<std::string>*, std::vector<const CompiledNet*>, TextListHash,
-                     TextListEqual>
+  std::unordered_map<const std::vector<std::string>*, std::vector<const CompiledNet*>, core::TextListHash,
+                     core::TextListEqual>
       groups_;
-  std::unordered_map<const std::vector<std::string>*, CarrierIndex, TextListHash, TextListEqual> carriers_;
+  std::unordered_map<const std::vector<std::string>*, CarrierIndex, core::TextListHash, core::TextListEqual> carriers_;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "design/flattened/publication_parts/typed_scalar_rows.hpp"
 
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -11,7 +11,7 @@
 
 #include "design/compiled_net/compiled_net_copy.hpp"
 #include "design/naming/name_order.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -68,14 +68,14 @@ namespace {
 
 constexpr std::size_t kNoGroup = std::numeric_limits<std::size_t>::max();
 
-using IdIndex = std::unordered_map<std::string_view, std::size_t, StringHash, std::equal_to<>>;
+using IdIndex = std::unordered_map<std::string_view, std::size_t, core::StringHash, std::equal_to<>>;
 
 // The groups and link rows by the identities the typed rows look them up by, built once.
 struct TypedRowIndexes {
   IdIndex group_of_source;
   IdIndex group_of_link;
-  std::unordered_set<std::string_view, StringHash, std::equal_to<>> linked_sources;  // of groups of 2+ with a link
-  std::unordered_multimap<std::string_view, std::size_t, StringHash, std::equal_to<>> links_by_child;
+  std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> linked_sources;  // of groups of 2+ with a link
+  std::unordered_multimap<std::string_view, std::size_t, core::StringHash, std::equal_to<>> links_by_child;
 };
 
 DesignResult<TypedRowIndexes> index_groups_and_links(std::span<const FlatGroup> groups,
@@ -119,7 +119,7 @@ class TypedRows {
       : groups_(groups), links_(links), members_(members), indexes_(indexes), budget_(budget) {}
 
   DesignResult<void> retain(const CompiledNet& net, TypedScalarRows& out) {
-    std::unordered_set<std::string_view, StringHash, std::equal_to<>> added_ids;
+    std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> added_ids;
     std::vector<std::size_t> added;
     for (std::size_t k = 0; k < net.harness_name_candidates().size(); ++k) {
       const HarnessNameCandidate& candidate = net.harness_name_candidates()[k];
@@ -331,7 +331,7 @@ class TypedRows {
     return {};
   }
   DesignResult<void> charge_item(const CompiledNetItem& item) {
-    for (const SharedText* text : {&item.item_id, &item.item_kind, &item.item_name, &item.item_parent_id,
+    for (const core::SharedText* text : {&item.item_id, &item.item_kind, &item.item_name, &item.item_parent_id,
                                     &item.item_element_id, &item.item_object_id, &item.item_designator, &item.item_pin,
                                     &item.item_pin_name, &item.item_physical_document}) {
       if (auto r = charge_text(*text); !r) return r;
@@ -383,14 +383,14 @@ class TypedRows {
       if (auto r = charge_texts(*list); !r) return r;
     }
     for (const CompiledTerminal& terminal : net.terminals) {
-      for (const SharedText* text : {&terminal.terminal_id, &terminal.terminal_designator, &terminal.terminal_pin,
+      for (const core::SharedText* text : {&terminal.terminal_id, &terminal.terminal_designator, &terminal.terminal_pin,
                                       &terminal.terminal_pin_name, &terminal.terminal_component_uid,
                                       &terminal.terminal_pin_uid}) {
         if (auto r = charge_text(*text); !r) return r;
       }
     }
     for (const CompiledEndpoint& endpoint : net.endpoints) {
-      for (const SharedText* text :
+      for (const core::SharedText* text :
            {&endpoint.endpoint_id, &endpoint.endpoint_role, &endpoint.endpoint_element_id,
             &endpoint.endpoint_object_id, &endpoint.endpoint_name, &endpoint.endpoint_parent_id,
             &endpoint.endpoint_designator, &endpoint.endpoint_pin, &endpoint.endpoint_pin_name,

@@ -5,6 +5,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "core/seeded_hash.hpp"
 #include "design/budget.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/fallback_definitions.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/occurrence_lists.hpp"
@@ -37,9 +38,10 @@ struct LeafKey {
 };
 struct LeafKeyHash {
   std::size_t operator()(const LeafKey& key) const {
-    std::uint64_t h = key.leaf->member_index ? *key.leaf->member_index + 1 : 0;
-    for (const auto& step : key.leaf->path) h = h * 0x100000001B3ull ^ naming::hash_ignore_case(step.entry_name);
-    return static_cast<std::size_t>(h);
+    core::WordHasher hasher;
+    hasher.add(key.leaf->member_index ? *key.leaf->member_index + 1 : 0);
+    for (const auto& step : key.leaf->path) hasher.add(naming::hash_ignore_case(step.entry_name));
+    return static_cast<std::size_t>(hasher.finish());
   }
 };
 struct LeafKeyEqual {

@@ -15,14 +15,14 @@ namespace {
 // path, hashed (equal keys are compared in full).
 class RecordKey {
  public:
-  RecordKey() : state_(process_hash_seed()) {}
+  RecordKey() : state_(core::process_hash_seed()) {}
   RecordKey& text(std::string_view t) {
-    state_ = hash_bytes(t, state_);
+    state_ = core::hash_bytes(t, state_);
     return *this;
   }
   RecordKey& index(const std::optional<std::uint64_t>& value) {
     const std::uint64_t words[2] = {value.has_value() ? 1u : 0u, value.value_or(0)};
-    state_ = hash_words(words, state_);
+    state_ = core::hash_words(words, state_);
     return *this;
   }
   std::uint64_t value() const { return state_; }

@@ -12,7 +12,7 @@
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
 #include "design/local_scalar/local_net.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::local_aggregate {
 
@@ -55,9 +55,9 @@ class EndpointIdAllocator {
  private:
   DesignResult<void> take(const LocalNet& net, std::size_t position);
 
-  std::unordered_set<std::string, StringHash, std::equal_to<>> occupied_endpoint_ids_;
-  std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>> endpoint_id_suffixes_;
-  std::unordered_set<std::string, StringHash, std::equal_to<>> occurrences_;
+  std::unordered_set<std::string, core::StringHash, std::equal_to<>> occupied_endpoint_ids_;
+  std::unordered_map<std::string, std::uint64_t, core::StringHash, std::equal_to<>> endpoint_id_suffixes_;
+  std::unordered_set<std::string, core::StringHash, std::equal_to<>> occurrences_;
   std::unordered_multimap<std::uint64_t, std::size_t> recorded_;
   std::size_t followed_ = 0;
 };

@@ -5,7 +5,7 @@
 #include "design/allocation_site.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
@@ -13,7 +13,7 @@ namespace {
 
 std::uint64_t pair_key(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t words[2] = {a, b};
-  return hash_words(words);
+  return core::hash_words(words);
 }
 
 std::vector<std::uint64_t> values_of(const std::unordered_multimap<std::uint64_t, std::uint64_t>& map,
@@ -32,7 +32,7 @@ void sort_unique(std::vector<std::uint64_t>& list) {
 }  // namespace
 
 std::uint64_t leaf_key(std::uint64_t component, const ResolvedHarnessLeaf& leaf, std::size_t depth) {
-  WordHasher hasher;
+  core::WordHasher hasher;
   hasher.add(component);
   hasher.add(leaf.member_index ? 1 : 0);
   hasher.add(leaf.member_index.value_or(0));

@@ -41,7 +41,7 @@ struct CarrierTouches {
 
   static std::uint64_t cell_key(std::int64_t x, std::int64_t y) {
     const std::uint64_t words[2] = {static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(y)};
-    return hash_words(words);
+    return core::hash_words(words);
   }
 };
 

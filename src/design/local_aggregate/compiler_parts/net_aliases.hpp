@@ -6,7 +6,7 @@
 
 #include "design/design_error.hpp"
 #include "design/local_scalar/local_net.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::local_aggregate {
 
@@ -19,7 +19,7 @@ class NetAliasSet {
   DesignResult<void> insert(std::string_view alias);
 
  private:
-  std::unordered_set<std::string, StringHash, std::equal_to<>> aliases_;
+  std::unordered_set<std::string, core::StringHash, std::equal_to<>> aliases_;
   std::size_t followed_ = 0;
 };
 

@@ -5,7 +5,7 @@
 #include "design/allocation_site.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -19,8 +19,8 @@ bool ignores_case(Key key) {
 
 std::uint64_t key_hash(Key key, std::string_view text) {
   const std::uint64_t words[2] = {static_cast<std::uint64_t>(key),
-                                  ignores_case(key) ? naming::hash_ignore_case(text) : hash_bytes(text)};
-  return hash_words(words);
+                                  ignores_case(key) ? naming::hash_ignore_case(text) : core::hash_bytes(text)};
+  return core::hash_words(words);
 }
 
 bool same_text(Key key, std::string_view a, std::string_view b) {
@@ -61,9 +61,9 @@ bool endpoint_has(const LocalNet& net, std::uint64_t e, Key key, std::string_vie
 template <class Names>
 std::uint64_t member_key(std::string_view occurrence, const std::optional<std::uint64_t>& member_index,
                          const Names& path) {
-  WordHasher hasher;
+  core::WordHasher hasher;
   hasher.add(static_cast<std::uint64_t>(Key::HarnessEntryMember));
-  hasher.add(hash_bytes(occurrence));
+  hasher.add(core::hash_bytes(occurrence));
   hasher.add(member_index ? 1 : 0);
   hasher.add(member_index.value_or(0));
   hasher.add(path.size());
@@ -106,7 +106,7 @@ DesignResult<void> LocalNetIndex::take_new_nets(const std::vector<LocalNet>& net
     const std::uint64_t n = followed_.size();
     auto named = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
       site.mark("local_net_index", 1);
-      net_names_.emplace(hash_bytes(nets[n].name), n);
+      net_names_.emplace(core::hash_bytes(nets[n].name), n);
       followed_.push_back(0);
       return {};
     });
@@ -130,7 +130,7 @@ DesignResult<void> LocalNetIndex::take_new_endpoints(const std::vector<LocalNet>
 
 std::vector<std::uint64_t> LocalNetIndex::nets_named(const std::vector<LocalNet>& nets, std::string_view name) const {
   std::vector<std::uint64_t> found;
-  const auto [first, last] = net_names_.equal_range(hash_bytes(name));
+  const auto [first, last] = net_names_.equal_range(core::hash_bytes(name));
   for (auto it = first; it != last; ++it) {
     if (it->second < nets.size() && nets[it->second].name == name) found.push_back(it->second);
   }

@@ -7,7 +7,7 @@
 #include "design/allocation_site.hpp"
 #include "design/local_aggregate/compiler_parts/bus_carriers.hpp"
 #include "design/local_aggregate/geometry/geometry.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
@@ -18,7 +18,7 @@ DesignResult<void> connect_harness_power_networks(AggregateCompileState& state, 
                                                   const std::map<std::uint64_t, std::uint64_t>& providers) {
   const AggregateSource& source = *state.source;
   // The nets by the link identities of their items, looked up instead of walked for every port.
-  std::unordered_multimap<std::string_view, std::uint64_t, StringHash, std::equal_to<>> nets_by_link;
+  std::unordered_multimap<std::string_view, std::uint64_t, core::StringHash, std::equal_to<>> nets_by_link;
   bool links_indexed = false;
 
   for (std::uint64_t i = 0; i < source.items.size() && i < item_roles.size(); ++i) {

@@ -9,7 +9,7 @@
 #include "design/local_aggregate/compiler_parts/aggregate_identity.hpp"
 #include "design/local_aggregate/compiler_parts/bus_entry_members.hpp"
 #include "design/local_aggregate/compiler_parts/harness_entry_endpoints.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
@@ -79,7 +79,7 @@ DesignResult<void> append_synthetic_sheet_entry_wires(AggregateCompileState& sta
     if (!sum) return platform::forward_error(sum);
   }
   using Pair = std::pair<std::string_view, std::string_view>;
-  std::unordered_set<Pair, TextViewPairHash> represented;
+  std::unordered_set<Pair, core::TextViewPairHash> represented;
   auto filled = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
     site.mark("represented_sheet_entries", endpoint_total);
     represented.reserve(endpoint_total);

@@ -8,7 +8,7 @@
 #include "design/budget.hpp"
 #include "design/local_aggregate/geometry/geometry.hpp"
 #include "design/local_scalar/compiler_parts/sheet_entry_point.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "design/source/source_fields.hpp"
 #include "design/source/unique_element_ids.hpp"
 #include "sch/components/sheet_entry_record.hpp"

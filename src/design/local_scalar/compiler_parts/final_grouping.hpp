@@ -16,7 +16,7 @@
 #include "design/id_index.hpp"
 #include "design/local_scalar/context.hpp"
 #include "design/local_scalar/local_net.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
 

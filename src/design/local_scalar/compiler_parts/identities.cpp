@@ -6,7 +6,7 @@
 
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
@@ -76,7 +76,7 @@ DesignResult<RenumberedLocalNets> renumber_local_nets(std::vector<LocalNetEntry>
     // each keeps its identity and no removed row is rewritten.
     bool in_place = true;
     for (std::uint64_t i = 0; i < count && in_place; ++i) in_place = is_local_net_uid(at(i).net.identity, i);
-    std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>> rewrites;
+    std::unordered_map<std::string, std::uint64_t, core::StringHash, std::equal_to<>> rewrites;
     if (!in_place) rewrites.reserve(count);
     RenumberedLocalNets out;
     if (auto room = reserve_items(out.ordered_local_nets, count, kLocalScalarPhase, "ordered_local_nets"); !room) {

@@ -11,7 +11,7 @@
 #include "design/local_scalar/compiler_parts/identities.hpp"
 #include "design/local_scalar/trace/name_order.hpp"
 #include "design/local_scalar/trace/pin_naming.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {

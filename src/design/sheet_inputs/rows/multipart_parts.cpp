@@ -19,7 +19,7 @@ DesignResult<void> add_multipart_part(MultipartPartMap& map, std::string_view ke
   if (found == map.end()) {
     if (!reserve_multipart_slot(map)) return std::unexpected(allocation_failed(kMultipartPhase, resource, 1));
     if (!platform::try_allocating([&] {
-      found = map.emplace(std::string(key), std::unordered_set<std::uint64_t, WordHash>{}).first;
+      found = map.emplace(std::string(key), std::unordered_set<std::uint64_t, core::WordHash>{}).first;
     })) {
       return std::unexpected(allocation_failed(kMultipartPhase, resource, 1));
     }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "design/design_error.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::assembly_parts::rows {
 
@@ -16,8 +16,8 @@ namespace norvex::design::assembly_parts::rows {
 // for the project: the part maps list the component indexes seen under each designator key, the
 // sets hold the keys alone.
 using MultipartPartMap =
-    std::unordered_map<std::string, std::unordered_set<std::uint64_t, WordHash>, StringHash, std::equal_to<>>;
-using MultipartDesignatorSet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
+    std::unordered_map<std::string, std::unordered_set<std::uint64_t, core::WordHash>, core::StringHash, std::equal_to<>>;
+using MultipartDesignatorSet = std::unordered_set<std::string, core::StringHash, std::equal_to<>>;
 
 struct MultipartDesignators {
   std::vector<MultipartPartMap> local_multipart_parts;  // one per logical document

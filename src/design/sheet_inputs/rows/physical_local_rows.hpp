@@ -9,7 +9,7 @@
 #include "design/annotation/annotation_file.hpp"
 #include "design/local_aggregate/aggregate_model.hpp"
 #include "design/net_scope.hpp"
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 namespace norvex::design::assembly_parts::rows {
 
@@ -20,7 +20,7 @@ namespace norvex::design::assembly_parts::rows {
 // One component part in one physical occurrence. Its exact identity is (physical document,
 // logical document index, component key). The parts of one document share one copy of its id.
 struct ComponentBinding {
-  SharedText physical_document_id;
+  core::SharedText physical_document_id;
   std::string source_designator;    // as stored on the component
   std::string physical_designator;  // the projected designator of the occurrence
   // The designator a pin-based net name is rebuilt with: the projected one when it came from

@@ -119,7 +119,7 @@ class HarnessAttachments {
   std::vector<local_aggregate::AggregateLine> lines_;
   std::optional<local_aggregate::PolylineIndex> index_;
   std::vector<ConnectivityPoint> masters_;
-  std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::uint32_t>, WordHash> cells_;
+  std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::uint32_t>, core::WordHash> cells_;
   std::int64_t tolerance_ = 0;
 };
 

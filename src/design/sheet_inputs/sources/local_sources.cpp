@@ -35,7 +35,7 @@ DesignError estimate_overflow() {
 
 // The first logical sheet symbol of each (owner document, source identity), found once for all
 // documents instead of by a walk over every symbol for every sheet symbol of every document.
-using SymbolByOccurrence = std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>>;
+using SymbolByOccurrence = std::unordered_map<std::string, std::size_t, core::StringHash, std::equal_to<>>;
 
 DesignResult<std::string> occurrence_key(std::string_view owner, std::string_view occurrence) {
   std::string key;
@@ -132,7 +132,7 @@ DesignResult<void> collect_parameters(const source::SourceExtractionContext& con
   if (!owned) return platform::forward_error(owned);
   const auto& header = context.document->in(sch::schdoc::Warehouse::FileHeader).handles;
   const std::optional<ObjectHandle> first = header.empty() ? std::nullopt : std::optional(header[0]);
-  std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> sheet_index;
+  std::unordered_map<std::string, std::size_t, core::StringHash, std::equal_to<>> sheet_index;
   for (const OwnedParameter& entry : *owned) {
     const std::string_view name = entry.parameter->name.value.view();
     const std::string_view value = entry.parameter->text.value.view();

@@ -8,7 +8,7 @@
 #include "core/special_members.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 #include "design/local_scalar/sources.hpp"
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::design::assembly_parts::sources {
 
@@ -22,7 +22,7 @@ using NamedParameters = std::vector<NamedParameter>;
 
 // Parameters of the sheet symbols, by the identity of the logical sheet symbol they belong to;
 // each list keeps record order and may repeat names.
-using SheetSymbolParameters = std::unordered_map<std::string, NamedParameters, StringHash, std::equal_to<>>;
+using SheetSymbolParameters = std::unordered_map<std::string, NamedParameters, core::StringHash, std::equal_to<>>;
 
 struct SheetInput {
   local_scalar::LocalScalarSources local_scalar_source;

@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/running_count.hpp"
 #include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
 #include "pcb/board/board_records.hpp"
@@ -13,9 +14,7 @@
 namespace norvex::design_review::pcb_context {
 namespace {
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
+using core::saturating_add;
 
 }  // namespace
 

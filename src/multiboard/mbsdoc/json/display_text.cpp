@@ -27,36 +27,7 @@ std::string display_double_text(double value) {
   return fmt::format("{}{}{}.0", sign, digits, std::string(whole - digits.size(), '0'));
 }
 
-std::string quoted_display_text(std::string_view text) { return quote_with_escapes(text, ControlEscape::hex_byte); }
-
-std::string quote_with_escapes(std::string_view text, ControlEscape controls) {
-  const bool double_quotes = text.find('\'') != std::string_view::npos && text.find('"') == std::string_view::npos;
-  const char quote = double_quotes ? '"' : '\'';
-  std::string out(1, quote);
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t begin = at;
-    const char32_t c = core::next_code_point(text, at);
-    if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else if (c == static_cast<char32_t>(quote)) {
-      out += '\\';
-      out += quote;
-    } else if (c < 32 || (c >= 127 && c <= 159)) {
-      out += controls == ControlEscape::hex_byte ? fmt::format("\\x{:02x}", static_cast<unsigned>(c))
-                                                 : fmt::format("\\u{{{:x}}}", static_cast<unsigned>(c));
-    } else {
-      out.append(text.substr(begin, at - begin));
-    }
-  }
-  out += quote;
-  return out;
-}
+std::string quoted_display_text(std::string_view text) { return core::quote_display_text(text, core::ControlEscape::hex_byte); }
 
 std::string join_display_texts(std::span<const LenientJsonValue> values) {
   std::string out;

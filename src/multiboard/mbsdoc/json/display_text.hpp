@@ -9,18 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/error_text.hpp"
 #include "multiboard/mbsdoc/json/lenient_value.hpp"
 
 namespace norvex::multiboard::mbsdoc {
 
 std::string value_display_text(const LenientJsonValue& value);
-// Between apostrophes, or double quotes when the text holds an apostrophe and no double quote.
+// Between apostrophes, or double quotes when the text holds an apostrophe and no double quote,
+// the other controls written \x and two hexadecimal digits.
 std::string quoted_display_text(std::string_view text);
-
-// The same quoting with the other controls written \x and two hexadecimal digits, or \u{hex}
-// without leading zeros.
-enum class ControlEscape : std::uint8_t { hex_byte, unicode_braces };
-std::string quote_with_escapes(std::string_view text, ControlEscape controls);
 std::string join_display_texts(std::span<const LenientJsonValue> values);
 // 2.0, 0.0001, 1e+16, 1e-05, nan, -inf.
 std::string display_double_text(double value);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <limits>
 
+#include "core/running_count.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -29,9 +30,9 @@ std::uint64_t held_by(std::uint64_t buckets) { return buckets <= 8 ? buckets - 1
 SourceRenderError contact_budget_error() { return SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}}; }
 
 SourceRenderResult<void> ContactBudget::exchange(std::uint64_t bytes, std::uint64_t released) {
-  if (bytes > kMax - used) return std::unexpected(contact_budget_error());
-  const std::uint64_t charged = used + bytes;
-  if (charged > limit || released > charged) return std::unexpected(contact_budget_error());
+  const core::CountAfter after = core::count_after(used, bytes, limit);
+  const std::uint64_t charged = after.total;
+  if (!after.within() || released > charged) return std::unexpected(contact_budget_error());
   used = charged - released;
   if (charged > high_water) high_water = charged;
   return {};

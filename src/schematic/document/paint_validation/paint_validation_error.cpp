@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/json_number.hpp"
+#include "core/running_count.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::schematic::paint_validation {
@@ -14,8 +15,9 @@ constexpr std::string_view kNonfinite = "nonfinite analytic value";
 
 PaintValidationResult<> add_counted(std::uint64_t& counter, std::uint64_t n, std::uint64_t limit,
                                     std::string_view name) {
-  if (n > limit || counter > limit - n) return limit_failure(name);
-  counter += n;
+  const core::CountAfter after = core::count_after(counter, n, limit);
+  if (!after.within()) return limit_failure(name);
+  counter = after.total;
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/running_count.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "schematic/source/source_document/native_import_error.hpp"
 
@@ -43,10 +44,9 @@ class NativeBudget {
   }
   // The total after such a charge, or none when it would fail.
   std::optional<std::uint64_t> charged_total(std::uint64_t n, std::uint64_t weight) const {
-    if (weight != 0 && n > UINT64_MAX / weight) return std::nullopt;
-    const std::uint64_t bytes = n * weight;
-    if (bytes > UINT64_MAX - total_ || total_ + bytes > kNativeBudgetCeiling) return std::nullopt;
-    return total_ + bytes;
+    const core::CountAfter after = core::count_after(total_, n, weight, kNativeBudgetCeiling);
+    if (!after.within()) return std::nullopt;
+    return after.total;
   }
 
  private:

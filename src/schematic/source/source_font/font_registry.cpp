@@ -4,6 +4,7 @@
 #include <limits>
 #include <random>
 
+#include "core/stable_hash.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
 #include "sch/kind_fields/font_table.hpp"
@@ -53,9 +54,9 @@ std::uint64_t mix_font_hash(std::uint64_t h) {
 
 template <class Units>
 std::uint64_t hash_units(std::uint64_t seed, const Units& units) {
-  std::uint64_t h = seed ^ 0xcbf29ce484222325ULL;
-  for (const auto unit : units) h = (h ^ static_cast<std::uint64_t>(unit)) * 0x100000001b3ULL;
-  return mix_font_hash(h ^ units.size());
+  core::StableHasher hasher(seed ^ core::StableHasher::kOffset);
+  for (const auto unit : units) hasher.add(static_cast<std::uint64_t>(unit));
+  return mix_font_hash(hasher.value() ^ units.size());
 }
 
 // The font a realization asks for, before resolution.

@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/seeded_hash.hpp"
 #include "schematic/document/paint_ir/paint_ir.hpp"
 #include "schematic/svg/encoding/svg_encoding.hpp"
 #include "schematic/svg/state/svg_render_options.hpp"
@@ -49,9 +50,7 @@ struct ArcLengthKey {
 };
 struct ArcLengthKeyHash {
   std::size_t operator()(const ArcLengthKey& key) const {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (std::uint64_t b : key.bits) h = (h ^ b) * 0x100000001B3ull + (h >> 29);
-    return static_cast<std::size_t>(h);
+    return static_cast<std::size_t>(core::hash_words(key.bits));
   }
 };
 

@@ -1,4 +1,4 @@
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace norvex::design {
+namespace norvex::core {
 namespace {
 
 TEST(SharedText, ReadsComparesAndOrdersAsItsOwnTextHoweverMadeCopiedOrMoved) {
@@ -340,4 +340,4 @@ TEST(SharedText, ATableFindsWhereItEnteredATextWithoutEnteringAny) {
   EXPECT_EQ(table.size(), 2u);
 }
 
-}  // namespace norvex::design
+}  // namespace norvex::core

@@ -1,11 +1,11 @@
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
 #include <cstring>
 
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 #include "platform/process.hpp"
 
-namespace norvex::design {
+namespace norvex::core {
 using hash_detail::finish;
 using hash_detail::fold_multiply;
 using hash_detail::kFold;
@@ -58,4 +58,4 @@ std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed) {
 
 std::size_t StringHash::operator()(const SharedText& text) const { return hash_bytes(text.view()); }
 
-}  // namespace norvex::design
+}  // namespace norvex::core

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace norvex::design {
+namespace norvex::core {
 
 // The hashing of the compile's hash tables. The seed is taken once per process from the
 // operating system's random source, so that no file can be written to make the tables of this
@@ -115,4 +115,4 @@ struct WordHash {
   }
 };
 
-}  // namespace norvex::design
+}  // namespace norvex::core

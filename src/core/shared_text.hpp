@@ -26,7 +26,7 @@
 
 #include "core/position_slots.hpp"
 
-namespace norvex::design {
+namespace norvex::core {
 
 class SharedText {
  public:
@@ -221,4 +221,4 @@ class SharedTextTable {
   std::array<Met, kMetSlots> met_{};
 };
 
-}  // namespace norvex::design
+}  // namespace norvex::core

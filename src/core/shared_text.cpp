@@ -1,13 +1,13 @@
-#include "design/shared_text.hpp"
+#include "core/shared_text.hpp"
 
 #include <cstddef>
 #include <new>
 #include <ostream>
 #include <type_traits>
 
-#include "design/seeded_hash.hpp"
+#include "core/seeded_hash.hpp"
 
-namespace norvex::design {
+namespace norvex::core {
 
 namespace {
 
@@ -183,4 +183,4 @@ SharedText SharedTextTable::adopt_entering(SharedText&& text) {
   return out;
 }
 
-}  // namespace norvex::design
+}  // namespace norvex::core
