@@ -192,7 +192,7 @@ StrokeResult<std::string> cap_fill_attributes(std::string_view colour, std::uint
   std::string opacity;
   if (split->opacity < 1) {
     auto text = stroke_number(split->opacity, NumberForm::Shortest);
-    if (!text) return std::unexpected(text.error());
+    if (!text) return platform::forward_error(text);
     opacity.append(" fill-opacity=\"").append(text->view()).append("\"");
   }
   std::string out;
