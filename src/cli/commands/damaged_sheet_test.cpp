@@ -6,12 +6,12 @@
 
 #include "cli/program_runner_test_support.hpp"
 #include "core/bytes.hpp"
-#include "core/compound_file_reader.hpp"
-#include "core/compound_file_writer.hpp"
 #include "core/testing_corpus.hpp"
 #include "core/testing_frames.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "multiboard/system/system_fixture_test_support.hpp"
 #include "platform/files.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
 
 namespace norvex::cli {
 namespace {
@@ -23,16 +23,8 @@ using norvex::testing::run_program_process;
 // own compound-file writer beside every other stream and storage of the sheet.
 template <class Damage>
 std::string damaged_real_sheet(Damage damage) {
-  const fs::path sheet = norvex::testing::corpus_project_folder() / "Schematics" / "10_Misc.SchDoc";
-  const auto file = core::open_compound_file(sheet).value();
-  core::CompoundFileTree tree;
-  for (const std::string& storage : file.list_entries(false, true)) tree.storages.insert(storage);
-  for (const std::string& path : file.list_entries(true, false)) {
-    std::string bytes = file.read_stream(path).value();
-    if (path == "FileHeader") damage(bytes);
-    tree.add_stream(path, std::move(bytes));
-  }
-  return tree.serialize().value();
+  return sch::schdoc::testing::with_damaged_file_header(
+      norvex::testing::corpus_project_folder() / "Schematics" / "10_Misc.SchDoc", damage);
 }
 
 // Where the frame of the record at `index` of the stream starts (the header is record 0).
@@ -40,17 +32,6 @@ std::size_t frame_offset(const std::string& stream, std::size_t index) {
   std::size_t p = 0;
   for (std::size_t i = 0; i < index; ++i) p += 4 + (core::load_le<std::uint32_t>(stream.data() + p) & 0xFFFFFF);
   return p;
-}
-
-// The header record again with its Weight replaced.
-void set_weight(std::string& stream, std::string_view weight) {
-  const std::size_t length = core::load_le<std::uint32_t>(stream.data()) & 0xFFFFFF;
-  std::string payload = stream.substr(4, length - 1);
-  const std::size_t at = payload.find("|Weight=");
-  ASSERT_NE(at, std::string::npos);
-  const std::size_t end = payload.find('|', at + 1);
-  payload.replace(at, end - at, "|Weight=" + std::string(weight));
-  stream.replace(0, 4 + length, norvex::testing::framed_text_record(payload));
 }
 
 struct CommandRuns {
@@ -109,7 +90,7 @@ TEST(DamagedSheet, EveryCommandTellsOfAWeightThatDisagreesWithTheRecords) {
   };
   for (const Case& c : {Case{"10", "FileHeader stream: Weight=10 but 5559 object records follow, 5549 not read"},
                         Case{"6000", "FileHeader stream: Weight=6000 but 5559 object records follow"}}) {
-    expect_finding_told(run_commands(damaged_real_sheet([&](std::string& stream) { set_weight(stream, c.weight); })),
+    expect_finding_told(run_commands(damaged_real_sheet([&](std::string& stream) { sch::schdoc::testing::replace_header_weight(stream, c.weight); })),
                         c.finding);
   }
 }
@@ -131,6 +112,77 @@ void expect_finding_told(const CommandRuns& run, const std::string& finding) {
   EXPECT_NE(run.dump.out.find("\"Issues\": [\n      \"" + finding + "\"\n    ]"), std::string::npos) << run.dump.out.substr(0, 2000);
   EXPECT_NE(run.manifest.find(finding), std::string::npos) << run.manifest;
   EXPECT_NE(run.bindings.find("\"reason\":\"" + finding + "\""), std::string::npos) << run.bindings.substr(0, 500);
+}
+
+// Every "Warning: " line a run printed on standard error.
+std::vector<std::string> warning_lines(const std::string& err) {
+  std::vector<std::string> lines;
+  for (std::size_t at = err.find("Warning: "); at != std::string::npos; at = err.find("Warning: ", at + 1)) {
+    if (at == 0 || err[at - 1] == '\n') lines.push_back(err.substr(at, err.find('\n', at) - at));
+  }
+  return lines;
+}
+
+// The board's one sheet written again with a Weight that reads two of its eight records.
+void damage_board_sheet(const fs::path& sheet) {
+  norvex::testing::write_test_file(sheet, sch::schdoc::testing::with_damaged_file_header(sheet, [](std::string& stream) {
+                                     sch::schdoc::testing::replace_header_weight(stream, "2");
+                                   }));
+}
+
+constexpr std::string_view kBoardFinding = "FileHeader stream: Weight=2 but 8 object records follow, 6 not read";
+
+// The commands that read a sheet beyond compile, json-dump and design tell of one read in part
+// as they do: one line on standard error naming the sheet and what was not read.
+TEST(DamagedSheet, EveryOtherCommandThatReadsTheSheetTellsOfAWeightBelowTheRecords) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path root = fs::canonical(dir.path());
+  multiboard::system::testing::write_small_board(root / "Board", "Board", {"GND", "VCC"});
+  damage_board_sheet(root / "Board" / "Board.SchDoc");
+  const norvex::testing::ProgramOptions here{.working_directory = root / "Board"};
+  const std::vector<std::vector<std::string>> runs{
+      {"semantic-compile", "netlist-json", "Board.PrjPcb"},
+      {"semantic-compile", "compiled-json", "Board.SchDoc"},
+      {"extract", "Board.SchDoc", "-o", "symbols"},
+      {"extract", "Board.PrjPcb", "-o", "project-symbols"},
+  };
+  for (const auto& args : runs) {
+    const auto result = run_program_process(args, here);
+    EXPECT_EQ(result.status, 0) << args[0] << " " << args[1] << "\n" << result.err;
+    const std::vector<std::string> lines = warning_lines(result.err);
+    ASSERT_EQ(lines.size(), 1u) << args[0] << " " << args[1] << "\n" << result.err;
+    EXPECT_NE(lines[0].find("Board.SchDoc"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(kBoardFinding), std::string::npos) << lines[0];
+  }
+}
+
+// A board of a multi-board system with a sheet read in part: every command that prepares the
+// system tells of it once for the board, however many modules place it, naming the board project,
+// the sheet and what was not read; the compilation and the review carry it as an issue.
+TEST(DamagedSheet, ASheetOfASystemsBoardIsToldByEveryCommandThatPreparesTheSystem) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path root = fs::canonical(dir.path());
+  const auto fixture = multiboard::system::testing::write_system_fixture(root, {});
+  damage_board_sheet(root / "Power" / "Power.SchDoc");
+  const std::string board = (root / "Power" / "Power.PrjPcb").string();
+  const std::vector<std::vector<std::string>> runs{
+      {"compile", fixture.prjmbd.string(), "-o", (root / "compiled.json").string()},
+      {"design", fixture.prjmbd.string(), "-o", (root / "review").string()},
+      {"inspect", "system-nets", fixture.prjmbd.string()},
+  };
+  for (const auto& args : runs) {
+    const auto result = run_program_process(args);
+    // The inspection's status tells of the fixture's modules it cannot resolve, not of the sheet.
+    if (args[0] != "inspect") EXPECT_EQ(result.status, 0) << args[0] << "\n" << result.err;
+    const std::vector<std::string> lines = warning_lines(result.err);
+    ASSERT_EQ(lines.size(), 1u) << args[0] << "\n" << result.err;
+    EXPECT_TRUE(lines[0].starts_with("Warning: " + board + ": ")) << lines[0];
+    EXPECT_NE(lines[0].find(kBoardFinding), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("Power.SchDoc")) << lines[0];
+  }
+  EXPECT_NE(platform::read_file(root / "compiled.json").value_or("").find(kBoardFinding), std::string::npos);
+  EXPECT_NE(platform::read_file(root / "review" / "design_review_manifest.json").value_or("").find(kBoardFinding),
+            std::string::npos);
 }
 
 }  // namespace

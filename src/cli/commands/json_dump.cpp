@@ -3,6 +3,8 @@
 
 #include "cli/commands/commands.hpp"
 #include "cli/console.hpp"
+#include "cli/sheet_reading_warning.hpp"
+#include "core/file_extension.hpp"
 #include "core/file_extension.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/forward_error.hpp"
@@ -30,11 +32,7 @@ sch::SchResult<std::string> render_schdoc(const std::filesystem::path& input, bo
   std::vector<std::string> findings;
   auto text = sch::json::render_schdoc_streams_json(std::move(*streams), tagged, &findings);
   // A sheet read in part is told beside the dump, which lists the same findings.
-  if (text && !findings.empty()) {
-    std::string line = "Warning: " + core::utf8_lossy(input.string()) + " was read in part: ";
-    for (std::size_t i = 0; i < findings.size(); ++i) line += (i == 0 ? "" : "; ") + findings[i];
-    print_error_line(line);
-  }
+  if (text) warn_sheet_read_in_part(input, findings);
   return text;
 }
 

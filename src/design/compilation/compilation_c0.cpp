@@ -16,7 +16,7 @@ std::vector<std::string> source_reading_warnings(const CompilationC0& compilatio
                                            : nullptr;
     if (source == nullptr) continue;
     for (const auto& row : source->diagnostics) {
-      const bool told = row.code == source::kPartlyReadSchematicSource || row.code == source::kUnreadableProjectSchematic;
+      const bool told = source::tells_sheet_reading(row.code);
       // Definitions compiled from one project carry its diagnostics each: every sheet is told once.
       if (told && std::find(warnings.begin(), warnings.end(), row.message) == warnings.end()) {
         warnings.push_back(row.message);

@@ -1,5 +1,6 @@
 #include "design/source/loader_diagnostics.hpp"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -38,6 +39,20 @@ std::string_view loader_message_prefix(std::string_view code) {
   if (code == kSharedDocumentUniqueId) return "design source repeats the document UniqueID of ";
   if (code == kPartlyReadSchematicSource) return "design source was read in part: ";
   return "design source did not resolve: ";
+}
+
+bool tells_sheet_reading(std::string_view code) {
+  return code == kPartlyReadSchematicSource || code == kUnreadableProjectSchematic;
+}
+
+std::vector<std::string> sheet_reading_warnings(std::span<const DesignDiagnostic> diagnostics) {
+  std::vector<std::string> warnings;
+  for (const DesignDiagnostic& row : diagnostics) {
+    if (tells_sheet_reading(row.code) && std::find(warnings.begin(), warnings.end(), row.message) == warnings.end()) {
+      warnings.push_back(row.message);
+    }
+  }
+  return warnings;
 }
 
 DesignResult<void> LoaderDiagnostics::push(DiagnosticSeverity severity, std::string_view code,

@@ -177,9 +177,10 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   // Writing: every destination proven first, then the boards captured once.
   const pub::ReviewPathSet destinations = review_destinations(plan);
   manifest.issues = plan.inventory.issues;
-  // A sheet read in part, or not at all, is an issue of the review and is told as it starts.
+  // A sheet read in part, or not at all, is an issue of the review and is told as it starts; the
+  // sheets of a system's boards were told as each board was prepared.
   for (std::string& warning : design::compilation::source_reading_warnings(snapshot)) {
-    progress.line(fmt::format("Warning: {}\n", warning));
+    if (!system_root) progress.line(fmt::format("Warning: {}\n", warning));
     manifest.issues.push_back(std::move(warning));
   }
   if (auto proven = prove_destinations(root, destinations); !proven) return proven;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "design/compiled_view/view_admission.hpp"
+#include "design/source/loader_diagnostics.hpp"
 #include "multiboard/netlist/system_net_graph.hpp"
 #include "multiboard/project/opening.hpp"
 #include "multiboard/project/resolution.hpp"
@@ -91,6 +92,12 @@ PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> r
     if (!design) {
       leave_out(boards, observer, resolution.module_id, path, design.error().message());
       continue;
+    }
+    // The board's sheets read in part are noted once for the board, however many modules use it:
+    // the system keeps the note and the observer tells it.
+    for (const std::string& warning : design::source::sheet_reading_warnings(design->compiled_design.diagnostics)) {
+      boards.messages.push_back(path.string() + ": " + warning);
+      if (observer != nullptr) observer->board_sheet_reading(path, warning);
     }
     boards.children.push_back({path, std::move(identity), std::move(*design)});
   }

@@ -1,7 +1,8 @@
 #pragma once
 
 // What a system's preparation reports as it goes: the four points a command shows progress at,
-// each board project it could not prepare, and a system whose connectors joined no board pin.
+// each board project it could not prepare, each sheet of a board read in part or not at all, and
+// a system whose connectors joined no board pin.
 
 #include <chrono>
 #include <cstdint>
@@ -22,6 +23,8 @@ class PreparationObserver {
   virtual void building_system_graph() = 0;
   // A board project left out of the system: it could not be found, resolved or prepared.
   virtual void board_unavailable(const std::filesystem::path& project_path, std::string_view cause) = 0;
+  // A sheet of a prepared board was read in part, or not at all: the board's warning for it.
+  virtual void board_sheet_reading(const std::filesystem::path& project_path, std::string_view warning) = 0;
   // The system has pins and not one of them joined a pin of its board.
   virtual void no_pin_joined(std::uint64_t pins, std::string_view first_cause) = 0;
 };

@@ -30,6 +30,9 @@ class RecordingObserver final : public PreparationObserver {
   void board_unavailable(const fs::path& path, std::string_view cause) override {
     events.push_back("left out " + path.filename().string() + ": " + std::string(cause));
   }
+  void board_sheet_reading(const fs::path& path, std::string_view warning) override {
+    events.push_back("sheet of " + path.filename().string() + ": " + std::string(warning));
+  }
   void no_pin_joined(std::uint64_t pins, std::string_view) override { events.push_back("none of " + std::to_string(pins)); }
   std::vector<std::string> events;
 };

@@ -127,7 +127,8 @@ Json harness(std::int64_t sensor_entry, std::int64_t sensor_pin) {
 
 }  // namespace
 
-void write_small_board(const fs::path& folder, const std::string& name, const std::vector<std::string>& nets) {
+void write_small_board(const fs::path& folder, const std::string& name, const std::vector<std::string>& nets,
+                       bool system_connector) {
   write_file(folder / (name + ".PrjPcb"),
              "[Design]\r\nVersion=1.0\r\nHierarchyMode=0\r\n\r\n[Document1]\r\nDocumentPath=" + name + ".SchDoc\r\n");
   const std::string tag = name.substr(0, 3);
@@ -135,7 +136,7 @@ void write_small_board(const fs::path& folder, const std::string& name, const st
       std::string(sch::schdoc::testing::kSheet),
       "|RECORD=1|OwnerIndex=0|PartCount=1|CurrentPartId=1|LibReference=CONN|UniqueID=" + tag + "CONJ|Location.X=0|Location.Y=0",
       "|RECORD=34|OwnerIndex=1|Name=Designator|Text=J1",
-      "|RECORD=41|OwnerIndex=1|Name=System|Text=Connector",
+      std::string("|RECORD=41|OwnerIndex=1|Name=") + (system_connector ? "System" : "Kind") + "|Text=Connector",
   };
   // Pin k at (10, 10 + 40k) with the power port of net k on it; unique ids sort in pin order.
   for (std::size_t k = 0; k < nets.size(); ++k) {

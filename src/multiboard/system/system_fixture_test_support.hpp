@@ -33,8 +33,10 @@ struct BoardConnector {
 };
 
 // A small board: its one sheet holds the connector J1 (System=Connector) with one pin per net,
-// each pin on a power port of its net.
-void write_small_board(const std::filesystem::path& folder, const std::string& name, const std::vector<std::string>& nets);
+// each pin on a power port of its net. Without `system_connector` the parameter is Kind=Connector,
+// and the board has no connector a system can join.
+void write_small_board(const std::filesystem::path& folder, const std::string& name, const std::vector<std::string>& nets,
+                       bool system_connector = true);
 
 // The connector a first preparation of the board project finds, or none.
 std::optional<BoardConnector> prepared_board_connector(const std::filesystem::path& project_file);

@@ -236,6 +236,13 @@ std::expected<DesignEditPlan, RefactorError> plan_admitted_design_edits(
   // In-memory application and the save/reopen prediction, in path order.
   DesignEditPlan plan;
   for (const auto& [document, edits] : document_edits) {
+    // The candidate is written from what was read: a sheet read in part would lose the rest.
+    if (const auto read = project.partly_read.find(document); read != project.partly_read.end()) {
+      std::string findings;
+      for (const std::string& finding : read->second) findings += (findings.empty() ? "" : "; ") + finding;
+      return refusal((project.project_folder / document).string() + " was read in part (" + findings +
+                     "); a sheet read in part is not written again, as what was not read would be lost");
+    }
     auto prediction = predict_document(project.local_files.at(document), edits);
     if (!prediction) return platform::forward_error(prediction);
     plan.predicted_facts.emplace(document, std::move(prediction->first));

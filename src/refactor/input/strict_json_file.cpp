@@ -13,7 +13,7 @@ std::expected<std::string, std::string> read_strict_json_file(const std::filesys
   // whether or not the file exists.
   if (auto checked = dp::validate_contract_limits(limits); !checked) return std::unexpected(checked.error().message());
   auto read = platform::read_file_at_most(path, limits.max_input_bytes);
-  if (!read) return std::unexpected(path.string() + ": " + read.error().display());
+  if (!read) return std::unexpected(platform::io_error_at(path, read.error()).display());
   if (read->exceeded) {
     return std::unexpected(dp::SchematicContractError::make("input_too_large", "", "JSON input byte limit exceeded").message());
   }

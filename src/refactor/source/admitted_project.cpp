@@ -13,6 +13,7 @@
 #include "multiboard/project/input_kind.hpp"
 #include "platform/files.hpp"
 #include "refactor/source/harness_lock.hpp"
+#include "platform/io_error_at.hpp"
 #include "sch/components/sheet_symbol_record.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "platform/forward_error.hpp"
@@ -55,7 +56,7 @@ struct Admission {
     if (project.local_files.contains(*relative)) return relative;
     const fs::path path = project.project_folder / *relative;
     auto identity = platform::file_identity(path);
-    if (!identity) return std::unexpected(RefactorError::from_io_error(identity.error()));
+    if (!identity) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(path, identity.error())));
     if (!read_files.insert(*identity).second) return std::unexpected(RefactorError::rejected(kAliasedSource));
     auto bytes = read_refactor_source(path, relative->native(), max_input_bytes);
     if (!bytes) return platform::forward_error(bytes);
@@ -77,6 +78,7 @@ struct Admission {
       auto parsed_sheet = sch::schdoc::parse_schdoc_bytes(project.local_files.at(*relative));
       if (!parsed_sheet) return std::unexpected(RefactorError::upstream(parsed_sheet.error()));
       if (has_device_sheet_symbol(*parsed_sheet)) return std::unexpected(RefactorError::rejected(kDeviceSheet));
+      if (!parsed_sheet->reading_findings.empty()) project.partly_read.emplace(*relative, std::move(parsed_sheet->reading_findings));
       project.expected_harness_files.insert(replaced_extension(*relative, ".Harness"));
       project.sources.push_back({identity, *relative});
     }
@@ -151,7 +153,7 @@ struct Admission {
 std::expected<std::string, RefactorError> read_refactor_source(const fs::path& path, std::string_view shown,
                                                                std::uint64_t max_input_bytes) {
   auto read = platform::read_file_at_most(path, max_input_bytes);
-  if (!read) return std::unexpected(RefactorError::from_io_error(read.error()));
+  if (!read) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(path, read.error())));
   if (read->exceeded) {
     std::string message(kSourceTooLarge);
     message.replace(message.find("{}"), 2, core::utf8_lossy(shown));
@@ -163,7 +165,7 @@ std::expected<std::string, RefactorError> read_refactor_source(const fs::path& p
 std::expected<AdmittedProject, RefactorError> admit_project_sources(const fs::path& project_path,
                                                                     std::uint64_t max_input_bytes) {
   auto canonical = platform::canonical_path(project_path);
-  if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));
+  if (!canonical) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(project_path, canonical.error())));
   if (multiboard::project::input_kind(*canonical) != multiboard::project::InputKind::BoardProject) {
     return std::unexpected(RefactorError::rejected(kNotOnePrjPcb));
   }

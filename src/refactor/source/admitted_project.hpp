@@ -52,6 +52,9 @@ struct AdmittedProject {
   std::map<std::string, std::filesystem::path> companions;  // "PrjPcbStructure" / "Annotation"
   AdmittedPaths absent_companions;
   AdmittedPaths expected_harness_files;  // each source's path with the extension "Harness"
+  // Each source the reader read in part, by relative path, with what it left unread or found
+  // amiss; such a sheet is told to the user and never written again.
+  std::map<std::filesystem::path, std::vector<std::string>> partly_read;
 };
 
 // `max_input_bytes` bounds every file read; a larger one is refused with kSourceTooLarge

@@ -8,6 +8,7 @@
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/io_error_at.hpp"
 
 namespace norvex::refactor {
 
@@ -131,7 +132,7 @@ std::expected<void, RefactorError> qualify_dependency_path(const fs::path& path)
   fs::path existing = path;
   for (;;) {
     auto exists = path_exists(existing);
-    if (!exists) return std::unexpected(RefactorError::from_io_error(exists.error()));
+    if (!exists) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(existing, exists.error())));
     if (*exists) break;
     if (!existing.has_relative_path() || existing.parent_path() == existing) {
       return std::unexpected(RefactorError::rejected(kNoExistingAncestor));
@@ -139,7 +140,7 @@ std::expected<void, RefactorError> qualify_dependency_path(const fs::path& path)
     existing = existing.parent_path();
   }
   auto canonical = platform::canonical_path(existing);
-  if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));
+  if (!canonical) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(existing, canonical.error())));
   if (!same_host_path(existing, *canonical)) return std::unexpected(RefactorError::rejected(kAliasedDependency));
   return {};
 }
@@ -152,7 +153,7 @@ std::expected<fs::path, RefactorError> qualify_declared_dependency(const fs::pat
   const fs::path normalized = normalize_path_lexically(base / fs::path(text));
   if (auto qualified = qualify_dependency_path(normalized); !qualified) return platform::forward_error(qualified);
   auto exists = path_exists(normalized);
-  if (!exists) return std::unexpected(RefactorError::from_io_error(exists.error()));
+  if (!exists) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(normalized, exists.error())));
   if (!*exists) return normalized;
   auto link = platform::status_of_link(normalized);
   auto status = platform::status_following_links(normalized);
@@ -160,19 +161,20 @@ std::expected<fs::path, RefactorError> qualify_declared_dependency(const fs::pat
     return std::unexpected(RefactorError::rejected(kDependencyNotFile));
   }
   auto canonical = platform::canonical_path(normalized);
-  if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));
+  if (!canonical) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(normalized, canonical.error())));
   return *canonical;
 }
 
 std::expected<fs::path, RefactorError> canonical_host_path(const fs::path& path) {
   auto canonical = platform::canonical_path(path);
-  if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));
+  if (!canonical) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(path, canonical.error())));
   return std::move(*canonical);
 }
 
 std::expected<fs::path, RefactorError> canonicalize_recorded_path(std::string_view recorded) {
-  auto canonical = platform::canonical_path(fs::path(forward_slashes(recorded)));
-  if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));
+  const fs::path path(forward_slashes(recorded));
+  auto canonical = platform::canonical_path(path);
+  if (!canonical) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(path, canonical.error())));
   return *canonical;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/system/retained_system.hpp"
+#include "platform/io_error_at.hpp"
 
 namespace norvex::refactor::system {
 
@@ -34,7 +35,7 @@ std::unordered_map<std::string_view, const mb::project::PreparedChildDefinition*
 
 std::expected<std::string, RefactorError> staged_relative_text(const fs::path& root, const fs::path& path) {
   auto canonical = platform::canonical_path(path);
-  if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));
+  if (!canonical) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(path, canonical.error())));
   auto relative = relative_to_staging_root(root, *canonical);
   if (!relative) return platform::forward_error(relative);
   return relative->generic_string();

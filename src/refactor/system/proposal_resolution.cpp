@@ -9,6 +9,7 @@
 #include "platform/forward_error.hpp"
 #include "refactor/source/path_rules.hpp"
 #include "refactor/system/source_inventory.hpp"
+#include "platform/io_error_at.hpp"
 
 namespace norvex::refactor::system {
 
@@ -40,8 +41,9 @@ std::expected<mb::project::PreparedSystem, RefactorError> prepare_system_refacto
         !resolution.resolved->resolved_path) {
       return refusal(kModuleNotResolved);
     }
-    auto canonical = platform::canonical_path(fs::path(*resolution.resolved->resolved_path));
-    if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));
+    const fs::path child(*resolution.resolved->resolved_path);
+    auto canonical = platform::canonical_path(child);
+    if (!canonical) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(child, canonical.error())));
     if (!system.child_projects.contains(*canonical) || !member_paths.contains(*canonical)) return refusal(kModuleNotAdmitted);
   }
   auto prepared = mb::system::prepare_multiboard_system(std::move(*opened));

@@ -12,6 +12,7 @@
 #include "refactor/source/path_rules.hpp"
 #include "refactor/source/preflight_recheck.hpp"
 #include "refactor/source/staging_root.hpp"
+#include "platform/io_error_at.hpp"
 
 namespace norvex::refactor::system {
 
@@ -28,7 +29,7 @@ bool is_unprocessed_kind(pm::PrjMbdMemberKind kind) {
 std::expected<void, RefactorError> add_unprocessed_if_absent(AdmittedSystem& system, const fs::path& path) {
   if (auto qualified = qualify_dependency_path(path); !qualified) return qualified;
   auto exists = path_exists(path);
-  if (!exists) return std::unexpected(RefactorError::from_io_error(exists.error()));
+  if (!exists) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(path, exists.error())));
   if (!*exists) {
     system.unprocessed_dependencies.insert(path);
     return {};
@@ -164,7 +165,7 @@ std::expected<void, RefactorError> check_system_unchanged_since_preflight(const 
   for (const fs::path& path : system.unprocessed_dependencies) {
     if (auto qualified = qualify_dependency_path(path); !qualified) return qualified;
     auto exists = path_exists(path);
-    if (!exists) return std::unexpected(RefactorError::from_io_error(exists.error()));
+    if (!exists) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(path, exists.error())));
     if (*exists) return refusal(kSystemUnprocessedChanged);
   }
   return {};

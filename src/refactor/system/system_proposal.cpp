@@ -24,6 +24,7 @@
 #include "refactor/source/path_rules.hpp"
 #include "refactor/system/reviewed_system_links.hpp"
 #include "review_documents/compact_texts.hpp"
+#include "platform/io_error_at.hpp"
 
 namespace norvex::refactor::system {
 
@@ -228,7 +229,7 @@ std::expected<void, RefactorError> accept_field_decision(ProposalRun& run, Curre
   auto child_path = multiboard::system::prepared_definition_path(run.prepared, decision.key.definition_ref);
   if (!child_path) return std::unexpected(RefactorError::upstream(child_path.error()));
   auto child_project = platform::canonical_path(**child_path);
-  if (!child_project) return std::unexpected(RefactorError::from_io_error(child_project.error()));
+  if (!child_project) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(**child_path, child_project.error())));
   if (*project != *child_project) return refusal(kFieldProjectMismatch);
   auto selector = admit_execution_selector((*child)->source_trace.carrier_fields, row);
   if (!selector) return platform::forward_error(selector);

@@ -4,6 +4,7 @@
 
 #include "design/schematic_refactor/source_field_edits.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/io_error_at.hpp"
 
 namespace norvex::refactor {
 
@@ -35,7 +36,7 @@ std::expected<void, RefactorError> verify_authored_field_readback(std::span<cons
   const auto resolve = [&](std::string_view relative) -> platform::IoResult<std::string> {
     if (const auto it = resolved.find(relative); it != resolved.end()) return it->second;
     auto path = next_canonical_document_path(root, relative);
-    if (!path) return platform::forward_error(path);
+    if (!path) return std::unexpected(platform::io_error_at(root / relative, path.error()));
     return resolved.emplace(std::string(relative), path->native()).first->second;
   };
   std::map<FieldPlace, FoundField> found;

@@ -67,7 +67,7 @@ TEST(AuthoredFieldReadback, DocumentsThatDoNotResolveGiveTheFileSystemsError) {
       verify_authored_field_readback(facts, dir.path(), ReviewedFieldIntent{{"gone.SchDoc", {edit("U1", "VCC")}}});
   ASSERT_FALSE(missing_intent.has_value());
   EXPECT_FALSE(missing_intent.error().is_rejected());
-  EXPECT_EQ(missing_intent.error().message(), "No such file or directory (os error 2)");
+  EXPECT_EQ(missing_intent.error().message(), (dir.path() / "gone.SchDoc").string() + ": No such file or directory (os error 2)");
   const std::vector<AuthoredFieldFact> stray = {fact("a.SchDoc", "U1", "VCC"), fact("gone.SchDoc", "U1", "VCC")};
   const auto missing_fact = verify_authored_field_readback(stray, dir.path(), {});
   ASSERT_FALSE(missing_fact.has_value());

@@ -153,5 +153,27 @@ TEST(DamagedSystem, BoardsThatCannotBePreparedAreNamedOnStandardError) {
   EXPECT_NE(result.out.find("child preparation failed (" + power.string() + ": No such file or directory"), std::string::npos);
 }
 
+// Boards whose connectors carry no System=Connector parameter: the system's pins join none of
+// them. The compile still succeeds, as a system with issues does, and says so on standard error
+// with the count and the first cause, where the JSON alone used to hold it.
+TEST(DamagedSystem, ConnectorsWithoutTheSystemParameterJoinNoPinAndCompileSaysSo) {
+  const norvex::testing::ScopedTempDir dir;
+  const auto fixture = write_system_fixture(fs::canonical(dir.path()), {});
+  // The same boards again, their unique ids unchanged, with the parameter named otherwise.
+  multiboard::system::testing::write_small_board(fixture.root / "Power", "Power", {"GND", "VCC"}, false);
+  multiboard::system::testing::write_small_board(fixture.root / "Sensor", "Sensor", {"GND", "SENSE"}, false);
+  const auto result = run_program_process({"compile", fixture.prjmbd.string()});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string told = "System connectors joined none of ";
+  const std::size_t at = result.err.find("\n" + told);
+  ASSERT_NE(at, std::string::npos) << result.err;
+  EXPECT_EQ(at, result.err.rfind("\n" + told)) << result.err;
+  const std::string line = result.err.substr(at + 1, result.err.find('\n', at + 1) - at - 1);
+  EXPECT_EQ(line, "System connectors joined none of 16 pins to their boards; the first: child_join_unresolved: no child "
+                  "pin in Power/Power.PrjPcb for system pin SYSTEMID\\2\\21\\201 (component_not_found)");
+  EXPECT_EQ(result.err.find("Board project left out of the system"), std::string::npos) << result.err;
+  EXPECT_NE(result.out.find("\"schema\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace norvex::cli

@@ -217,9 +217,9 @@ void write_picture_sheet(const fs::path& path, const std::vector<std::string>& r
   ASSERT_TRUE(sch::schdoc::save_schdoc_file(*document, path).has_value());
 }
 
-// A page that fails on its own, by a picture it cannot decode, a picture over the image budget
-// or a text the SVG cannot hold, is written as unavailable with its reason; the page between
-// them is drawn and the bundle is complete.
+// A page that fails on its own, by a picture it cannot decode, a picture over the image budget,
+// a text the SVG cannot hold or one longer than a page's text may be, is written as unavailable
+// with its reason; the page between them is drawn and the bundle is complete.
 TEST(DesignReviewCommand, APageThatFailsOnItsOwnIsUnavailableAndTheOthersAreDrawn) {
   const auto le32 = [](std::uint32_t v) {
     return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
@@ -270,6 +270,9 @@ TEST(DesignReviewCommand, APageThatFailsOnItsOwnIsUnavailableAndTheOthersAreDraw
        invalid("invalid embedded EMF record framing")},
       {"TabbedLabel", {"|RECORD=25|OwnerIndex=0|Text=A\vB|Location.X=100|Location.Y=100|UniqueID=LABEL"}, std::nullopt,
        "schematic Paint IR SVG render error: XmlCharacter(42)"},
+      {"LongText",
+       {"|RECORD=4|OwnerIndex=0|Text=" + std::string(4000001, 'W') + "|Location.X=100|Location.Y=100|UniqueID=LONGTEXT"},
+       std::nullopt, render("Limit { reason: \"utf16_unit_limit\" }")},
       {"Good", {"|RECORD=4|OwnerIndex=0|Text=Drawn|Location.X=100|Location.Y=100|UniqueID=TEXT"}, std::nullopt, ""},
   };
   norvex::testing::ScopedTempDir dir;

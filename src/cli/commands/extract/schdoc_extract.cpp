@@ -5,6 +5,7 @@
 #include "cli/commands/extract/path_text.hpp"
 #include "cli/commands/path_checks.hpp"
 #include "cli/console.hpp"
+#include "cli/sheet_reading_warning.hpp"
 #include "platform/files.hpp"
 #include "platform/staged_publication.hpp"
 #include "sch/extraction/extract_to_directory.hpp"
@@ -51,6 +52,8 @@ std::expected<void, std::string> extract_one_document(const fs::path& path, cons
                                                       SymbolTotals& totals) {
   auto document = sch::schdoc::open_schdoc(path);
   if (!document) return std::unexpected(document.error().structured());
+  // A sheet read in part gives the symbols of the records read; the user is told what was not.
+  warn_sheet_read_in_part(path, document->reading_findings);
   if (!document->source_path) {
     return std::unexpected(sch::schdoc::schdoc_authoring_error("source_path", "extract_symbols requires a file-backed SchDoc")
                                .structured());

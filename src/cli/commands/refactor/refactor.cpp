@@ -8,8 +8,12 @@
 #include "cli/commands/refactor/refactor_arguments.hpp"
 #include "cli/commands/refactor/refactor_road.hpp"
 #include "cli/console.hpp"
+#include "cli/sheet_reading_warning.hpp"
+#include "core/file_extension.hpp"
 #include "multiboard/project/input_kind.hpp"
 #include "refactor/executor/design_apply.hpp"
+#include "refactor/executor/design_apply.hpp"
+#include "refactor/system/system_apply.hpp"
 #include "refactor/system/system_apply.hpp"
 
 namespace norvex::cli {
@@ -24,10 +28,18 @@ int fail(std::string_view message) {
   return 1;
 }
 
+// Each sheet of a planned project that was read in part, told before the outcome.
+void warn_partly_read(const refactor::AdmittedProject& project) {
+  for (const auto& [relative, findings] : project.partly_read) {
+    warn_sheet_read_in_part(project.project_folder / relative, findings);
+  }
+}
+
 int run_system_refactor(const RefactorArguments& arguments) {
   if (!write_stream(StreamId::Stderr, "Checking System object intent and child source relationships...\n")) return 101;
   auto plan = plan_system_refactor(arguments);
   if (!plan) return fail(plan.error().message());
+  for (const refactor::DesignEditPlan& child : plan->child_edit_plans) warn_partly_read(child.admitted_project);
   if (!write_stream(StreamId::Stderr, "Child predictions verified; System connectivity will be checked after staging.\n")) {
     return 101;
   }
@@ -67,6 +79,7 @@ int run_refactor_command(const ArgumentList& args) {
   if (!write_stream(StreamId::Stderr, "Checking object intent and current source relationships...\n")) return 101;
   auto plan = plan_board_refactor(arguments);
   if (!plan) return fail(plan.error().message());
+  warn_partly_read(plan->admitted_project);
   if (!write_stream(StreamId::Stderr, "Predicted compilation verified.\n")) return 101;
   if (arguments.apply) {
     auto outcome = refactor::apply_design_refactor(*plan, arguments.output.native());

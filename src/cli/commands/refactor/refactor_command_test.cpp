@@ -20,6 +20,7 @@
 #include "refactor/source/admitted_compile.hpp"
 #include "refactor/source/admitted_project.hpp"
 #include "refactor/system/system_refactor_test_support.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
 
 namespace norvex::cli {
 namespace {
@@ -174,6 +175,49 @@ TEST(RefactorCommand, WithoutApplyTheOutputIsCheckedAsTheApplyChecksIt) {
   EXPECT_EQ(preview.status, 0) << preview.err;
   EXPECT_TRUE(preview.out.ends_with("Use --apply to write the isolated candidate to " + fresh.string() + ".\n")) << preview.out;
   EXPECT_FALSE(fs::exists(fresh));
+}
+
+// A sheet the refactor reads in part is told as every command tells it. One the map would edit is
+// refused, naming it, with or without --apply: the candidate is written from what was read, and
+// would lose what was not.
+TEST(RefactorCommand, ASheetReadInPartIsToldAndNeverWrittenAgain) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path base = fs::canonical(dir.path());
+  const auto system = refactor::system::testing::write_clean_system(base / "src");
+  const fs::path boards = system.root / "Boards";
+  write_test_file(system.root / "power.csv",
+                  refactor::testing::field_map_csv_text({refactor::testing::field_map_row(
+                      {"Boards/Power.PrjPcb", net_key_named(boards / "Power.PrjPcb", "SHARED_SIG"), "SHARED_SIG",
+                       "SHARED_NEW", "Shared.SchDoc", "net_label", "Text", "SHARED_SIG", "SHARED_NEW", "SHRLABL1", ""})}));
+  const auto count_as = [](const fs::path& sheet, const char* weight) {
+    write_test_file(sheet, sch::schdoc::testing::with_damaged_file_header(sheet, [&](std::string& stream) {
+                      sch::schdoc::testing::replace_header_weight(stream, weight);
+                    }));
+  };
+  std::vector<std::string> args{"refactor", (boards / "Power.PrjPcb").native(), "--field-map",
+                                (system.root / "power.csv").native(), "-o", (base / "out").native()};
+
+  // The connector sheet, which the map leaves alone, counts more records than it holds.
+  count_as(boards / "Power.SchDoc", "100");
+  const auto told = run_program_process(args);
+  EXPECT_EQ(told.status, 0) << told.err;
+  EXPECT_EQ(told.err, std::string(kProgress) + "Warning: " + (boards / "Power.SchDoc").string() +
+                          " was read in part: FileHeader stream: Weight=100 but 8 object records follow\n"
+                          "Predicted compilation verified.\n");
+
+  count_as(boards / "Shared.SchDoc", "100");
+  const auto before = tree_bytes(base / "src");
+  const std::string refused = "Schematic refactor failed: " + (boards / "Shared.SchDoc").string() +
+                              " was read in part (FileHeader stream: Weight=100 but 6 object records follow); a sheet "
+                              "read in part is not written again, as what was not read would be lost\n";
+  for (const bool apply : {false, true}) {
+    if (apply) args.push_back("--apply");
+    const auto result = run_program_process(args);
+    EXPECT_EQ(result.status, 1) << apply;
+    EXPECT_EQ(result.err, std::string(kProgress) + refused) << apply;
+    EXPECT_FALSE(fs::exists(base / "out")) << apply;
+  }
+  EXPECT_EQ(tree_bytes(base / "src"), before);
 }
 
 // Every occurrence of the name `from` in `text` made `to`, where it stands whole: between quotes

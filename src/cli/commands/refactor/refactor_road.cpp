@@ -10,6 +10,7 @@
 #include "refactor/csv_input/field_map_template.hpp"
 #include "refactor/executor/design_proposal.hpp"
 #include "refactor/system/system_proposal.hpp"
+#include "platform/io_error_at.hpp"
 
 namespace norvex::cli {
 
@@ -27,7 +28,9 @@ std::expected<refactor::DesignEditPlan, refactor::RefactorError> plan_board_refa
   }
   // The field map names its projects by their files; the one allowed is this project's file.
   auto project = platform::canonical_path(arguments.project);
-  if (!project) return std::unexpected(refactor::RefactorError::from_io_error(project.error()));
+  if (!project) {
+    return std::unexpected(refactor::RefactorError::from_io_error(platform::io_error_at(arguments.project, project.error())));
+  }
   // The plan goes on from the admission and compile the field map was read against.
   refactor::AdmittedFieldMapServices services(design::project::ContractLimits{}.max_input_bytes, true);
   const std::vector<fs::path> board_projects{*project};
@@ -58,7 +61,9 @@ std::expected<refactor::system::SystemEditPlan, refactor::RefactorError> plan_sy
     auto status = platform::status_following_links(*member->resolved_path);
     if (!status || !status->is_regular) return refactor::refusal(kBoardProjectUnavailable);
     auto canonical = platform::canonical_path(*member->resolved_path);
-    if (!canonical) return std::unexpected(refactor::RefactorError::from_io_error(canonical.error()));
+    if (!canonical) {
+      return std::unexpected(refactor::RefactorError::from_io_error(platform::io_error_at(*member->resolved_path, canonical.error())));
+    }
     board_projects.push_back(std::move(*canonical));
   }
   if (board_projects.empty()) return refactor::refusal(kNoBoardProjects);

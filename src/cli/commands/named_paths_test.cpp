@@ -1,0 +1,74 @@
+// Every command given an input that is not there, a folder where a file belongs, or a companion
+// file that is not there, fails naming the path it is about: a bare "No such file or directory"
+// leaves the user to guess which of the files they named is meant.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/program_runner_test_support.hpp"
+#include "core/testing_temp_dir.hpp"
+#include "multiboard/system/system_fixture_test_support.hpp"
+#include "refactor/csv_input/field_map_test_support.hpp"
+
+namespace norvex::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using norvex::testing::run_program_process;
+using norvex::testing::write_test_file;
+
+TEST(NamedPaths, EveryCommandNamesTheFileItCannotRead) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path root = fs::canonical(dir.path());
+  multiboard::system::testing::write_small_board(root, "Board", {"GND", "VCC"});
+  write_test_file(root / "map.csv", refactor::testing::field_map_csv_text({}));
+  for (const char* folder : {"Folder.SchDoc", "Folder.PrjPcb", "Folder.PrjMbd", "Folder.SchLib", "Folder.PcbLib",
+                             "Folder.PcbDoc", "Folder.csv", "Folder.json"}) {
+    fs::create_directory(root / folder);
+  }
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;  // the path the last line must hold
+  };
+  const std::vector<Case> cases{
+      {{"compile", "Nope.SchDoc"}, "Nope.SchDoc"},
+      {{"compile", "Nope.PrjPcb"}, "Nope.PrjPcb"},
+      {{"compile", "Nope.PrjMbd"}, "Nope.PrjMbd"},
+      {{"compile", "Folder.PrjPcb"}, "Folder.PrjPcb"},
+      {{"semantic-compile", "netlist-json", "Nope.PrjPcb"}, "Nope.PrjPcb"},
+      {{"semantic-compile", "summary", "Folder.SchDoc"}, "Folder.SchDoc"},
+      {{"json-dump", "Nope.SchDoc"}, "Nope.SchDoc"},
+      {{"json-dump", "Folder.SchLib"}, "Folder.SchLib"},
+      {{"extract", "Nope.SchDoc", "-o", "out"}, "Nope.SchDoc"},
+      {{"extract", "Folder.PcbDoc", "-o", "out"}, "Folder.PcbDoc"},
+      {{"split", "Nope.SchLib", "-o", "out"}, "Nope.SchLib"},
+      {{"split", "Folder.PcbLib", "-o", "out"}, "Folder.PcbLib"},
+      {{"inspect", "projects", "Nope.PrjMbd"}, "Nope.PrjMbd"},
+      {{"inspect", "system-nets", "Folder.PrjMbd"}, "Folder.PrjMbd"},
+      {{"design", "Nope.PrjPcb", "-o", "review"}, "Nope.PrjPcb"},
+      {{"design", "Folder.PrjMbd", "-o", "review"}, "Folder.PrjMbd"},
+      // The project missing behind a field map that is there.
+      {{"refactor", "Nope.PrjPcb", "--field-map", "map.csv", "-o", "out"}, "Nope.PrjPcb"},
+      {{"refactor", "Nope.PrjMbd", "--field-map", "map.csv", "-o", "out"}, "Nope.PrjMbd"},
+      {{"refactor", "Board.PrjPcb", "--field-map", "Nope.csv", "-o", "out"}, "Nope.csv"},
+      {{"refactor", "Board.PrjPcb", "--field-map", "Folder.json", "-o", "out"}, "Folder.json"},
+      {{"refactor", "Board.PrjPcb", "--proposal", "Nope.json", "-o", "out"}, "Nope.json"},
+      {{"refactor", "Board.PrjPcb", "--proposal", "Folder.json", "-o", "out"}, "Folder.json"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
+    const auto result = run_program_process(c.args, {.working_directory = root});
+    EXPECT_EQ(result.status, 1) << shown << "\n" << result.err;
+    ASSERT_TRUE(result.err.ends_with("\n")) << shown << "\n" << result.err;
+    const std::size_t start = result.err.rfind('\n', result.err.size() - 2);
+    const std::string last = result.err.substr(start == std::string::npos ? 0 : start + 1);
+    EXPECT_NE(last.find(c.named), std::string::npos) << shown << "\n" << result.err;
+  }
+}
+
+}  // namespace
+}  // namespace norvex::cli
