@@ -19,10 +19,31 @@ bool is_high(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 bool skipped(char16_t unit) { return unit == u'\t' || unit == u'\r'; }
 
-std::uint32_t advance_of(const ttf_metrics::FaceMetrics& face, std::uint32_t code) {
+std::uint32_t font_advance(const ttf_metrics::FaceMetrics& face, std::uint32_t glyph) {
   if (face.advance_widths.empty()) return 0;
-  const std::uint32_t glyph = face.character_map.glyph(code == 0x2010 ? 0x2D : code);
   return glyph < face.advance_widths.size() ? face.advance_widths[glyph] : face.advance_widths.back();
+}
+
+// Advances counted in font units, or in whole dots of a raster.
+struct AdvanceGrid {
+  double dots_per_unit = 0;  // 0: font units
+
+  std::uint64_t step(std::uint32_t advance) const {
+    if (!(dots_per_unit > 0)) return advance;
+    const double dots = std::round(advance * dots_per_unit);
+    return dots < 1e15 ? static_cast<std::uint64_t>(dots) : 0;
+  }
+  // Font units per counted step.
+  double unit() const { return dots_per_unit > 0 ? 1 / dots_per_unit : 1; }
+};
+
+AdvanceGrid advance_grid(double dots_per_em, const ttf_metrics::FaceMetrics& face) {
+  if (!(dots_per_em > 0) || !std::isfinite(dots_per_em) || face.units_per_em == 0) return {};
+  return AdvanceGrid{dots_per_em / face.units_per_em};
+}
+
+std::uint64_t advance_of(const ttf_metrics::FaceMetrics& face, std::uint32_t code, const AdvanceGrid& grid) {
+  return grid.step(font_advance(face, face.character_map.glyph(code == 0x2010 ? 0x2D : code)));
 }
 
 // A segment decoded with U+FFFD for each unpaired surrogate.
@@ -53,7 +74,7 @@ std::int64_t line_kerning(const ttf_metrics::FaceMetrics& face, std::u16string_v
   return kern;
 }
 
-std::uint64_t line_advances(const ttf_metrics::FaceMetrics& face, std::u16string_view line) {
+std::uint64_t line_advances(const ttf_metrics::FaceMetrics& face, std::u16string_view line, const AdvanceGrid& grid) {
   std::uint64_t sum = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char16_t unit = line[i];
@@ -62,12 +83,12 @@ std::uint64_t line_advances(const ttf_metrics::FaceMetrics& face, std::u16string
       std::size_t next = i + 1;
       while (next < line.size() && skipped(line[next])) ++next;
       if (next < line.size() && is_low(line[next])) {
-        sum += advance_of(face, 0x10000 + ((unit - 0xD800) << 10) + (line[next] - 0xDC00));
+        sum += advance_of(face, 0x10000 + ((unit - 0xD800) << 10) + (line[next] - 0xDC00), grid);
         i = next;
         continue;
       }
     }
-    sum += advance_of(face, unit);
+    sum += advance_of(face, unit, grid);
   }
   return sum;
 }
@@ -95,10 +116,12 @@ struct ExtentScale {
   std::int32_t cell = 0;
   double a = 0;
   double b = 0;
+  AdvanceGrid grid;
 };
 
-ExtentScale extent_scale(double size, const ttf_metrics::FaceMetrics& face) {
+ExtentScale extent_scale(double size, const ttf_metrics::FaceMetrics& face, double dots_per_em) {
   ExtentScale s;
+  s.grid = advance_grid(dots_per_em, face);
   s.units = face.units_per_em;
   s.cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(face.ascender) +
                                      static_cast<std::uint32_t>(face.descender));
@@ -110,7 +133,7 @@ ExtentScale extent_scale(double size, const ttf_metrics::FaceMetrics& face) {
 }
 
 double line_width(const ExtentScale& s, std::uint64_t advances, std::int64_t kern_and_tabs, double size) {
-  return static_cast<double>(advances) * s.a * s.b + static_cast<double>(kern_and_tabs) * size / s.units;
+  return static_cast<double>(advances) * s.grid.unit() * s.a * s.b + static_cast<double>(kern_and_tabs) * size / s.units;
 }
 
 double text_height(const ExtentScale& s, std::size_t lines, bool breaks, const ttf_metrics::FaceMetrics& face,
@@ -125,10 +148,11 @@ std::uint32_t kern_value(const ttf_metrics::FaceMetrics& face, std::uint32_t lef
 
 }  // namespace
 
-TextExtent measure_text_extent(std::u16string_view text, double size, const ttf_metrics::FaceMetrics& face) {
+TextExtent measure_text_extent(std::u16string_view text, double size, const ttf_metrics::FaceMetrics& face,
+                               double dots_per_em) {
   if (text.empty()) return {};
   const bool breaks = text.find_first_of(u"\t\n\r") != std::u16string_view::npos;
-  const ExtentScale scale = extent_scale(size, face);
+  const ExtentScale scale = extent_scale(size, face, dots_per_em);
 
   double width = 0;
   std::size_t lines = 0;
@@ -143,7 +167,7 @@ TextExtent measure_text_extent(std::u16string_view text, double size, const ttf_
     const std::int64_t kern = breaks ? line_kerning(face, line) : 0;
     std::size_t kept = line.size();
     while (kept > 0 && !is_high(line[kept - 1]) && !is_low(line[kept - 1]) && is_trimmed_space(line[kept - 1])) --kept;
-    const double line_width_value = line_width(scale, line_advances(face, line.substr(0, kept)), kern + tabs, size);
+    const double line_width_value = line_width(scale, line_advances(face, line.substr(0, kept), scale.grid), kern + tabs, size);
     if (!std::isnan(line_width_value)) width = std::max(width, line_width_value);
     start = end + 1;
   }
@@ -151,10 +175,10 @@ TextExtent measure_text_extent(std::u16string_view text, double size, const ttf_
 }
 
 std::vector<TextExtent> measure_prefix_extents(std::u16string_view text, double size,
-                                               const ttf_metrics::FaceMetrics& face) {
+                                               const ttf_metrics::FaceMetrics& face, double dots_per_em) {
   std::vector<TextExtent> out;
   out.reserve(text.size());
-  const ExtentScale scale = extent_scale(size, face);
+  const ExtentScale scale = extent_scale(size, face, dots_per_em);
   const bool kerning = !face.kerning_pairs.empty();
 
   bool breaks = false;
@@ -207,11 +231,11 @@ std::vector<TextExtent> measure_prefix_extents(std::u16string_view text, double 
       end_segment();
     } else {
       if (is_low(unit) && open_high) {
-        advances -= advance_of(face, *open_high);
-        advances += advance_of(face, 0x10000 + ((*open_high - 0xD800) << 10) + (unit - 0xDC00));
+        advances -= advance_of(face, *open_high, scale.grid);
+        advances += advance_of(face, 0x10000 + ((*open_high - 0xD800) << 10) + (unit - 0xDC00), scale.grid);
         open_high.reset();
       } else {
-        advances += advance_of(face, unit);
+        advances += advance_of(face, unit, scale.grid);
         if (is_high(unit)) {
           open_high = unit;
         } else {
@@ -245,6 +269,23 @@ std::vector<TextExtent> measure_prefix_extents(std::u16string_view text, double 
     out.push_back(TextExtent{width, text_height(scale, done_lines + 1, breaks, face, size)});
   }
   return out;
+}
+
+std::optional<double> printed_run_length(std::u32string_view run, double size, const ttf_metrics::FaceMetrics& face,
+                                         double dots_per_em) {
+  const AdvanceGrid grid = advance_grid(dots_per_em, face);
+  if (run.empty() || !(grid.dots_per_unit > 0)) return std::nullopt;
+  std::uint64_t dots = 0;
+  std::uint32_t last = 0;
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    const std::optional<std::uint32_t> glyph = face.character_map.find(run[i]);
+    if (!glyph) return std::nullopt;
+    last = font_advance(face, *glyph);
+    if (i + 1 < run.size()) dots += grid.step(last);
+  }
+  const double length = (static_cast<double>(dots) * grid.unit() + last) * size / face.units_per_em;
+  if (!std::isfinite(length)) return std::nullopt;
+  return length;
 }
 
 }  // namespace norvex::text::text_metrics

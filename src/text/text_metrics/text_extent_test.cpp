@@ -94,18 +94,48 @@ TEST(MeasurePrefixExtents, EqualsMeasuringEachPrefix) {
     texts.push_back(text);
   }
   for (const FaceMetrics* f : {&kerned, &plain, &empty_cell}) {
-    for (const std::u16string& text : texts) {
-      const std::vector<TextExtent> prefixes = measure_prefix_extents(text, 7.25, *f);
-      ASSERT_EQ(prefixes.size(), text.size());
-      for (std::size_t k = 0; k < text.size(); ++k) {
-        const TextExtent whole = measure_text_extent(std::u16string_view(text).substr(0, k + 1), 7.25, *f);
-        const auto same = [](double x, double y) { return (std::isnan(x) && std::isnan(y)) || x == y; };
-        ASSERT_TRUE(same(prefixes[k].width, whole.width)) << "prefix " << k + 1;
-        ASSERT_TRUE(same(prefixes[k].height, whole.height)) << "prefix " << k + 1;
+    for (const double dots_per_em : {0.0, 13.7}) {
+      for (const std::u16string& text : texts) {
+        const std::vector<TextExtent> prefixes = measure_prefix_extents(text, 7.25, *f, dots_per_em);
+        ASSERT_EQ(prefixes.size(), text.size());
+        for (std::size_t k = 0; k < text.size(); ++k) {
+          const TextExtent whole =
+              measure_text_extent(std::u16string_view(text).substr(0, k + 1), 7.25, *f, dots_per_em);
+          const auto same = [](double x, double y) { return (std::isnan(x) && std::isnan(y)) || x == y; };
+          ASSERT_TRUE(same(prefixes[k].width, whole.width)) << "prefix " << k + 1 << " dots " << dots_per_em;
+          ASSERT_TRUE(same(prefixes[k].height, whole.height)) << "prefix " << k + 1 << " dots " << dots_per_em;
+        }
       }
     }
   }
   EXPECT_TRUE(measure_prefix_extents(u"", 10, kerned).empty());
+}
+
+// Printed, a glyph advances by a whole number of dots of the print raster, which makes a word a
+// little wider or narrower than the face's own advances; here 15 dots to the em of 1,000 units:
+// A (100 units) 1.5 dots, set as 2; B (200) 3; C (300) 4.5, set as 5; D (400) 6.
+TEST(MeasureTextExtent, AdvancesOnAPrintRaster) {
+  const FaceMetrics f = face();
+  struct Case { std::u16string text; double dots; };
+  for (const Case& c : std::initializer_list<Case>{
+           {u"A", 2}, {u"ABC", 10}, {u"ABCD", 16}, {u"AAAA", 8}, {u"ABC  ", 10}, {u"AB\nCD", 11}}) {
+    EXPECT_DOUBLE_EQ(measure_text_extent(c.text, 10, f, 15).width, c.dots * 10 / 15)
+        << std::string(c.text.begin(), c.text.end());
+  }
+  EXPECT_DOUBLE_EQ(measure_text_extent(u"AB\r", 10, f, 15).width, (5 - 15 * 0.08) * 10 / 15);  // kerning as before
+  EXPECT_DOUBLE_EQ(measure_text_extent(u"ABC", 10, f, 0).width, 6);  // no raster: the face's advances
+  EXPECT_DOUBLE_EQ(measure_text_extent(u"A\nB", 10, f, 15).height, measure_text_extent(u"A\nB", 10, f).height);
+}
+
+// The run ends at its last glyph's own advance: nothing is set after it on the raster.
+TEST(PrintedRunLength, WholeDotsButTheLastGlyph) {
+  const FaceMetrics f = face();
+  EXPECT_DOUBLE_EQ(*printed_run_length(U"ABC", 10, f, 15), (2 + 3) * 10.0 / 15 + 3);
+  EXPECT_DOUBLE_EQ(*printed_run_length(U"C", 10, f, 15), 3);
+  EXPECT_DOUBLE_EQ(*printed_run_length(U"A A", 10, f, 15), (2 + 15) * 10.0 / 15 + 1);
+  EXPECT_FALSE(printed_run_length(U"", 10, f, 15));
+  EXPECT_FALSE(printed_run_length(U"AxB", 10, f, 15));  // 'x' has no glyph: a viewer takes it from another face
+  EXPECT_FALSE(printed_run_length(U"AB", 10, f, 0));
 }
 
 TEST(RunKerning, AdjacentPairs) {

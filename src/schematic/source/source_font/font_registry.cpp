@@ -35,6 +35,11 @@ float right_side_bearing(const text::ttf_metrics::FaceMetrics& face, std::uint32
   return static_cast<float>((advance - (static_cast<double>(face.left_side_bearings[g]) + face.glyph_widths[g])) /
                             face.units_per_em);
 }
+// Texts are measured as they are printed: the em of the font (fine units, 10,000 to the mil)
+// on the print raster, where every glyph advance is a whole number of dots.
+double printed_dots_per_em(const NativeFontMetrics& metrics) {
+  return metrics.em_ratio * metrics.native_size / 10000 * text::text_metrics::kPrintedDotsPerMil;
+}
 Error font_refusal(std::uint64_t slot, std::string_view reason) {
   return Error{Error::UnsupportedAppearance{slot, reason}};
 }
@@ -469,7 +474,8 @@ SourceRenderResult<TextSize> FontRegistry::measure_uncached(std::uint64_t slot, 
     return std::unexpected(font_geometry_refusal("invalid original font metrics"));
   }
   const float m = static_cast<float>(metrics.em_ratio * 100);
-  const text::text_metrics::TextExtent extent = text::text_metrics::measure_text_extent(text, m, face);
+  const text::text_metrics::TextExtent extent =
+      text::text_metrics::measure_text_extent(text, m, face, printed_dots_per_em(metrics));
   float w = static_cast<float>(extent.width);
   if (last_glyph) w = w - right_side_bearing(face, *last_glyph) * m;
   const float s = static_cast<float>(metrics.native_size) / 100;
@@ -504,7 +510,8 @@ SourceRenderResult<std::vector<TextSize>> FontRegistry::walk_prefixes(std::uint6
   const std::u16string_view measured = text.substr(0, std::min(text.size(), kMaxMeasuredUnits));
   const float m = static_cast<float>(metrics->em_ratio * 100);
   const float s = static_cast<float>(metrics->native_size) / 100;
-  const std::vector<text::text_metrics::TextExtent> extents = text::text_metrics::measure_prefix_extents(measured, m, face);
+  const std::vector<text::text_metrics::TextExtent> extents =
+      text::text_metrics::measure_prefix_extents(measured, m, face, printed_dots_per_em(*metrics));
   out.reserve(extents.size());
   std::optional<std::uint32_t> last_glyph;
   for (std::size_t k = 0; k < extents.size(); ++k) {

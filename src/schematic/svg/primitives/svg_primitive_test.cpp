@@ -188,11 +188,47 @@ TEST(SvgPrimitive, WorkspaceBackgroundIsItsFirstColour) {
             "stop-opacity=\"1\"/><stop offset=\"1\" stop-color=\"#c1c1c1\" stop-opacity=\"1\"/></linearGradient>");
 }
 
+// Each line's length is the one it takes on the print raster (15 dots to the em of Arial at 50
+// mil: H 11 dots, e 8, l 3, o as the face has it, 27.808 mil), over the characters a viewer sets:
+// white space collapsed across the element and none at either end of it. A line the face cannot
+// set whole is left to the viewer.
+TEST(SvgPrimitive, TextIsSetAtItsPrintedLength) {
+  PrimitiveFixture f;
+  const auto length_of = [&](const std::string& text, const std::string& family = "Arial") {
+    DrawText t = hello();
+    t.text = text;
+    t.font.family = family;
+    std::string out;
+    const std::string svg = f.draw(t);
+    for (std::size_t at = svg.find("textLength=\""); at != std::string::npos; at = svg.find("textLength=\"", at + 1)) {
+      const std::size_t start = at + 12;
+      out += (out.empty() ? "" : " ") + svg.substr(start, svg.find('"', start) - start);
+    }
+    return out;
+  };
+  struct Case {
+    std::string text;
+    std::string lengths;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"Hello", "111.141"},
+           {"  Hello \t ", "111.141"},
+           {"He  llo", length_of("He llo")},
+           {"Hello \n  o", "123.8916 27.8076"},  // 33 dots and the space; the second line's spaces collapse
+           {" \n o", "27.8076"},
+           {"Hello\xE4\xB8\xAD", ""},  // U+4E2D has no glyph in the face
+       }) {
+    EXPECT_EQ(length_of(c.text), c.lengths) << c.text;
+  }
+  EXPECT_NE(length_of("He llo"), length_of("Hello"));
+  EXPECT_EQ(length_of("Hello", "No Such Family Sans"), "");
+}
+
 TEST(SvgPrimitive, TextElements) {
   PrimitiveFixture f;
   EXPECT_EQ(f.draw(hello()),
-            "<text x=\"100\" y=\"-200\" font-family=\"Arial\" font-size=\"50\" fill=\"#000000\" "
-            "transform=\"scale(1 -1)\">Hello</text>");
+            "<text x=\"100\" y=\"-200\" textLength=\"111.141\" font-family=\"Arial\" font-size=\"50\" "
+            "fill=\"#000000\" transform=\"scale(1 -1)\">Hello</text>");
   EXPECT_NE(f.draw(hello(450)).find("x=\"200\" y=\"100\""), std::string::npos);
   EXPECT_NE(f.draw(hello(450)).find("transform=\"matrix(0 1 1 0 0 0)\""), std::string::npos);
   EXPECT_NE(f.draw(hello(-90)).find("x=\"-200\" y=\"-100\""), std::string::npos);
@@ -207,9 +243,9 @@ TEST(SvgPrimitive, TextElements) {
   EXPECT_EQ(f.draw(lines),
             "<text font-family=\"Arial\" font-size=\"50\" font-weight=\"700\" font-style=\"italic\" "
             "text-decoration=\"underline line-through\" fill=\"#000000\" transform=\"scale(1 -1)\"><tspan x=\"100\" "
-            "y=\"-200\">A</tspan><tspan x=\"100\" y=\"0\">B</tspan></text>");
+            "y=\"-200\" textLength=\"36.1084\">A</tspan><tspan x=\"100\" y=\"0\" textLength=\"36.1084\">B</tspan></text>");
   lines.text = "A\r\n\r\nB";
-  EXPECT_NE(f.draw(lines).find("y=\"0\">B</tspan>"), std::string::npos);
+  EXPECT_NE(f.draw(lines).find("y=\"0\" textLength=\"36.1084\">B</tspan>"), std::string::npos);
   DrawText empty = hello();
   empty.text.clear();
   EXPECT_NE(f.draw(empty).find("x=\"100\" y=\"-200\""), std::string::npos);

@@ -1,10 +1,18 @@
 #include "schematic/svg/primitives/svg_text_element.hpp"
 
 #include <cmath>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
 
+#include "core/unicode_text.hpp"
 #include "schematic/svg/primitives/svg_paint_attributes.hpp"
 #include "schematic/svg/text/svg_text.hpp"
+#include "text/font_resolver/font_resolution.hpp"
+#include "text/text_metrics/text_extent.hpp"
 #include "text/truetype_text/outline/text_outlines.hpp"
+#include "text/ttf_metrics/face_metrics.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::schematic::svg {
@@ -86,6 +94,65 @@ SvgRenderResult<std::string> outline_text(SvgWriterState& state, const paint_ir:
   return svg_failure(SvgRenderError::DerivedValue{i});
 }
 
+// The face the font resolves to exactly, as the drawing measured its texts in it; nothing for a
+// style fallback or a stand-in, whose advances the viewer's own face may not share.
+const text::ttf_metrics::FaceMetrics* printed_face(SvgWriterState& state, const paint_ir::PaintFont& font) {
+  auto key = std::tuple{font.family, font.bold, font.italic};
+  auto found = state.text_faces.find(key);
+  if (found == state.text_faces.end()) {
+    namespace resolver = text::font_resolver;
+    std::shared_ptr<const text::ttf_metrics::FaceMetrics> metrics;
+    const resolver::FontResolution answer =
+        resolver::resolve_font_request_cached(resolver::font_style_request(font.family, font.bold, font.italic));
+    if (answer.kind == resolver::FontResolutionKind::exact && answer.path && answer.resolved_family) {
+      auto loaded = text::ttf_metrics::parse_font_tables(answer.path->string(), *answer.resolved_family);
+      if (loaded && loaded->metrics && loaded->metrics->units_per_em > 0) metrics = loaded->metrics;
+    }
+    found = state.text_faces.emplace(std::move(key), std::move(metrics)).first;
+  }
+  return found->second.get();
+}
+
+// The characters a viewer sets of each line of one text element: its white space (space, TAB)
+// collapses across the lines into single spaces, and none is set at the start or the end of the
+// element.
+std::vector<std::u32string> viewer_runs(const std::vector<std::pair<std::string_view, std::uint64_t>>& lines) {
+  std::vector<std::u32string> runs(lines.size());
+  bool after_space = true;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string_view line = lines[k].first;
+    for (std::size_t pos = 0; pos < line.size();) {
+      const char32_t c = core::next_code_point(line, pos);
+      if (c == U' ' || c == U'\t') {
+        if (!after_space) runs[k] += U' ';
+        after_space = true;
+      } else {
+        runs[k] += c;
+        after_space = false;
+      }
+    }
+  }
+  for (std::size_t k = runs.size(); k-- > 0;) {
+    while (!runs[k].empty() && runs[k].back() == U' ') runs[k].pop_back();
+    if (!runs[k].empty()) break;
+  }
+  return runs;
+}
+
+// ` textLength="..."`: the length the line takes on the print raster, so that every viewer sets
+// it as wide as the suite prints it whatever its own face's advances; nothing when the face or a
+// glyph of the line is not known.
+SvgRenderResult<std::string> printed_length_attribute(const text::ttf_metrics::FaceMetrics* face,
+                                                      std::u32string_view run, double size, std::uint64_t i) {
+  if (face == nullptr) return std::string();
+  const std::optional<double> length =
+      text::text_metrics::printed_run_length(run, size, *face, size * text::text_metrics::kPrintedDotsPerMil);
+  if (!length || !(*length > 0)) return std::string();
+  auto number = svg_number_text(*length, i);
+  if (!number) return platform::forward_error(number);
+  return std::string(" textLength=\"").append(number->view()).append("\"");
+}
+
 }  // namespace
 
 SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const paint_ir::DrawText& text,
@@ -161,6 +228,8 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
       ++number;
     }
   }
+  const text::ttf_metrics::FaceMetrics* face = printed_face(state, font);
+  const std::vector<std::u32string> runs = viewer_runs(lines);
   std::string position;
   std::string content;
   auto line_position = [&](std::uint64_t number) -> SvgRenderResult<std::pair<SvgNumberText, SvgNumberText>> {
@@ -171,13 +240,17 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
     return std::pair{*xt, *yt};
   };
   if (lines.size() > 1) {
-    for (const auto& [line, number] : lines) {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const auto& [line, number] = lines[k];
       auto at = line_position(number);
       if (!at) return platform::forward_error(at);
+      auto length = printed_length_attribute(face, runs[k], font.size_mil, i);
+      if (!length) return length;
       auto escaped = escape_xml_text(line, i, state.limit);
       if (!escaped) return escaped;
       if (!push_pieces(content, state.limit,
-                       {"<tspan x=\"", at->first.view(), "\" y=\"", at->second.view(), "\">", *escaped, "</tspan>"})) {
+                       {"<tspan x=\"", at->first.view(), "\" y=\"", at->second.view(), "\"", *length, ">", *escaped,
+                        "</tspan>"})) {
         return allocation_limit();
       }
     }
@@ -186,6 +259,9 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
     if (!at) return platform::forward_error(at);
     position.append(" x=\"").append(at->first.view()).append("\" y=\"").append(at->second.view()).append("\"");
     if (!lines.empty()) {
+      auto length = printed_length_attribute(face, runs.front(), font.size_mil, i);
+      if (!length) return length;
+      position.append(*length);
       auto escaped = escape_xml_text(lines.front().first, i, state.limit);
       if (!escaped) return escaped;
       content = std::move(*escaped);

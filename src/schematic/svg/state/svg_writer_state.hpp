@@ -8,9 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "schematic/svg/encoding/svg_encoding.hpp"
 #include "schematic/svg/state/svg_render_options.hpp"
 #include "text/truetype_text/outline/outline_services.hpp"
+#include "text/ttf_metrics/face_metrics.hpp"
 
 namespace norvex::schematic::svg {
 
@@ -91,6 +95,9 @@ struct SvgWriterState {
   std::unordered_map<std::string_view, std::string> symbols;  // resource id to symbol id
 
   text::truetype_text::outline::OutlineFontCaches font_caches;
+  // The face each (family, bold, italic) of a text element is printed in; none when the
+  // family does not resolve to a face of its own.
+  std::map<std::tuple<std::string, bool, bool>, std::shared_ptr<const text::ttf_metrics::FaceMetrics>> text_faces;
 
   bool extended_dash_budget = false;
   StrokeCounters counters;
