@@ -23,7 +23,10 @@
 #include "schematic/svg/encoding/svg_encoding.hpp"
 #include "schematic/svg/state/svg_render_options.hpp"
 #include "text/truetype_text/outline/outline_services.hpp"
-#include "text/ttf_metrics/face_metrics.hpp"
+
+namespace norvex::text::ttf_metrics {
+struct FaceMetrics;
+}
 
 namespace norvex::schematic::svg {
 
