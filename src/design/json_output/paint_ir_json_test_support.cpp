@@ -5,6 +5,7 @@
 
 #include "core/json_number.hpp"
 #include "core/unicode_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::json_output::testing {
 
@@ -97,26 +98,24 @@ Read<std::uint8_t> name_index(const JsonValue& v, const std::string_view (&names
   return bad(path, "unknown wire name");
 }
 
-#define NRX_CHECK(expr)                                            \
-  if (auto checked = (expr); !checked) return std::unexpected(checked.error())
-
-#define NRX_TRY(var, expr)                                        \
-  auto var##_read = (expr);                                       \
-  if (!var##_read) return std::unexpected(var##_read.error());    \
-  auto& var = *var##_read
-
 Read<std::string> text(Members& m, std::string_view name) {
-  NRX_TRY(v, m.next(name));
+  auto v_read = m.next(name);
+  if (!v_read) return platform::forward_error(v_read);
+  auto& v = *v_read;
   if (!v->is_string()) return bad(m.at(name), "not a text");
   return v->as_string();
 }
 Read<void> fixed(Members& m, std::string_view name, std::string_view value) {
-  NRX_TRY(t, text(m, name));
+  auto t_read = text(m, name);
+  if (!t_read) return platform::forward_error(t_read);
+  auto& t = *t_read;
   if (t != value) return bad(m.at(name), "fixed value differs");
   return {};
 }
 Read<std::optional<std::string>> optional_text(Members& m, std::string_view name) {
-  NRX_TRY(v, m.next(name));
+  auto v_read = m.next(name);
+  if (!v_read) return platform::forward_error(v_read);
+  auto& v = *v_read;
   if (v->is_null()) return std::optional<std::string>();
   if (!v->is_string()) return bad(m.at(name), "not a text");
   return std::optional<std::string>(v->as_string());
@@ -126,13 +125,19 @@ Read<double> number_of(const JsonValue& v, std::string_view path) {
   return *v.as_double();
 }
 Read<double> number(Members& m, std::string_view name) {
-  NRX_TRY(v, m.next(name));
+  auto v_read = m.next(name);
+  if (!v_read) return platform::forward_error(v_read);
+  auto& v = *v_read;
   return number_of(*v, m.at(name));
 }
 Read<std::optional<double>> optional_number(Members& m, std::string_view name) {
-  NRX_TRY(v, m.next(name));
+  auto v_read = m.next(name);
+  if (!v_read) return platform::forward_error(v_read);
+  auto& v = *v_read;
   if (v->is_null()) return std::optional<double>();
-  NRX_TRY(n, number_of(*v, m.at(name)));
+  auto n_read = number_of(*v, m.at(name));
+  if (!n_read) return platform::forward_error(n_read);
+  auto& n = *n_read;
   return std::optional<double>(n);
 }
 Read<std::int64_t> integer_of(const JsonValue& v, std::string_view path) {
@@ -142,17 +147,25 @@ Read<std::int64_t> integer_of(const JsonValue& v, std::string_view path) {
   return *v.as_i64();
 }
 Read<std::int64_t> integer(Members& m, std::string_view name) {
-  NRX_TRY(v, m.next(name));
+  auto v_read = m.next(name);
+  if (!v_read) return platform::forward_error(v_read);
+  auto& v = *v_read;
   return integer_of(*v, m.at(name));
 }
 Read<std::optional<std::int64_t>> optional_integer(Members& m, std::string_view name) {
-  NRX_TRY(v, m.next(name));
+  auto v_read = m.next(name);
+  if (!v_read) return platform::forward_error(v_read);
+  auto& v = *v_read;
   if (v->is_null()) return std::optional<std::int64_t>();
-  NRX_TRY(n, integer_of(*v, m.at(name)));
+  auto n_read = integer_of(*v, m.at(name));
+  if (!n_read) return platform::forward_error(n_read);
+  auto& n = *n_read;
   return std::optional<std::int64_t>(n);
 }
 Read<bool> flag(Members& m, std::string_view name) {
-  NRX_TRY(v, m.next(name));
+  auto v_read = m.next(name);
+  if (!v_read) return platform::forward_error(v_read);
+  auto& v = *v_read;
   if (!v->is_bool()) return bad(m.at(name), "not a boolean");
   return v->as_bool();
 }
@@ -160,32 +173,44 @@ Read<NumberList> numbers_of(const JsonValue& v, const std::string& path) {
   if (!v.is_array()) return bad(path, "not a list");
   NumberList out;
   for (std::size_t i = 0; i < v.as_array().size(); ++i) {
-    NRX_TRY(n, number_of(v.as_array()[i], path + "/" + std::to_string(i)));
+    auto n_read = number_of(v.as_array()[i], path + "/" + std::to_string(i));
+    if (!n_read) return platform::forward_error(n_read);
+    auto& n = *n_read;
     out.push_back(n);
   }
   return out;
 }
 Read<NumberList> numbers(Members& m, std::string_view name) {
-  NRX_TRY(v, m.next(name));
+  auto v_read = m.next(name);
+  if (!v_read) return platform::forward_error(v_read);
+  auto& v = *v_read;
   return numbers_of(*v, m.at(name));
 }
 Read<std::optional<NumberList>> optional_numbers(Members& m, std::string_view name) {
-  NRX_TRY(v, m.next(name));
+  auto v_read = m.next(name);
+  if (!v_read) return platform::forward_error(v_read);
+  auto& v = *v_read;
   if (v->is_null()) return std::optional<NumberList>();
-  NRX_TRY(n, numbers_of(*v, m.at(name)));
+  auto n_read = numbers_of(*v, m.at(name));
+  if (!n_read) return platform::forward_error(n_read);
+  auto& n = *n_read;
   return std::optional<NumberList>(std::move(n));
 }
 Read<PointList> points_of(const JsonValue& v, const std::string& path) {
   if (!v.is_array()) return bad(path, "not a list");
   PointList out;
   for (std::size_t i = 0; i < v.as_array().size(); ++i) {
-    NRX_TRY(p, numbers_of(v.as_array()[i], path + "/" + std::to_string(i)));
+    auto p_read = numbers_of(v.as_array()[i], path + "/" + std::to_string(i));
+    if (!p_read) return platform::forward_error(p_read);
+    auto& p = *p_read;
     out.push_back(std::move(p));
   }
   return out;
 }
 Read<PaintExtensions> extensions(Members& m) {
-  NRX_TRY(v, m.next("extensions"));
+  auto v_read = m.next("extensions");
+  if (!v_read) return platform::forward_error(v_read);
+  auto& v = *v_read;
   if (!v->is_object()) return bad(m.at("extensions"), "not an object");
   std::vector<PaintExtensions::Entry> entries;
   for (const auto& [key, value] : v->as_object()) {
@@ -196,7 +221,9 @@ Read<PaintExtensions> extensions(Members& m) {
 }
 template <std::size_t N>
 Read<std::uint8_t> wire(Members& m, std::string_view name, const std::string_view (&names)[N]) {
-  NRX_TRY(v, m.next(name));
+  auto v_read = m.next(name);
+  if (!v_read) return platform::forward_error(v_read);
+  auto& v = *v_read;
   return name_index(*v, names, m.at(name));
 }
 Read<std::string> kind_of(Members& m) { return text(m, "kind"); }
@@ -204,72 +231,124 @@ Read<std::string> kind_of(Members& m) { return text(m, "kind"); }
 Read<Stroke> stroke_of(const JsonValue& v, const std::string& path) {
   Members m(v, path);
   Stroke s;
-  NRX_TRY(color, text(m, "color"));
+  auto color_read = text(m, "color");
+  if (!color_read) return platform::forward_error(color_read);
+  auto& color = *color_read;
   s.color = color;
-  NRX_TRY(tw, number(m, "transformed_width_mil"));
+  auto tw_read = number(m, "transformed_width_mil");
+  if (!tw_read) return platform::forward_error(tw_read);
+  auto& tw = *tw_read;
   s.transformed_width_mil = tw;
-  NRX_TRY(rw, number(m, "realized_width_mil"));
+  auto rw_read = number(m, "realized_width_mil");
+  if (!rw_read) return platform::forward_error(rw_read);
+  auto& rw = *rw_read;
   s.realized_width_mil = rw;
-  NRX_TRY(dp, number(m, "device_pixels_per_mil"));
+  auto dp_read = number(m, "device_pixels_per_mil");
+  if (!dp_read) return platform::forward_error(dp_read);
+  auto& dp = *dp_read;
   s.device_pixels_per_mil = dp;
-  NRX_TRY(minimum, optional_number(m, "minimum_device_width_px"));
+  auto minimum_read = optional_number(m, "minimum_device_width_px");
+  if (!minimum_read) return platform::forward_error(minimum_read);
+  auto& minimum = *minimum_read;
   s.minimum_device_width_px = minimum;
-  NRX_TRY(thickened, flag(m, "thickened"));
+  auto thickened_read = flag(m, "thickened");
+  if (!thickened_read) return platform::forward_error(thickened_read);
+  auto& thickened = *thickened_read;
   s.thickened = thickened;
-  NRX_TRY(antialias, flag(m, "antialias"));
+  auto antialias_read = flag(m, "antialias");
+  if (!antialias_read) return platform::forward_error(antialias_read);
+  auto& antialias = *antialias_read;
   s.antialias = antialias;
-  NRX_TRY(join, wire(m, "line_join", kLineJoinNames));
+  auto join_read = wire(m, "line_join", kLineJoinNames);
+  if (!join_read) return platform::forward_error(join_read);
+  auto& join = *join_read;
   s.line_join = static_cast<LineJoin>(join);
-  NRX_TRY(miter, number(m, "miter_limit"));
+  auto miter_read = number(m, "miter_limit");
+  if (!miter_read) return platform::forward_error(miter_read);
+  auto& miter = *miter_read;
   s.miter_limit = miter;
-  NRX_TRY(start, wire(m, "start_cap", kLineCapNames));
+  auto start_read = wire(m, "start_cap", kLineCapNames);
+  if (!start_read) return platform::forward_error(start_read);
+  auto& start = *start_read;
   s.start_cap = static_cast<LineCap>(start);
-  NRX_TRY(end, wire(m, "end_cap", kLineCapNames));
+  auto end_read = wire(m, "end_cap", kLineCapNames);
+  if (!end_read) return platform::forward_error(end_read);
+  auto& end = *end_read;
   s.end_cap = static_cast<LineCap>(end);
-  NRX_TRY(dash_cap, wire(m, "dash_cap", kLineCapNames));
+  auto dash_cap_read = wire(m, "dash_cap", kLineCapNames);
+  if (!dash_cap_read) return platform::forward_error(dash_cap_read);
+  auto& dash_cap = *dash_cap_read;
   s.dash_cap = static_cast<LineCap>(dash_cap);
-  NRX_TRY(style, wire(m, "dash_style", kDashStyleNames));
+  auto style_read = wire(m, "dash_style", kDashStyleNames);
+  if (!style_read) return platform::forward_error(style_read);
+  auto& style = *style_read;
   s.dash_style = static_cast<DashStyle>(style);
-  NRX_TRY(values, numbers(m, "dash_values"));
+  auto values_read = numbers(m, "dash_values");
+  if (!values_read) return platform::forward_error(values_read);
+  auto& values = *values_read;
   s.dash_values = std::move(values);
-  NRX_TRY(offset, number(m, "dash_offset"));
+  auto offset_read = number(m, "dash_offset");
+  if (!offset_read) return platform::forward_error(offset_read);
+  auto& offset = *offset_read;
   s.dash_offset = offset;
-  NRX_CHECK(fixed(m, "dash_units", kDashUnitsName));
-  NRX_TRY(ext, extensions(m));
+  if (auto checked = fixed(m, "dash_units", kDashUnitsName); !checked) return platform::forward_error(checked);
+  auto ext_read = extensions(m);
+  if (!ext_read) return platform::forward_error(ext_read);
+  auto& ext = *ext_read;
   s.extensions = std::move(ext);
-  NRX_CHECK(m.done());
+  if (auto checked = m.done(); !checked) return platform::forward_error(checked);
   return s;
 }
 
 Read<Brush> brush_of(const JsonValue& v, const std::string& path) {
   Members m(v, path);
-  NRX_TRY(kind, kind_of(m));
+  auto kind_read = kind_of(m);
+  if (!kind_read) return platform::forward_error(kind_read);
+  auto& kind = *kind_read;
   Brush brush;
   if (kind == "solid") {
     SolidBrush b;
-    NRX_TRY(color, text(m, "color"));
+    auto color_read = text(m, "color");
+    if (!color_read) return platform::forward_error(color_read);
+    auto& color = *color_read;
     b.color = color;
-    NRX_TRY(ext, extensions(m));
+    auto ext_read = extensions(m);
+    if (!ext_read) return platform::forward_error(ext_read);
+    auto& ext = *ext_read;
     b.extensions = std::move(ext);
     brush = std::move(b);
   } else if (kind == "linear_gradient") {
     LinearGradientBrush b;
-    NRX_TRY(start, numbers(m, "start_mil"));
+    auto start_read = numbers(m, "start_mil");
+    if (!start_read) return platform::forward_error(start_read);
+    auto& start = *start_read;
     b.start_mil = start;
-    NRX_TRY(end, numbers(m, "end_mil"));
+    auto end_read = numbers(m, "end_mil");
+    if (!end_read) return platform::forward_error(end_read);
+    auto& end = *end_read;
     b.end_mil = end;
-    NRX_TRY(sc, text(m, "start_color"));
+    auto sc_read = text(m, "start_color");
+    if (!sc_read) return platform::forward_error(sc_read);
+    auto& sc = *sc_read;
     b.start_color = sc;
-    NRX_TRY(ec, text(m, "end_color"));
+    auto ec_read = text(m, "end_color");
+    if (!ec_read) return platform::forward_error(ec_read);
+    auto& ec = *ec_read;
     b.end_color = ec;
-    NRX_TRY(ext, extensions(m));
+    auto ext_read = extensions(m);
+    if (!ext_read) return platform::forward_error(ext_read);
+    auto& ext = *ext_read;
     b.extensions = std::move(ext);
     brush = std::move(b);
   } else if (kind == "pattern") {
     PatternBrush b;
-    NRX_TRY(er, text(m, "export_resource_id"));
+    auto er_read = text(m, "export_resource_id");
+    if (!er_read) return platform::forward_error(er_read);
+    auto& er = *er_read;
     b.export_resource_id = er;
-    NRX_TRY(sr, text(m, "source_resource_id"));
+    auto sr_read = text(m, "source_resource_id");
+    if (!sr_read) return platform::forward_error(sr_read);
+    auto& sr = *sr_read;
     b.source_resource_id = sr;
     for (auto [name, field] : {std::pair{"export_from_mil", &b.export_from_mil},
                                std::pair{"export_direction_mil", &b.export_direction_mil},
@@ -277,78 +356,120 @@ Read<Brush> brush_of(const JsonValue& v, const std::string& path) {
                                std::pair{"source_from_mil", &b.source_from_mil},
                                std::pair{"source_to_mil", &b.source_to_mil},
                                std::pair{"source_size_mil", &b.source_size_mil}}) {
-      NRX_TRY(p, numbers(m, name));
+      auto p_read = numbers(m, name);
+      if (!p_read) return platform::forward_error(p_read);
+      auto& p = *p_read;
       *field = std::move(p);
     }
-    NRX_TRY(slope, number(m, "source_slope_degree"));
+    auto slope_read = number(m, "source_slope_degree");
+    if (!slope_read) return platform::forward_error(slope_read);
+    auto& slope = *slope_read;
     b.source_slope_degree = slope;
-    NRX_TRY(opacity, number(m, "opacity"));
+    auto opacity_read = number(m, "opacity");
+    if (!opacity_read) return platform::forward_error(opacity_read);
+    auto& opacity = *opacity_read;
     b.opacity = opacity;
-    NRX_TRY(ext, extensions(m));
+    auto ext_read = extensions(m);
+    if (!ext_read) return platform::forward_error(ext_read);
+    auto& ext = *ext_read;
     b.extensions = std::move(ext);
     brush = std::move(b);
   } else {
     return bad(m.at("kind"), "unknown brush kind");
   }
-  NRX_CHECK(m.done());
+  if (auto checked = m.done(); !checked) return platform::forward_error(checked);
   return brush;
 }
 
 // A paint; `fill_rule` is read only for polygon paints.
 Read<FilledPaint> paint_of(const JsonValue& v, const std::string& path, bool polygon, Paint* plain) {
   Members m(v, path);
-  NRX_TRY(kind, kind_of(m));
+  auto kind_read = kind_of(m);
+  if (!kind_read) return platform::forward_error(kind_read);
+  auto& kind = *kind_read;
   FilledPaint result;
   if (kind == "stroke") {
-    NRX_TRY(sv, m.next("stroke"));
-    NRX_TRY(s, stroke_of(*sv, m.at("stroke")));
+    auto sv_read = m.next("stroke");
+    if (!sv_read) return platform::forward_error(sv_read);
+    auto& sv = *sv_read;
+    auto s_read = stroke_of(*sv, m.at("stroke"));
+    if (!s_read) return platform::forward_error(s_read);
+    auto& s = *s_read;
     result = StrokePaint{s};
     if (plain != nullptr) *plain = StrokePaint{std::move(s)};
   } else if (kind == "fill") {
-    NRX_TRY(bv, m.next("brush"));
-    NRX_TRY(b, brush_of(*bv, m.at("brush")));
+    auto bv_read = m.next("brush");
+    if (!bv_read) return platform::forward_error(bv_read);
+    auto& bv = *bv_read;
+    auto b_read = brush_of(*bv, m.at("brush"));
+    if (!b_read) return platform::forward_error(b_read);
+    auto& b = *b_read;
     if (polygon) {
-      NRX_TRY(rule, wire(m, "fill_rule", kPaintFillRuleNames));
+      auto rule_read = wire(m, "fill_rule", kPaintFillRuleNames);
+      if (!rule_read) return platform::forward_error(rule_read);
+      auto& rule = *rule_read;
       result = PolygonFill{b, static_cast<PaintFillRule>(rule)};
     }
     if (plain != nullptr) *plain = FillPaint{std::move(b)};
   } else {
     return bad(m.at("kind"), "unknown paint kind");
   }
-  NRX_CHECK(m.done());
+  if (auto checked = m.done(); !checked) return platform::forward_error(checked);
   return result;
 }
 
 Read<PaintSourceLocator> locator_of(const JsonValue& v, const std::string& path) {
   Members m(v, path);
-  NRX_TRY(kind, kind_of(m));
+  auto kind_read = kind_of(m);
+  if (!kind_read) return platform::forward_error(kind_read);
+  auto& kind = *kind_read;
   const auto record = [&]() -> Read<PaintRecordKind> {
-    NRX_TRY(r, wire(m, "record_kind", kPaintRecordKindNames));
+    auto r_read = wire(m, "record_kind", kPaintRecordKindNames);
+    if (!r_read) return platform::forward_error(r_read);
+    auto& r = *r_read;
     return static_cast<PaintRecordKind>(r);
   };
   PaintSourceLocator locator;
   if (kind == "persisted_uid") {
     PersistedUidLocator l;
-    NRX_TRY(owner, optional_text(m, "owner_source_key"));
+    auto owner_read = optional_text(m, "owner_source_key");
+    if (!owner_read) return platform::forward_error(owner_read);
+    auto& owner = *owner_read;
     l.owner_source_key = owner;
-    NRX_TRY(rk, record());
+    auto rk_read = record();
+    if (!rk_read) return platform::forward_error(rk_read);
+    auto& rk = *rk_read;
     l.record_kind = rk;
-    NRX_TRY(uid, text(m, "unique_id"));
+    auto uid_read = text(m, "unique_id");
+    if (!uid_read) return platform::forward_error(uid_read);
+    auto& uid = *uid_read;
     l.unique_id = uid;
     locator = l;
   } else if (kind == "source_ordinal") {
     SourceOrdinalLocator l;
-    NRX_TRY(owner, optional_text(m, "owner_source_key"));
+    auto owner_read = optional_text(m, "owner_source_key");
+    if (!owner_read) return platform::forward_error(owner_read);
+    auto& owner = *owner_read;
     l.owner_source_key = owner;
-    NRX_TRY(rk, record());
+    auto rk_read = record();
+    if (!rk_read) return platform::forward_error(rk_read);
+    auto& rk = *rk_read;
     l.record_kind = rk;
-    NRX_TRY(ordinal, integer(m, "source_ordinal"));
+    auto ordinal_read = integer(m, "source_ordinal");
+    if (!ordinal_read) return platform::forward_error(ordinal_read);
+    auto& ordinal = *ordinal_read;
     l.source_ordinal = ordinal;
     locator = l;
   } else if (kind == "template_ordinal" || kind == "synthetic") {
-    NRX_TRY(rk, record());
-    NRX_TRY(name, text(m, kind == "synthetic" ? "namespace" : "template_kind"));
-    NRX_TRY(ordinal, integer(m, "ordinal"));
+    auto rk_read = record();
+    if (!rk_read) return platform::forward_error(rk_read);
+    auto& rk = *rk_read;
+    auto name_read = text(m, kind == "synthetic" ? "namespace" : "template_kind");
+    if (!name_read) return platform::forward_error(name_read);
+    auto& name = *name_read;
+    auto ordinal_read = integer(m, "ordinal");
+    if (!ordinal_read) return platform::forward_error(ordinal_read);
+    auto& ordinal = *ordinal_read;
     if (kind == "synthetic") {
       locator = SyntheticLocator{rk, name, ordinal};
     } else {
@@ -356,287 +477,471 @@ Read<PaintSourceLocator> locator_of(const JsonValue& v, const std::string& path)
     }
   } else if (kind == "placement") {
     PlacementLocator l;
-    NRX_TRY(base, text(m, "base_source_key"));
+    auto base_read = text(m, "base_source_key");
+    if (!base_read) return platform::forward_error(base_read);
+    auto& base = *base_read;
     l.base_source_key = base;
-    NRX_TRY(instance, text(m, "instance_id"));
+    auto instance_read = text(m, "instance_id");
+    if (!instance_read) return platform::forward_error(instance_read);
+    auto& instance = *instance_read;
     l.instance_id = instance;
-    NRX_TRY(rk, record());
+    auto rk_read = record();
+    if (!rk_read) return platform::forward_error(rk_read);
+    auto& rk = *rk_read;
     l.record_kind = rk;
-    NRX_TRY(uid, optional_text(m, "unique_id"));
+    auto uid_read = optional_text(m, "unique_id");
+    if (!uid_read) return platform::forward_error(uid_read);
+    auto& uid = *uid_read;
     l.unique_id = uid;
     locator = l;
   } else if (kind == "extraction") {
     ExtractionLocator l;
-    NRX_TRY(base, text(m, "base_source_key"));
+    auto base_read = text(m, "base_source_key");
+    if (!base_read) return platform::forward_error(base_read);
+    auto& base = *base_read;
     l.base_source_key = base;
-    NRX_TRY(rk, record());
+    auto rk_read = record();
+    if (!rk_read) return platform::forward_error(rk_read);
+    auto& rk = *rk_read;
     l.record_kind = rk;
-    NRX_TRY(uid, optional_text(m, "unique_id"));
+    auto uid_read = optional_text(m, "unique_id");
+    if (!uid_read) return platform::forward_error(uid_read);
+    auto& uid = *uid_read;
     l.unique_id = uid;
     locator = l;
   } else {
     return bad(m.at("kind"), "unknown locator kind");
   }
-  NRX_CHECK(m.done());
+  if (auto checked = m.done(); !checked) return platform::forward_error(checked);
   return locator;
 }
 
 Read<std::optional<PaintSource>> source(Members& outer) {
-  NRX_TRY(v, outer.next("source"));
+  auto v_read = outer.next("source");
+  if (!v_read) return platform::forward_error(v_read);
+  auto& v = *v_read;
   if (v->is_null()) return std::optional<PaintSource>();
   Members m(*v, outer.at("source"));
   PaintSource s;
-  NRX_TRY(key, text(m, "source_key"));
+  auto key_read = text(m, "source_key");
+  if (!key_read) return platform::forward_error(key_read);
+  auto& key = *key_read;
   s.source_key = key;
-  NRX_TRY(lv, m.next("locator"));
-  NRX_TRY(locator, locator_of(*lv, m.at("locator")));
+  auto lv_read = m.next("locator");
+  if (!lv_read) return platform::forward_error(lv_read);
+  auto& lv = *lv_read;
+  auto locator_read = locator_of(*lv, m.at("locator"));
+  if (!locator_read) return platform::forward_error(locator_read);
+  auto& locator = *locator_read;
   s.locator = locator;
-  NRX_TRY(rk, wire(m, "record_kind", kPaintRecordKindNames));
+  auto rk_read = wire(m, "record_kind", kPaintRecordKindNames);
+  if (!rk_read) return platform::forward_error(rk_read);
+  auto& rk = *rk_read;
   s.record_kind = static_cast<PaintRecordKind>(rk);
-  NRX_TRY(uid, optional_text(m, "unique_id"));
+  auto uid_read = optional_text(m, "unique_id");
+  if (!uid_read) return platform::forward_error(uid_read);
+  auto& uid = *uid_read;
   s.unique_id = uid;
-  NRX_TRY(part, optional_integer(m, "part_id"));
+  auto part_read = optional_integer(m, "part_id");
+  if (!part_read) return platform::forward_error(part_read);
+  auto& part = *part_read;
   s.part_id = part;
-  NRX_TRY(mode, optional_integer(m, "display_mode"));
+  auto mode_read = optional_integer(m, "display_mode");
+  if (!mode_read) return platform::forward_error(mode_read);
+  auto& mode = *mode_read;
   s.display_mode = mode;
-  NRX_TRY(role, wire(m, "role", kPaintSourceRoleNames));
+  auto role_read = wire(m, "role", kPaintSourceRoleNames);
+  if (!role_read) return platform::forward_error(role_read);
+  auto& role = *role_read;
   s.role = static_cast<PaintSourceRole>(role);
-  NRX_TRY(ext, extensions(m));
+  auto ext_read = extensions(m);
+  if (!ext_read) return platform::forward_error(ext_read);
+  auto& ext = *ext_read;
   s.extensions = std::move(ext);
-  NRX_CHECK(m.done());
+  if (auto checked = m.done(); !checked) return platform::forward_error(checked);
   return std::optional<PaintSource>(std::move(s));
 }
 
 Read<PaintFont> font_of(const JsonValue& v, const std::string& path) {
   Members m(v, path);
   PaintFont f;
-  NRX_TRY(family, text(m, "family"));
+  auto family_read = text(m, "family");
+  if (!family_read) return platform::forward_error(family_read);
+  auto& family = *family_read;
   f.family = family;
-  NRX_TRY(localized, optional_text(m, "localized_family"));
+  auto localized_read = optional_text(m, "localized_family");
+  if (!localized_read) return platform::forward_error(localized_read);
+  auto& localized = *localized_read;
   f.localized_family = localized;
-  NRX_TRY(size, number(m, "size_mil"));
+  auto size_read = number(m, "size_mil");
+  if (!size_read) return platform::forward_error(size_read);
+  auto& size = *size_read;
   f.size_mil = size;
-  NRX_TRY(rotation, number(m, "rotation_degree"));
+  auto rotation_read = number(m, "rotation_degree");
+  if (!rotation_read) return platform::forward_error(rotation_read);
+  auto& rotation = *rotation_read;
   f.rotation_degree = rotation;
-  NRX_TRY(ratio, number(m, "line_space_ratio"));
+  auto ratio_read = number(m, "line_space_ratio");
+  if (!ratio_read) return platform::forward_error(ratio_read);
+  auto& ratio = *ratio_read;
   f.line_space_ratio = ratio;
   for (auto [name, field] : {std::pair{"bold", &f.bold}, std::pair{"italic", &f.italic},
                              std::pair{"underline", &f.underline}, std::pair{"strikeout", &f.strikeout}}) {
-    NRX_TRY(b, flag(m, name));
+    auto b_read = flag(m, name);
+    if (!b_read) return platform::forward_error(b_read);
+    auto& b = *b_read;
     *field = b;
   }
-  NRX_TRY(fixed_size, optional_number(m, "fixed_device_size_px"));
+  auto fixed_size_read = optional_number(m, "fixed_device_size_px");
+  if (!fixed_size_read) return platform::forward_error(fixed_size_read);
+  auto& fixed_size = *fixed_size_read;
   f.fixed_device_size_px = fixed_size;
-  NRX_TRY(ext, extensions(m));
+  auto ext_read = extensions(m);
+  if (!ext_read) return platform::forward_error(ext_read);
+  auto& ext = *ext_read;
   f.extensions = std::move(ext);
-  NRX_CHECK(m.done());
+  if (auto checked = m.done(); !checked) return platform::forward_error(checked);
   return f;
 }
 
 Read<PaintCommand> command_of(const JsonValue& v, const std::string& path) {
   Members m(v, path);
-  NRX_TRY(kind, kind_of(m));
+  auto kind_read = kind_of(m);
+  if (!kind_read) return platform::forward_error(kind_read);
+  auto& kind = *kind_read;
   PaintCommand c;
   if (kind == "begin_group") {
     BeginGroup g;
-    NRX_TRY(id, text(m, "occurrence_id"));
+    auto id_read = text(m, "occurrence_id");
+    if (!id_read) return platform::forward_error(id_read);
+    auto& id = *id_read;
     g.occurrence_id = id;
-    NRX_TRY(name, text(m, "name"));
+    auto name_read = text(m, "name");
+    if (!name_read) return platform::forward_error(name_read);
+    auto& name = *name_read;
     g.name = name;
-    NRX_TRY(role, wire(m, "role", kPaintGroupKindNames));
+    auto role_read = wire(m, "role", kPaintGroupKindNames);
+    if (!role_read) return platform::forward_error(role_read);
+    auto& role = *role_read;
     g.role = static_cast<PaintGroupKind>(role);
-    NRX_TRY(pass, wire(m, "paint_pass", kPaintPassNames));
+    auto pass_read = wire(m, "paint_pass", kPaintPassNames);
+    if (!pass_read) return platform::forward_error(pass_read);
+    auto& pass = *pass_read;
     g.paint_pass = static_cast<PaintPass>(pass);
-    NRX_TRY(bounds, optional_numbers(m, "bounds_mil"));
+    auto bounds_read = optional_numbers(m, "bounds_mil");
+    if (!bounds_read) return platform::forward_error(bounds_read);
+    auto& bounds = *bounds_read;
     g.bounds_mil = bounds;
-    NRX_TRY(src, source(m));
+    auto src_read = source(m);
+    if (!src_read) return platform::forward_error(src_read);
+    auto& src = *src_read;
     g.source = src;
     c.kind = std::move(g);
   } else if (kind == "end_group") {
-    NRX_TRY(id, text(m, "occurrence_id"));
+    auto id_read = text(m, "occurrence_id");
+    if (!id_read) return platform::forward_error(id_read);
+    auto& id = *id_read;
     c.kind = EndGroup{id};
   } else if (kind == "push_transform") {
-    NRX_TRY(t, numbers(m, "transform"));
+    auto t_read = numbers(m, "transform");
+    if (!t_read) return platform::forward_error(t_read);
+    auto& t = *t_read;
     c.kind = PushTransform{t};
   } else if (kind == "pop_transform") {
     c.kind = PopTransform{};
   } else if (kind == "push_clip") {
-    NRX_TRY(r, numbers(m, "rect_mil"));
+    auto r_read = numbers(m, "rect_mil");
+    if (!r_read) return platform::forward_error(r_read);
+    auto& r = *r_read;
     c.kind = PushClip{r};
   } else if (kind == "pop_clip") {
     c.kind = PopClip{};
   } else if (kind == "draw_lines") {
     DrawLines d;
-    NRX_TRY(pv, m.next("points_mil"));
-    NRX_TRY(points, points_of(*pv, m.at("points_mil")));
+    auto pv_read = m.next("points_mil");
+    if (!pv_read) return platform::forward_error(pv_read);
+    auto& pv = *pv_read;
+    auto points_read = points_of(*pv, m.at("points_mil"));
+    if (!points_read) return platform::forward_error(points_read);
+    auto& points = *points_read;
     d.points_mil = points;
-    NRX_TRY(sv, m.next("stroke"));
-    NRX_TRY(s, stroke_of(*sv, m.at("stroke")));
+    auto sv_read = m.next("stroke");
+    if (!sv_read) return platform::forward_error(sv_read);
+    auto& sv = *sv_read;
+    auto s_read = stroke_of(*sv, m.at("stroke"));
+    if (!s_read) return platform::forward_error(s_read);
+    auto& s = *s_read;
     d.stroke = s;
-    NRX_TRY(src, source(m));
+    auto src_read = source(m);
+    if (!src_read) return platform::forward_error(src_read);
+    auto& src = *src_read;
     d.source = src;
     c.kind = std::move(d);
   } else if (kind == "draw_arc" || kind == "draw_ellipse") {
-    NRX_TRY(center, numbers(m, "center_mil"));
-    NRX_TRY(w, number(m, "width_mil"));
-    NRX_TRY(h, number(m, "height_mil"));
+    auto center_read = numbers(m, "center_mil");
+    if (!center_read) return platform::forward_error(center_read);
+    auto& center = *center_read;
+    auto w_read = number(m, "width_mil");
+    if (!w_read) return platform::forward_error(w_read);
+    auto& w = *w_read;
+    auto h_read = number(m, "height_mil");
+    if (!h_read) return platform::forward_error(h_read);
+    auto& h = *h_read;
     if (kind == "draw_arc") {
       DrawArc d{center, w, h, 0, 0, {}, {}};
-      NRX_TRY(start, number(m, "start_degree"));
+      auto start_read = number(m, "start_degree");
+      if (!start_read) return platform::forward_error(start_read);
+      auto& start = *start_read;
       d.start_degree = start;
-      NRX_TRY(sweep, number(m, "sweep_degree"));
+      auto sweep_read = number(m, "sweep_degree");
+      if (!sweep_read) return platform::forward_error(sweep_read);
+      auto& sweep = *sweep_read;
       d.sweep_degree = sweep;
-      NRX_TRY(sv, m.next("stroke"));
-      NRX_TRY(s, stroke_of(*sv, m.at("stroke")));
+      auto sv_read = m.next("stroke");
+      if (!sv_read) return platform::forward_error(sv_read);
+      auto& sv = *sv_read;
+      auto s_read = stroke_of(*sv, m.at("stroke"));
+      if (!s_read) return platform::forward_error(s_read);
+      auto& s = *s_read;
       d.stroke = s;
-      NRX_TRY(src, source(m));
+      auto src_read = source(m);
+      if (!src_read) return platform::forward_error(src_read);
+      auto& src = *src_read;
       d.source = src;
       c.kind = std::move(d);
     } else {
       DrawEllipse d{center, w, h, {}, {}};
-      NRX_TRY(pv, m.next("paint"));
-      NRX_TRY(p, paint_of(*pv, m.at("paint"), false, &d.paint));
+      auto pv_read = m.next("paint");
+      if (!pv_read) return platform::forward_error(pv_read);
+      auto& pv = *pv_read;
+      auto p_read = paint_of(*pv, m.at("paint"), false, &d.paint);
+      if (!p_read) return platform::forward_error(p_read);
+      auto& p = *p_read;
       (void)p;
-      NRX_TRY(src, source(m));
+      auto src_read = source(m);
+      if (!src_read) return platform::forward_error(src_read);
+      auto& src = *src_read;
       d.source = src;
       c.kind = std::move(d);
     }
   } else if (kind == "draw_polygons") {
     DrawPolygons d;
-    NRX_TRY(fv, m.next("figures_mil"));
+    auto fv_read = m.next("figures_mil");
+    if (!fv_read) return platform::forward_error(fv_read);
+    auto& fv = *fv_read;
     if (!fv->is_array()) return bad(m.at("figures_mil"), "not a list");
     for (std::size_t i = 0; i < fv->as_array().size(); ++i) {
-      NRX_TRY(figure, points_of(fv->as_array()[i], m.at("figures_mil") + "/" + std::to_string(i)));
+      auto figure_read = points_of(fv->as_array()[i], m.at("figures_mil") + "/" + std::to_string(i));
+      if (!figure_read) return platform::forward_error(figure_read);
+      auto& figure = *figure_read;
       d.figures_mil.push_back(std::move(figure));
     }
-    NRX_TRY(pv, m.next("paint"));
-    NRX_TRY(p, paint_of(*pv, m.at("paint"), true, nullptr));
+    auto pv_read = m.next("paint");
+    if (!pv_read) return platform::forward_error(pv_read);
+    auto& pv = *pv_read;
+    auto p_read = paint_of(*pv, m.at("paint"), true, nullptr);
+    if (!p_read) return platform::forward_error(p_read);
+    auto& p = *p_read;
     d.paint = p;
-    NRX_TRY(src, source(m));
+    auto src_read = source(m);
+    if (!src_read) return platform::forward_error(src_read);
+    auto& src = *src_read;
     d.source = src;
     c.kind = std::move(d);
   } else if (kind == "draw_rounded_rectangle") {
     DrawRoundedRectangle d;
-    NRX_TRY(rect, numbers(m, "rect_mil"));
+    auto rect_read = numbers(m, "rect_mil");
+    if (!rect_read) return platform::forward_error(rect_read);
+    auto& rect = *rect_read;
     d.rect_mil = rect;
-    NRX_TRY(rx, number(m, "radius_x_mil"));
+    auto rx_read = number(m, "radius_x_mil");
+    if (!rx_read) return platform::forward_error(rx_read);
+    auto& rx = *rx_read;
     d.radius_x_mil = rx;
-    NRX_TRY(ry, number(m, "radius_y_mil"));
+    auto ry_read = number(m, "radius_y_mil");
+    if (!ry_read) return platform::forward_error(ry_read);
+    auto& ry = *ry_read;
     d.radius_y_mil = ry;
-    NRX_TRY(pv, m.next("paint"));
-    NRX_TRY(p, paint_of(*pv, m.at("paint"), false, &d.paint));
+    auto pv_read = m.next("paint");
+    if (!pv_read) return platform::forward_error(pv_read);
+    auto& pv = *pv_read;
+    auto p_read = paint_of(*pv, m.at("paint"), false, &d.paint);
+    if (!p_read) return platform::forward_error(p_read);
+    auto& p = *p_read;
     (void)p;
-    NRX_TRY(src, source(m));
+    auto src_read = source(m);
+    if (!src_read) return platform::forward_error(src_read);
+    auto& src = *src_read;
     d.source = src;
     c.kind = std::move(d);
   } else if (kind == "draw_text") {
     DrawText d;
-    NRX_TRY(anchor, numbers(m, "anchor_mil"));
+    auto anchor_read = numbers(m, "anchor_mil");
+    if (!anchor_read) return platform::forward_error(anchor_read);
+    auto& anchor = *anchor_read;
     d.anchor_mil = anchor;
-    NRX_TRY(t, text(m, "text"));
+    auto t_read = text(m, "text");
+    if (!t_read) return platform::forward_error(t_read);
+    auto& t = *t_read;
     d.text = t;
-    NRX_TRY(fv, m.next("font"));
-    NRX_TRY(f, font_of(*fv, m.at("font")));
+    auto fv_read = m.next("font");
+    if (!fv_read) return platform::forward_error(fv_read);
+    auto& fv = *fv_read;
+    auto f_read = font_of(*fv, m.at("font"));
+    if (!f_read) return platform::forward_error(f_read);
+    auto& f = *f_read;
     d.font = f;
-    NRX_TRY(bv, m.next("brush"));
-    NRX_TRY(b, brush_of(*bv, m.at("brush")));
+    auto bv_read = m.next("brush");
+    if (!bv_read) return platform::forward_error(bv_read);
+    auto& bv = *bv_read;
+    auto b_read = brush_of(*bv, m.at("brush"));
+    if (!b_read) return platform::forward_error(b_read);
+    auto& b = *b_read;
     d.brush = b;
-    NRX_TRY(src, source(m));
+    auto src_read = source(m);
+    if (!src_read) return platform::forward_error(src_read);
+    auto& src = *src_read;
     d.source = src;
     c.kind = std::move(d);
   } else if (kind == "draw_image") {
     DrawImage d;
-    NRX_TRY(dest, numbers(m, "destination_mil"));
+    auto dest_read = numbers(m, "destination_mil");
+    if (!dest_read) return platform::forward_error(dest_read);
+    auto& dest = *dest_read;
     d.destination_mil = dest;
-    NRX_TRY(crop, numbers(m, "source_pixel"));
+    auto crop_read = numbers(m, "source_pixel");
+    if (!crop_read) return platform::forward_error(crop_read);
+    auto& crop = *crop_read;
     d.source_pixel = crop;
-    NRX_TRY(opacity, number(m, "opacity"));
+    auto opacity_read = number(m, "opacity");
+    if (!opacity_read) return platform::forward_error(opacity_read);
+    auto& opacity = *opacity_read;
     d.opacity = opacity;
-    NRX_TRY(id, text(m, "resource_id"));
+    auto id_read = text(m, "resource_id");
+    if (!id_read) return platform::forward_error(id_read);
+    auto& id = *id_read;
     d.resource_id = id;
-    NRX_TRY(src, source(m));
+    auto src_read = source(m);
+    if (!src_read) return platform::forward_error(src_read);
+    auto& src = *src_read;
     d.source = src;
     c.kind = std::move(d);
   } else {
     return bad(m.at("kind"), "unknown command kind");
   }
-  NRX_TRY(ext, extensions(m));
+  auto ext_read = extensions(m);
+  if (!ext_read) return platform::forward_error(ext_read);
+  auto& ext = *ext_read;
   c.extensions = std::move(ext);
-  NRX_CHECK(m.done());
+  if (auto checked = m.done(); !checked) return platform::forward_error(checked);
   return c;
 }
 
 Read<PaintResource> resource_of(const JsonValue& v, const std::string& path) {
   Members m(v, path);
   PaintResource r;
-  NRX_TRY(id, text(m, "id"));
+  auto id_read = text(m, "id");
+  if (!id_read) return platform::forward_error(id_read);
+  auto& id = *id_read;
   r.id = id;
-  NRX_CHECK(fixed(m, "kind", "png"));
-  NRX_TRY(uses, m.next("uses"));
+  if (auto checked = fixed(m, "kind", "png"); !checked) return platform::forward_error(checked);
+  auto uses_read = m.next("uses");
+  if (!uses_read) return platform::forward_error(uses_read);
+  auto& uses = *uses_read;
   if (!uses->is_array()) return bad(m.at("uses"), "not a list");
   for (const JsonValue& use : uses->as_array()) {
-    NRX_TRY(u, name_index(use, kPaintResourceUseNames, m.at("uses")));
+    auto u_read = name_index(use, kPaintResourceUseNames, m.at("uses"));
+    if (!u_read) return platform::forward_error(u_read);
+    auto& u = *u_read;
     r.uses.push_back(static_cast<PaintResourceUse>(u));
   }
-  NRX_CHECK(fixed(m, "media_type", "image/png"));
+  if (auto checked = fixed(m, "media_type", "image/png"); !checked) return platform::forward_error(checked);
   for (auto [name, field] : {std::pair{"width_px", &r.width_px}, std::pair{"height_px", &r.height_px}}) {
-    NRX_TRY(n, integer(m, name));
+    auto n_read = integer(m, name);
+    if (!n_read) return platform::forward_error(n_read);
+    auto& n = *n_read;
     *field = n;
   }
-  NRX_TRY(sha, text(m, "encoded_sha256"));
+  auto sha_read = text(m, "encoded_sha256");
+  if (!sha_read) return platform::forward_error(sha_read);
+  auto& sha = *sha_read;
   r.encoded_sha256 = sha;
   for (auto [name, field] :
        {std::pair{"encoded_bytes", &r.encoded_bytes}, std::pair{"decoded_rgba_bytes", &r.decoded_rgba_bytes}}) {
-    NRX_TRY(n, integer(m, name));
+    auto n_read = integer(m, name);
+    if (!n_read) return platform::forward_error(n_read);
+    auto& n = *n_read;
     *field = n;
   }
-  NRX_TRY(data, text(m, "data_base64"));
+  auto data_read = text(m, "data_base64");
+  if (!data_read) return platform::forward_error(data_read);
+  auto& data = *data_read;
   r.data_base64 = data;
-  NRX_TRY(ext, extensions(m));
+  auto ext_read = extensions(m);
+  if (!ext_read) return platform::forward_error(ext_read);
+  auto& ext = *ext_read;
   r.extensions = std::move(ext);
-  NRX_CHECK(m.done());
+  if (auto checked = m.done(); !checked) return platform::forward_error(checked);
   return r;
 }
 
 Read<PaintIrDocument> document_of(const JsonValue& v) {
   Members m(v, "");
   PaintIrDocument d;
-  NRX_CHECK(fixed(m, "schema", kPaintIrSchema));
-  NRX_TRY(kind, wire(m, "source_kind", kPaintSourceKindNames));
+  if (auto checked = fixed(m, "schema", kPaintIrSchema); !checked) return platform::forward_error(checked);
+  auto kind_read = wire(m, "source_kind", kPaintSourceKindNames);
+  if (!kind_read) return platform::forward_error(kind_read);
+  auto& kind = *kind_read;
   d.source_kind = static_cast<PaintSourceKind>(kind);
-  NRX_TRY(profile, wire(m, "profile", kPaintProfileNames));
+  auto profile_read = wire(m, "profile", kPaintProfileNames);
+  if (!profile_read) return platform::forward_error(profile_read);
+  auto& profile = *profile_read;
   d.profile = static_cast<PaintProfile>(profile);
-  NRX_CHECK(fixed(m, "realization", kPaintIrRealization));
-  NRX_TRY(space_value, m.next("coordinate_space"));
+  if (auto checked = fixed(m, "realization", kPaintIrRealization); !checked) return platform::forward_error(checked);
+  auto space_value_read = m.next("coordinate_space");
+  if (!space_value_read) return platform::forward_error(space_value_read);
+  auto& space_value = *space_value_read;
   Members space(*space_value, m.at("coordinate_space"));
   for (const CoordinateSpaceMember& member : kCoordinateSpace) {
-    NRX_CHECK(fixed(space, member.name, member.value));
+    if (auto checked = fixed(space, member.name, member.value); !checked) return platform::forward_error(checked);
   }
-  NRX_CHECK(space.done());
-  NRX_TRY(viewport, optional_numbers(m, "viewport_mil"));
+  if (auto checked = space.done(); !checked) return platform::forward_error(checked);
+  auto viewport_read = optional_numbers(m, "viewport_mil");
+  if (!viewport_read) return platform::forward_error(viewport_read);
+  auto& viewport = *viewport_read;
   d.viewport_mil = viewport;
-  NRX_TRY(bounds, optional_numbers(m, "geometry_bounds_mil"));
+  auto bounds_read = optional_numbers(m, "geometry_bounds_mil");
+  if (!bounds_read) return platform::forward_error(bounds_read);
+  auto& bounds = *bounds_read;
   d.geometry_bounds_mil = bounds;
-  NRX_TRY(commands, m.next("commands"));
+  auto commands_read = m.next("commands");
+  if (!commands_read) return platform::forward_error(commands_read);
+  auto& commands = *commands_read;
   if (!commands->is_array()) return bad(m.at("commands"), "not a list");
   for (std::size_t i = 0; i < commands->as_array().size(); ++i) {
-    NRX_TRY(c, command_of(commands->as_array()[i], "/commands/" + std::to_string(i)));
+    auto c_read = command_of(commands->as_array()[i], "/commands/" + std::to_string(i));
+    if (!c_read) return platform::forward_error(c_read);
+    auto& c = *c_read;
     d.commands.push_back(std::move(c));
   }
-  NRX_TRY(resources, m.next("resources"));
+  auto resources_read = m.next("resources");
+  if (!resources_read) return platform::forward_error(resources_read);
+  auto& resources = *resources_read;
   if (!resources->is_array()) return bad(m.at("resources"), "not a list");
   for (std::size_t i = 0; i < resources->as_array().size(); ++i) {
-    NRX_TRY(r, resource_of(resources->as_array()[i], "/resources/" + std::to_string(i)));
+    auto r_read = resource_of(resources->as_array()[i], "/resources/" + std::to_string(i));
+    if (!r_read) return platform::forward_error(r_read);
+    auto& r = *r_read;
     d.resources.push_back(std::move(r));
   }
-  NRX_TRY(ext, extensions(m));
+  auto ext_read = extensions(m);
+  if (!ext_read) return platform::forward_error(ext_read);
+  auto& ext = *ext_read;
   d.extensions = std::move(ext);
-  NRX_CHECK(m.done());
+  if (auto checked = m.done(); !checked) return platform::forward_error(checked);
   return d;
 }
 
-#undef NRX_TRY
-#undef NRX_CHECK
 
 }  // namespace
 

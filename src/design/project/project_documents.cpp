@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "core/stable_hash.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
@@ -40,7 +41,7 @@ std::string_view keep_text(std::vector<std::string>& blocks, std::string_view te
   constexpr std::size_t kBlockBytes = 64 * 1024;
   if (text.empty()) return {};
   if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < text.size()) {
-    blocks.emplace_back().reserve(std::max(kBlockBytes, text.size()));
+    core::reserve_bounded(blocks.emplace_back(), std::max(kBlockBytes, text.size()));
   }
   std::string& block = blocks.back();
   const std::size_t at = block.size();
@@ -139,7 +140,7 @@ void build_numbered_document(const std::vector<ProjectSection>& sections, std::s
   std::size_t keys = 0;
   for (std::size_t position : positions) keys += sections[position].key_index.size();
   texts.site.mark("project_entries", keys);
-  document.entries.reserve(keys);
+  core::reserve_bounded(document.entries, keys);
   // The first entry of a key wins: within one section its key index tells which that is; only
   // a name shared by several sections needs a set of the keys gathered so far.
   std::unordered_set<std::string_view> gathered;
@@ -210,7 +211,7 @@ void first_pass(PrjPcbProject& project, DocumentTexts& texts) {
   }
   const std::vector<DeviceSheetSections> sheets = device_sheet_sections(sections);
   texts.site.mark("project_documents", numbered + sheets.size());
-  project.numbered_documents.reserve(numbered + sheets.size());
+  core::reserve_bounded(project.numbered_documents, numbered + sheets.size());
   IdentityIndex seen(project.numbered_documents, numbered + sheets.size());
   std::vector<std::size_t> positions;
   for (std::size_t n = 1; n <= count && first[n] != kNone; ++n) {
@@ -334,7 +335,7 @@ void second_pass(PrjPcbProject& project, DocumentTexts& texts) {
                 starts_with_ignoring_ascii_case(section.name, "DeviceSheet");
   }
   texts.site.mark("project_documents", expected);
-  project.documents.reserve(expected);
+  core::reserve_bounded(project.documents, expected);
   {
     DocumentSectionReader reader(project.documents, texts, expected);
     for_each_written_line(project.preamble_lines, project.sections, [&](std::string_view line) { reader.line(line); });

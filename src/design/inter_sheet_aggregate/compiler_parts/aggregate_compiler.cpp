@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "core/checked_reserve.hpp"
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/id_index.hpp"
@@ -124,7 +125,7 @@ class AggregateCompiler {
     for (const PhysicalDocument& d : hierarchy_.documents) known_documents.insert(d.id);
     // Hashed rather than ordered: a net's id is only asked whether it was met before.
     FirstIdIndex seen;
-    seen.reserve(nets_.size());
+    core::reserve_bounded(seen, nets_.size());
     // The nets of a document stand together: its id is looked up once for each run.
     LastCopyMemo<bool> known;
     const auto is_known = [&](std::string_view document) { return known_documents.contains(document); };

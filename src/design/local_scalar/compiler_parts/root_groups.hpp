@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "design/budget.hpp"
 #include "design/design_error.hpp"
 #include "design/local_scalar/sources.hpp"
@@ -37,7 +38,7 @@ class RootGroups {
       std::size_t end = k + 1;
       while (end < pairs.size() && pairs[end].first == pairs[k].first) ++end;
       std::vector<T>& items = out.groups_.emplace_back(pairs[k].first, std::vector<T>()).second;
-      items.reserve(end - k);
+      core::reserve_bounded(items, end - k);
       for (; k < end; ++k) items.push_back(std::move(pairs[k].second));
     }
     return out;
