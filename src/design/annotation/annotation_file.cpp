@@ -5,7 +5,6 @@
 #include <charconv>
 #include <unordered_map>
 
-#include "core/checked_reserve.hpp"
 #include "core/json.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
@@ -36,7 +35,7 @@ struct RowTable {
   std::vector<std::pair<std::uint64_t, const std::vector<std::optional<std::string>>*>> ordered(AllocationSite& site) const {
     site.mark(resource, rows.size());
     std::vector<std::pair<std::uint64_t, const std::vector<std::optional<std::string>>*>> out;
-    core::reserve_bounded(out, rows.size());
+    out.reserve(rows.size());
     for (const auto& [row, values] : rows) out.emplace_back(row, &values);
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return out;

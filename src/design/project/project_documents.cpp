@@ -140,7 +140,7 @@ void build_numbered_document(const std::vector<ProjectSection>& sections, std::s
   std::size_t keys = 0;
   for (std::size_t position : positions) keys += sections[position].key_index.size();
   texts.site.mark("project_entries", keys);
-  core::reserve_bounded(document.entries, keys);
+  document.entries.reserve(keys);
   // The first entry of a key wins: within one section its key index tells which that is; only
   // a name shared by several sections needs a set of the keys gathered so far.
   std::unordered_set<std::string_view> gathered;
@@ -211,7 +211,7 @@ void first_pass(PrjPcbProject& project, DocumentTexts& texts) {
   }
   const std::vector<DeviceSheetSections> sheets = device_sheet_sections(sections);
   texts.site.mark("project_documents", numbered + sheets.size());
-  core::reserve_bounded(project.numbered_documents, numbered + sheets.size());
+  project.numbered_documents.reserve(numbered + sheets.size());
   IdentityIndex seen(project.numbered_documents, numbered + sheets.size());
   std::vector<std::size_t> positions;
   for (std::size_t n = 1; n <= count && first[n] != kNone; ++n) {
@@ -335,7 +335,7 @@ void second_pass(PrjPcbProject& project, DocumentTexts& texts) {
                 starts_with_ignoring_ascii_case(section.name, "DeviceSheet");
   }
   texts.site.mark("project_documents", expected);
-  core::reserve_bounded(project.documents, expected);
+  project.documents.reserve(expected);
   {
     DocumentSectionReader reader(project.documents, texts, expected);
     for_each_written_line(project.preamble_lines, project.sections, [&](std::string_view line) { reader.line(line); });

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/checked_reserve.hpp"
 #include "design/budget.hpp"
 #include "design/design_error.hpp"
 #include "design/local_scalar/sources.hpp"
@@ -38,7 +37,7 @@ class RootGroups {
       std::size_t end = k + 1;
       while (end < pairs.size() && pairs[end].first == pairs[k].first) ++end;
       std::vector<T>& items = out.groups_.emplace_back(pairs[k].first, std::vector<T>()).second;
-      core::reserve_bounded(items, end - k);
+      if (auto room = reserve_items(items, end - k, phase, resource); !room) return platform::forward_error(room);
       for (; k < end; ++k) items.push_back(std::move(pairs[k].second));
     }
     return out;
