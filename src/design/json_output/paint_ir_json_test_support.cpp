@@ -106,10 +106,9 @@ Read<std::string> text(Members& m, std::string_view name) {
   return v->as_string();
 }
 Read<void> fixed(Members& m, std::string_view name, std::string_view value) {
-  auto t_read = text(m, name);
-  if (!t_read) return platform::forward_error(t_read);
-  auto& t = *t_read;
-  if (t != value) return bad(m.at(name), "fixed value differs");
+  auto t = text(m, name);
+  if (!t) return platform::forward_error(t);
+  if (*t != value) return bad(m.at(name), "fixed value differs");
   return {};
 }
 Read<std::optional<std::string>> optional_text(Members& m, std::string_view name) {
@@ -125,20 +124,18 @@ Read<double> number_of(const JsonValue& v, std::string_view path) {
   return *v.as_double();
 }
 Read<double> number(Members& m, std::string_view name) {
-  auto v_read = m.next(name);
-  if (!v_read) return platform::forward_error(v_read);
-  auto& v = *v_read;
-  return number_of(*v, m.at(name));
+  auto v = m.next(name);
+  if (!v) return platform::forward_error(v);
+  return number_of(**v, m.at(name));
 }
 Read<std::optional<double>> optional_number(Members& m, std::string_view name) {
   auto v_read = m.next(name);
   if (!v_read) return platform::forward_error(v_read);
   auto& v = *v_read;
   if (v->is_null()) return std::optional<double>();
-  auto n_read = number_of(*v, m.at(name));
-  if (!n_read) return platform::forward_error(n_read);
-  auto& n = *n_read;
-  return std::optional<double>(n);
+  auto n = number_of(*v, m.at(name));
+  if (!n) return platform::forward_error(n);
+  return std::optional<double>(*n);
 }
 Read<std::int64_t> integer_of(const JsonValue& v, std::string_view path) {
   if (!v.is_number() || v.as_number().kind() == core::JsonNumber::Kind::Float || !v.as_i64()) {
@@ -147,20 +144,18 @@ Read<std::int64_t> integer_of(const JsonValue& v, std::string_view path) {
   return *v.as_i64();
 }
 Read<std::int64_t> integer(Members& m, std::string_view name) {
-  auto v_read = m.next(name);
-  if (!v_read) return platform::forward_error(v_read);
-  auto& v = *v_read;
-  return integer_of(*v, m.at(name));
+  auto v = m.next(name);
+  if (!v) return platform::forward_error(v);
+  return integer_of(**v, m.at(name));
 }
 Read<std::optional<std::int64_t>> optional_integer(Members& m, std::string_view name) {
   auto v_read = m.next(name);
   if (!v_read) return platform::forward_error(v_read);
   auto& v = *v_read;
   if (v->is_null()) return std::optional<std::int64_t>();
-  auto n_read = integer_of(*v, m.at(name));
-  if (!n_read) return platform::forward_error(n_read);
-  auto& n = *n_read;
-  return std::optional<std::int64_t>(n);
+  auto n = integer_of(*v, m.at(name));
+  if (!n) return platform::forward_error(n);
+  return std::optional<std::int64_t>(*n);
 }
 Read<bool> flag(Members& m, std::string_view name) {
   auto v_read = m.next(name);
@@ -173,37 +168,33 @@ Read<NumberList> numbers_of(const JsonValue& v, const std::string& path) {
   if (!v.is_array()) return bad(path, "not a list");
   NumberList out;
   for (std::size_t i = 0; i < v.as_array().size(); ++i) {
-    auto n_read = number_of(v.as_array()[i], path + "/" + std::to_string(i));
-    if (!n_read) return platform::forward_error(n_read);
-    auto& n = *n_read;
-    out.push_back(n);
+    auto n = number_of(v.as_array()[i], path + "/" + std::to_string(i));
+    if (!n) return platform::forward_error(n);
+    out.push_back(*n);
   }
   return out;
 }
 Read<NumberList> numbers(Members& m, std::string_view name) {
-  auto v_read = m.next(name);
-  if (!v_read) return platform::forward_error(v_read);
-  auto& v = *v_read;
-  return numbers_of(*v, m.at(name));
+  auto v = m.next(name);
+  if (!v) return platform::forward_error(v);
+  return numbers_of(**v, m.at(name));
 }
 Read<std::optional<NumberList>> optional_numbers(Members& m, std::string_view name) {
   auto v_read = m.next(name);
   if (!v_read) return platform::forward_error(v_read);
   auto& v = *v_read;
   if (v->is_null()) return std::optional<NumberList>();
-  auto n_read = numbers_of(*v, m.at(name));
-  if (!n_read) return platform::forward_error(n_read);
-  auto& n = *n_read;
-  return std::optional<NumberList>(std::move(n));
+  auto n = numbers_of(*v, m.at(name));
+  if (!n) return platform::forward_error(n);
+  return std::optional<NumberList>(std::move(*n));
 }
 Read<PointList> points_of(const JsonValue& v, const std::string& path) {
   if (!v.is_array()) return bad(path, "not a list");
   PointList out;
   for (std::size_t i = 0; i < v.as_array().size(); ++i) {
-    auto p_read = numbers_of(v.as_array()[i], path + "/" + std::to_string(i));
-    if (!p_read) return platform::forward_error(p_read);
-    auto& p = *p_read;
-    out.push_back(std::move(p));
+    auto p = numbers_of(v.as_array()[i], path + "/" + std::to_string(i));
+    if (!p) return platform::forward_error(p);
+    out.push_back(std::move(*p));
   }
   return out;
 }
@@ -221,81 +212,64 @@ Read<PaintExtensions> extensions(Members& m) {
 }
 template <std::size_t N>
 Read<std::uint8_t> wire(Members& m, std::string_view name, const std::string_view (&names)[N]) {
-  auto v_read = m.next(name);
-  if (!v_read) return platform::forward_error(v_read);
-  auto& v = *v_read;
-  return name_index(*v, names, m.at(name));
+  auto v = m.next(name);
+  if (!v) return platform::forward_error(v);
+  return name_index(**v, names, m.at(name));
 }
 Read<std::string> kind_of(Members& m) { return text(m, "kind"); }
 
 Read<Stroke> stroke_of(const JsonValue& v, const std::string& path) {
   Members m(v, path);
   Stroke s;
-  auto color_read = text(m, "color");
-  if (!color_read) return platform::forward_error(color_read);
-  auto& color = *color_read;
-  s.color = color;
-  auto tw_read = number(m, "transformed_width_mil");
-  if (!tw_read) return platform::forward_error(tw_read);
-  auto& tw = *tw_read;
-  s.transformed_width_mil = tw;
-  auto rw_read = number(m, "realized_width_mil");
-  if (!rw_read) return platform::forward_error(rw_read);
-  auto& rw = *rw_read;
-  s.realized_width_mil = rw;
-  auto dp_read = number(m, "device_pixels_per_mil");
-  if (!dp_read) return platform::forward_error(dp_read);
-  auto& dp = *dp_read;
-  s.device_pixels_per_mil = dp;
-  auto minimum_read = optional_number(m, "minimum_device_width_px");
-  if (!minimum_read) return platform::forward_error(minimum_read);
-  auto& minimum = *minimum_read;
-  s.minimum_device_width_px = minimum;
-  auto thickened_read = flag(m, "thickened");
-  if (!thickened_read) return platform::forward_error(thickened_read);
-  auto& thickened = *thickened_read;
-  s.thickened = thickened;
-  auto antialias_read = flag(m, "antialias");
-  if (!antialias_read) return platform::forward_error(antialias_read);
-  auto& antialias = *antialias_read;
-  s.antialias = antialias;
-  auto join_read = wire(m, "line_join", kLineJoinNames);
-  if (!join_read) return platform::forward_error(join_read);
-  auto& join = *join_read;
-  s.line_join = static_cast<LineJoin>(join);
-  auto miter_read = number(m, "miter_limit");
-  if (!miter_read) return platform::forward_error(miter_read);
-  auto& miter = *miter_read;
-  s.miter_limit = miter;
-  auto start_read = wire(m, "start_cap", kLineCapNames);
-  if (!start_read) return platform::forward_error(start_read);
-  auto& start = *start_read;
-  s.start_cap = static_cast<LineCap>(start);
-  auto end_read = wire(m, "end_cap", kLineCapNames);
-  if (!end_read) return platform::forward_error(end_read);
-  auto& end = *end_read;
-  s.end_cap = static_cast<LineCap>(end);
-  auto dash_cap_read = wire(m, "dash_cap", kLineCapNames);
-  if (!dash_cap_read) return platform::forward_error(dash_cap_read);
-  auto& dash_cap = *dash_cap_read;
-  s.dash_cap = static_cast<LineCap>(dash_cap);
-  auto style_read = wire(m, "dash_style", kDashStyleNames);
-  if (!style_read) return platform::forward_error(style_read);
-  auto& style = *style_read;
-  s.dash_style = static_cast<DashStyle>(style);
-  auto values_read = numbers(m, "dash_values");
-  if (!values_read) return platform::forward_error(values_read);
-  auto& values = *values_read;
-  s.dash_values = std::move(values);
-  auto offset_read = number(m, "dash_offset");
-  if (!offset_read) return platform::forward_error(offset_read);
-  auto& offset = *offset_read;
-  s.dash_offset = offset;
+  auto color = text(m, "color");
+  if (!color) return platform::forward_error(color);
+  s.color = *color;
+  auto tw = number(m, "transformed_width_mil");
+  if (!tw) return platform::forward_error(tw);
+  s.transformed_width_mil = *tw;
+  auto rw = number(m, "realized_width_mil");
+  if (!rw) return platform::forward_error(rw);
+  s.realized_width_mil = *rw;
+  auto dp = number(m, "device_pixels_per_mil");
+  if (!dp) return platform::forward_error(dp);
+  s.device_pixels_per_mil = *dp;
+  auto minimum = optional_number(m, "minimum_device_width_px");
+  if (!minimum) return platform::forward_error(minimum);
+  s.minimum_device_width_px = *minimum;
+  auto thickened = flag(m, "thickened");
+  if (!thickened) return platform::forward_error(thickened);
+  s.thickened = *thickened;
+  auto antialias = flag(m, "antialias");
+  if (!antialias) return platform::forward_error(antialias);
+  s.antialias = *antialias;
+  auto join = wire(m, "line_join", kLineJoinNames);
+  if (!join) return platform::forward_error(join);
+  s.line_join = static_cast<LineJoin>(*join);
+  auto miter = number(m, "miter_limit");
+  if (!miter) return platform::forward_error(miter);
+  s.miter_limit = *miter;
+  auto start = wire(m, "start_cap", kLineCapNames);
+  if (!start) return platform::forward_error(start);
+  s.start_cap = static_cast<LineCap>(*start);
+  auto end = wire(m, "end_cap", kLineCapNames);
+  if (!end) return platform::forward_error(end);
+  s.end_cap = static_cast<LineCap>(*end);
+  auto dash_cap = wire(m, "dash_cap", kLineCapNames);
+  if (!dash_cap) return platform::forward_error(dash_cap);
+  s.dash_cap = static_cast<LineCap>(*dash_cap);
+  auto style = wire(m, "dash_style", kDashStyleNames);
+  if (!style) return platform::forward_error(style);
+  s.dash_style = static_cast<DashStyle>(*style);
+  auto values = numbers(m, "dash_values");
+  if (!values) return platform::forward_error(values);
+  s.dash_values = std::move(*values);
+  auto offset = number(m, "dash_offset");
+  if (!offset) return platform::forward_error(offset);
+  s.dash_offset = *offset;
   if (auto checked = fixed(m, "dash_units", kDashUnitsName); !checked) return platform::forward_error(checked);
-  auto ext_read = extensions(m);
-  if (!ext_read) return platform::forward_error(ext_read);
-  auto& ext = *ext_read;
-  s.extensions = std::move(ext);
+  auto ext = extensions(m);
+  if (!ext) return platform::forward_error(ext);
+  s.extensions = std::move(*ext);
   if (auto checked = m.done(); !checked) return platform::forward_error(checked);
   return s;
 }
@@ -308,10 +282,9 @@ Read<Brush> brush_of(const JsonValue& v, const std::string& path) {
   Brush brush;
   if (kind == "solid") {
     SolidBrush b;
-    auto color_read = text(m, "color");
-    if (!color_read) return platform::forward_error(color_read);
-    auto& color = *color_read;
-    b.color = color;
+    auto color = text(m, "color");
+    if (!color) return platform::forward_error(color);
+    b.color = *color;
     auto ext_read = extensions(m);
     if (!ext_read) return platform::forward_error(ext_read);
     auto& ext = *ext_read;
@@ -319,22 +292,18 @@ Read<Brush> brush_of(const JsonValue& v, const std::string& path) {
     brush = std::move(b);
   } else if (kind == "linear_gradient") {
     LinearGradientBrush b;
-    auto start_read = numbers(m, "start_mil");
-    if (!start_read) return platform::forward_error(start_read);
-    auto& start = *start_read;
-    b.start_mil = start;
-    auto end_read = numbers(m, "end_mil");
-    if (!end_read) return platform::forward_error(end_read);
-    auto& end = *end_read;
-    b.end_mil = end;
-    auto sc_read = text(m, "start_color");
-    if (!sc_read) return platform::forward_error(sc_read);
-    auto& sc = *sc_read;
-    b.start_color = sc;
-    auto ec_read = text(m, "end_color");
-    if (!ec_read) return platform::forward_error(ec_read);
-    auto& ec = *ec_read;
-    b.end_color = ec;
+    auto start = numbers(m, "start_mil");
+    if (!start) return platform::forward_error(start);
+    b.start_mil = *start;
+    auto end = numbers(m, "end_mil");
+    if (!end) return platform::forward_error(end);
+    b.end_mil = *end;
+    auto sc = text(m, "start_color");
+    if (!sc) return platform::forward_error(sc);
+    b.start_color = *sc;
+    auto ec = text(m, "end_color");
+    if (!ec) return platform::forward_error(ec);
+    b.end_color = *ec;
     auto ext_read = extensions(m);
     if (!ext_read) return platform::forward_error(ext_read);
     auto& ext = *ext_read;
@@ -342,37 +311,31 @@ Read<Brush> brush_of(const JsonValue& v, const std::string& path) {
     brush = std::move(b);
   } else if (kind == "pattern") {
     PatternBrush b;
-    auto er_read = text(m, "export_resource_id");
-    if (!er_read) return platform::forward_error(er_read);
-    auto& er = *er_read;
-    b.export_resource_id = er;
-    auto sr_read = text(m, "source_resource_id");
-    if (!sr_read) return platform::forward_error(sr_read);
-    auto& sr = *sr_read;
-    b.source_resource_id = sr;
+    auto er = text(m, "export_resource_id");
+    if (!er) return platform::forward_error(er);
+    b.export_resource_id = *er;
+    auto sr = text(m, "source_resource_id");
+    if (!sr) return platform::forward_error(sr);
+    b.source_resource_id = *sr;
     for (auto [name, field] : {std::pair{"export_from_mil", &b.export_from_mil},
                                std::pair{"export_direction_mil", &b.export_direction_mil},
                                std::pair{"export_size_mil", &b.export_size_mil},
                                std::pair{"source_from_mil", &b.source_from_mil},
                                std::pair{"source_to_mil", &b.source_to_mil},
                                std::pair{"source_size_mil", &b.source_size_mil}}) {
-      auto p_read = numbers(m, name);
-      if (!p_read) return platform::forward_error(p_read);
-      auto& p = *p_read;
-      *field = std::move(p);
+      auto p = numbers(m, name);
+      if (!p) return platform::forward_error(p);
+      *field = std::move(*p);
     }
-    auto slope_read = number(m, "source_slope_degree");
-    if (!slope_read) return platform::forward_error(slope_read);
-    auto& slope = *slope_read;
-    b.source_slope_degree = slope;
-    auto opacity_read = number(m, "opacity");
-    if (!opacity_read) return platform::forward_error(opacity_read);
-    auto& opacity = *opacity_read;
-    b.opacity = opacity;
-    auto ext_read = extensions(m);
-    if (!ext_read) return platform::forward_error(ext_read);
-    auto& ext = *ext_read;
-    b.extensions = std::move(ext);
+    auto slope = number(m, "source_slope_degree");
+    if (!slope) return platform::forward_error(slope);
+    b.source_slope_degree = *slope;
+    auto opacity = number(m, "opacity");
+    if (!opacity) return platform::forward_error(opacity);
+    b.opacity = *opacity;
+    auto ext = extensions(m);
+    if (!ext) return platform::forward_error(ext);
+    b.extensions = std::move(*ext);
     brush = std::move(b);
   } else {
     return bad(m.at("kind"), "unknown brush kind");
@@ -389,26 +352,23 @@ Read<FilledPaint> paint_of(const JsonValue& v, const std::string& path, bool pol
   auto& kind = *kind_read;
   FilledPaint result;
   if (kind == "stroke") {
-    auto sv_read = m.next("stroke");
-    if (!sv_read) return platform::forward_error(sv_read);
-    auto& sv = *sv_read;
-    auto s_read = stroke_of(*sv, m.at("stroke"));
+    auto sv = m.next("stroke");
+    if (!sv) return platform::forward_error(sv);
+    auto s_read = stroke_of(**sv, m.at("stroke"));
     if (!s_read) return platform::forward_error(s_read);
     auto& s = *s_read;
     result = StrokePaint{s};
     if (plain != nullptr) *plain = StrokePaint{std::move(s)};
   } else if (kind == "fill") {
-    auto bv_read = m.next("brush");
-    if (!bv_read) return platform::forward_error(bv_read);
-    auto& bv = *bv_read;
-    auto b_read = brush_of(*bv, m.at("brush"));
+    auto bv = m.next("brush");
+    if (!bv) return platform::forward_error(bv);
+    auto b_read = brush_of(**bv, m.at("brush"));
     if (!b_read) return platform::forward_error(b_read);
     auto& b = *b_read;
     if (polygon) {
-      auto rule_read = wire(m, "fill_rule", kPaintFillRuleNames);
-      if (!rule_read) return platform::forward_error(rule_read);
-      auto& rule = *rule_read;
-      result = PolygonFill{b, static_cast<PaintFillRule>(rule)};
+      auto rule = wire(m, "fill_rule", kPaintFillRuleNames);
+      if (!rule) return platform::forward_error(rule);
+      result = PolygonFill{b, static_cast<PaintFillRule>(*rule)};
     }
     if (plain != nullptr) *plain = FillPaint{std::move(b)};
   } else {
@@ -424,10 +384,9 @@ Read<PaintSourceLocator> locator_of(const JsonValue& v, const std::string& path)
   if (!kind_read) return platform::forward_error(kind_read);
   auto& kind = *kind_read;
   const auto record = [&]() -> Read<PaintRecordKind> {
-    auto r_read = wire(m, "record_kind", kPaintRecordKindNames);
-    if (!r_read) return platform::forward_error(r_read);
-    auto& r = *r_read;
-    return static_cast<PaintRecordKind>(r);
+    auto r = wire(m, "record_kind", kPaintRecordKindNames);
+    if (!r) return platform::forward_error(r);
+    return static_cast<PaintRecordKind>(*r);
   };
   PaintSourceLocator locator;
   if (kind == "persisted_uid") {
@@ -447,10 +406,9 @@ Read<PaintSourceLocator> locator_of(const JsonValue& v, const std::string& path)
     locator = l;
   } else if (kind == "source_ordinal") {
     SourceOrdinalLocator l;
-    auto owner_read = optional_text(m, "owner_source_key");
-    if (!owner_read) return platform::forward_error(owner_read);
-    auto& owner = *owner_read;
-    l.owner_source_key = owner;
+    auto owner = optional_text(m, "owner_source_key");
+    if (!owner) return platform::forward_error(owner);
+    l.owner_source_key = *owner;
     auto rk_read = record();
     if (!rk_read) return platform::forward_error(rk_read);
     auto& rk = *rk_read;
@@ -481,10 +439,9 @@ Read<PaintSourceLocator> locator_of(const JsonValue& v, const std::string& path)
     if (!base_read) return platform::forward_error(base_read);
     auto& base = *base_read;
     l.base_source_key = base;
-    auto instance_read = text(m, "instance_id");
-    if (!instance_read) return platform::forward_error(instance_read);
-    auto& instance = *instance_read;
-    l.instance_id = instance;
+    auto instance = text(m, "instance_id");
+    if (!instance) return platform::forward_error(instance);
+    l.instance_id = *instance;
     auto rk_read = record();
     if (!rk_read) return platform::forward_error(rk_read);
     auto& rk = *rk_read;
@@ -496,18 +453,15 @@ Read<PaintSourceLocator> locator_of(const JsonValue& v, const std::string& path)
     locator = l;
   } else if (kind == "extraction") {
     ExtractionLocator l;
-    auto base_read = text(m, "base_source_key");
-    if (!base_read) return platform::forward_error(base_read);
-    auto& base = *base_read;
-    l.base_source_key = base;
-    auto rk_read = record();
-    if (!rk_read) return platform::forward_error(rk_read);
-    auto& rk = *rk_read;
-    l.record_kind = rk;
-    auto uid_read = optional_text(m, "unique_id");
-    if (!uid_read) return platform::forward_error(uid_read);
-    auto& uid = *uid_read;
-    l.unique_id = uid;
+    auto base = text(m, "base_source_key");
+    if (!base) return platform::forward_error(base);
+    l.base_source_key = *base;
+    auto rk = record();
+    if (!rk) return platform::forward_error(rk);
+    l.record_kind = *rk;
+    auto uid = optional_text(m, "unique_id");
+    if (!uid) return platform::forward_error(uid);
+    l.unique_id = *uid;
     locator = l;
   } else {
     return bad(m.at("kind"), "unknown locator kind");
@@ -523,41 +477,33 @@ Read<std::optional<PaintSource>> source(Members& outer) {
   if (v->is_null()) return std::optional<PaintSource>();
   Members m(*v, outer.at("source"));
   PaintSource s;
-  auto key_read = text(m, "source_key");
-  if (!key_read) return platform::forward_error(key_read);
-  auto& key = *key_read;
-  s.source_key = key;
-  auto lv_read = m.next("locator");
-  if (!lv_read) return platform::forward_error(lv_read);
-  auto& lv = *lv_read;
-  auto locator_read = locator_of(*lv, m.at("locator"));
+  auto key = text(m, "source_key");
+  if (!key) return platform::forward_error(key);
+  s.source_key = *key;
+  auto lv = m.next("locator");
+  if (!lv) return platform::forward_error(lv);
+  auto locator_read = locator_of(**lv, m.at("locator"));
   if (!locator_read) return platform::forward_error(locator_read);
   auto& locator = *locator_read;
   s.locator = locator;
-  auto rk_read = wire(m, "record_kind", kPaintRecordKindNames);
-  if (!rk_read) return platform::forward_error(rk_read);
-  auto& rk = *rk_read;
-  s.record_kind = static_cast<PaintRecordKind>(rk);
-  auto uid_read = optional_text(m, "unique_id");
-  if (!uid_read) return platform::forward_error(uid_read);
-  auto& uid = *uid_read;
-  s.unique_id = uid;
-  auto part_read = optional_integer(m, "part_id");
-  if (!part_read) return platform::forward_error(part_read);
-  auto& part = *part_read;
-  s.part_id = part;
-  auto mode_read = optional_integer(m, "display_mode");
-  if (!mode_read) return platform::forward_error(mode_read);
-  auto& mode = *mode_read;
-  s.display_mode = mode;
-  auto role_read = wire(m, "role", kPaintSourceRoleNames);
-  if (!role_read) return platform::forward_error(role_read);
-  auto& role = *role_read;
-  s.role = static_cast<PaintSourceRole>(role);
-  auto ext_read = extensions(m);
-  if (!ext_read) return platform::forward_error(ext_read);
-  auto& ext = *ext_read;
-  s.extensions = std::move(ext);
+  auto rk = wire(m, "record_kind", kPaintRecordKindNames);
+  if (!rk) return platform::forward_error(rk);
+  s.record_kind = static_cast<PaintRecordKind>(*rk);
+  auto uid = optional_text(m, "unique_id");
+  if (!uid) return platform::forward_error(uid);
+  s.unique_id = *uid;
+  auto part = optional_integer(m, "part_id");
+  if (!part) return platform::forward_error(part);
+  s.part_id = *part;
+  auto mode = optional_integer(m, "display_mode");
+  if (!mode) return platform::forward_error(mode);
+  s.display_mode = *mode;
+  auto role = wire(m, "role", kPaintSourceRoleNames);
+  if (!role) return platform::forward_error(role);
+  s.role = static_cast<PaintSourceRole>(*role);
+  auto ext = extensions(m);
+  if (!ext) return platform::forward_error(ext);
+  s.extensions = std::move(*ext);
   if (auto checked = m.done(); !checked) return platform::forward_error(checked);
   return std::optional<PaintSource>(std::move(s));
 }
@@ -565,41 +511,33 @@ Read<std::optional<PaintSource>> source(Members& outer) {
 Read<PaintFont> font_of(const JsonValue& v, const std::string& path) {
   Members m(v, path);
   PaintFont f;
-  auto family_read = text(m, "family");
-  if (!family_read) return platform::forward_error(family_read);
-  auto& family = *family_read;
-  f.family = family;
-  auto localized_read = optional_text(m, "localized_family");
-  if (!localized_read) return platform::forward_error(localized_read);
-  auto& localized = *localized_read;
-  f.localized_family = localized;
-  auto size_read = number(m, "size_mil");
-  if (!size_read) return platform::forward_error(size_read);
-  auto& size = *size_read;
-  f.size_mil = size;
-  auto rotation_read = number(m, "rotation_degree");
-  if (!rotation_read) return platform::forward_error(rotation_read);
-  auto& rotation = *rotation_read;
-  f.rotation_degree = rotation;
-  auto ratio_read = number(m, "line_space_ratio");
-  if (!ratio_read) return platform::forward_error(ratio_read);
-  auto& ratio = *ratio_read;
-  f.line_space_ratio = ratio;
+  auto family = text(m, "family");
+  if (!family) return platform::forward_error(family);
+  f.family = *family;
+  auto localized = optional_text(m, "localized_family");
+  if (!localized) return platform::forward_error(localized);
+  f.localized_family = *localized;
+  auto size = number(m, "size_mil");
+  if (!size) return platform::forward_error(size);
+  f.size_mil = *size;
+  auto rotation = number(m, "rotation_degree");
+  if (!rotation) return platform::forward_error(rotation);
+  f.rotation_degree = *rotation;
+  auto ratio = number(m, "line_space_ratio");
+  if (!ratio) return platform::forward_error(ratio);
+  f.line_space_ratio = *ratio;
   for (auto [name, field] : {std::pair{"bold", &f.bold}, std::pair{"italic", &f.italic},
                              std::pair{"underline", &f.underline}, std::pair{"strikeout", &f.strikeout}}) {
-    auto b_read = flag(m, name);
-    if (!b_read) return platform::forward_error(b_read);
-    auto& b = *b_read;
-    *field = b;
+    auto b = flag(m, name);
+    if (!b) return platform::forward_error(b);
+    *field = *b;
   }
-  auto fixed_size_read = optional_number(m, "fixed_device_size_px");
-  if (!fixed_size_read) return platform::forward_error(fixed_size_read);
-  auto& fixed_size = *fixed_size_read;
-  f.fixed_device_size_px = fixed_size;
-  auto ext_read = extensions(m);
-  if (!ext_read) return platform::forward_error(ext_read);
-  auto& ext = *ext_read;
-  f.extensions = std::move(ext);
+  auto fixed_size = optional_number(m, "fixed_device_size_px");
+  if (!fixed_size) return platform::forward_error(fixed_size);
+  f.fixed_device_size_px = *fixed_size;
+  auto ext = extensions(m);
+  if (!ext) return platform::forward_error(ext);
+  f.extensions = std::move(*ext);
   if (auto checked = m.done(); !checked) return platform::forward_error(checked);
   return f;
 }
@@ -616,22 +554,18 @@ Read<PaintCommand> command_of(const JsonValue& v, const std::string& path) {
     if (!id_read) return platform::forward_error(id_read);
     auto& id = *id_read;
     g.occurrence_id = id;
-    auto name_read = text(m, "name");
-    if (!name_read) return platform::forward_error(name_read);
-    auto& name = *name_read;
-    g.name = name;
-    auto role_read = wire(m, "role", kPaintGroupKindNames);
-    if (!role_read) return platform::forward_error(role_read);
-    auto& role = *role_read;
-    g.role = static_cast<PaintGroupKind>(role);
-    auto pass_read = wire(m, "paint_pass", kPaintPassNames);
-    if (!pass_read) return platform::forward_error(pass_read);
-    auto& pass = *pass_read;
-    g.paint_pass = static_cast<PaintPass>(pass);
-    auto bounds_read = optional_numbers(m, "bounds_mil");
-    if (!bounds_read) return platform::forward_error(bounds_read);
-    auto& bounds = *bounds_read;
-    g.bounds_mil = bounds;
+    auto name = text(m, "name");
+    if (!name) return platform::forward_error(name);
+    g.name = *name;
+    auto role = wire(m, "role", kPaintGroupKindNames);
+    if (!role) return platform::forward_error(role);
+    g.role = static_cast<PaintGroupKind>(*role);
+    auto pass = wire(m, "paint_pass", kPaintPassNames);
+    if (!pass) return platform::forward_error(pass);
+    g.paint_pass = static_cast<PaintPass>(*pass);
+    auto bounds = optional_numbers(m, "bounds_mil");
+    if (!bounds) return platform::forward_error(bounds);
+    g.bounds_mil = *bounds;
     auto src_read = source(m);
     if (!src_read) return platform::forward_error(src_read);
     auto& src = *src_read;
@@ -650,10 +584,9 @@ Read<PaintCommand> command_of(const JsonValue& v, const std::string& path) {
   } else if (kind == "pop_transform") {
     c.kind = PopTransform{};
   } else if (kind == "push_clip") {
-    auto r_read = numbers(m, "rect_mil");
-    if (!r_read) return platform::forward_error(r_read);
-    auto& r = *r_read;
-    c.kind = PushClip{r};
+    auto r = numbers(m, "rect_mil");
+    if (!r) return platform::forward_error(r);
+    c.kind = PushClip{*r};
   } else if (kind == "pop_clip") {
     c.kind = PopClip{};
   } else if (kind == "draw_lines") {
@@ -661,10 +594,9 @@ Read<PaintCommand> command_of(const JsonValue& v, const std::string& path) {
     auto pv_read = m.next("points_mil");
     if (!pv_read) return platform::forward_error(pv_read);
     auto& pv = *pv_read;
-    auto points_read = points_of(*pv, m.at("points_mil"));
-    if (!points_read) return platform::forward_error(points_read);
-    auto& points = *points_read;
-    d.points_mil = points;
+    auto points = points_of(*pv, m.at("points_mil"));
+    if (!points) return platform::forward_error(points);
+    d.points_mil = *points;
     auto sv_read = m.next("stroke");
     if (!sv_read) return platform::forward_error(sv_read);
     auto& sv = *sv_read;
@@ -689,18 +621,15 @@ Read<PaintCommand> command_of(const JsonValue& v, const std::string& path) {
     auto& h = *h_read;
     if (kind == "draw_arc") {
       DrawArc d{center, w, h, 0, 0, {}, {}};
-      auto start_read = number(m, "start_degree");
-      if (!start_read) return platform::forward_error(start_read);
-      auto& start = *start_read;
-      d.start_degree = start;
-      auto sweep_read = number(m, "sweep_degree");
-      if (!sweep_read) return platform::forward_error(sweep_read);
-      auto& sweep = *sweep_read;
-      d.sweep_degree = sweep;
-      auto sv_read = m.next("stroke");
-      if (!sv_read) return platform::forward_error(sv_read);
-      auto& sv = *sv_read;
-      auto s_read = stroke_of(*sv, m.at("stroke"));
+      auto start = number(m, "start_degree");
+      if (!start) return platform::forward_error(start);
+      d.start_degree = *start;
+      auto sweep = number(m, "sweep_degree");
+      if (!sweep) return platform::forward_error(sweep);
+      d.sweep_degree = *sweep;
+      auto sv = m.next("stroke");
+      if (!sv) return platform::forward_error(sv);
+      auto s_read = stroke_of(**sv, m.at("stroke"));
       if (!s_read) return platform::forward_error(s_read);
       auto& s = *s_read;
       d.stroke = s;
@@ -731,10 +660,9 @@ Read<PaintCommand> command_of(const JsonValue& v, const std::string& path) {
     auto& fv = *fv_read;
     if (!fv->is_array()) return bad(m.at("figures_mil"), "not a list");
     for (std::size_t i = 0; i < fv->as_array().size(); ++i) {
-      auto figure_read = points_of(fv->as_array()[i], m.at("figures_mil") + "/" + std::to_string(i));
-      if (!figure_read) return platform::forward_error(figure_read);
-      auto& figure = *figure_read;
-      d.figures_mil.push_back(std::move(figure));
+      auto figure = points_of(fv->as_array()[i], m.at("figures_mil") + "/" + std::to_string(i));
+      if (!figure) return platform::forward_error(figure);
+      d.figures_mil.push_back(std::move(*figure));
     }
     auto pv_read = m.next("paint");
     if (!pv_read) return platform::forward_error(pv_read);
@@ -750,22 +678,18 @@ Read<PaintCommand> command_of(const JsonValue& v, const std::string& path) {
     c.kind = std::move(d);
   } else if (kind == "draw_rounded_rectangle") {
     DrawRoundedRectangle d;
-    auto rect_read = numbers(m, "rect_mil");
-    if (!rect_read) return platform::forward_error(rect_read);
-    auto& rect = *rect_read;
-    d.rect_mil = rect;
-    auto rx_read = number(m, "radius_x_mil");
-    if (!rx_read) return platform::forward_error(rx_read);
-    auto& rx = *rx_read;
-    d.radius_x_mil = rx;
-    auto ry_read = number(m, "radius_y_mil");
-    if (!ry_read) return platform::forward_error(ry_read);
-    auto& ry = *ry_read;
-    d.radius_y_mil = ry;
-    auto pv_read = m.next("paint");
-    if (!pv_read) return platform::forward_error(pv_read);
-    auto& pv = *pv_read;
-    auto p_read = paint_of(*pv, m.at("paint"), false, &d.paint);
+    auto rect = numbers(m, "rect_mil");
+    if (!rect) return platform::forward_error(rect);
+    d.rect_mil = *rect;
+    auto rx = number(m, "radius_x_mil");
+    if (!rx) return platform::forward_error(rx);
+    d.radius_x_mil = *rx;
+    auto ry = number(m, "radius_y_mil");
+    if (!ry) return platform::forward_error(ry);
+    d.radius_y_mil = *ry;
+    auto pv = m.next("paint");
+    if (!pv) return platform::forward_error(pv);
+    auto p_read = paint_of(**pv, m.at("paint"), false, &d.paint);
     if (!p_read) return platform::forward_error(p_read);
     auto& p = *p_read;
     (void)p;
@@ -776,25 +700,21 @@ Read<PaintCommand> command_of(const JsonValue& v, const std::string& path) {
     c.kind = std::move(d);
   } else if (kind == "draw_text") {
     DrawText d;
-    auto anchor_read = numbers(m, "anchor_mil");
-    if (!anchor_read) return platform::forward_error(anchor_read);
-    auto& anchor = *anchor_read;
-    d.anchor_mil = anchor;
-    auto t_read = text(m, "text");
-    if (!t_read) return platform::forward_error(t_read);
-    auto& t = *t_read;
-    d.text = t;
-    auto fv_read = m.next("font");
-    if (!fv_read) return platform::forward_error(fv_read);
-    auto& fv = *fv_read;
-    auto f_read = font_of(*fv, m.at("font"));
+    auto anchor = numbers(m, "anchor_mil");
+    if (!anchor) return platform::forward_error(anchor);
+    d.anchor_mil = *anchor;
+    auto t = text(m, "text");
+    if (!t) return platform::forward_error(t);
+    d.text = *t;
+    auto fv = m.next("font");
+    if (!fv) return platform::forward_error(fv);
+    auto f_read = font_of(**fv, m.at("font"));
     if (!f_read) return platform::forward_error(f_read);
     auto& f = *f_read;
     d.font = f;
-    auto bv_read = m.next("brush");
-    if (!bv_read) return platform::forward_error(bv_read);
-    auto& bv = *bv_read;
-    auto b_read = brush_of(*bv, m.at("brush"));
+    auto bv = m.next("brush");
+    if (!bv) return platform::forward_error(bv);
+    auto b_read = brush_of(**bv, m.at("brush"));
     if (!b_read) return platform::forward_error(b_read);
     auto& b = *b_read;
     d.brush = b;
@@ -805,34 +725,28 @@ Read<PaintCommand> command_of(const JsonValue& v, const std::string& path) {
     c.kind = std::move(d);
   } else if (kind == "draw_image") {
     DrawImage d;
-    auto dest_read = numbers(m, "destination_mil");
-    if (!dest_read) return platform::forward_error(dest_read);
-    auto& dest = *dest_read;
-    d.destination_mil = dest;
-    auto crop_read = numbers(m, "source_pixel");
-    if (!crop_read) return platform::forward_error(crop_read);
-    auto& crop = *crop_read;
-    d.source_pixel = crop;
-    auto opacity_read = number(m, "opacity");
-    if (!opacity_read) return platform::forward_error(opacity_read);
-    auto& opacity = *opacity_read;
-    d.opacity = opacity;
-    auto id_read = text(m, "resource_id");
-    if (!id_read) return platform::forward_error(id_read);
-    auto& id = *id_read;
-    d.resource_id = id;
-    auto src_read = source(m);
-    if (!src_read) return platform::forward_error(src_read);
-    auto& src = *src_read;
-    d.source = src;
+    auto dest = numbers(m, "destination_mil");
+    if (!dest) return platform::forward_error(dest);
+    d.destination_mil = *dest;
+    auto crop = numbers(m, "source_pixel");
+    if (!crop) return platform::forward_error(crop);
+    d.source_pixel = *crop;
+    auto opacity = number(m, "opacity");
+    if (!opacity) return platform::forward_error(opacity);
+    d.opacity = *opacity;
+    auto id = text(m, "resource_id");
+    if (!id) return platform::forward_error(id);
+    d.resource_id = *id;
+    auto src = source(m);
+    if (!src) return platform::forward_error(src);
+    d.source = *src;
     c.kind = std::move(d);
   } else {
     return bad(m.at("kind"), "unknown command kind");
   }
-  auto ext_read = extensions(m);
-  if (!ext_read) return platform::forward_error(ext_read);
-  auto& ext = *ext_read;
-  c.extensions = std::move(ext);
+  auto ext = extensions(m);
+  if (!ext) return platform::forward_error(ext);
+  c.extensions = std::move(*ext);
   if (auto checked = m.done(); !checked) return platform::forward_error(checked);
   return c;
 }
@@ -840,20 +754,18 @@ Read<PaintCommand> command_of(const JsonValue& v, const std::string& path) {
 Read<PaintResource> resource_of(const JsonValue& v, const std::string& path) {
   Members m(v, path);
   PaintResource r;
-  auto id_read = text(m, "id");
-  if (!id_read) return platform::forward_error(id_read);
-  auto& id = *id_read;
-  r.id = id;
+  auto id = text(m, "id");
+  if (!id) return platform::forward_error(id);
+  r.id = *id;
   if (auto checked = fixed(m, "kind", "png"); !checked) return platform::forward_error(checked);
   auto uses_read = m.next("uses");
   if (!uses_read) return platform::forward_error(uses_read);
   auto& uses = *uses_read;
   if (!uses->is_array()) return bad(m.at("uses"), "not a list");
   for (const JsonValue& use : uses->as_array()) {
-    auto u_read = name_index(use, kPaintResourceUseNames, m.at("uses"));
-    if (!u_read) return platform::forward_error(u_read);
-    auto& u = *u_read;
-    r.uses.push_back(static_cast<PaintResourceUse>(u));
+    auto u = name_index(use, kPaintResourceUseNames, m.at("uses"));
+    if (!u) return platform::forward_error(u);
+    r.uses.push_back(static_cast<PaintResourceUse>(*u));
   }
   if (auto checked = fixed(m, "media_type", "image/png"); !checked) return platform::forward_error(checked);
   for (auto [name, field] : {std::pair{"width_px", &r.width_px}, std::pair{"height_px", &r.height_px}}) {
@@ -862,25 +774,21 @@ Read<PaintResource> resource_of(const JsonValue& v, const std::string& path) {
     auto& n = *n_read;
     *field = n;
   }
-  auto sha_read = text(m, "encoded_sha256");
-  if (!sha_read) return platform::forward_error(sha_read);
-  auto& sha = *sha_read;
-  r.encoded_sha256 = sha;
+  auto sha = text(m, "encoded_sha256");
+  if (!sha) return platform::forward_error(sha);
+  r.encoded_sha256 = *sha;
   for (auto [name, field] :
        {std::pair{"encoded_bytes", &r.encoded_bytes}, std::pair{"decoded_rgba_bytes", &r.decoded_rgba_bytes}}) {
-    auto n_read = integer(m, name);
-    if (!n_read) return platform::forward_error(n_read);
-    auto& n = *n_read;
-    *field = n;
+    auto n = integer(m, name);
+    if (!n) return platform::forward_error(n);
+    *field = *n;
   }
-  auto data_read = text(m, "data_base64");
-  if (!data_read) return platform::forward_error(data_read);
-  auto& data = *data_read;
-  r.data_base64 = data;
-  auto ext_read = extensions(m);
-  if (!ext_read) return platform::forward_error(ext_read);
-  auto& ext = *ext_read;
-  r.extensions = std::move(ext);
+  auto data = text(m, "data_base64");
+  if (!data) return platform::forward_error(data);
+  r.data_base64 = *data;
+  auto ext = extensions(m);
+  if (!ext) return platform::forward_error(ext);
+  r.extensions = std::move(*ext);
   if (auto checked = m.done(); !checked) return platform::forward_error(checked);
   return r;
 }
@@ -889,55 +797,47 @@ Read<PaintIrDocument> document_of(const JsonValue& v) {
   Members m(v, "");
   PaintIrDocument d;
   if (auto checked = fixed(m, "schema", kPaintIrSchema); !checked) return platform::forward_error(checked);
-  auto kind_read = wire(m, "source_kind", kPaintSourceKindNames);
-  if (!kind_read) return platform::forward_error(kind_read);
-  auto& kind = *kind_read;
-  d.source_kind = static_cast<PaintSourceKind>(kind);
-  auto profile_read = wire(m, "profile", kPaintProfileNames);
-  if (!profile_read) return platform::forward_error(profile_read);
-  auto& profile = *profile_read;
-  d.profile = static_cast<PaintProfile>(profile);
+  auto kind = wire(m, "source_kind", kPaintSourceKindNames);
+  if (!kind) return platform::forward_error(kind);
+  d.source_kind = static_cast<PaintSourceKind>(*kind);
+  auto profile = wire(m, "profile", kPaintProfileNames);
+  if (!profile) return platform::forward_error(profile);
+  d.profile = static_cast<PaintProfile>(*profile);
   if (auto checked = fixed(m, "realization", kPaintIrRealization); !checked) return platform::forward_error(checked);
-  auto space_value_read = m.next("coordinate_space");
-  if (!space_value_read) return platform::forward_error(space_value_read);
-  auto& space_value = *space_value_read;
-  Members space(*space_value, m.at("coordinate_space"));
+  auto space_value = m.next("coordinate_space");
+  if (!space_value) return platform::forward_error(space_value);
+  Members space(**space_value, m.at("coordinate_space"));
   for (const CoordinateSpaceMember& member : kCoordinateSpace) {
     if (auto checked = fixed(space, member.name, member.value); !checked) return platform::forward_error(checked);
   }
   if (auto checked = space.done(); !checked) return platform::forward_error(checked);
-  auto viewport_read = optional_numbers(m, "viewport_mil");
-  if (!viewport_read) return platform::forward_error(viewport_read);
-  auto& viewport = *viewport_read;
-  d.viewport_mil = viewport;
-  auto bounds_read = optional_numbers(m, "geometry_bounds_mil");
-  if (!bounds_read) return platform::forward_error(bounds_read);
-  auto& bounds = *bounds_read;
-  d.geometry_bounds_mil = bounds;
+  auto viewport = optional_numbers(m, "viewport_mil");
+  if (!viewport) return platform::forward_error(viewport);
+  d.viewport_mil = *viewport;
+  auto bounds = optional_numbers(m, "geometry_bounds_mil");
+  if (!bounds) return platform::forward_error(bounds);
+  d.geometry_bounds_mil = *bounds;
   auto commands_read = m.next("commands");
   if (!commands_read) return platform::forward_error(commands_read);
   auto& commands = *commands_read;
   if (!commands->is_array()) return bad(m.at("commands"), "not a list");
   for (std::size_t i = 0; i < commands->as_array().size(); ++i) {
-    auto c_read = command_of(commands->as_array()[i], "/commands/" + std::to_string(i));
-    if (!c_read) return platform::forward_error(c_read);
-    auto& c = *c_read;
-    d.commands.push_back(std::move(c));
+    auto c = command_of(commands->as_array()[i], "/commands/" + std::to_string(i));
+    if (!c) return platform::forward_error(c);
+    d.commands.push_back(std::move(*c));
   }
   auto resources_read = m.next("resources");
   if (!resources_read) return platform::forward_error(resources_read);
   auto& resources = *resources_read;
   if (!resources->is_array()) return bad(m.at("resources"), "not a list");
   for (std::size_t i = 0; i < resources->as_array().size(); ++i) {
-    auto r_read = resource_of(resources->as_array()[i], "/resources/" + std::to_string(i));
-    if (!r_read) return platform::forward_error(r_read);
-    auto& r = *r_read;
-    d.resources.push_back(std::move(r));
+    auto r = resource_of(resources->as_array()[i], "/resources/" + std::to_string(i));
+    if (!r) return platform::forward_error(r);
+    d.resources.push_back(std::move(*r));
   }
-  auto ext_read = extensions(m);
-  if (!ext_read) return platform::forward_error(ext_read);
-  auto& ext = *ext_read;
-  d.extensions = std::move(ext);
+  auto ext = extensions(m);
+  if (!ext) return platform::forward_error(ext);
+  d.extensions = std::move(*ext);
   if (auto checked = m.done(); !checked) return platform::forward_error(checked);
   return d;
 }
