@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
 
 namespace norvex::core {
@@ -23,7 +24,7 @@ constexpr std::array<std::uint8_t, 256> kValues = make_values();
 
 std::string encode_base64(std::string_view bytes) {
   std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  core::reserve_bounded(out, (bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
     std::uint32_t v = (static_cast<std::uint8_t>(bytes[i]) << 16) | (static_cast<std::uint8_t>(bytes[i + 1]) << 8) |

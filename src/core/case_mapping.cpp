@@ -1,4 +1,5 @@
 #include "core/case_mapping.hpp"
+
 #include "core/lowercase_text.hpp"
 
 #include <unicode/locid.h>
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "core/unicode_text.hpp"
+#include "core/checked_reserve.hpp"
 
 namespace norvex::core {
 
@@ -50,7 +52,7 @@ FullCaseMapping identity_case_fold_16_0(char32_t c) {
 
 std::string full_lowercase_text_16_0(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  core::reserve_bounded(out, text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
     const FullCaseMapping lower = unicode_tables::full_lowercase_16_0(next_code_point(text, pos));
@@ -61,7 +63,7 @@ std::string full_lowercase_text_16_0(std::string_view text) {
 
 std::string case_fold_text(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  core::reserve_bounded(out, text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
     const auto byte = static_cast<unsigned char>(text[pos]);
@@ -150,7 +152,7 @@ std::string full_case_fold_system(std::string_view text) {
 
 std::string simple_case_fold_system(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  core::reserve_bounded(out, text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
     const char32_t c = next_code_point(text, pos);

@@ -10,6 +10,7 @@
 
 #include "core/bytes.hpp"
 #include "core/case_mapping.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/compound_file_format.hpp"
 #include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
@@ -286,7 +287,7 @@ CfbResult<void> CompoundFileParser::walk_tree() {
       entry.path = entry.name;
     } else {
       const std::string& parent_path = entries[frame.parent].path;
-      entry.path.reserve(parent_path.size() + 1 + entry.name.size());
+      core::reserve_bounded(entry.path, parent_path.size() + 1 + entry.name.size());
       entry.path = parent_path;
       entry.path += '/';
       entry.path += entry.name;

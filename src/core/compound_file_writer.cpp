@@ -10,6 +10,7 @@
 
 #include "core/bytes.hpp"
 #include "core/case_mapping.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/compound_file_format.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
@@ -121,7 +122,7 @@ SiblingTree build_sibling_tree(std::size_t count) {
 CfbResult<std::string> CompoundFileTree::serialize() const {
   // Entries: the root, the storages, then the streams, which is also the directory order.
   std::vector<Entry> entries;
-  entries.reserve(1 + storages.size() + streams.size());
+  core::reserve_bounded(entries, 1 + storages.size() + streams.size());
   entries.push_back(Entry{"Root Entry", "", nullptr, kObjectRoot});
   std::unordered_map<std::string_view, std::uint32_t> storage_index;
   for (const std::string& path : storages) {
@@ -147,7 +148,7 @@ CfbResult<std::string> CompoundFileTree::serialize() const {
     if (parent_of[i] != kOrphan) ++child_count[parent_of[i]];
   }
   std::vector<std::vector<std::uint32_t>> children(entries.size());
-  for (std::uint32_t i = 0; i < entries.size(); ++i) children[i].reserve(child_count[i]);
+  for (std::uint32_t i = 0; i < entries.size(); ++i) core::reserve_bounded(children[i], child_count[i]);
   for (std::uint32_t i = 1; i < entries.size(); ++i) {
     if (parent_of[i] != kOrphan) children[parent_of[i]].push_back(i);
   }

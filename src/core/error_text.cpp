@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "core/checked_reserve.hpp"
+
 namespace norvex::core {
 
 namespace {
@@ -37,7 +39,7 @@ std::string quote_in_form(std::string_view utf8, QuotedForm form, ControlEscape 
       !structured && utf8.find('\'') != std::string_view::npos && utf8.find('"') == std::string_view::npos;
   const char quote = structured || display_double ? '"' : '\'';
   std::string out;
-  out.reserve(utf8.size() + 2);
+  core::reserve_bounded(out, utf8.size() + 2);
   out.push_back(quote);
   const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
   const int32_t length = static_cast<int32_t>(utf8.size());

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "core/bytes.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/error_text.hpp"
 #include "core/inflate.hpp"
 #include "core/overloaded.hpp"
@@ -84,7 +85,7 @@ std::optional<std::vector<IntLibComponent>> parse_cross_reference(std::string_vi
   if (!count) return std::nullopt;
   std::vector<IntLibComponent> components;
   // A component takes at least 24 bytes, which bounds what a stored count can reserve.
-  components.reserve(std::min<std::size_t>(*count, cursor.remaining() / 24));
+  core::reserve_bounded(components, std::min<std::size_t>(*count, cursor.remaining() / 24));
   for (std::uint32_t i = 0; i < *count; ++i) {
     IntLibComponent c;
     auto first = cursor.text();

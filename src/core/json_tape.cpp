@@ -4,6 +4,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "core/checked_reserve.hpp"
+
 namespace norvex::core {
 
 using TapeEntry = json_tape_detail::Entry;
@@ -39,13 +41,13 @@ JsonValue JsonTapeValue::to_json_value() const {
     case JsonTapeKind::String: return JsonValue::string(std::string(as_string()));
     case JsonTapeKind::Array: {
       JsonValue::Array items;
-      items.reserve(size());
+      core::reserve_bounded(items, size());
       for (JsonTapeValue element : elements()) items.push_back(element.to_json_value());
       return JsonValue::array(std::move(items));
     }
     case JsonTapeKind::Object: {
       JsonValue::Object members;
-      members.reserve(size());
+      core::reserve_bounded(members, size());
       // A repeated name replaces the value where the name first stood, found by an index.
       std::unordered_map<std::string_view, std::size_t> place;
       for (const auto& [name, value] : this->members()) {

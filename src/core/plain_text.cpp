@@ -1,10 +1,12 @@
 #include "core/plain_text.hpp"
 
+#include "core/checked_reserve.hpp"
+
 namespace norvex::core {
 
 std::string normalize_line_breaks(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  core::reserve_bounded(out, text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r') {
       out.push_back('\n');

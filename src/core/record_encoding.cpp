@@ -8,6 +8,7 @@
 #include "core/byte_words.hpp"
 #include "core/bytes.hpp"
 #include "core/case_mapping.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
@@ -88,7 +89,7 @@ std::string upper_field_key(std::string_view span) {
 FieldList decode_record_fields(std::span<const std::string_view> spans) {
   const auto twin_keys = twin_keys_of(spans);
   FieldList out;
-  out.reserve(spans.size());
+  core::reserve_bounded(out, spans.size());
   std::size_t placeholders = 0;
   for (std::string_view span : spans) {
     const bool has_twin = !twin_keys.empty() && twin_keys.contains(upper_field_key(span));
@@ -152,7 +153,7 @@ void encode_field(std::string_view key, std::string_view value, TwinKeys& twins_
   }
   if (key.starts_with(kUtf8Prefix)) {
     std::string twin_value;
-    twin_value.reserve(value.size());
+    core::reserve_bounded(twin_value, value.size());
     for (char ch : value) {
       if (ch == '|') {
         twin_value += "\xC2\xA6";
@@ -237,7 +238,7 @@ bool writes_as_is(std::string_view key, std::string_view value) {
 std::vector<RecordEntry> encode_record_fields(FieldTexts fields) {
   TwinKeys twins_present(fields);
   std::vector<RecordEntry> out;
-  out.reserve(fields.size());
+  core::reserve_bounded(out, fields.size());
   int skip_placeholders = 0;
   for (const auto& [key, value] : fields) encode_field(key, value, twins_present, skip_placeholders, out);
   return out;
@@ -317,7 +318,7 @@ std::uint64_t text_record_payload_length(std::span<const RecordEntry> entries) {
 
 std::string write_text_record(std::span<const RecordEntry> entries) {
   std::string out;
-  out.reserve(4 + text_record_payload_length(entries));
+  core::reserve_bounded(out, 4 + text_record_payload_length(entries));
   append_text_record(out, entries);
   return out;
 }
@@ -336,7 +337,7 @@ std::string encode_record(const StreamRecord& record) {
   }
   const auto& binary = std::get<StreamRecord::Binary>(record.content);
   std::string out;
-  out.reserve(4 + binary.bytes.size());
+  core::reserve_bounded(out, 4 + binary.bytes.size());
   append_le<std::uint32_t>(out, binary.header);
   out += binary.bytes;
   return out;

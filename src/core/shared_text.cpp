@@ -5,6 +5,7 @@
 #include <ostream>
 #include <type_traits>
 
+#include "core/checked_reserve.hpp"
 #include "core/seeded_hash.hpp"
 
 namespace norvex::core {
@@ -131,8 +132,8 @@ std::optional<std::size_t> SharedTextTable::position(const SharedText& text) con
 }
 
 void SharedTextTable::reserve(std::size_t texts) {
-  entries_.reserve(texts);
-  slots_.reserve(texts);
+  core::reserve_bounded(entries_, texts);
+  core::reserve_bounded(slots_, texts);
 }
 
 void SharedTextTable::note_entry(std::size_t position) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/bytes.hpp"
+#include "core/checked_reserve.hpp"
 
 namespace norvex::testing {
 
@@ -21,7 +22,7 @@ inline std::string u32(std::uint32_t value) {
 // A 4-byte little-endian length, then the payload.
 inline std::string framed(std::string_view payload) {
   std::string out;
-  out.reserve(4 + payload.size());
+  core::reserve_bounded(out, 4 + payload.size());
   core::append_le(out, static_cast<std::uint32_t>(payload.size()));
   out.append(payload);
   return out;
@@ -30,7 +31,7 @@ inline std::string framed(std::string_view payload) {
 // One text record: the payload closed by a NUL, framed by the length of both.
 inline std::string framed_text_record(std::string_view payload) {
   std::string out;
-  out.reserve(5 + payload.size());
+  core::reserve_bounded(out, 5 + payload.size());
   core::append_le(out, static_cast<std::uint32_t>(payload.size() + 1));
   out.append(payload);
   out.push_back('\0');

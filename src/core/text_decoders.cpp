@@ -9,6 +9,7 @@
 #endif
 
 #include "core/bytes.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
 
@@ -99,7 +100,7 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes, std::size_t fro
 
 std::string decode_utf16_bytes(std::string_view bytes, ByteOrder order) {
   std::u16string units;
-  units.reserve(bytes.size() / 2);
+  core::reserve_bounded(units, bytes.size() / 2);
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) units += static_cast<char16_t>(load_unit(bytes.data() + i, 2, order));
   std::string out = utf16_to_utf8(units);
   if (bytes.size() % 2 != 0) out += kReplacement;
@@ -108,7 +109,7 @@ std::string decode_utf16_bytes(std::string_view bytes, ByteOrder order) {
 
 std::string decode_utf32_bytes(std::string_view bytes, ByteOrder order) {
   std::string out;
-  out.reserve(bytes.size());
+  core::reserve_bounded(out, bytes.size());
   std::size_t i = 0;
   for (; i + 4 <= bytes.size(); i += 4) {
     const std::uint32_t unit = load_unit(bytes.data() + i, 4, order);

@@ -1,5 +1,6 @@
 #include "core/unicode_text.hpp"
 
+#include "core/checked_reserve.hpp"
 #include "core/text_decoders.hpp"
 
 #include <unicode/uchar.h>
@@ -52,7 +53,7 @@ std::string utf8_lossy(std::string_view bytes) {
   std::optional<Utf8Error> error = find_utf8_error(bytes);
   if (!error) return std::string(bytes);
   std::string out;
-  out.reserve(bytes.size() + 2);
+  core::reserve_bounded(out, bytes.size() + 2);
   std::size_t pos = 0;
   for (; error; error = find_utf8_error(bytes, pos)) {
     out.append(bytes.substr(pos, error->valid_up_to - pos));

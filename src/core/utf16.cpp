@@ -1,14 +1,16 @@
 #include "core/utf16.hpp"
+
 #include "core/utf16_surrogates.hpp"
 
 #include "core/bytes.hpp"
 #include "core/unicode_text.hpp"
+#include "core/checked_reserve.hpp"
 
 namespace norvex::core {
 
 std::u16string utf8_to_utf16(std::string_view utf8) {
   std::u16string out;
-  out.reserve(utf8.size());
+  core::reserve_bounded(out, utf8.size());
   for (std::size_t pos = 0; pos < utf8.size();) {
     const char32_t c = next_code_point(utf8, pos);
     if (c >= 0x10000) {
@@ -23,7 +25,7 @@ std::u16string utf8_to_utf16(std::string_view utf8) {
 
 std::string utf16_to_utf8(std::u16string_view utf16) {
   std::string out;
-  out.reserve(utf16.size());
+  core::reserve_bounded(out, utf16.size());
   for (std::size_t i = 0; i < utf16.size(); ++i) {
     const char16_t u = utf16[i];
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
@@ -53,7 +55,7 @@ bool has_lone_surrogate(std::u16string_view utf16) {
 std::string utf8_to_utf16le_bytes(std::string_view utf8) {
   const std::u16string units = utf8_to_utf16(utf8);
   std::string out;
-  out.reserve(units.size() * 2);
+  core::reserve_bounded(out, units.size() * 2);
   for (char16_t u : units) append_le<std::uint16_t>(out, u);
   return out;
 }

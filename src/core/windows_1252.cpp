@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::core {
@@ -150,7 +151,7 @@ std::string decode_windows_1252(std::string_view bytes) {
   const auto high = std::find_if(bytes.begin(), bytes.end(), [](char ch) { return static_cast<std::uint8_t>(ch) >= 0x80; });
   if (high == bytes.end()) return std::string(bytes);
   std::string out;
-  out.reserve(bytes.size() + bytes.size() / 2);
+  core::reserve_bounded(out, bytes.size() + bytes.size() / 2);
   out.append(bytes.begin(), high);
   for (char ch : bytes.substr(static_cast<std::size_t>(high - bytes.begin()))) {
     const auto b = static_cast<std::uint8_t>(ch);
@@ -187,7 +188,7 @@ void push_windows_1252_char(char32_t c, std::string& out) {
 
 std::string encode_windows_1252(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  core::reserve_bounded(out, text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
     const auto b = static_cast<unsigned char>(text[pos]);
@@ -203,7 +204,7 @@ std::string encode_windows_1252(std::string_view text) {
 
 std::string encode_windows_1252_lossy(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  core::reserve_bounded(out, text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
     const char32_t c = next_code_point(text, pos);
@@ -223,7 +224,7 @@ std::string escape_pipe_characters(std::string_view text) {
     return std::string(text);
   }
   std::string out;
-  out.reserve(text.size() + 8);
+  core::reserve_bounded(out, text.size() + 8);
   std::size_t pos = 0;
   while (pos < text.size()) {
     if (text[pos] == '|') {
@@ -247,7 +248,7 @@ bool has_pipe_escapes(std::string_view text) {
 std::string unescape_pipe_characters(std::string text) {
   if (!has_pipe_escapes(text)) return text;
   std::string out;
-  out.reserve(text.size());
+  core::reserve_bounded(out, text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
     if (text.compare(pos, 2, "\xC2\xA6") == 0) {
@@ -269,7 +270,7 @@ std::string unescape_pipe_characters(std::string text) {
 
 std::string encode_escaped_windows_1252(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  core::reserve_bounded(out, text.size());
   std::string one;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -306,7 +307,7 @@ std::string unescape_pipe_bytes(std::string_view bytes, bool designator_rule) {
       designator_rule && (bytes.find("@DESIGNATOR") != std::string_view::npos ||
                           bytes.find("@\"DESIGNATOR") != std::string_view::npos);
   std::string out;
-  out.reserve(bytes.size());
+  core::reserve_bounded(out, bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char b = bytes[i];
     if (b == '\xA6') {

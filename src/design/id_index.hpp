@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/seeded_hash.hpp"
 
 namespace norvex::design {
@@ -128,7 +129,7 @@ class ShortFirstIdIndex {
   // `hash` is the id's FirstIdIndex::hash_of when the list is indexed, and is not read otherwise.
   void start(std::size_t count) {
     count_ = count;
-    if (!compared(count)) index_.reserve(count);
+    if (!compared(count)) core::reserve_bounded(index_, count);
   }
   void add(std::string_view id, std::size_t position, std::uint64_t hash) {
     if (!compared(count_)) {

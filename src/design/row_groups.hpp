@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/position_slots.hpp"
 
 namespace norvex::design {
@@ -25,7 +26,7 @@ class RowGroups {
     constexpr std::uint32_t kNoGroup = UINT32_MAX;
     if (rows == 0) return;
     // Room for every row's key, so that the table never grows while a key is entered.
-    slots_.reserve(rows);
+    core::reserve_bounded(slots_, rows);
     std::vector<std::uint32_t> group_of(rows, kNoGroup);
     for (std::size_t row = 0; row < rows; ++row) {
       const std::optional<Key> key = key_at(row);

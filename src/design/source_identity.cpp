@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/case_mapping.hpp"
+#include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
@@ -81,7 +82,7 @@ std::string normalize_source_identity_path(std::string_view path) {
   // The result is never longer than the path, and is built in place: a ".." takes back the
   // segment before it, so no list of segments is kept.
   std::string out;
-  out.reserve(path.size());
+  core::reserve_bounded(out, path.size());
   std::string_view rest = path;
   if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
     out.append("//");

@@ -1,10 +1,12 @@
 #include "refactor/field_map_plan.hpp"
 
+#include "core/checked_reserve.hpp"
+
 namespace norvex::refactor {
 
 ProjectEditRequest to_project_edit_request(const FieldMapProjectPlan& plan) {
   ProjectEditRequest request{plan.project_path, plan.net_name_decisions, {}};
-  request.batches.reserve(plan.document_edits.size());
+  core::reserve_bounded(request.batches, plan.document_edits.size());
   for (const DocumentFieldEdits& document : plan.document_edits) {
     request.batches.push_back(DocumentEditBatch{document.document_path, document.edits});
   }

@@ -1,5 +1,6 @@
 #include "review_documents/compact_texts.hpp"
 
+#include "core/checked_reserve.hpp"
 #include "core/json_writer.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/json_output/json_members.hpp"
@@ -20,7 +21,7 @@ constexpr std::size_t kFieldKeyRoom = 128;
 template <class Write>
 std::string compact_text(std::size_t room, Write&& write) {
   std::string text;
-  text.reserve(room);
+  core::reserve_bounded(text, room);
   Sink sink(text);
   write(sink);
   return text;

@@ -1,12 +1,13 @@
 #include "system_nets/text_table.hpp"
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::system_nets {
 
 std::string sanitize_console_text(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  core::reserve_bounded(out, text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t start = pos;
@@ -40,7 +41,7 @@ std::expected<void, platform::IoError> write_text_table(const TextSink& sink,
                                                         const std::array<std::string_view, 3>& headers,
                                                         const std::vector<TableRow>& rows) {
   std::vector<TableRow> cleaned;
-  cleaned.reserve(rows.size());
+  core::reserve_bounded(cleaned, rows.size());
   std::array<std::size_t, 3> widths{};
   for (std::size_t column = 0; column < 3; ++column) widths[column] = core::scalar_count(headers[column]);
   for (const TableRow& row : rows) {

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "core/checked_reserve.hpp"
+
 namespace norvex::core::json_read {
 
 namespace {
@@ -148,7 +150,7 @@ bool read_object_map(JsonTextReader& in, SortedNameMap<JsonValue>& out, ReadCont
 bool read_object_map(JsonTapeValue in, SortedNameMap<JsonValue>& out, ReadContext& ctx) {
   if (!in.is_object()) return ctx.fail([&] { return invalid_type(describe_value(in), "a map"); });
   std::vector<SortedNameMap<JsonValue>::Entry> entries;
-  entries.reserve(in.size());
+  core::reserve_bounded(entries, in.size());
   for (const auto& [name, value] : in.members()) entries.emplace_back(std::string(name), value.to_json_value());
   out = SortedNameMap<JsonValue>::from_entries(std::move(entries));
   return true;

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/json.hpp"
 #include "core/json_read/read_error.hpp"
 #include "core/json_tape.hpp"
@@ -92,7 +93,7 @@ bool read_list(JsonTextReader& in, std::vector<T>& out, ReadContext& ctx, ReadEl
 template <class T, class ReadElement>
 bool read_list(JsonTapeValue in, std::vector<T>& out, ReadContext& ctx, ReadElement&& read_element) {
   if (!in.is_array()) return ctx.fail([&] { return invalid_type(describe_value(in), "a sequence"); });
-  out.reserve(reservation_cap<T>(in.size()));
+  core::reserve_bounded(out, reservation_cap<T>(in.size()));
   for (JsonTapeValue element : in.elements()) {
     out.emplace_back();
     if (!read_element(element, out.back(), ctx)) return false;
@@ -103,7 +104,7 @@ bool read_list(JsonTapeValue in, std::vector<T>& out, ReadContext& ctx, ReadElem
 template <class T, class ReadElement>
 bool read_list(JsonValue& in, std::vector<T>& out, ReadContext& ctx, ReadElement&& read_element) {
   if (!in.is_array()) return ctx.fail([&] { return invalid_type(describe_value(in), "a sequence"); });
-  out.reserve(reservation_cap<T>(in.as_array().size()));
+  core::reserve_bounded(out, reservation_cap<T>(in.as_array().size()));
   for (JsonValue& element : in.as_array()) {
     out.emplace_back();
     if (!read_element(element, out.back(), ctx)) return false;

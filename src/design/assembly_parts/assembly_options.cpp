@@ -31,7 +31,7 @@ DesignResult<std::vector<rows::DifferentialPairSuffix>> collect_differential_pai
     FieldCopier copy(kSuffixPhase);
     copy(pair.positive, lines[i + 1].substr(kPositive.size()), "differential_pair_suffixes");
     copy(pair.negative, lines[i + 2].substr(kNegative.size()), "differential_pair_suffixes");
-    if (!copy.result()) return std::unexpected(copy.result().error());
+    if (!copy.result()) return platform::forward_error(copy.result());
     if (auto pushed = reserve_more(suffixes, 1, kSuffixPhase, "differential_pair_suffixes"); !pushed) {
       return platform::forward_error(pushed);
     }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/checked_reserve.hpp"
 #include "design/assembly_parts/component_expressions.hpp"
 #include "design/budget.hpp"
 #include "design/components_parts/components_phase.hpp"
@@ -252,7 +253,7 @@ bool is_directive_parameter_name(std::string_view name) {
 
 std::string join_with_backslash(std::string_view first, std::string_view second) {
   std::string joined;
-  joined.reserve(first.size() + (second.empty() ? 0 : second.size() + 1));
+  core::reserve_bounded(joined, first.size() + (second.empty() ? 0 : second.size() + 1));
   joined.append(first);
   if (!second.empty()) {
     joined.push_back('\\');

@@ -178,7 +178,7 @@ DesignResult<DesignatorAssignment> new_designator_assignment(std::string_view de
   FieldCopier copy(kExpressionPhase);
   copy(assignment.designator, designator, "designator_assignment");
   copy(assignment.source, source, "designator_assignment_source");
-  if (!copy.result()) return std::unexpected(copy.result().error());
+  if (!copy.result()) return platform::forward_error(copy.result());
   return assignment;
 }
 

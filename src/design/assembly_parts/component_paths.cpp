@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/checked_reserve.hpp"
 #include "design/assembly_parts/component_collapse.hpp"
 #include "design/budget.hpp"
 #include "design/last_copy_memo.hpp"
@@ -29,7 +30,7 @@ template <class Rows, class Text>
 FirstByText first_by(const Rows& rows, Text&& text) {
   FirstByText index;
   // Runs inside the caller's checked step, which reports a refusal of any of the index's growth.
-  index.reserve(rows.size());
+  core::reserve_bounded(index, rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) index.try_emplace(text(rows[i]), i);
   return index;
 }
@@ -115,8 +116,8 @@ std::string component_id(std::string_view physical_document, std::string_view un
   std::size_t digits = 1;
   for (std::uint64_t rest = index; rest >= 10; rest /= 10) ++digits;
   std::string id;
-  id.reserve(physical_document.size() + kMark.size() +
-             (unique_id.empty() ? kIndexed.size() + digits : unique_id.size()));
+  core::reserve_bounded(id, physical_document.size() + kMark.size() +
+                               (unique_id.empty() ? kIndexed.size() + digits : unique_id.size()));
   id.append(physical_document);
   id.append(kMark);
   if (unique_id.empty()) {

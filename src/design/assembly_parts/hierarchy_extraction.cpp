@@ -118,7 +118,7 @@ DesignResult<std::vector<logical_hierarchy::SheetSymbolExtract>> gather_sheet_sy
       copy(extract.child_filename, fields.sheet_file_name->record->get_if<SchRecordVariant::FileName>()->text.value.view(),
            "sheet_symbol_child_filename");
     }
-    if (!copy.result()) return std::unexpected(copy.result().error());
+    if (!copy.result()) return platform::forward_error(copy.result());
     extract.source_position = {fields.entry_count, symbol->location.x.whole, symbol->location.y.whole};
     extract.index_in_sheet = symbol->common.index_in_sheet().value_or(0);
     auto masked = symbol_masked(fields, *symbol, *masks);
@@ -205,7 +205,7 @@ DesignResult<std::vector<LogicalDocumentSource>> gather_logical_document_sources
     FieldCopier copy(kExtractPhase);
     copy(source.source_path, loaded.source_identity, "logical_source_path");
     copy(source.file_name, file_name_of(loaded.source_identity), "logical_file_name");
-    if (!copy.result()) return std::unexpected(copy.result().error());
+    if (!copy.result()) return platform::forward_error(copy.result());
     source.has_sheet_number_parameter = sheet_number.has_value();
     source.sheet_number = numbering_text(sheet_number);
     const auto own_number =

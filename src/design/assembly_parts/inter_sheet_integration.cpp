@@ -12,6 +12,7 @@
 #include "design/inter_sheet_aggregate/inter_sheet_aggregate.hpp"
 #include "design/inter_sheet_scalar/inter_sheet_scalar.hpp"
 #include "design/last_copy_memo.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
@@ -39,7 +40,9 @@ DesignResult<FirstIdIndex> check_inputs(const InterSheetIntegrationInput& input,
   for (const auto& document : documents) document_ids.insert(document.id);
   // Hashed rather than ordered: a net's id is only asked whether it was met before.
   FirstIdIndex net_ids;
-  net_ids.reserve(nets.size());
+  if (!platform::try_allocating([&] { net_ids.reserve(nets.size()); })) {
+    return std::unexpected(allocation_failed(kIntegrationPhase, "aggregate_net_id_index", nets.size()));
+  }
   // The nets of a document stand together: its id is looked up once for each run.
   LastCopyMemo<bool> known;
   const auto is_known = [&](std::string_view document) { return document_ids.contains(document); };

@@ -93,7 +93,7 @@ DesignResult<std::vector<PublicPhysicalDocumentRow>> build_public_physical_docum
     copy.optional(row.sheet_number, document.sheet_number, "public_sheet_number");
     copy.optional(row.document_number, document.document_number, "public_document_number");
     copy.text(row.physical_room_name, document.room_name, "public_physical_room_name");
-    if (!copy.result()) return std::unexpected(copy.result().error());
+    if (!copy.result()) return platform::forward_error(copy.result());
     rows.push_back(std::move(row));
   }
   return rows;
@@ -134,7 +134,7 @@ DesignResult<std::vector<PublicPhysicalSheetSymbolRow>> build_public_physical_sh
               "public_physical_symbol_child_instance_uid");
     row.child_channel_index = symbol.child_channel_index;
     row.entry_count = symbol.entry_count;
-    if (!copy.result()) return std::unexpected(copy.result().error());
+    if (!copy.result()) return platform::forward_error(copy.result());
     rows.push_back(std::move(row));
   }
   return rows;

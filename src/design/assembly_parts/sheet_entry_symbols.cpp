@@ -51,7 +51,7 @@ DesignResult<std::vector<flattened::SheetInterfaceEntry>> build_sheet_entry_symb
       copy(row.symbol_logical_id, symbol.logical_sheet_symbol_id, "sheet_entry_symbol_rows");
       copy(row.name, item.name, "sheet_entry_symbol_rows");
       copy(row.harness_type, item.harness_type, "sheet_entry_symbol_rows");
-      if (!copy.result()) return std::unexpected(copy.result().error());
+      if (!copy.result()) return platform::forward_error(copy.result());
       row.repeat_flag = symbol.is_repeat ? 1 : 0;
       if (auto pushed = push_item(rows, std::move(row), kSheetEntryPhase, "sheet_entry_symbol_rows"); !pushed) {
         return platform::forward_error(pushed);

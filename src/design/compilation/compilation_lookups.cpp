@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "core/checked_reserve.hpp"
 #include "core/overloaded.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/validation/source_key_checks.hpp"
@@ -22,7 +23,7 @@ FirstIdIndex ids_of(const Rows& rows) {
 }  // namespace
 
 void CompilationIndex::index_rows(const auto& indexes_of) {
-  rows_.reserve(compilation_.definitions.size());
+  core::reserve_bounded(rows_, compilation_.definitions.size());
   for (std::size_t position = 0; position < compilation_.definitions.size(); ++position) {
     const jo::CompilationDefinition& d = compilation_.definitions[position];
     const auto& [instances, terminals, nets] = indexes_of(position);
@@ -33,7 +34,7 @@ void CompilationIndex::index_rows(const auto& indexes_of) {
 }
 
 void CompilationIndex::index_own_rows() {
-  own_.reserve(compilation_.definitions.size());
+  core::reserve_bounded(own_, compilation_.definitions.size());
   for (const jo::CompilationDefinition& d : compilation_.definitions) {
     own_.push_back(OwnIndexes{ids_of(d.instances), ids_of(d.terminals), ids_of(d.nets)});
   }

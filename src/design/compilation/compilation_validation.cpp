@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/stage_probe.hpp"
 #include "design/compilation/compilation_c0_writer.hpp"
 #include "design/compilation/compilation_invariants.hpp"
@@ -68,7 +69,7 @@ compile_errors::GraphContractResult<std::vector<jo::QueryIssue>> view_issues(con
   std::vector<jo::QueryIssue> issues;
   if (compilation.issues.empty()) return issues;
   const CompilationIndex index(compilation);
-  issues.reserve(compilation.issues.size());
+  core::reserve_bounded(issues, compilation.issues.size());
   for (const jo::CompilationIssue& issue : compilation.issues) {
     auto query = query_issue_from_compilation_issue(index, issue);
     if (!query) return platform::forward_error(query);
@@ -94,7 +95,7 @@ compile_errors::GraphContractResult<DerivedView> derive_view(const CompilationC0
       admitted->view.root_definition_ref == compilation.root_definition_ref &&
       admitted->view.definitions.size() == compilation.definitions.size()) {
     std::vector<jo::CompiledDefinition*> held;
-    held.reserve(admitted->view.definitions.size());
+    core::reserve_bounded(held, admitted->view.definitions.size());
     for (std::size_t i = 0; i < admitted->view.definitions.size(); ++i) {
       held.push_back(i == 0 && earlier.first ? earlier.first : &admitted->view.definitions[i]);
     }

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/overloaded.hpp"
 #include "design/compilation/compilation_invariants.hpp"
 #include "design/compilation/realized_source_index.hpp"
@@ -68,7 +69,7 @@ bool distinct_nonempty(const std::vector<core::SharedText>& texts) {
   constexpr std::size_t kCompareLimit = 16;
   if (texts.size() > kCompareLimit) {
     SeenRowTexts seen;
-    seen.reserve(texts.size());
+    core::reserve_bounded(seen, texts.size());
     return std::ranges::all_of(texts, [&](const core::SharedText& text) { return !text.empty() && seen.insert(text); });
   }
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -134,7 +135,7 @@ class RealizedSchematicCheck {
                          [&](const auto& body, std::size_t) { return check_body(body); })) {
       return relationship_failure("duplicate drawn body");
     }
-    contacts_.reserve(schematic_.contacts.size());
+    core::reserve_bounded(contacts_, schematic_.contacts.size());
     if (!index_and_check(schematic_.contacts, contact_ids_, later,
                          [&](const auto& contact, std::size_t) { return check_contact(contact); })) {
       return relationship_failure("duplicate drawn contact");
@@ -155,7 +156,7 @@ class RealizedSchematicCheck {
   // each row is checked too, `check(row, position)`, and the first failure is kept in `later`.
   template <class Rows, class Check>
   static bool index_and_check(const Rows& rows, FirstIdIndex& ids, GraphContractResult<void>& later, Check&& check) {
-    ids.reserve(rows.size());
+    core::reserve_bounded(ids, rows.size());
     for (std::size_t at = 0; at < rows.size(); ++at) {
       const std::string_view id = rows[at].id;
       if (id.empty()) return false;

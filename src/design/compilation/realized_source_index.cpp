@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/last_copy_memo.hpp"
@@ -26,7 +27,7 @@ std::string source_key_text(const jo::SchematicSourceKey& key) {
 
 std::string claim_text(std::string_view key_text, std::string_view physical_document_key) {
   std::string text;
-  text.reserve(key_text.size() + physical_document_key.size());
+  core::reserve_bounded(text, key_text.size() + physical_document_key.size());
   text.append(key_text).append(physical_document_key);
   return text;
 }
@@ -237,7 +238,7 @@ RealizedSourceIndex::RealizedSourceIndex(const jo::CompilationDefinition& defini
           numbers_hash, std::equal_to<>{});
       std::size_t context_count = 0;
       for (const auto& field : design->fields) context_count += field.contexts.size();
-      context_refs_.reserve(context_count);
+      core::reserve_bounded(context_refs_, context_count);
       for (std::size_t f = 0; f < design->fields.size(); ++f) {
         for (std::size_t c = 0; c < design->fields[f].contexts.size(); ++c) {
           context_refs_.emplace_back(static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(c));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/checked_reserve.hpp"
+
 namespace norvex::design::compiled_design {
 
 namespace {
@@ -20,10 +22,10 @@ bool has_item(const CompiledNetRow& net, std::string_view kind, std::string_view
 template <class Rows, class KeyOf>
 void index_by_key(const Rows& rows, KeyOf&& key_of, std::vector<std::pair<std::string_view, std::size_t>>& keys,
                   std::vector<std::size_t>& positions) {
-  keys.reserve(rows.size());
+  core::reserve_bounded(keys, rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) keys.emplace_back(key_of(rows[i]), i);
   std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  positions.reserve(keys.size());
+  core::reserve_bounded(positions, keys.size());
   for (const auto& key : keys) positions.push_back(key.second);
 }
 

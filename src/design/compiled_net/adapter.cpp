@@ -87,7 +87,7 @@ DesignResult<std::vector<CompiledTerminal>> compile_terminals(const LogicalLocal
     share_text(copy, table, terminal.terminal_component_uid, local.terminal_component_uid,
                "compiled_terminal_component_uid");
     share_text(copy, table, terminal.terminal_pin_uid, local.terminal_pin_uid, "compiled_terminal_pin_uid");
-    if (!copy.result()) return std::unexpected(copy.result().error());
+    if (!copy.result()) return platform::forward_error(copy.result());
     copy_terminal_values(terminal, local);
   }
   return terminals;
@@ -466,7 +466,7 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
     rare.harness_name_candidates.push_back(std::move(copied));
   }
   copy.texts(out.aliases, net.net_aliases, "compiled_aliases");
-  if (!copy.result()) return std::unexpected(copy.result().error());
+  if (!copy.result()) return platform::forward_error(copy.result());
 
   out.scope = kLogicalLocalScope;
   rare.bus_range = {net.bus_member_count, net.bus_low_bound};

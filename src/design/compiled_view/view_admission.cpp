@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/json_writer.hpp"
 #include "core/stage_probe.hpp"
 #include "core/text_decoders.hpp"
@@ -25,11 +26,11 @@ using compile_errors::GraphContractError;
 compiled_graph::StructuralGraphC0 structural_graph_of(const CompiledViewC0& view) {
   compiled_graph::StructuralGraphC0 graph;
   graph.root_definition_ref = view.root_definition_ref;
-  graph.definitions.reserve(view.definitions.size());
+  core::reserve_bounded(graph.definitions, view.definitions.size());
   for (const auto& d : view.definitions) {
     graph.definitions.push_back(compiled_graph::StructuralDefinition{d.id, d.instances, d.terminals, d.nets});
   }
-  graph.gaps.reserve(view.issues.size());
+  core::reserve_bounded(graph.gaps, view.issues.size());
   for (const auto& issue : view.issues) graph.gaps.push_back(issue.reason);
   return graph;
 }

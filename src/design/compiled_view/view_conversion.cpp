@@ -1,5 +1,4 @@
 #include "design/compiled_view/view_conversion.hpp"
-#include "platform/forward_error.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,6 +6,9 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+
+#include "core/checked_reserve.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_view {
 
@@ -29,7 +31,7 @@ class Build {
    public:
     Rows(std::vector<T>& rows, std::size_t expected) : rows_(rows) {
       rows_.clear();
-      if (expected != 0) rows_.reserve(expected);
+      if (expected != 0) core::reserve_bounded(rows_, expected);
     }
     T* next() { return &rows_.emplace_back(); }
     void end() {}
@@ -78,8 +80,8 @@ bool same_pages(const std::vector<PageOccurrence>& a, const std::vector<PageOccu
   if (a.size() != b.size()) return false;
   if (a == b) return true;
   std::vector<const PageOccurrence*> x, y;
-  x.reserve(a.size());
-  y.reserve(b.size());
+  core::reserve_bounded(x, a.size());
+  core::reserve_bounded(y, b.size());
   for (const auto& page : a) x.push_back(&page);
   for (const auto& page : b) y.push_back(&page);
   std::sort(x.begin(), x.end(), page_before);
@@ -389,7 +391,7 @@ compile_errors::GraphContractResult<CompiledDefinition> view_definition_from_com
 compile_errors::GraphContractResult<std::vector<CompiledDefinition>> view_definitions_from_compilation(
     const std::vector<CompilationDefinition>& definitions) {
   std::vector<CompiledDefinition> views;
-  views.reserve(definitions.size());
+  core::reserve_bounded(views, definitions.size());
   for (const CompilationDefinition& definition : definitions) {
     auto view = view_definition_from_compilation(definition);
     if (!view) return platform::forward_error(view);

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/position_slots.hpp"
 #include "design/sheet_inputs/rows/local_net_rows.hpp"
 #include "design/compiled_net/compiled_net.hpp"
@@ -55,8 +56,8 @@ class FlatLookup {
   Value& value_at(std::size_t position) { return entries_[position].second; }
   std::size_t max_size() const { return entries_.max_size(); }
   void reserve(std::size_t keys) {
-    entries_.reserve(keys);
-    slots_.reserve(keys);
+    core::reserve_bounded(entries_, keys);
+    core::reserve_bounded(slots_, keys);
   }
   // Enters the key with `value` unless it is there: whether it was entered now.
   bool try_emplace(const Key& key, Value value) { return place(key, Hash{}(key), std::move(value)).second; }

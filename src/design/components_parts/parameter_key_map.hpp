@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/position_slots.hpp"
 #include "core/seeded_hash.hpp"
 
@@ -42,9 +43,9 @@ class ParameterKeyMap {
   // Room for this many keys, their texts at a short name's length each.
   void reserve(std::size_t keys) {
     if (keys == 0) return;
-    entries_.reserve(keys);
-    texts_.reserve(keys * kKeyBytesPerName);
-    slots_.reserve(keys);
+    core::reserve_bounded(entries_, keys);
+    core::reserve_bounded(texts_, keys * kKeyBytesPerName);
+    core::reserve_bounded(slots_, keys);
   }
   std::size_t size() const { return entries_.size(); }
   std::size_t max_size() const { return entries_.max_size(); }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/checked_reserve.hpp"
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/connectivity/free_point.hpp"
@@ -44,7 +45,7 @@ PinPlaces place_pins(std::span<const ConnectivityPoint> pins) {
     return a < b;
   });
   // Runs inside the graph's checked step, which reports a refusal of this growth.
-  places.runs.reserve(pins.size());
+  core::reserve_bounded(places.runs, pins.size());
   for (std::uint32_t k = 0; k < places.by_position.size();) {
     const ConnectivityPoint& p = pins[places.by_position[k]];
     std::uint32_t end = k + 1;

@@ -3,6 +3,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
@@ -20,7 +21,7 @@ std::string name_source_key(std::span<const std::string_view, 6> parts) {
   std::size_t length = 5;
   for (const std::string_view part : parts) length += part.size();
   // Runs inside the caller's checked step, which reports a refusal of any growth of the list.
-  key.reserve(length);
+  core::reserve_bounded(key, length);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i) key.push_back('\xff');
     key.append(parts[i]);

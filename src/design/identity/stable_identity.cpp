@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/identity/canonical_json.hpp"
@@ -302,7 +303,7 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
   }
   const auto new_block = [&] {
     std::vector<core::Sha256Digest> block;
-    block.reserve(kAllocatedBlock);
+    core::reserve_bounded(block, kAllocatedBlock);
     allocated_.push_back(std::move(block));
   };
   if ((allocated_.empty() || allocated_.back().size() == kAllocatedBlock) && !platform::try_allocating(new_block)) {

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
+
 namespace norvex::design::json_input {
 
 namespace {
@@ -26,7 +28,7 @@ bool identity_value(core::JsonTapeValue value, GraphSourceIdentityValue& out, Re
     case core::JsonTapeKind::True: out = value.as_bool(); return true;
     case core::JsonTapeKind::Array: {
       std::vector<core::JsonValue> items;
-      items.reserve(core::json_read::reservation_cap<core::JsonValue>(value.size()));
+      core::reserve_bounded(items, core::json_read::reservation_cap<core::JsonValue>(value.size()));
       for (core::JsonTapeValue element : value.elements()) items.push_back(element.to_json_value());
       out = std::move(items);
       return true;
@@ -68,7 +70,7 @@ bool read_graph_source_identity(core::JsonTapeValue in, json_output::GraphSource
     return ctx.fail([&] { return core::json_read::invalid_type(core::json_read::describe_value(in), "a map"); });
   }
   std::vector<json_output::GraphSourceIdentity::Entry> entries;
-  entries.reserve(in.size());
+  core::reserve_bounded(entries, in.size());
   for (const auto& [name, member] : in.members()) {
     GraphSourceIdentityValue value;
     if (!identity_value(member, value, ctx)) return false;

@@ -1,7 +1,9 @@
 #include "design/json_output/design_b0_members.hpp"
-#include "platform/forward_error.hpp"
 
 #include <span>
+
+#include "core/checked_reserve.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::json_output {
 
@@ -25,21 +27,21 @@ std::expected<core::JsonValue, SinkError> object_with_additional_properties(Obje
 
 core::JsonValue map_value(const SortedJsonObject& map) {
   Object members;
-  members.reserve(map.size());
+  core::reserve_bounded(members, map.size());
   for (const auto& [name, value] : map) members.emplace_back(name, value);
   return core::JsonValue::object(std::move(members));
 }
 
 core::JsonValue strings_value(const std::vector<std::string>& texts) {
   core::JsonValue::Array items;
-  items.reserve(texts.size());
+  core::reserve_bounded(items, texts.size());
   for (const std::string& text : texts) items.push_back(core::JsonValue::string(text));
   return core::JsonValue::array(std::move(items));
 }
 
 core::JsonValue maps_value(const std::vector<SortedJsonObject>& maps) {
   core::JsonValue::Array items;
-  items.reserve(maps.size());
+  core::reserve_bounded(items, maps.size());
   for (const SortedJsonObject& map : maps) items.push_back(map_value(map));
   return core::JsonValue::array(std::move(items));
 }

@@ -1,3 +1,4 @@
+#include "core/checked_reserve.hpp"
 #pragma once
 
 // A text of a compiled schematic graph row that is nearly always one of the texts the compiler
@@ -165,7 +166,7 @@ bool read_field_value(In&& in, std::vector<GraphText>& out, core::json_read::Rea
   std::vector<std::string> texts;
   if (!read_value(in, texts, ctx)) return false;
   out.clear();
-  out.reserve(texts.size());
+  core::reserve_bounded(out, texts.size());
   for (std::string& text : texts) out.emplace_back(std::move(text));
   return true;
 }

@@ -1,5 +1,6 @@
 #include "design/local_scalar/local_net.hpp"
 
+#include "core/checked_reserve.hpp"
 #include "core/special_members.hpp"
 
 namespace norvex::design::local_scalar {
@@ -78,7 +79,7 @@ void add_named_item_endpoint(LocalNet& net, const NamedItem& item) {
   // Made in its place: an endpoint is many texts to move.
   LocalEndpoint& endpoint = net.endpoints.emplace_back();
   // Runs inside the local scalar compile's checked step, which reports a refusal of this growth.
-  endpoint.endpoint_id.reserve(role.size() + 1 + item.element_id.size());
+  core::reserve_bounded(endpoint.endpoint_id, role.size() + 1 + item.element_id.size());
   endpoint.endpoint_id.append(role).append(":").append(item.element_id);
   endpoint.endpoint_role = std::string(role);
   endpoint.endpoint_element_id = item.element_id;

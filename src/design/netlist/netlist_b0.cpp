@@ -305,7 +305,7 @@ DesignResult<std::vector<out::NetlistComponent>> build_netlist_b0_components(con
     }
     FieldCopier copier(kRowsPhase);
     copier(row.designator, component.designator, "netlist_b0_designator");
-    if (!copier.result()) return std::unexpected(std::move(copier.result().error()));
+    if (!copier.result()) return platform::forward_error(copier.result());
     // The index reads the row's own texts: the rows are reserved for every component, so none
     // of them moves while the nets are checked.
     rows.push_back(std::move(row));
@@ -327,7 +327,7 @@ DesignResult<std::vector<out::NetlistComponent>> build_netlist_b0_components(con
     copier(held.footprint, component.footprint, "netlist_b0_component_footprint");
     copier(held.library_ref, component.library_ref, "netlist_b0_component_library_ref");
     copier(held.description, component.description, "netlist_b0_component_description");
-    if (!copier.result()) return std::unexpected(std::move(copier.result().error()));
+    if (!copier.result()) return platform::forward_error(copier.result());
     std::vector<NetlistParameterMap::Entry> parameters;
     if (auto r = reserve_rows(parameters, component.parameters.size(), "netlist_b0_parameter_name"); !r) {
       return platform::forward_error(r);
@@ -371,7 +371,7 @@ DesignResult<std::vector<out::NetlistTerminal>> build_terminals(const NetlistMod
     FieldCopier copier(kRowsPhase);
     copier(row.pin, terminal.pin, "netlist_b0_terminal_pin");
     copier(row.pin_name, terminal.pin_name, "netlist_b0_terminal_pin_name");
-    if (!copier.result()) return std::unexpected(std::move(copier.result().error()));
+    if (!copier.result()) return platform::forward_error(copier.result());
     row.pin_type = terminal.pin_type;
     rows.push_back(std::move(row));
   }
@@ -416,7 +416,7 @@ DesignResult<std::vector<out::NetlistEndpoint>> build_endpoints(const NetlistMod
     copier(row.element_id, endpoint.element_id, "netlist_b0_endpoint_element_id");
     copier(row.object_id, endpoint.object_id, "netlist_b0_endpoint_object_id");
     copier(row.name, endpoint.name, "netlist_b0_endpoint_name");
-    if (!copier.result()) return std::unexpected(std::move(copier.result().error()));
+    if (!copier.result()) return platform::forward_error(copier.result());
     if (endpoint.source_page) {
       auto page = check_source_page(*endpoint.source_page);
       if (!page) return platform::forward_error(page);
@@ -460,7 +460,7 @@ DesignResult<out::NetlistGraphical> build_netlist_b0_graphical(const NetlistGrap
     FieldCopier copier(kRowsPhase);
     copier(copied.pin, pin.pin, "netlist_b0_graphical_pin");
     copier(copied.svg_id, pin.svg_id, "netlist_b0_graphical_pin_id");
-    if (!copier.result()) return std::unexpected(std::move(copier.result().error()));
+    if (!copier.result()) return platform::forward_error(copier.result());
     row.pins.push_back(std::move(copied));
   }
   const auto key = [](const out::NetlistGraphicalPin& p) { return std::tie(p.component_id, p.pin, p.svg_id, p.designator); };
@@ -575,7 +575,7 @@ DesignResult<std::vector<std::vector<out::NetlistHierarchyLevel>>> build_hierarc
       copier(row.child_filename, level.child_filename, "netlist_b0_child_filename");
       copier(row.designator, level.designator, "netlist_b0_hierarchy_designator");
       copier(row.channel_name, level.channel_name, "netlist_b0_channel_name");
-      if (!copier.result()) return std::unexpected(std::move(copier.result().error()));
+      if (!copier.result()) return platform::forward_error(copier.result());
       if (level.channel_index >= 0) row.channel_index = level.channel_index;
       row.repeat_value = level.repeat_value;
       levels.push_back(std::move(row));
@@ -798,7 +798,7 @@ DesignResult<NetlistB0> build_netlist_b0(const CompiledDesignNetlist& netlist, s
     FieldCopier copier(kRowsPhase);
     copier(row.uid, net.uid, "netlist_b0_net_uid");
     copier(row.name, net.name, "netlist_b0_net_name");
-    if (!copier.result()) return std::unexpected(std::move(copier.result().error()));
+    if (!copier.result()) return platform::forward_error(copier.result());
     row.auto_named = net.auto_named;
     auto pages = normalize_source_pages(net.source_pages);
     if (!pages) return platform::forward_error(pages);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "design/physical_hierarchy/physical_test_support.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
@@ -153,7 +154,7 @@ TEST(HierarchyPaths, SortNamesAreChargedAndLimited) {
     RunningCount budget = generated_text_total(total, 0);
     auto state = make_path_state(hierarchy, entries, *index, limits, budget);
     auto built = build_document_paths(*state, 1);
-    return built ? DesignResult<std::uint64_t>(budget.used) : std::unexpected(built.error());
+    return built ? DesignResult<std::uint64_t>(budget.used) : platform::forward_error(built);
   };
   EXPECT_EQ(sub_paths(5, 5), 5u);  // "ABCD0"
   auto long_name = sub_paths(4, 5);

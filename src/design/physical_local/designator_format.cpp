@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
@@ -20,7 +21,7 @@ bool name_less(const annotation::AnnotationNetNameOverride* a, const annotation:
 
 NetNameAnnotationIndex::NetNameAnnotationIndex(std::span<const annotation::AnnotationNetNameOverride> annotations) {
   // Built inside the stage's checked step, which reports a refusal of the index's growth.
-  last_per_name_.reserve(annotations.size());
+  core::reserve_bounded(last_per_name_, annotations.size());
   // From the last to the first, so that a stable sort keeps the last of each name in front.
   for (auto at = annotations.rbegin(); at != annotations.rend(); ++at) last_per_name_.push_back(&*at);
   std::stable_sort(last_per_name_.begin(), last_per_name_.end(), name_less);

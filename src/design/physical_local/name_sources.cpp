@@ -128,7 +128,7 @@ DesignResult<std::optional<compiled_net::CompiledNameSource>> project_physical_n
     copy(out.name_source_bus_prefix.emplace(), *source->name_source_bus_prefix,
          "physical_name_source_bus_prefix_full_name");
   }
-  if (!copy.result()) return std::unexpected(copy.result().error());
+  if (!copy.result()) return platform::forward_error(copy.result());
   if (auto path = project_hierarchy_path(out, context, hierarchy); !path) return platform::forward_error(path);
   if (!out.pin_named && !out.fixed_name) {
     if (auto split = split_base_name(out, context, budget); !split) return platform::forward_error(split);

@@ -121,7 +121,7 @@ DesignResult<PhysicalLocalCounters> compile_physical_local_net_into(compiled_net
     copy(candidate.harness_candidate_value, logical.harness_candidate_value, "physical_harness_candidate_value");
     copy(candidate.harness_candidate_source_value, logical.harness_candidate_source_value,
          "physical_harness_candidate_source_value");
-    if (!copy.result()) return std::unexpected(copy.result().error());
+    if (!copy.result()) return platform::forward_error(copy.result());
     auto path = try_copy_strings(logical.harness_candidate_path, kPhysicalLocalPhase,
                                  "physical_harness_candidate_path");
     if (!path) return platform::forward_error(path);
@@ -155,7 +155,7 @@ DesignResult<PhysicalLocalCounters> compile_physical_local_net_into(compiled_net
   if (net.logical_document_id) {
     copy(out.logical_document_id.emplace(), *net.logical_document_id, "physical_logical_document_id");
   }
-  if (!copy.result()) return std::unexpected(copy.result().error());
+  if (!copy.result()) return platform::forward_error(copy.result());
   auto documents = single_text_list(context.physical_document_id(), "physical_document_id");
   if (!documents) return platform::forward_error(documents);
   out.physical_documents = std::move(*documents);

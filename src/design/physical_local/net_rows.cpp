@@ -30,7 +30,7 @@ DesignResult<core::SharedText> designator_text(std::string_view designator, cons
   core::SharedText text;
   FieldCopier copy(kPhysicalLocalPhase);
   copy(text, designator, resource);
-  if (!copy.result()) return std::unexpected(copy.result().error());
+  if (!copy.result()) return platform::forward_error(copy.result());
   return text;
 }
 

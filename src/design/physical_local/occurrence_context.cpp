@@ -57,7 +57,7 @@ DesignResult<PhysicalOccurrenceContext> align_physical_occurrences(
   if (shared->empty()) {
     FieldCopier copy(kPhysicalLocalPhase);
     copy(*shared, context.physical_document->id, "physical_item_document_id");
-    if (!copy.result()) return std::unexpected(copy.result().error());
+    if (!copy.result()) return platform::forward_error(copy.result());
   }
   context.physical_document_text = *shared;
   return context;

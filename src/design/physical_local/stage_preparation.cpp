@@ -4,6 +4,7 @@
 #include <limits>
 #include <tuple>
 
+#include "core/checked_reserve.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/physical_local/generated_strings.hpp"
@@ -110,7 +111,7 @@ DesignResult<std::vector<LocalPowerName>> collect_local_power_names(std::span<co
 
 LocalPowerNameIndex::LocalPowerNameIndex(std::span<const LocalPowerName> names) {
   // Built inside the stage's checked step, which reports a refusal of the index's growth.
-  sorted_.reserve(names.size());
+  core::reserve_bounded(sorted_, names.size());
   for (const LocalPowerName& name : names) sorted_.push_back({name.logical_document_index, name.name, 0});
   // Positions within each document follow list order.
   std::stable_sort(sorted_.begin(), sorted_.end(),

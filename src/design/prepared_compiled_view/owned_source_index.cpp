@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "core/seeded_hash.hpp"
 #include "platform/invariant.hpp"
 
@@ -26,7 +27,7 @@ std::optional<jo::SchematicObjectKind> schematic_object_kind_of(std::string_view
 
 template <class TextOf>
 void OwnedSourceIndex::Texts::number(std::span<const OwnedSourceRecord> records, TextOf text_of) {
-  of_record.reserve(records.size());
+  core::reserve_bounded(of_record, records.size());
   std::string_view last;
   std::uint32_t last_number = 0;
   for (const OwnedSourceRecord& record : records) {
@@ -91,7 +92,7 @@ std::uint64_t OwnedSourceIndex::KeyHash::operator()(const FieldKey& key) const {
 template <class KeyOf>
 void OwnedSourceIndex::DigestRuns::sort(std::span<const std::size_t> filed, KeyOf key_of) {
   std::vector<std::pair<std::uint32_t, std::size_t>> entries;
-  entries.reserve(filed.size());
+  core::reserve_bounded(entries, filed.size());
   for (const std::size_t i : filed) entries.emplace_back(static_cast<std::uint32_t>(KeyHash{}(key_of(i))), i);
   std::sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
     if (a.first != b.first) return a.first < b.first;
@@ -125,7 +126,7 @@ OwnedSourceIndex::OwnedSourceIndex(std::span<const OwnedSourceRecord> records, K
   handles_in_runs_ = index_handle_runs();
   if (!handles_in_runs_) {
     // Entered in list order: a handle met again keeps its first record.
-    handles_.reserve(records.size());
+    core::reserve_bounded(handles_, records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
       const HandleKey key = handle_key(i);
       handles_.insert(core::spread_hash(KeyHash{}(key)), i, [&](std::size_t p) { return handle_key(p) == key; });
@@ -142,7 +143,7 @@ OwnedSourceIndex::OwnedSourceIndex(std::span<const OwnedSourceRecord> records, K
 bool OwnedSourceIndex::index_handle_runs() {
   // Document numbers are given in the order the documents are first met, so a document whose
   // records stand apart meets its number again after a later one's.
-  serials_.reserve(records_.size());
+  core::reserve_bounded(serials_, records_.size());
   for (std::size_t i = 0; i < records_.size(); ++i) {
     const std::uint32_t number = documents_.of_record[i];
     const auto& handle = records_[i].handle;

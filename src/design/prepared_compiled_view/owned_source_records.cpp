@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/position_slots.hpp"
 #include "design/budget.hpp"
 #include "design/design_error.hpp"
@@ -60,8 +61,8 @@ template <class Value>
 class HandleTable {
  public:
   void reserve(std::size_t count) {
-    rows_.reserve(count);
-    slots_.reserve(count);
+    core::reserve_bounded(rows_, count);
+    core::reserve_bounded(slots_, count);
   }
   // The value of the handle, entered as `fresh` the first time: (value, entered now).
   std::pair<Value*, bool> try_emplace(const ObjectHandle& handle, Value fresh) {
@@ -125,7 +126,7 @@ DocumentLocators::DocumentLocators(const SchDocument& document) {
   // Sized once for every record, so that the tables do not grow step by step on a large sheet;
   // the tables are built inside the caller's checked step, which reports a refusal.
   const std::size_t records = document.in(Warehouse::FileHeader).records.size() + document.in(Warehouse::Additional).records.size();
-  table_.reserve(records);
+  core::reserve_bounded(table_, records);
   for (Warehouse warehouse : {Warehouse::FileHeader, Warehouse::Additional}) {
     const auto& list = document.in(warehouse);
     const std::size_t length = std::min({list.records.size(), list.handles.size(), list.owners.size()});
@@ -161,12 +162,12 @@ DocumentLocators::DocumentLocators(const SchDocument& document) {
   };
   auto& rows = table_.rows();
   std::vector<SourceRecord*> with_id;
-  with_id.reserve(rows.size());
+  core::reserve_bounded(with_id, rows.size());
   for (auto& [handle, entry] : rows) {
     if (!entry.unique_id.empty()) with_id.push_back(&entry);
   }
   core::PositionSlots firsts;
-  firsts.reserve(with_id.size());
+  core::reserve_bounded(firsts, with_id.size());
   for (std::size_t at = 0; at < with_id.size(); ++at) {
     const Key key = key_of(*with_id[at]);
     const auto [first, entered] =

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "design/budget.hpp"
 #include "design/id_index.hpp"
 #include "design/json_output/source_keys.hpp"
@@ -61,7 +62,7 @@ std::vector<jo::AuthoredField> authored_fields(const OwnedSourceIndex& owned,
     field.source_key = record->source_key;
     field.field = traced.field == "Text" ? jo::SourceFieldName::Text : jo::SourceFieldName::Name;
     field.raw_value = traced.raw_value;
-    field.contexts.reserve(traced.contexts.size());
+    core::reserve_bounded(field.contexts, traced.contexts.size());
     for (const pst::CarrierContext& context : traced.contexts) {
       const core::SharedText& page = pages.share(context.physical_document_key);
       std::optional<core::SharedText> page_ref;
@@ -118,7 +119,7 @@ std::vector<jo::ComponentInfo> components(const compiled_design::CompiledDesign&
   // The first component of each id gives its designator.
   const FirstIdIndex designators(design.components, [](const auto& component) -> const std::string& { return component.id; });
   std::vector<jo::ComponentInfo> rows;
-  rows.reserve(identities.components.size());
+  core::reserve_bounded(rows, identities.components.size());
   for (const auto& [key, instance_ref] : identities.components) {
     const auto designator = designators.find(key);
     rows.push_back({instance_ref, designator ? design.components[*designator].physical_designator : std::string()});
@@ -130,7 +131,7 @@ std::vector<jo::ComponentInfo> components(const compiled_design::CompiledDesign&
 std::vector<std::uint32_t> member_terminals(const prepared_identity::TerminalIdentityIndex& terminal_identities,
                                             const prepared_parent_interface::TerminalPartitions& partitions) {
   std::vector<std::uint32_t> positions;
-  positions.reserve(partitions.terminal_members.size());
+  core::reserve_bounded(positions, partitions.terminal_members.size());
   for (const auto& row : partitions.terminal_members) {
     const auto position = terminal_identities.position(row.member.component_key, row.member.pin);
     // Positions are below 2^32 - 1, as every list of rows is.
@@ -152,7 +153,7 @@ std::vector<jo::TerminalInfo> terminals(const prepared_identity::TerminalIdentit
     if (position != kNoTerminal && first_row[position] == kUnnamed) first_row[position] = row;
   }
   std::vector<jo::TerminalInfo> rows;
-  rows.reserve(terminal_identities.size());
+  core::reserve_bounded(rows, terminal_identities.size());
   for (std::size_t position = 0; position < terminal_identities.size(); ++position) {
     const auto& [key, terminal_ref] = terminal_identities.entry(position);
     const std::size_t row = first_row[position];

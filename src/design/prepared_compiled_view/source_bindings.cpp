@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/position_slots.hpp"
 #include "design/id_index.hpp"
 #include "design/last_copy_memo.hpp"
@@ -178,7 +179,8 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
       if (const auto kind = drawn_item_kind(item.kind)) drawn.push_back({&item, static_cast<std::uint32_t>(n), *kind});
     }
   }
-  binder.reserve(partitions.component_sources.size() + partitions.terminal_members.size() + drawn.size());
+  core::reserve_bounded(binder,
+                        partitions.component_sources.size() + partitions.terminal_members.size() + drawn.size());
 
   // The identities' maps are read through hashed indexes (their keys share long prefixes), each
   // let go once its rows are bound, before the bindings grow further.

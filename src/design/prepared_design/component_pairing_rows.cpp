@@ -3,6 +3,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/checked_reserve.hpp"
+
 namespace norvex::design::prepared_design {
 
 std::vector<assembly_parts::ComponentPairingRow> derive_component_pairings(
@@ -15,7 +17,7 @@ std::vector<assembly_parts::ComponentPairingRow> derive_component_pairings(
 
   std::vector<assembly_parts::ComponentPairingRow> rows;
   // The preparation runs this as a checked step, which reports a refusal of the rows' growth.
-  rows.reserve(design.components.size());
+  core::reserve_bounded(rows, design.components.size());
   for (const compiled_design::CompiledComponentRow& component : design.components) {
     assembly_parts::ComponentPairingRow row;
     row.physical_document_id = component.physical_document_id;
@@ -28,7 +30,7 @@ std::vector<assembly_parts::ComponentPairingRow> derive_component_pairings(
       const auto slash = path.rfind('\\');
       row.component_source_id = slash == std::string_view::npos ? path : path.substr(slash + 1);
     }
-    row.parameters.reserve(component.parameters.size());
+    core::reserve_bounded(row.parameters, component.parameters.size());
     for (const auto& parameter : component.parameters) row.parameters.emplace_back(parameter.name, parameter.value);
     if (const auto pins = members.find(component.id); pins != members.end()) {
       for (const auto* member : pins->second) row.pins.push_back({member->member.pin_unique_id, member->net_id});

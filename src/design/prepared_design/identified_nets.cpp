@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "core/checked_reserve.hpp"
 #include "design/prepared_compiled_view/prepared_compiled_view.hpp"
 #include "design/prepared_identity/keyed_entry_index.hpp"
 #include "design/prepared_identity/terminal_identity_index.hpp"
@@ -26,7 +27,7 @@ std::vector<json_output::CompilationNet> next_identified_net(
     json_output::CompilationNet row;
     row.id = identity->second;
     row.name = net.name;
-    row.members.reserve(terminals->second.size());
+    core::reserve_bounded(row.members, terminals->second.size());
     for (const prepared_parent_interface::TerminalKey& key : terminals->second) {
       const std::string* terminal = terminal_identities.find(key);
       platform::check_invariant(terminal != nullptr, "identified net terminal has no identity");
@@ -70,11 +71,11 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
   compiled_graph::StructuralDefinition definition;
   definition.id = std::string(label);
   // The preparation runs this as a checked step, which reports a refusal of the graph's growth.
-  definition.instances.reserve(identities.components.size());
+  core::reserve_bounded(definition.instances, identities.components.size());
   for (const auto& [component, identity] : identities.components) {
     definition.instances.push_back(json_output::StructuralInstance{identity, std::nullopt});
   }
-  definition.terminals.reserve(identities.terminals.size());
+  core::reserve_bounded(definition.terminals, identities.terminals.size());
   // The terminals stand in order of their component, as the components do in theirs: one walk
   // through both finds every terminal's component.
   auto instance = identities.components.begin();
@@ -96,7 +97,7 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     const std::set<prepared_parent_interface::TerminalKey>* keys;
   };
   std::vector<IdentifiedPartition> partition_of;
-  partition_of.reserve(identities.nets.size());
+  core::reserve_bounded(partition_of, identities.nets.size());
   auto partition = partitions.partitions.begin();
   for (const auto& [id, identity] : identities.nets) {
     while (partition != partitions.partitions.end() && partition->first < id) ++partition;
@@ -116,8 +117,8 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     json_output::StructuralNet row{identity, net.name, {}};
     std::optional<prepared_source_trace::NetTraceRow> trace_row;
     if (net_rows) trace_row.emplace(prepared_source_trace::NetTraceRow{identity, {}, net.name});
-    row.members.reserve(keys->size());
-    if (trace_row) trace_row->terminal_refs.reserve(keys->size());
+    core::reserve_bounded(row.members, keys->size());
+    if (trace_row) core::reserve_bounded(trace_row->terminal_refs, keys->size());
     for (const prepared_parent_interface::TerminalKey& key : *keys) {
       const std::string* terminal = terminal_identities.find(key);
       platform::check_invariant(terminal != nullptr, "identified net terminal has no identity");

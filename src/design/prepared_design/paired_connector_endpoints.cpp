@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "design/naming/name_order.hpp"
 
 namespace norvex::design::prepared_design {
@@ -42,7 +43,7 @@ auto member_key(const PairedConnectorMembers::Member& member) {
 
 PairedConnectorMembers::PairedConnectorMembers(const PreparedDesign& design) {
   const auto& rows = design.terminal_partitions.terminal_members;
-  members_.reserve(rows.size());
+  core::reserve_bounded(members_, rows.size());
   for (std::size_t row = 0; row < rows.size(); ++row) {
     const auto& member = rows[row].member;
     members_.push_back(Member{member.pin_unique_id, member.component_key.view(), member.physical_document_id.view(), row});

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "design/id_index.hpp"
 
 namespace norvex::design::prepared_identity {
@@ -23,7 +24,7 @@ class KeyedEntryIndex {
 
   explicit KeyedEntryIndex(const Map& map)
       : ids_(map, [](const Entry& entry) -> std::string_view { return entry.first; }) {
-    entries_.reserve(map.size());
+    core::reserve_bounded(entries_, map.size());
     for (const Entry& entry : map) {
       entries_.push_back(&entry);
       note_length(std::string_view(entry.first).size());

@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "core/position_slots.hpp"
 #include "design/budget.hpp"
 #include "core/seeded_hash.hpp"
@@ -110,7 +111,7 @@ class OccurrenceTree {
     }
     if (body_source) bytes += (escaped ? source.size() : body_source->size()) + 6;
     std::string out;
-    out.reserve(bytes);
+    core::reserve_bounded(out, bytes);
     out += '[';
     out += text_of(root);
     out += ",[";
@@ -326,7 +327,7 @@ DesignResult<std::string> component_identity(const KindIdentities& identities, c
   IdentityTextWriter value;
   if (bodies.size() == 1) {
     const std::string escaped = tree.escaped_body_text(bodies.front().node, bodies.front().body_source);
-    value.reserve(escaped.size() + 4);
+    core::reserve_bounded(value, escaped.size() + 4);
     value.open_array().escaped_string(escaped).close_array();
     return identities.uuid_of_text(value.text());
   }
@@ -350,7 +351,7 @@ DesignResult<std::string> component_identity(const KindIdentities& identities, c
     texts[at] = tree.escaped_body_text(bodies[at].node, bodies[at].body_source);
     bytes += texts[at].size() + 3;
   }
-  value.reserve(bytes);
+  core::reserve_bounded(value, bytes);
   value.open_array();
   for (const std::size_t at : order) value.escaped_string(texts[at]);
   value.close_array();
@@ -499,7 +500,7 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
       const std::size_t position = *component_of++;
       const std::string& component = components[position]->second;
       value.clear();
-      value.reserve(component.size() + key.pin.size() + 8);
+      core::reserve_bounded(value, component.size() + key.pin.size() + 8);
       // An identity is a UUID's text, which needs no escape.
       value.open_array().escaped_string(component).string(key.pin).close_array();
       // A pin two nets share has the same identity in both, made from the same texts.
@@ -510,7 +511,7 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     std::size_t bytes = 2;
     for (const std::string_view identity : identities) bytes += identity.size() + 3;
     value.clear();
-    value.reserve(bytes);
+    core::reserve_bounded(value, bytes);
     value.open_array();
     for (const std::string_view identity : identities) value.escaped_string(identity);
     value.close_array();

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "core/checked_reserve.hpp"
+
 namespace norvex::design::prepared_identity {
 
 TerminalIdentityIndex::TerminalIdentityIndex(const PreparedSourceIdentities& identities) {
   // Sized once for every entry, so the lists never grow.
-  entries_.reserve(identities.terminals.size());
-  starts_.reserve(identities.terminals.size() + 1);
+  core::reserve_bounded(entries_, identities.terminals.size());
+  core::reserve_bounded(starts_, identities.terminals.size() + 1);
   // The map is ordered by component, then pin, so the pins of a component stand together.
   for (const Entry& entry : identities.terminals) {
     const core::SharedText& component = entry.first.component_key;

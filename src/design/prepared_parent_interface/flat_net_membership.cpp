@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/seeded_hash.hpp"
 
 namespace norvex::design::prepared_parent_interface {
@@ -20,11 +21,11 @@ std::uint64_t key_hash(const TerminalKey& key) {
 }  // namespace
 
 void FlatNetMembership::reserve(std::size_t partitions, std::size_t keys) {
-  entries_.reserve(partitions);
-  conflicted_.reserve(partitions);
-  members_.reserve(keys);
-  member_slots_.reserve(keys);
-  set_slots_.reserve(partitions);
+  core::reserve_bounded(entries_, partitions);
+  core::reserve_bounded(conflicted_, partitions);
+  core::reserve_bounded(members_, keys);
+  core::reserve_bounded(member_slots_, keys);
+  core::reserve_bounded(set_slots_, partitions);
 }
 
 void FlatNetMembership::file(FlatNetPartitions::iterator entry, bool inserted) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/position_slots.hpp"
 #include "core/sorted_name_map.hpp"
 #include "design/budget.hpp"
@@ -23,6 +24,7 @@
 #include "core/seeded_hash.hpp"
 #include "design/source/source_fields.hpp"
 #include "design/source/source_records.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::prepared_parent_interface {
@@ -90,7 +92,7 @@ class PinCandidates {
     // list read an entry at each of its steps, far apart in a list of every placed pin.
     std::size_t runs = 0;
     for (std::size_t i = 0; i < entries_.size(); ++i) runs += i == 0 || !same_key(entries_[i - 1], entries_[i]) ? 1 : 0;
-    runs_.reserve(runs);
+    core::reserve_bounded(runs_, runs);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       if (i > 0 && same_key(entries_[i - 1], entries_[i])) continue;
       runs_.insert(run_hash(entries_[i].pin, entries_[i].physical_hash), i,
@@ -145,7 +147,9 @@ DesignResult<DocumentComponents> document_components(const source::SourceView& v
   // Each bound component's handle with its place in the binding, sorted by handle; a handle bound
   // twice keeps its last place, and the walk below hands each out once.
   std::vector<std::pair<ObjectHandle, std::size_t>> by_handle;
-  by_handle.reserve(bindings->size());
+  if (auto reserved = reserve_items(by_handle, bindings->size(), "prepared_design", "component_handles"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (std::size_t i = 0; i < bindings->size(); ++i) by_handle.emplace_back((*bindings)[i].component.handle, i);
   const auto handle_less = [](const auto& entry, const ObjectHandle& handle) {
     return source::HandleLess{}(entry.first, handle);
@@ -223,7 +227,7 @@ class TerminalResolver {
     // Each page's source ordinal, that of the first logical document of its id; -1 for a page
     // whose logical document is missing, as for one without an ordinal.
     const FirstIdIndex logical(design.logical_documents, [](const auto& row) -> std::string_view { return row.id; });
-    page_ordinals_.reserve(design.physical_documents.size());
+    core::reserve_bounded(page_ordinals_, design.physical_documents.size());
     for (const auto& page : design.physical_documents) {
       const auto found = logical.find(page.logical_document_id);
       page_ordinals_.push_back(found ? design.logical_documents[*found].ordinal : -1);
@@ -418,7 +422,9 @@ DesignResult<TerminalPartitions> build_terminal_partitions(const CompiledDesign&
   }
   // A net's keys are filed as its partition is put in place: at most a key per flat terminal.
   FlatNetMembership membership;
-  membership.reserve(flat_nets, flat_terminals);
+  if (!platform::try_allocating([&] { membership.reserve(flat_nets, flat_terminals); })) {
+    return std::unexpected(allocation_failed("prepared_design", "flat_net_membership", flat_terminals));
+  }
   for (const CompiledNetRow& net : design.nets) {
     if (net.scope != "compiled_flat" || compiled_design::is_label_recovery_net(label_recoveries, net)) continue;
     auto interface = parent_interfaces.is_parent_interface_net(net);

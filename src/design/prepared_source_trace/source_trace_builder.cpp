@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "design/compiled_design/harness_linked_flat_net.hpp"
 #include "design/id_index.hpp"
 #include "design/last_copy_memo.hpp"
@@ -148,14 +149,14 @@ class Tracer {
     // where they would compare long document texts.
     pages_ = FirstIdIndex(design.physical_documents, [](const auto& row) -> std::string_view { return row.id; });
     documents_ = FirstIdIndex(design.logical_documents, [](const auto& row) -> std::string_view { return row.id; });
-    document_of_.reserve(fields_.size());
+    core::reserve_bounded(document_of_, fields_.size());
     // The fields of a document stand together and name it by its row's one copy.
     LastCopyMemo<std::uint32_t> field_document;
     for (const AuthoredField& field : fields_) {
       document_of_.push_back(
           field_document.of(field.document_key, [&](std::string_view key) { return document_number(key); }));
     }
-    page_document_of_.reserve(design.physical_documents.size());
+    core::reserve_bounded(page_document_of_, design.physical_documents.size());
     for (const auto& row : design.physical_documents) page_document_of_.push_back(document_number(row.logical_document_id));
     by_source_.build(
         fields_.size(), [this](std::size_t at) { return std::optional(source_key(at)); }, SourceKeyHash{},
@@ -338,7 +339,7 @@ void take_carrier_fields(std::vector<AuthoredField>& fields, std::vector<TracedC
   // The carried fields' positions under their path's rank, each rank's run in authored order,
   // so that only the fields of one path are sorted among themselves, by their texts.
   std::vector<std::size_t> rank_of;  // by carried field, in authored order
-  rank_of.reserve(carried);
+  core::reserve_bounded(rank_of, carried);
   std::vector<std::size_t> starts(paths.size() + 1, 0);  // of each rank's run in `order`
   std::string_view last_path;
   std::size_t last_rank = 0;
@@ -370,7 +371,7 @@ void take_carrier_fields(std::vector<AuthoredField>& fields, std::vector<TracedC
       return by_text != 0 ? by_text < 0 : a < b;
     });
   }
-  out.reserve(out.size() + order.size());
+  core::reserve_bounded(out, out.size() + order.size());
   for (const std::size_t at : order) out.push_back(std::move(fields[at].field));
 }
 

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/checked_reserve.hpp"
 #include "core/ini_lines.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
@@ -101,7 +102,7 @@ DesignResult<void> read_lines(const std::optional<std::string>& identity, const 
   project.sections.reserve(std::min(lines, limits.project_sections));
   // Where each section's entries begin, until the entries are all read and can be spanned.
   std::vector<std::size_t> entries_begin;
-  entries_begin.reserve(project.sections.capacity());
+  core::reserve_bounded(entries_begin, project.sections.capacity());
 
   core::IniLineReader reader(text, {core::trim_unicode_white_space, all_in_section_name_class});
   while (const std::optional<core::IniLine> line = reader.next()) {

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "core/stable_hash.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
@@ -40,7 +41,7 @@ std::string_view keep_text(std::vector<std::string>& blocks, std::string_view te
   constexpr std::size_t kBlockBytes = 64 * 1024;
   if (text.empty()) return {};
   if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < text.size()) {
-    blocks.emplace_back().reserve(std::max(kBlockBytes, text.size()));
+    core::reserve_bounded(blocks.emplace_back(), std::max(kBlockBytes, text.size()));
   }
   std::string& block = blocks.back();
   const std::size_t at = block.size();

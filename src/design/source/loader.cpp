@@ -3,6 +3,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/annotation/annotation_file.hpp"
 #include "design/budget.hpp"
@@ -226,7 +227,7 @@ DesignResult<LoadedDesign> load_project_from_bundle(DesignSourceBundle bundle, p
 
 void extend_source_views(std::vector<SourceView>& views, const std::vector<std::size_t>& positions,
                          const LoadedDesign& design) {
-  views.reserve(views.size() + positions.size());
+  core::reserve_bounded(views, views.size() + positions.size());
   for (std::size_t position : positions) {
     platform::check_invariant(position < design.schematic_sources.size(), "a source position names a loaded source");
     const LoadedSchematicSource& source = design.schematic_sources[position];
@@ -236,7 +237,7 @@ void extend_source_views(std::vector<SourceView>& views, const std::vector<std::
 
 std::vector<SourceView> collect_source_views(const std::vector<std::size_t>& positions, const LoadedDesign& design) {
   std::vector<SourceView> views;
-  views.reserve(positions.size());
+  core::reserve_bounded(views, positions.size());
   extend_source_views(views, positions, design);
   return views;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/sorted_name_map.hpp"
 #include "core/unicode_text.hpp"
@@ -238,11 +239,11 @@ std::vector<const SchRecord*> unignored_component_pin_records(const SchDocument&
   const BindingCache* cache = cache_for(document, ignore);
   if (cache == nullptr || !cache->components) {
     const std::vector<sch::schdoc::ComponentPinPair> pairs = list_unignored_component_pins(document, ignore);
-    records.reserve(pairs.size());
+    core::reserve_bounded(records, pairs.size());
     for (const sch::schdoc::ComponentPinPair& pair : pairs) records.push_back(pair.pin);
     return records;
   }
-  records.reserve(count_unignored_component_pins(document, ignore));
+  core::reserve_bounded(records, count_unignored_component_pins(document, ignore));
   for (const ComponentFields& component : *cache->components) {
     for (const SourceField& pin : component.pins) records.push_back(pin.record);
   }

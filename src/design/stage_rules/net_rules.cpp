@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/checked_reserve.hpp"
+
 namespace norvex::design::stage_rules {
 
 namespace {
@@ -33,7 +35,7 @@ bool is_link_between(const CompiledNetRow* link, std::string_view parent_net_id,
 }  // namespace
 
 NetIndex::NetIndex(const std::vector<CompiledNetRow>& nets) : nets_(&nets) {
-  first_by_id_.reserve(nets.size());
+  core::reserve_bounded(first_by_id_, nets.size());
   for (std::size_t i = 0; i < nets.size(); ++i) {
     const CompiledNetRow& net = nets[i];
     first_by_id_.insert(net.id, i);

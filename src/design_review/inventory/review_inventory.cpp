@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include "core/checked_reserve.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design_review::inventory {
@@ -39,7 +40,7 @@ ReviewResult<void> add_totals(OccurrenceTotals& into, const OccurrenceTotals& mo
 }  // namespace
 
 DefinitionIndex::DefinitionIndex(const CompilationC0& compilation) {
-  sorted_.reserve(compilation.definitions.size());
+  core::reserve_bounded(sorted_, compilation.definitions.size());
   for (const auto& definition : compilation.definitions) {
     sorted_.emplace_back(definition.id, &definition);
     documents_.emplace(&definition, Documents{schematic_source_document_paths(definition), board_document_paths(definition)});
@@ -199,7 +200,7 @@ ReviewResult<ReviewInventory> plan_review_inventory(const CompilationC0& compila
   if (rows > limits.max_array_elements) return review_failure("Review artifact rows exceed max_array_elements");
 
   ReviewInventory inventory;
-  inventory.rows.reserve(rows);
+  core::reserve_bounded(inventory.rows, rows);
   for (const auto& definition : compilation.definitions) {
     if (definition.system) continue;
     for (const auto& document : definitions.schematic_documents(definition)) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/checked_reserve.hpp"
 #include "design_review/pcb_context/class_joins.hpp"
 #include "design_review/pcb_context/routing_context_check.hpp"
 #include "design_review/pcb_context/scope/rule_projection.hpp"
@@ -118,7 +119,7 @@ ContextResult<std::string> write_pcb_routing_context(const CapturedPcbSources& s
 
   std::vector<documents::NetMembership> net_rows;
   if (nets) {
-    net_rows.reserve(nets->records.size());
+    core::reserve_bounded(net_rows, nets->records.size());
     for (const auto& record : nets->records) {
       auto row = net_row(record.text, budget);
       if (!row) return failed(row);
@@ -127,7 +128,7 @@ ContextResult<std::string> write_pcb_routing_context(const CapturedPcbSources& s
   }
   std::vector<documents::DifferentialPair> pair_rows;
   if (pairs) {
-    pair_rows.reserve(pairs->records.size());
+    core::reserve_bounded(pair_rows, pairs->records.size());
     for (const auto& record : pairs->records) {
       auto row = pair_row(record.payload, budget);
       if (!row) return failed(row);

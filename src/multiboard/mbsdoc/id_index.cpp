@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/checked_reserve.hpp"
 #include "multiboard/mbsdoc/json/text_utilities.hpp"
 #include "multiboard/mbsdoc/logical_reader.hpp"
 #include "multiboard/mbsdoc/read_context.hpp"
@@ -83,7 +84,7 @@ void report_cross_kind_ids(LogicalReadContext& context) {
 void report_pins_of_several_entries(LogicalReadContext& context) {
   for (const PinEntryMapping& mapping : context.pin_entry_mappings) {
     std::vector<std::string> keys;
-    keys.reserve(mapping.entries.size());
+    core::reserve_bounded(keys, mapping.entries.size());
     for (const ObjectId& entry : mapping.entries) keys.push_back(format_object_id(entry));
     const std::string winner = keys.back();
     std::sort(keys.begin(), keys.end());

@@ -1,11 +1,14 @@
 #include "multiboard/mbsdoc/logical_model.hpp"
 
+#include "core/checked_reserve.hpp"
+
 namespace norvex::multiboard::mbsdoc {
 
 std::vector<const LogicalEntriesConnection*> all_entries_connections(const LogicalConnection& connection) {
   std::vector<const LogicalEntriesConnection*> chain;
-  chain.reserve(connection.entries_connections.size() + connection.inter_connected_entries_connections.size() +
-                connection.connection_entries_connections.size());
+  core::reserve_bounded(chain, connection.entries_connections.size() +
+                                   connection.inter_connected_entries_connections.size() +
+                                   connection.connection_entries_connections.size());
   for (const auto* list : {&connection.entries_connections, &connection.inter_connected_entries_connections,
                            &connection.connection_entries_connections}) {
     for (const LogicalEntriesConnection& link : *list) chain.push_back(&link);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/checked_reserve.hpp"
 #include "platform/invariant.hpp"
 
 namespace norvex::multiboard::mbsdoc {
@@ -86,7 +87,7 @@ const LogicalEntry* find_entry_of_pin(const LogicalGraph& graph, std::string_vie
 
 std::vector<const LogicalPin*> pins_of_unique_keys(const LogicalGraph& graph) {
   std::vector<const LogicalPin*> pins;
-  pins.reserve(graph.pin_index.size());
+  core::reserve_bounded(pins, graph.pin_index.size());
   const auto add = [&](const auto& owners) {
     for (const auto& owner : owners) {
       for (const LogicalComponent& component : owner.components) {
@@ -106,7 +107,7 @@ std::vector<const LogicalPin*> pins_of_unique_keys(const LogicalGraph& graph) {
 
 std::vector<const LogicalEntry*> entries_of_unique_keys(const LogicalGraph& graph) {
   std::vector<const LogicalEntry*> entries;
-  entries.reserve(graph.entry_index.size());
+  core::reserve_bounded(entries, graph.entry_index.size());
   std::size_t pins = 0;
   bool one_scope = true;
   const auto add = [&](const auto& owners) {

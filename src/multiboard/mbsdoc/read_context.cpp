@@ -7,6 +7,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "multiboard/mbsdoc/json/general_value.hpp"
@@ -227,7 +228,7 @@ JsonObjectReader new_object_reader(LogicalReadContext& context, bool is_root,
   std::unordered_set<std::string_view> unknown_seen;
   std::unordered_map<std::string, std::size_t> building;
   const bool indexed = members.size() > kIndexedKeyGroups;
-  reader.groups_.reserve(members.size());
+  core::reserve_bounded(reader.groups_, members.size());
   for (const LenientMember* member : members) {
     std::string upper = ascii_upper_key(member->first);
     std::size_t group = reader.groups_.size();
@@ -258,7 +259,7 @@ JsonObjectReader new_object_reader(LogicalReadContext& context, bool is_root,
 JsonObjectReader open_object_reader(LogicalReadContext& context, const LenientJsonObject& object, std::string path,
                                     std::string_view kind_name) {
   std::vector<const LenientMember*> members;
-  members.reserve(object.members.size());
+  core::reserve_bounded(members, object.members.size());
   for (const LenientMember& member : object.members) members.push_back(&member);
   return new_object_reader(context, object.is_root, members, std::move(path), kind_name);
 }
@@ -549,7 +550,7 @@ std::vector<ArrayItem> read_array_field(LogicalReadContext& context, const JsonO
     }
     items.clear();
     const auto& elements = value->as_array();
-    items.reserve(elements.size());
+    core::reserve_bounded(items, elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i) items.push_back({element_path(path, i), &elements[i]});
   }
   return items;

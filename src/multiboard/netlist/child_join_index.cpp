@@ -3,6 +3,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "multiboard/project/system_records.hpp"
@@ -49,7 +50,7 @@ char32_t simple_uppercase_of(char32_t c) {
 
 std::string simple_uppercase_text(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  core::reserve_bounded(out, text.size());
   std::size_t pos = 0;
   while (pos < text.size()) core::append_utf8(out, simple_uppercase_of(core::next_code_point(text, pos)));
   return out;

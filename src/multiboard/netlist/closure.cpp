@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "multiboard/netlist/grouped_members.hpp"
 #include "multiboard/project/object_id_table.hpp"
 #include "multiboard/project/position_slots.hpp"
@@ -91,7 +92,7 @@ class NetCandidates {
     names.push_back(std::move(candidate));
     // The table, once a net outgrows the scanned list, holds every kept candidate, this one too.
     if (!indexed_ && hashes_.size() > kScanned) {
-      index_.reserve(hashes_.size() * 2);
+      core::reserve_bounded(index_, hashes_.size() * 2);
       for (std::size_t at = 0; at < hashes_.size(); ++at) index_.insert(hashes_[at], at, [](std::size_t) { return false; });
       indexed_ = true;
     }
@@ -146,7 +147,7 @@ std::vector<ClosedNet> close_system_nets(std::span<const NetGraphPin> pins, std:
   // last and the first entered of a pair stays.
   const auto facts_hash = [](std::string_view label, std::string_view net_key) { return combine(combine(0, label), net_key); };
   PositionSlots facts_index;
-  facts_index.reserve(child_nets.size());
+  core::reserve_bounded(facts_index, child_nets.size());
   for (std::size_t i = child_nets.size(); i-- > 0;) {
     const ChildNetFacts& facts = child_nets[i];
     facts_index.insert(
@@ -158,7 +159,7 @@ std::vector<ClosedNet> close_system_nets(std::span<const NetGraphPin> pins, std:
   // through its index instead of a lookup of its id. A class exists only for ids a link or a
   // board-net key enters; the others are marked so.
   project::ObjectIdUnionFind sets;
-  sets.reserve(pins.size());
+  core::reserve_bounded(sets, pins.size());
   std::vector<std::size_t> position_of_pin(pins.size());
   for (std::size_t i = 0; i < pins.size(); ++i) position_of_pin[i] = sets.position_of(pins[i].pin_id);
   std::vector<char> entered(pins.size(), 0);
@@ -187,7 +188,7 @@ std::vector<ClosedNet> close_system_nets(std::span<const NetGraphPin> pins, std:
   std::vector<const project::ChildNetJoin*> joins(pins.size(), nullptr);
   std::vector<std::size_t> representative(pins.size(), kNone);
   PositionSlots representatives;
-  representatives.reserve(pins.size());
+  core::reserve_bounded(representatives, pins.size());
   for (std::size_t i = 0; i < pins.size(); ++i) {
     const auto& join = pins[i].child_join;
     if (!join || join->unresolved || !join->net_name || !join->member_path || !join->net_key) continue;
@@ -226,8 +227,8 @@ std::vector<ClosedNet> close_system_nets(std::span<const NetGraphPin> pins, std:
   nets.resize(group_count);
   for (std::size_t g = 0; g < group_count; ++g) {
     nets[g].index = g;
-    nets[g].pins.reserve(group_pins.of(g).size());
-    nets[g].links.reserve(group_links.of(g).size());
+    core::reserve_bounded(nets[g].pins, group_pins.of(g).size());
+    core::reserve_bounded(nets[g].links, group_links.of(g).size());
   }
   PackedNames pin_names;
   std::vector<std::size_t> key_seen_in(pins.size(), kNone);

@@ -5,6 +5,7 @@
 #include <span>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "multiboard/mbsdoc/lookups.hpp"
 #include "multiboard/netlist/grouped_members.hpp"
 
@@ -139,8 +140,8 @@ std::size_t SnapshotNameResolver::state_of(const ObjectId& pin) {
 }
 
 void SnapshotNameResolver::know_records(std::span<const LogicalPin* const> pins) {
-  pins_.reserve(pins.size());
-  states_.reserve(pins.size());
+  core::reserve_bounded(pins_, pins.size());
+  core::reserve_bounded(states_, pins.size());
   for (const LogicalPin* pin : pins) {
     PinState& state = states_[state_of(pin->id)];
     state.record = pin;
@@ -318,7 +319,7 @@ class PinLinks {
     const auto position = pins_.find(pin);
     if (!position) return ids;
     const std::span<const std::size_t> rows = grouped_->of(*position);
-    ids.reserve(rows.size());
+    core::reserve_bounded(ids, rows.size());
     for (const std::size_t row : rows) ids.push_back(links_[link_of_row_[row]].id);
     return ids;
   }
@@ -362,9 +363,9 @@ NetGraphPins build_net_graph_pins(const mbsdoc::MbsDocument& document) {
   NetGraphPins result;
   // The id maps count the pin pairs and pins, so the rows are laid out once (a repeated id
   // only makes its list grow).
-  result.links.reserve(graph.pin_pair_index.size());
-  result.pins.reserve(graph.pin_index.size());
-  result.records.reserve(graph.pin_index.size());
+  core::reserve_bounded(result.links, graph.pin_pair_index.size());
+  core::reserve_bounded(result.pins, graph.pin_index.size());
+  core::reserve_bounded(result.records, graph.pin_index.size());
 
   for (const LogicalConnection& connection : graph.connections) {
     std::vector<const LogicalPhysicalConnection*> physical;

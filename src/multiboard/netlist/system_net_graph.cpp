@@ -4,6 +4,7 @@
 #include <span>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "multiboard/mbsdoc/lookups.hpp"
 #include "multiboard/netlist/closure.hpp"
 #include "multiboard/netlist/net_graph_pins.hpp"
@@ -207,7 +208,7 @@ project::SystemNetGraph build_system_net_graph(const mbsdoc::MbsDocument* docume
 
   std::unordered_map<ObjectId, const std::string*, mbsdoc::ObjectIdHash> member_paths;
   for (const ChildProjectRef& child : children) member_paths.insert_or_assign(child.module_id, &child.member_path);
-  graph.modules.reserve(document->graph.modules.size());
+  core::reserve_bounded(graph.modules, document->graph.modules.size());
   for (const mbsdoc::LogicalModule& module : document->graph.modules) {
     const auto path = member_paths.find(module.id);
     graph.modules.push_back({module.id, module.designator,

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/checked_reserve.hpp"
 #include "core/ini_lines.hpp"
 #include "core/unicode_tables/section_name.hpp"
 #include "core/unicode_text.hpp"
@@ -100,7 +101,7 @@ std::string design_section_value(const IniDocument& document, std::string_view k
 
 IniPairs clone_ini_entries(const std::vector<IniEntry>& entries) {
   IniPairs pairs;
-  pairs.reserve(entries.size());
+  core::reserve_bounded(pairs, entries.size());
   for (const IniEntry& entry : entries) pairs.emplace_back(entry.key, entry.value);
   return pairs;
 }

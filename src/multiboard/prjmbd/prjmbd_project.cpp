@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/checked_reserve.hpp"
 #include "core/error_text.hpp"
 #include "core/unicode_text.hpp"
 #include "design/project/project_text.hpp"
@@ -203,7 +204,7 @@ std::string lossy_text(const std::filesystem::path& path) { return core::utf8_lo
 
 std::vector<std::size_t> order_members_visible_first(const std::vector<PrjMbdMember>& members) {
   std::vector<std::size_t> order;
-  order.reserve(members.size());
+  core::reserve_bounded(order, members.size());
   for (std::size_t i = 0; i < members.size(); ++i) {
     if (members[i].visible) order.push_back(i);
   }
@@ -287,7 +288,7 @@ PrjMbdProject parse_prjmbd(std::string_view bytes, const std::optional<std::stri
   // A folder is listed at most once in one reading, however many members it holds.
   const ListingCacheProbe cached(probe);
   std::vector<PrjMbdMember> members;
-  members.reserve(sections.candidates.size());
+  core::reserve_bounded(members, sections.candidates.size());
   for (const MemberCandidate& candidate : sections.candidates) {
     members.push_back(build_member(ini.sections[candidate.section], candidate, project_folder, cached));
   }

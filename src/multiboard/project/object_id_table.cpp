@@ -1,5 +1,7 @@
 #include "multiboard/project/object_id_table.hpp"
 
+#include "core/checked_reserve.hpp"
+
 namespace norvex::multiboard::project {
 
 std::uint64_t ObjectIdTable::hash_of(std::string_view scope, std::span<const std::int32_t> numbers) {
@@ -26,9 +28,9 @@ bool ObjectIdTable::holds(std::size_t position, std::uint32_t scope, const mbsdo
 }
 
 void ObjectIdTable::reserve(std::size_t ids) {
-  records_.reserve(ids);
-  numbers_.reserve(ids * 2);
-  slots_.reserve(ids);
+  core::reserve_bounded(records_, ids);
+  core::reserve_bounded(numbers_, ids * 2);
+  core::reserve_bounded(slots_, ids);
 }
 
 std::pair<std::size_t, bool> ObjectIdTable::intern(const mbsdoc::ObjectId& id) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "multiboard/prjmbd/member_path.hpp"
 #include "multiboard/project/candidate_matching.hpp"
@@ -262,7 +263,7 @@ std::vector<ModuleResolution> resolve_child_projects(const MultiboardProject& pr
   const prjmbd::RealFileProbe disk;
   const prjmbd::ListingCacheProbe probe(disk);
   const ResolutionContext context = resolution_context(project.prjmbd, *system_member, probe);
-  resolutions.reserve(project.system_document->graph.modules.size());
+  core::reserve_bounded(resolutions, project.system_document->graph.modules.size());
   for (const mbsdoc::LogicalModule& module : project.system_document->graph.modules) {
     resolutions.push_back(resolve_module_project(context, module));
   }

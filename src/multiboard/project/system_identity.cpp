@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "core/uuid.hpp"
@@ -24,7 +25,7 @@ std::string system_identity_uuid(std::string_view tag, std::string_view key) {
 
 std::string definition_identity(std::string_view canonical_path) {
   std::string folded;
-  folded.reserve(canonical_path.size());
+  core::reserve_bounded(folded, canonical_path.size());
   std::size_t pos = 0;
   while (pos < canonical_path.size()) {
     const auto mapping = core::unicode_tables::full_case_fold_16_0(core::next_code_point(canonical_path, pos));

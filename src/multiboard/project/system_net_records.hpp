@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "design/source_identity.hpp"
 #include "multiboard/diagnostics/diagnostics.hpp"
 #include "multiboard/mbsdoc/mbsdoc_document.hpp"
@@ -250,8 +251,8 @@ class ObjectIdUnionFind {
   void join_positions(std::size_t first, std::size_t second);
   std::size_t size() const { return parent_.size(); }
   void reserve(std::size_t ids) {
-    index_.reserve(ids);
-    parent_.reserve(ids);
+    core::reserve_bounded(index_, ids);
+    core::reserve_bounded(parent_, ids);
   }
   const std::vector<std::size_t>& parents() const { return parent_; }
 

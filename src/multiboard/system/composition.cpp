@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "core/running_count.hpp"
 #include "multiboard/project/object_id_table.hpp"
 #include "multiboard/project/position_slots.hpp"
@@ -69,7 +70,7 @@ void write_pair_key_text(const std::vector<PairView>& pairs, std::string& text) 
   std::size_t size = 2;
   for (const auto& [instance, net] : pairs) size += instance.size() + net.size() + 10;
   text.clear();
-  text.reserve(size);
+  core::reserve_bounded(text, size);
   text += '[';
   bool first = true;
   for (const auto& [instance, net] : pairs) {
@@ -126,7 +127,7 @@ core::SortedNameMap<Value> fill_in_key_order(std::span<const std::string_view> k
   };
   const std::size_t shared = common_prefix_size(keys);
   std::vector<Entry> order;
-  order.reserve(keys.size());
+  core::reserve_bounded(order, keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) order.push_back({TextPrefix(keys[i].substr(shared)), i});
   std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
@@ -134,7 +135,7 @@ core::SortedNameMap<Value> fill_in_key_order(std::span<const std::string_view> k
     return compared < 0 || (compared == 0 && a.row < b.row);
   });
   std::vector<typename core::SortedNameMap<Value>::Entry> entries;
-  entries.reserve(order.size());
+  core::reserve_bounded(entries, order.size());
   constexpr std::size_t kAhead = 8;
   for (std::size_t k = 0; k < order.size(); ++k) {
     if (k + kAhead < order.size()) {
@@ -161,8 +162,8 @@ class PackedTexts {
     return std::string_view(bytes_).substr(begin, ends_[i] - begin);
   }
   void reserve(std::size_t texts, std::size_t bytes) {
-    ends_.reserve(texts);
-    bytes_.reserve(bytes);
+    core::reserve_bounded(ends_, texts);
+    core::reserve_bounded(bytes_, bytes);
   }
 
  private:
@@ -233,7 +234,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   // pin reaches its class through its index; the positions below the pins' count are pins.
   const std::span<const project::NetGraphPin> pins = net_graph.pins;
   project::ObjectIdUnionFind sets;
-  sets.reserve(pins.size());
+  core::reserve_bounded(sets, pins.size());
   std::vector<std::size_t> position_of_pin(pins.size());
   for (std::size_t i = 0; i < pins.size(); ++i) position_of_pin[i] = sets.position_of(pins[i].pin_id);
   const std::size_t pin_positions = sets.size();
@@ -253,7 +254,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   bool pin_index_built = false;
   bool pin_keys_unique = true;
   const auto build_pin_index = [&] {
-    pin_index.reserve(pins.size());
+    core::reserve_bounded(pin_index, pins.size());
     for (std::size_t i = pins.size(); i-- > 0;) {
       const std::string_view text = pin_text(i);
       pin_keys_unique =
@@ -273,7 +274,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   std::vector<Record> records;
   if (auto room = reserve_composition_rows(records, endpoints.size()); !room) return platform::forward_error(room);
   project::PositionSlots record_of_pair;
-  record_of_pair.reserve(endpoints.size());
+  core::reserve_bounded(record_of_pair, endpoints.size());
   // The endpoints are built pin by pin, so endpoint e is usually pin e's: when no pin key
   // repeats, a pin of the endpoint's key is the pin of that key, read by row instead of looked up.
   const auto pin_of_endpoint = [&](std::size_t e, std::string_view key) -> std::optional<std::size_t> {

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "core/checked_reserve.hpp"
 #include "design/compilation/compilation_validation.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
 #include "multiboard/project/system_records.hpp"
@@ -27,15 +28,15 @@ jo::CompilationDefinition system_root(const jo::CompiledDefinition& retained, co
   jo::CompilationDefinition root;
   root.id = retained.id;
   root.system = true;
-  root.instances.reserve(retained.instances.size());
+  core::reserve_bounded(root.instances, retained.instances.size());
   for (const jo::StructuralInstance& instance : retained.instances) {
     root.instances.push_back({instance.id, instance.definition_ref, std::nullopt});
   }
-  root.terminals.reserve(retained.terminals.size());
+  core::reserve_bounded(root.terminals, retained.terminals.size());
   for (const jo::StructuralTerminal& terminal : retained.terminals) {
     root.terminals.push_back({terminal.id, terminal.instance_ref, std::nullopt});
   }
-  root.nets.reserve(retained.nets.size());
+  core::reserve_bounded(root.nets, retained.nets.size());
   for (const jo::StructuralNet& net : retained.nets) root.nets.push_back({net.id, net.name, net.members, std::nullopt});
   root.source = source;
   root.issues.push_back(jo::CoverageIssue{jo::CoverageArea::Schematic, std::string(kSystemSchematicNotSupplied)});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "multiboard/project/position_slots.hpp"
 
 namespace norvex::multiboard::system {
@@ -95,7 +96,7 @@ std::uint64_t source_selector_hash(std::string_view, jo::SystemObjectKind kind, 
 
 void admit_native_sources(jo::SystemSource& source, const PinAncestors& ancestors) {
   std::vector<std::optional<NativeSourceView>> owners;
-  owners.reserve(source.pins.size());
+  core::reserve_bounded(owners, source.pins.size());
   for (const jo::SystemPin& pin : source.pins) {
     const auto ancestor = ancestors.find(pin.source_key);
     if (ancestor == ancestors.end()) {

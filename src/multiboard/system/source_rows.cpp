@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "multiboard/mbsdoc/lookups.hpp"
 #include "multiboard/project/object_id_table.hpp"
@@ -90,7 +91,7 @@ jo::SystemSource system_sources(const project::MultiboardProject& project,
   // Endpoints and links are many, one per pin and per pin pair: they are found through tables of
   // positions rather than node maps.
   project::PositionSlots endpoint_index;
-  endpoint_index.reserve(endpoints.size());
+  core::reserve_bounded(endpoint_index, endpoints.size());
   bool endpoint_keys_unique = true;
   for (std::size_t e = 0; e < endpoints.size(); ++e) {
     const std::string_view key = endpoints[e].pin_key;
@@ -106,9 +107,9 @@ jo::SystemSource system_sources(const project::MultiboardProject& project,
     return found ? &endpoints[*found] : nullptr;
   };
   project::ObjectIdTable link_ids;
-  link_ids.reserve(net_graph.links.size());
+  core::reserve_bounded(link_ids, net_graph.links.size());
   std::vector<const project::NetGraphLink*> link_at;
-  link_at.reserve(net_graph.links.size());
+  core::reserve_bounded(link_at, net_graph.links.size());
   for (const project::NetGraphLink& link : net_graph.links) {
     if (link_ids.intern(link.id).second) link_at.push_back(&link);
   }
@@ -119,10 +120,10 @@ jo::SystemSource system_sources(const project::MultiboardProject& project,
 
   // The row lists are laid out once: regrown, each would move every row and hand the allocator
   // blocks it must merge back.
-  source.modules.reserve(graph.modules.size());
-  source.connections.reserve(graph.connections.size());
-  source.pins.reserve(net_graph.pins.size());
-  source.links.reserve(net_graph.links.size());
+  core::reserve_bounded(source.modules, graph.modules.size());
+  core::reserve_bounded(source.connections, graph.connections.size());
+  core::reserve_bounded(source.pins, net_graph.pins.size());
+  core::reserve_bounded(source.links, net_graph.links.size());
   project::ObjectIdTable owners;
   std::vector<OwnerKind> owner_kinds;
   const auto add_owner = [&](const ObjectId& id, OwnerKind kind) {
@@ -176,7 +177,7 @@ jo::SystemSource system_sources(const project::MultiboardProject& project,
   const bool by_row = endpoint_nets_in.positions.size() == net_graph.pins.size() && !net_graph.pins.empty();
   project::ObjectIdTable pin_rows;
   if (by_row) {
-    pin_rows.reserve(net_graph.pins.size());
+    core::reserve_bounded(pin_rows, net_graph.pins.size());
     for (const project::NetGraphPin& pin : net_graph.pins) pin_rows.intern(pin.pin_id);
   }
   const auto net_of_row = [&](std::size_t row) -> const std::string* {
@@ -196,13 +197,13 @@ jo::SystemSource system_sources(const project::MultiboardProject& project,
   // The id paths of the system pins, to tell a link end that is one.
   const auto path_hash = [](std::span<const std::int32_t> path) { return project::ObjectIdTable::hash_of({}, path); };
   project::PositionSlots pin_paths;
-  pin_paths.reserve(net_graph.pins.size());
+  core::reserve_bounded(pin_paths, net_graph.pins.size());
   const auto has_pin_path = [&](std::span<const std::int32_t> path) {
     return pin_paths.find(path_hash(path), [&](std::size_t at) { return std::ranges::equal(net_graph.pins[at].pin_id.id_path, path); }).has_value();
   };
   // The owner of each pin row, beside it; the views point into the net graph and document_path.
   std::vector<std::optional<NativeSourceView>> pin_owners;
-  pin_owners.reserve(net_graph.pins.size());
+  core::reserve_bounded(pin_owners, net_graph.pins.size());
   for (const project::NetGraphPin& pin : net_graph.pins) {
     const auto owner_position = owners.find(pin.owner_id);
     if (!owner_position) continue;

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/bytes.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/records/property_values.hpp"
@@ -144,7 +145,7 @@ PcbStatus write_u32_framed_block(std::string& out, std::string_view block, std::
 
 std::string format_byte_list(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size() * 4);
+  core::reserve_bounded(out, bytes.size() * 4);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i != 0) out += ',';
     out += std::to_string(static_cast<unsigned>(static_cast<unsigned char>(bytes[i])));

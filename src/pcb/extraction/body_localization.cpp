@@ -18,6 +18,7 @@
 #include "pcb/pcblib/model_combination.hpp"
 #include "pcb/primitives/component_body.hpp"
 #include "pcb/records/property_values.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::pcb::extraction {
@@ -216,7 +217,9 @@ PcbResult<std::string> localize_component_body(std::string_view properties, cons
   }
 
   std::vector<std::pair<std::string_view, std::string_view>> pairs;
-  pairs.reserve(list.size());
+  if (!platform::try_reserve(pairs, list.size())) {
+    return std::unexpected(footprint_extraction_error("body_properties", "could not reserve body properties"));
+  }
   for (const auto& [key, value] : list) pairs.emplace_back(key, value);
   auto encoded = primitives::encode_component_body_properties(pairs);
   if (!encoded) return platform::forward_error(encoded);

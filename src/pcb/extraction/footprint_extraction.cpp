@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/bytes.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "pcb/extraction/board_model_index.hpp"
 #include "pcb/extraction/body_localization.hpp"
@@ -61,7 +62,7 @@ std::vector<std::size_t> numbers_by_position(const PcbDocument& board, Primitive
   std::vector<std::size_t> numbers;
   const CountedSection* counted = board.primitive_section(section);
   if (counted == nullptr) return numbers;
-  numbers.reserve(counted->frames.size());
+  core::reserve_bounded(numbers, counted->frames.size());
   std::size_t next = 0;
   for (const PrimitiveFrame frame : counted->frames) numbers.push_back(frame.kind == kind ? next++ : kNoPosition);
   return numbers;

@@ -22,6 +22,7 @@
 #include "pcb/pcblib/pcblib_reader.hpp"
 #include "pcb/pcblib/storage_names.hpp"
 #include "pcb/records/text_codec.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::pcb::extraction {
@@ -108,7 +109,9 @@ PcbResult<std::string> assemble_extracted_library(std::span<const ExtractedFootp
   if (!blank) return platform::forward_error(blank);
 
   std::vector<std::string> names;
-  names.reserve(footprints.size());
+  if (!platform::try_reserve(names, footprints.size())) {
+    return std::unexpected(footprint_extraction_error("catalog_names", "could not reserve footprint names"));
+  }
   for (const ExtractedFootprint& footprint : footprints) names.push_back(footprint.name);
   auto storages = pcblib::sanitize_footprint_storage_name(names);
   if (!storages) return platform::forward_error(storages);
@@ -117,7 +120,9 @@ PcbResult<std::string> assemble_extracted_library(std::span<const ExtractedFootp
   std::optional<PcbError> name_error;
   CatalogNameIter name_iter{name_views, &name_error, 0};
   std::vector<std::string> catalog_names;
-  catalog_names.reserve(names.size());
+  if (!platform::try_reserve(catalog_names, names.size())) {
+    return std::unexpected(footprint_extraction_error("catalog_names", "could not reserve catalog names"));
+  }
   while (auto encoded = next_encoded_catalog_name(name_iter)) catalog_names.push_back(std::move(*encoded));
   if (name_error) return std::unexpected(std::move(*name_error));
 

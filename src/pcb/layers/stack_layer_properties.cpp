@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "pcb/records/property_values.hpp"
 
@@ -248,7 +249,7 @@ void push_family_property(FamilyMap& map, std::uint32_t index, StackProperty pro
 
 std::vector<std::pair<std::uint32_t, std::vector<StackProperty>>> sorted_family_entries(FamilyMap&& map) {
   std::vector<std::pair<std::uint32_t, std::vector<StackProperty>>> entries;
-  entries.reserve(map.size());
+  core::reserve_bounded(entries, map.size());
   for (auto& [index, properties] : map) entries.emplace_back(index, std::move(properties));
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   map.clear();

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
+#include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/records/authoring_text.hpp"
@@ -154,7 +155,7 @@ PcbResult<std::string> pad_unique_ids(const SourceFreeFootprint& footprint) {
 
 std::vector<std::optional<Ipc4761Type>> via_types(const SourceFreeFootprint& footprint) {
   std::vector<std::optional<Ipc4761Type>> types;
-  types.reserve(footprint.primitives.size());
+  core::reserve_bounded(types, footprint.primitives.size());
   for (const SourceFreePrimitive& primitive : footprint.primitives) {
     const auto* via = std::get_if<primitives::SourceFreeVia>(&primitive.model);
     types.push_back(via ? std::optional(via->ipc4761_type) : std::nullopt);

@@ -8,6 +8,7 @@
 #include "pcb/pcblib/footprint_streams.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"
 #include "pcb/pcblib/storage_names.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::pcb::pcblib {
@@ -105,7 +106,9 @@ PcbResult<std::string> PcbLibBuilder::build() const {
     return std::unexpected(pcblib_authoring_error(std::nullopt, "PcbLibBuilder requires at least one footprint"));
   }
   std::vector<std::string> names;
-  names.reserve(footprints_.size());
+  if (!platform::try_reserve(names, footprints_.size())) {
+    return std::unexpected(pcblib_authoring_error(std::nullopt, "could not reserve footprint names"));
+  }
   for (const SourceFreeFootprint& footprint : footprints_) names.push_back(footprint.name);
   auto storage_names = sanitize_footprint_storage_name(names);
   if (!storage_names) return platform::forward_error(storage_names);

@@ -12,6 +12,7 @@
 #include "core/windows_1252.hpp"
 #include "pcb/pcblib/authored_footprint.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::pcb::pcblib {
@@ -36,7 +37,9 @@ PcbResult<std::vector<std::string>> sanitize_footprint_storage_name(std::span<co
   std::unordered_set<std::string> used{"fileheader", "fileversioninfo", "library", "sectionkeys"};
   std::unordered_map<std::string, std::uint64_t> next_counter;
   std::vector<std::string> out;
-  out.reserve(names.size());
+  if (!platform::try_reserve(out, names.size())) {
+    return std::unexpected(pcblib_authoring_error(std::nullopt, "could not reserve footprint storage names"));
+  }
   for (const std::string& name : names) {
     const std::string safe = storage_safe_name(name);
     std::string candidate;

@@ -249,7 +249,9 @@ PcbResult<std::string> component_body_properties(const SourceFreeComponentBody& 
   auto valid = validate_source_free_component_body(body);
   if (!valid) return platform::forward_error(valid);
   std::string text;
-  text.reserve(valid->properties_length);
+  if (!platform::try_reserve(text, valid->properties_length)) {
+    return std::unexpected(component_body_authoring_error("could not reserve ComponentBody properties"));
+  }
   for (const std::string& piece : property_pieces(body)) text += piece;
   return text;
 }

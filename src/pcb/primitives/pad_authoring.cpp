@@ -11,6 +11,7 @@
 #include "pcb/primitives/pad.hpp"
 #include "pcb/primitives/primitive_header.hpp"
 #include "pcb/records/text_codec.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::pcb::primitives {
@@ -282,7 +283,7 @@ PcbResult<std::string> write_source_free_pad(const SourceFreePad& pad) {
   }
 
   std::string record;
-  record.reserve(*size);
+  if (!platform::try_reserve(record, *size)) return pad_failure("could not reserve Pad record");
   record.push_back(static_cast<char>(primitive_object_id(PrimitiveKind::Pad)));
   append_subrecord(record, *encode_pascal_string(pad.designator));
   append_subrecord(record, std::string_view("\0", 1));

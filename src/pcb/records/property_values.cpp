@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "pcb/records/property_text.hpp"
@@ -166,7 +167,7 @@ std::optional<std::uint32_t> parse_mil_length(std::string_view bytes) {
 std::optional<double> parse_float_with_separators(std::string_view text) {
   text = trim_ascii_space(text);
   std::string kept;
-  kept.reserve(text.size());
+  core::reserve_bounded(kept, text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
@@ -202,7 +203,7 @@ std::string_view trim_number_white_space(std::string_view text) {
 
 std::optional<double> parse_lenient_float(std::string_view text) {
   std::string kept;
-  kept.reserve(text.size());
+  core::reserve_bounded(kept, text.size());
   for (char c : text) {
     if (c != '\0') kept += c;
   }
@@ -212,7 +213,7 @@ std::optional<double> parse_lenient_float(std::string_view text) {
 std::optional<double> parse_board_region_float(std::string_view text) {
   text = trim_number_white_space(text);
   std::string ascii;
-  ascii.reserve(text.size());
+  core::reserve_bounded(ascii, text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
     const char32_t c = core::next_code_point(text, pos);
@@ -226,7 +227,7 @@ std::optional<double> parse_board_region_float(std::string_view text) {
   }
   if (ascii.empty() || ascii.front() == '_') return std::nullopt;
   std::string kept;
-  kept.reserve(ascii.size());
+  core::reserve_bounded(kept, ascii.size());
   for (std::size_t i = 0; i < ascii.size(); ++i) {
     if (ascii[i] != '_') {
       kept += ascii[i];

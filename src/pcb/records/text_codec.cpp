@@ -9,10 +9,12 @@
 
 #include "core/bytes.hpp"
 #include "core/case_mapping.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
 #include "core/windows_1252.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::pcb {
 namespace {
@@ -165,7 +167,7 @@ PropertyPairs apply_unicode_companions(const PropertyPairs& pairs) {
   }
 
   PropertyPairs kept;
-  kept.reserve(result.size());
+  core::reserve_bounded(kept, result.size());
   for (std::size_t i = 0; i < result.size(); ++i) {
     if (!removed[i]) kept.push_back(std::move(result[i]));
   }
@@ -179,7 +181,7 @@ PropertyPairs decode_property_text(std::string_view text) {
 std::string format_pair_text(std::string_view key, std::string_view value) {
   if (key.starts_with(kUnhandled)) return std::string(value);
   std::string out;
-  out.reserve(key.size() + value.size() + 1);
+  core::reserve_bounded(out, key.size() + value.size() + 1);
   out += key;
   out += '=';
   out += value;
@@ -208,7 +210,7 @@ std::string encode_property_text(const PropertyPairs& pairs, std::optional<std::
                                  bool keep_leading_separator) {
   const CompanionTargets targets(pairs);
   PropertyPairs plain;
-  plain.reserve(pairs.size());
+  core::reserve_bounded(plain, pairs.size());
   for (const auto& pair : pairs) {
     if (pair.first == "UNICODE" && pair.second == "EXISTS") continue;
     if (targets.find(pair.first)) continue;
@@ -248,7 +250,7 @@ std::string encode_property_text(const PropertyPairs& pairs, std::optional<std::
 
   const std::string companions = encode_unicode_companions(plain);
   std::string out;
-  out.reserve(body.size() + companions.size() + 2 * kUnicodeMarker.size());
+  core::reserve_bounded(out, body.size() + companions.size() + 2 * kUnicodeMarker.size());
   if (any_non_ascii) out += kUnicodeMarker;
   out += body;
   if (!companions.empty()) {
@@ -266,7 +268,12 @@ PcbResult<std::string> frame_property_text(std::string_view text) {
                                           "property text does not fit a u32 record length"));
   }
   std::string out;
-  out.reserve(text.size() + 5);
+  if (!platform::try_reserve(out, text.size() + 5)) {
+    PcbErrorContext context;
+    context.operation = "frame PCB property record";
+    return std::unexpected(
+        make_pcb_error(PcbErrorKind::InvalidValue, std::move(context), "could not reserve property record"));
+  }
   core::append_le(out, static_cast<std::uint32_t>(text.size() + 1));
   out += text;
   out += '\0';

@@ -3,9 +3,11 @@
 #include <set>
 
 #include "core/case_mapping.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/compound_file_reader.hpp"
 #include "core/compound_file_writer.hpp"
 #include "core/unicode_text.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::pcb {
@@ -79,7 +81,7 @@ PcbResult<std::string> serialize_layout(std::span<const std::string> storages, s
 
 std::vector<StreamView> views_of(const StreamTable& table) {
   std::vector<StreamView> views;
-  views.reserve(table.size());
+  core::reserve_bounded(views, table.size());
   for (const StreamTableEntry& entry : table) views.push_back({entry.path, entry.bytes});
   return views;
 }
@@ -146,7 +148,7 @@ const std::string* InventoryCaseIndex::stored_path(std::string_view upper_path) 
 InventoryCaseIndex build_inventory_case_index(const OleInventory& inventory) {
   InventoryCaseIndex index;
   index.inventory_ = &inventory;
-  index.upper_to_stored_.reserve(inventory.streams.size());
+  core::reserve_bounded(index.upper_to_stored_, inventory.streams.size());
   for (const InventoryStream& stream : inventory.streams) {
     index.upper_to_stored_.try_emplace(core::full_uppercase_system(stream.path), stream.path);
   }
@@ -170,7 +172,11 @@ PcbResult<std::string> serialize_ole_inventory(const OleInventory& inventory) {
         make_pcb_error(PcbErrorKind::Ole, std::move(context), "source stream could not be read: " + message));
   }
   std::vector<StreamView> views;
-  views.reserve(inventory.streams.size());
+  if (!platform::try_reserve(views, inventory.streams.size())) {
+    PcbErrorContext context;
+    context.operation = std::string(kOperation);
+    return std::unexpected(make_pcb_error(PcbErrorKind::Ole, std::move(context), "could not reserve stream views"));
+  }
   for (const InventoryStream& stream : inventory.streams) views.push_back({stream.path, stream.view()});
   return serialize_layout(inventory.storages, views, inventory.root_class_id, kOperation);
 }

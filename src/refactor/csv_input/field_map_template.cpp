@@ -1,5 +1,6 @@
 #include "refactor/csv_input/field_map_template.hpp"
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
 #include "platform/io_error_at.hpp"
@@ -24,7 +25,7 @@ std::vector<FieldMapRow> rename_template_rows(const rd::SystemRenameTemplate& re
         rows.push_back(std::move(base));
         continue;
       }
-      rows.reserve(rows.size() + board_net.naming_objects.size());
+      core::reserve_bounded(rows, rows.size() + board_net.naming_objects.size());
       for (const rd::RenameTemplateObject& object : board_net.naming_objects) {
         FieldMapRow& row = rows.emplace_back(base);
         row.source_file = object.sheet;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/checked_reserve.hpp"
 #include "design/compiled_design/summary.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "refactor/csv_input/field_map_resolution.hpp"
@@ -11,7 +12,7 @@ namespace norvex::refactor {
 
 std::vector<CompiledNetRow> compiled_net_rows(const design::prepared_design::PreparedDesign& compiled) {
   std::vector<CompiledNetRow> rows;
-  rows.reserve(compiled.source_trace.net_rows.size());
+  core::reserve_bounded(rows, compiled.source_trace.net_rows.size());
   for (const auto& net : compiled.source_trace.net_rows) {
     rows.push_back({net.net_ref, net.terminal_refs,
                     net.name.empty() ? std::nullopt : std::optional<std::string_view>(net.name)});

@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "design/compiled_view/queries/field_explanation.hpp"
 #include "design/compiled_view/queries/net_explanation.hpp"
@@ -182,7 +183,7 @@ std::expected<void, RefactorError> check_design_review_unchanged(const CheckedRe
   }
   const auto distinct = collect_distinct_field_keys(proposal.review.explanations);
   std::vector<cv::FieldExplanation> copies;
-  copies.reserve(distinct.size());
+  core::reserve_bounded(copies, distinct.size());
   for (const cv::FieldExplanation* row : distinct) copies.push_back(*row);
   if (auto indexed = index_field_explanations(copies); !indexed) return platform::forward_error(indexed);
 

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "design/project/design_limits.hpp"
@@ -22,7 +23,7 @@ std::expected<design::prepared_design::PreparedDesign, RefactorError> compile_ad
     const AdmittedProject& project, const AdmittedFiles* replacements) {
   const design::project::DesignLimits limits{};
   std::vector<std::pair<std::string, std::string>> sources;
-  sources.reserve(project.sources.size());
+  core::reserve_bounded(sources, project.sources.size());
   for (const AdmittedSource& source : project.sources) {
     const std::string& admitted = project.local_files.at(source.path);  // admission holds every source
     const auto replaced = replacements != nullptr ? replacements->find(source.path) : AdmittedFiles::const_iterator{};

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "refactor/source/path_rules.hpp"
 
 namespace norvex::refactor {
@@ -29,7 +30,8 @@ std::expected<fs::path, RefactorError> find_common_root_of_paths(std::span<const
 
 std::expected<fs::path, RefactorError> find_common_staging_root(const AdmittedProject& project) {
   std::vector<fs::path> paths;
-  paths.reserve(project.local_files.size() + project.shared_dependencies.size() + project.unprocessed_dependencies.size());
+  core::reserve_bounded(paths, project.local_files.size() + project.shared_dependencies.size() +
+                               project.unprocessed_dependencies.size());
   for (const auto& [relative, bytes] : project.local_files) paths.push_back(project.project_folder / relative);
   for (const auto& [path, bytes] : project.shared_dependencies) paths.push_back(path);
   for (const fs::path& path : project.unprocessed_dependencies) paths.push_back(path);

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "core/checked_reserve.hpp"
 #include "design/compile_errors/system_errors.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
@@ -28,7 +29,7 @@ RefactorError definition_unavailable() {
 std::unordered_map<std::string_view, const mb::project::PreparedChildDefinition*> children_by_identity(
     const mb::project::PreparedSystem& system) {
   std::unordered_map<std::string_view, const mb::project::PreparedChildDefinition*> out;
-  out.reserve(system.children.size());
+  core::reserve_bounded(out, system.children.size());
   for (const auto& child : system.children) out.emplace(child.definition_identity, &child);
   return out;
 }

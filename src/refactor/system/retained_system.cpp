@@ -1,5 +1,6 @@
 #include "refactor/system/retained_system.hpp"
 
+#include "core/checked_reserve.hpp"
 #include "multiboard/mbsdoc/logical_model.hpp"
 #include "multiboard/project/system_records.hpp"
 
@@ -10,7 +11,7 @@ namespace mb = multiboard;
 std::vector<RetainedLink> retained_native_links(const mb::project::PreparedSystem& system) {
   const auto& links = system.net_graph.links;
   std::vector<RetainedLink> out;
-  out.reserve(links.size());
+  core::reserve_bounded(out, links.size());
   const mb::mbsdoc::LogicalGraph* graph =
       system.project.system_document ? &system.project.system_document->graph : nullptr;
   for (const mb::project::NetGraphLink& link : links) {

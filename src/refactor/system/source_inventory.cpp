@@ -3,6 +3,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "core/checked_reserve.hpp"
 #include "multiboard/mbsdoc/lookups.hpp"
 #include "multiboard/project/opening.hpp"
 #include "multiboard/project/system_records.hpp"
@@ -69,7 +70,7 @@ const std::string* exact_net(const jo::NetBinding& binding) {
 // The first terminal of each pin key.
 std::unordered_map<std::string, const mb::project::NetGraphPin*> terminals_by_key(const mb::project::PreparedSystem& system) {
   std::unordered_map<std::string, const mb::project::NetGraphPin*> out;
-  out.reserve(system.net_graph.pins.size());
+  core::reserve_bounded(out, system.net_graph.pins.size());
   for (const auto& pin : system.net_graph.pins) out.emplace(mb::mbsdoc::format_object_id(pin.pin_id), &pin);
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "multiboard/project/input_kind.hpp"
 #include "platform/files.hpp"
@@ -142,7 +143,7 @@ std::expected<AdmittedSystem, RefactorError> admit_system_project(const fs::path
   }
 
   std::vector<fs::path> paths;
-  paths.reserve(system.sources.size() + system.unprocessed_dependencies.size());
+  core::reserve_bounded(paths, system.sources.size() + system.unprocessed_dependencies.size());
   for (const auto& [path, file_bytes] : system.sources) paths.push_back(path);
   paths.insert(paths.end(), system.unprocessed_dependencies.begin(), system.unprocessed_dependencies.end());
   auto root = find_common_root_of_paths(paths);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "core/checked_reserve.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/template/record_kind_names.hpp"
 #include "refactor/template/template_paths.hpp"
@@ -122,7 +123,7 @@ std::expected<std::vector<FieldMapRow>, RefactorError> build_board_net_rows(Fiel
     return board.project_path.parent_path();
   };
 
-  rows.reserve(editable.size() + read_only.size());
+  core::reserve_bounded(rows, editable.size() + read_only.size());
   for (const trace::TracedCarrierField* field : editable) {
     Reasons reasons = base;
     if (differing) reasons.emplace("differing_authored_values");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/kind_fields/counted_list.hpp"
 #include "sch/kind_fields/indexed_keys.hpp"
@@ -31,7 +32,7 @@ std::string datafile_key(std::string_view stem, std::size_t index) { return fmt:
 // The key with every "%UTF8%" removed, in ASCII lower case.
 std::string folded_without_twin_prefixes(std::string_view key) {
   std::string lower;
-  lower.reserve(key.size());
+  core::reserve_bounded(lower, key.size());
   for (char c : key) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   std::string result;
   std::size_t at = 0;
@@ -97,7 +98,7 @@ RawFields write_common_only_record(const RecordCommon& common, std::uint8_t reco
 
 std::vector<ModelDatafileSnapshot> snapshot_model_datafiles(const std::vector<ModelDatafileEntry>& entries) {
   std::vector<ModelDatafileSnapshot> snapshot;
-  snapshot.reserve(entries.size());
+  core::reserve_bounded(snapshot, entries.size());
   for (const ModelDatafileEntry& entry : entries) {
     snapshot.push_back({entry.datafile.value.str(), entry.entity.value.str(), entry.kind.value.str()});
   }
@@ -106,7 +107,7 @@ std::vector<ModelDatafileSnapshot> snapshot_model_datafiles(const std::vector<Mo
 
 std::vector<std::string> stale_model_datafile_keys(const RawFields& fields, std::size_t count) {
   std::vector<std::string> stale;
-  stale.reserve(4);
+  core::reserve_bounded(stale, 4);
   for (const auto& [key, value] : fields.fields()) {
     const std::string_view base = strip_utf8_prefix_ignore_case(key);
     for (std::string_view stem : {"ModelDatafileEntity", "ModelDatafileKind", "ModelDatafile"}) {
@@ -280,7 +281,7 @@ void write_des_intf(RawFields& fields, const MapDefiner& record) {
 
 std::vector<std::string> stale_des_imp_keys(const RawFields& fields, std::size_t count) {
   std::vector<std::string> stale;
-  stale.reserve(4);
+  core::reserve_bounded(stale, 4);
   for (const auto& [key, value] : fields.fields()) {
     const auto match = match_indexed_key(key, "DesImp", true);
     if (match && (match->overflow || match->index >= count)) stale.emplace_back(key);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/kind_fields/kind_support.hpp"
 #include "sch/kind_fields/field_access.hpp"
@@ -103,7 +104,7 @@ SchResult<RawFields> write_signal_harness(const SignalHarness& record) {
 
 std::vector<std::pair<double, double>> signal_harness_vertices_mils(const SignalHarness& record) {
   std::vector<std::pair<double, double>> points;
-  points.reserve(record.vertices.size());
+  core::reserve_bounded(points, record.vertices.size());
   for (const SchPoint& vertex : record.vertices) {
     const double x = coord_to_mils(vertex.x);
     const double y = coord_to_mils(vertex.y);

@@ -1,3 +1,4 @@
+#include "core/checked_reserve.hpp"
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,7 @@ class FieldKey {
     std::size_t total = 0;
     for (std::string_view part : parts) total += part.size();
     if (total > sizeof buffer_) {
-      long_.reserve(total);
+      core::reserve_bounded(long_, total);
       for (std::string_view part : parts) long_ += part;
       return;
     }

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/byte_words.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/stable_hash.hpp"
 #include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
@@ -71,7 +72,7 @@ std::ostream& operator<<(std::ostream& out, const FieldText& field) {
 
 FieldList FieldRange::to_list() const {
   FieldList out;
-  out.reserve(size_);
+  core::reserve_bounded(out, size_);
   for (const auto& [key, value] : *this) out.emplace_back(key, value);
   return out;
 }
@@ -341,7 +342,7 @@ bool has_twin_span(std::span<const core::RecordField> spans, std::size_t i) {
   constexpr std::size_t kComparedDirectly = 64;
   if (spans.size() > kComparedDirectly) {
     std::vector<std::string_view> texts;
-    texts.reserve(spans.size());
+    core::reserve_bounded(texts, spans.size());
     for (const core::RecordField& span : spans) texts.push_back(span.text);
     const auto twin_keys = core::twin_keys_of(texts);
     return !twin_keys.empty() && twin_keys.contains(core::upper_field_key(spans[i].text));
@@ -477,9 +478,9 @@ RawFields RawFields::from_pairs(FieldList pairs) {
   Edits& e = out.own_edits();
   std::size_t total = 0;
   for (const auto& [key, value] : pairs) total += key.size() + value.size();
-  e.text.reserve(total);
-  e.fields.reserve(pairs.size());
-  e.wide.reserve(pairs.size());
+  core::reserve_bounded(e.text, total);
+  core::reserve_bounded(e.fields, pairs.size());
+  core::reserve_bounded(e.wide, pairs.size());
   for (const auto& [key, value] : pairs) {
     const TextPlace key_place = out.own_text_append(key);
     const TextPlace value_place = out.own_text_append(value);
@@ -1158,7 +1159,7 @@ RawFields RawFields::reordered(std::span<const std::size_t> positions) const {
   out.drop_source_knowledge();
   out.own_fields();
   std::vector<Field> picked;
-  picked.reserve(positions.size());
+  core::reserve_bounded(picked, positions.size());
   for (std::size_t i : positions) picked.push_back(fields_[i]);
   Edits& e = *out.edits_;
   e.fields.assign(picked.data(), picked.data() + picked.size());

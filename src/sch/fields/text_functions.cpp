@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 
@@ -50,7 +51,7 @@ std::string format_decimal_text(double value) {
   const std::size_t dot = fixed.find('.');
   const std::string_view integer = fixed.substr(0, dot);
   std::string out;
-  out.reserve(fixed.size() + integer.size() / 3 + 2);
+  core::reserve_bounded(out, fixed.size() + integer.size() / 3 + 2);
   if (negative) out.push_back('-');
   for (std::size_t i = 0; i < integer.size(); ++i) {
     if (i != 0 && (integer.size() - i) % 3 == 0) out.push_back(',');
@@ -80,7 +81,7 @@ std::string sanitize_storage_name(std::string_view reference) {
   // that a sanitised name is always one the file can hold: a character beyond the BMP counts
   // twice, and the cut never splits it.
   std::string out;
-  out.reserve(reference.size());
+  core::reserve_bounded(out, reference.size());
   std::size_t units = 0;
   std::size_t cut_at_30 = std::string::npos;
   for (char c : reference) {

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
+
 namespace norvex::sch {
 
 const char* CompactText::far_pointer() const noexcept {
@@ -90,7 +92,7 @@ CompactText& CompactText::operator=(const CompactText& other) {
 CompactText& CompactText::operator+=(std::string_view more) {
   if (more.empty()) return *this;
   std::string joined;
-  joined.reserve(size() + more.size());
+  core::reserve_bounded(joined, size() + more.size());
   joined.append(view()).append(more);
   *this = CompactText(joined);
   return *this;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/checked_reserve.hpp"
 #include "fmt/format.h"
 #include "sch/json/interop_values.hpp"
 #include "sch/json/json_output.hpp"
@@ -41,7 +42,7 @@ SchResult<InteropFieldScalar> interop_field(std::string_view text, bool infer_fl
 core::JsonValue font_entry_json(std::size_t position, const FontEntry& font, bool full_form) {
   core::JsonValue object = core::JsonValue::object();
   auto& members = object.as_object();
-  members.reserve(8);
+  core::reserve_bounded(members, 8);
   members.emplace_back("FontID", json_unsigned(position + 1));
   members.emplace_back("FontName", core::JsonValue::string(font.font_name));
   members.emplace_back("FontSize", json_signed(font.size));
@@ -59,7 +60,7 @@ namespace {
 
 core::JsonValue font_entries_json(const std::vector<FontEntry>& fonts, bool full_form) {
   core::JsonValue::Array items;
-  items.reserve(fonts.size());
+  core::reserve_bounded(items, fonts.size());
   for (std::size_t i = 0; i < fonts.size(); ++i) items.push_back(font_entry_json(i, fonts[i], full_form));
   return core::JsonValue::array(std::move(items));
 }

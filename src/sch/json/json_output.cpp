@@ -1,5 +1,6 @@
 #include "sch/json/json_output.hpp"
 
+#include "core/checked_reserve.hpp"
 #include "core/json_writer.hpp"
 
 namespace norvex::sch::json {
@@ -25,7 +26,7 @@ std::expected<std::string, JsonOutputTooLarge> render_pretty_json_bounded(const 
     return std::unexpected(JsonOutputTooLarge{counter.attempted(), limit});
   }
   std::string out;
-  out.reserve(static_cast<std::size_t>(counter.committed()));
+  core::reserve_bounded(out, static_cast<std::size_t>(counter.committed()));
   core::JsonStringSink buffer(out);
   core::write_json_value(buffer, value, core::JsonLayout::Pretty);
   return out;

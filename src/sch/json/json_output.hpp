@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/checked_reserve.hpp"
 #include "core/json.hpp"
 
 namespace norvex::sch::json {
@@ -69,7 +70,7 @@ class BoundedJsonOutput {
   void reserve_at_rate(double part_written) {
     if (part_written <= 0 || part_written >= 1 || counter_.exceeded()) return;
     const double expected = static_cast<double>(out_.size()) / part_written * 1.1;
-    out_.reserve(static_cast<std::size_t>(std::min(expected, static_cast<double>(limit_))));
+    core::reserve_bounded(out_, static_cast<std::size_t>(std::min(expected, static_cast<double>(limit_))));
   }
 
  private:

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/json_writer.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/json/interop_render.hpp"
@@ -28,7 +29,8 @@ using Container = core::JsonContainerWriter<BoundedJsonOutput>;
 
 std::vector<const SchRecord*> document_records(const schdoc::SchDocument& document) {
   std::vector<const SchRecord*> records;
-  records.reserve(document.in(Warehouse::FileHeader).records.size() + document.in(Warehouse::Additional).records.size());
+  core::reserve_bounded(records, document.in(Warehouse::FileHeader).records.size() +
+                                 document.in(Warehouse::Additional).records.size());
   for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
     for (const auto& record : document.in(w).records) records.push_back(&record);
   }
@@ -221,7 +223,7 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
     if (const auto bytes = schdoc::find_root_stream(streams.streams, name)) stream_bytes += bytes->size();
   }
   std::string text;
-  text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(limits.json_output_bytes, stream_bytes * 3 + 65536)));
+  core::reserve_bounded(text, std::min<std::uint64_t>(limits.json_output_bytes, stream_bytes * 3 + 65536));
   core::JsonBufferedStringSink objects_out(text);
   using PlainContainer = core::JsonContainerWriter<core::JsonBufferedStringSink>;
   PlainContainer later_objects(objects_out, PlainContainer::Kind::Array, kInteropLayout, objects_array_level(tagged));

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/base64.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/json_writer.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/kind_fields/font_table.hpp"
@@ -75,7 +76,7 @@ class SchLibRecordMembers {
 
   core::JsonValue json() const {
     core::JsonValue object = core::JsonValue::object();
-    object.as_object().reserve(members_.size());
+    core::reserve_bounded(object.as_object(), members_.size());
     for (const auto& [name, value] : members_) object.as_object().emplace_back(std::string(name), value.json());
     return object;
   }

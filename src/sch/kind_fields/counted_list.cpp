@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/checked_reserve.hpp"
 #include "sch/kind_fields/indexed_keys.hpp"
 
 namespace norvex::sch {
@@ -16,7 +17,7 @@ NumberedItemLookup field_lookup(const RawFields& fields) {
 std::vector<std::string> read_numbered_items(std::string_view prefix, std::uint64_t first, std::size_t count,
                                              const NumberedItemLookup& lookup) {
   std::vector<std::string> items;
-  items.reserve(count);
+  core::reserve_bounded(items, count);
   std::string key(prefix);
   for (std::size_t i = 0; i < count; ++i) {
     key.resize(prefix.size());

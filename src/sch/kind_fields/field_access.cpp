@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/record_encoding.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
@@ -51,7 +52,7 @@ class OrderedBuilder {
  public:
   explicit OrderedBuilder(const RawFields& source)
       : source_(source), fields_(source.fields()), taken_(fields_.size(), false) {
-    order_.reserve(fields_.size());
+    core::reserve_bounded(order_, fields_.size());
   }
 
   void take_key(std::string_view key) {

@@ -1,5 +1,6 @@
 #include "sch/kind_fields/multiline_text.hpp"
 
+#include "core/checked_reserve.hpp"
 #include "core/plain_text.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
@@ -9,7 +10,7 @@ namespace norvex::sch {
 std::string encode_multiline_text(std::string_view text) {
   const std::string normalized = core::normalize_line_breaks(text);
   std::string out;
-  out.reserve(normalized.size() + normalized.size() / 8);
+  core::reserve_bounded(out, normalized.size() + normalized.size() / 8);
   for (char c : normalized) {
     if (c == '~') {
       out += "~~";
@@ -27,7 +28,7 @@ std::string encode_multiline_text(std::string_view text) {
 std::string decode_multiline_text(std::string_view stored) {
   const std::string normalized = core::normalize_line_breaks(stored);
   std::string out;
-  out.reserve(normalized.size());
+  core::reserve_bounded(out, normalized.size());
   for (std::size_t i = 0; i < normalized.size(); ++i) {
     const char c = normalized[i];
     if (c != '~' || i + 1 == normalized.size()) {
@@ -54,7 +55,7 @@ std::string decode_multiline_text(std::string_view stored) {
 
 std::u16string decode_multiline_text_utf16(std::string_view stored) {
   std::string decoded;
-  decoded.reserve(stored.size());
+  core::reserve_bounded(decoded, stored.size());
   std::size_t i = 0;
   while (i < stored.size()) {
     const char32_t cp = core::next_code_point(stored, i);

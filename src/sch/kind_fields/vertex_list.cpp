@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/record/record_common.hpp"
 #include "platform/forward_error.hpp"
@@ -53,7 +54,7 @@ namespace {
 class PlainVertexKeys {
  public:
   PlainVertexKeys() {
-    texts_.reserve(kPlainVertexKeys * 4);
+    core::reserve_bounded(texts_, kPlainVertexKeys * 4);
     for (std::size_t index = 1; index <= kPlainVertexKeys; ++index) {
       for (char axis : {'X', 'Y'}) {
         texts_.push_back(vertex_key(false, axis, index));
@@ -61,7 +62,7 @@ class PlainVertexKeys {
       }
     }
     // The texts are all in place before any view of them is taken.
-    keys_.reserve(texts_.size());
+    core::reserve_bounded(keys_, texts_.size());
     for (const std::string& text : texts_) keys_.emplace_back(text);
   }
   PlainVertexKeys(const PlainVertexKeys&) = delete;
@@ -228,7 +229,7 @@ SchResult<void> write_vertex_list(bool from_record, bool upper_case_keys, RawFie
 
 std::vector<std::pair<double, double>> path_vertices_mils(const VertexList& vertices) {
   std::vector<std::pair<double, double>> out;
-  out.reserve(vertices.size());
+  core::reserve_bounded(out, vertices.size());
   for (const SchPoint& p : vertices) out.emplace_back(coord_to_mils(p.x), coord_to_mils(p.y));
   return out;
 }

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/windows_1252.hpp"
 #include "sch/record/record_codec.hpp"
 #include "sch/record/record_common.hpp"
@@ -61,7 +62,7 @@ std::optional<std::int64_t> strict_integer(std::string_view text) {
 
 std::string pin_frac_payload(const PinFracRow& row) {
   std::string out;
-  out.reserve(12);
+  core::reserve_bounded(out, 12);
   core::append_le(out, row.x);
   core::append_le(out, row.y);
   core::append_le(out, row.length);

@@ -1,5 +1,6 @@
 #include <unordered_map>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
 #include "sch/pins/pin_frac.hpp"
@@ -29,7 +30,7 @@ std::string stream_path(std::string_view storage_name, std::string_view stream_n
 template <class Row>
 std::unordered_map<std::uint64_t, const Row*> index_by_pin(const std::vector<Row>& rows) {
   std::unordered_map<std::uint64_t, const Row*> index;
-  index.reserve(rows.size());
+  core::reserve_bounded(index, rows.size());
   for (const Row& row : rows) index[row.pin_index] = &row;
   return index;
 }

@@ -6,6 +6,7 @@
 
 #include "core/bytes.hpp"
 #include "core/case_mapping.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/record_pairs.hpp"
 #include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
@@ -22,7 +23,7 @@ constexpr std::uint64_t kPaddingAllowance = 65536;
 
 std::string prefix_byte_count(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size() + 4);
+  core::reserve_bounded(out, bytes.size() + 4);
   const std::uint32_t count =
       bytes.size() >= 0xFFFFFFFFULL ? 0xFFFFFFFFU : static_cast<std::uint32_t>(bytes.size());
   core::append_le(out, count);
@@ -62,7 +63,7 @@ SchResult<std::string> decode_length_prefixed_text(std::string_view body, bool w
 
 std::string format_field_text(std::string_view key, std::string_view value) {
   std::string out;
-  out.reserve(key.size() + value.size() + 2);
+  core::reserve_bounded(out, key.size() + value.size() + 2);
   out += '|';
   out += key;
   out += '=';

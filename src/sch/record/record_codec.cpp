@@ -11,6 +11,7 @@
 #include "core/byte_words.hpp"
 #include "core/bytes.hpp"
 #include "core/case_mapping.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/record_encoding.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/record/record_common.hpp"
@@ -57,7 +58,7 @@ bool stored_bytes_still_match(const RawFields& fields, std::string_view& stored)
   const auto spans = core::split_record_fields(without_last_byte(stored.substr(4)));
   if (spans.size() != fields.size()) return false;
   std::vector<std::pair<std::string_view, std::string_view>> texts;
-  texts.reserve(fields.size());
+  core::reserve_bounded(texts, fields.size());
   for (const auto& [key, value] : fields.fields()) texts.emplace_back(key, value);
   return core::record_fields_equal(spans, texts);
 }
@@ -180,7 +181,7 @@ std::vector<RawRecord> parse_raw_record_stream(std::string_view input) {
 std::vector<RawRecord> parse_raw_record_stream(const std::shared_ptr<const std::string>& shared) {
   std::vector<RawRecord> records;
   if (!shared || shared->empty()) return records;
-  records.reserve(count_frames(*shared));
+  core::reserve_bounded(records, count_frames(*shared));
   visit_raw_record_stream(shared, [&](RawRecord&& record) { records.push_back(std::move(record)); });
   return records;
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 
+#include "core/checked_reserve.hpp"
 #include "platform/process.hpp"
 
 namespace norvex::sch {
@@ -60,7 +61,7 @@ std::string new_guid_text(std::uint64_t& state) {
   b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);
   b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);
   std::string out;
-  out.reserve(36);
+  core::reserve_bounded(out, 36);
   for (int i = 0; i < 16; ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
     out += fmt::format("{:02x}", b[i]);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/checked_reserve.hpp"
 #include "platform/invariant.hpp"
 
 #include "sch/record/record_common.hpp"
@@ -36,7 +37,7 @@ const ObjectHandle HandleList::at(std::size_t i) const {
 void HandleList::spell_out() {
   if (spelled_out_) return;
   serials_.clear();
-  serials_.reserve(run_length_);
+  core::reserve_bounded(serials_, run_length_);
   for (std::size_t i = 0; i < run_length_; ++i) serials_.push_back(first_serial_ + i);
   spelled_out_ = true;
   run_length_ = 0;

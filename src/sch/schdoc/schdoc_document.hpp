@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/indexed_iterator.hpp"
 #include "sch/document_limits.hpp"
 #include "sch/schdoc/object_handle.hpp"
@@ -110,7 +111,7 @@ class HandleList {
   }
   // Room for `n` spelled-out serials; a run needs none.
   void reserve(std::size_t n) {
-    if (spelled_out_) serials_.reserve(n);
+    if (spelled_out_) core::reserve_bounded(serials_, n);
   }
   // Shortens the list, or lengthens it with serial 0, which no record has.
   void resize(std::size_t n);

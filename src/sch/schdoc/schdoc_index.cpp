@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/invariant.hpp"
 #include "sch/record/record_codec.hpp"
@@ -69,7 +70,7 @@ AuthoringIndex build_authoring_index(const SchDocument& document) {
     total += w.handles.size();
   }
   platform::check_invariant(total < AuthoringIndex::kNone, "more records than the authoring index can number");
-  index.entries_.reserve(total);
+  core::reserve_bounded(index.entries_, total);
   // At most half full, so that probes stay short.
   index.slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * total, 2)), 0);
   for (Warehouse w : kWarehouses) {
@@ -80,7 +81,7 @@ AuthoringIndex build_authoring_index(const SchDocument& document) {
   }
   // Child lists: counted per owner, laid out one after another, then filled in record order.
   std::vector<std::uint32_t> owner_entry;
-  owner_entry.reserve(total);
+  core::reserve_bounded(owner_entry, total);
   for (Warehouse w : kWarehouses) {
     for (const auto& owner : document.in(w).owners) {
       const std::uint32_t entry = owner ? index.find(*owner) : AuthoringIndex::kNone;

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/checked_reserve.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
 #include "sch/record/record_codec.hpp"
 #include "sch/record/record_common.hpp"
@@ -92,14 +93,14 @@ bool is_container_kind(SchRecordKind kind) {
 
 std::vector<SlotView> warehouse_slot_views(const WarehouseStream& stream) {
   std::vector<SlotView> slots;
-  slots.reserve(stream.entries.size());
+  core::reserve_bounded(slots, stream.entries.size());
   for (const auto& entry : stream.entries) slots.push_back(entry_slot_view(entry));
   return slots;
 }
 
 std::vector<SlotView> record_slot_views(const std::vector<SchRecord>& records) {
   std::vector<SlotView> slots;
-  slots.reserve(records.size());
+  core::reserve_bounded(slots, records.size());
   for (const auto& record : records) slots.push_back(record_slot_view(record));
   return slots;
 }
@@ -135,7 +136,7 @@ namespace {
 
 ResolvedSlots resolve_sheet_owners(SheetOwnerResolver resolver, std::span<const SlotView> slots) {
   ResolvedSlots out;
-  out.owners.reserve(slots.size());
+  core::reserve_bounded(out.owners, slots.size());
   for (const SlotView& slot : slots) out.owners.push_back(resolver.add(slot));
   out.slots = resolver.slots();
   return out;
@@ -167,7 +168,7 @@ std::vector<OwnerKind> resolve_object_definition_owners(std::span<const SlotView
 
 std::vector<OptionalOwnerRef> owner_refs_from_kinds(std::span<const OwnerKind> kinds) {
   std::vector<OptionalOwnerRef> refs;
-  refs.reserve(kinds.size());
+  core::reserve_bounded(refs, kinds.size());
   for (const auto& kind : kinds) {
     switch (kind.kind) {
       case K::None: refs.emplace_back(); break;
@@ -187,8 +188,8 @@ SchResult<SchRecord> make_sheet_record() {
 }
 
 void SheetRecordSorter::reserve_file_header(std::size_t slots) {
-  file_header_.reserve(slots);
-  file_header_index_.reserve(slots);
+  core::reserve_bounded(file_header_, slots);
+  core::reserve_bounded(file_header_index_, slots);
 }
 
 SchResult<void> SheetRecordSorter::take_file_header_entry(WarehouseEntry&& entry) {
@@ -238,8 +239,8 @@ void resolve_object_definitions(WarehouseStream stream, std::vector<SchRecord>& 
   for (std::size_t i = 0; i < slots.size(); ++i) {
     if (stream.entries[i].kind == WarehouseEntry::Kind::Record) new_position[i] = next++;
   }
-  records.reserve(records.size() + next);
-  refs.reserve(refs.size() + next);
+  core::reserve_bounded(records, records.size() + next);
+  core::reserve_bounded(refs, refs.size() + next);
   for (std::size_t i = 0; i < stream.entries.size(); ++i) {
     auto& entry = stream.entries[i];
     if (entry.kind != WarehouseEntry::Kind::Record) continue;
@@ -268,7 +269,7 @@ SchResult<void> assign_object_handles(SchDocument& document) {
   std::uint64_t serial = 1;
   for (auto& warehouse : document.warehouses) {
     warehouse.handles.reset(document.document_id);
-    warehouse.handles.reserve(warehouse.records.size());
+    core::reserve_bounded(warehouse.handles, warehouse.records.size());
     for (std::size_t i = 0; i < warehouse.records.size(); ++i) {
       if (serial == std::numeric_limits<std::uint64_t>::max()) {
         return std::unexpected(limit_exceeded_error("schdoc_object_ids", serial, serial - 1));  // serials ran out
@@ -279,7 +280,7 @@ SchResult<void> assign_object_handles(SchDocument& document) {
   document.next_object_serial = serial;
   for (auto& warehouse : document.warehouses) {
     warehouse.owners.reset(document.document_id);
-    warehouse.owners.reserve(warehouse.owner_refs.size());
+    core::reserve_bounded(warehouse.owners, warehouse.owner_refs.size());
     for (const auto& ref : warehouse.owner_refs) {
       auto owner = resolve_owner_handle(ref, document.warehouses);
       if (!owner) return platform::forward_error(owner);

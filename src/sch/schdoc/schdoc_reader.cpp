@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/case_mapping.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/kind_fields/font_table.hpp"
 #include "sch/record/record_codec.hpp"
@@ -60,8 +61,8 @@ std::size_t reserve_kept_records(SchDocument& document) {
     const StreamBytes bytes = find_root_stream(document.stored_streams, warehouse_stream_name(w));
     if (!bytes) continue;
     const std::size_t room = std::min(count_frames(*bytes), bytes->size() / kSmallestKeptRecordFrame + 1);
-    document.in(w).records.reserve(room);
-    document.in(w).owner_refs.reserve(room);
+    core::reserve_bounded(document.in(w).records, room);
+    core::reserve_bounded(document.in(w).owner_refs, room);
     if (w == Warehouse::FileHeader) file_header_room = room;
   }
   return file_header_room;

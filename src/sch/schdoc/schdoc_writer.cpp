@@ -65,7 +65,11 @@ SchResult<std::string> encode_warehouse_stream(const RawFields& header, const st
   std::string out;
   // Unchanged records are copied from the stored bytes, so the stored stream's size is the
   // likely size of the result.
-  if (stored_stream != nullptr) out.reserve(stored_stream->size());
+  if (stored_stream != nullptr) {
+    if (auto room = reserve_items(out, stored_stream->size(), "warehouse_stream_bytes"); !room) {
+      return platform::forward_error(room);
+    }
+  }
   if (auto ok = append_raw_record(out, RawRecord(std::move(fields)), 0); !ok) return platform::forward_error(ok);
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (auto ok = append_schematic_record(out, records[i], i + 1); !ok) return platform::forward_error(ok);

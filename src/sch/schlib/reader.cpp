@@ -8,6 +8,7 @@
 
 #include "core/bytes.hpp"
 #include "core/case_mapping.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "sch/kind_fields/counted_list.hpp"
@@ -116,7 +117,7 @@ SymbolOrder directory_order(const std::vector<std::string>& symbol_storages, con
     reference_of_storage.try_emplace(core::full_lowercase_system(storage), reference);
   }
   SymbolOrder order;
-  order.pairs.reserve(symbol_storages.size());
+  core::reserve_bounded(order.pairs, symbol_storages.size());
   for (const std::string& storage : symbol_storages) {
     auto it = reference_of_storage.find(core::full_lowercase_system(storage));
     order.pairs.emplace_back(storage, it == reference_of_storage.end() ? storage : it->second);
@@ -132,7 +133,7 @@ SymbolOrder order_symbols(const RawFields& header, const std::vector<std::string
   const std::int64_t n = parsed && *parsed > 0 ? *parsed : 0;
 
   std::unordered_map<std::string, std::size_t> storage_by_lower_name;
-  storage_by_lower_name.reserve(symbol_storages.size());
+  core::reserve_bounded(storage_by_lower_name, symbol_storages.size());
   for (std::size_t i = 0; i < symbol_storages.size(); ++i) {
     storage_by_lower_name.try_emplace(core::full_lowercase_system(symbol_storages[i]), i);
   }

@@ -92,7 +92,7 @@ std::expected<std::vector<SplitRow>, SchError> split_schlib(const SchLibrary& li
     if (options.symbols && !selected.contains(symbol.storage_name)) continue;
     auto path = output_path_for(options.pattern, symbol.storage_name, output_folder, used);
     std::expected<void, SchError> written = path ? write_one_symbol(source, symbol, *path)
-                                                 : std::expected<void, SchError>(std::unexpected(path.error()));
+                                                 : std::expected<void, SchError>(platform::forward_error(path));
     if (!written) {
       const std::string line = fmt::format("Cannot split symbol {}: {}\n", symbol.storage_name, written.error().structured());
       std::fwrite(line.data(), 1, line.size(), stderr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/checked_reserve.hpp"
 #include "platform/invariant.hpp"
 #include "sch/typed_record/record_collection.hpp"
 #include "sch/typed_record/record_fonts.hpp"
@@ -50,7 +51,7 @@ CanonicalOrder reorder_symbol_records(RecordCollection& records, const std::vect
   // Pre-order walk from the root; every owner index is smaller than its record's index, so
   // every record is reached.
   std::vector<std::size_t> order;
-  order.reserve(n);
+  core::reserve_bounded(order, n);
   std::vector<std::size_t> stack{0};
   while (!stack.empty()) {
     const std::size_t at = stack.back();

@@ -1,6 +1,7 @@
 #include "sch/storage/library_stream_map.hpp"
 
 #include "core/case_mapping.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::sch {
@@ -32,7 +33,7 @@ void LibraryStreamMap::replace(std::string_view path, std::optional<std::string>
 const std::string* symbol_stream_data(const SymbolStreamAccess& access, std::string_view stream_name) {
   if (access.streams == nullptr) return nullptr;
   std::string path;
-  path.reserve(access.storage_name.size() + 1 + stream_name.size());
+  core::reserve_bounded(path, access.storage_name.size() + 1 + stream_name.size());
   path += access.storage_name;
   path += '/';
   path += stream_name;

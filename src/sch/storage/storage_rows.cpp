@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/case_mapping.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/forward_error.hpp"
 
@@ -14,7 +15,7 @@ namespace {
 
 std::unordered_map<std::string, std::size_t> index_rows_by_lower_name(std::span<const AuxiliaryRow> rows) {
   std::unordered_map<std::string, std::size_t> index;
-  index.reserve(rows.size());
+  core::reserve_bounded(index, rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) index.try_emplace(core::full_lowercase_system(rows[i].name), i);
   return index;
 }
@@ -125,9 +126,9 @@ std::expected<std::vector<AuxiliaryRow>, SchError> build_image_storage(std::span
 
 std::vector<AuxiliaryRow> dedupe_rows_ignoring_case(std::vector<AuxiliaryRow> rows) {
   std::unordered_map<std::string, bool> seen;
-  seen.reserve(rows.size());
+  core::reserve_bounded(seen, rows.size());
   std::vector<AuxiliaryRow> kept;
-  kept.reserve(rows.size());
+  core::reserve_bounded(kept, rows.size());
   for (AuxiliaryRow& row : rows) {
     if (seen.try_emplace(core::full_lowercase_system(row.name), true).second) kept.push_back(std::move(row));
   }

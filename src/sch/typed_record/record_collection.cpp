@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/case_mapping.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/pins/pin.hpp"
 #include "sch/typed_record/record_json_fields.hpp"
@@ -162,7 +163,7 @@ SchResult<void> RecordCollection::assign_owner_indices(std::span<const std::uint
 
 void RecordCollection::reorder(std::span<const std::size_t> order) {
   std::vector<SchRecord> moved;
-  moved.reserve(records_.size());
+  core::reserve_bounded(moved, records_.size());
   for (std::size_t from : order) moved.push_back(std::move(records_.at(from)));
   records_ = std::move(moved);
   proven_members_ = 0;

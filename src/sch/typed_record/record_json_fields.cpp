@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/checked_reserve.hpp"
 #include "core/record_encoding.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
 #include "sch/record/record_common.hpp"
@@ -19,7 +20,7 @@ void kept_record_json_field_texts(SchRecordVariant variant, const RawFields& kep
     for (const auto& field : serialized.fields()) out.push_back(field);
     return;
   }
-  out.reserve(kept.size() + 2);
+  core::reserve_bounded(out, kept.size() + 2);
   if (&serialized == &kept || serialized.same_fields(kept)) {
     // A record written back as it was read, the usual case: its kept fields as they are.
     for (const auto& field : kept.fields()) out.push_back(field);

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "text/sfnt/big_endian_reader.hpp"
 
@@ -113,7 +114,7 @@ std::vector<std::uint32_t> collection_face_offsets(sfnt::ByteSource& file) {
   const auto table = file.read(12, std::uint64_t{count} * 4);
   if (!table) return {};
   std::vector<std::uint32_t> offsets;
-  offsets.reserve(count);
+  core::reserve_bounded(offsets, count);
   const sfnt::BigEndianReader reader(*table);
   for (std::uint32_t i = 0; i < count; ++i) offsets.push_back(*reader.u32(std::uint64_t{i} * 4, ""));
   return offsets;

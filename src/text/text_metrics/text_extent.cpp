@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
+
 namespace norvex::text::text_metrics {
 
 namespace {
@@ -177,7 +179,7 @@ TextExtent measure_text_extent(std::u16string_view text, double size, const ttf_
 std::vector<TextExtent> measure_prefix_extents(std::u16string_view text, double size,
                                                const ttf_metrics::FaceMetrics& face, double dots_per_em) {
   std::vector<TextExtent> out;
-  out.reserve(text.size());
+  core::reserve_bounded(out, text.size());
   const ExtentScale scale = extent_scale(size, face, dots_per_em);
   const bool kerning = !face.kerning_pairs.empty();
 

@@ -1,5 +1,6 @@
 #include "text/ttf_metrics/advance_metrics.hpp"
 
+#include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -24,8 +25,8 @@ MetricsResult<HorizontalMetrics> parse_horizontal_metrics(std::string_view file,
   sfnt::CheckedReads hmtx(*table);
   HorizontalMetrics metrics;
   const std::uint32_t total = std::max<std::uint32_t>(number_of_h_metrics, glyph_count(file, directory).value_or(0));
-  metrics.advance_widths.reserve(total);
-  metrics.left_side_bearings.reserve(total);
+  core::reserve_bounded(metrics.advance_widths, total);
+  core::reserve_bounded(metrics.left_side_bearings, total);
   for (std::uint32_t i = 0; i < number_of_h_metrics; ++i) {
     metrics.advance_widths.push_back(hmtx.u16(4 * std::uint64_t{i}, "hmtx advanceWidth"));
     metrics.left_side_bearings.push_back(hmtx.i16(4 * std::uint64_t{i} + 2, "hmtx lsb"));

@@ -1,6 +1,7 @@
 #include "text/ttf_metrics/glyph_extents.hpp"
 
 #include <algorithm>
+#include "core/checked_reserve.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::text::ttf_metrics {
@@ -30,7 +31,7 @@ MetricsResult<GlyphExtents> parse_glyph_extents(std::string_view file, const Fon
   const std::int16_t format = *sfnt::BigEndianReader(*head_table).i16(50, "head indexToLocFormat");
   sfnt::CheckedReads loca(*find_table(directory, file, "loca"));
   std::vector<std::uint32_t> offsets;
-  offsets.reserve(std::size_t{glyphs} + 1);
+  core::reserve_bounded(offsets, std::size_t{glyphs} + 1);
   for (std::uint32_t i = 0; i <= glyphs; ++i) {
     offsets.push_back(format != 0 ? loca.u32(4 * std::uint64_t{i}, "loca long offset")
                                   : std::uint32_t{loca.u16(2 * std::uint64_t{i}, "loca short offset")} * 2);
@@ -38,8 +39,8 @@ MetricsResult<GlyphExtents> parse_glyph_extents(std::string_view file, const Fon
   }
   const std::string_view glyf = *find_table(directory, file, "glyf");
   GlyphExtents extents;
-  extents.widths.reserve(glyphs);
-  extents.y_max.reserve(glyphs);
+  core::reserve_bounded(extents.widths, glyphs);
+  core::reserve_bounded(extents.y_max, glyphs);
   for (std::uint32_t g = 0; g < glyphs; ++g) {
     const std::uint32_t start = offsets[g];
     if (start == offsets[g + 1]) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/checked_reserve.hpp"
 #include "text/sfnt/big_endian_reader.hpp"
 
 namespace norvex::text::ttf_metrics {
@@ -106,7 +107,7 @@ std::optional<PointNumbers> read_point_numbers(const BigEndianReader& r, std::ui
 
 std::optional<std::vector<std::int32_t>> read_deltas(const BigEndianReader& r, std::uint64_t& at, std::uint32_t count) {
   std::vector<std::int32_t> out;
-  out.reserve(count);
+  core::reserve_bounded(out, count);
   while (out.size() < count) {
     auto control = r.u8(at++, "");
     if (!control) return std::nullopt;

@@ -1,5 +1,6 @@
 #include "cli/commands/refactor/refactor_road.hpp"
 
+#include "core/checked_reserve.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "multiboard/system/preparation.hpp"
@@ -71,7 +72,7 @@ std::expected<refactor::system::SystemEditPlan, refactor::RefactorError> plan_sy
   auto plans = read_field_map(arguments.input, board_projects, services);
   if (!plans) return platform::forward_error(plans);
   std::vector<refactor::ProjectEditRequest> requests;
-  requests.reserve(plans->size());
+  core::reserve_bounded(requests, plans->size());
   for (const refactor::FieldMapProjectPlan& plan : *plans) requests.push_back(refactor::to_project_edit_request(plan));
   return refactor::system::plan_system_field_map(arguments.project, std::move(requests));
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/checked_reserve.hpp"
+
 namespace norvex::cli {
 namespace {
 
@@ -46,7 +48,7 @@ bool looks_like_option(std::string_view arg) { return lossy_utf8(arg).starts_wit
 
 std::string lossy_utf8(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size());
+  core::reserve_bounded(out, bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
     const std::size_t length = utf8_sequence_length(bytes, i);
     if (length == 0) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::evidence {
 namespace {
@@ -101,7 +102,7 @@ TEST(PreparedEvidence, BodiesShareRepeatedKeysAndChargeEveryOne) {
       auto copy = GeneratedTexts{copied, string_limit, total_limit, {"compiler_assembly", "total_generated_string_bytes"}}
                       .copy(key, resource);
       if (!copy) {
-        expected = std::unexpected(copy.error());
+        expected = platform::forward_error(copy);
         break;
       }
     }

@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/checked_reserve.hpp"
 #include "core/overloaded.hpp"
 #include "core/position_slots.hpp"
 #include "core/unicode_text.hpp"
@@ -254,7 +255,7 @@ std::uint64_t claim_hash(std::uint64_t key_hash, std::uint64_t context_hash) {
 void SelectorRowIndex::build(std::span<const SourceSelectorRow> rows) {
   rows_ = rows;
   const auto hash_at = [&](std::size_t i) { return selector_locator_hash(rows[i].document_path, rows[i].locator); };
-  slots_.reserve(rows.size());
+  core::reserve_bounded(slots_, rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     slots_.insert(hash_at(i), i, [&](std::size_t at) { return same_record(rows[at], rows[i]); });
   }
@@ -294,7 +295,7 @@ void TargetsByClaim::build(std::span<const jo::SourceBinding> bindings) {
                       context_hash.of(bindings[i].physical_document_key,
                                       [](std::string_view context) { return claim_context_hash(context); }));
   };
-  slots_.reserve(bindings.size());
+  core::reserve_bounded(slots_, bindings.size());
   // Filled from the last binding, so that the position a claim keeps is that of its last binding.
   for (std::size_t i = bindings.size(); i-- > 0;) {
     const auto is_key = [&](std::size_t at) {
@@ -436,8 +437,13 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
       !reserved) {
     return platform::forward_error(reserved);
   }
-  state.body_owners.reserve(graph.component_occurrences.size());
-  state.body_ids.reserve(graph.component_occurrences.size());
+  const std::uint64_t occurrences = graph.component_occurrences.size();
+  if (auto reserved = reserve_native_rows(state.body_owners, occurrences, kPhase, "schematic_body_owners"); !reserved) {
+    return platform::forward_error(reserved);
+  }
+  if (auto reserved = reserve_native_rows(state.body_ids, occurrences, kPhase, "schematic_body_ids"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const jo::GraphComponentOccurrence& c : graph.component_occurrences) {
     auto page = realized_page(state, c.page_occurrence_ref);
     if (!page) return platform::forward_error(page);

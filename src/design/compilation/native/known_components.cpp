@@ -67,7 +67,11 @@ NativeCompilationResult<std::vector<jo::CompilationInstance>> build_known_instan
   // filled from the end, and keeps the first position it is given.
   const auto& components = context.public_components;
   FirstIdIndex rows;
-  rows.reserve(components.size());
+  if (auto reserved = build_native_rows([&] { rows.reserve(components.size()); }, components.size(),
+                                        "native_compilation", "component_row_index");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   // The earlier rows that repeat a later row's key, each with the position the index keeps for
   // that key: they are proved exactly when that row is.
   std::vector<std::pair<std::size_t, std::size_t>> repeats;
@@ -95,7 +99,11 @@ NativeCompilationResult<std::vector<jo::CompilationInstance>> build_known_instan
     for (const auto& [repeat, kept] : repeats) (*proven_rows)[repeat] = (*proven_rows)[kept];
   }
   FirstIdIndex proved;
-  proved.reserve(proofs.size());
+  if (auto reserved = build_native_rows([&] { proved.reserve(proofs.size()); }, proofs.size(), "native_compilation",
+                                        "component_proof_index");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (std::size_t i = proofs.size(); i-- > 0;) proved.insert(proofs[i].first, i);
   std::vector<jo::CompilationInstance> instances;
   if (auto reserved = reserve_native_rows(instances, context.design_definition.instances.size(), "native_compilation",

@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/checked_reserve.hpp"
 #include "design/compilation/native/row_texts.hpp"
 #include "design/row_groups.hpp"
 #include "design/id_index.hpp"
@@ -42,7 +43,7 @@ CanonicalReach reach_canonical_nets(std::span<const CompiledNetLinks> nets,
   // Of two nets of one id the later counts: the index is filled from the end and keeps the first
   // position it is given.
   FirstIdIndex by_id;
-  by_id.reserve(nets.size());
+  core::reserve_bounded(by_id, nets.size());
   for (std::size_t i = nets.size(); i-- > 0;) by_id.insert(nets[i].id, i);
 
   CanonicalReach reach;
@@ -86,7 +87,7 @@ std::vector<std::pair<std::string_view, std::size_t>> contacts_on_nets(
     std::span<const std::uint32_t> contact_terminals) {
   std::optional<FirstIdIndex> contact_ids;
   std::vector<std::pair<std::string_view, std::size_t>> island_contacts;
-  island_contacts.reserve(graph.terminal_occurrences.size());
+  core::reserve_bounded(island_contacts, graph.terminal_occurrences.size());
   const auto made_from = [&](std::size_t contact, std::size_t terminal) {
     return contact < contact_terminals.size() && contact_terminals[contact] == terminal;
   };
@@ -124,7 +125,7 @@ std::vector<json_output::LocalIsland> realize_local_islands(
   const core::SharedText taken;
   std::vector<json_output::LocalIsland> islands;
   // Runs inside the realization's checked step, which reports a refusal of any of its growth.
-  islands.reserve(graph.local_net_occurrences.size());
+  core::reserve_bounded(islands, graph.local_net_occurrences.size());
   for (const compiled_graph::GraphLocalNetOccurrence& local : graph.local_net_occurrences) {
     std::string_view compiled_net;
     if (const auto* member = local.source_identity.find("sch.source_key.compiled_net")) {
@@ -144,7 +145,7 @@ std::vector<json_output::LocalIsland> realize_local_islands(
     }
     const auto on_net = contacts_by_net.find(local.id, core::StringHash{}, std::equal_to<>{});
     std::vector<core::SharedText> refs;
-    refs.reserve(on_net.size());
+    core::reserve_bounded(refs, on_net.size());
     for (const std::size_t c : on_net) {
       const std::size_t contact = island_contacts[c].second;
       // The copy made with the contact is taken once (an empty id has none); a contact named

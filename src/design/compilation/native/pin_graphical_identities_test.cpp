@@ -14,6 +14,7 @@
 #include "design/identity/canonical_json.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
 #include "design/project/project_test_support.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
 namespace {
@@ -218,7 +219,7 @@ TEST(PinGraphicalIdentities, TheWrittenTextIsTheRenderedIdentityValue) {
       auto value = identity::source::build_pin_source_identity(pin.component_uid, pin.part, pin.designator, pin.name,
                                                                pin.pin_uid, limits);
       const std::string rendered = outcome(value ? identity::render_canonical_json(*value, limits)
-                                                 : DesignResult<std::string>(std::unexpected(value.error())));
+                                                 : DesignResult<std::string>(platform::forward_error(value)));
       const std::string written = outcome(pin_graphical_identity_text(pin.component_uid, pin.part, pin.designator,
                                                                       pin.name, pin.pin_uid, limits, scratch));
       EXPECT_EQ(written, rendered) << where;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/json.hpp"
 #include "design/budget.hpp"
 #include "design/design_model/compiled_design.hpp"
@@ -154,7 +155,7 @@ using HierarchyMember = std::pair<std::string_view, core::JsonValue>;
 template <std::size_t N>
 core::JsonValue json_object_from_pairs(HierarchyMember (&&pairs)[N]) {
   core::JsonValue::Object members;
-  members.reserve(N);
+  core::reserve_bounded(members, N);
   for (auto& [name, value] : pairs) members.emplace_back(std::string(name), std::move(value));
   return core::JsonValue::object(std::move(members));
 }

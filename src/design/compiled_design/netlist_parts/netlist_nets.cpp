@@ -299,7 +299,7 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
     copy(out.pin_name, terminal.pin_name, "terminal_pin_name");
     copy(out.source_uid, terminal.component_uid, "terminal_source_uid");
     copy(out.pin_uid, terminal.pin_uid, "terminal_pin_uid");
-    if (!copy.result()) return std::unexpected(std::move(copy.result().error()));
+    if (!copy.result()) return platform::forward_error(copy.result());
     out.occurrence_key = terminal.occurrence_key;
     out.carried_first = terminal.carried_first;
     out.carried_second = terminal.carried_second;
@@ -340,7 +340,7 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
     copy(out.component_id, component, "endpoint_component_id");
     copy(out.pin, endpoint.pin, "endpoint_pin");
     copy(out.pin_name, endpoint.pin_name, "endpoint_pin_name");
-    if (!copy.result()) return std::unexpected(std::move(copy.result().error()));
+    if (!copy.result()) return platform::forward_error(copy.result());
     if (endpoint.connection_point) {
       out.connection_point = NetlistConnectionPoint{endpoint.connection_point->x, endpoint.connection_point->y};
     }
@@ -382,7 +382,7 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
   FieldCopier copy(kNetlistPhase);
   copy(row.name, net.name, "net_name");
   copy(row.uid, net.id, "net_uid");
-  if (!copy.result()) return std::unexpected(std::move(copy.result().error()));
+  if (!copy.result()) return platform::forward_error(copy.result());
   if (auto reserved = reserve_items(row.source_sheets, net.physical_document_ids.size(), kNetlistPhase, "source_sheets");
       !reserved) {
     return platform::forward_error(reserved);

@@ -77,7 +77,7 @@ DesignResult<std::vector<json_output::PhysicalPageMetadata>> project_physical_pa
     copy(row.room_name, document.room_name, "physical_metadata_room_name");
     copy(row.physical_room_name, document.physical_room_name, "physical_metadata_physical_room_name");
     copy(row.document_number, document.document_number.value_or(""), "physical_metadata_document_number");
-    if (!copy.result()) return std::unexpected(copy.result().error());
+    if (!copy.result()) return platform::forward_error(copy.result());
     row.channel_index = document.channel_index;
     ProjectionSize size;
     if (auto charged = projection_parts::charge_graph_strings(context.state, add_metadata(size, row)); !charged) {

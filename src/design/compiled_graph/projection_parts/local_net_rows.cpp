@@ -143,7 +143,7 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       row.page_occurrence_ref = std::move(*page_ref);
       copy(row.display_name, net->name, "local_net_display_name");
       copy(row.qualified_name, net->name, "local_net_qualified_name");
-      if (!copy.result()) return std::unexpected(copy.result().error());
+      if (!copy.result()) return platform::forward_error(copy.result());
       auto aliases = try_copy_string_list(net->aliases, "local_net_aliases");
       if (!aliases) return platform::forward_error(aliases);
       row.aliases = std::move(*aliases);

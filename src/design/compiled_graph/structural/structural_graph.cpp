@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/checked_reserve.hpp"
 #include "core/running_count.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compile_errors/strict_checked_rows.hpp"
@@ -57,7 +58,7 @@ bool has_unique_nonempty_ids(const auto& rows, const FirstIdIndex& index) {
 
 void IndexedStructuralGraph::build_row_indexes() {
   rows_.clear();
-  rows_.reserve(graph_.definitions.size());
+  core::reserve_bounded(rows_, graph_.definitions.size());
   for (const StructuralDefinition& d : graph_.definitions) {
     rows_.push_back(StructuralDefinitionIndex{
         FirstIdIndex(d.instances, [](const auto& r) -> const std::string& { return r.id; }),

@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/checked_reserve.hpp"
 #include "core/overloaded.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/compile_errors/contract_failures.hpp"
@@ -107,7 +108,7 @@ GraphContractResult<LinkExplanation> explain_system_link(const compilation::Vali
   const jo::SystemConnection& logical = source.connections[*connection];
 
   LinkExplanation out;
-  out.endpoints.reserve(link.endpoints.size());
+  core::reserve_bounded(out.endpoints, link.endpoints.size());
   for (const jo::LinkEndpoint& endpoint : link.endpoints) {
     if (const auto* present = std::get_if<jo::PresentEndpoint>(&endpoint)) {
       const auto pin = index.pins.find(system_key_text(present->source_key));

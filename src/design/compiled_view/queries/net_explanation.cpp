@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/checked_reserve.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/compiled_view/queries/field_explanation.hpp"
 #include "design/compiled_view/queries/link_explanation.hpp"
@@ -127,7 +128,7 @@ compile_errors::GraphContractResult<NetExplanation> explain_net(const compilatio
   }
 
   SeenTexts reached;
-  reached.reserve(occurrences->size());
+  core::reserve_bounded(reached, occurrences->size());
   for (const jo::NetOccurrence& occurrence : *occurrences) reached.insert(compilation::row_key_text(occurrence));
   for (const jo::QueryIssue& issue : view.view.issues) {
     if (!issue.target || !reached.contains(compilation::row_key_text(*issue.target))) continue;

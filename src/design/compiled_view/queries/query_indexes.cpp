@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "core/checked_reserve.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
 
 namespace norvex::design::compiled_view {
@@ -53,7 +54,7 @@ Positions QueryDesignIndex::gaps_touching(std::string_view net_ref) const {
   const auto found = gaps_by_net.find(net_ref);
   if (found == gaps_by_net.end()) return gaps_without_net;
   Positions merged;
-  merged.reserve(gaps_without_net.size() + found->second.size());
+  core::reserve_bounded(merged, gaps_without_net.size() + found->second.size());
   std::merge(gaps_without_net.begin(), gaps_without_net.end(), found->second.begin(), found->second.end(),
              std::back_inserter(merged));
   return merged;

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "core/byte_words.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/overloaded.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/json_output/json_sinks.hpp"
@@ -235,7 +236,7 @@ void add_binding_key_text(KeyTexts& texts, const jo::SchematicSourceKey& key, st
 
 KeyTextIndex::KeyTextIndex(std::size_t count, KeyWriter writer) : writer_(std::move(writer)) {
   std::vector<std::uint64_t> hashes;
-  hashes.reserve(count);
+  core::reserve_bounded(hashes, count);
   for (std::size_t position = 0; position < count; ++position) {
     scratch_.clear();
     writer_(position, scratch_);
@@ -249,7 +250,7 @@ KeyTextIndex::KeyTextIndex(std::vector<std::uint64_t> hashes, KeyWriter writer) 
 }
 
 void KeyTextIndex::index(std::vector<std::uint64_t> hashes) {
-  hashed_.reserve(hashes.size());
+  core::reserve_bounded(hashed_, hashes.size());
   // Positions are below 2^32 - 1, as every list of rows is.
   for (std::size_t position = 0; position < hashes.size(); ++position) {
     hashed_.emplace_back(hashes[position], static_cast<std::uint32_t>(position));

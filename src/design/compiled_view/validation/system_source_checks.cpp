@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "core/checked_reserve.hpp"
 #include "core/overloaded.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
@@ -33,7 +34,7 @@ bool is_direct_child(const jo::SystemSourceKey& child, const jo::SystemSourceKey
 template <class Rows>
 FirstTextIndex index_by_key(const Rows& rows) {
   FirstTextIndex index;
-  index.reserve(rows.size());
+  core::reserve_bounded(index, rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) index.insert(system_key_text(rows[i].source_key), i);
   return index;
 }
@@ -212,8 +213,8 @@ std::string system_key_text(const jo::SystemSourceKey& key) {
 
 std::vector<const jo::SystemSourceKey*> collect_system_source_keys(const jo::SystemSource& s) {
   std::vector<const jo::SystemSourceKey*> keys;
-  keys.reserve(s.modules.size() + s.entries.size() + s.pins.size() + s.connections.size() +
-               s.physical_connections.size() + s.links.size());
+  core::reserve_bounded(keys, s.modules.size() + s.entries.size() + s.pins.size() + s.connections.size() +
+                                 s.physical_connections.size() + s.links.size());
   for (const auto& r : s.modules) keys.push_back(&r.source_key);
   for (const auto& r : s.entries) keys.push_back(&r.source_key);
   for (const auto& r : s.pins) keys.push_back(&r.source_key);
@@ -228,7 +229,7 @@ compile_errors::GraphContractResult<void> validate_system_source(const compilati
   const auto& rows = view.rows(position);
   const std::vector<const jo::SystemSourceKey*> keys = collect_system_source_keys(source);
   SeenTexts own_keys;
-  own_keys.reserve(keys.size());
+  core::reserve_bounded(own_keys, keys.size());
   for (const jo::SystemSourceKey* key : keys) {
     if (!own_keys.insert(system_key_text(*key))) return compile_errors::relationship_failure("duplicate System source key");
   }

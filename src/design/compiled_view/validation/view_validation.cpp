@@ -9,6 +9,7 @@
 #include <vector>
 #include <variant>
 
+#include "core/checked_reserve.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/validation/definition_scopes.hpp"
 #include "design/compiled_view/validation/source_key_checks.hpp"
@@ -79,7 +80,7 @@ jo::SchematicObjectKind locator_record_kind(const jo::OwnedSourceLocator& locato
 template <class Rows, class IdOf, class EachId>
 bool unique_nonempty(const Rows& rows, IdOf&& id_of, EachId&& each_id) {
   FirstIdIndex seen;
-  seen.reserve(rows.size());
+  core::reserve_bounded(seen, rows.size());
   std::size_t position = 0;
   for (const auto& row : rows) {
     const std::string_view id(id_of(row));
@@ -204,14 +205,14 @@ GraphContractResult<void> validate_design_source(const compilation::ValidatedCom
   // The bindings are checked over the fields' index, so only once every field has passed.
   DesignSourceIndex index(source);
   std::vector<std::uint64_t> field_hashes;
-  field_hashes.reserve(graph.fields.size());
+  core::reserve_bounded(field_hashes, graph.fields.size());
   KeyTexts key;
   const GraphContractResult<void> fields_checked = check_fields(rows, graph, index, field_hashes, key);
   std::vector<std::uint64_t> binding_hashes;
   GraphContractResult<void> bindings_checked;
   if (fields_checked) {
     index.index_field_contexts();
-    binding_hashes.reserve(graph.source_bindings.size());
+    core::reserve_bounded(binding_hashes, graph.source_bindings.size());
     bindings_checked = check_bindings(rows, index, graph.source_bindings, binding_hashes, key);
   }
 
@@ -225,7 +226,7 @@ GraphContractResult<void> validate_design_source(const compilation::ValidatedCom
   }
   // The hash of each naming row's net, for its look-up among the nets further on.
   std::vector<std::uint64_t> naming_hashes;
-  naming_hashes.reserve(source.net_naming.size());
+  core::reserve_bounded(naming_hashes, source.net_naming.size());
   if (!unique_nonempty(source.net_naming, [](const auto& n) -> const std::string& { return n.net_ref; },
                        [&](std::string_view, std::uint64_t hash) { naming_hashes.push_back(hash); })) {
     return compile_errors::relationship_failure("duplicate net naming row");

@@ -14,6 +14,7 @@
 #include "design/inter_sheet_aggregate/compiler_parts/net_lookups.hpp"
 #include "design/physical_hierarchy/entry_index.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::compiler_parts {
@@ -124,7 +125,9 @@ class AggregateCompiler {
     for (const PhysicalDocument& d : hierarchy_.documents) known_documents.insert(d.id);
     // Hashed rather than ordered: a net's id is only asked whether it was met before.
     FirstIdIndex seen;
-    seen.reserve(nets_.size());
+    if (!platform::try_allocating([&] { seen.reserve(nets_.size()); })) {
+      return std::unexpected(allocation_failed(kAggregatePhase, "physical_net_index", nets_.size()));
+    }
     // The nets of a document stand together: its id is looked up once for each run.
     LastCopyMemo<bool> known;
     const auto is_known = [&](std::string_view document) { return known_documents.contains(document); };

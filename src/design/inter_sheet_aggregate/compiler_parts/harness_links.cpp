@@ -106,7 +106,7 @@ DesignResult<void> match_harness_context(HarnessMatchRequest request, LinkIdenti
          match.occurrences.empty() ? std::string_view(child.net_name)
                                    : std::string_view(match.occurrences.front()->name),
          "hierarchy_child_name");
-    if (!copy.result()) return std::unexpected(copy.result().error());
+    if (!copy.result()) return platform::forward_error(copy.result());
     hierarchy.hierarchy_match_kind = "harness_name";
     auto link = build_aggregate_link({std::move(hierarchy),
                                       request.parent_net,

@@ -85,7 +85,7 @@ DesignResult<compiled_net::CompiledNetHierarchy> build_link_hierarchy(std::strin
   copy(hierarchy.hierarchy_parent_entry, parent_entry, "hierarchy_parent_entry_name");
   copy(hierarchy.hierarchy_link_name, link_name, "hierarchy_link_name");
   copy(hierarchy.hierarchy_child_name, port.name, "hierarchy_child_name");
-  if (!copy.result()) return std::unexpected(copy.result().error());
+  if (!copy.result()) return platform::forward_error(copy.result());
   for (const std::string_view id : {std::string_view(port.object_id), std::string_view(port.element_id)}) {
     if (id.empty() || (!hierarchy.hierarchy_child_ids.empty() && hierarchy.hierarchy_child_ids.front() == id)) continue;
     auto text = try_copy_string(id, kAggregatePhase, "aggregate_evidence_id");
@@ -148,7 +148,7 @@ DesignResult<CompiledNet> build_aggregate_link(AggregateLinkInput input, const p
   copy(link.net_name, input.name, "inter_sheet_aggregate_name");
   link.original_name.emplace();
   copy(*link.original_name, input.name, "inter_sheet_aggregate_original_name");
-  if (!copy.result()) return std::unexpected(copy.result().error());
+  if (!copy.result()) return platform::forward_error(copy.result());
   auto documents = scalar::merge_evidence_texts(parent.physical_documents, child.physical_documents, kStrings,
                                                 kLinkGrowth.text_copy);
   if (!documents) return platform::forward_error(documents);
@@ -170,7 +170,7 @@ DesignResult<CompiledNet> build_aggregate_link(AggregateLinkInput input, const p
   copy(rare.parent_net_id, parent.net_id, "inter_sheet_aggregate_parent_id");
   copy(rare.child_net_id, child.net_id, "inter_sheet_aggregate_child_id");
   copy(link.net_id, *identity, "inter_sheet_aggregate_link_id");
-  if (!copy.result()) return std::unexpected(copy.result().error());
+  if (!copy.result()) return platform::forward_error(copy.result());
   if (!link.set_rare_members(std::move(rare))) {
     return std::unexpected(allocation_failed(kAggregatePhase, "inter_sheet_aggregate_rare_members", 1));
   }

@@ -47,7 +47,7 @@ DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& re
   copy(row.net_name, request.link_name, "inter_sheet_name");
   row.original_name.emplace();
   copy(*row.original_name, request.link_name, "inter_sheet_original_name");
-  if (!copy.result()) return std::unexpected(copy.result().error());
+  if (!copy.result()) return platform::forward_error(copy.result());
   if (request.alias) {
     if (auto room = reserve_items(row.aliases, 1, kScalarPhase, "inter_sheet_aliases"); !room) {
       return platform::forward_error(room);
@@ -71,7 +71,7 @@ DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& re
   compiled_net::CompiledNetRareMembers rare = row.take_rare_members();
   copy(rare.parent_net_id, parent.net_id, "inter_sheet_parent_net_id");
   copy(rare.child_net_id, child.net_id, "inter_sheet_child_net_id");
-  if (!copy.result()) return std::unexpected(copy.result().error());
+  if (!copy.result()) return platform::forward_error(copy.result());
   if (!row.set_rare_members(std::move(rare))) {
     return std::unexpected(allocation_failed(kScalarPhase, "inter_sheet_rare_members", 1));
   }
@@ -83,7 +83,7 @@ DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& re
   copy(hierarchy.hierarchy_parent_entry, request.parent_entry_name, "hierarchy_parent_entry_name");
   copy(hierarchy.hierarchy_link_name, request.link_name, "hierarchy_link_name");
   copy(hierarchy.hierarchy_child_name, request.child_name, "hierarchy_child_name");
-  if (!copy.result()) return std::unexpected(copy.result().error());
+  if (!copy.result()) return platform::forward_error(copy.result());
   if (auto room = reserve_items(hierarchy.hierarchy_child_ids, request.child_object_ids->size(), kScalarPhase,
                                 "hierarchy_child_object_ids");
       !room) {

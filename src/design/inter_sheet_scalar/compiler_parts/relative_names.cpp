@@ -109,7 +109,7 @@ DesignResult<PortRelativeEntry> make_entry(const FamilyResources& family, std::s
   copy(entry.name, name, family.name);
   copy(entry.parent, parent, family.parent);
   copy(entry.designator, designator, family.designator);
-  if (!copy.result()) return std::unexpected(copy.result().error());
+  if (!copy.result()) return platform::forward_error(copy.result());
   return entry;
 }
 

@@ -227,7 +227,7 @@ DesignResult<local_scalar::BusConnection> build_bus_connection(AggregateCompileS
   copy(connection.prefix, prefix, "bus_connection_prefix");
   copy(connection.link_id, link_id, "bus_connection_link_id");
   copy(connection.source_sheet, source_sheet, "bus_connection_source_sheet");
-  if (!copy.result()) return std::unexpected(copy.result().error());
+  if (!copy.result()) return platform::forward_error(copy.result());
   connection.item = position;
   connection.rank = rank;
   return connection;

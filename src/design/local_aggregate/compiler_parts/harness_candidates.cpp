@@ -37,7 +37,7 @@ DesignResult<HarnessProvider> copy_harness_provider(const AggregateSource& sourc
   copy(provider.name, row.name, "harness_provider_name");
   copy(provider.element_id, row.element_id, "harness_provider_element_id");
   copy(provider.object_id, row.object_id, "harness_provider_object_id");
-  if (!copy.result()) return std::unexpected(copy.result().error());
+  if (!copy.result()) return platform::forward_error(copy.result());
   provider.kind = row.kind;
   return provider;
 }

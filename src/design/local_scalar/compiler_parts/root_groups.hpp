@@ -37,7 +37,7 @@ class RootGroups {
       std::size_t end = k + 1;
       while (end < pairs.size() && pairs[end].first == pairs[k].first) ++end;
       std::vector<T>& items = out.groups_.emplace_back(pairs[k].first, std::vector<T>()).second;
-      items.reserve(end - k);
+      if (auto room = reserve_items(items, end - k, phase, resource); !room) return platform::forward_error(room);
       for (; k < end; ++k) items.push_back(std::move(pairs[k].second));
     }
     return out;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/naming/name_key.hpp"
@@ -103,7 +104,7 @@ DesignResult<std::string> name_key(const LocalScalarContext& context, std::strin
 std::string automatic_pin_name(std::string_view component_designator, std::string_view pin_designator) {
   std::string name;
   // Runs inside the local scalar compile's checked step, which reports a refusal of this growth.
-  name.reserve(4 + component_designator.size() + pin_designator.size());
+  core::reserve_bounded(name, 4 + component_designator.size() + pin_designator.size());
   name.append("Net").append(component_designator).append("_").append(pin_designator);
   return name;
 }

@@ -148,7 +148,7 @@ DesignResult<void> collect_parameters(const source::SourceExtractionContext& con
       FieldCopier copy(kSourcesPhase);
       copy(pair.first, name, "component_sheet_parameters");
       copy(pair.second, value, "component_sheet_parameters");
-      if (!copy.result()) return std::unexpected(copy.result().error());
+      if (!copy.result()) return platform::forward_error(copy.result());
       if (auto room = reserve_more(input.component_sheet_parameters, 1, kSourcesPhase, "component_sheet_parameters");
           !room) {
         return room;
@@ -167,7 +167,7 @@ DesignResult<void> collect_parameters(const source::SourceExtractionContext& con
     FieldCopier copy(kSourcesPhase);
     copy(pair.first, name, "sheet_symbol_parameters");
     copy(pair.second, value, "sheet_symbol_parameters");
-    if (!copy.result()) return std::unexpected(copy.result().error());
+    if (!copy.result()) return platform::forward_error(copy.result());
     if (!platform::try_allocating([&] {
       input.sheet_symbol_parameters[owner->second].push_back(std::move(pair));
     })) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "core/checked_reserve.hpp"
 #include "core/error_text.hpp"
 #include "design_review/pcb_context/scope/scope_references.hpp"
 #include "pcb/board/board_records.hpp"
@@ -212,7 +213,7 @@ ContextResult<std::vector<DesignRule>> project_pcb_rules(
     std::vector<documents::RoutingContextDiagnostic>& diagnostics, RoutingContextBudget& budget) {
   const ScopeClassTable classes(net_classes, pair_classes);
   std::vector<DesignRule> rows;
-  rows.reserve(records.size());
+  core::reserve_bounded(rows, records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     auto row = project_rule(i, pcb::record_property_text(records[i]), classes, diagnostics, budget);
     if (!row) return platform::forward_error(row);

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "design/source_identity.hpp"
 #include "multiboard/mbsdoc/json/display_text.hpp"
 #include "multiboard/mbsdoc/container/member_reader.hpp"
@@ -152,7 +153,7 @@ MbsDocContainer read_mbsdoc_container(std::string_view archive, const std::optio
   std::unordered_set<std::string> seen_paths;
   std::unordered_map<std::string, std::string> first_path_by_lower_case;
   std::unordered_set<std::int32_t> page_ids;
-  container.members.reserve(directory->entries.size());
+  core::reserve_bounded(container.members, directory->entries.size());
   for (std::size_t i = 0; i < directory->entries.size(); ++i) {
     const ZipEntry& entry = directory->entries[i];
     const std::string_view file_name = zip_entry_file_name(entry.name, entry.host_system);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/checked_reserve.hpp"
+
 namespace norvex::multiboard::mbsdoc {
 
 core::JsonValue to_general_json_value(const LenientJsonValue& value) {
@@ -30,7 +32,7 @@ core::JsonValue to_general_json_value(const LenientJsonValue& value) {
       return core::JsonValue::string(value.as_string());
     case LenientJsonValue::Kind::Array: {
       core::JsonValue::Array items;
-      items.reserve(value.as_array().size());
+      core::reserve_bounded(items, value.as_array().size());
       for (const LenientJsonValue& item : value.as_array()) items.push_back(to_general_json_value(item));
       return core::JsonValue::array(std::move(items));
     }
@@ -42,7 +44,7 @@ core::JsonValue to_general_json_value(const LenientJsonValue& value) {
 
 core::JsonValue::Object to_general_json_object(const LenientJsonObject& object) {
   core::JsonValue::Object members;
-  members.reserve(object.members.size());
+  core::reserve_bounded(members, object.members.size());
   if (!object.is_root) {
     // Keys are unique already.
     for (const auto& [key, value] : object.members) members.emplace_back(key, to_general_json_value(value));

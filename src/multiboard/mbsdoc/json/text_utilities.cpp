@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "core/checked_reserve.hpp"
+
 namespace norvex::multiboard::mbsdoc {
 
 std::string_view trim_whitespace_and(std::string_view text, bool and_nul) {
@@ -30,7 +32,7 @@ std::optional<std::int32_t> parse_trimmed_i32(std::string_view text) {
 
 std::string append_json_pointer_token(std::string_view pointer, std::string_view token) {
   std::string out;
-  out.reserve(pointer.size() + 1 + token.size());
+  core::reserve_bounded(out, pointer.size() + 1 + token.size());
   out.append(pointer);
   out.push_back('/');
   for (char c : token) {

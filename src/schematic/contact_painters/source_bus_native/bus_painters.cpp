@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "sch/components/signal_harness.hpp"
 #include "sch/primitives/sheet_header_record.hpp"
@@ -101,7 +102,7 @@ SourceRenderResult<void> push_harness_segment(Slot slot, const SourceView& view,
 
 std::vector<NativeIntPoint> packed(const sch::VertexList& vertices) {
   std::vector<NativeIntPoint> out;
-  out.reserve(vertices.size());
+  core::reserve_bounded(out, vertices.size());
   for (const auto& v : vertices) out.push_back(native_int_point(v));
   return out;
 }
@@ -356,7 +357,9 @@ SourceRenderResult<void> paint_native_wire(const SourceDocument& document, Slot 
     auto pieces = view.contacts->wire_slot_contacts(slot);
     if (!pieces) return platform::forward_error(pieces);
     std::vector<CoreWireMaskKey> keys;
-    keys.reserve(pieces->size());
+    if (!platform::try_reserve(keys, pieces->size())) {
+      return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
+    }
     for (const auto& piece : *pieces) {
       keys.push_back(CoreWireMaskKey{piece.ordinal, {piece.from_x, piece.from_y}, {piece.to_x, piece.to_y}});
     }

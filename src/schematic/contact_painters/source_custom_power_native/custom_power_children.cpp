@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "sch/kind_fields/coordinates.hpp"
 #include "sch/primitives/shape_records.hpp"
 #include "sch/primitives/vertex_shape_records.hpp"
@@ -81,8 +83,8 @@ SourceRenderResult<void> place_polygon(std::uint64_t port_slot, sch::PolygonReco
   }
   std::vector<NativeIntPoint> placed;
   std::vector<std::pair<double, double>> mils;
-  placed.reserve(n);
-  mils.reserve(n);
+  core::reserve_bounded(placed, n);
+  core::reserve_bounded(mils, n);
   for (const NativePoint& vertex : polygon.shape.vertices) {
     const NativeIntPoint p = place_power_point(native_int_point(vertex), k, to);
     const std::pair<double, double> mil{p.x / 10000.0, p.y / 10000.0};
@@ -157,7 +159,9 @@ SourceRenderResult<NativeSize> custom_power_bounds(std::uint64_t port_slot, std:
     NativeRect box;
     if (const sch::PolygonRecord* polygon = child.get_if<V::Polygon>()) {
       std::vector<NativeIntPoint> points;
-      points.reserve(polygon->shape.vertices.size());
+      if (!platform::try_reserve(points, polygon->shape.vertices.size())) {
+        return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
+      }
       for (const NativePoint& v : polygon->shape.vertices) points.push_back(native_int_point(v));
       box = box_of_points(points);
       if (points.size() > 1) box = widened(box, wire_pen_width(polygon->line_width));

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
 #include "sch/components/harness_connector.hpp"
@@ -74,7 +75,7 @@ SourceRenderResult<std::vector<PreparedHarnessCommand>> connector_commands(Slot 
   if (!pen) return platform::forward_error(pen);
 
   std::vector<PreparedHarnessCommand> out;
-  out.reserve(8);
+  core::reserve_bounded(out, 8);
   const auto polygon = [&](paint_ir::FilledPaint paint) -> SourceRenderResult<void> {
     auto cost = polygons_command_cost(mapped->size(), paint, sink);
     if (!cost) return platform::forward_error(cost);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/fallible_alloc.hpp"
 #include "sch/primitives/text_frame_records.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
@@ -68,7 +69,9 @@ std::uint32_t mix_native_colors(std::uint32_t from, std::uint32_t to, std::uint3
 SourceRenderResult<void> emit_note_polygon(Slot slot, const SourceView& view, std::span<const NativeIntPoint> points,
                                            std::int64_t pen_width, const NoteColors& colors, PaintSink& sink) {
   paint_ir::PointList mapped;
-  mapped.reserve(points.size());
+  if (!platform::try_reserve(mapped, points.size())) {
+    return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
+  }
   for (const NativeIntPoint& p : points) {
     const DevicePoint device = view.frame.map_point_unchecked(p.x, p.y);
     if (!std::isfinite(device.x) || !std::isfinite(device.y)) {

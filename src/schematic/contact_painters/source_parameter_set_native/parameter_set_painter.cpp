@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/case_mapping.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
 #include "sch/primitives/parameter_records.hpp"
@@ -40,7 +41,7 @@ constexpr std::array<NativeIntPoint, 6> kLower{{{500000, 500000}, {900000, 50000
 
 paint_ir::PointList mapped_points(const NativeShapeFrame& frame, std::span<const NativeIntPoint> points) {
   paint_ir::PointList out;
-  out.reserve(points.size());
+  core::reserve_bounded(out, points.size());
   for (const NativeIntPoint& p : points) {
     const MilPoint mil = frame.map_point_mil_unchecked(p.x, p.y);
     out.push_back({mil.x, mil.y});

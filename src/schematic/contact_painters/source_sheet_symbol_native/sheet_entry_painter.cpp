@@ -4,6 +4,7 @@
 
 #include "core/utf16.hpp"
 #include "core/utf16_surrogates.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "sch/components/sheet_entry_record.hpp"
 #include "sch/components/text_item_record.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
@@ -111,7 +112,9 @@ SourceRenderResult<void> paint_sheet_entry_name(const SheetEntryGetter& getter, 
   std::string shown(name);
   if (negated) {
     std::u16string displayed;
-    displayed.reserve(stored.size());
+    if (!platform::try_reserve(displayed, stored.size())) {
+      return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
+    }
     for (const char16_t u : stored) {
       if (u != u'\\') displayed.push_back(u);
     }

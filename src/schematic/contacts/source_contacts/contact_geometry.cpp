@@ -277,7 +277,7 @@ SourceRenderResult<ContactGeometry> ContactGeometry::read(const SourceDocument& 
 
   // A wire's equal neighbours count as one; a wire that became one point takes no part.
   std::vector<ContactPoint> kept;
-  kept.reserve(points.size());
+  if (!platform::try_reserve(kept, points.size())) return std::unexpected(contact_budget_error());
   out.offsets_.assign(n + 1, 0);
   for (Slot s = 0; s < n; ++s) {
     out.offsets_[s] = kept.size();

@@ -7,6 +7,7 @@
 #include <set>
 #include <span>
 
+#include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/pins/pin.hpp"
@@ -308,7 +309,7 @@ SourceRenderResult<void> collect_identities(Plain& c, std::uint64_t points) {
 SourceRenderResult<void> build_segment_surface(Plain& c, std::int32_t w, std::int32_t h) {
   const std::uint64_t count = c.segments.size();
   if (auto ok = c.budget.charge(count * 32); !ok) return ok;
-  c.segment_boxes.reserve(count);
+  core::reserve_bounded(c.segment_boxes, count);
   for (const auto& s : c.segments.items) {
     const auto [a, b] = c.segment_ends(s);
     c.segment_boxes.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
@@ -1158,7 +1159,7 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
   // Identity surface.
   const std::uint64_t count = c.identities.size();
   if (auto ok = c.budget.charge(count * 32); !ok) return platform::forward_error(ok);
-  c.identity_boxes.reserve(count);
+  core::reserve_bounded(c.identity_boxes, count);
   for (const auto& id : c.identities.items) {
     const ContactPoint p = c.identity_point(id);
     c.identity_boxes.push_back({p.x, p.y, p.x, p.y});

@@ -4,6 +4,7 @@
 #include <bit>
 #include <limits>
 
+#include "core/checked_reserve.hpp"
 #include "core/running_count.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
@@ -142,7 +143,7 @@ SourceRenderResult<ContactPath> ContactPath::from_points(const ContactOwner& own
   if (auto ok = budget.charge(count * 128); !ok) return platform::forward_error(ok);
   ContactPath path;
   path.owner = owner;
-  path.vertices.items.reserve(count);
+  core::reserve_bounded(path.vertices.items, count);
   path.vertices.capacity = count;
   for (std::uint64_t i = 0; i < count; ++i) {
     ContactVertex v;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/checked_reserve.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/components/harness_connector.hpp"
 #include "sch/components/sheet_symbol_record.hpp"
@@ -134,7 +135,7 @@ SourceRenderResult<source_document::MaskContext> build_mask_context(const Source
   // The ownership must be a tree: breadth first from the slots without an owner.
   std::vector<Slot> order;
   std::vector<std::uint8_t> visited(n, 0);
-  order.reserve(n);
+  core::reserve_bounded(order, n);
   for (Slot s = 0; s < n; ++s) {
     if (s >= owners.size() || !owners[s].present) {
       order.push_back(s);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/case_mapping.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/utf16.hpp"
 #include "sch/components/object_definition_record.hpp"
 #include "sch/primitives/port_records.hpp"
@@ -81,7 +82,7 @@ NativeImportResult<> check_definition_child(Slot port, const sch::SchRecord& chi
     if (lc < 0 || ec < 0) return refused(port, "unqualified_native_power_definition_negative_counts");
     const int count = lc + ec;
     std::vector<w::OriginalPoint> points;
-    points.reserve(static_cast<std::size_t>(count));
+    core::reserve_bounded(points, static_cast<std::size_t>(count));
     for (int k = 1; k <= count; ++k) {
       const std::string prefix = k <= lc ? "" : "E";
       auto p = w::read_original_point(port, f, prefix + "X" + std::to_string(k), prefix + "Y" + std::to_string(k));

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "platform/forward_error.hpp"
 #include "sch/primitives/sheet_header_record.hpp"
 #include "sch/record/record_common.hpp"
@@ -35,7 +36,7 @@ std::vector<AdditionalRoot> additional_roots(const sch::schdoc::SchDocument& doc
   const auto& additional = document.in(Warehouse::Additional);
   std::vector<AdditionalRoot> out;
   const std::uint64_t count = model.slot_count() - model.file_header_count;
-  out.reserve(count);
+  core::reserve_bounded(out, count);
   for (std::uint64_t i = 0; i < count; ++i) {
     AdditionalRoot root;
     if (i < additional.owner_refs.size() && additional.owner_refs[i]) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/case_mapping.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/primitives/sheet_header_record.hpp"
@@ -51,7 +52,9 @@ NativeImportResult<SourceDocument> collect_native_slots(const sch::schdoc::SchDo
     return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
   }
   std::unordered_map<sch::schdoc::ObjectHandle, Slot, sch::schdoc::ObjectHandleHash> slot_of;
-  slot_of.reserve(f + a);
+  if (!platform::try_reserve(slot_of, f + a)) {
+    return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
+  }
   for (const auto* w : {&file_header, &additional}) {
     const std::size_t n = w == &file_header ? f : a;
     for (std::size_t i = 0; i < n; ++i) {

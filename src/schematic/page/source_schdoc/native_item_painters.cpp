@@ -1,5 +1,6 @@
 #include "schematic/page/source_schdoc/native_item_painters.hpp"
 
+#include "core/checked_reserve.hpp"
 #include "sch/typed_record/sch_record.hpp"
 #include "schematic/painters/source_blanket_native/blanket_painter.hpp"
 #include "schematic/contact_painters/source_bus_native/bus_painters.hpp"
@@ -50,7 +51,7 @@ NativeItemPainters default_item_painters() {
     auto prepared = prepare_blankets(order, document, view);
     if (!prepared) return platform::forward_error(prepared);
     std::vector<BlanketPlan> plans;
-    plans.reserve(prepared->size());
+    core::reserve_bounded(plans, prepared->size());
     for (const PreparedBlanket& blanket : *prepared) {
       plans.push_back(blanket_plan(blanket, *document.record(blanket.slot)->get_if<sch::SchRecordVariant::Blanket>()));
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/typed_record/sch_record.hpp"
@@ -59,7 +60,7 @@ std::string alpha_color_text(std::uint32_t color, std::uint8_t alpha) {
 
 paint_ir::PointList mapped(const SourceView& view, std::span<const NativeIntPoint> points) {
   paint_ir::PointList out;
-  out.reserve(points.size());
+  core::reserve_bounded(out, points.size());
   for (const NativeIntPoint& p : points) {
     const MilPoint mil = view.frame.map_point_mil_unchecked(p.x, p.y);
     out.push_back({mil.x, mil.y});

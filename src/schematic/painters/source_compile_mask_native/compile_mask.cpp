@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/checked_reserve.hpp"
 #include "sch/primitives/connectivity_records.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
@@ -48,7 +49,7 @@ SourceRenderResult<void> emit_mask_figure(const SourceView& view, PaintSink& sin
   if (!cost) return platform::forward_error(cost);
   return sink.emit(*cost, [&] {
     paint_ir::PointList mapped;
-    mapped.reserve(points.size());
+    core::reserve_bounded(mapped, points.size());
     for (const NativeIntPoint& p : points) {
       const MilPoint mil = view.frame.map_point_mil_unchecked(p.x, p.y);
       mapped.push_back({mil.x, mil.y});

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/overloaded.hpp"
 #include "core/unicode_text.hpp"
@@ -117,7 +118,7 @@ bool is_absent_name_accepted(std::string_view name) {
 
 bool is_absent_name_accepted_utf16(std::u16string_view name) {
   std::string ascii;
-  ascii.reserve(name.size());
+  core::reserve_bounded(ascii, name.size());
   for (char16_t unit : name) {
     if (unit >= 128) return false;
     ascii.push_back(static_cast<char>(unit));

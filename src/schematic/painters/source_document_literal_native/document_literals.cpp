@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
@@ -49,7 +50,7 @@ bool is_name_unit(char16_t u) {
 
 std::string ascii_of(std::u16string_view units) {
   std::string out;
-  out.reserve(units.size());
+  core::reserve_bounded(out, units.size());
   for (char16_t u : units) out.push_back(static_cast<char>(u));
   return out;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/primitives/label_records.hpp"
 #include "schematic/source/native_shape_frame/native_coordinates.hpp"
@@ -29,7 +30,7 @@ NativeImportResult<T> native(SourceRenderResult<T> result) {
 // The first `limit` UTF-16 units of a UTF-8 text, without converting the rest.
 std::u16string utf16_prefix(std::string_view text, std::size_t limit) {
   std::u16string out;
-  out.reserve(std::min(text.size(), limit));
+  core::reserve_bounded(out, std::min(text.size(), limit));
   for (std::size_t pos = 0; pos < text.size() && out.size() < limit;) {
     const char32_t c = core::next_code_point(text, pos);
     if (c < 0x10000) {

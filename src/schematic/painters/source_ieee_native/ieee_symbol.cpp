@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "platform/fallible_alloc.hpp"
 #include "sch/primitives/vertex_shape_records.hpp"
 #include "schematic/source/native_fields/original_integer.hpp"
 #include "schematic/source/native_shape_frame/native_coordinates.hpp"
@@ -114,7 +115,9 @@ SourceRenderResult<void> paint_native_ieee_symbol(Slot slot, const SourceView& v
   const auto raw_mirror = record->common().kept_fields.get("Mirror");
   const bool mirror = raw_mirror == std::optional<std::string_view>("T");
   paint_ir::PointList points;
-  points.reserve(shape.size());
+  if (!platform::try_reserve(points, shape.size())) {
+    return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
+  }
   for (const NativeIntPoint& offset : shape) {
     const double ax = anchor.x, ay = anchor.y;
     const double dx = static_cast<double>(wrapping_add_i32(anchor.x, offset.x)) - ax;

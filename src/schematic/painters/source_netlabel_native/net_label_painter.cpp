@@ -1,4 +1,5 @@
 #include "schematic/painters/source_netlabel_native/net_label_painter.hpp"
+
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "schematic/painters/source_netlabel_native/net_label_extent.hpp"
 #include "schematic/source/source_text/source_text.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::schematic {
 
@@ -69,7 +71,9 @@ SourceRenderResult<void> paint_net_label(Slot slot, const SourceView& view, std:
   if (!cost) return platform::forward_error(cost);
   const std::u16string whole = core::utf8_to_utf16(text);
   std::u16string visible;
-  visible.reserve(whole.size());
+  if (!platform::try_reserve(visible, whole.size())) {
+    return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
+  }
   for (const char16_t unit : whole) {
     if (unit != u'\\') visible.push_back(unit);
   }
@@ -93,7 +97,9 @@ SourceRenderResult<void> paint_net_label(Slot slot, const SourceView& view, std:
   PaintCost again = *cost;
   if (auto fits = sink.check_cost_with_optional_bounds(again, true); !fits) return fits;
   std::string shown;
-  shown.reserve(text.size());
+  if (!platform::try_reserve(shown, text.size())) {
+    return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
+  }
   strip_backslashes(shown, text);
   return emit_text_at(slot, view.frame, *font, turns, text_anchor_point(corner, *size, 8, turns), std::move(shown),
                       brush, view.source_links[slot], registry, sink);

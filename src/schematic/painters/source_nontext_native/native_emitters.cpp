@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "schematic/painters/source_nontext_native/native_paint_costs.hpp"
 #include "platform/forward_error.hpp"
@@ -132,7 +133,7 @@ SourceRenderResult<void> emit_native_polygon(const ShapeEmitterContext& context,
   if (!cost) return platform::forward_error(cost);
   return context.sink.emit(*cost, [&] {
     paint_ir::PointList figure;
-    figure.reserve(k);
+    core::reserve_bounded(figure, k);
     for (std::size_t i = 0; i < k; ++i) figure.push_back(mil_pair(mapped[i]));
     return paint_ir::PaintCommand{
         paint_ir::DrawPolygons{{std::move(figure)}, paint, context.sink.current_group_source()}, {}};

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "sch/primitives/shape_records.hpp"
 #include "sch/primitives/wire_records.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
@@ -37,7 +38,7 @@ SourceRenderResult<void> emit_native_line(std::uint64_t slot, std::span<const Na
   if (!cost) return platform::forward_error(cost);
   return sink.emit(*cost, [&] {
     paint_ir::PointList mapped;
-    mapped.reserve(points.size());
+    core::reserve_bounded(mapped, points.size());
     for (const NativePoint& point : points) mapped.push_back(unchecked_mil_point(frame, point));
     return paint_ir::PaintCommand{paint_ir::DrawLines{std::move(mapped), stroke, sink.current_group_source()}, {}};
   });

@@ -1,4 +1,5 @@
 #include "schematic/painters/source_placed_context/pin_text_context.hpp"
+
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include "sch/record/record_common.hpp"
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
 #include "platform/forward_error.hpp"
+#include "core/checked_reserve.hpp"
 
 namespace norvex::schematic {
 
@@ -166,7 +168,7 @@ SourceRenderResult<PinDisplayName> pin_display_name(const sch::Pin& pin) {
   if (units > kMaxUnits) return std::unexpected(limit_refusal("utf16_unit_limit"));
   if (bytes > 134217728) return std::unexpected(limit_refusal("canonical_byte_limit"));
   std::string joined;
-  joined.reserve(bytes);
+  core::reserve_bounded(joined, bytes);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) joined.push_back('/');
     joined.append(parts[i]);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/utf16.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "schematic/painters/source_power_native/power_primitives.hpp"
 #include "schematic/source/source_text/source_text.hpp"
@@ -105,7 +106,9 @@ SourceRenderResult<void> emit_power_text(Slot slot, const SourceView& view, cons
   std::u16string units = core::utf8_to_utf16(text.text);
   if (units.empty()) return {};
   std::u16string display;
-  display.reserve(units.size());
+  if (!platform::try_reserve(display, units.size())) {
+    return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
+  }
   for (const char16_t unit : units) {
     if (unit != kBackslash) display.push_back(unit);
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/fallible_alloc.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "platform/forward_error.hpp"
@@ -155,7 +156,9 @@ SourceRenderResult<void> emit_sheet_entry_shape(Slot slot, const SourceView& vie
   if (!widths) return platform::forward_error(widths);
   paint_ir::Stroke stroke = native_width_stroke(outline, *widths, frame.divisor);
   paint_ir::PointList mapped;
-  mapped.reserve(points.size());
+  if (!platform::try_reserve(mapped, points.size())) {
+    return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
+  }
   for (const P& p : points) {
     const DevicePoint device = frame.map_point_unchecked(p.x, p.y);
     if (!std::isfinite(device.x) || !std::isfinite(device.y)) {

@@ -7,6 +7,7 @@
 
 #include "core/utf16.hpp"
 #include "core/utf16_surrogates.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "sch/primitives/text_frame_records.hpp"
 #include "schematic/source/native_shape_frame/native_coordinates.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
@@ -345,7 +346,9 @@ SourceRenderResult<std::u16string> shown_frame_text(std::u16string_view text, co
   });
   if (!scanned) return platform::forward_error(scanned);
   std::u16string shown;
-  shown.reserve(text.size() - slashes.size());
+  if (!platform::try_reserve(shown, text.size() - slashes.size())) {
+    return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
+  }
   std::size_t next = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (next < slashes.size() && slashes[next] == i) {

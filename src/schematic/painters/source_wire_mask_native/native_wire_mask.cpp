@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/checked_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "sch/primitives/wire_records.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "schematic/painters/source_nontext_native/native_lines.hpp"
@@ -30,7 +32,7 @@ std::vector<std::uint8_t> mask_wire_segments(std::span<const NativePoint> vertic
                                              std::span<const NativeMaskRect> masks) {
   std::vector<std::uint8_t> flags;
   if (vertices.size() < 2) return flags;
-  flags.reserve(vertices.size() - 1);
+  core::reserve_bounded(flags, vertices.size() - 1);
   for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
     flags.push_back(masked_flag(native_int_point(vertices[i]), native_int_point(vertices[i + 1]), masks));
   }
@@ -43,7 +45,9 @@ SourceRenderResult<std::vector<std::uint8_t>> mask_core_wire_segments(std::span<
     return std::unexpected(SourceRenderError{SourceRenderError::Limit{"wire_mask_allocation_limit"}});
   }
   std::vector<std::uint8_t> flags;
-  flags.reserve(keys.size());
+  if (!platform::try_reserve(flags, keys.size())) {
+    return std::unexpected(SourceRenderError{SourceRenderError::Limit{"wire_mask_allocation_limit"}});
+  }
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (keys[i].key != i + 1) {
       return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"native core wire mask key differs"}});

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <utility>
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
@@ -44,7 +45,9 @@ template <class Point, class Coordinates>
 SourceRenderResult<paint_ir::PointList> map_points_with(std::span<const Point> points, const NativeShapeFrame& frame,
                                                         std::uint64_t slot, Coordinates coordinates) {
   paint_ir::PointList mapped;
-  mapped.reserve(points.size());
+  if (!platform::try_reserve(mapped, points.size())) {
+    return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
+  }
   for (const Point& point : points) {
     const NativeIntPoint native = coordinates(point);
     auto mil = frame.map_point_mil(slot, static_cast<double>(native.x), static_cast<double>(native.y));

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "sch/components/harness_connector.hpp"
@@ -177,7 +178,7 @@ NativeImportResult<> witness_connection_vertices(std::uint64_t slot, const sch::
     return std::string(i <= lc ? "" : "E") + axis + std::to_string(i);
   };
   std::vector<OriginalPoint> points;
-  points.reserve(static_cast<std::size_t>(total));
+  core::reserve_bounded(points, static_cast<std::size_t>(total));
   for (int i = 1; i <= total; ++i) {
     auto p = read_point(slot, src, key('X', i), key('Y', i));
     if (!p) return platform::forward_error(p);

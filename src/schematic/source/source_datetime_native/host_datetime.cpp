@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/process.hpp"
@@ -24,7 +25,7 @@ constexpr std::int64_t kWindowsEpochIntervals = 116444736000000000;
 
 std::u32string decode(std::string_view text) {
   std::u32string out;
-  out.reserve(text.size());
+  core::reserve_bounded(out, text.size());
   for (std::size_t pos = 0; pos < text.size();) out.push_back(core::next_code_point(text, pos));
   return out;
 }
@@ -110,7 +111,7 @@ HostResult<std::string> read_registry_text(platform::RegionalSettings settings, 
   const std::u16string_view units = value->text;
   if (units.size() > kMaxValueUnits) return std::unexpected(Failure::Unreproduced);
   std::string out;
-  out.reserve(units.size() * 3);
+  core::reserve_bounded(out, units.size() * 3);
   for (std::size_t i = 0; i < units.size(); ++i) {
     const char16_t u = units[i];
     if (u == 0) return std::unexpected(Failure::Malformed);
@@ -314,17 +315,17 @@ HostResult<std::string> format_host_datetime(const HostProfileResult& profile, b
   std::string_view date_separator;
   std::string_view time_separator;
   if (has_token(pattern, DateTimeTokenKind::Separator, true)) {
-    if (!profile->short_date) return std::unexpected(profile->short_date.error());
+    if (!profile->short_date) return platform::forward_error(profile->short_date);
     date_separator = profile->short_date->separator;
   }
   if (has_token(pattern, DateTimeTokenKind::Separator, false)) {
-    if (!profile->time) return std::unexpected(profile->time.error());
+    if (!profile->time) return platform::forward_error(profile->time);
     time_separator = profile->time->separator;
   }
   const bool designators = has_kind(pattern, DateTimeTokenKind::Designator);
   if (designators) {
-    if (!profile->am) return std::unexpected(profile->am.error());
-    if (!profile->pm) return std::unexpected(profile->pm.error());
+    if (!profile->am) return platform::forward_error(profile->am);
+    if (!profile->pm) return platform::forward_error(profile->pm);
   }
   if (profile->calendar_type != 1 || !pattern.supported) return std::unexpected(Failure::Unreproduced);
   if (has_token(pattern, DateTimeTokenKind::Designator, false)) {

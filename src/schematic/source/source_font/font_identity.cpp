@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/case_mapping.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::schematic {
@@ -13,7 +14,7 @@ FontStyle font_style_of(const sch::FontEntry& font) {
 
 std::string simple_uppercase_copy(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  core::reserve_bounded(out, text.size());
   std::size_t pos = 0;
   while (pos < text.size()) core::append_utf8(out, core::simple_uppercase_char(core::next_code_point(text, pos)));
   return out;

@@ -4,8 +4,10 @@
 #include <limits>
 #include <random>
 
+#include "core/checked_reserve.hpp"
 #include "core/stable_hash.hpp"
 #include "core/unicode_text.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/files.hpp"
 #include "sch/kind_fields/font_table.hpp"
 #include "schematic/source/source_font/font_names.hpp"
@@ -198,7 +200,7 @@ FontRegistry::FontRegistry(const sch::FontTable& fonts, const NativeShapeFrame& 
     : keys_(16, KeyHash{random_seed()}), frame_(frame), fonts_(&fonts) {
   intern_identity(system_font_key(kSystemFontSize, 0), FontIdentity{FontIdentity::NativeSystem{0}});
   intern_identity(system_font_key(kSystemFontSize, 90), FontIdentity{FontIdentity::NativeSystem{90}});
-  document_fonts_.reserve(fonts.fonts.size());
+  core::reserve_bounded(document_fonts_, fonts.fonts.size());
   for (const sch::FontEntry& font : fonts.fonts) document_fonts_.push_back(intern_document_font(font));
 }
 
@@ -512,7 +514,9 @@ SourceRenderResult<std::vector<TextSize>> FontRegistry::walk_prefixes(std::uint6
   const float s = static_cast<float>(metrics->native_size) / 100;
   const std::vector<text::text_metrics::TextExtent> extents =
       text::text_metrics::measure_prefix_extents(measured, m, face, printed_dots_per_em(*metrics));
-  out.reserve(extents.size());
+  if (!platform::try_reserve(out, extents.size())) {
+    return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
+  }
   std::optional<std::uint32_t> last_glyph;
   for (std::size_t k = 0; k < extents.size(); ++k) {
     float w = static_cast<float>(extents[k].width);

@@ -1,5 +1,4 @@
 #include "schematic/source/source_image/image_resources.hpp"
-#include "platform/forward_error.hpp"
 
 #include <cmath>
 #include <limits>
@@ -15,6 +14,8 @@
 #include "sch/storage/image_payload.hpp"
 #include "schematic/source/source_image/svg_resource_check.hpp"
 #include "schematic/source/source_image/image_resource_cache.hpp"
+#include "core/checked_reserve.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -258,7 +259,7 @@ ImageResult<ImageResourceRef> ImageResourceRegistry::register_rgba8_image(std::u
 
 std::vector<paint_ir::PaintResource> ImageResourceRegistry::drain_resources() {
   std::vector<paint_ir::PaintResource> out;
-  out.reserve(resources_by_id_.size());
+  core::reserve_bounded(out, resources_by_id_.size());
   for (auto& [id, r] : resources_by_id_) {
     paint_ir::PaintResource resource;
     resource.id = id;

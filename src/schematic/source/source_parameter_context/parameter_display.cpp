@@ -6,6 +6,7 @@
 
 #include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "schematic/source/source_parameter_context/project_parameter_lookup.hpp"
 #include "platform/forward_error.hpp"
@@ -106,7 +107,9 @@ NativeImportResult<DisplayText> join_display_text(std::string_view first, std::s
     if (units > kPaintTextUnitLimit) return std::unexpected(limit);
   }
   std::string joined;
-  joined.reserve(first.size() + second.size() + third.size());
+  if (!platform::try_reserve(joined, first.size() + second.size() + third.size())) {
+    return std::unexpected(source_document::NativeImportError::limit(source_document::kAllocationLimit));
+  }
   joined.append(first).append(second).append(third);
   return DisplayText::owned(std::move(joined));
 }

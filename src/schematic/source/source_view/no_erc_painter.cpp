@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "core/checked_reserve.hpp"
 #include "schematic/source/native_shape_frame/native_coordinates.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
@@ -37,7 +38,7 @@ SourceRenderResult<paint_ir::Stroke> marker_stroke(Slot slot, const NativeShapeF
 
 paint_ir::PointList marker_points(const NativeShapeFrame& frame, std::span<const NativeIntPoint> points) {
   paint_ir::PointList out;
-  out.reserve(points.size());
+  core::reserve_bounded(out, points.size());
   for (const NativeIntPoint& p : points) {
     const MilPoint mil = frame.map_point_mil_unchecked(p.x, p.y);
     out.push_back({mil.x, mil.y});

@@ -148,7 +148,9 @@ SvgRenderResult<std::vector<SvgPoint>> paint_points(const paint_ir::PointList& p
                                                     std::uint64_t command) {
   if (points.size() < minimum) return svg_failure(SvgRenderError::InvalidPoint{command});
   std::vector<SvgPoint> out;
-  out.reserve(points.size());
+  if (!platform::try_reserve(out, points.size())) {
+    return std::unexpected(SvgRenderError{SvgRenderError::AllocationLimit{}});
+  }
   for (const paint_ir::NumberList& p : points) {
     if (p.size() != 2 || !std::isfinite(p[0]) || !std::isfinite(p[1])) {
       return svg_failure(SvgRenderError::InvalidPoint{command});

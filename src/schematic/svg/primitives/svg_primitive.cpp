@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/overloaded.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "schematic/svg/primitives/svg_paint_attributes.hpp"
 #include "schematic/svg/primitives/svg_text_element.hpp"
 #include "schematic/svg/stroke/dash_layout.hpp"
@@ -59,7 +60,9 @@ SvgRenderResult<std::string> draw_polygons(SvgWriterState& state, const paint_ir
                                            std::string_view transform, std::uint64_t i) {
   if (polygons.figures_mil.empty()) return std::string();
   std::vector<std::vector<SvgPoint>> figures;
-  figures.reserve(polygons.figures_mil.size());
+  if (!platform::try_reserve(figures, polygons.figures_mil.size())) {
+    return std::unexpected(SvgRenderError{SvgRenderError::AllocationLimit{}});
+  }
   for (const paint_ir::PointList& figure : polygons.figures_mil) {
     auto points = paint_points(figure, 3, i);
     if (!points) return platform::forward_error(points);

@@ -1,6 +1,8 @@
 #include "schematic/svg/stroke/stroke_contour.hpp"
 
 #include <cmath>
+#include "core/checked_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::schematic::svg {
@@ -43,7 +45,9 @@ StrokeResult<StrokeSegment> line_segment(SvgPoint from, SvgPoint to) {
 StrokeResult<StrokeContour> build_stroke_contour(std::vector<StrokeSegment> segments, bool closed) {
   StrokeContour contour;
   contour.closed = closed;
-  contour.cumulative.reserve(segments.size());
+  if (!platform::try_reserve(contour.cumulative, segments.size())) {
+    return std::unexpected(StrokeErrorKind::AllocationLimit);
+  }
   double sum = 0;
   for (const StrokeSegment& segment : segments) {
     sum += segment.length;
@@ -56,7 +60,7 @@ StrokeResult<StrokeContour> build_stroke_contour(std::vector<StrokeSegment> segm
 
 StrokeResult<StrokeContour> polyline_contour(const std::vector<SvgPoint>& points, bool closed) {
   std::vector<StrokeSegment> segments;
-  segments.reserve(points.size());
+  if (!platform::try_reserve(segments, points.size())) return std::unexpected(StrokeErrorKind::AllocationLimit);
   for (std::size_t i = 1; i < points.size(); ++i) {
     if (points[i].x == points[i - 1].x && points[i].y == points[i - 1].y) continue;
     auto segment = line_segment(points[i - 1], points[i]);
@@ -73,7 +77,7 @@ StrokeResult<StrokeContour> polyline_contour(const std::vector<SvgPoint>& points
 
 StrokeResult<std::vector<StrokeContour>> convert_figures(const std::vector<std::vector<SvgPoint>>& figures) {
   std::vector<StrokeContour> contours;
-  contours.reserve(figures.size());
+  if (!platform::try_reserve(contours, figures.size())) return std::unexpected(StrokeErrorKind::AllocationLimit);
   for (const auto& figure : figures) {
     auto contour = polyline_contour(figure, true);
     if (!contour) return platform::forward_error(contour);
@@ -144,7 +148,7 @@ StrokeResult<StrokeSegment> arc_segment(SvgPoint centre, double rx, double ry, d
 StrokeResult<std::vector<StrokeSegment>> quarter_arc_pieces(SvgPoint centre, double rx, double ry,
                                                             SvgWriterState& state) {
   std::vector<StrokeSegment> pieces;
-  pieces.reserve(4);
+  core::reserve_bounded(pieces, 4);
   for (const double start : {0.0, 90.0, 180.0, 270.0}) {
     auto arc = arc_segment(centre, rx, ry, start, 90.0, state);
     if (!arc) return platform::forward_error(arc);

@@ -1,6 +1,7 @@
 #include "schematic/svg/stroke/stroke_encoding.hpp"
 
 #include <cmath>
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::schematic::svg {
@@ -57,7 +58,9 @@ LineCap effective_cap(const paint_ir::Stroke& stroke) { return is_dashed(stroke)
 StrokeResult<ScaledDashPattern> scaled_dash_pattern(const paint_ir::Stroke& stroke) {
   ScaledDashPattern pattern;
   if (stroke.dash_values.empty()) return pattern;
-  pattern.entries.reserve(stroke.dash_values.size());
+  if (!platform::try_reserve(pattern.entries, stroke.dash_values.size())) {
+    return std::unexpected(StrokeErrorKind::AllocationLimit);
+  }
   for (double value : stroke.dash_values) {
     const double scaled = value * stroke.realized_width_mil;
     if (!std::isfinite(scaled)) return std::unexpected(StrokeErrorKind::DerivedDash);
@@ -74,7 +77,9 @@ StrokeResult<std::string> point_text(double x, double y, NumberForm form) {
   auto ys = stroke_number(y, form);
   if (!ys) return platform::forward_error(ys);
   std::string out;
-  out.reserve(xs->view().size() + ys->view().size() + 1);
+  if (!platform::try_reserve(out, xs->view().size() + ys->view().size() + 1)) {
+    return std::unexpected(StrokeErrorKind::AllocationLimit);
+  }
   out.append(xs->view()).append(",").append(ys->view());
   return out;
 }

@@ -1,5 +1,6 @@
 #include "text/truetype_text/outline/text_outlines.hpp"
 
+#include "core/checked_reserve.hpp"
 #include "text/truetype_text/outline/glyph_path_builder.hpp"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ std::vector<ShapedGlyph> shape_line(const ShapingData& data, const tm::OpenedFac
   const hb_glyph_info_t* infos = tm::shaper().buffer_get_glyph_infos(buffer, &count);
   const hb_glyph_position_t* positions = tm::shaper().buffer_get_glyph_positions(buffer, &count);
   std::vector<ShapedGlyph> glyphs;
-  glyphs.reserve(count);
+  core::reserve_bounded(glyphs, count);
   for (unsigned i = 0; i < count; ++i) {
     glyphs.push_back({infos[i].codepoint, double(positions[i].x_advance), double(positions[i].y_advance),
                       double(positions[i].x_offset), double(positions[i].y_offset)});

@@ -5,6 +5,7 @@
 #include "cli/commands/path_checks.hpp"
 #include "cli/console.hpp"
 #include "cli/project_discovery.hpp"
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "multiboard/project/input_kind.hpp"
@@ -47,7 +48,7 @@ std::expected<void, std::string> list_system_members(const fs::path& project, Pr
   if (!opened) return std::unexpected(opened.error().display());
   const auto members = multiboard::prjmbd::board_project_members(*opened);
   if (members.empty()) return std::unexpected(std::string("Project has no visible board-project members"));
-  listing.rows.reserve(members.size());
+  core::reserve_bounded(listing.rows, members.size());
   for (const auto* member : members) {
     std::string forward = member->document_path;
     std::replace(forward.begin(), forward.end(), '\\', '/');

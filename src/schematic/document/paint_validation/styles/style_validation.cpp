@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "core/checked_reserve.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::schematic::paint_validation {
@@ -47,7 +48,7 @@ PaintValidationResult<> check_points(const LinearGradientBrush& b) {
 }  // namespace
 
 PaintResourceIndex::PaintResourceIndex(const std::vector<PaintResource>& resources) {
-  entries_.reserve(resources.size());
+  core::reserve_bounded(entries_, resources.size());
   for (const PaintResource& r : resources) entries_.push_back(Entry{r.id, r.width_px, r.height_px});
   std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
 }

@@ -1,4 +1,5 @@
 #include "schematic/painters/source_pin_native/geometry/pin_symbol_primitives.hpp"
+
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
 
 #include <algorithm>
@@ -6,6 +7,8 @@
 
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "platform/forward_error.hpp"
+#include "core/checked_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::schematic {
 
@@ -41,7 +44,9 @@ SourceRenderResult<DevicePoint> device_of(SymbolFrame& frame, double x, double y
 
 SourceRenderResult<paint_ir::PointList> map_points(SymbolFrame& frame, std::span<const NativeIntPoint> points) {
   paint_ir::PointList out;
-  out.reserve(points.size());
+  if (!platform::try_reserve(out, points.size())) {
+    return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
+  }
   for (const NativeIntPoint& p : points) {
     auto device = device_of(frame, p.x, p.y);
     if (!device) return platform::forward_error(device);
@@ -144,7 +149,7 @@ SourceRenderResult<void> DeferredPinCommands::append(PaintCommand command, const
   if (commands_.size() == commands_.capacity()) {
     auto next = next_capacity();
     if (!next) return platform::forward_error(next);
-    commands_.reserve(*next);
+    core::reserve_bounded(commands_, *next);
   }
   commands_.emplace_back(std::move(command), cost);
   total_ = *total;

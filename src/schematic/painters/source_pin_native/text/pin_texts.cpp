@@ -1,4 +1,5 @@
 #include "schematic/painters/source_pin_native/text/pin_texts.hpp"
+
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "schematic/source/source_text/source_text.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::schematic {
 
@@ -231,7 +233,9 @@ SourceRenderResult<void> paint_pin_name(Slot slot, const SourceView& view, const
     return emit_pin_text(slot, view, *font, *name, anchor, turn.turned(), code, options.name_color, registry, sink);
   }
   std::u16string shown;
-  shown.reserve(name->size());
+  if (!platform::try_reserve(shown, name->size())) {
+    return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
+  }
   for (const char16_t u : *name) {
     if (u != u'\\') shown.push_back(u);
   }
@@ -239,7 +243,9 @@ SourceRenderResult<void> paint_pin_name(Slot slot, const SourceView& view, const
   if (name->front() == u'\\' && options.overline_on_leading_backslash) {
     if (auto fits = check_sink_totals(sink, shown.size() * 2); !fits) return fits;
     marked.clear();
-    marked.reserve(shown.size() * 2);
+    if (!platform::try_reserve(marked, shown.size() * 2)) {
+      return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
+    }
     for (const char16_t u : shown) {
       marked.push_back(u);
       marked.push_back(u'\\');
