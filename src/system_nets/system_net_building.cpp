@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "design/compiled_graph/structural/instantiated_net_terminals.hpp"
 #include "multiboard/mbsdoc/lookups.hpp"
@@ -26,26 +27,18 @@ namespace {
 
 using Failure = std::unexpected<std::string>;
 
-const PreparedChildDefinition* child_by_identity(std::span<const PreparedChildDefinition> children,
-                                                 std::string_view identity) {
-  const auto found = std::ranges::find(children, identity, &PreparedChildDefinition::definition_identity);
-  return found == children.end() ? nullptr : &*found;
-}
-
 // The first endpoint of each pin key: the lookups of one inspection ask per pin, and a scan of
 // every endpoint per pin grows with the square of the System.
 std::unordered_map<std::string_view, const SystemEndpoint*> endpoints_by_pin(const PreparedSystem& system) {
   std::unordered_map<std::string_view, const SystemEndpoint*> index;
-  index.reserve(system.endpoints.size());
+  core::reserve_bounded(index, system.endpoints.size());
   for (const SystemEndpoint& endpoint : system.endpoints) index.try_emplace(endpoint.pin_key, &endpoint);
   return index;
 }
 
 // The designator of the component that owns a logical pin, when there is one.
 const std::optional<std::string>* owning_component_designator(const LogicalGraph& graph, const ObjectId& pin_id) {
-  const auto owner = multiboard::mbsdoc::parent_object_id(pin_id);
-  if (!owner) return nullptr;
-  const auto* component = multiboard::mbsdoc::find_component_by_key(graph, multiboard::mbsdoc::format_object_id(*owner));
+  const auto* component = owning_connector(graph, pin_id);
   if (component == nullptr || !component->designator) return nullptr;
   return &component->designator;
 }
@@ -100,7 +93,7 @@ std::string file_stem_text(std::string_view path) {
 std::expected<std::string, std::string> board_instance_label(std::span<const PreparedChildDefinition> children,
                                                              std::string_view definition_id,
                                                              const std::optional<std::string>& designator) {
-  const PreparedChildDefinition* child = child_by_identity(children, definition_id);
+  const PreparedChildDefinition* child = prepared_board(children, definition_id);
   if (child == nullptr) return Failure(std::string(multiboard::system::kPreparedDefinitionUnavailable));
   // A path ending in ".." names no file: its stem is empty.
   const std::string& text = child->project_path.native();
@@ -116,7 +109,7 @@ std::expected<IntermediaryPinSet, std::string> collect_intermediary_pins(const P
   const auto& pins = system.net_graph.pins;
   if (pins.empty() || graph == nullptr) return set;
   std::vector<std::string> owner_keys;
-  owner_keys.reserve(pins.size());
+  core::reserve_bounded(owner_keys, pins.size());
   bool any_connection_pin = false;
   for (const auto& pin : pins) {
     owner_keys.push_back(multiboard::mbsdoc::format_object_id(pin.owner_id));
@@ -172,7 +165,7 @@ std::expected<bool, std::string> collect_coverage_diagnostics(const CoverageInpu
     if (definition.id == in.structural.root_definition_ref) continue;
     // The boards' nested definitions (their sheets) are no prepared child: only the child roots
     // have a board label, and the others keep their ids.
-    if (child_by_identity(in.system.children, definition.id) == nullptr) continue;
+    if (prepared_board(in.system.children, definition.id) == nullptr) continue;
     auto label = board_instance_label(in.system.children, definition.id, std::nullopt);
     if (!label) return Failure(label.error());
     owner_names.insert_or_assign(definition.id, std::move(*label));
@@ -264,18 +257,14 @@ std::expected<SystemNetInspection, std::string> build_system_net_inspection(
   }
   std::map<std::string_view, const std::optional<std::string>*> definition_ref_by_instance;
   for (const auto& instance : root.instances) definition_ref_by_instance.try_emplace(instance.id, &instance.definition_ref);
-  // Board net names by (project member path, net key), as the closure names them.
-  std::map<std::pair<std::string_view, std::string_view>, std::string_view> child_net_names;
-  for (const auto& facts : system.net_graph.child_nets) {
-    child_net_names.insert_or_assign({facts.label, facts.net_key}, facts.net_name);
-  }
+  const SystemNetNames system_net_names(system);
 
   SystemNetInspection inspection;
-  inspection.partitions.reserve(root.nets.size());
+  core::reserve_bounded(inspection.partitions, root.nets.size());
   std::map<std::pair<std::string_view, std::string_view>, std::uint64_t> pin_counts;
   for (const auto& net : root.nets) {
     SystemNetPartition partition;
-    partition.memberships.reserve(net.members.size());
+    core::reserve_bounded(partition.memberships, net.members.size());
     for (const auto& member : net.members) {
       const auto* child_member = std::get_if<jo::StructuralChildNetMember>(&member);
       if (child_member == nullptr) return Failure(std::string("System membership does not reference a prepared child net"));
@@ -308,14 +297,9 @@ std::expected<SystemNetInspection, std::string> build_system_net_inspection(
     std::ranges::stable_sort(partition.memberships, [](const ChildNetMembership& a, const ChildNetMembership& b) {
       return std::tie(a.board_instance, a.compiled_net) < std::tie(b.board_instance, b.compiled_net);
     });
-    auto board_nets = multiboard::system::find_system_net(system, net.id);
-    if (!board_nets) return Failure(board_nets.error().message());
-    std::set<std::string_view> seen;
-    for (const auto& key : **board_nets) {
-      const auto name = child_net_names.find({key.project, key.net_key});
-      if (name == child_net_names.end() || !seen.insert(name->second).second) continue;
-      partition.names.emplace_back(name->second);
-    }
+    auto names = system_net_names.of(net.id);
+    if (!names) return Failure(names.error().message());
+    partition.names.assign(names->begin(), names->end());
     inspection.partitions.push_back(std::move(partition));
   }
 

@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "multiboard/mbsdoc/logical_model.hpp"
-#include "refactor/template/grouped_system_nets.hpp"
 #include "system_nets/system_net_inspection.hpp"
+#include "system_nets/system_net_views.hpp"
 
 namespace norvex::multiboard::project {
 struct PreparedChildDefinition;
@@ -39,8 +39,6 @@ std::expected<std::string, std::string> board_instance_label(
 // The final name without the text from its last "." on; a name without a dot, or whose only dot
 // leads, stays whole. Invalid UTF-8 reads as U+FFFD.
 std::string file_stem_text(std::string_view path);
-
-using refactor::template_output::is_exact_join;
 
 std::expected<IntermediaryPinSet, std::string> collect_intermediary_pins(
     const multiboard::project::PreparedSystem& system, const multiboard::mbsdoc::LogicalGraph* graph,

@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/checked_reserve.hpp"
 #include "multiboard/mbsdoc/lookups.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
@@ -19,6 +20,7 @@
 #include "refactor/template/naming_rows.hpp"
 #include "refactor/template/template_csv.hpp"
 #include "refactor/template/template_paths.hpp"
+#include "system_nets/system_net_views.hpp"
 
 namespace norvex::refactor::template_output {
 
@@ -54,27 +56,6 @@ RefactorError system_error(std::string_view text) {
       design::compile_errors::SystemCommandError::Selection{std::string(text)}});
 }
 
-// The lookup-only indexes below are hashed: none of them is walked, so no order is lost.
-struct TextPairHash {
-  std::size_t operator()(const std::pair<std::string_view, std::string_view>& key) const noexcept {
-    const std::size_t first = std::hash<std::string_view>{}(key.first);
-    return first ^ (std::hash<std::string_view>{}(key.second) + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
-  }
-};
-
-// Board net names by (project member path, net key), as the closure names them; the later of
-// two facts of one key wins.
-using ChildNetNames = std::unordered_map<std::pair<std::string_view, std::string_view>, std::string_view, TextPairHash>;
-
-ChildNetNames child_net_names_of(const PreparedSystem& system) {
-  ChildNetNames names;
-  names.reserve(system.net_graph.child_nets.size());
-  for (const auto& facts : system.net_graph.child_nets) {
-    names.insert_or_assign({facts.label, facts.net_key}, facts.net_name);
-  }
-  return names;
-}
-
 struct EndpointEntry {
   const std::optional<std::string>* instance_id = nullptr;
   const std::optional<std::string>* child_net = nullptr;
@@ -83,17 +64,12 @@ struct EndpointEntry {
 };
 using EndpointIndex = std::map<std::string, EndpointEntry, std::less<>>;
 
-const PreparedChildDefinition* child_by_identity(const PreparedSystem& system, std::string_view identity) {
-  const auto found = std::ranges::find(system.children, identity, &PreparedChildDefinition::definition_identity);
-  return found == system.children.end() ? nullptr : &*found;
-}
-
 std::expected<EndpointIndex, RefactorError> build_endpoint_index(const PreparedSystem& system, const LogicalGraph* graph,
                                                                 const std::set<std::string, std::less<>>& owned) {
   // Looked up only, never walked: hashed, so a lookup costs no string compares along a tree path
   // that deepens with the System.
   std::unordered_map<std::string, const mb::project::NetGraphPin*> pins;
-  pins.reserve(system.net_graph.pins.size());
+  core::reserve_bounded(pins, system.net_graph.pins.size());
   for (const auto& pin : system.net_graph.pins) {
     pins.insert_or_assign(mb::mbsdoc::format_object_id(pin.pin_id), &pin);
   }
@@ -110,10 +86,8 @@ std::expected<EndpointIndex, RefactorError> build_endpoint_index(const PreparedS
     rd::InspectionEndpoint& e = entry.endpoint;
     if (graph != nullptr) {
       if (const auto* module = mb::mbsdoc::find_module_by_key(*graph, endpoint.module_key)) e.module = module->designator;
-      if (const auto owner = mb::mbsdoc::parent_object_id(pin->second->pin_id)) {
-        if (const auto* component = mb::mbsdoc::find_component_by_key(*graph, mb::mbsdoc::format_object_id(*owner))) {
-          e.connector = component->designator;
-        }
+      if (const auto* component = system_nets::owning_connector(*graph, pin->second->pin_id)) {
+        e.connector = component->designator;
       }
       if (const auto* entry_of_pin = mb::mbsdoc::find_entry_of_pin(*graph, endpoint.pin_key)) {
         if (entry_of_pin->defined_designator && !entry_of_pin->defined_designator->empty()) {
@@ -133,10 +107,10 @@ std::expected<EndpointIndex, RefactorError> build_endpoint_index(const PreparedS
       }
     } else {
       e.reason = *mb::project::endpoint_reason(endpoint);
-      if (is_exact_join(endpoint)) e.binding = rd::InspectionBinding::Exact;
+      if (system_nets::is_exact_join(endpoint)) e.binding = rd::InspectionBinding::Exact;
       const auto& child_net = *entry.child_net;
       if (child_net && endpoint.definition_id) {
-        const PreparedChildDefinition* child = child_by_identity(system, *endpoint.definition_id);
+        const PreparedChildDefinition* child = system_nets::prepared_board(system.children, *endpoint.definition_id);
         if (child == nullptr) return std::unexpected(system_error(mb::system::kPreparedDefinitionUnavailable));
         auto [names, fresh] = child_net_names.try_emplace(child);
         if (fresh) {
@@ -162,7 +136,7 @@ std::map<ConnectionGroupKey, rd::InspectionConnection> build_connection_groups(
   std::map<ConnectionGroupKey, rd::InspectionConnection> groups;
   for (const auto& link : system.net_graph.links) {
     std::vector<std::string> keys;
-    keys.reserve(link.members.size());
+    core::reserve_bounded(keys, link.members.size());
     std::set<std::optional<std::string>> pin_nets;
     for (const ObjectId& pin : link.members) {
       keys.push_back(mb::mbsdoc::format_object_id(pin));
@@ -188,7 +162,7 @@ std::map<ConnectionGroupKey, rd::InspectionConnection> build_connection_groups(
     signal.kind = signal_kind_name(link.kind);
     signal.name = link.name;
     signal.name_origin = link.name_flag == 0 ? rd::SignalNameOrigin::Defined : rd::SignalNameOrigin::Derived;
-    signal.endpoints.reserve(keys.size());
+    core::reserve_bounded(signal.endpoints, keys.size());
     for (const std::string& key : keys) {
       const auto entry = index.find(key);
       signal.endpoints.push_back(entry == index.end() ? unresolved_endpoint("Recorded System pin unavailable")
@@ -206,15 +180,6 @@ std::optional<std::string> present(const std::string& text) {
   if (text.empty()) return std::nullopt;
   return text;
 }
-
-}  // namespace
-
-bool is_exact_join(const SystemEndpoint& endpoint) {
-  return *mb::project::endpoint_child_terminal(endpoint) && *mb::project::endpoint_child_net(endpoint) &&
-         mb::project::endpoint_candidate_state(endpoint) == 0;
-}
-
-namespace {
 
 // What both template builders read for every board net: the resolved output folder, the System
 // root with its module labels and instances, one naming index per board and the shared sources.
@@ -242,7 +207,7 @@ std::expected<TemplateContext, RefactorError> prepare_template_context(const Pre
   for (const jo::CompiledDefinition& definition : view.definitions) {
     const auto* design_source = definition.source ? std::get_if<jo::DesignSource>(&*definition.source) : nullptr;
     if (design_source == nullptr) continue;
-    const PreparedChildDefinition* child = child_by_identity(system, definition.id);
+    const PreparedChildDefinition* child = system_nets::prepared_board(system.children, definition.id);
     if (child == nullptr) return std::unexpected(system_error(mb::system::kPreparedDefinitionUnavailable));
     auto index = build_board_naming_index(*child, *design_source);
     if (!index) return platform::forward_error(index);
@@ -279,19 +244,18 @@ std::expected<rd::SystemRenameTemplate, RefactorError> build_rename_template_row
   const bool partial = !in.sources_admitted;
 
   // The connector pins of each board net, in key order: one pass instead of one per board net.
-  std::unordered_map<std::pair<std::string_view, std::string_view>, std::vector<const rd::InspectionEndpoint*>, TextPairHash>
-      pins_by_net;
+  std::unordered_map<core::TextViewPair, std::vector<const rd::InspectionEndpoint*>, core::TextViewPairHash> pins_by_net;
   for (const auto& [key, entry] : *endpoints) {
     if (*entry.instance_id && *entry.child_net) {
       pins_by_net[{**entry.instance_id, **entry.child_net}].push_back(&entry.endpoint);
     }
   }
-  const ChildNetNames child_net_names = child_net_names_of(system);
+  const system_nets::SystemNetNames system_net_names(system);
 
   std::map<std::string, rd::RenameTemplateSystemNet, std::less<>> nets;
   for (const jo::StructuralNet& net : root->nets) {
     std::vector<rd::RenameTemplateBoardNet> board_nets;
-    board_nets.reserve(net.members.size());
+    core::reserve_bounded(board_nets, net.members.size());
     for (const jo::StructuralMember& member : net.members) {
       const auto* child_net = std::get_if<jo::StructuralChildNetMember>(&member);
       if (child_net == nullptr) return refusal("System membership is not a child net");
@@ -321,7 +285,7 @@ std::expected<rd::SystemRenameTemplate, RefactorError> build_rename_template_row
       }
       board_net.review = as_list(review);
       if (const auto pins = pins_by_net.find({child_net->instance_ref, child_net->net_ref}); pins != pins_by_net.end()) {
-        board_net.connector_pins.reserve(pins->second.size());
+        core::reserve_bounded(board_net.connector_pins, pins->second.size());
         for (const rd::InspectionEndpoint* pin : pins->second) board_net.connector_pins.push_back(*pin);
       }
       if (const auto naming = index.net_naming_by_net.find(child_net->net_ref); naming != index.net_naming_by_net.end()) {
@@ -334,14 +298,9 @@ std::expected<rd::SystemRenameTemplate, RefactorError> build_rename_template_row
       board_net.net_id = child_net->net_ref;
     }
     sort_board_nets(board_nets);
-    auto keys = mb::system::find_system_net(system, net.id);
-    if (!keys) return std::unexpected(RefactorError::upstream(keys.error()));
-    std::vector<std::string> leading_names;
-    for (const auto& key : **keys) {
-      if (const auto name = child_net_names.find({key.project, key.net_key}); name != child_net_names.end()) {
-        leading_names.emplace_back(name->second);
-      }
-    }
+    auto names = system_net_names.of(net.id);
+    if (!names) return std::unexpected(RefactorError::upstream(names.error()));
+    const std::vector<std::string> leading_names(names->begin(), names->end());
     nets.insert_or_assign(net.id, rd::RenameTemplateSystemNet{.system_net_id = net.id,
                                                               .names = as_list(refactor::system::collect_row_name_set(leading_names)),
                                                               .connections = {},
@@ -363,7 +322,7 @@ std::expected<rd::SystemRenameTemplate, RefactorError> build_rename_template_row
       rows.unresolved_endpoints.push_back(entry.endpoint);
     }
   }
-  rows.system_nets.reserve(nets.size());
+  core::reserve_bounded(rows.system_nets, nets.size());
   for (auto& [id, net] : nets) rows.system_nets.push_back(std::move(net));
   sort_system_nets(rows.system_nets);
 
@@ -382,18 +341,15 @@ std::expected<std::vector<FieldMapRow>, RefactorError> build_object_template_row
   auto context = prepare_template_context(system, template_path);
   if (!context) return platform::forward_error(context);
   if (auto shared = index_shared_sources(*context); !shared) return platform::forward_error(shared);
-  const ChildNetNames child_net_names = child_net_names_of(system);
+  const system_nets::SystemNetNames system_net_names(system);
   std::vector<FieldMapRow> rows;
   for (const jo::StructuralNet& net : context->root->nets) {
-    auto keys = mb::system::find_system_net(system, net.id);
-    if (!keys) return std::unexpected(RefactorError::upstream(keys.error()));
+    auto names = system_net_names.of(net.id);
+    if (!names) return std::unexpected(RefactorError::upstream(names.error()));
     std::string system_names;
-    std::set<std::string_view> seen;
-    for (const auto& key : **keys) {
-      const auto name = child_net_names.find({key.project, key.net_key});
-      if (name == child_net_names.end() || !seen.insert(name->second).second) continue;
+    for (const std::string_view name : *names) {
       if (!system_names.empty()) system_names.append(" | ");
-      system_names.append(name->second);
+      system_names.append(name);
     }
     for (const jo::StructuralMember& member : net.members) {
       const auto* child_net = std::get_if<jo::StructuralChildNetMember>(&member);

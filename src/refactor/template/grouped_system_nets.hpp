@@ -23,14 +23,9 @@
 
 namespace norvex::multiboard::project {
 struct PreparedSystem;
-struct SystemEndpoint;
 }  // namespace norvex::multiboard::project
 
 namespace norvex::refactor::template_output {
-
-// The exact join of an endpoint: a child terminal and a child net, with a unique association.
-// The one test of "exact" for the report, the coverage and the documents.
-bool is_exact_join(const multiboard::project::SystemEndpoint& endpoint);
 
 struct TemplateRowInputs {
   const multiboard::project::PreparedSystem& system;

@@ -11,6 +11,7 @@
 #include "sch/primitives/sheet_header_record.hpp"
 #include "sch/primitives/wire_records.hpp"
 #include "sch/typed_record/sch_record.hpp"
+#include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
 #include "schematic/contacts/source_contacts/source_contacts.hpp"
@@ -25,16 +26,6 @@ namespace norvex::schematic {
 namespace {
 
 using V = sch::SchRecordVariant;
-
-std::unexpected<SourceRenderError> bus_invalid_source(std::string_view reason) {
-  return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{reason}});
-}
-std::unexpected<SourceRenderError> bus_invalid_options(std::string_view reason) {
-  return std::unexpected(SourceRenderError{SourceRenderError::InvalidOptions{reason}});
-}
-std::unexpected<SourceRenderError> bus_appearance(Slot slot, std::string_view reason) {
-  return std::unexpected(SourceRenderError{SourceRenderError::UnsupportedAppearance{slot, reason}});
-}
 
 constexpr std::uint64_t kMostSegments = 134217728;
 
@@ -111,7 +102,7 @@ std::vector<NativeIntPoint> packed(const sch::VertexList& vertices) {
 
 SourceRenderResult<std::uint32_t> sheet_area_color(const SourceDocument& document) {
   const sch::SchRecord* sheet = document.record(0);
-  if (sheet == nullptr || sheet->variant() != V::Sheet) return bus_invalid_source("sheet source is absent");
+  if (sheet == nullptr || sheet->variant() != V::Sheet) return refuse_invalid_source("sheet source is absent");
   return static_cast<std::uint32_t>(sheet->get_if<V::Sheet>()->area_color.value);
 }
 
@@ -131,7 +122,7 @@ SourceRenderResult<std::vector<std::uint8_t>> connection_mask_flags(const Source
   } else if (record != nullptr && record->variant() == V::SignalHarness) {
     vertices = &record->get_if<V::SignalHarness>()->vertices;
   }
-  if (vertices == nullptr) return bus_invalid_source("native connection mask getter receiver differs");
+  if (vertices == nullptr) return refuse_invalid_source("native connection mask getter receiver differs");
   std::vector<std::uint8_t> flags;
   if (vertices->empty()) return flags;
   const std::uint64_t segments = vertices->size() - 1;
@@ -141,12 +132,12 @@ SourceRenderResult<std::vector<std::uint8_t>> connection_mask_flags(const Source
   flags.assign(segments, 0);
   // Without mask rectangles nothing is masked, whatever the pieces say.
   if (document.mask_rects.empty()) return flags;
-  if (view.contacts == nullptr) return bus_invalid_source("native connection mask segments are absent");
+  if (view.contacts == nullptr) return refuse_invalid_source("native connection mask segments are absent");
   auto pieces = view.contacts->wire_slot_contacts(slot);
   if (!pieces) return platform::forward_error(pieces);
   for (const auto& piece : *pieces) {
-    if (piece.ordinal == 0) return bus_invalid_source("native connection mask key is not one based");
-    if (piece.ordinal - 1 >= flags.size()) return bus_invalid_source("native connection mask key exceeds admitted source path");
+    if (piece.ordinal == 0) return refuse_invalid_source("native connection mask key is not one based");
+    if (piece.ordinal - 1 >= flags.size()) return refuse_invalid_source("native connection mask key exceeds admitted source path");
     const auto inside = [&](const source_document::IntRect& r, std::int64_t x, std::int64_t y) {
       return r.x0 < x && x < r.x1 && r.y0 < y && y < r.y1;
     };
@@ -188,7 +179,7 @@ SourceRenderResult<void> for_each_harness_stroke(std::span<const NativeIntPoint>
           const HarnessStroke hatch = vertical ? HarnessStroke{x1 + z, lo, x1 - z, hi, kHatchPen, base}
                                                : HarnessStroke{lo, y1 + z, hi, y1 - z, kHatchPen, base};
           if (auto ok = action(hatch); !ok) return platform::forward_error(ok);
-          if (o + 1000000 + 400000 > kMost) return bus_appearance(slot, "unqualified_native_harness_loop_wrap");
+          if (o + 1000000 + 400000 > kMost) return refuse_appearance(slot, "unqualified_native_harness_loop_wrap");
           o += 1000000;
         }
       } else {
@@ -198,9 +189,9 @@ SourceRenderResult<void> for_each_harness_stroke(std::span<const NativeIntPoint>
         const auto step = trunc_i32(c0 * 1000000);
         const auto w4 = trunc_i32(c0 * 400000);
         const auto cz = trunc_i32(c0 * z);
-        if (!b0 || !step || !w4 || !cz) return bus_appearance(slot, "unqualified_native_harness_integer_cast");
+        if (!b0 || !step || !w4 || !cz) return refuse_appearance(slot, "unqualified_native_harness_integer_cast");
         const auto e = trunc_i32(-double(*cz) * k);
-        if (!e) return bus_appearance(slot, "unqualified_native_harness_integer_cast");
+        if (!e) return refuse_appearance(slot, "unqualified_native_harness_integer_cast");
         const std::int64_t u = y1 - *b0;
         const std::int64_t x_lo = std::min(x1, x2), x_hi = std::max(x1, x2);
         const std::int64_t y_lo = std::min(y1, y2), y_hi = std::max(y1, y2);
@@ -208,14 +199,14 @@ SourceRenderResult<void> for_each_harness_stroke(std::span<const NativeIntPoint>
           for (std::int64_t a = x_lo + *w4; a < x_hi;) {
             const auto ya = trunc_i32(double(a) * k);
             const auto yb = trunc_i32(double(a + *w4) * k);
-            if (!ya || !yb) return bus_appearance(slot, "unqualified_native_harness_integer_cast");
+            if (!ya || !yb) return refuse_appearance(slot, "unqualified_native_harness_integer_cast");
             const double hx1 = double(a + *e), hy1 = double(*ya + u + *cz);
             const double hx2 = double(a + *w4 - *e), hy2 = double(*yb + u - *cz);
             const auto within = [&](double v, std::int64_t lo, std::int64_t hi) { return v >= lo - z && v <= hi + z; };
             if (within(hx1, x_lo, x_hi) && within(hx2, x_lo, x_hi) && within(hy1, y_lo, y_hi) && within(hy2, y_lo, y_hi)) {
               if (auto ok = action({hx1, hy1, hx2, hy2, kHatchPen, base}); !ok) return platform::forward_error(ok);
             }
-            if (a + *step > kMost) return bus_appearance(slot, "unqualified_native_harness_loop_wrap");
+            if (a + *step > kMost) return refuse_appearance(slot, "unqualified_native_harness_loop_wrap");
             a += *step;
           }
         }
@@ -233,11 +224,11 @@ SourceRenderResult<void> paint_native_bus(const SourceDocument& document, Slot s
   const sch::SchRecord* record = document.record(slot);
   const bool bus = record != nullptr && record->variant() == V::Bus;
   const bool harness = record != nullptr && record->variant() == V::SignalHarness;
-  if (!bus && !harness) return bus_invalid_source("native Bus body source differs");
-  if (bus && !record->get_if<V::Bus>()->graphical.color.value) return bus_invalid_options("native Bus color unavailable");
+  if (!bus && !harness) return refuse_invalid_source("native Bus body source differs");
+  if (bus && !record->get_if<V::Bus>()->graphical.color.value) return refuse_options("native Bus color unavailable");
   const std::uint32_t own = bus ? *record->get_if<V::Bus>()->graphical.color.value
                                 : static_cast<std::uint32_t>(record->get_if<V::SignalHarness>()->color.value);
-  if (view.contacts == nullptr) return bus_invalid_source("native document contacts differ");
+  if (view.contacts == nullptr) return refuse_invalid_source("native document contacts differ");
   if (auto checked = source_contacts::check_page_contacts(view, *view.contacts, document); !checked) {
     return platform::forward_error(checked);
   }
@@ -251,11 +242,11 @@ SourceRenderResult<void> paint_native_bus(const SourceDocument& document, Slot s
   const std::array<std::uint32_t, 2> colors{own, source_document::mask_dimmed_color(true, own, *area)};
   if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   if (!document.is_kind(slot, V::Bus) && !document.is_kind(slot, V::SignalHarness)) {
-    return bus_invalid_source("Bus leaf source differs");
+    return refuse_invalid_source("Bus leaf source differs");
   }
   const std::uint64_t underline = bus ? record->get_if<V::Bus>()->underline_color
                                       : static_cast<std::uint64_t>(record->get_if<V::SignalHarness>()->underline_color.value);
-  if (underline != 0) return bus_appearance(slot, "unsupported_direct_wire_underline");
+  if (underline != 0) return refuse_appearance(slot, "unsupported_direct_wire_underline");
   if (bus) {
     const auto& wire = *record->get_if<V::Bus>();
     const std::int64_t pen = bus_pen_width(wire.line_width);
@@ -319,18 +310,18 @@ SourceRenderResult<void> paint_native_bus(const SourceDocument& document, Slot s
 SourceRenderResult<void> paint_native_bus_entry(const SourceDocument& document, Slot slot, const SourceView& view,
                                                 PaintSink& sink) {
   const sch::SchRecord* record = document.record(slot);
-  if (record == nullptr || record->variant() != V::BusEntry) return bus_invalid_source("native BusEntry source differs");
+  if (record == nullptr || record->variant() != V::BusEntry) return refuse_invalid_source("native BusEntry source differs");
   if (auto opened = begin_source_group(slot, view.source_links, view_slot_count(view), sink); !opened) {
     return platform::forward_error(opened);
   }
   const bool masked = slot < view.masked.size() && view.masked[slot] == 1;
   const auto& entry = *record->get_if<V::BusEntry>();
-  if (!entry.graphical.color.value) return bus_invalid_options("native BusEntry color unavailable");
+  if (!entry.graphical.color.value) return refuse_options("native BusEntry color unavailable");
   auto area = sheet_area_color(document);
   if (!area) return platform::forward_error(area);
   const std::uint32_t color = source_document::mask_dimmed_color(masked, *entry.graphical.color.value, *area);
   if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
-  if (!document.is_kind(slot, V::BusEntry)) return bus_invalid_source("BusEntry leaf source differs");
+  if (!document.is_kind(slot, V::BusEntry)) return refuse_invalid_source("BusEntry leaf source differs");
   const std::array<NativePoint, 2> ends{entry.graphical.location, entry.corner};
   if (auto drawn = emit_native_line(slot, ends, wire_pen_width(entry.line_width), color, view.frame, sink); !drawn) {
     return platform::forward_error(drawn);
@@ -344,16 +335,16 @@ SourceRenderResult<void> paint_native_bus_entry(const SourceDocument& document, 
 SourceRenderResult<void> paint_native_wire(const SourceDocument& document, Slot slot, const SourceView& view,
                                            PaintSink& sink) {
   const sch::SchRecord* record = document.record(slot);
-  if (record == nullptr || record->variant() != V::Wire) return bus_invalid_source("wire source kind differs");
-  if (slot < view.masked.size() && view.masked[slot] == 1) return bus_invalid_options("native wire source context differs");
+  if (record == nullptr || record->variant() != V::Wire) return refuse_invalid_source("wire source kind differs");
+  if (slot < view.masked.size() && view.masked[slot] == 1) return refuse_options("native wire source context differs");
   const auto& wire = *record->get_if<V::Wire>();
-  if (!wire.graphical.color.value) return bus_invalid_options("native wire color is unavailable");
+  if (!wire.graphical.color.value) return refuse_options("native wire color is unavailable");
   const std::uint32_t own = *wire.graphical.color.value;
   if (auto opened = begin_source_group(slot, view.source_links, view_slot_count(view), sink); !opened) {
     return platform::forward_error(opened);
   }
   if (!document.mask_rects.empty()) {
-    if (view.contacts == nullptr) return bus_invalid_source("native document contacts differ");
+    if (view.contacts == nullptr) return refuse_invalid_source("native document contacts differ");
     auto pieces = view.contacts->wire_slot_contacts(slot);
     if (!pieces) return platform::forward_error(pieces);
     std::vector<CoreWireMaskKey> keys;

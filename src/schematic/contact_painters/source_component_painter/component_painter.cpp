@@ -10,6 +10,7 @@
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/primitives/text_frame_records.hpp"
 #include "sch/typed_record/sch_record.hpp"
+#include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
 #include "schematic/contact_painters/source_bus_native/bus_painters.hpp"
 #include "schematic/painters/source_component_parameter_native/owned_parameter_text.hpp"
@@ -31,17 +32,6 @@ namespace {
 using V = sch::SchRecordVariant;
 using Family = source_document::SourceFamily;
 
-std::unexpected<SourceRenderError> part_invalid_source(std::string_view reason) {
-  return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{reason}});
-}
-std::unexpected<SourceRenderError> part_appearance(Slot slot, std::string_view reason) {
-  return std::unexpected(SourceRenderError{SourceRenderError::UnsupportedAppearance{slot, reason}});
-}
-template <class T>
-std::unexpected<SourceRenderError> from_import(source_document::NativeImportResult<T>&& result) {
-  return std::unexpected(source_document::to_source_render_error(std::move(result).error()));
-}
-
 struct ChildContext {
   const SourceDocument& document;
   const SourceView& view;
@@ -54,38 +44,35 @@ struct ChildContext {
   const NativeGraphicPainters& graphics;
 };
 
-bool masked(const SourceView& view, Slot slot) { return slot < view.masked.size() && view.masked[slot] == 1; }
-std::uint32_t own_color(const sch::OptionalColor& color) { return color ? *color : 0; }
-
 std::uint32_t text_child_color(const ChildContext& c, Slot slot, std::uint32_t own) {
   std::uint32_t color = own;
   if (c.inks.override_colors) color = c.inks.line_ink;
-  if (masked(c.view, slot)) color = source_document::mask_dimmed_color(true, 0, c.sheet_area);
+  if (view_masked(c.view, slot)) color = source_document::mask_dimmed_color(true, 0, c.sheet_area);
   return color;
 }
 
 SourceRenderResult<void> paint_component_parameter(const ChildContext& c, Slot slot, PaintSink& sink) {
   namespace literal = source_document_literal_native;
   auto owned = literal::owned_literal_context(slot, c.document, 0, nullptr);
-  if (!owned) return from_import(std::move(owned));
+  if (!owned) return std::unexpected(source_document::to_source_render_error(std::move(owned).error()));
   const sch::SchRecord* record = c.document.record(slot);
   const auto* parameter = record == nullptr ? nullptr : record->get_if<V::Parameter>();
-  if (parameter == nullptr) return part_invalid_source("Component Parameter kind differs");
+  if (parameter == nullptr) return refuse_invalid_source("Component Parameter kind differs");
   if (parameter->is_hidden.value) return {};
-  if (parameter->image_parameter) return part_invalid_source("Component Parameter has image object kind");
+  if (parameter->image_parameter) return refuse_invalid_source("Component Parameter has image object kind");
   Slot owner = slot;
   for (std::uint64_t steps = 0;; ++steps) {
-    if (steps > c.document.slot_count()) return part_invalid_source("Component Parameter owner cycle");
+    if (steps > c.document.slot_count()) return refuse_invalid_source("Component Parameter owner cycle");
     if (owner >= c.document.index.owners.size() || !c.document.index.owners[owner].present) {
-      return part_invalid_source("Parameter Component owner absent");
+      return refuse_invalid_source("Parameter Component owner absent");
     }
     owner = c.document.index.owners[owner].slot;
     if (c.document.is_kind(owner, V::Component)) break;
   }
   literal::OwnedLiteralEvaluator evaluator(*owned);
   auto text = source_parameter_context::resolve_parameter_display_text(*parameter, owned_parameter_display(&evaluator));
-  if (!text) return from_import(std::move(text));
-  const std::uint32_t color = text_child_color(c, slot, own_color(parameter->graphical.color.value));
+  if (!text) return std::unexpected(source_document::to_source_render_error(std::move(text).error()));
+  const std::uint32_t color = text_child_color(c, slot, parameter->graphical.color.value.value_or(0));
   return paint_owned_parameter_text(slot, c.view, OwnedParameterStyle{}, text->view(), color, c.fonts, sink);
 }
 
@@ -105,18 +92,18 @@ SourceRenderResult<void> paint_designator(const ChildContext& c, Slot slot, Pain
   const std::optional<std::string_view> placed = placed_designator_text(c);
   const sch::SchRecord* record = c.document.record(slot);
   const auto* designator = record == nullptr ? nullptr : record->get_if<V::Designator>();
-  if (designator == nullptr) return part_invalid_source("Component Designator kind differs");
+  if (designator == nullptr) return refuse_invalid_source("Component Designator kind differs");
   if (designator->is_hidden.value) return {};
   if (slot >= c.document.index.owners.size() || !c.document.index.owners[slot].present) {
-    return part_invalid_source("Designator owner absent");
+    return refuse_invalid_source("Designator owner absent");
   }
   const Slot owner = c.document.index.owners[slot].slot;
   const sch::SchRecord* owner_record = c.document.record(owner);
   const auto* component = owner_record == nullptr ? nullptr : owner_record->get_if<V::Component>();
-  if (component == nullptr) return part_appearance(slot, "unqualified_native_designator_owner_getter");
+  if (component == nullptr) return refuse_appearance(slot, "unqualified_native_designator_owner_getter");
   std::string text(placed ? *placed : designator->text.value.view());
   if (!placed && !text.empty() && text.front() == '=') {
-    return part_appearance(slot, "unqualified_native_designator_formula");
+    return refuse_appearance(slot, "unqualified_native_designator_formula");
   }
   // The prepared design's designator names the component, not its part: a part drawn under it
   // keeps its letters, as it does under its stored designator.
@@ -124,7 +111,7 @@ SourceRenderResult<void> paint_designator(const ChildContext& c, Slot slot, Pain
   if (!multipart) return platform::forward_error(multipart);
   if (*multipart && component->current_part_id.value > 0) text += part_suffix(component->current_part_id.value);
   if (core::utf16_length(text) > 4000000) return std::unexpected(SourceRenderError{SourceRenderError::Limit{"utf16_unit_limit"}});
-  const std::uint32_t color = text_child_color(c, slot, own_color(designator->graphical.color.value));
+  const std::uint32_t color = text_child_color(c, slot, designator->graphical.color.value.value_or(0));
   return paint_designator_text(slot, c.view, kDesignatorFormulaColor, text, color, c.fonts, sink);
 }
 
@@ -133,18 +120,18 @@ SourceRenderResult<void> paint_placed_pin(const ChildContext& c, Slot slot, Pain
   if (auto admitted = admit_view(c.view); !admitted) return platform::forward_error(admitted);
   const sch::SchRecord* record = c.document.record(slot);
   const auto* pin = record == nullptr ? nullptr : record->get_if<V::Pin>();
-  if (pin == nullptr) return part_invalid_source("placed Pin kind differs");
+  if (pin == nullptr) return refuse_invalid_source("placed Pin kind differs");
   if (slot >= c.document.index.owners.size() || !c.document.index.owners[slot].is(c.component)) {
-    return part_invalid_source("placed Pin Component owner differs");
+    return refuse_invalid_source("placed Pin Component owner differs");
   }
   const sch::SchRecord* owner = c.document.record(c.component);
   const auto* component = owner == nullptr ? nullptr : owner->get_if<V::Component>();
-  if (component == nullptr) return part_invalid_source("placed Pin owner kind differs");
+  if (component == nullptr) return refuse_invalid_source("placed Pin owner kind differs");
   const bool show_hidden = component->show_hidden_pins.value;
   if (pin->is_hidden.value && !show_hidden) return {};
   const bool name_shown = show_hidden || pin->show_name.value;
   const bool designator_shown = show_hidden || pin->show_designator.value;
-  if (designator_shown && c.pad_mapping) return part_appearance(slot, "unqualified_native_pin_pad_mapping_getter");
+  if (designator_shown && c.pad_mapping) return refuse_appearance(slot, "unqualified_native_pin_pad_mapping_getter");
   const std::uint32_t color = view_object_color(c.inks.override_colors, c.inks.pin_ink, slot,
                                                 static_cast<std::uint32_t>(pin->extras().color.value), c.view, c.sheet_area);
   auto texts = pin_text_context(slot, *pin, color, name_shown, designator_shown);
@@ -176,11 +163,11 @@ SourceRenderResult<void> paint_placed_child(const ChildContext& c, Slot slot, Pa
       // A childless TextFrame of a placed component is drawn as a text frame, as in templates.
       const sch::SchRecord* record = c.document.record(slot);
       const auto* frame = record == nullptr ? nullptr : record->get_if<V::TextFrame>();
-      if (frame == nullptr) return part_invalid_source("text frame source family differs");
-      TextFrameColors colors{own_color(frame->graphical.color.value), own_color(frame->graphical.area_color.value),
-                             own_color(frame->text_color.value)};
+      if (frame == nullptr) return refuse_invalid_source("text frame source family differs");
+      TextFrameColors colors{frame->graphical.color.value.value_or(0), frame->graphical.area_color.value.value_or(0),
+                             frame->text_color.value.value_or(0)};
       if (c.inks.override_colors) colors.color = c.inks.line_ink, colors.area_color = c.inks.area_ink;
-      if (masked(c.view, slot)) {
+      if (view_masked(c.view, slot)) {
         const std::uint32_t dimmed = source_document::mask_dimmed_color(true, 0, c.sheet_area);
         colors = {dimmed, dimmed, dimmed};
       }
@@ -205,7 +192,7 @@ bool is_leaf_child(const SourceDocument& document, Slot slot) {
 }
 
 SourceRenderResult<void> open_child_group(Slot slot, const SourceView& view, PaintSink& sink) {
-  if (slot >= view.source_links.size()) return part_invalid_source("source link slot is outside the view");
+  if (slot >= view.source_links.size()) return refuse_invalid_source("source link slot is outside the view");
   return begin_source_group(slot, view.source_links, view_slot_count(view), sink);
 }
 
@@ -227,11 +214,11 @@ SourceRenderResult<void> paint_component(const SourceDocument& document, Slot sl
                                          const NativeGraphicPainters& graphics, PaintSink& sink) {
   const source_document::NativeComponentSource* prepared =
       slot < document.components.size() && document.components[slot] ? &*document.components[slot] : nullptr;
-  if (prepared == nullptr) return part_invalid_source("prepared Component absent");
+  if (prepared == nullptr) return refuse_invalid_source("prepared Component absent");
   const auto& contexts = document.component_contexts;
   const auto context = std::lower_bound(contexts.begin(), contexts.end(), slot,
                                         [](const source_document::ComponentContext& c, Slot s) { return c.slot < s; });
-  if (context == contexts.end() || context->slot != slot) return part_invalid_source("placed Component getter context absent");
+  if (context == contexts.end() || context->slot != slot) return refuse_invalid_source("placed Component getter context absent");
   auto sheet_area = sheet_area_color(document);
   if (!sheet_area) return platform::forward_error(sheet_area);
   if (auto opened = begin_source_group(slot, view.source_links, view_slot_count(view), sink); !opened) {
@@ -240,7 +227,7 @@ SourceRenderResult<void> paint_component(const SourceDocument& document, Slot sl
   if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   const sch::SchRecord* record = document.record(prepared->component);
   const auto* component = record == nullptr ? nullptr : record->get_if<V::Component>();
-  if (component == nullptr) return part_invalid_source("native Component source kind differs");
+  if (component == nullptr) return refuse_invalid_source("native Component source kind differs");
   ComponentInks inks;
   inks.override_colors = component->overide_colors.value;
   if (inks.override_colors) {
@@ -252,7 +239,7 @@ SourceRenderResult<void> paint_component(const SourceDocument& document, Slot sl
     }
     inks.line_ink = *component->graphical.color.value;
     inks.area_ink = *component->graphical.area_color.value;
-    if (masked(view, prepared->component)) {
+    if (view_masked(view, prepared->component)) {
       inks.line_ink = inks.area_ink = source_document::mask_dimmed_color(true, 0, *sheet_area);
     }
   }
@@ -262,7 +249,7 @@ SourceRenderResult<void> paint_component(const SourceDocument& document, Slot sl
     std::optional<SinkCheckpoint> checkpoint;
     if (is_leaf_child(document, child)) checkpoint = sink.checkpoint();
     if (auto ok = open_child_group(child, view, sink); !ok) return platform::forward_error(ok);
-    if (view_slot_count(view) != view.source_links.size()) return part_invalid_source("view admission length or root differs");
+    if (view_slot_count(view) != view.source_links.size()) return refuse_invalid_source("view admission length or root differs");
     std::optional<DeferredPinCommands> deferred;
     if (auto drawn = paint_placed_child(c, child, sink, deferred); !drawn) return platform::forward_error(drawn);
     const Family family = document.family_of(child);
@@ -280,7 +267,7 @@ SourceRenderResult<void> paint_component(const SourceDocument& document, Slot sl
     if (family == Family::Pin) {
       for (const Slot item : document.index.children_of(child)) {
         if (document.family_of(item) != Family::PinParameter) {
-          return part_appearance(item, "unqualified_native_pin_child_draw_context");
+          return refuse_appearance(item, "unqualified_native_pin_child_draw_context");
         }
         SinkCheckpoint item_checkpoint = sink.checkpoint();
         if (auto ok = open_child_group(item, view, sink); !ok) return platform::forward_error(ok);
@@ -297,8 +284,8 @@ SourceRenderResult<void> paint_component(const SourceDocument& document, Slot sl
     }
   }
   if (prepared->constructor_comment) {
-    if (*prepared->constructor_comment != prepared->component || masked(view, prepared->component)) {
-      return part_invalid_source("fresh constructor Comment caller context differs");
+    if (*prepared->constructor_comment != prepared->component || view_masked(view, prepared->component)) {
+      return refuse_invalid_source("fresh constructor Comment caller context differs");
     }
     if (auto opened = sink.begin_group(paint_ir::PaintGroupKind::Source, paint_ir::PaintPass::Ordinary, std::nullopt);
         !opened) {
@@ -334,8 +321,8 @@ SourceRenderResult<void> paint_template(const SourceDocument& document, Slot slo
                                         const NativeGraphicPainters& graphics, PaintSink& sink) {
   const source_document::TemplateEntry* prepared =
       slot < document.templates.size() && document.templates[slot] ? &*document.templates[slot] : nullptr;
-  if (prepared == nullptr) return part_invalid_source("prepared Template absent");
-  if (prepared->template_slot != slot) return part_invalid_source("prepared Template owner differs");
+  if (prepared == nullptr) return refuse_invalid_source("prepared Template absent");
+  if (prepared->template_slot != slot) return refuse_invalid_source("prepared Template owner differs");
   if (auto opened = begin_source_group(slot, view.source_links, view_slot_count(view), sink); !opened) {
     return platform::forward_error(opened);
   }
@@ -348,7 +335,7 @@ SourceRenderResult<void> paint_template(const SourceDocument& document, Slot slo
       continue;
     }
     if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
-    if (child >= view.source_links.size()) return part_invalid_source("source link slot is outside the view");
+    if (child >= view.source_links.size()) return refuse_invalid_source("source link slot is outside the view");
     const sch::SchRecord* record = document.record(child);
     const bool leaf = record != nullptr && (record->variant() == V::Ellipse || record->variant() == V::EllipticalArc ||
                                             record->variant() == V::Arc);
@@ -359,15 +346,12 @@ SourceRenderResult<void> paint_template(const SourceDocument& document, Slot slo
     }
     if (document.family_of(child) == Family::TextFrame) {
       const auto* frame = record == nullptr ? nullptr : record->get_if<V::TextFrame>();
-      if (frame == nullptr) return part_invalid_source("Template TextFrame differs");
-      const auto options = [](std::string_view reason) {
-        return std::unexpected(SourceRenderError{SourceRenderError::InvalidOptions{reason}});
-      };
-      if (!frame->graphical.color.value) return options("TextFrame color unavailable");
-      if (!frame->graphical.area_color.value) return options("TextFrame area unavailable");
-      if (!frame->text_color.value) return options("TextFrame text color unavailable");
+      if (frame == nullptr) return refuse_invalid_source("Template TextFrame differs");
+      if (!frame->graphical.color.value) return refuse_options("TextFrame color unavailable");
+      if (!frame->graphical.area_color.value) return refuse_options("TextFrame area unavailable");
+      if (!frame->text_color.value) return refuse_options("TextFrame text color unavailable");
       auto literals = source_document_literal_native::template_literal_ancestor(document, view.root, child);
-      if (!literals) return from_import(std::move(literals));
+      if (!literals) return std::unexpected(source_document::to_source_render_error(std::move(literals).error()));
       literals->service = view.runtime_service;
       const TextFrameColors colors{*frame->graphical.color.value, *frame->graphical.area_color.value,
                                    *frame->text_color.value};

@@ -11,18 +11,12 @@
 #include "sch/kind_fields/coordinates.hpp"
 #include "sch/primitives/shape_records.hpp"
 #include "sch/primitives/vertex_shape_records.hpp"
+#include "schematic/paint_sink/accounting/render_refusals.hpp"
 
 namespace norvex::schematic {
 namespace {
 
 using V = sch::SchRecordVariant;
-
-SourceRenderError power_appearance(std::uint64_t slot, std::string_view reason) {
-  return SourceRenderError{SourceRenderError::UnsupportedAppearance{slot, reason}};
-}
-SourceRenderError power_source(std::string_view reason) {
-  return SourceRenderError{SourceRenderError::InvalidSource{reason}};
-}
 
 bool alias_qualifies(std::string_view id) {
   if (id.size() > 35) return false;
@@ -66,7 +60,7 @@ SourceRenderResult<void> place_line(std::uint64_t port_slot, sch::LineRecord& li
   for (const Target target : {Target{"Location", &line.graphical.location}, Target{"Corner", &line.corner}}) {
     const sch::SchPoint placed = split_native_point(place_power_point(native_int_point(*target.point), k, to));
     if (!sch::check_point_fields(target.prefix, placed)) {
-      return std::unexpected(power_appearance(port_slot, "unqualified_native_power_Line_setter"));
+      return refuse_appearance(port_slot, "unqualified_native_power_Line_setter");
     }
     *target.point = placed;
   }
@@ -92,19 +86,19 @@ SourceRenderResult<void> place_polygon(std::uint64_t port_slot, sch::PolygonReco
       const double whole = std::trunc(value / 10);
       const double fraction = std::nearbyint((value - whole * 10) * 10000);
       if (native_coordinate(static_cast<std::int64_t>(whole), static_cast<std::int64_t>(fraction)) != native) {
-        return std::unexpected(power_appearance(port_slot, "unqualified_native_power_Polygon_integer_roundtrip"));
+        return refuse_appearance(port_slot, "unqualified_native_power_Polygon_integer_roundtrip");
       }
     }
     placed.push_back(p);
     mils.push_back(mil);
   }
   if (!sch::set_vertices_from_mils(polygon.shape, mils)) {
-    return std::unexpected(power_appearance(port_slot, "unqualified_native_power_Polygon_setter"));
+    return refuse_appearance(port_slot, "unqualified_native_power_Polygon_setter");
   }
-  if (polygon.shape.vertices.size() != placed.size()) return std::unexpected(power_source("custom Polygon setter witness differs"));
+  if (polygon.shape.vertices.size() != placed.size()) return refuse_invalid_source("custom Polygon setter witness differs");
   for (std::size_t i = 0; i < placed.size(); ++i) {
     if (native_int_point(polygon.shape.vertices[i]) != placed[i]) {
-      return std::unexpected(power_source("custom Polygon setter witness differs"));
+      return refuse_invalid_source("custom Polygon setter witness differs");
     }
   }
   return {};
@@ -116,12 +110,12 @@ SourceRenderResult<void> check_custom_power_aliases(std::uint64_t port_slot, std
   for (std::size_t i = 0; i < children.size(); ++i) {
     const sch::OptionalText& id = children[i].common().unique_id;
     if (id && !alias_qualifies(*id)) {
-      return std::unexpected(power_appearance(port_slot, "unqualified_native_power_child_group_alias"));
+      return refuse_appearance(port_slot, "unqualified_native_power_child_group_alias");
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (children[j].record_number() == children[i].record_number() && children[j].common().unique_id.value_or("") ==
                                                                             id.value_or("")) {
-        return std::unexpected(power_appearance(port_slot, "unqualified_native_power_child_group_alias"));
+        return refuse_appearance(port_slot, "unqualified_native_power_child_group_alias");
       }
     }
   }
@@ -150,7 +144,7 @@ SourceRenderResult<void> place_custom_power_child(std::uint64_t port_slot, sch::
                                                   NativeIntPoint location, source_document::NativeBudget& budget) {
   if (child.variant() == V::Line) return place_line(port_slot, *child.get_if<V::Line>(), k, location);
   if (child.variant() == V::Polygon) return place_polygon(port_slot, *child.get_if<V::Polygon>(), k, location, budget);
-  return std::unexpected(power_source("custom replica type differs"));
+  return refuse_invalid_source("custom replica type differs");
 }
 
 SourceRenderResult<NativeSize> custom_power_bounds(std::uint64_t port_slot, std::span<const sch::SchRecord> placed) {
@@ -169,7 +163,7 @@ SourceRenderResult<NativeSize> custom_power_bounds(std::uint64_t port_slot, std:
       const NativeIntPoint ends[] = {native_int_point(line->graphical.location), native_int_point(line->corner)};
       box = widened(box_of_points(ends), wire_pen_width(line->line_width));
     } else {
-      return std::unexpected(power_source("custom bounds family differs"));
+      return refuse_invalid_source("custom bounds family differs");
     }
     if (rect_is_empty(box)) continue;
     total.x0 = std::min({total.x0, box.x0, box.x1});
@@ -177,7 +171,7 @@ SourceRenderResult<NativeSize> custom_power_bounds(std::uint64_t port_slot, std:
     total.x1 = std::max({total.x1, box.x0, box.x1});
     total.y1 = std::max({total.y1, box.y0, box.y1});
   }
-  if (rect_is_empty(total)) return std::unexpected(power_appearance(port_slot, "unqualified_native_power_sentinel_bounds"));
+  if (rect_is_empty(total)) return refuse_appearance(port_slot, "unqualified_native_power_sentinel_bounds");
   return NativeSize{wrapping_sub_i32(total.x1, total.x0), wrapping_sub_i32(total.y1, total.y0)};
 }
 

@@ -5,6 +5,7 @@
 
 #include "sch/primitives/shape_records.hpp"
 #include "sch/primitives/vertex_shape_records.hpp"
+#include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "schematic/source/source_document/mask_dimmed_color.hpp"
 #include "schematic/painters/source_nontext_native/native_lines.hpp"
 #include "schematic/painters/source_polygon_native/native_polygon.hpp"
@@ -15,21 +16,17 @@ namespace {
 
 using V = sch::SchRecordVariant;
 
-SourceRenderError custom_geometry(std::string_view reason) {
-  return SourceRenderError{SourceRenderError::InvalidGeometry{reason}};
-}
-
 SourceRenderResult<void> paint_custom_child(std::uint64_t position, const sch::SchRecord& child, std::uint8_t mask,
                                             std::uint32_t dim_color, const NativeShapeFrame& frame, PaintSink& sink) {
   const auto dimmed = [&](std::uint32_t color) { return source_document::mask_dimmed_color(mask != 0, color, dim_color); };
   if (const sch::LineRecord* line = child.get_if<V::Line>()) {
-    if (!line->graphical.color.value) return std::unexpected(custom_geometry("custom Line color absent"));
+    if (!line->graphical.color.value) return refuse_geometry("custom Line color absent");
     return paint_native_line_record(position, *line, frame, dimmed(*line->graphical.color.value), sink);
   }
   if (const sch::PolygonRecord* polygon = child.get_if<V::Polygon>()) {
     const sch::GraphicalCommon& g = polygon->shape.graphical;
-    if (!g.color.value) return std::unexpected(custom_geometry("custom Polygon color absent"));
-    if (!g.area_color.value) return std::unexpected(custom_geometry("custom Polygon area absent"));
+    if (!g.color.value) return refuse_geometry("custom Polygon color absent");
+    if (!g.area_color.value) return refuse_geometry("custom Polygon area absent");
     return paint_native_polygon(position, *polygon, frame, dimmed(*g.color.value), dimmed(*g.area_color.value), sink);
   }
   return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"custom Power replica family differs"}});
@@ -63,18 +60,17 @@ SourceRenderResult<void> paint_custom_power(std::span<const sch::SchRecord> chil
 
 SourceRenderResult<void> paint_custom_power(std::span<const sch::SchRecord> children, Slot port, const SourceView& view,
                                             std::uint32_t dim_color, PaintSink& sink) {
-  const auto invalid = [](std::string_view reason) { return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{reason}}); };
   const std::uint64_t slots = view.document != nullptr ? view.document->slot_count() : 0;
-  if (view.root >= slots) return invalid("custom Power Sheet is absent");
-  if (port >= slots) return invalid("custom Power owner is absent");
+  if (view.root >= slots) return refuse_invalid_source("custom Power Sheet is absent");
+  if (port >= slots) return refuse_invalid_source("custom Power owner is absent");
   const source_document::SourceDocument& document = *view.document;
   const bool custom = port < document.custom_power.size() &&
                       std::holds_alternative<source_document::ImportedCustomPower>(document.custom_power[port]);
   if (!document.is_kind(view.root, V::Sheet) || !document.is_kind(port, V::PowerPort) || !custom) {
-    return invalid("native custom Power projection differs");
+    return refuse_invalid_source("native custom Power projection differs");
   }
   for (const sch::SchRecord& child : children) {
-    if (child.variant() != V::Line && child.variant() != V::Polygon) return invalid("native custom Power projection differs");
+    if (child.variant() != V::Line && child.variant() != V::Polygon) return refuse_invalid_source("native custom Power projection differs");
   }
   // The projected view's storage: per position its record, owner and child list, its three byte
   // tables and its source link; the two child lists; the two links it copies.
@@ -94,7 +90,7 @@ SourceRenderResult<void> paint_custom_power(std::span<const sch::SchRecord> chil
   charge(positions, 192);
   if (over) return std::unexpected(SourceRenderError{SourceRenderError::Limit{"native_document_allocation_limit"}});
   for (const Slot linked : {view.root, port}) {
-    if (linked >= view.source_links.size()) return invalid("source link slot is outside the view");
+    if (linked >= view.source_links.size()) return refuse_invalid_source("source link slot is outside the view");
     auto units = source_cost(view.source_links[linked]);
     if (!units) return platform::forward_error(units);
     charge(*units, 4);
@@ -102,7 +98,7 @@ SourceRenderResult<void> paint_custom_power(std::span<const sch::SchRecord> chil
   }
   if (port >= view.masked.size() || view.table_a.size() != slots || view.table_c.size() != slots ||
       view.masked.size() != slots || view.source_links.size() != slots) {
-    return invalid("view admission length or root differs");
+    return refuse_invalid_source("view admission length or root differs");
   }
   return paint_custom_power(children, view.masked[port], dim_color, view.frame, sink);
 }

@@ -9,6 +9,7 @@
 #include "sch/primitives/sheet_header_record.hpp"
 #include "sch/primitives/vertex_shape_records.hpp"
 #include "sch/typed_record/sch_record.hpp"
+#include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "schematic/painters/source_arc_bounds_native/native_arc_bounds.hpp"
 #include "schematic/painters/source_bezier_native/native_bezier.hpp"
 #include "schematic/source/source_document/mask_dimmed_color.hpp"
@@ -30,15 +31,6 @@ namespace {
 
 using V = sch::SchRecordVariant;
 
-std::unexpected<SourceRenderError> graphic_invalid_source(std::string_view reason) {
-  return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{reason}});
-}
-std::unexpected<SourceRenderError> graphic_appearance(Slot slot, std::string_view reason) {
-  return std::unexpected(SourceRenderError{SourceRenderError::UnsupportedAppearance{slot, reason}});
-}
-
-std::uint32_t own(const sch::OptionalColor& color) { return color ? *color : 0; }
-
 template <class T>
 SourceRenderResult<void> from_import(source_document::NativeImportResult<T> result) {
   if (!result) return std::unexpected(source_document::to_source_render_error(std::move(result).error()));
@@ -51,7 +43,7 @@ SourceRenderResult<void> paint_label(const SourceDocument& document, Slot slot, 
                                      std::uint32_t color, FontRegistry& fonts, const NativeGraphicPainters& painters,
                                      PaintSink& sink) {
   namespace literal = source_document_literal_native;
-  if (slot >= view.source_links.size()) return graphic_invalid_source("source link slot is outside the view");
+  if (slot >= view.source_links.size()) return refuse_invalid_source("source link slot is outside the view");
   const std::optional<paint_ir::PaintSource>& link = view.source_links[slot];
   if (document.is_template_member(slot)) {
     auto context = literal::template_literal_ancestor(document, view.root, slot);
@@ -63,7 +55,7 @@ SourceRenderResult<void> paint_label(const SourceDocument& document, Slot slot, 
     const Slot root = view.root;
     const bool confirmed = root < document.slot_count() && document.is_kind(root, V::Sheet) &&
                            slot < document.owners.size() && document.owners[slot].is(root);
-    if (!confirmed) return graphic_invalid_source("root special Label source/import differs");
+    if (!confirmed) return refuse_invalid_source("root special Label source/import differs");
     const literal::DocumentLiteralContext context{&document, root, slot, view.runtime_service, false};
     return from_import(literal::paint_literal_label(slot, view, kLiteralColor, color, context, link, fonts, sink));
   }
@@ -86,10 +78,10 @@ SourceRenderResult<void> paint_manual_junction(const SourceDocument& document, S
   const bool attached_here = junction.locked.value && slot < document.owners.size() && document.owners[slot].is(root) &&
                              document.is_kind(root, V::Sheet) &&
                              (slot >= document.children.size() || document.children[slot].empty());
-  if (!attached_here) return graphic_appearance(slot, "unqualified_unattached_manual_junction_context");
+  if (!attached_here) return refuse_appearance(slot, "unqualified_unattached_manual_junction_context");
   static constexpr std::array<std::int32_t, 4> kSizes{200000, 300000, 500000, 1000000};
   const std::int64_t size = junction.size.value;
-  if (size < 0 || size > 3) return graphic_appearance(slot, "unqualified_native_junction_size");
+  if (size < 0 || size > 3) return refuse_appearance(slot, "unqualified_native_junction_size");
   return paint_junction_dot(slot, view, native_int_point(junction.graphical.location),
                             kSizes[static_cast<std::size_t>(size)], color, sink);
 }
@@ -110,24 +102,24 @@ SourceRenderResult<void> paint_native_graphic(const SourceDocument& document, Sl
                                               FontRegistry& fonts, ImageResourceRegistry* images, bool emf_playback,
                                               const NativeGraphicPainters& painters, PaintSink& sink) {
   const sch::SchRecord* sheet = document.record(0);
-  if (sheet == nullptr || sheet->variant() != V::Sheet) return graphic_invalid_source("sheet source is absent");
+  if (sheet == nullptr || sheet->variant() != V::Sheet) return refuse_invalid_source("sheet source is absent");
   const auto sheet_area = static_cast<std::uint32_t>(sheet->get_if<V::Sheet>()->area_color.value);
   const sch::SchRecord* record = document.record(slot);
-  if (record == nullptr) return graphic_appearance(slot, "unimplemented_source_family");
+  if (record == nullptr) return refuse_appearance(slot, "unimplemented_source_family");
   const GraphicColorOverride forced = override_colors.value_or(GraphicColorOverride{});
   const auto colors_of = [&](const sch::GraphicalCommon& graphical) {
-    return std::pair{view_object_color(forced.line, forced.line_color, slot, own(graphical.color.value), view, sheet_area),
-                     view_object_color(forced.area, forced.area_color, slot, own(graphical.area_color.value), view,
+    return std::pair{view_object_color(forced.line, forced.line_color, slot, graphical.color.value.value_or(0), view, sheet_area),
+                     view_object_color(forced.area, forced.area_color, slot, graphical.area_color.value.value_or(0), view,
                                        sheet_area)};
   };
   const auto admitted = [&](V kind, std::string_view reason) -> SourceRenderResult<void> {
     if (auto ok = admit_view(view); !ok) return ok;
-    if (view.document == nullptr || !view.document->is_kind(slot, kind)) return graphic_invalid_source(reason);
+    if (view.document == nullptr || !view.document->is_kind(slot, kind)) return refuse_invalid_source(reason);
     return {};
   };
   switch (record->variant()) {
     case V::IeeeSymbol: {
-      if (!painters.ieee_symbol) return graphic_appearance(slot, "unimplemented_source_family");
+      if (!painters.ieee_symbol) return refuse_appearance(slot, "unimplemented_source_family");
       return painters.ieee_symbol(slot, view, colors_of(record->get_if<V::IeeeSymbol>()->graphical).first, sink);
     }
     case V::Label:
@@ -177,21 +169,21 @@ SourceRenderResult<void> paint_native_graphic(const SourceDocument& document, Sl
     case V::Junction: {
       const auto* junction = record->get_if<V::Junction>();
       if (auto ok = admitted(V::Junction, "manual junction family differs"); !ok) return ok;
-      const std::uint32_t color = view_object_color(false, 0, slot, own(junction->graphical.color.value), view, sheet_area);
+      const std::uint32_t color = view_object_color(false, 0, slot, junction->graphical.color.value.value_or(0), view, sheet_area);
       return paint_manual_junction(document, slot, view, *junction, color, sink);
     }
     case V::Image: {
       const auto* image = record->get_if<V::Image>();
       const auto border = sch::image_border_color(*image);
-      if (!border) return graphic_appearance(slot, "unqualified_native_image_border_color");
+      if (!border) return refuse_appearance(slot, "unqualified_native_image_border_color");
       const std::uint32_t color = view_object_color(forced.line, forced.line_color, slot, border->value_or(0), view,
                                                     sheet_area);
-      if (!painters.image) return graphic_appearance(slot, "unimplemented_source_family");
+      if (!painters.image) return refuse_appearance(slot, "unimplemented_source_family");
       auto reason = painters.image(slot, view, fonts, images, color, emf_playback, sink);
       if (!reason) return platform::forward_error(reason);
       return {};
     }
-    default: return graphic_appearance(slot, "unimplemented_source_family");
+    default: return refuse_appearance(slot, "unimplemented_source_family");
   }
 }
 

@@ -36,7 +36,6 @@ constexpr std::int32_t kEntryTextGap = 500000;  // 50 mil between an entry's att
 constexpr double kEntryDotRadius = 100000;      // a dot of 20 mil across
 
 bool harness_masked(const SourceView& view, Slot slot) { return slot < view.masked.size() && view.masked[slot] != 0; }
-std::uint32_t harness_own_color(const sch::OptionalColor& color) { return color ? *color : 0; }
 
 // The sheet colour halfway to grey: what compile-masked harness parts are drawn in.
 std::uint32_t harness_masked_sheet_color(std::uint32_t sheet_area) {
@@ -162,17 +161,17 @@ SourceRenderResult<void> paint_entry(const SourceDocument& document, Slot e, con
     return platform::forward_error(opened);
   }
   if (entry.text_style == sch::HarnessTextStyle::Prefix) {
-    return std::unexpected(appearance_refusal(e, "unimplemented_native_harness_entry_bus_prefix"));
+    return refuse_appearance(e, "unimplemented_native_harness_entry_bus_prefix");
   }
   if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
-  if (!document.is_kind(e, V::HarnessEntry)) return std::unexpected(invalid_source_refusal("HarnessEntry source differs"));
+  if (!document.is_kind(e, V::HarnessEntry)) return refuse_invalid_source("HarnessEntry source differs");
   const auto owner = e < document.index.owners.size() ? document.index.owners[e] : source_document::OptionalSlot{};
   if (!owner.present || owner.slot >= view_slot_count(view) || !document.is_kind(owner.slot, V::HarnessConnector) ||
       !document.index.childless(e)) {
-    return std::unexpected(appearance_refusal(e, kHarnessOwnerContext));
+    return refuse_appearance(e, kHarnessOwnerContext);
   }
   const std::string_view name = entry.name.value.view();
-  if (core::utf16_length(name) >= kMaxPaintTextUnits) return std::unexpected(limit_refusal("utf16_unit_limit"));
+  if (core::utf16_length(name) >= kMaxPaintTextUnits) return refuse_limit("utf16_unit_limit");
 
   const std::int64_t font_id = entry.text_font_id.value;
   const FontIdentityId identity = font_id != 0 ? fonts.native_font_identity(font_id) : fonts.registered_identities().front();
@@ -201,7 +200,7 @@ SourceRenderResult<void> paint_entry(const SourceDocument& document, Slot e, con
   if (!extent) return platform::forward_error(extent);
   const double height = extent->height;
   if (!std::isfinite(height) || height < -2147483648.0 || height >= 2147483648.0) {
-    return std::unexpected(appearance_refusal(e, "unqualified_harness_entry_height_cast"));
+    return refuse_appearance(e, "unqualified_harness_entry_height_cast");
   }
   std::int32_t n = static_cast<std::int32_t>(height);
   if (n < 1000001) n = 1000000;
@@ -218,7 +217,7 @@ SourceRenderResult<void> paint_entry(const SourceDocument& document, Slot e, con
   if (auto drawn = emit_native_rounded_rect(sink, *dot, paint_ir::StrokePaint{std::move(*rim)}); !drawn) {
     return platform::forward_error(drawn);
   }
-  if (negated) return std::unexpected(appearance_refusal(e, "unimplemented_harness_entry_negation"));
+  if (negated) return refuse_appearance(e, "unimplemented_harness_entry_negation");
 
   if (!name.empty()) {
     if (text_cost) {
@@ -257,9 +256,9 @@ SourceRenderResult<void> paint_type(const SourceDocument& document, Slot connect
   const Slot t = bound->slot;
   const sch::TextItemRecord& type = *bound->record;
   const std::string_view text = type.text.value.view();
-  if (text.starts_with('=')) return std::unexpected(appearance_refusal(t, "unqualified_native_harness_type_formula"));
+  if (text.starts_with('=')) return refuse_appearance(t, "unqualified_native_harness_type_formula");
   const std::int64_t turns = std::min<std::int64_t>(type.orientation.value, 3);
-  if (view.source == nullptr) return std::unexpected(invalid_source_refusal("HarnessType source differs"));
+  if (view.source == nullptr) return refuse_invalid_source("HarnessType source differs");
 
   std::optional<FontRegistry> fresh_layout;
   // The label's box is laid out in the standard sheet frame, apart from the page's registry;
@@ -334,10 +333,10 @@ SourceRenderResult<std::array<NativeIntPoint, 15>> harness_body_points(std::uint
   }};
   if (side == 2 || side == 3) {
     const auto turn = rotation_about_point(connection, side == 2 ? 270.0 : 90.0);
-    if (!turn) return std::unexpected(geometry_refusal("HarnessConnector matrix differs"));
+    if (!turn) return refuse_geometry("HarnessConnector matrix differs");
     for (NativeIntPoint& point : p) {
       const auto turned = transform_native_point(*turn, point);
-      if (!turned) return std::unexpected(geometry_refusal("HarnessConnector point differs"));
+      if (!turned) return refuse_geometry("HarnessConnector point differs");
       point = *turned;
     }
   }
@@ -352,8 +351,8 @@ SourceRenderResult<void> paint_native_harness(const SourceDocument& document, Sl
   auto geometry = native_harness_connector_at(slot, document);
   if (!geometry) return platform::forward_error(geometry);
   const sch::HarnessConnector& connector = *geometry->record;
-  std::uint32_t border = harness_own_color(connector.graphical.color.value);
-  std::uint32_t body = harness_own_color(connector.graphical.area_color.value);
+  std::uint32_t border = connector.graphical.color.value.value_or(0);
+  std::uint32_t body = connector.graphical.area_color.value.value_or(0);
   auto sheet_area = sheet_area_color(document);
   if (!sheet_area) return platform::forward_error(sheet_area);
   if (auto opened = begin_source_group(slot, view.source_links, view_slot_count(view), sink); !opened) {
@@ -362,17 +361,17 @@ SourceRenderResult<void> paint_native_harness(const SourceDocument& document, Sl
   // The record layer refuses any other side; one outside 0 to 3 here is a broken invariant,
   // reported rather than drawn.
   if (connector.side.value < 0 || connector.side.value > 3) {
-    return std::unexpected(invalid_source_refusal("stored harness connector side is validated"));
+    return refuse_invalid_source("stored harness connector side is validated");
   }
   const std::int64_t line_width = std::min<std::int64_t>(connector.line_width.value, 3);
   if (harness_masked(view, slot)) border = body = harness_masked_sheet_color(*sheet_area);
   if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   if (!document.is_kind(slot, V::HarnessConnector)) {
-    return std::unexpected(invalid_source_refusal("HarnessConnector source differs"));
+    return refuse_invalid_source("HarnessConnector source differs");
   }
   const bool owned_here = slot < document.index.owners.size() && document.index.owners[slot].is(view.root) &&
                           document.is_kind(view.root, V::Sheet) && view.native_font_flag == 0;
-  if (!owned_here) return std::unexpected(appearance_refusal(slot, kHarnessOwnerContext));
+  if (!owned_here) return refuse_appearance(slot, kHarnessOwnerContext);
 
   auto commands = connector_commands(slot, view, *geometry, line_width, border, body, sink);
   if (!commands) return platform::forward_error(commands);

@@ -7,6 +7,7 @@
 #include "sch/components/text_item_record.hpp"
 #include "sch/primitives/wire_records.hpp"
 #include "sch/typed_record/sch_record.hpp"
+#include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "schematic/contacts/source_contacts/hotspots.hpp"
 #include "schematic/contacts/source_contacts/source_contacts.hpp"
 #include "schematic/painters/source_harness_import/harness_connectors.hpp"
@@ -21,17 +22,13 @@ namespace {
 using V = sch::SchRecordVariant;
 using source_contacts::HotspotDraw;
 
-std::unexpected<SourceRenderError> steps_invalid_source(std::string_view reason) {
-  return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{reason}});
-}
-
 // The contact analysis must have been made for this very record list.
 SourceRenderResult<const source_contacts::SourceContacts*> page_contacts(const SourceDocument& document,
                                                                          const SourceView& view) {
   const source_contacts::SourceContacts* contacts = view.contacts;
   if (contacts == nullptr || contacts->record_count != document.slot_count() ||
       contacts->root_slot >= document.owners.size() || document.owners[contacts->root_slot].present) {
-    return steps_invalid_source("contact source inventory differs");
+    return refuse_invalid_source("contact source inventory differs");
   }
   return contacts;
 }
@@ -61,7 +58,7 @@ SourceRenderResult<void> visit_mixed_hotspots(const SourceDocument& document, Sl
   Visit visit;
   const auto step = [&](NativeIntPoint point) { return source_contacts::hotspot_step(visit.counter, point, draw); };
   const sch::SchRecord* record = document.record(slot);
-  if (record == nullptr) return steps_invalid_source("native mixed hotspot source differs");
+  if (record == nullptr) return refuse_invalid_source("native mixed hotspot source differs");
   const auto vertices = [&](const sch::VertexList& list) -> SourceRenderResult<void> {
     for (const auto& vertex : list) {
       if (auto ok = step(native_int_point(vertex)); !ok) return ok;
@@ -102,7 +99,7 @@ SourceRenderResult<void> visit_mixed_hotspots(const SourceDocument& document, Sl
       }
       return step({connector->connection_x, connector->connection_y});
     }
-    default: return steps_invalid_source("native mixed hotspot source differs");
+    default: return refuse_invalid_source("native mixed hotspot source differs");
   }
 }
 
@@ -121,7 +118,7 @@ PageJunctionSettings page_junction_settings(const SourceDocument&) {
 SourceRenderResult<void> paint_contact_dots_at(Slot slot, const SourceView& view, NativeIntPoint point,
                                                const JunctionStyle& style, PaintSink& sink) {
   if (auto admitted = admit_view(view); !admitted) return admitted;
-  if (view.contacts == nullptr) return steps_invalid_source("contact source inventory differs");
+  if (view.contacts == nullptr) return refuse_invalid_source("contact source inventory differs");
   const std::optional<JunctionEntry> wire = entry_of(view.contacts->junction_sites, point);
   const std::optional<JunctionEntry> bus = entry_of(view.contacts->middle_contacts, point);
   return paint_junction_entries(slot, view.frame, point, wire ? &*wire : nullptr, bus ? &*bus : nullptr, style, sink);

@@ -5,6 +5,7 @@
 #include "sch/primitives/sheet_header_record.hpp"
 #include "sch/primitives/text_frame_records.hpp"
 #include "sch/typed_record/sch_record.hpp"
+#include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "schematic/contact_painters/source_junction_steps/junction_steps.hpp"
 #include "schematic/painters/source_textframe_native/text_frame.hpp"
@@ -16,13 +17,6 @@ namespace {
 
 using V = sch::SchRecordVariant;
 
-std::unexpected<SourceRenderError> note_invalid_source(std::string_view reason) {
-  return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{reason}});
-}
-std::unexpected<SourceRenderError> note_appearance(Slot slot, std::string_view reason) {
-  return std::unexpected(SourceRenderError{SourceRenderError::UnsupportedAppearance{slot, reason}});
-}
-
 constexpr std::int64_t kFold = 1000000;
 // The collapse marker is filled red whatever the note's own colours, as the suite prints it.
 constexpr std::uint32_t kMarkerFill = 0x0000FF;
@@ -33,8 +27,6 @@ const sch::NoteRecord* note_at(const SourceDocument& document, Slot slot) {
   const sch::SchRecord* record = document.record(slot);
   return record == nullptr ? nullptr : record->get_if<V::Note>();
 }
-
-std::uint32_t own_color(const sch::OptionalColor& color) { return color ? *color : 0; }
 
 }  // namespace
 
@@ -57,16 +49,16 @@ NoteFigures note_figures(const NoteRectangle& r, bool collapsed) {
 SourceRenderResult<void> paint_native_note(const SourceDocument& document, Slot slot, const SourceView& view,
                                            FontRegistry& fonts, PaintSink& sink) {
   const sch::NoteRecord* note = note_at(document, slot);
-  if (note == nullptr) return note_invalid_source("Note source differs");
+  if (note == nullptr) return refuse_invalid_source("Note source differs");
   auto rectangle = note_rectangle(*note);
   if (!rectangle) return platform::forward_error(rectangle);
-  if (note->font_id.value < 1) return note_appearance(slot, "unqualified_native_note_font_zero_namespace");
+  if (note->font_id.value < 1) return refuse_appearance(slot, "unqualified_native_note_font_zero_namespace");
   const bool masked = slot < view.masked.size() && view.masked[slot] == 1;
-  if (masked) return note_appearance(slot, "unqualified_native_note_ordinary_owner_context");
+  if (masked) return refuse_appearance(slot, "unqualified_native_note_ordinary_owner_context");
   const sch::SchRecord* sheet_record = document.record(0);
-  if (sheet_record == nullptr || sheet_record->variant() != V::Sheet) return note_invalid_source("sheet source is absent");
-  const std::uint32_t color = own_color(note->graphical.color.value);
-  const std::uint32_t area = own_color(note->graphical.area_color.value);
+  if (sheet_record == nullptr || sheet_record->variant() != V::Sheet) return refuse_invalid_source("sheet source is absent");
+  const std::uint32_t color = note->graphical.color.value.value_or(0);
+  const std::uint32_t area = note->graphical.area_color.value.value_or(0);
   const auto text_color = static_cast<std::uint32_t>(note->text_color.value);
   if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
 
@@ -76,11 +68,11 @@ SourceRenderResult<void> paint_native_note(const SourceDocument& document, Slot 
   const bool member = view.root == 0 && document.slot_count() > 0 && !document.owners[0].present &&
                       document.is_kind(0, V::Sheet) && slot < document.owners.size() && document.owners[slot].is(0) &&
                       document.is_admitted(slot) && !document.is_template_member(slot);
-  if (!member) return note_invalid_source("document literal source/import membership differs");
+  if (!member) return refuse_invalid_source("document literal source/import membership differs");
   if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
-  if (note_at(document, slot) == nullptr) return note_invalid_source("Note leaf source differs");
+  if (note_at(document, slot) == nullptr) return refuse_invalid_source("Note leaf source differs");
   if (view.native_font_flag != 0 || !document.index.childless(slot)) {
-    return note_appearance(slot, "unqualified_native_note_ordinary_owner_context");
+    return refuse_appearance(slot, "unqualified_native_note_ordinary_owner_context");
   }
   auto font = fonts.realize_native_font(slot, note->font_id.value);
   if (!font) return platform::forward_error(font);

@@ -5,17 +5,12 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "sch/primitives/text_frame_records.hpp"
+#include "schematic/source/source_document/mask_dimmed_color.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
-
-namespace {
-
-std::uint32_t channel(std::uint32_t color, int shift) { return (color >> shift) & 0xFF; }
-
-}  // namespace
 
 SourceRenderResult<NoteRectangle> note_rectangle(const sch::NoteRecord& note) {
   const NativeIntPoint at = native_int_point(note.graphical.location);
@@ -29,7 +24,7 @@ SourceRenderResult<NoteRectangle> note_rectangle(const sch::NoteRecord& note) {
   const std::int32_t dx = wrapping_sub_i32(x1, x2);
   const std::int32_t dy = wrapping_sub_i32(y1, y2);
   constexpr std::int32_t kMin = -2147483647 - 1;
-  if (dx == kMin || dy == kMin) return std::unexpected(geometry_refusal("native Note rectangle absolute overflow"));
+  if (dx == kMin || dy == kMin) return refuse_geometry("native Note rectangle absolute overflow");
   const std::int32_t width = dx < 0 ? -dx : dx;
   const std::int32_t height = dy < 0 ? -dy : dy;
   const std::int32_t x0 = std::min(x1, x2);
@@ -39,14 +34,15 @@ SourceRenderResult<NoteRectangle> note_rectangle(const sch::NoteRecord& note) {
 
 std::string note_translucent_color_text(std::uint32_t color) {
   char text[10];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x7d", channel(color, 0), channel(color, 8), channel(color, 16));
+  std::snprintf(text, sizeof text, "#%02x%02x%02x7d", source_document::color_channel(color, 0),
+                source_document::color_channel(color, 8), source_document::color_channel(color, 16));
   return text;
 }
 
 std::uint32_t blend_native_color(std::uint32_t color, std::uint8_t target, double factor) {
   std::uint32_t out = 0;
   for (int shift = 0; shift < 24; shift += 8) {
-    const double ch = channel(color, shift);
+    const double ch = source_document::color_channel(color, shift);
     const double t = target;
     // The default rounding: to the nearest, ties to even.
     const double v = std::min(ch, t) + std::nearbyint(std::fabs(t - ch) * factor);
@@ -58,8 +54,8 @@ std::uint32_t blend_native_color(std::uint32_t color, std::uint8_t target, doubl
 std::uint32_t mix_native_colors(std::uint32_t from, std::uint32_t to, std::uint32_t percent) {
   std::uint32_t out = 0;
   for (int shift = 0; shift < 24; shift += 8) {
-    const std::int32_t a = static_cast<std::int32_t>(channel(from, shift));
-    const std::int32_t b = static_cast<std::int32_t>(channel(to, shift));
+    const std::int32_t a = static_cast<std::int32_t>(source_document::color_channel(from, shift));
+    const std::int32_t b = static_cast<std::int32_t>(source_document::color_channel(to, shift));
     const auto product = static_cast<std::int16_t>((b - a) * static_cast<std::int32_t>(percent));
     out |= static_cast<std::uint32_t>((a + product / 100) & 0xFF) << shift;
   }
@@ -75,13 +71,13 @@ SourceRenderResult<void> emit_note_polygon(Slot slot, const SourceView& view, st
   for (const NativeIntPoint& p : points) {
     const DevicePoint device = view.frame.map_point_unchecked(p.x, p.y);
     if (!std::isfinite(device.x) || !std::isfinite(device.y)) {
-      return std::unexpected(appearance_refusal(slot, "nonfinite_derived_value"));
+      return refuse_appearance(slot, "nonfinite_derived_value");
     }
     const MilPoint mil = view.frame.device_to_mil(device);
     mapped.push_back({mil.x, mil.y});
   }
   auto closed = closed_polygon_points(std::move(mapped));
-  if (!closed) return std::unexpected(geometry_refusal("native Note polygon canonicalization failed"));
+  if (!closed) return refuse_geometry("native Note polygon canonicalization failed");
   auto widths = view.frame.map_pen_width(slot, pen_width);
   if (!widths) return platform::forward_error(widths);
   paint_ir::Stroke stroke = native_width_stroke(colors.stroke, *widths, view.frame.divisor);

@@ -11,6 +11,7 @@
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/primitives/sheet_header_record.hpp"
 #include "sch/typed_record/sch_record.hpp"
+#include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
 #include "schematic/painters/source_component_parameter_native/owned_parameter_text.hpp"
@@ -27,27 +28,10 @@ namespace {
 
 using V = sch::SchRecordVariant;
 
-std::unexpected<SourceRenderError> set_invalid_source(std::string_view reason) {
-  return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{reason}});
-}
-std::unexpected<SourceRenderError> set_geometry(std::string_view reason) {
-  return std::unexpected(SourceRenderError{SourceRenderError::InvalidGeometry{reason}});
-}
-
 constexpr std::array<NativeIntPoint, 6> kUpper{{{500000, 750000}, {900000, 750000}, {1100000, 950000},
                                                  {1500000, 950000}, {1700000, 750000}, {2100000, 750000}}};
 constexpr std::array<NativeIntPoint, 6> kLower{{{500000, 500000}, {900000, 500000}, {1100000, 300000},
                                                  {1500000, 300000}, {1700000, 500000}, {2100000, 500000}}};
-
-paint_ir::PointList mapped_points(const NativeShapeFrame& frame, std::span<const NativeIntPoint> points) {
-  paint_ir::PointList out;
-  core::reserve_bounded(out, points.size());
-  for (const NativeIntPoint& p : points) {
-    const MilPoint mil = frame.map_point_mil_unchecked(p.x, p.y);
-    out.push_back({mil.x, mil.y});
-  }
-  return out;
-}
 
 SourceRenderResult<PaintCost> lines_cost(const paint_ir::Stroke& stroke, std::uint64_t points, const PaintSink& sink) {
   auto style = stroke_cost(stroke);
@@ -62,7 +46,7 @@ SourceRenderResult<void> push_native_lines(const SourceView& view, PaintSink& si
   if (!cost) return platform::forward_error(cost);
   return sink.emit(*cost, [&] {
     return paint_ir::PaintCommand{
-        paint_ir::DrawLines{mapped_points(view.frame, points), stroke, sink.current_group_source()}, {}};
+        paint_ir::DrawLines{map_native_points_unchecked(points, view.frame), stroke, sink.current_group_source()}, {}};
   });
 }
 
@@ -79,7 +63,7 @@ SourceRenderResult<void> paint_set_text(Slot slot, const SourceView& view, std::
   double y = start.y;
   if ((flags & 2) != 0) x -= (flags & 4) != 0 ? extent.width / 2 : extent.width;
   if ((flags & 8) != 0) y += extent.height;
-  if (slot >= view.source_links.size()) return set_invalid_source("source link slot is outside the view");
+  if (slot >= view.source_links.size()) return refuse_invalid_source("source link slot is outside the view");
   return emit_text_at(slot, view.frame, font, 0, TextPoint{x, y}, std::string(text),
                       solid_brush(native_color_to_rgba_hex(color)), view.source_links[slot], fonts, sink);
 }
@@ -89,7 +73,7 @@ SourceRenderResult<void> paint_directive(const SourceDocument& document, Slot sl
                                          std::uint32_t color, FontRegistry& fonts, PaintSink& sink) {
   if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   const auto* set = set_at(document, slot);
-  if (set == nullptr) return set_invalid_source("parameter set entry received different family");
+  if (set == nullptr) return refuse_invalid_source("parameter set entry received different family");
   std::u16string units = core::utf8_to_utf16(text);
   if (units.size() > 8192) units.resize(8192);
   auto extent = fonts.measure_text(slot, name_font, units, false);
@@ -151,12 +135,12 @@ SourceRenderResult<void> paint_differential_pair(const SourceDocument& document,
   const std::uint32_t shadow = masked ? masked_color : parameter_set_shadow_color(color);
   if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   const auto* set = set_at(document, slot);
-  if (set == nullptr) return set_invalid_source("differential pair slot differs");
+  if (set == nullptr) return refuse_invalid_source("differential pair slot differs");
   const NativeIntPoint at = native_int_point(set->graphical.location);
   const double degrees = 90.0 * (set->orientation.value & 3);
   const auto shadow_place = placement_matrix(at, degrees, MatrixOffset{100000, -100000});
   const auto main_place = placement_matrix(at, degrees);
-  if (!shadow_place || !main_place) return set_geometry("nonfinite differential pair matrix");
+  if (!shadow_place || !main_place) return refuse_geometry("nonfinite differential pair matrix");
   struct Pass {
     std::array<NativeIntPoint, 6> upper, lower;
     std::array<NativeIntPoint, 2> pole;
@@ -170,7 +154,7 @@ SourceRenderResult<void> paint_differential_pair(const SourceDocument& document,
     const auto upper = transform_differential_pair_points(*places[i], true);
     const auto lower = transform_differential_pair_points(*places[i], false);
     const auto foot = transform_native_point(*places[i], {500000, 500000});
-    if (!upper || !lower || !foot) return set_geometry("nonfinite differential pair point");
+    if (!upper || !lower || !foot) return refuse_geometry("nonfinite differential pair point");
     auto line = native_pen_stroke(slot, view.frame, colors[i], 100000);
     if (!line) return platform::forward_error(line);
     auto thin = native_pen_stroke(slot, view.frame, colors[i], 0);
@@ -242,10 +226,10 @@ SourceRenderResult<void> paint_native_parameter_set(const SourceDocument& docume
   }
   const auto* set = set_at(document, slot);
   if (set == nullptr || slot >= document.owners.size() || !document.owners[slot].is(0)) {
-    return set_invalid_source("parameter set owner differs");
+    return refuse_invalid_source("parameter set owner differs");
   }
   if (view.root >= document.slot_count() || !document.is_kind(view.root, V::Sheet)) {
-    return set_invalid_source("parameter document root differs");
+    return refuse_invalid_source("parameter document root differs");
   }
   const std::uint32_t sheet_area = static_cast<std::uint32_t>(document.record(0)->get_if<V::Sheet>()->area_color.value);
   const std::uint32_t dimmed = source_document::mask_dimmed_color(true, 0, sheet_area);
@@ -279,16 +263,16 @@ SourceRenderResult<void> paint_native_parameter_set(const SourceDocument& docume
     }
     const sch::SchRecord* record = document.record(child);
     const auto* parameter = record == nullptr ? nullptr : record->get_if<V::Parameter>();
-    if (parameter == nullptr) return set_invalid_source("owned parameter kind differs");
+    if (parameter == nullptr) return refuse_invalid_source("owned parameter kind differs");
     if (parameter->image_parameter || !document.index.childless(child)) {
-      return set_invalid_source("owned parameter membership differs");
+      return refuse_invalid_source("owned parameter membership differs");
     }
     if (child >= document.index.owners.size() || !document.index.owners[child].present) {
-      return set_invalid_source("parameter owner is absent");
+      return refuse_invalid_source("parameter owner is absent");
     }
     const Slot owner = document.index.owners[child].slot;
     if (set_at(document, owner) == nullptr || !document.owners[owner].is(0)) {
-      return set_invalid_source("parameter set owner differs");
+      return refuse_invalid_source("parameter set owner differs");
     }
     if (!parameter->is_hidden.value) {
       auto text = source_parameter_context::resolve_parameter_display_text(*parameter, owned_parameter_display(nullptr));

@@ -37,15 +37,7 @@ namespace contacts = source_contacts;
 constexpr std::string_view kMeasurementCast = "unqualified_native_port_measurement_cast";
 constexpr std::uint8_t kPortEndTag = 2;
 
-std::unexpected<SourceRenderError> port_invalid(std::string_view reason) {
-  return std::unexpected(invalid_source_refusal(reason));
-}
-std::unexpected<SourceRenderError> port_appearance(Slot slot, std::string_view reason) {
-  return std::unexpected(appearance_refusal(slot, reason));
-}
-
 bool vertical(const sch::PortRecord& port) { return port.style.value >= 4; }
-std::uint32_t own(const sch::OptionalColor& color) { return color ? *color : 0; }
 
 SourceRenderResult<void> scalars_of(Slot slot, const sch::SchRecord& record) {
   auto read = contacts::read_port_original_scalars(slot, record);
@@ -58,10 +50,10 @@ SourceRenderResult<void> scalars_of(Slot slot, const sch::SchRecord& record) {
 SourceRenderResult<std::array<const contacts::PartEndpoint*, 2>> port_ends(std::span<const contacts::PartEndpoint> ends,
                                                                           Slot slot, std::string_view reason) {
   std::array<const contacts::PartEndpoint*, 2> out{};
-  if (ends.size() != 2) return port_invalid(reason);
+  if (ends.size() != 2) return refuse_invalid_source(reason);
   for (const contacts::PartEndpoint& end : ends) {
     if (end.kind != kPortEndTag || end.slot != slot || end.port_end > 1 || out[end.port_end] != nullptr) {
-      return port_invalid(reason);
+      return refuse_invalid_source(reason);
     }
     out[end.port_end] = &end;
   }
@@ -81,31 +73,31 @@ SourceRenderResult<PortConnections> plain_connections(const SourceDocument& docu
                                                       const contacts::SourceContacts& analysis,
                                                       const sch::PortRecord& port) {
   if (document.family_of(slot) != source_document::SourceFamily::Port) {
-    return port_invalid("native Port membership differs");
+    return refuse_invalid_source("native Port membership differs");
   }
   const sch::SchRecord* record = document.record(slot);
-  if (record == nullptr || record->variant() != V::Port) return port_invalid("native Port query kind differs");
+  if (record == nullptr || record->variant() != V::Port) return refuse_invalid_source("native Port query kind differs");
   if (auto checked = contacts::check_port_contact_support(slot, *record); !checked) {
     return platform::forward_error(checked);
   }
   auto slot_ends = analysis.part_slot_contacts(slot);
   if (!slot_ends) return platform::forward_error(slot_ends);
-  if (slot_ends->size() != 2) return port_invalid("native Port requires two real pins");
+  if (slot_ends->size() != 2) return refuse_invalid_source("native Port requires two real pins");
   auto ends = port_ends(*slot_ends, slot, "native Port endpoint facts differ");
   if (!ends) return platform::forward_error(ends);
   PortConnections out;
   for (std::uint8_t e = 0; e < 2; ++e) {
     const contacts::PartEndpoint& end = *(*ends)[e];
-    if (end.owner_slot != slot) return port_invalid("native Port endpoint facts differ");
+    if (end.owner_slot != slot) return refuse_invalid_source("native Port endpoint facts differ");
     const contacts::ContactOwner& owner = end.physical_owner;
     if (owner.is_none()) continue;
     if (owner.kind != contacts::ContactOwner::kWire) {
-      return port_appearance(slot, "unqualified_native_port_generated_link_context");
+      return refuse_appearance(slot, "unqualified_native_port_generated_link_context");
     }
-    if (!document.is_kind(owner.slot, V::Wire)) return port_invalid("Port Net owner differs");
+    if (!document.is_kind(owner.slot, V::Wire)) return refuse_invalid_source("Port Net owner differs");
     auto pieces = analysis.wire_slot_contacts(owner.slot);
     if (!pieces) return platform::forward_error(pieces);
-    if (pieces->empty()) return port_invalid("Port Net core path is absent");
+    if (pieces->empty()) return refuse_invalid_source("Port Net core path is absent");
     bool linked = false;
     for (const contacts::ContactSegment& piece : *pieces) {
       auto on = contacts::native_point_on_segment(end.x, end.y, piece.from_x, piece.from_y, piece.to_x, piece.to_y, 0);
@@ -115,7 +107,7 @@ SourceRenderResult<PortConnections> plain_connections(const SourceDocument& docu
         break;
       }
     }
-    if (!linked) return port_appearance(slot, "unqualified_native_port_empty_physical_link");
+    if (!linked) return refuse_appearance(slot, "unqualified_native_port_empty_physical_link");
     out.mask = static_cast<std::uint8_t>(out.mask | connection_bit(port, e));
   }
   return out;
@@ -131,9 +123,9 @@ SourceRenderResult<PortConnections> mixed_connections(const SourceDocument& docu
     return platform::forward_error(checked);
   }
   const contacts::MixedContacts& mixed = *analysis.mixed;
-  if (!analysis.topology) return port_invalid("native mixed Port pins are absent");
+  if (!analysis.topology) return refuse_invalid_source("native mixed Port pins are absent");
   const sch::SchRecord* record = document.record(slot);
-  if (record == nullptr || record->variant() != V::Port) return port_invalid("native Port state receiver differs");
+  if (record == nullptr || record->variant() != V::Port) return refuse_invalid_source("native Port state receiver differs");
   auto slot_ends = analysis.part_slot_contacts(slot);
   if (!slot_ends) return platform::forward_error(slot_ends);
   auto ends = port_ends(*slot_ends, slot, "native two Port endpoint identities differ");
@@ -171,7 +163,7 @@ SourceRenderResult<PortConnections> mixed_connections(const SourceDocument& docu
     out.harness = true;
   }
   if (harness_end[0] && harness_end[1] && types[0] != types[1]) {
-    return port_appearance(slot, "unqualified_native_port_type_comparator");
+    return refuse_appearance(slot, "unqualified_native_port_type_comparator");
   }
   return out;
 }
@@ -237,8 +229,8 @@ SourceRenderResult<PortConnections> port_connections(const SourceDocument& docum
                                                      const SourceView& view) {
   const sch::SchRecord* record = document.record(slot);
   const auto* port = record == nullptr ? nullptr : record->get_if<V::Port>();
-  if (port == nullptr) return port_invalid("Port source differs");
-  if (view.contacts == nullptr) return port_invalid("native Port requires two real pins");
+  if (port == nullptr) return refuse_invalid_source("Port source differs");
+  if (view.contacts == nullptr) return refuse_invalid_source("native Port requires two real pins");
   if (view.contacts->mixed) return mixed_connections(document, slot, view, *view.contacts, *port);
   return plain_connections(document, slot, *view.contacts, *port);
 }
@@ -247,11 +239,11 @@ SourceRenderResult<void> paint_native_port(const SourceDocument& document, Slot 
                                            FontRegistry& fonts, PaintSink& sink) {
   const sch::SchRecord* record = document.record(slot);
   const auto* port = record == nullptr ? nullptr : record->get_if<V::Port>();
-  if (port == nullptr) return port_invalid("Port source differs");
+  if (port == nullptr) return refuse_invalid_source("Port source differs");
   auto sheet_area = sheet_area_color(document);
   if (!sheet_area) return platform::forward_error(sheet_area);
   const bool masked = slot < view.masked.size() && view.masked[slot] == 1;
-  PortColors colors = port_colors(own(port->graphical.color.value), own(port->graphical.area_color.value),
+  PortColors colors = port_colors(port->graphical.color.value.value_or(0), port->graphical.area_color.value.value_or(0),
                                   static_cast<std::uint32_t>(port->text_color.value), masked, *sheet_area);
 
   auto connections = port_connections(document, slot, view);
@@ -267,11 +259,11 @@ SourceRenderResult<void> paint_native_port(const SourceDocument& document, Slot 
     return platform::forward_error(opened);
   }
   if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
-  if (!document.is_kind(slot, V::Port)) return port_invalid("Port leaf source differs");
+  if (!document.is_kind(slot, V::Port)) return refuse_invalid_source("Port leaf source differs");
   const bool owned_here = slot < document.owners.size() && document.owners[slot].is(view.root) &&
                           document.is_kind(view.root, V::Sheet) && view.native_font_flag == 0 &&
                           (slot >= document.children.size() || document.children[slot].empty());
-  if (!owned_here) return port_appearance(slot, "unqualified_native_port_owner_context");
+  if (!owned_here) return refuse_appearance(slot, "unqualified_native_port_owner_context");
   if (auto ok = scalars_of(slot, *record); !ok) return platform::forward_error(ok);
 
   // Text and font.
@@ -344,7 +336,7 @@ SourceRenderResult<void> paint_native_port(const SourceDocument& document, Slot 
   auto size = fonts.native_font_size(*font);
   if (!size) return platform::forward_error(size);
   if (!(std::isfinite(*size) && *size >= -2147483648.0 && *size < 2147483648.0)) {
-    return port_appearance(slot, "unqualified_native_port_font_size_cast");
+    return refuse_appearance(slot, "unqualified_native_port_font_size_cast");
   }
   const std::int32_t half = static_cast<std::int32_t>(*size) / 2;
   const NativeIntPoint anchor = port_text_anchor(port->alignment.value, style, half, *rect);

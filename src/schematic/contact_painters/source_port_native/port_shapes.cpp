@@ -6,6 +6,7 @@
 
 #include "core/utf16.hpp"
 #include "sch/primitives/port_records.hpp"
+#include "schematic/source/source_document/mask_dimmed_color.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "platform/forward_error.hpp"
 
@@ -13,7 +14,8 @@ namespace norvex::schematic {
 
 namespace {
 
-std::uint32_t port_channel(std::uint32_t color, int shift) { return (color >> shift) & 0xFF; }
+using source_document::color_channel;
+
 bool horizontal(std::int64_t style) { return style < 4; }
 
 }  // namespace
@@ -29,7 +31,7 @@ SourceRenderResult<PortRect> measure_port_rect(Slot slot, const sch::PortRecord&
   if (!size) return platform::forward_error(size);
   const auto fits = [](float v) { return std::isfinite(v) && v >= -2147483648.0F && v <= 2147483647.0F; };
   if (!fits(size->width) || !fits(size->height)) {
-    return std::unexpected(appearance_refusal(slot, "unqualified_native_port_measurement_cast"));
+    return refuse_appearance(slot, "unqualified_native_port_measurement_cast");
   }
   const auto w = static_cast<std::int32_t>(size->width);
   const auto v = static_cast<std::int32_t>(size->height);
@@ -60,7 +62,7 @@ SourceRenderResult<std::uint8_t> resolve_port_arrow_style(Slot slot, std::int64_
   if ((e == 1 || e == 2) && ((t == 1 && e == 1) || (t == 2 && e == 2))) return h ? 2 : 5;
   if (e == 0 && context.default_unconnected) return h ? 2 : 6;
   if (e == 0 && (t == 1 || t == 2)) {
-    return std::unexpected(appearance_refusal(slot, "unqualified_native_port_document_side_context"));
+    return refuse_appearance(slot, "unqualified_native_port_document_side_context");
   }
   if ((t == 2 && e == 1) || (t == 1 && e == 2)) return h ? 1 : 6;
   if (e == 3 && t == 1) return h ? 0 : 4;
@@ -137,7 +139,7 @@ NativeIntPoint port_text_anchor(std::int64_t alignment, std::int64_t style, std:
 PortHarnessColors port_harness_colors(std::uint32_t color) {
   PortHarnessColors out;
   for (int shift = 0; shift < 24; shift += 8) {
-    const std::uint32_t light = std::min<std::uint32_t>(port_channel(color, shift), 215) + 40;
+    const std::uint32_t light = std::min<std::uint32_t>(color_channel(color, shift), 215) + 40;
     const std::uint32_t dark = light < 100 ? 0 : light - 100;
     out.light |= light << shift;
     out.dark |= dark << shift;
@@ -148,8 +150,8 @@ PortHarnessColors port_harness_colors(std::uint32_t color) {
 std::string port_translucent_color_text(std::uint32_t a, std::uint32_t b, std::int32_t offset) {
   std::uint32_t c[3] = {};
   for (int i = 0; i < 3; ++i) {
-    const std::int32_t ac = static_cast<std::int32_t>(port_channel(a, 8 * i));
-    const std::int32_t bc = static_cast<std::int32_t>(port_channel(b, 8 * i));
+    const std::int32_t ac = static_cast<std::int32_t>(color_channel(a, 8 * i));
+    const std::int32_t bc = static_cast<std::int32_t>(color_channel(b, 8 * i));
     const auto product = static_cast<std::int16_t>((bc - ac) * 60);
     c[i] = static_cast<std::uint32_t>(std::clamp(offset + ac + product / 100, 0, 255));
   }

@@ -8,6 +8,7 @@
 #include "core/utf16.hpp"
 #include "sch/primitives/port_records.hpp"
 #include "sch/typed_record/sch_record.hpp"
+#include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "schematic/contact_painters/source_bus_native/bus_painters.hpp"
 #include "schematic/contact_painters/source_custom_power_native/custom_power_paint.hpp"
 #include "schematic/source/source_document/mask_dimmed_color.hpp"
@@ -23,10 +24,6 @@ namespace {
 
 using V = sch::SchRecordVariant;
 using Part = PowerFigurePart;
-
-std::unexpected<SourceRenderError> power_invalid_source(std::string_view reason) {
-  return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{reason}});
-}
 
 // Local coordinates (along the stem, across it) turned by quarter turns about the location.
 struct Turn {
@@ -138,7 +135,7 @@ std::vector<PowerFigurePart> standard_power_symbol(NativeIntPoint location, std:
 SourceRenderResult<void> paint_power_port(const SourceDocument& document, Slot slot, const SourceView& view,
                                           FontRegistry& fonts, PaintSink& sink) {
   const sch::SchRecord* record = document.record(slot);
-  if (record == nullptr || record->variant() != V::PowerPort) return power_invalid_source("Power source differs");
+  if (record == nullptr || record->variant() != V::PowerPort) return refuse_invalid_source("Power source differs");
   const auto& port = *record->get_if<V::PowerPort>();
   const source_document::ImportedCustomPower* prepared = nullptr;
   if (slot < document.custom_power.size()) {
@@ -148,7 +145,7 @@ SourceRenderResult<void> paint_power_port(const SourceDocument& document, Slot s
     }
     prepared = std::get_if<source_document::ImportedCustomPower>(&state);
   }
-  if (prepared == nullptr && is_custom_power(port)) return power_invalid_source("custom Power prepaint state is absent");
+  if (prepared == nullptr && is_custom_power(port)) return refuse_invalid_source("custom Power prepaint state is absent");
   std::string_view text;
   const bool shown = port.show_net_name.value;
   if (shown) {
@@ -165,8 +162,8 @@ SourceRenderResult<void> paint_power_port(const SourceDocument& document, Slot s
   const std::uint32_t own = port.graphical.color.value ? *port.graphical.color.value : 0;
   const std::uint32_t color = source_document::mask_dimmed_color(masked, own, *area);
   if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
-  if (!document.is_kind(slot, V::PowerPort)) return power_invalid_source("power source family differs");
-  if ((prepared != nullptr) != is_custom_power(port)) return power_invalid_source("power custom context differs");
+  if (!document.is_kind(slot, V::PowerPort)) return refuse_invalid_source("power source family differs");
+  if ((prepared != nullptr) != is_custom_power(port)) return refuse_invalid_source("power custom context differs");
   if (shown) {
     const std::uint64_t units = core::utf16_length(text);
     if (units > 4000000) return std::unexpected(SourceRenderError{SourceRenderError::Limit{"utf16_unit_limit"}});

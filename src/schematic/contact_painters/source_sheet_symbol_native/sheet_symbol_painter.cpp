@@ -29,16 +29,10 @@ namespace {
 using V = sch::SchRecordVariant;
 namespace contacts = source_contacts;
 
-std::unexpected<SourceRenderError> sheet_invalid(std::string_view reason) {
-  return std::unexpected(invalid_source_refusal(reason));
-}
-
 // Copies behind a repeated symbol are two whole units right and down of each other.
 constexpr std::int32_t kRepeatStep = 200000;
 // The colour of an entry linked to a harness that has no colour of its own.
 constexpr std::uint32_t kDefaultHarnessColor = 0xE7BCAD;
-
-bool masked_at(const SourceView& view, Slot slot) { return slot < view.masked.size() && view.masked[slot] == 1; }
 
 struct SymbolBody {
   std::int32_t x = 0, y = 0, width = 0, height = 0;
@@ -148,22 +142,22 @@ struct EntryHarness {
 SourceRenderResult<EntryHarness> entry_harness(const SourceDocument& document, Slot child, const SourceView& view,
                                                const source_document::SheetEntryAnchor& sized) {
   const contacts::SourceContacts* analysis = view.contacts;
-  if (analysis == nullptr) return sheet_invalid("contact source inventory differs");
+  if (analysis == nullptr) return refuse_invalid_source("contact source inventory differs");
   if (auto checked = contacts::check_page_contacts(view, *analysis, document); !checked) {
     return platform::forward_error(checked);
   }
   const sch::SchRecord* record = document.record(child);
   if (record == nullptr || (record->variant() != V::SheetEntry && record->variant() != V::HarnessEntry)) {
-    return sheet_invalid("native entry harness state receiver differs");
+    return refuse_invalid_source("native entry harness state receiver differs");
   }
   const auto owner = child < document.owners.size() ? document.owners[child] : source_document::OptionalSlot{};
-  if (!owner.present) return sheet_invalid("native entry state owner is absent");
+  if (!owner.present) return refuse_invalid_source("native entry state owner is absent");
   auto ends = analysis->part_slot_contacts(owner.slot);
   if (!ends) return platform::forward_error(ends);
   const auto own = std::find_if(ends->begin(), ends->end(), [child](const contacts::PartEndpoint& end) {
     return end.slot == child;
   });
-  if (own == ends->end()) return sheet_invalid("native entry state pin is absent");
+  if (own == ends->end()) return refuse_invalid_source("native entry state pin is absent");
 
   bool ok = true;
   const std::vector<contacts::ContactRect> rects = mask_contact_rects(document, ok);
@@ -175,7 +169,7 @@ SourceRenderResult<EntryHarness> entry_harness(const SourceDocument& document, S
   if (const auto* entry = record->get_if<V::SheetEntry>()) out.linked = !entry->harness_type.value.view().empty();
   const contacts::ContactOwner& linked_to = own->physical_owner;
   if (linked_to.is_none()) return out;
-  if (!analysis->mixed) return sheet_invalid("native mixed entry contacts are absent");
+  if (!analysis->mixed) return refuse_invalid_source("native mixed entry contacts are absent");
   const contacts::MixedContacts& mixed = *analysis->mixed;
   auto kind = contacts::linked_connection_kind(mixed, linked_to);
   if (!kind) return platform::forward_error(kind);
@@ -183,7 +177,7 @@ SourceRenderResult<EntryHarness> entry_harness(const SourceDocument& document, S
   auto inside = contacts::linked_connections_within_rects(mixed, linked_to, rects);
   if (!inside) return platform::forward_error(inside);
   if (*inside) return out;
-  if (!analysis->topology) return sheet_invalid("native mixed entry pins are absent");
+  if (!analysis->topology) return refuse_invalid_source("native mixed entry pins are absent");
   auto type = contacts::common_linked_harness_type(mixed, document, linked_to, *ends, rects);
   if (!type) return platform::forward_error(type);
   out.linked = true;
@@ -198,15 +192,15 @@ SourceRenderResult<EntryHarness> entry_harness(const SourceDocument& document, S
 SourceRenderResult<void> paint_entry_child(const SheetSymbolChildContext& context, Slot child) {
   const SourceDocument& document = context.document;
   if (child >= document.entry_anchors.size() || !document.entry_anchors[child].present) {
-    return sheet_invalid("native sized entry is absent");
+    return refuse_invalid_source("native sized entry is absent");
   }
   const source_document::SheetEntryAnchor& sized = document.entry_anchors[child];
   auto harness = entry_harness(document, child, context.view, sized);
   if (!harness) return platform::forward_error(harness);
   const auto* entry = document.record(child)->get_if<V::SheetEntry>();
-  if (entry == nullptr) return sheet_invalid("native SheetEntry source differs");
+  if (entry == nullptr) return refuse_invalid_source("native SheetEntry source differs");
 
-  const bool masked = masked_at(context.view, child);
+  const bool masked = view_masked(context.view, child);
   const std::uint32_t dimmed = source_document::mask_dimmed_color(true, 0, context.sheet_area_color);
   const auto own = [&](std::int64_t color) { return masked ? dimmed : static_cast<std::uint32_t>(color); };
   const std::uint32_t area = own(entry->area_color.value);
@@ -253,26 +247,26 @@ SourceRenderResult<void> paint_sheet_symbol(const SourceDocument& document, Slot
                                             const SheetSymbolPageFlags& flags, FontRegistry& fonts, PaintSink& sink) {
   const sch::SchRecord* record = document.record(slot);
   const auto* symbol = record == nullptr ? nullptr : record->get_if<V::SheetSymbol>();
-  if (symbol == nullptr) return sheet_invalid("native SheetSymbol source differs");
+  if (symbol == nullptr) return refuse_invalid_source("native SheetSymbol source differs");
   auto sheet_area = sheet_area_color(document);
   if (!sheet_area) return platform::forward_error(sheet_area);
   if (auto opened = begin_source_group(slot, view.source_links, view_slot_count(view), sink); !opened) {
     return platform::forward_error(opened);
   }
 
-  const bool masked = masked_at(view, slot);
+  const bool masked = view_masked(view, slot);
   const std::uint32_t dimmed = source_document::mask_dimmed_color(true, 0, *sheet_area);
   const std::uint32_t line = masked ? dimmed : static_cast<std::uint32_t>(symbol->color.value);
   const std::uint32_t fill = masked ? dimmed : static_cast<std::uint32_t>(symbol->area_color.value);
 
   if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
-  if (!document.is_kind(slot, V::SheetSymbol)) return sheet_invalid("native SheetSymbol source differs");
+  if (!document.is_kind(slot, V::SheetSymbol)) return refuse_invalid_source("native SheetSymbol source differs");
   // A device sheet stands for a sheet kept elsewhere, drawn with a picture of its own.
-  if (symbol->symbol_type.value == 1) return std::unexpected(appearance_refusal(slot, "unqualified_native_sheet_recycle_image"));
+  if (symbol->symbol_type.value == 1) return refuse_appearance(slot, "unqualified_native_sheet_recycle_image");
   const auto& bound = slot < document.sheet_name.size() ? document.sheet_name[slot] : source_document::OptionalSlot{};
-  if (!bound.present) return std::unexpected(appearance_refusal(slot, "unqualified_native_sheet_factory_name"));
+  if (!bound.present) return refuse_appearance(slot, "unqualified_native_sheet_factory_name");
   const sch::SchRecord* name = document.record(bound.slot);
-  if (name == nullptr || name->variant() != V::SheetName) return sheet_invalid("native bound sheet name differs");
+  if (name == nullptr || name->variant() != V::SheetName) return refuse_invalid_source("native bound sheet name differs");
   const bool repeated = sch::is_repeat_sheet_name(*name->get_if<V::SheetName>());
 
   if (auto drawn = paint_body(slot, *symbol, repeated, line, fill, view, sink); !drawn) {
@@ -305,12 +299,12 @@ SourceRenderResult<void> paint_sheet_symbol_child(const SheetSymbolChildContext&
     const sch::TextItemRecord& text =
         record->variant() == V::SheetName ? *record->get_if<V::SheetName>() : *record->get_if<V::FileName>();
     const std::uint32_t color = source_document::mask_dimmed_color(
-        masked_at(context.view, child), static_cast<std::uint32_t>(text.color.value), context.sheet_area_color);
+        view_masked(context.view, child), static_cast<std::uint32_t>(text.color.value), context.sheet_area_color);
     if (auto drawn = paint_sheet_symbol_field(child, context.view, color, context.fonts, context.sink); !drawn) {
       return platform::forward_error(drawn);
     }
   } else {
-    return sheet_invalid("native sheet child source differs");
+    return refuse_invalid_source("native sheet child source differs");
   }
   if (auto drawn = paint_sheet_schedule(document, child, context.view, context.flags.junctions, context.sink); !drawn) {
     return platform::forward_error(drawn);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "sch/primitives/shape_records.hpp"
+#include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "schematic/source/native_shape_frame/native_coordinates.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "schematic/painters/source_nontext_native/native_emitters.hpp"
@@ -16,10 +17,6 @@ namespace norvex::schematic {
 namespace {
 
 using V = sch::SchRecordVariant;
-
-SourceRenderError bounds_appearance(std::uint64_t slot, std::string_view reason) {
-  return SourceRenderError{SourceRenderError::UnsupportedAppearance{slot, reason}};
-}
 
 struct DoubleBox {
   double left = 0;
@@ -53,7 +50,7 @@ void elliptical_box(PreparedArcBounds& bounds, std::int32_t cx, std::int32_t cy,
 SourceRenderResult<double> normalized_bounds_angle(std::uint64_t slot, double a) {
   if (a >= 0 && a <= 360) return a;
   const double magnitude = std::fabs(a);
-  if (magnitude >= 72057594037927936.0) return std::unexpected(bounds_appearance(slot, "unqualified_native_arc_bounds_angle"));
+  if (magnitude >= 72057594037927936.0) return refuse_appearance(slot, "unqualified_native_arc_bounds_angle");
   const double whole = std::trunc(magnitude);
   const double m = std::fmod(whole, 360.0) + (magnitude - whole);
   if (a > 0) return m == 0 ? 360.0 : m;
@@ -98,7 +95,7 @@ SourceRenderResult<void> circular_box(std::uint64_t slot, PreparedArcBounds& bou
   for (int i = 0; i < 4; ++i) {
     const double rounded = std::round(values[i]);
     if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
-      return std::unexpected(bounds_appearance(slot, "unqualified_native_arc_bounds_cast"));
+      return refuse_appearance(slot, "unqualified_native_arc_bounds_cast");
     }
     *out[i] = static_cast<std::int32_t>(rounded);
   }
@@ -116,7 +113,7 @@ SourceRenderResult<PreparedArcBounds> prepare_arc_bounds(std::uint64_t slot, con
   bounds.start_angle = arc->start_angle.value;
   bounds.end_angle = arc->end_angle.value;
   if (!std::isfinite(bounds.start_angle) || !std::isfinite(bounds.end_angle)) {
-    return std::unexpected(bounds_appearance(slot, "unqualified_native_arc_bounds_angle"));
+    return refuse_appearance(slot, "unqualified_native_arc_bounds_angle");
   }
   if (std::fabs(bounds.start_angle - bounds.end_angle) < 0.001) {
     bounds.start_angle = 0;
@@ -155,7 +152,7 @@ SourceRenderResult<void> emit_native_elliptical_arc(std::uint64_t slot, const Na
   const std::int32_t r1 = native_coordinate(arc.radius);
   const std::int32_t r2 = native_coordinate(arc.secondary_radius);
   if (r1 <= 0 || r2 <= 0) return {};
-  if (!frame.flip_y) return std::unexpected(bounds_appearance(slot, "unsupported_native_font_frame"));
+  if (!frame.flip_y) return refuse_appearance(slot, "unsupported_native_font_frame");
   if (!std::isfinite(start) || !std::isfinite(end)) {
     return std::unexpected(SourceRenderError{SourceRenderError::InvalidGeometry{"native font angle is nonfinite"}});
   }

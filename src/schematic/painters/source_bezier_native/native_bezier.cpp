@@ -13,8 +13,9 @@ namespace norvex::schematic {
 namespace {
 
 // The wrapped 32-bit sum halved toward zero.
-std::int32_t bezier_mid(std::int32_t a, std::int32_t b) { return wrapping_add_i32(a, b) / 2; }
-NativeIntPoint bezier_mid(NativeIntPoint a, NativeIntPoint b) { return {bezier_mid(a.x, b.x), bezier_mid(a.y, b.y)}; }
+NativeIntPoint bezier_mid(NativeIntPoint a, NativeIntPoint b) {
+  return {wrapping_half_sum_i32(a.x, b.x), wrapping_half_sum_i32(a.y, b.y)};
+}
 
 void subdivide_into(BezierPointBuffer& buffer, const std::array<NativeIntPoint, 4>& p, std::uint8_t depth) {
   if (depth == 0) {

@@ -10,6 +10,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/typed_record/sch_record.hpp"
+#include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
 #include "schematic/source/source_document/mask_dimmed_color.hpp"
@@ -20,14 +21,9 @@ namespace norvex::schematic {
 
 namespace {
 
-using V = sch::SchRecordVariant;
+using source_document::color_channel;
 
-std::unexpected<SourceRenderError> blanket_invalid_source(std::string_view reason) {
-  return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{reason}});
-}
-std::unexpected<SourceRenderError> blanket_limit(std::string_view reason) {
-  return std::unexpected(SourceRenderError{SourceRenderError::Limit{reason}});
-}
+using V = sch::SchRecordVariant;
 
 constexpr std::uint64_t kMostOutlinePoints = 16777216;
 
@@ -35,7 +31,6 @@ NativeIntPoint offset(NativeIntPoint p, std::int64_t dx, std::int64_t dy) {
   return NativeIntPoint{wrapping_add_i32(p.x, dx), wrapping_add_i32(p.y, dy)};
 }
 // Half a 32-bit sum, the sum wrapping as the native arithmetic does and the half truncated.
-std::int32_t wrapping_half_sum(std::int32_t a, std::int32_t b) { return wrapping_add_i32(a, b) / 2; }
 
 struct Candidate {
   BlanketMarkerSquare square;
@@ -93,8 +88,6 @@ SourceRenderResult<void> push_blanket_edge(const SourceView& view, PaintSink& si
   });
 }
 
-std::uint8_t channel(std::uint32_t color, int shift) { return static_cast<std::uint8_t>((color >> shift) & 0xFF); }
-
 }  // namespace
 
 bool blanket_contains(std::span<const NativeIntPoint> vertices, NativeIntPoint point) {
@@ -143,8 +136,8 @@ BlanketMarkerSquare blanket_marker_square(std::span<const NativeIntPoint> vertic
     return l.order > r.order;
   });
   for (const Candidate& candidate : candidates) {
-    const NativeIntPoint centre{wrapping_half_sum(candidate.square.first.x, candidate.square.opposite.x),
-                                wrapping_half_sum(candidate.square.first.y, candidate.square.opposite.y)};
+    const NativeIntPoint centre{wrapping_half_sum_i32(candidate.square.first.x, candidate.square.opposite.x),
+                                wrapping_half_sum_i32(candidate.square.first.y, candidate.square.opposite.y)};
     if (blanket_contains(vertices, centre)) return candidate.square;
   }
   return {};
@@ -154,10 +147,10 @@ SourceRenderResult<PreparedBlanket> prepare_blanket(const SourceDocument& docume
   if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
   const sch::SchRecord* record = document.record(slot);
   const sch::BlanketRecord* blanket = record == nullptr ? nullptr : record->get_if<V::Blanket>();
-  if (blanket == nullptr) return blanket_invalid_source("Blanket source kind differs");
-  if (blanket->vertices.size() > kMostOutlinePoints) return blanket_limit("canonical_byte_limit");
+  if (blanket == nullptr) return refuse_invalid_source("Blanket source kind differs");
+  if (blanket->vertices.size() > kMostOutlinePoints) return refuse_limit("canonical_byte_limit");
   std::vector<NativeIntPoint> vertices;
-  if (!platform::try_reserve(vertices, blanket->vertices.size())) return blanket_limit("canonical_byte_limit");
+  if (!platform::try_reserve(vertices, blanket->vertices.size())) return refuse_limit("canonical_byte_limit");
   for (const auto& vertex : blanket->vertices) vertices.push_back(native_int_point(vertex));
 
   PreparedBlanket prepared;
@@ -180,7 +173,7 @@ SourceRenderResult<PreparedBlanket> prepare_blanket(const SourceDocument& docume
   }
   const std::int32_t x_lo = std::min(a.x, b.x), x_hi = std::max(a.x, b.x);
   const std::int32_t y_lo = std::min(a.y, b.y), y_hi = std::max(a.y, b.y);
-  const std::int32_t x_mid = wrapping_half_sum(x_lo, x_hi);
+  const std::int32_t x_mid = wrapping_half_sum_i32(x_lo, x_hi);
   if (prepared.collapsed) {
     prepared.marker = {{{x_lo, y_hi}, {x_hi, y_hi}, {x_mid, wrapping_add_i32(y_lo, 100000)}}};
   } else {
@@ -231,7 +224,7 @@ BlanketPlan blanket_plan(const PreparedBlanket& prepared, const sch::BlanketReco
 SourceRenderResult<BlanketColors> blanket_colors(const SourceDocument& document, Slot slot, std::uint32_t sheet_area) {
   const sch::SchRecord* record = document.record(slot);
   const sch::BlanketRecord* blanket = record == nullptr ? nullptr : record->get_if<V::Blanket>();
-  if (blanket == nullptr) return blanket_invalid_source("Blanket source differs");
+  if (blanket == nullptr) return refuse_invalid_source("Blanket source differs");
   if (!blanket->graphical.color.value) {
     return std::unexpected(SourceRenderError{SourceRenderError::InvalidOptions{"Blanket color unavailable"}});
   }
@@ -255,8 +248,8 @@ SourceRenderResult<void> paint_blanket_fill(const SourceView& view, PaintSink& s
 std::uint32_t blanket_marker_color(std::uint32_t base, std::uint32_t outline) {
   std::uint32_t out = 0;
   for (int shift = 0; shift < 24; shift += 8) {
-    const int a = channel(base, shift);
-    const int b = channel(outline, shift);
+    const int a = color_channel(base, shift);
+    const int b = color_channel(outline, shift);
     const double moved = std::abs(a - b) * 0.2;
     double whole = std::floor(moved);
     const double rest = moved - whole;
@@ -270,7 +263,7 @@ SourceRenderResult<void> paint_blanket(Slot slot, const SourceView& view, const 
                                        const BlanketColors& colors, PaintSink& sink) {
   if (auto admitted = admit_view(view); !admitted) return admitted;
   if (prepared.slot != slot || view.document == nullptr || !view.document->is_kind(slot, V::Blanket)) {
-    return blanket_invalid_source("prepared Blanket slot differs");
+    return refuse_invalid_source("prepared Blanket slot differs");
   }
   if (!prepared.transparent && !prepared.collapsed) {
     if (auto filled = paint_blanket_fill(view, sink, prepared.outline, colors.area, 255); !filled) return filled;

@@ -4,20 +4,19 @@
 #include "sch/primitives/label_records.hpp"
 #include "schematic/painters/source_document_literal_native/document_formula.hpp"
 #include "schematic/painters/source_document_literal_native/document_literals.hpp"
+#include "schematic/source/source_parameter_context/parameter_display.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_document_literal_native {
 
 namespace {
 
-bool starts_formula(std::string_view text) { return !text.empty() && text.front() == '='; }
-
 NativeImportResult<void> admit_label_view(const SourceView& view) {
   if (auto admitted = admit_view(view); !admitted) return std::unexpected(from_render_error(admitted.error()));
   return {};
 }
 
-LabelLiteralText shown_text(std::string_view text) { return LabelLiteralText{std::string(text), starts_formula(text)}; }
+LabelLiteralText shown_text(std::string_view text) { return LabelLiteralText{std::string(text), source_parameter_context::is_stored_formula(text)}; }
 
 }  // namespace
 
@@ -35,7 +34,7 @@ NativeImportResult<void> check_literal_label_receiver(const DocumentLiteralConte
     } else {
       holds = context.root_slot == 0 && context.text_slot < document.index.owners.size() &&
               document.index.owners[context.text_slot].is(0) && document.is_attached(context.text_slot) &&
-              starts_formula(label_text(label));
+              source_parameter_context::is_stored_formula(label_text(label));
     }
   }
   if (!holds) return std::unexpected(NativeImportError::invalid_source("template Label receiver/view substituted"));
@@ -46,7 +45,7 @@ NativeImportResult<LabelLiteralText> plain_label_text(Slot slot, const SourceVie
   if (auto admitted = admit_label_view(view); !admitted) return platform::forward_error(admitted);
   const sch::LabelRecord* label = label_at(*view.document, slot);
   if (label == nullptr) return std::unexpected(NativeImportError::invalid_source("native Label source differs"));
-  if (starts_formula(label_text(*label))) {
+  if (source_parameter_context::is_stored_formula(label_text(*label))) {
     return std::unexpected(NativeImportError::unsupported(slot, "unqualified_label_formula_context"));
   }
   return LabelLiteralText{std::string(label_text(*label)), false};
@@ -76,7 +75,7 @@ NativeImportResult<LabelLiteralText> literal_label_text(Slot slot, const SourceV
     if (!retained_source_begins_with(document, context.root_slot, service.facts().retained_source)) {
       return std::unexpected(NativeImportError::invalid_source("standalone Label context root differs"));
     }
-    if (starts_formula(stored)) {
+    if (source_parameter_context::is_stored_formula(stored)) {
       if (stored.size() > kExpressionWorkLimit) return std::unexpected(NativeImportError::limit(kExpressionWorkLimitReason));
       auto mentions = formula_mentions_project_name(stored.substr(1));
       if (!mentions) {
@@ -93,7 +92,7 @@ NativeImportResult<LabelLiteralText> literal_label_text(Slot slot, const SourceV
     return platform::forward_error(receiver);
   }
 
-  if (!starts_formula(stored) || stored == "=CalculateFormula") return shown_text(stored);
+  if (!source_parameter_context::is_stored_formula(stored) || stored == "=CalculateFormula") return shown_text(stored);
   if (stored.size() == 12 && core::ascii_equal_ignore_case(stored.substr(1), "Description")) {
     return std::unexpected(NativeImportError::unsupported(context.text_slot, "unqualified_native_document_special_context"));
   }
@@ -101,7 +100,7 @@ NativeImportResult<LabelLiteralText> literal_label_text(Slot slot, const SourceV
   if (!value) return platform::forward_error(value);
   // A special string whose value is empty draws nothing; one without a value shows as stored.
   if (!*value) return shown_text(stored);
-  const bool formula = starts_formula(**value);
+  const bool formula = source_parameter_context::is_stored_formula(**value);
   return LabelLiteralText{std::move(**value), formula};
 }
 

@@ -22,10 +22,6 @@ using V = sch::SchRecordVariant;
 
 constexpr std::string_view kLowerScope = "unqualified_native_parameter_lower_scope_or_expression";
 
-OptionalSlot owner_of(const SourceDocument& document, Slot slot) {
-  return slot < document.index.owners.size() ? document.index.owners[slot] : OptionalSlot{};
-}
-
 bool is_identifier_text(std::string_view name) {
   if (name.empty()) return false;
   for (char c : name) {
@@ -49,7 +45,7 @@ NativeImportResult<std::optional<std::string_view>> owned_answer(Slot slot, std:
 }
 
 bool is_plain_sheet(const SourceDocument& document, Slot root) {
-  return root == 0 && !owner_of(document, 0).present && document.is_kind(0, V::Sheet);
+  return root == 0 && !document.index.owner_of(0).present && document.is_kind(0, V::Sheet);
 }
 
 }  // namespace
@@ -62,7 +58,7 @@ NativeImportResult<DocumentLiteralContext> template_literal_ancestor(const Sourc
       document.role_of(slot) != SourceItemRole::Ordinary) {
     return fail("template literal receiver/import differs");
   }
-  OptionalSlot owner = owner_of(document, slot);
+  OptionalSlot owner = document.index.owner_of(slot);
   bool template_met = false;
   for (std::uint64_t steps = 0;; ++steps) {
     if (!owner.present) return fail("template literal has no actual Template ancestor");
@@ -78,7 +74,7 @@ NativeImportResult<DocumentLiteralContext> template_literal_ancestor(const Sourc
     } else if (!document.is_kind(o, V::Component)) {
       return fail("template literal ancestor family differs");
     }
-    owner = owner_of(document, o);
+    owner = document.index.owner_of(o);
   }
 }
 
@@ -90,7 +86,7 @@ NativeImportResult<OwnedLiteralContext> owned_literal_context(Slot slot, const S
   const auto refuse = [slot](std::string_view reason) {
     return std::unexpected(NativeImportError::unsupported(slot, reason));
   };
-  OptionalSlot owner = owner_of(document, slot);
+  OptionalSlot owner = document.index.owner_of(slot);
   bool component_met = false;
   for (std::uint64_t steps = 0;; ++steps) {
     if (!owner.present) return refuse("unqualified_native_object_parameter_owner");
@@ -111,7 +107,7 @@ NativeImportResult<OwnedLiteralContext> owned_literal_context(Slot slot, const S
     } else if (!document.is_kind(o, V::Pin)) {
       return refuse("unqualified_native_object_parameter_container");
     }
-    owner = owner_of(document, o);
+    owner = document.index.owner_of(o);
   }
 }
 
@@ -119,7 +115,7 @@ NativeImportResult<std::optional<std::string_view>> resolve_owned_literal(const 
                                                                           std::string_view name) {
   const SourceDocument& document = *context.document;
   const Slot p = context.slot;
-  OptionalSlot owner = owner_of(document, p);
+  OptionalSlot owner = document.index.owner_of(p);
   if (!owner.present || owner.slot == context.root_slot) return std::optional<std::string_view>();
   Slot b = owner.slot;
   for (std::uint64_t steps = 0;; ++steps) {
@@ -162,7 +158,7 @@ NativeImportResult<std::optional<std::string_view>> resolve_owned_literal(const 
       }
     }
     if (candidate != nullptr) return owned_answer(p, parameter_text(*candidate));
-    owner = owner_of(document, b);
+    owner = document.index.owner_of(b);
     if (!owner.present || owner.slot == context.root_slot) return std::optional<std::string_view>();
     b = owner.slot;
   }
@@ -216,7 +212,7 @@ NativeImportResult<std::optional<DisplayText>> PreparedParameterReceiver::evalua
   if (!is_identifier_text(name) || is_injected_name(name, &core::ascii_equal_ignore_case)) {
     return std::unexpected(NativeImportError::unsupported(slot_, "unqualified_prepared_parameter_expression"));
   }
-  const OptionalSlot owner = owner_of(*document_, slot_);
+  const OptionalSlot owner = document_->index.owner_of(slot_);
   if (owner.present && (document_->is_kind(owner.slot, V::Component) || document_->is_kind(owner.slot, V::Pin))) {
     auto context = owned_literal_context(slot_, *document_, 0, project_);
     if (!context) return platform::forward_error(context);

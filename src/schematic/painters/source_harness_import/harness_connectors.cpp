@@ -22,9 +22,6 @@ SourceRenderResult<void> check_receiver(Slot slot, const SourceDocument& d) {
   return {};
 }
 
-source_document::OptionalSlot owner_of(Slot slot, const SourceDocument& d) {
-  return slot < d.index.owners.size() ? d.index.owners[slot] : source_document::OptionalSlot{};
-}
 
 std::int32_t frac_pair(const sch::TrackedFracPair& v) { return native_coordinate(v.whole, v.fraction); }
 
@@ -43,7 +40,7 @@ SourceRenderResult<HarnessConnectorGeometry> native_harness_connector_at(Slot sl
   if (auto ok = check_receiver(slot, document); !ok) return platform::forward_error(ok);
   const auto* connector = document.records[slot]->get_if<V::HarnessConnector>();
   if (connector == nullptr) return std::unexpected(invalid_source_refusal("native HarnessConnector getter receiver differs"));
-  if (!owner_of(slot, document).is(0) || !document.is_kind(0, V::Sheet)) {
+  if (!document.index.owner_of(slot).is(0) || !document.is_kind(0, V::Sheet)) {
     return std::unexpected(appearance_refusal(slot, "unqualified_native_harness_connector_getter_owner"));
   }
   HarnessConnectorGeometry g;
@@ -71,7 +68,7 @@ SourceRenderResult<HarnessEntryPlacement> native_harness_entry_owner(Slot slot, 
   if (auto ok = check_receiver(slot, document); !ok) return platform::forward_error(ok);
   const auto* entry = document.records[slot]->get_if<V::HarnessEntry>();
   if (entry == nullptr) return std::unexpected(invalid_source_refusal("native HarnessEntry getter receiver differs"));
-  const auto owner = owner_of(slot, document);
+  const auto owner = document.index.owner_of(slot);
   if (!owner.present) return std::unexpected(invalid_source_refusal("native HarnessEntry owner is absent"));
   auto connector = native_harness_connector_at(owner.slot, document);
   if (!connector) return platform::forward_error(connector);
@@ -99,7 +96,7 @@ SourceRenderResult<HarnessTypeBinding> native_harness_type_of(Slot slot, const S
   if (!bound.present) return std::unexpected(appearance_refusal(slot, "unimplemented_native_factory_harness_type_field"));
   const Slot t = bound.slot;
   if (auto ok = check_receiver(t, document); !ok) return platform::forward_error(ok);
-  if (document.role_of(t) != source_document::SourceItemRole::HarnessType || !owner_of(t, document).is(slot)) {
+  if (document.role_of(t) != source_document::SourceItemRole::HarnessType || !document.index.owner_of(t).is(slot)) {
     return std::unexpected(invalid_source_refusal("native HarnessType binding differs"));
   }
   const auto* type = document.records[t]->get_if<V::HarnessType>();

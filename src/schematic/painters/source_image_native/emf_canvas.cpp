@@ -16,7 +16,6 @@ namespace {
 
 using Error = SourceRenderError;
 
-bool positive_normal_float(float v) { return std::isnormal(v) && v > 0; }
 bool normal_double(double v) { return std::isnormal(v); }
 
 std::unexpected<Error> scratch_length_differs() {
@@ -27,10 +26,10 @@ std::unexpected<Error> scratch_length_differs() {
 
 SourceRenderResult<std::int32_t> emf_fixed_coordinate(std::uint64_t slot, float scale, std::int32_t v) {
   const std::int64_t magnitude = v < 0 ? -std::int64_t{v} : std::int64_t{v};
-  if (!positive_normal_float(scale) || magnitude > 16777216) return std::unexpected(emf_refusal(slot));
+  if (!emf_positive_normal(scale) || magnitude > 16777216) return std::unexpected(emf_refusal(slot));
   if (v == 0) return 0;
   const float t = scale * 16.0F;
-  if (!positive_normal_float(t)) return std::unexpected(emf_refusal(slot));
+  if (!emf_positive_normal(t)) return std::unexpected(emf_refusal(slot));
   // A product of two single-precision values is exact in double precision.
   const double m = static_cast<double>(static_cast<float>(magnitude)) * static_cast<double>(t);
   const float lo = round_down_to_float(m);

@@ -17,8 +17,6 @@ using platform::forward_error;
 constexpr std::uint64_t kEmfUnitCeiling = 134217728;  // 0x8000000
 constexpr std::uint32_t kEmfExtentLimit = 16777216;   // 0x1000000
 
-bool scale_positive_normal(float v) { return std::isnormal(v) && v > 0; }
-
 }  // namespace
 
 SourceRenderResult<float> emf_axis_scale(std::uint64_t slot, std::uint32_t pixels, std::uint32_t frame,
@@ -29,11 +27,11 @@ SourceRenderResult<float> emf_axis_scale(std::uint64_t slot, std::uint32_t pixel
   const auto a = div_down_positive(static_cast<float>(pixels - 1), static_cast<float>(frame));
   if (!a) return refused();
   const float m = round_down_to_float(static_cast<double>(static_cast<float>(mm)) * 100.0);
-  if (!scale_positive_normal(m)) return refused();
+  if (!emf_positive_normal(m)) return refused();
   const auto b = div_down_positive(m, static_cast<float>(device));
   if (!b) return refused();
   const float scale = mul_down(*b, *a);
-  if (!scale_positive_normal(scale)) return refused();
+  if (!emf_positive_normal(scale)) return refused();
   return scale;
 }
 

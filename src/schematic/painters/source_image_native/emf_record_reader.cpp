@@ -1,7 +1,10 @@
 #include "schematic/painters/source_image_native/emf_record_reader.hpp"
 
 #include <bit>
+#include <cmath>
 #include <string>
+
+#include "core/bytes.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
@@ -18,11 +21,10 @@ bool fits(std::string_view record, std::uint64_t offset, std::uint64_t width) {
 }  // namespace
 
 std::uint32_t emf_le32(std::string_view b, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24);
+  return core::load_le<std::uint32_t>(b.data() + at);
 }
+
+bool emf_positive_normal(float v) { return std::isnormal(v) && v > 0; }
 
 SourceRenderResult<std::uint32_t> read_emf_u32(std::string_view record, std::uint64_t offset) {
   if (!fits(record, offset, 4)) return truncated_field();

@@ -14,6 +14,8 @@ namespace norvex::schematic {
 
 // The word at `at`; the caller has checked that four bytes are there.
 std::uint32_t emf_le32(std::string_view bytes, std::size_t at);
+// A scale the player takes: a normal value above zero.
+bool emf_positive_normal(float v);
 
 // "truncated EMF record field" when the record is shorter than offset + 4 (offset + 2).
 SourceRenderResult<std::uint32_t> read_emf_u32(std::string_view record, std::uint64_t offset);

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <span>
 #include "platform/forward_error.hpp"
+#include "schematic/paint_sink/accounting/render_refusals.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -11,10 +12,6 @@ LineEndPoints line_end_points_of(std::initializer_list<NativeIntPoint> points) {
   LineEndPoints out;
   for (const NativeIntPoint& p : points) out.points[out.count++] = p;
   return out;
-}
-
-SourceRenderError cap_appearance(std::uint64_t slot, std::string_view reason) {
-  return SourceRenderError{SourceRenderError::UnsupportedAppearance{slot, reason}};
 }
 
 std::int32_t cap_i32(std::int64_t value) { return wrap_i32(value); }
@@ -48,7 +45,7 @@ SourceRenderResult<LineEndPoints> transform_line_end_points(std::uint64_t slot, 
   turned.count = local.count;
   for (std::size_t i = 0; i < local.count; ++i) {
     const auto point = transform_native_point(matrix, local.points[i]);
-    if (!point) return std::unexpected(cap_appearance(slot, "unsupported_native_polyline_cap_matrix_point"));
+    if (!point) return refuse_appearance(slot, "unsupported_native_polyline_cap_matrix_point");
     turned.points[i] = *point;
   }
   return turned;
@@ -57,7 +54,7 @@ SourceRenderResult<LineEndPoints> transform_line_end_points(std::uint64_t slot, 
 SourceRenderResult<LineEndPoints> place_line_end_points(std::uint64_t slot, NativeIntPoint anchor, float angle,
                                                         std::int64_t kind, std::int32_t unit) {
   const auto matrix = placement_matrix(anchor, static_cast<double>(angle));
-  if (!matrix) return std::unexpected(cap_appearance(slot, "unsupported_native_polyline_cap_matrix"));
+  if (!matrix) return refuse_appearance(slot, "unsupported_native_polyline_cap_matrix");
   return transform_line_end_points(slot, *matrix, line_end_local_points(kind, unit));
 }
 

@@ -2,26 +2,25 @@
 
 #include <string_view>
 #include <utility>
+#include "schematic/paint_sink/accounting/render_refusals.hpp"
 
 namespace norvex::schematic {
 namespace {
 
 bool multiply_checked(std::uint64_t a, std::uint64_t b, std::uint64_t& out) { return !__builtin_mul_overflow(a, b, &out); }
 
-SourceRenderError cost_limit(std::string_view reason) { return SourceRenderError{SourceRenderError::Limit{reason}}; }
-
 }  // namespace
 
 SourceRenderResult<PaintCost> scale_paint_cost(const PaintCost& cost, std::uint64_t n) {
   PaintCost scaled;
-  if (!multiply_checked(cost.commands, n, scaled.commands)) return std::unexpected(cost_limit("geometry_command_limit"));
+  if (!multiply_checked(cost.commands, n, scaled.commands)) return refuse_limit("geometry_command_limit");
   if (!multiply_checked(cost.geometry_points, n, scaled.geometry_points)) {
-    return std::unexpected(cost_limit("geometry_point_limit"));
+    return refuse_limit("geometry_point_limit");
   }
   if (!multiply_checked(cost.style_elements, n, scaled.style_elements)) {
-    return std::unexpected(cost_limit("style_element_limit"));
+    return refuse_limit("style_element_limit");
   }
-  if (!multiply_checked(cost.utf16_units, n, scaled.utf16_units)) return std::unexpected(cost_limit("utf16_unit_limit"));
+  if (!multiply_checked(cost.utf16_units, n, scaled.utf16_units)) return refuse_limit("utf16_unit_limit");
   return scaled;
 }
 

@@ -8,6 +8,7 @@
 
 #include "sch/primitives/shape_records.hpp"
 #include "sch/primitives/text_frame_records.hpp"
+#include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "schematic/source/native_shape_frame/native_coordinates.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "schematic/painters/source_nontext_native/native_emitters.hpp"
@@ -117,10 +118,6 @@ std::string translucent(std::string color_text) {
   return color_text;
 }
 
-SourceRenderError arc_appearance(std::uint64_t slot, std::string_view reason) {
-  return SourceRenderError{SourceRenderError::UnsupportedAppearance{slot, reason}};
-}
-
 }  // namespace
 
 SourceRenderResult<void> paint_native_shape(std::uint64_t slot, const sch::SchRecord& record,
@@ -162,10 +159,10 @@ SourceRenderResult<void> paint_native_shape(std::uint64_t slot, const sch::SchRe
 
 SourceRenderResult<float> normalize_native_angle(std::uint64_t slot, double angle) {
   float s = static_cast<float>(angle);
-  if (!std::isfinite(s)) return std::unexpected(arc_appearance(slot, "nonfinite_derived_value"));
+  if (!std::isfinite(s)) return refuse_appearance(slot, "nonfinite_derived_value");
   while (s > 360.0f || s < 0.0f) {
     const float next = s > 360.0f ? static_cast<float>(s + -360.0f) : static_cast<float>(s + 360.0f);
-    if (next == s) return std::unexpected(arc_appearance(slot, "unsupported_native_angle_normalization"));
+    if (next == s) return refuse_appearance(slot, "unsupported_native_angle_normalization");
     s = next;
   }
   return s;
@@ -225,14 +222,14 @@ SourceRenderResult<void> emit_native_arc(std::uint64_t slot, const NativeShapeFr
   double diameter = 0;
   MilPoint centre_mil;
   if (r > 0) {
-    if (!frame.supports_widths()) return std::unexpected(arc_appearance(slot, "unsupported_native_shape_frame"));
+    if (!frame.supports_widths()) return refuse_appearance(slot, "unsupported_native_shape_frame");
     auto widths = frame.map_pen_width(slot, 2 * r);
     if (!widths) return platform::forward_error(widths);
     diameter = widths->transformed_width_mil;
     auto mapped = frame.map_point_mil(slot, centre.x, centre.y);
     if (!mapped) return platform::forward_error(mapped);
     if (!std::isfinite(mapped->x) || !std::isfinite(mapped->y)) {
-      return std::unexpected(arc_appearance(slot, "nonfinite_derived_value"));
+      return refuse_appearance(slot, "nonfinite_derived_value");
     }
     centre_mil = *mapped;
   }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sch/primitives/shape_records.hpp"
+#include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
 #include "schematic/painters/source_nontext_native/native_emitters.hpp"
@@ -13,12 +14,6 @@
 namespace norvex::schematic {
 
 namespace {
-
-std::unexpected<SourceRenderError> pie_appearance(std::uint64_t slot, std::string_view reason) {
-  return std::unexpected(SourceRenderError{SourceRenderError::UnsupportedAppearance{slot, reason}});
-}
-
-bool same_point(const paint_ir::NumberList& a, const paint_ir::NumberList& b) { return a == b; }
 
 // round-half-even of a finite value, as a 64-bit integer when it lies in the 32-bit range.
 std::optional<std::int64_t> checked_offset(double value) {
@@ -41,16 +36,16 @@ std::size_t closed_figure_length(const paint_ir::PointList& points) {
   std::array<const paint_ir::NumberList*, 3> seen{};
   for (const auto& point : points) {
     bool known = false;
-    for (std::size_t i = 0; i < distinct; ++i) known = known || same_point(*seen[i], point);
+    for (std::size_t i = 0; i < distinct; ++i) known = known || *seen[i] == point;
     if (known) continue;
     seen[distinct++] = &point;
     if (distinct == 3) break;
   }
-  if (distinct < 3) return same_point(points.back(), points.front()) ? size - 1 : size;
+  if (distinct < 3) return points.back() == points.front() ? size - 1 : size;
   std::size_t n = size;
   while (n >= 4) {
-    if (!same_point(points[n - 1], points[0])) return n;
-    if (!same_point(points[n - 2], points[0])) return n - 1;
+    if (points[n - 1] != points[0]) return n;
+    if (points[n - 2] != points[0]) return n - 1;
     n -= 2;
   }
   return 1;
@@ -61,8 +56,8 @@ SourceRenderResult<std::array<NativeIntPoint, kPieFigurePoints>> pie_figure(std:
   const double start = pie.start_angle.value;
   double end = pie.end_angle.value;
   const auto in_profile = [](double a) { return std::isfinite(a) && a >= 0 && a <= 360; };
-  if (!in_profile(start) || !in_profile(end)) return pie_appearance(slot, "unsupported_native_pie_angle_profile");
-  if (std::fabs(end - start) < 0.001) return pie_appearance(slot, "unsupported_native_pie_angle_phase");
+  if (!in_profile(start) || !in_profile(end)) return refuse_appearance(slot, "unsupported_native_pie_angle_profile");
+  if (std::fabs(end - start) < 0.001) return refuse_appearance(slot, "unsupported_native_pie_angle_phase");
   if (end < start) end += 360;
   constexpr double kRadians = std::numbers::pi / 180;
   const double step = (end - start) / 99 * kRadians;
@@ -75,7 +70,7 @@ SourceRenderResult<std::array<NativeIntPoint, kPieFigurePoints>> pie_figure(std:
   for (std::size_t i = 0; i < 100; ++i) {
     const auto dx = checked_offset(radius * std::cos(angle));
     const auto dy = checked_offset(radius * std::sin(angle));
-    if (!dx || !dy) return pie_appearance(slot, "unqualified_native_pie_integer_cast");
+    if (!dx || !dy) return refuse_appearance(slot, "unqualified_native_pie_integer_cast");
     figure[i] = NativeIntPoint{wrapping_add_i32(centre.x, *dx), wrapping_add_i32(centre.y, *dy)};
     angle += step;
   }

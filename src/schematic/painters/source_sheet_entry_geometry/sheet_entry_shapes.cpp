@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/fallible_alloc.hpp"
+#include "schematic/source/source_document/mask_dimmed_color.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "platform/forward_error.hpp"
@@ -12,6 +13,8 @@
 namespace norvex::schematic {
 
 namespace {
+
+using source_document::color_channel;
 
 using P = NativeIntPoint;
 
@@ -22,8 +25,6 @@ std::size_t copy_points(std::initializer_list<P> points, std::span<P> out) {
   for (const P& p : points) out[n++] = p;
   return n;
 }
-
-std::uint32_t entry_channel(std::uint32_t color, int shift) { return (color >> shift) & 0xFF; }
 
 std::string color_text(std::uint32_t r, std::uint32_t g, std::uint32_t b, const char* alpha) {
   char text[10];
@@ -151,7 +152,7 @@ SourceRenderResult<void> emit_sheet_entry_shape(Slot slot, const SourceView& vie
                                                 std::span<const NativeIntPoint> points, const std::string& fill,
                                                 const std::string& outline, PaintSink& sink) {
   const NativeShapeFrame& frame = view.frame;
-  if (!frame.supports_widths()) return std::unexpected(appearance_refusal(slot, "unsupported_native_shape_frame"));
+  if (!frame.supports_widths()) return refuse_appearance(slot, "unsupported_native_shape_frame");
   auto widths = frame.map_pen_width(slot, 0);
   if (!widths) return platform::forward_error(widths);
   paint_ir::Stroke stroke = native_width_stroke(outline, *widths, frame.divisor);
@@ -162,7 +163,7 @@ SourceRenderResult<void> emit_sheet_entry_shape(Slot slot, const SourceView& vie
   for (const P& p : points) {
     const DevicePoint device = frame.map_point_unchecked(p.x, p.y);
     if (!std::isfinite(device.x) || !std::isfinite(device.y)) {
-      return std::unexpected(appearance_refusal(slot, "nonfinite_derived_value"));
+      return refuse_appearance(slot, "nonfinite_derived_value");
     }
     const MilPoint mil = frame.device_to_mil(device);
     mapped.push_back({mil.x, mil.y});
@@ -184,12 +185,12 @@ SourceRenderResult<void> emit_sheet_entry_shape(Slot slot, const SourceView& vie
 
 SheetEntryPaints sheet_entry_paints(std::uint32_t a, std::uint32_t b, std::uint32_t v) {
   SheetEntryPaints paints;
-  paints.outline = color_text(entry_channel(a, 0), entry_channel(a, 8), entry_channel(a, 16), "ff");
-  paints.fill = color_text(entry_channel(b, 0), entry_channel(b, 8), entry_channel(b, 16), "ff");
+  paints.outline = color_text(color_channel(a, 0), color_channel(a, 8), color_channel(a, 16), "ff");
+  paints.fill = color_text(color_channel(b, 0), color_channel(b, 8), color_channel(b, 16), "ff");
   std::uint32_t m[3] = {};
   for (int i = 0; i < 3; ++i) {
-    const std::int32_t ac = static_cast<std::int32_t>(entry_channel(a, 8 * i));
-    const std::int32_t vc = static_cast<std::int32_t>(entry_channel(v, 8 * i));
+    const std::int32_t ac = static_cast<std::int32_t>(color_channel(a, 8 * i));
+    const std::int32_t vc = static_cast<std::int32_t>(color_channel(v, 8 * i));
     m[i] = static_cast<std::uint32_t>(ac + static_cast<std::int16_t>((vc - ac) * 60) / 100);
   }
   const auto tint = [&](std::uint32_t cap, std::uint32_t add) {
@@ -203,7 +204,7 @@ SheetEntryPaints sheet_entry_paints(std::uint32_t a, std::uint32_t b, std::uint3
 HarnessEntryColors harness_entry_colors(std::uint32_t h) {
   HarnessEntryColors out;
   for (int shift = 0; shift < 24; shift += 8) {
-    const std::int32_t c = std::min<std::int32_t>(static_cast<std::int32_t>(entry_channel(h, shift)), 215);
+    const std::int32_t c = std::min<std::int32_t>(static_cast<std::int32_t>(color_channel(h, shift)), 215);
     out.outline |= static_cast<std::uint32_t>(c + 40) << shift;
     out.fill |= static_cast<std::uint32_t>(std::max(c - 60, 0)) << shift;
   }

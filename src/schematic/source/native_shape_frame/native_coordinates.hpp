@@ -36,6 +36,9 @@ constexpr std::int32_t wrapping_sub_i32(std::int64_t a, std::int64_t b) {
 constexpr std::int32_t wrapping_mul_i32(std::int64_t a, std::int64_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
 }
+// Half the wrapping sum, truncated towards zero: the midpoint of two coordinates as the native
+// drawing takes it.
+constexpr std::int32_t wrapping_half_sum_i32(std::int64_t a, std::int64_t b) { return wrapping_add_i32(a, b) / 2; }
 
 constexpr std::int32_t native_coordinate(std::int64_t whole, std::int64_t fraction) {
   return wrapping_add_i32(wrapping_mul_i32(whole, 100000), fraction);

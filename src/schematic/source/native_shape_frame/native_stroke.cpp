@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <utility>
+#include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -31,14 +32,6 @@ paint_ir::Stroke round_native_stroke(std::string color) {
   stroke.dash_style = paint_ir::DashStyle::Solid;
   stroke.dash_offset = 10.0;
   return stroke;
-}
-
-bool same_point(const paint_ir::NumberList& a, const paint_ir::NumberList& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (!(a[i] == b[i])) return false;
-  }
-  return true;
 }
 
 template <class Point, class Coordinates>
@@ -130,12 +123,12 @@ std::expected<paint_ir::PointList, std::string_view> closed_polygon_points(paint
   for (const paint_ir::NumberList& point : points) {
     if (distinct == 3) break;
     bool seen = false;
-    for (std::size_t i = 0; i < distinct; ++i) seen = seen || same_point(*found[i], point);
+    for (std::size_t i = 0; i < distinct; ++i) seen = seen || *found[i] == point;
     if (!seen) found[distinct++] = &point;
   }
   if (distinct == 3) {
-    while (points.size() > 2 && same_point(points.back(), points.front())) points.pop_back();
-  } else if (points.size() > 3 && same_point(points.back(), points.front())) {
+    while (points.size() > 2 && points.back() == points.front()) points.pop_back();
+  } else if (points.size() > 3 && points.back() == points.front()) {
     points.pop_back();
   }
   if (points.size() < 3) return std::unexpected(kPolygonClosureFailure);
@@ -150,6 +143,16 @@ SourceRenderResult<paint_ir::PointList> map_native_points(std::span<const Native
 SourceRenderResult<paint_ir::PointList> map_native_points(std::span<const NativeIntPoint> points,
                                                           const NativeShapeFrame& frame, std::uint64_t slot) {
   return map_points_with(points, frame, slot, [](const NativeIntPoint& p) { return p; });
+}
+
+paint_ir::PointList map_native_points_unchecked(std::span<const NativeIntPoint> points, const NativeShapeFrame& frame) {
+  paint_ir::PointList out;
+  core::reserve_bounded(out, points.size());
+  for (const NativeIntPoint& p : points) {
+    const MilPoint mil = frame.map_point_mil_unchecked(p.x, p.y);
+    out.push_back({mil.x, mil.y});
+  }
+  return out;
 }
 
 }  // namespace norvex::schematic

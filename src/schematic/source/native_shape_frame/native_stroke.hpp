@@ -42,5 +42,7 @@ SourceRenderResult<paint_ir::PointList> map_native_points(std::span<const Native
                                                           const NativeShapeFrame& frame, std::uint64_t slot);
 SourceRenderResult<paint_ir::PointList> map_native_points(std::span<const NativeIntPoint> points,
                                                           const NativeShapeFrame& frame, std::uint64_t slot);
+// The same without the check, for points whose mapping is known to stay in range (fixed figures).
+paint_ir::PointList map_native_points_unchecked(std::span<const NativeIntPoint> points, const NativeShapeFrame& frame);
 
 }  // namespace norvex::schematic

@@ -17,6 +17,7 @@
 #include "sch/primitives/text_frame_records.hpp"
 #include "sch/primitives/wire_records.hpp"
 #include "sch/record/record_common.hpp"
+#include "schematic/source/native_shape_frame/native_coordinates.hpp"
 #include "schematic/source/native_fields/original_integer.hpp"
 #include "platform/forward_error.hpp"
 
@@ -37,10 +38,9 @@ std::unexpected<NativeImportError> unsupported(std::uint64_t slot, std::string_v
   return std::unexpected(NativeImportError::unsupported(slot, reason));
 }
 
-constexpr std::int32_t wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 // whole * factor + fraction in 32-bit two's complement, never signed overflow.
 constexpr std::int32_t combine(std::int64_t whole, std::int64_t factor, std::int64_t fraction) {
-  return wrap(static_cast<std::uint32_t>(static_cast<std::uint32_t>(whole) * static_cast<std::uint32_t>(factor)) +
+  return wrap_i32(static_cast<std::uint32_t>(static_cast<std::uint32_t>(whole) * static_cast<std::uint32_t>(factor)) +
               static_cast<std::uint32_t>(fraction));
 }
 
@@ -84,7 +84,7 @@ NativeImportResult<std::int32_t> read_distance(std::uint64_t slot, const FieldSo
   auto fraction = read_int(slot, src, "DistanceFromTop_Frac");
   if (!fraction) return fraction;
   const std::int16_t w = static_cast<std::int16_t>(static_cast<std::uint16_t>(*whole));
-  if (*fraction != 0) return wrap(static_cast<std::int64_t>(combine(w, 100000, *fraction)) * 10);
+  if (*fraction != 0) return wrap_i32(static_cast<std::int64_t>(combine(w, 100000, *fraction)) * 10);
   auto millionths = read_int(slot, src, "DistanceFromTop_Frac1");
   if (!millionths) return millionths;
   return combine(w, 1000000, *millionths);

@@ -9,6 +9,7 @@
 #include "sch/components/sheet_symbol_record.hpp"
 #include "sch/components/text_item_record.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
+#include "schematic/source/native_shape_frame/native_coordinates.hpp"
 #include "schematic/source/native_sheet_param_witness/stored_field_witness.hpp"
 #include "schematic/source/source_font/font_registry.hpp"
 #include "platform/forward_error.hpp"
@@ -24,9 +25,8 @@ using source_document::SourceDocument;
 using source_document::SourceItemRole;
 using V = sch::SchRecordVariant;
 
-constexpr std::int32_t wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
-constexpr std::int32_t add(std::int32_t a, std::int32_t b) { return wrap(static_cast<std::int64_t>(a) + b); }
-constexpr std::int32_t sub(std::int32_t a, std::int32_t b) { return wrap(static_cast<std::int64_t>(a) - b); }
+constexpr std::int32_t add(std::int32_t a, std::int32_t b) { return wrap_i32(static_cast<std::int64_t>(a) + b); }
+constexpr std::int32_t sub(std::int32_t a, std::int32_t b) { return wrap_i32(static_cast<std::int64_t>(a) - b); }
 
 
 // The measured size, rounded half to even, as a non-negative whole number.
@@ -78,9 +78,9 @@ NativeImportResult<> size_sheet_symbols(SourceDocument& m) {
     const auto* symbol = m.records[s]->get_if<V::SheetSymbol>();
     const std::int32_t x = typed_coordinate(symbol->location.x);
     const std::int32_t y = typed_coordinate(symbol->location.y);
-    const std::int32_t w = wrap(static_cast<std::int64_t>(static_cast<std::uint32_t>(symbol->x_size.value) * 100000u +
+    const std::int32_t w = wrap_i32(static_cast<std::int64_t>(static_cast<std::uint32_t>(symbol->x_size.value) * 100000u +
                                                           static_cast<std::uint32_t>(symbol->x_size_frac.value)));
-    const std::int32_t h = wrap(static_cast<std::int64_t>(static_cast<std::uint32_t>(symbol->y_size.value) * 100000u +
+    const std::int32_t h = wrap_i32(static_cast<std::int64_t>(static_cast<std::uint32_t>(symbol->y_size.value) * 100000u +
                                                           static_cast<std::uint32_t>(symbol->y_size_frac.value)));
     for (const Slot c : m.index.children_of(s)) {
       if (m.role[c] == SourceItemRole::SheetName || m.role[c] == SourceItemRole::FileName) continue;
@@ -91,7 +91,7 @@ NativeImportResult<> size_sheet_symbols(SourceDocument& m) {
         return std::unexpected(NativeImportError::unsupported(c, "unqualified_native_sheet_entry_crossref_sizing"));
       }
       const auto* entry = m.records[c]->get_if<V::SheetEntry>();
-      const std::int32_t d = wrap(static_cast<std::int64_t>(
+      const std::int32_t d = wrap_i32(static_cast<std::int64_t>(
           static_cast<std::uint32_t>(entry->distance_from_top.whole) * 1000000u +
           static_cast<std::uint32_t>(entry->distance_from_top.fraction)));
       const std::int64_t side = entry->side.value;

@@ -106,6 +106,8 @@ struct DocumentSourceIndex {
 
   std::uint64_t size() const { return records.size(); }
   bool is_root(Slot s) const { return s < owners.size() && owners[s].is(0); }
+  // The slot's owner; none for a slot beyond the table.
+  OptionalSlot owner_of(Slot s) const { return s < owners.size() ? owners[s] : OptionalSlot{}; }
   const std::vector<Slot>& children_of(Slot s) const {
     static const std::vector<Slot> kNone;
     return s < children.size() ? children[s] : kNone;

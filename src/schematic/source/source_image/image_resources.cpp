@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/base64.hpp"
+#include "core/bytes.hpp"
 #include "core/image/checked_rgba8.hpp"
 #include "core/image/png_codec.hpp"
 #include "core/image/raster_decoder.hpp"
@@ -22,13 +23,6 @@ namespace {
 
 constexpr std::string_view kBudgetExceeded = "Paint IR image resource budget exceeded";
 constexpr std::string_view kCountExceeded = "Paint IR image resource count exceeded";
-
-std::uint32_t le32_at(std::string_view b, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24);
-}
 
 // The byte-length check with its two failures sorted into their kinds.
 ImageResult<std::uint64_t> checked_length(std::uint32_t width, std::uint32_t height) {
@@ -99,7 +93,7 @@ ImageResult<std::string_view> pick_preview_source(const sch::DecodedImagePayload
   const bool bmp = whole.size() >= 2 && whole[0] == 'B' && whole[1] == 'M';
   if (!jpeg || !bmp || native.size() >= whole.size()) return native;
   if (whole.size() < 6) return std::unexpected(ImageFailure::invalid_source("invalid image preview length"));
-  const std::uint32_t size = le32_at(whole, 2);
+  const std::uint32_t size = core::load_le<std::uint32_t>(whole.data() + 2);
   if (whole.size() < size) return std::unexpected(ImageFailure::invalid_source("invalid image preview length"));
   const std::string_view preview = whole.substr(0, size);
   return probe(preview) == probe(native) ? preview : native;

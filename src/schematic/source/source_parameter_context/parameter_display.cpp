@@ -25,8 +25,6 @@ NativeImportError unknown_field(std::string_view reason) { return NativeImportEr
 
 NativeImportResult<DisplayText> bounded_text(DisplayText text) { return checked_paint_text(std::move(text)); }
 
-bool is_stored_formula(std::string_view text) { return !text.empty() && text.front() == '='; }
-
 // ShowName, then the variant suffix, then the budget (steps 7 to 9).
 NativeImportResult<DisplayText> decorate(const sch::ParameterRecord& parameter, const ParameterDisplayContext& context,
                                          DisplayText value, bool show_name) {
@@ -87,6 +85,8 @@ std::optional<RuntimeValueKind> runtime_kind(std::string_view name, NameComparis
 }
 
 }  // namespace
+
+bool is_stored_formula(std::string_view text) { return !text.empty() && text.front() == '='; }
 
 const sch::ParameterRecord* parameter_at(const SourceDocument& document, Slot slot) {
   const sch::SchRecord* record = document.record(slot);

@@ -20,6 +20,9 @@ namespace norvex::schematic::source_parameter_context {
 using source_document::Slot;
 using source_document::SourceDocument;
 
+// Whether a stored text is a formula: it begins with "=".
+bool is_stored_formula(std::string_view text);
+
 // How a painter draws formulas: 0 unknown, 1 as stored, 2 without evaluator (no value), 3 and
 // more with the evaluator given.
 enum : std::uint32_t {

@@ -17,9 +17,6 @@ Error text_refusal(std::uint64_t slot, std::string_view reason) {
   return Error{Error::UnsupportedAppearance{slot, reason}};
 }
 
-// A value that fits a signed 32-bit integer, as a double.
-bool text_fits_i32(double v) { return std::isfinite(v) && v >= -2147483648.0 && v <= 2147483647.0; }
-
 double round_half_even(double v) {
   const double r = std::round(v);
   if (std::fabs(v - std::trunc(v)) == 0.5) return 2 * std::round(v / 2);
@@ -40,6 +37,8 @@ TextPoint turned_about(NativeIntPoint anchor, TextPoint p, std::int64_t quarter_
 }
 
 }  // namespace
+
+bool text_fits_i32(double v) { return std::isfinite(v) && v >= -2147483648.0 && v <= 2147483647.0; }
 
 SourceRenderResult<IntRect> justified_text_box(std::uint64_t slot, NativeIntPoint anchor, TextSize size,
                                                std::int64_t justification, std::int64_t quarter_turns) {

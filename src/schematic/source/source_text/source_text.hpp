@@ -50,6 +50,10 @@ TextPoint text_anchor_point(NativeIntPoint anchor, TextSize size, std::uint16_t 
 // The anchor raised by the height, turned the same way.
 TextPoint raised_anchor_point(NativeIntPoint anchor, float height, std::int64_t quarter_turns);
 
+// Whether a measured text size is finite and fits a signed 32-bit integer, so that the drawing
+// may cast it.
+bool text_fits_i32(double v);
+
 // The cost of a draw_text command of the text, font cost, brush, source and extensions.
 SourceRenderResult<PaintCost> text_command_cost(std::string_view text, const PaintCost& font_cost,
                                                 const paint_ir::Brush& brush,

@@ -36,16 +36,6 @@ SourceRenderResult<paint_ir::Stroke> marker_stroke(Slot slot, const NativeShapeF
   return native_width_stroke(native_color_to_rgba_hex(color), *widths, frame.divisor);
 }
 
-paint_ir::PointList marker_points(const NativeShapeFrame& frame, std::span<const NativeIntPoint> points) {
-  paint_ir::PointList out;
-  core::reserve_bounded(out, points.size());
-  for (const NativeIntPoint& p : points) {
-    const MilPoint mil = frame.map_point_mil_unchecked(p.x, p.y);
-    out.push_back({mil.x, mil.y});
-  }
-  return out;
-}
-
 SourceRenderResult<void> marker_lines(const SourceView& view, PaintSink& sink, paint_ir::Stroke stroke,
                                       std::span<const NativeIntPoint> points) {
   auto style = stroke_cost(stroke);
@@ -54,7 +44,7 @@ SourceRenderResult<void> marker_lines(const SourceView& view, PaintSink& sink, p
   if (!cost) return platform::forward_error(cost);
   return sink.emit(*cost, [&] {
     return paint_ir::PaintCommand{
-        paint_ir::DrawLines{marker_points(view.frame, points), std::move(stroke), sink.current_group_source()}, {}};
+        paint_ir::DrawLines{map_native_points_unchecked(points, view.frame), std::move(stroke), sink.current_group_source()}, {}};
   });
 }
 
@@ -66,7 +56,7 @@ SourceRenderResult<void> marker_triangle(const SourceView& view, PaintSink& sink
   if (!cost) return platform::forward_error(cost);
   return sink.emit(*cost, [&] {
     return paint_ir::PaintCommand{
-        paint_ir::DrawPolygons{{marker_points(view.frame, points)}, std::move(paint), sink.current_group_source()}, {}};
+        paint_ir::DrawPolygons{{map_native_points_unchecked(points, view.frame)}, std::move(paint), sink.current_group_source()}, {}};
   });
 }
 

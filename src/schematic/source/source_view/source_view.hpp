@@ -93,6 +93,9 @@ SourceView document_view(const SourceDocument& document, const sch::schdoc::SchD
                          const SourceViewTables& tables, const NativeShapeFrame& frame);
 
 std::uint64_t view_slot_count(const SourceView& view);
+// Whether the view marks the slot compile-masked (its flag exactly 1); a slot beyond the table
+// is not masked.
+inline bool view_masked(const SourceView& view, Slot slot) { return slot < view.masked.size() && view.masked[slot] == 1; }
 // The root is below the slot count and every table has one entry per slot, else InvalidSource
 // "view admission length or root differs".
 SourceRenderResult<void> admit_view(const SourceView& view);

@@ -19,9 +19,6 @@ namespace {
 using Error = SourceRenderError;
 constexpr std::string_view kPinCast = "unqualified_native_pin_integer_cast";
 
-
-bool pin_fits_i32(double v) { return std::isfinite(v) && v >= -2147483648.0 && v <= 2147483647.0; }
-
 SourceRenderResult<void> check_sink_totals(const PaintSink& sink, std::uint64_t units) {
   PaintCost cost;
   cost.utf16_units = units;
@@ -53,7 +50,7 @@ SourceRenderResult<void> emit_pin_text(Slot slot, const SourceView& view, FontId
     ax = lp * c - u + xp;
     ay = u * c + lp + (big_t - tt);
   }
-  if (core::has_lone_surrogate(text)) return std::unexpected(appearance_refusal(slot, "unsupported_native_pin_utf16_run"));
+  if (core::has_lone_surrogate(text)) return refuse_appearance(slot, "unsupported_native_pin_utf16_run");
   if (auto ok = check_source_link_slot(view, slot); !ok) return ok;
   const MilPoint mil = view.frame.map_point_mil_unchecked(ax, ay);
   paint_ir::DrawText command;
@@ -83,7 +80,7 @@ TextTurn text_turn(const sch::PinTextPlacement& placement, std::uint8_t orientat
 SourceRenderResult<PinMargin> margin_of(Slot slot, const sch::PinTextPlacement& placement,
                                         const std::optional<PinCustomMargin>& custom, PinMargin plain) {
   if (placement.position_mode != 1) return plain;
-  if (!custom || custom->context != 1) return std::unexpected(appearance_refusal(slot, "unsupported_native_pin_margin_context"));
+  if (!custom || custom->context != 1) return refuse_appearance(slot, "unsupported_native_pin_margin_context");
   return custom->margin;
 }
 
@@ -103,7 +100,7 @@ std::size_t comma_pieces(std::string_view text) {
 // Two thirds of the shown designator's font, as an identity of its own.
 SourceRenderResult<FontIdentityId> superscript_font(Slot slot, std::size_t index, FontRegistry& registry) {
   if (index >= registry.identity_count()) {
-    return std::unexpected(geometry_refusal("unregistered raw native font identity"));
+    return refuse_geometry("unregistered raw native font identity");
   }
   const FontIdentity& read = *registry.identity(static_cast<FontIdentityId>(index));
   const sch::FontEntry* font = nullptr;
@@ -149,7 +146,7 @@ SourceRenderResult<MeasuredInt> measured_ints(Slot slot, FontIdentityId font, st
                                               FontRegistry& registry) {
   auto size = registry.measure_text(slot, font, text, false);
   if (!size) return platform::forward_error(size);
-  if (!pin_fits_i32(size->width) || !pin_fits_i32(size->height)) return std::unexpected(appearance_refusal(slot, kPinCast));
+  if (!text_fits_i32(size->width) || !text_fits_i32(size->height)) return refuse_appearance(slot, kPinCast);
   return MeasuredInt{static_cast<std::int32_t>(size->width), static_cast<std::int32_t>(size->height)};
 }
 
@@ -163,7 +160,7 @@ SourceRenderResult<std::u16string> prepare_pin_text(std::string_view text, const
 SourceRenderResult<std::int32_t> pin_anchor_through_float(Slot slot, std::int32_t value) {
   const float f = static_cast<float>(value);
   if (f >= 2147483648.0F || f < -2147483648.0F) {
-    return std::unexpected(appearance_refusal(slot, "unqualified_native_float_integer_cast"));
+    return refuse_appearance(slot, "unqualified_native_float_integer_cast");
   }
   return static_cast<std::int32_t>(f);
 }
@@ -216,7 +213,7 @@ SourceRenderResult<void> paint_pin_name(Slot slot, const SourceView& view, const
     internal = (o == 1 || o == 2) ? 12 : 20;
   } else {
     const double h = *font_size * 0.5;
-    if (!pin_fits_i32(h)) return std::unexpected(appearance_refusal(slot, "unqualified_native_font_integer_cast"));
+    if (!text_fits_i32(h)) return refuse_appearance(slot, "unqualified_native_font_integer_cast");
     const auto shift = static_cast<std::int32_t>(h);
     if (o == 1 || o == 3) {
       anchor.x = wrapping_add_i32(anchor.x, shift);
@@ -253,7 +250,7 @@ SourceRenderResult<void> paint_pin_name(Slot slot, const SourceView& view, const
   }
   auto marked_size = registry.measure_text(slot, *font, marked, false);
   if (!marked_size) return platform::forward_error(marked_size);
-  if (!pin_fits_i32(marked_size->height) || !pin_fits_i32(marked_size->width)) return std::unexpected(appearance_refusal(slot, kPinCast));
+  if (!text_fits_i32(marked_size->height) || !text_fits_i32(marked_size->width)) return refuse_appearance(slot, kPinCast);
   const OverbarPlacement bars{turn.turned() ? 1 : 0, anchor, code};
   if (auto drawn = emit_text_overbars(slot, view.frame, *font, options.name_color, marked, shown, bars, kPinCast,
                                       registry, sink);
@@ -306,7 +303,7 @@ SourceRenderResult<void> paint_pin_designator(Slot slot, const SourceView& view,
   if (own.empty() || !options.compare_designators || own == options.designator_text) return {};
   if (comma_pieces(own) == comma_pieces(options.designator_text)) {
     if (options.equal_parts_policy == 2) {
-      return std::unexpected(appearance_refusal(slot, "unsupported_native_pin_designator_comparison"));
+      return refuse_appearance(slot, "unsupported_native_pin_designator_comparison");
     }
     if (options.equal_parts_policy == 1) return {};
   }
@@ -314,7 +311,7 @@ SourceRenderResult<void> paint_pin_designator(Slot slot, const SourceView& view,
   std::size_t index = o & 1;
   if (placement.font_mode == 1) {
     if (!options.superscript_font_index) {
-      return std::unexpected(appearance_refusal(slot, "unsupported_native_pin_superscript_context"));
+      return refuse_appearance(slot, "unsupported_native_pin_superscript_context");
     }
     index = *options.superscript_font_index;
   }
