@@ -1,5 +1,6 @@
 # norvex_component(NAME DEPENDS <libs...> [TEST_DEPENDS <libs...>] [FOLDER_LAYERS_WITH_TESTS]
-#                  [LIBRARY_BATCH_SIZE <n>] [GROUPS <folders...>] [HEAVY_UNITS] [HEAVY_TEST_UNITS])
+#                  [LIBRARY_BATCH_SIZE <n>] [TEST_BATCH_SIZE <n>] [GROUPS <folders...>]
+#                  [HEAVY_UNITS] [HEAVY_TEST_UNITS])
 #
 # One component is one static library, norvex_<NAME>, made of every .cpp below the folder
 # that calls this, except tests (*_test.cpp), fuzz targets (*_fuzz.cpp), test support
@@ -34,15 +35,18 @@
 # Batches hide a missing include, but only where every build has the same batch: a source that
 # compiles in its batch here compiles in every build. A header is different, as any new source
 # may include it first. NORVEX_INCLUDE_CHECK=ON adds, for each component,
-# norvex_<NAME>_include_check: each header of the component parsed alone once, checked only, not
-# compiled to code (scripts/syntax-check); a header that another header includes first is
-# parsed alone in that header's unit (scripts/include_check_plan.py).
+# norvex_<NAME>_include_check (made by norvex_include_check_targets): each header of the component
+# parsed alone once, checked only, not compiled to code (scripts/syntax-check); a header that
+# another header includes first is parsed alone in that header's unit
+# (scripts/include_check_plan.py).
 #
 # The test binaries' sources are batched NORVEX_TEST_BATCH_SIZE to a unit: most of a test unit's
 # time is parsing GoogleTest and the headers under test, which its sources share, so larger batches
-# parse them fewer times. At 64 the design tests compile in four units instead of eight, about a
-# fifth less compile time, and their largest unit peaks at about 3.8 GB, which the pool of heavy
-# compiles is sized for (cmake/CompilePools.cmake).
+# parse them fewer times. TEST_BATCH_SIZE gives one test binary another size: the design tests,
+# far the largest, compile in batches of 16, which take about a quarter more compile time than
+# batches of 64 but peak at little more than half the memory (2.2 GB against 3.9), so that twice
+# as many of them run at once in the pool of heavy compiles (cmake/CompilePools.cmake), whose
+# width sets the wall time of a build on many cores.
 #
 # LIBRARY_BATCH_SIZE gives the library's batches another size than NORVEX_UNITY_BATCH_SIZE. A
 # component whose sources share most of their headers and template instantiations compiles
@@ -51,7 +55,8 @@
 # schematic libraries in batches of 32 5-20% less, the core library in one batch a little less
 # (the optimised build saves about as much). Where the sources share little, a larger batch only
 # gives the optimiser more code at once: the board and multi-board libraries compile 5-10% dearer
-# in batches of 32 and keep the default.
+# in batches of 32 and keep the default. The design library takes batches of 16 for memory: in
+# batches of 32 it compiles about 5% cheaper, but its units peak at up to 2.7 GB instead of 1.8.
 # GROUPS names top-level folders that only group the component's modules (module folders inside
 # them): the batches take the sources in the order of their paths with the group folder left
 # out, so that moving a module into a group, or from one group to another, changes no batch.
@@ -71,6 +76,7 @@ set(NORVEX_TEST_FILES_PER_SHARD 40 CACHE STRING "Test sources per ctest entry of
 set(norvex_pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
 include(${CMAKE_CURRENT_LIST_DIR}/CompilePools.cmake)
 set(norvex_scripts_dir ${CMAKE_CURRENT_LIST_DIR}/../scripts)
+set(norvex_include_check_dir ${CMAKE_CURRENT_LIST_DIR}/include_check)
 # The sanitized test build compiles the libraries and the test helpers at -O1, the level the
 # address sanitizer is meant for: the tests spend most of their run time in library code, which
 # runs two to four times faster so. The test sources, most lines run once, stay at -O0, which
@@ -161,6 +167,25 @@ function(norvex_include_check name)
            COMMAND ${Python3_EXECUTABLE} ${norvex_scripts_dir}/include-check-coverage
                    ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}
                    ${CMAKE_BINARY_DIR}/compile_commands.json norvex_${name}_include_check ${precompiled})
+  # The check's units come last in the build file: nothing waits for them, and Ninja starts the
+  # ready steps in the order the build file lists them, so that they fill the cores the libraries
+  # and tests leave free instead of holding them up. Their targets are made in a folder of their
+  # own, added after every component (norvex_include_check_targets).
+  set_property(GLOBAL APPEND PROPERTY norvex_include_checks ${name})
+  set_property(GLOBAL PROPERTY norvex_include_check_owner_${name} ${pch_owner})
+  set_property(GLOBAL PROPERTY norvex_include_check_units_${name} ${header_units})
+endfunction()
+
+# norvex_include_check_targets(): the include checks' targets of every component made so far, in a
+# folder of their own; called after the last component is added.
+function(norvex_include_check_targets)
+  add_subdirectory(${norvex_include_check_dir} ${CMAKE_BINARY_DIR}/include_check)
+endfunction()
+
+# The include check's target of the component NAME, from the units norvex_include_check made.
+function(norvex_include_check_target name)
+  get_property(pch_owner GLOBAL PROPERTY norvex_include_check_owner_${name})
+  get_property(header_units GLOBAL PROPERTY norvex_include_check_units_${name})
   set(target norvex_${name}_include_check)
   add_library(${target} OBJECT ${header_units})
   norvex_precompile(${target} norvex_common.hpp ${pch_owner})
@@ -202,8 +227,8 @@ function(norvex_order_past_groups list_var groups)
 endfunction()
 
 function(norvex_component name)
-  cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS;HEAVY_UNITS;HEAVY_TEST_UNITS" "LIBRARY_BATCH_SIZE"
-                        "DEPENDS;TEST_DEPENDS;GROUPS" ${ARGN})
+  cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS;HEAVY_UNITS;HEAVY_TEST_UNITS"
+                        "LIBRARY_BATCH_SIZE;TEST_BATCH_SIZE" "DEPENDS;TEST_DEPENDS;GROUPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(ARG_GROUPS)
     norvex_order_past_groups(all_sources "${ARG_GROUPS}")
@@ -257,7 +282,11 @@ function(norvex_component name)
       NORVEX_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata"
       NORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     norvex_precompile(${name}_tests norvex_test.hpp ${test_pch_owner})
-    norvex_unity(${name}_tests ${NORVEX_TEST_BATCH_SIZE})
+    set(test_batch_size ${NORVEX_TEST_BATCH_SIZE})
+    if(ARG_TEST_BATCH_SIZE)
+      set(test_batch_size ${ARG_TEST_BATCH_SIZE})
+    endif()
+    norvex_unity(${name}_tests ${test_batch_size})
     if(ARG_HEAVY_TEST_UNITS)
       set_target_properties(${name}_tests PROPERTIES JOB_POOL_COMPILE norvex_heavy_compile)
     endif()

@@ -34,6 +34,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 enable_testing()
 include({module.as_posix()})
 add_subdirectory(src/planted)
+norvex_include_check_targets()
 """
 POINT = "#pragma once\n\nnamespace planted {\nstruct Point {\n  int x = 0;\n  int y = 0;\n};\n}  // namespace planted\n"
 SEGMENT = "#pragma once\n\nnamespace planted {\nstruct Segment {\n  Point from;\n  Point to;\n};\n}  // namespace planted\n"
