@@ -193,10 +193,13 @@ int choose_row_filter(const unsigned char* __restrict row, const unsigned char* 
     average += weight(static_cast<unsigned char>(x - (b >> 1)));
     paeth += weight(static_cast<unsigned char>(x - b));
   }
+  // Every sum and distance of the predictors lies within -510..510, so they are worked in 16-bit
+  // lanes, twice as many to a vector as in int.
   for (std::size_t i = kBpp; i < length; ++i) {
-    const int x = row[i], a = row[i - kBpp], b = prior[i], c = prior[i - kBpp];
-    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    const int predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+    const std::int16_t x = row[i], a = row[i - kBpp], b = prior[i], c = prior[i - kBpp];
+    const std::int16_t pa = static_cast<std::int16_t>(std::abs(b - c)), pb = static_cast<std::int16_t>(std::abs(a - c)),
+                       pc = static_cast<std::int16_t>(std::abs(a + b - 2 * c));
+    const std::int16_t predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
     none += weight(static_cast<unsigned char>(x));
     sub += weight(static_cast<unsigned char>(x - a));
     up += weight(static_cast<unsigned char>(x - b));
@@ -309,13 +312,17 @@ std::expected<Rgba8Image, PngError> decode_checked(std::string_view file, std::u
   if (!platform::try_reserve(image.pixels, *bytes)) {
     return std::unexpected(PngError{PngErrorKind::Memory, "PNG pixel buffer could not be allocated"});
   }
-  image.pixels.resize(static_cast<std::size_t>(*bytes));
   DecodeRun run{};
   run.data = reinterpret_cast<const unsigned char*>(file.data());
   run.size = file.size();
   run.memory.cap = static_cast<std::size_t>(kDecoderAllocationLimit);
-  auto* pixels = reinterpret_cast<unsigned char*>(image.pixels.data());
-  const int status = run_decode(&run, pixels, image.width, image.height, plain_only);
+  int status = 0;
+  // The decode writes every pixel (all passes of an interlaced file together), so the buffer is
+  // not cleared first; on a failure its bytes are dropped with it.
+  image.pixels.resize_and_overwrite(static_cast<std::size_t>(*bytes), [&](char* pixels, std::size_t size) {
+    status = run_decode(&run, reinterpret_cast<unsigned char*>(pixels), image.width, image.height, plain_only);
+    return size;
+  });
   if (status != 0) return std::unexpected(library_error(status, run.message));
   return image;
 }
