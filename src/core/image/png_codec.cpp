@@ -180,7 +180,11 @@ inline unsigned weight(unsigned char v) {
 // bytes weigh least, the earlier of None, Sub, Up, Average and Paeth on a tie. Choosing here in
 // one pass and handing the library that single filter writes the same bytes as its own
 // search, which filters each row five times over. The loop is kept free of branches so that it
-// runs on vector lanes.
+// runs on vector lanes; where the processor has 256-bit integer lanes a second build of it uses
+// them, picked once as the program loads. Both builds work the same integers.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
 int choose_row_filter(const unsigned char* __restrict row, const unsigned char* __restrict prior, std::size_t length,
                       int allowed) {
   constexpr std::size_t kBpp = 4;
