@@ -3,6 +3,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
+
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -181,12 +185,10 @@ inline unsigned weight(unsigned char v) {
 // one pass and handing the library that single filter writes the same bytes as its own
 // search, which filters each row five times over. The loop is kept free of branches so that it
 // runs on vector lanes; where the processor has 256-bit integer lanes a second build of it uses
-// them, picked once as the program loads. Both builds work the same integers.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-[[gnu::target_clones("avx2", "default")]]
-#endif
-int choose_row_filter(const unsigned char* __restrict row, const unsigned char* __restrict prior, std::size_t length,
-                      int allowed) {
+// them. Both builds work the same integers.
+[[gnu::always_inline]] inline int choose_row_filter_in_lanes(const unsigned char* __restrict row,
+                                                             const unsigned char* __restrict prior, std::size_t length,
+                                                             int allowed) {
   constexpr std::size_t kBpp = 4;
   std::uint32_t none = 0, sub = 0, up = 0, average = 0, paeth = 0;
   for (std::size_t i = 0; i < kBpp && i < length; ++i) {
@@ -221,6 +223,37 @@ int choose_row_filter(const unsigned char* __restrict row, const unsigned char* 
     }
   }
   return best;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] int choose_row_filter_avx2(const unsigned char* __restrict row,
+                                                   const unsigned char* __restrict prior, std::size_t length,
+                                                   int allowed) {
+  return choose_row_filter_in_lanes(row, prior, length, allowed);
+}
+
+// Whether the processor has AVX2 and the system keeps its registers: asked at the first encode
+// rather than as every run of the program loads, since each question costs a trap where the
+// program runs under a hypervisor.
+bool has_avx2() {
+  static const bool available = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return false;
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & 0x6) != 0x6) return false;  // the SSE and AVX register states
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+    return (b & bit_AVX2) != 0;
+  }();
+  return available;
+}
+#endif
+
+int choose_row_filter(const unsigned char* row, const unsigned char* prior, std::size_t length, int allowed) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (has_avx2()) return choose_row_filter_avx2(row, prior, length, allowed);
+#endif
+  return choose_row_filter_in_lanes(row, prior, length, allowed);
 }
 
 int run_encode(EncodeRun* run, const unsigned char* pixels, png_uint_32 width, png_uint_32 height) {
