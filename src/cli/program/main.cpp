@@ -18,8 +18,9 @@ void* operator new(std::size_t size) { return norvex::platform::allocate_or_refu
 void* operator new[](std::size_t size) { return norvex::platform::allocate_or_refuse(size); }
 
 // A dump reads one sheet and holds a few times its bytes, and the version and help lines hold
-// next to nothing: in 2 MiB pages such a run clears more memory than it uses (a dump of a small
-// sheet spent a quarter of its CPU on it). Every other command may read a whole project.
+// next to nothing: in 2 MiB pages such a run clears more memory than it uses, which where free
+// memory is scattered costs a dump of a small sheet more than its ordinary faults do. Every other
+// command may read a whole project.
 bool norvex::platform::heap_page_size::wants_large_heap_pages(int argc, char** argv) {
   if (argc < 2) return false;
   const std::string_view word = argv[1];
