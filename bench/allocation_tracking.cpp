@@ -10,8 +10,10 @@
 #include <new>
 
 #ifdef NORVEX_BENCH_ALLOCATOR
-// The benchmarks allocate as the program does, in the same size of pages.
+// The benchmarks allocate as the program's compiles do, in the same size of pages.
 #include "platform/heap_page_size.hpp"
+
+bool norvex::platform::heap_page_size::wants_large_heap_pages(int, char**) { return true; }
 #endif
 
 namespace {

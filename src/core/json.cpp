@@ -150,15 +150,18 @@ bool read_tree(JsonTextReader& reader, JsonValue& out) {
 
 }  // namespace
 
+JsonSyntaxError json_syntax_error_of(const JsonTextReader& reader) {
+  const JsonTextPosition at = reader.fault_position();
+  return JsonSyntaxError{std::string(json_syntax_fault_message(reader.fault())), at.line, at.column};
+}
+
+JsonSyntaxError json_byte_order_mark_error() { return JsonSyntaxError{"UTF-8 BOM is forbidden", 1, 1}; }
+
 std::expected<JsonValue, JsonSyntaxError> parse_json_strict(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected(JsonSyntaxError{"UTF-8 BOM is forbidden", 1, 1});
+  if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected(json_byte_order_mark_error());
   JsonTextReader reader(text);
   JsonValue value;
-  if (!read_tree(reader, value) || !reader.finish()) {
-    const JsonTextPosition at = reader.fault_position();
-    return std::unexpected(
-        JsonSyntaxError{std::string(json_syntax_fault_message(reader.fault())), at.line, at.column});
-  }
+  if (!read_tree(reader, value) || !reader.finish()) return std::unexpected(json_syntax_error_of(reader));
   return value;
 }
 

@@ -74,6 +74,13 @@ class JsonValue {
 // arrays and objects open at once.
 std::expected<JsonValue, JsonSyntaxError> parse_json_strict(std::string_view text);
 
+class JsonTextReader;
+// The error strict reading gives for a reader's fault, for callers that walk a text with the
+// reader themselves under the same rules (the byte-order mark is theirs to refuse).
+JsonSyntaxError json_syntax_error_of(const JsonTextReader& reader);
+// The error strict reading gives for a text that begins with a byte-order mark.
+JsonSyntaxError json_byte_order_mark_error();
+
 // Appends a JSON string literal with the standard escapes.
 void append_json_string(std::string& out, std::string_view utf8);
 // Compact JSON: no white space between tokens.

@@ -7,19 +7,27 @@
 // its 4 KiB pages is a fault into the kernel: several percent of the compile's time. Asked before
 // it starts, the allocator takes its memory in 2 MiB pages where the system offers them (on Linux,
 // transparent huge pages advised per mapping) and in ordinary pages where it does not, so that a
-// heap of that size costs a few hundred faults. The allocator reads its options as it starts,
-// before any constructor of the program runs, so the option is set from the program's
-// pre-initialisation array, which the loader runs before the initialisers of every library.
-// Setting an option only stores it, which is safe that early.
+// heap of that size costs a few hundred faults. A run that stays small pays for them instead:
+// each 2 MiB page is cleared whole on its first write, however little of it the run uses. So the
+// program says from its arguments whether the run is one to take them for. The allocator reads
+// its options as it starts, before any constructor of the program runs, so the option is set
+// from the program's pre-initialisation array, which the loader runs before the initialisers of
+// every library. Looking at the arguments and setting an option only reads and stores plain
+// values, which is safe that early.
 
 #include <mimalloc.h>
 
 namespace norvex::platform::heap_page_size {
 
-inline void prefer_large_heap_pages(int, char**, char**) { mi_option_set(mi_option_large_os_pages, 1); }
+// Defined by the program that includes this header: whether a run with these arguments takes
+// its heap in 2 MiB pages.
+bool wants_large_heap_pages(int argc, char** argv);
 
-[[gnu::section(".preinit_array"), gnu::used]] static void (*const prefer_large_heap_pages_at_start)(int, char**,
-                                                                                                    char**) =
-    prefer_large_heap_pages;
+inline void choose_heap_page_size(int argc, char** argv, char**) {
+  if (wants_large_heap_pages(argc, argv)) mi_option_set(mi_option_large_os_pages, 1);
+}
+
+[[gnu::section(".preinit_array"), gnu::used]] static void (*const choose_heap_page_size_at_start)(int, char**, char**) =
+    choose_heap_page_size;
 
 }  // namespace norvex::platform::heap_page_size

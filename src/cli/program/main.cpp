@@ -3,6 +3,7 @@
 #ifdef NORVEX_PROGRAM_ALLOCATOR
 #include <cstddef>
 #include <new>
+#include <string_view>
 
 #include "platform/heap_page_size.hpp"
 #include "platform/memory.hpp"
@@ -15,6 +16,21 @@
 // malloc gave.
 void* operator new(std::size_t size) { return norvex::platform::allocate_or_refuse(size); }
 void* operator new[](std::size_t size) { return norvex::platform::allocate_or_refuse(size); }
+
+// A dump reads one sheet and holds a few times its bytes, and the version and help lines hold
+// next to nothing: in 2 MiB pages such a run clears more memory than it uses, which where free
+// memory is scattered costs a dump of a small sheet more than its ordinary faults do. Every other
+// command may read a whole project.
+bool norvex::platform::heap_page_size::wants_large_heap_pages(int argc, char** argv) {
+  if (argc < 2) return false;
+  const std::string_view word = argv[1];
+  if (word == "json-dump") return false;
+  if (argc > 2) return true;
+  for (std::string_view small : {"-h", "--help", "help", "-V", "--version", "version"}) {
+    if (word == small) return false;
+  }
+  return true;
+}
 #endif
 
 int main(int argc, char** argv) { return norvex::cli::run_program(argc, argv); }

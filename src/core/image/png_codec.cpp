@@ -3,6 +3,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
+
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -180,9 +184,11 @@ inline unsigned weight(unsigned char v) {
 // bytes weigh least, the earlier of None, Sub, Up, Average and Paeth on a tie. Choosing here in
 // one pass and handing the library that single filter writes the same bytes as its own
 // search, which filters each row five times over. The loop is kept free of branches so that it
-// runs on vector lanes.
-int choose_row_filter(const unsigned char* __restrict row, const unsigned char* __restrict prior, std::size_t length,
-                      int allowed) {
+// runs on vector lanes; where the processor has 256-bit integer lanes a second build of it uses
+// them. Both builds work the same integers.
+[[gnu::always_inline]] inline int choose_row_filter_in_lanes(const unsigned char* __restrict row,
+                                                             const unsigned char* __restrict prior, std::size_t length,
+                                                             int allowed) {
   constexpr std::size_t kBpp = 4;
   std::uint32_t none = 0, sub = 0, up = 0, average = 0, paeth = 0;
   for (std::size_t i = 0; i < kBpp && i < length; ++i) {
@@ -193,10 +199,13 @@ int choose_row_filter(const unsigned char* __restrict row, const unsigned char* 
     average += weight(static_cast<unsigned char>(x - (b >> 1)));
     paeth += weight(static_cast<unsigned char>(x - b));
   }
+  // Every sum and distance of the predictors lies within -510..510, so they are worked in 16-bit
+  // lanes, twice as many to a vector as in int.
   for (std::size_t i = kBpp; i < length; ++i) {
-    const int x = row[i], a = row[i - kBpp], b = prior[i], c = prior[i - kBpp];
-    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    const int predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+    const std::int16_t x = row[i], a = row[i - kBpp], b = prior[i], c = prior[i - kBpp];
+    const std::int16_t pa = static_cast<std::int16_t>(std::abs(b - c)), pb = static_cast<std::int16_t>(std::abs(a - c)),
+                       pc = static_cast<std::int16_t>(std::abs(a + b - 2 * c));
+    const std::int16_t predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
     none += weight(static_cast<unsigned char>(x));
     sub += weight(static_cast<unsigned char>(x - a));
     up += weight(static_cast<unsigned char>(x - b));
@@ -214,6 +223,37 @@ int choose_row_filter(const unsigned char* __restrict row, const unsigned char* 
     }
   }
   return best;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] int choose_row_filter_avx2(const unsigned char* __restrict row,
+                                                   const unsigned char* __restrict prior, std::size_t length,
+                                                   int allowed) {
+  return choose_row_filter_in_lanes(row, prior, length, allowed);
+}
+
+// Whether the processor has AVX2 and the system keeps its registers: asked at the first encode
+// rather than as every run of the program loads, since each question costs a trap where the
+// program runs under a hypervisor.
+bool has_avx2() {
+  static const bool available = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return false;
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & 0x6) != 0x6) return false;  // the SSE and AVX register states
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+    return (b & bit_AVX2) != 0;
+  }();
+  return available;
+}
+#endif
+
+int choose_row_filter(const unsigned char* row, const unsigned char* prior, std::size_t length, int allowed) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (has_avx2()) return choose_row_filter_avx2(row, prior, length, allowed);
+#endif
+  return choose_row_filter_in_lanes(row, prior, length, allowed);
 }
 
 int run_encode(EncodeRun* run, const unsigned char* pixels, png_uint_32 width, png_uint_32 height) {
@@ -309,13 +349,17 @@ std::expected<Rgba8Image, PngError> decode_checked(std::string_view file, std::u
   if (!platform::try_reserve(image.pixels, *bytes)) {
     return std::unexpected(PngError{PngErrorKind::Memory, "PNG pixel buffer could not be allocated"});
   }
-  image.pixels.resize(static_cast<std::size_t>(*bytes));
   DecodeRun run{};
   run.data = reinterpret_cast<const unsigned char*>(file.data());
   run.size = file.size();
   run.memory.cap = static_cast<std::size_t>(kDecoderAllocationLimit);
-  auto* pixels = reinterpret_cast<unsigned char*>(image.pixels.data());
-  const int status = run_decode(&run, pixels, image.width, image.height, plain_only);
+  int status = 0;
+  // The decode writes every pixel (all passes of an interlaced file together), so the buffer is
+  // not cleared first; on a failure its bytes are dropped with it.
+  image.pixels.resize_and_overwrite(static_cast<std::size_t>(*bytes), [&](char* pixels, std::size_t size) {
+    status = run_decode(&run, reinterpret_cast<unsigned char*>(pixels), image.width, image.height, plain_only);
+    return size;
+  });
   if (status != 0) return std::unexpected(library_error(status, run.message));
   return image;
 }

@@ -283,7 +283,8 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
         auto text = export_root_source_document(natural_root, planned_source->definition_ref,
                                                 planned_source->document_path, limits);
         if (!text) return platform::forward_error(text);
-        if (auto envelope = validation::check_tagged_source_envelope(*text, limits); !envelope) return envelope;
+        // The export has held its text to the strict check under these limits; its value is checked here.
+        if (auto envelope = validation::check_tagged_source_shape(*text); !envelope) return envelope;
         if (auto written = pub::check_destination_in_plan(root, planned_source->file, *text, destinations); !written) {
           return written;
         }

@@ -31,13 +31,16 @@ ReviewResult<std::string> read_published_graphics_file(const publication::Review
   return std::move(read->bytes);
 }
 
-// The checks of read_checked_paint_bindings with the Paint IR's digest already taken.
+// The checks of read_checked_paint_bindings with the Paint IR's digest already taken; the strict
+// check is left out only for texts that have passed it under the same limits.
 ReviewResult<void> check_paint_bindings_texts(std::string_view paint_ir, std::string_view paint_ir_sha256,
                                               std::string_view bindings, const GraphicsRequest& request,
-                                              const ContractLimits& limits) {
-  for (std::string_view text : {paint_ir, bindings}) {
-    if (auto strict = design::project::validate_strict_json(text, limits); !strict) {
-      return std::unexpected(ReviewError::of(strict.error()));
+                                              const ContractLimits& limits, bool strict_already = false) {
+  if (!strict_already) {
+    for (std::string_view text : {paint_ir, bindings}) {
+      if (auto strict = design::project::validate_strict_json(text, limits); !strict) {
+        return std::unexpected(ReviewError::of(strict.error()));
+      }
     }
   }
   auto document = documents::read_paint_bindings(bindings);
@@ -74,9 +77,13 @@ ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, co
     return receipt;
   }
   const auto& page = *prepared;
-  FileReceipt paint_ir = receipt_of(page.paint_ir_json);
+  // The bindings name the digest of these very bytes, taken as they were made and checked by the
+  // page's own bindings check; it is not taken a third time.
+  FileReceipt paint_ir{page.paint_bindings.paint_sha256, page.paint_ir_json.size()};
+  // The page's two texts were each read back strictly as they were written, under its limits.
+  const bool strict_already = page.limits == limits;
   if (auto checked = check_paint_bindings_texts(page.paint_ir_json, paint_ir.sha256, page.paint_bindings_json, request,
-                                                limits);
+                                                limits, strict_already);
       !checked) {
     return platform::forward_error(checked);
   }

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "core/json.hpp"
+#include "core/json_text_reader.hpp"
 #include "core/unicode_text.hpp"
 #include "design_review/notes/notes_builder.hpp"
 #include "design_review/pcb_context/routing_context_check.hpp"
@@ -136,30 +137,127 @@ ReviewResult<void> check_artifact_reason(std::string_view reason) {
   return {};
 }
 
+namespace {
+
+// What the shape check asks of an envelope, taken in one pass of the reader.
+struct EnvelopeShape {
+  bool object = false;
+  std::size_t members = 0;
+  bool schema = false;
+  bool schema_exact = false;  // a string equal to the tagged schema
+  bool document = false;
+  bool document_object = false;
+  std::size_t document_members = 0;
+  bool header = false;
+  bool header_object = false;
+  bool objects = false;
+  bool objects_array = false;
+  bool entries_objects = true;
+};
+
+// The value at hand when it is an object (`is_object` says whether it was), each member's name
+// handed to `member`, which reads or steps over its value; any other value is stepped over.
+template <class Member>
+bool read_object_members(core::JsonTextReader& reader, bool& is_object, Member&& member) {
+  core::JsonValueKind kind;
+  if (!reader.peek_kind(kind)) return false;
+  is_object = kind == core::JsonValueKind::Object;
+  if (!is_object) return reader.skip_value();
+  if (!reader.begin_object()) return false;
+  bool first = true;
+  bool has = false;
+  std::string_view key;
+  while (reader.next_key(first, key, has) && has) {
+    if (!member(key)) return false;
+  }
+  return !reader.failed();
+}
+
+bool read_objects_member(core::JsonTextReader& reader, EnvelopeShape& shape) {
+  core::JsonValueKind kind;
+  if (!reader.peek_kind(kind)) return false;
+  shape.objects_array = kind == core::JsonValueKind::Array;
+  if (!shape.objects_array) return reader.skip_value();
+  if (!reader.begin_array()) return false;
+  bool first = true;
+  bool has = false;
+  while (reader.next_element(first, has) && has) {
+    if (!reader.peek_kind(kind)) return false;
+    if (kind != core::JsonValueKind::Object) shape.entries_objects = false;
+    if (!reader.skip_value()) return false;
+  }
+  return !reader.failed();
+}
+
+bool read_document_member(core::JsonTextReader& reader, EnvelopeShape& shape) {
+  return read_object_members(reader, shape.document_object, [&](std::string_view key) {
+    ++shape.document_members;
+    if (key == "Header" && !shape.header) {
+      shape.header = true;
+      core::JsonValueKind kind;
+      if (!reader.peek_kind(kind)) return false;
+      shape.header_object = kind == core::JsonValueKind::Object;
+    } else if (key == "Objects" && !shape.objects) {
+      shape.objects = true;
+      return read_objects_member(reader, shape);
+    }
+    return reader.skip_value();
+  });
+}
+
+// The envelope's members read as they stand, nothing built: the document's rows are only
+// stepped over. The reader is the one strict parsing uses, so the text is refused by the same
+// faults; the shape is judged only once the whole text has been read, so that such a fault
+// anywhere is reported before any fault of the shape.
+std::expected<EnvelopeShape, core::JsonSyntaxError> read_envelope_shape(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return std::unexpected(core::json_byte_order_mark_error());
+  core::JsonTextReader reader(bytes);
+  EnvelopeShape shape;
+  const bool read = read_object_members(reader, shape.object, [&](std::string_view key) {
+    ++shape.members;
+    if (key == "schema" && !shape.schema) {
+      shape.schema = true;
+      core::JsonValueKind kind;
+      if (!reader.peek_kind(kind)) return false;
+      if (kind != core::JsonValueKind::String) return reader.skip_value();
+      std::string_view schema;
+      if (!reader.read_string(schema)) return false;
+      shape.schema_exact = schema == kTaggedSchema;
+      return true;
+    }
+    if (key == "document" && !shape.document) {
+      shape.document = true;
+      return read_document_member(reader, shape);
+    }
+    return reader.skip_value();
+  });
+  if (!read || !reader.finish()) return std::unexpected(core::json_syntax_error_of(reader));
+  return shape;
+}
+
+}  // namespace
+
+ReviewResult<void> check_tagged_source_shape(std::string_view bytes) {
+  auto shape = read_envelope_shape(bytes);
+  if (!shape) return std::unexpected(ReviewError::of(shape.error()));
+  if (!shape->object) return review_failure("Tagged source envelope must be an object");
+  if (shape->members != 2 || !shape->schema || !shape->document || !shape->schema_exact) {
+    return review_failure("Tagged source envelope must contain only its exact schema and document");
+  }
+  if (!shape->document_object) return review_failure("Tagged source document must be an object");
+  if (shape->document_members != 2 || !shape->header || !shape->header_object) {
+    return review_failure("Tagged source document must contain exactly Header and Objects");
+  }
+  if (!shape->objects || !shape->objects_array) return review_failure("Tagged source Objects must be an array");
+  if (!shape->entries_objects) return review_failure("Tagged source Objects entries must be objects");
+  return {};
+}
+
 ReviewResult<void> check_tagged_source_envelope(std::string_view bytes, const ContractLimits& limits) {
   if (auto strict = design::project::validate_strict_json(bytes, limits); !strict) {
     return std::unexpected(ReviewError::of(strict.error()));
   }
-  auto value = core::parse_json_strict(bytes);
-  if (!value) return std::unexpected(ReviewError::of(value.error()));
-  if (!value->is_object()) return review_failure("Tagged source envelope must be an object");
-  const auto& members = value->as_object();
-  const auto* schema = value->find("schema");
-  const auto* document = value->find("document");
-  if (members.size() != 2 || !schema || !document || !schema->is_string() || schema->as_string() != kTaggedSchema) {
-    return review_failure("Tagged source envelope must contain only its exact schema and document");
-  }
-  if (!document->is_object()) return review_failure("Tagged source document must be an object");
-  const auto* header = document->find("Header");
-  if (document->as_object().size() != 2 || !header || !header->is_object()) {
-    return review_failure("Tagged source document must contain exactly Header and Objects");
-  }
-  const auto* objects = document->find("Objects");
-  if (!objects || !objects->is_array()) return review_failure("Tagged source Objects must be an array");
-  for (const auto& entry : objects->as_array()) {
-    if (!entry.is_object()) return review_failure("Tagged source Objects entries must be objects");
-  }
-  return {};
+  return check_tagged_source_shape(bytes);
 }
 
 ReviewResult<void> validate_review_bundle(const ValidationInputs& in) {

@@ -38,6 +38,8 @@ ReviewResult<void> check_artifact_reason(std::string_view reason);
 // Strict JSON whose value is exactly {"schema": the tagged schema, "document": {"Header": {...},
 // "Objects": [objects...]}}.
 ReviewResult<void> check_tagged_source_envelope(std::string_view bytes, const design::project::ContractLimits& limits);
+// The same value check of a text that has already passed the strict check under the same limits.
+ReviewResult<void> check_tagged_source_shape(std::string_view bytes);
 
 struct ValidationInputs {
   const documents::DesignReviewManifestC0& manifest;

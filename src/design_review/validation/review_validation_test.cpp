@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/json.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "design/project/schematic_contract.hpp"
 #include "design_review/review_test_support.hpp"
 
 namespace norvex::design_review::validation {
@@ -147,6 +149,18 @@ TEST(TaggedSourceEnvelope, RefusesEveryOtherShape) {
   for (const auto& [text, message] : cases) EXPECT_EQ(check_tagged_source_envelope(text, {}).error().text, message) << text;
   EXPECT_TRUE(check_tagged_source_envelope(R"({"schema":"norvex_tembly.schdoc.interop.a0","document":{"Objects":[{}],"Header":{}}})", {})
                   .has_value());
+}
+
+// The strict check allows one more open level than the reading of the value does: such a text is
+// refused by the reading, at its place, before its wrong schema is looked at.
+TEST(TaggedSourceEnvelope, RefusesTooDeepAValueBeforeItsShape) {
+  const std::string text = R"({"schema":"other","document":)" + std::string(127, '[') + std::string(127, ']') + "}";
+  ASSERT_TRUE(design::project::validate_strict_json(text, {}).has_value());
+  const auto parsed = core::parse_json_strict(text);
+  ASSERT_FALSE(parsed.has_value());
+  EXPECT_EQ(check_tagged_source_envelope(text, {}).error().text, parsed.error().message());
+  EXPECT_EQ(check_tagged_source_shape(text).error().text, parsed.error().message());
+  EXPECT_EQ(check_tagged_source_shape("\xEF\xBB\xBF{}").error().text, core::parse_json_strict("\xEF\xBB\xBF{}").error().message());
 }
 
 }  // namespace
