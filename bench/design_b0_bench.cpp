@@ -205,7 +205,7 @@ struct PositionsOnly : pp::LocalNetTerminalStage {
       row.page_occurrence_ref = std::string(page);
       if (auto pushed = pp::push_graph_terminal_occurrence(state.graph.terminal_occurrences, positions, std::move(row));
           !pushed) {
-        return platform::forward_error(pushed);
+        return norvex::platform::forward_error(pushed);
       }
     }
     return positions;

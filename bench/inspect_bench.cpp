@@ -34,7 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace mb = norvex::multiboard;
-namespace inspect = norvex::cli::inspect;
+namespace inspect = norvex::system_nets;
 namespace to = norvex::refactor::template_output;
 
 struct System {
