@@ -23,6 +23,7 @@
 namespace norvex::design_review::documents {
 
 using core::json_rows::always_false;
+using core::json_rows::computed;
 using core::json_rows::constant;
 using core::json_rows::field;
 using core::json_rows::null_or_kind;
