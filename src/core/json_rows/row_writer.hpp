@@ -190,12 +190,11 @@ template <class Sink, class Row, class Owner, class T, class Place = CompactPlac
   o.continue_after_member();
   return true;
 }
+// A checked member is written as any other; only a reader checks it.
 template <class Sink, class Row, class Owner, class T, class Place = CompactPlace>
 [[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
                                                    const CheckedField<Owner, T>& f, Place place = {}) {
-  if (!write_row_value(o, f.name, row.*f.member, place)) return false;
-  o.continue_after_member();
-  return true;
+  return write_row_field(o, row, Field<Owner, T>{f.name, f.member}, place);
 }
 template <class Sink, class Row, class Owner, class T, class Place = CompactPlace>
 [[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
