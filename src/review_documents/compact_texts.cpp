@@ -1,9 +1,11 @@
 #include "review_documents/compact_texts.hpp"
 
 #include "core/checked_reserve.hpp"
+#include "core/json_rows/row_writer.hpp"
 #include "core/json_writer.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/json_output/json_members.hpp"
+#include "design/json_output/row_writer.hpp"
 #include "design/json_output/view_members.hpp"
 
 namespace norvex::review_documents {
@@ -30,11 +32,7 @@ std::string compact_text(std::size_t room, Write&& write) {
 }  // namespace
 
 std::string field_key_text(const design::compiled_view::FieldKey& key) {
-  return compact_text(kFieldKeyRoom, [&](Sink& sink) {
-    jo::JsonObjectOut<Sink> o(sink);
-    return o.open() && o.str("definition_ref", key.definition_ref) && o.field("source_key", key.source_key) &&
-           o.member("field", [&](Sink& s) { return jo::write_json(s, key.field); }) && o.close();
-  });
+  return compact_text(kFieldKeyRoom, [&](Sink& sink) { return core::json_rows::write_row(sink, key); });
 }
 
 std::string net_occurrence_text(const jo::NetOccurrence& occurrence) {
@@ -42,13 +40,7 @@ std::string net_occurrence_text(const jo::NetOccurrence& occurrence) {
 }
 
 std::string impact_fact_text(const design::compiled_view::FieldImpact& impact) {
-  return compact_text(0, [&](Sink& sink) {
-    jo::JsonObjectOut<Sink> o(sink);
-    return o.open() && o.field("target", impact.target) && o.str("project_path", impact.project_path) &&
-           o.nullable_str("name", impact.name) && o.nullable_str("page_ref", impact.page_ref) &&
-           o.str("physical_document_key", impact.physical_document_key) &&
-           o.str("effective_value", impact.effective_value) && o.boolean("removed", impact.removed) && o.close();
-  });
+  return compact_text(0, [&](Sink& sink) { return core::json_rows::write_row(sink, impact); });
 }
 
 std::string link_source_text(const jo::SourceOccurrence& source) {

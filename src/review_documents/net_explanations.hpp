@@ -6,6 +6,7 @@
 // reached board-design nets, the authored fields and the query issues. The explanation reads
 // into the query's own row, the schema word taking no part in it.
 
+#include "core/json_read/described_rows.hpp"
 #include "core/json_read/row_reader.hpp"
 #include "design/compiled_view/queries/query_rows.hpp"
 #include "design/json_input/source_key_readers.hpp"
@@ -17,27 +18,6 @@
 namespace norvex::core::json_read {
 
 namespace cv = design::compiled_view;
-
-template <>
-struct JsonRow<cv::LinkExplanation> {
-  static constexpr std::string_view kMembers[] = {"source",       "connection_source", "connection_designator",
-                                                  "defined_name", "derived_name",      "effective_name",
-                                                  "endpoints",    "system_net_binding"};
-  static constexpr RowShape shape{"LinkExplanation", kMembers};
-  template <class In>
-  static bool member(In& in, std::size_t i, cv::LinkExplanation& r, ReadContext& ctx) {
-    switch (i) {
-      case 0: return read_value(in, r.source, ctx);
-      case 1: return read_value(in, r.connection_source, ctx);
-      case 2: return rd::read_nullable_text(in, r.connection_designator, ctx);
-      case 3: return rd::read_nullable_name(in, r.defined_name, ctx);
-      case 4: return rd::read_nullable_name(in, r.derived_name, ctx);
-      case 5: return rd::read_nullable_name(in, r.effective_name, ctx);
-      case 6: return read_value(in, r.endpoints, ctx);
-      default: return read_value(in, r.system_net_binding, ctx);
-    }
-  }
-};
 
 template <>
 struct JsonRow<cv::NetExplanation> {

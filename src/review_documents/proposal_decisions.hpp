@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/json_read/described_rows.hpp"
 #include "core/json_read/row_reader.hpp"
+#include "core/json_rows/row_fields.hpp"
 #include "design/compiled_view/queries/query_rows.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "review_documents/field_explanations.hpp"
@@ -19,6 +21,7 @@ namespace norvex::review_documents {
 
 enum class FieldDecisionAction : std::uint8_t { Undecided, Retain, Rename };
 inline constexpr std::string_view kFieldDecisionActionNames[] = {"undecided", "retain", "rename"};
+constexpr const auto& value_names(core::json_rows::RowOf<FieldDecisionAction>) { return kFieldDecisionActionNames; }
 
 struct NetDecision {
   design::json_output::NetOccurrence target;
@@ -33,37 +36,17 @@ struct FieldDecision {
   bool operator==(const FieldDecision&) const = default;
 };
 
+constexpr auto describe(core::json_rows::RowOf<NetDecision>) {
+  using namespace core::json_rows;
+  return row_fields("NetDecision", field("target", &NetDecision::target),
+                    null_or_kind("new_name", &NetDecision::new_name));
+}
+
+constexpr auto describe(core::json_rows::RowOf<FieldDecision>) {
+  using R = FieldDecision;
+  using namespace core::json_rows;
+  return row_fields("FieldDecision", field("key", &R::key), field("action", &R::action),
+                    null_or_kind("new_value", &R::new_value));
+}
+
 }  // namespace norvex::review_documents
-
-namespace norvex::core::json_read {
-
-template <>
-struct JsonEnum<rd::FieldDecisionAction> {
-  static constexpr std::span<const std::string_view> names = rd::kFieldDecisionActionNames;
-};
-
-template <>
-struct JsonRow<rd::NetDecision> {
-  static constexpr std::string_view kMembers[] = {"target", "new_name"};
-  static constexpr RowShape shape{"NetDecision", kMembers};
-  template <class In>
-  static bool member(In& in, std::size_t i, rd::NetDecision& r, ReadContext& ctx) {
-    return i == 0 ? read_value(in, r.target, ctx) : rd::read_text_or_null(in, r.new_name, ctx);
-  }
-};
-
-template <>
-struct JsonRow<rd::FieldDecision> {
-  static constexpr std::string_view kMembers[] = {"key", "action", "new_value"};
-  static constexpr RowShape shape{"FieldDecision", kMembers};
-  template <class In>
-  static bool member(In& in, std::size_t i, rd::FieldDecision& r, ReadContext& ctx) {
-    switch (i) {
-      case 0: return read_value(in, r.key, ctx);
-      case 1: return read_value(in, r.action, ctx);
-      default: return rd::read_text_or_null(in, r.new_value, ctx);
-    }
-  }
-};
-
-}  // namespace norvex::core::json_read

@@ -4,7 +4,8 @@
 // connections that carry it (each with its signals and their endpoints) and the board nets it
 // joins, each board net with its connector pins and the naming objects that carry its name. The
 // template is read whole, so a fault in any record refuses it. Members that are text or null must
-// be present; null is their only way to say there is no value.
+// be present; null is their only way to say there is no value. Each record is described once:
+// the template's writer and its reader, and the inspection's writer, walk the same members.
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json_read/row_reader.hpp"
+#include "core/json_read/described_rows.hpp"
+#include "core/json_rows/row_fields.hpp"
 #include "review_documents/review_words.hpp"
 
 namespace norvex::review_documents {
@@ -103,146 +105,73 @@ struct SystemRenameTemplate {
   bool operator==(const SystemRenameTemplate&) const = default;
 };
 
+// ---- The members of each record in their JSON order
+
+using core::json_rows::RowOf;
+
+constexpr const auto& value_names(RowOf<InspectionBinding>) { return kInspectionBindingNames; }
+constexpr const auto& value_names(RowOf<SignalNameOrigin>) { return kSignalNameOriginNames; }
+
+constexpr auto describe(RowOf<InspectionEndpoint>) {
+  using R = InspectionEndpoint;
+  using namespace core::json_rows;
+  return row_fields("InspectionEndpoint", null_or_kind("module", &R::module), null_or_kind("board", &R::board),
+                    null_or_kind("connector", &R::connector), null_or_kind("port", &R::port),
+                    null_or_kind("pin", &R::pin), null_or_kind("pin_name", &R::pin_name),
+                    null_or_kind("board_net", &R::board_net), field("binding", &R::binding),
+                    null_or_kind("reason", &R::reason));
+}
+
+constexpr auto describe(RowOf<InspectionSignal>) {
+  using R = InspectionSignal;
+  using namespace core::json_rows;
+  return row_fields("InspectionSignal", field("kind", &R::kind), null_or_kind("name", &R::name),
+                    field("name_origin", &R::name_origin), field("endpoints", &R::endpoints));
+}
+
+constexpr auto describe(RowOf<InspectionConnection>) {
+  using R = InspectionConnection;
+  using namespace core::json_rows;
+  return row_fields("InspectionConnection", null_or_kind("designator", &R::designator), field("kind", &R::kind),
+                    field("signals", &R::signals));
+}
+
+// The new value is the template's one editable member of a naming object.
+constexpr auto describe(RowOf<RenameTemplateObject>) {
+  using R = RenameTemplateObject;
+  using namespace core::json_rows;
+  return row_fields("RenameTemplateObject", field("sheet", &R::sheet), field("kind", &R::kind),
+                    field("field", &R::field), field("value", &R::value), null_or_kind("object_uid", &R::object_uid),
+                    null_or_kind("owner_uid", &R::owner_uid), field("review", &R::review),
+                    editable(field("new_value", &R::new_value)));
+}
+
+// The new net name is the template's one editable member of a board net.
+constexpr auto describe(RowOf<RenameTemplateBoardNet>) {
+  using R = RenameTemplateBoardNet;
+  using namespace core::json_rows;
+  return row_fields("RenameTemplateBoardNet", field("instance_id", &R::instance_id), null_or_kind("module", &R::module),
+                    field("board", &R::board), field("project", &R::project), field("net_id", &R::net_id),
+                    field("net_name", &R::net_name), field("aliases", &R::aliases),
+                    field("auto_named", &R::auto_named), field("review", &R::review),
+                    field("connector_pins", &R::connector_pins), editable(field("new_netname", &R::new_netname)),
+                    field("naming_objects", &R::naming_objects));
+}
+
+constexpr auto describe(RowOf<RenameTemplateSystemNet>) {
+  using R = RenameTemplateSystemNet;
+  using namespace core::json_rows;
+  return row_fields("RenameTemplateSystemNet", field("system_net_id", &R::system_net_id), field("names", &R::names),
+                    field("connections", &R::connections), field("board_nets", &R::board_nets));
+}
+
+constexpr auto describe(RowOf<SystemRenameTemplate>) {
+  using R = SystemRenameTemplate;
+  using namespace core::json_rows;
+  return row_fields("SystemRenameTemplateA0", checked("project", &R::project, refuse_empty_text),
+                    field("complete", &R::complete), field("unresolved_endpoints", &R::unresolved_endpoints),
+                    field("unresolved_connections", &R::unresolved_connections), field("issues", &R::issues),
+                    constant("schema", kSystemRenameTemplateA0Schema), field("system_nets", &R::system_nets));
+}
+
 }  // namespace norvex::review_documents
-
-namespace norvex::core::json_read {
-
-template <>
-struct JsonEnum<rd::InspectionBinding> {
-  static constexpr std::span<const std::string_view> names = rd::kInspectionBindingNames;
-};
-template <>
-struct JsonEnum<rd::SignalNameOrigin> {
-  static constexpr std::span<const std::string_view> names = rd::kSignalNameOriginNames;
-};
-
-template <>
-struct JsonRow<rd::InspectionEndpoint> {
-  static constexpr std::string_view kMembers[] = {"module",   "board",     "connector", "port",  "pin",
-                                                  "pin_name", "board_net", "binding",   "reason"};
-  static constexpr RowShape shape{"InspectionEndpoint", kMembers};
-  template <class In>
-  static bool member(In& in, std::size_t i, rd::InspectionEndpoint& r, ReadContext& ctx) {
-    switch (i) {
-      case 0: return rd::read_text_or_null(in, r.module, ctx);
-      case 1: return rd::read_text_or_null(in, r.board, ctx);
-      case 2: return rd::read_text_or_null(in, r.connector, ctx);
-      case 3: return rd::read_text_or_null(in, r.port, ctx);
-      case 4: return rd::read_text_or_null(in, r.pin, ctx);
-      case 5: return rd::read_text_or_null(in, r.pin_name, ctx);
-      case 6: return rd::read_text_or_null(in, r.board_net, ctx);
-      case 7: return read_value(in, r.binding, ctx);
-      default: return rd::read_text_or_null(in, r.reason, ctx);
-    }
-  }
-};
-
-template <>
-struct JsonRow<rd::InspectionSignal> {
-  static constexpr std::string_view kMembers[] = {"kind", "name", "name_origin", "endpoints"};
-  static constexpr RowShape shape{"InspectionSignal", kMembers};
-  template <class In>
-  static bool member(In& in, std::size_t i, rd::InspectionSignal& r, ReadContext& ctx) {
-    switch (i) {
-      case 0: return read_value(in, r.kind, ctx);
-      case 1: return rd::read_text_or_null(in, r.name, ctx);
-      case 2: return read_value(in, r.name_origin, ctx);
-      default: return read_value(in, r.endpoints, ctx);
-    }
-  }
-};
-
-template <>
-struct JsonRow<rd::InspectionConnection> {
-  static constexpr std::string_view kMembers[] = {"designator", "kind", "signals"};
-  static constexpr RowShape shape{"InspectionConnection", kMembers};
-  template <class In>
-  static bool member(In& in, std::size_t i, rd::InspectionConnection& r, ReadContext& ctx) {
-    switch (i) {
-      case 0: return rd::read_text_or_null(in, r.designator, ctx);
-      case 1: return read_value(in, r.kind, ctx);
-      default: return read_value(in, r.signals, ctx);
-    }
-  }
-};
-
-template <>
-struct JsonRow<rd::RenameTemplateObject> {
-  static constexpr std::string_view kMembers[] = {"sheet",     "kind",   "field", "value", "object_uid", "owner_uid",
-                                                  "review",    "new_value"};
-  static constexpr RowShape shape{"RenameTemplateObject", kMembers};
-  template <class In>
-  static bool member(In& in, std::size_t i, rd::RenameTemplateObject& r, ReadContext& ctx) {
-    switch (i) {
-      case 0: return read_value(in, r.sheet, ctx);
-      case 1: return read_value(in, r.kind, ctx);
-      case 2: return read_value(in, r.field, ctx);
-      case 3: return read_value(in, r.value, ctx);
-      case 4: return rd::read_text_or_null(in, r.object_uid, ctx);
-      case 5: return rd::read_text_or_null(in, r.owner_uid, ctx);
-      case 6: return read_value(in, r.review, ctx);
-      default: return read_value(in, r.new_value, ctx);
-    }
-  }
-};
-
-template <>
-struct JsonRow<rd::RenameTemplateBoardNet> {
-  static constexpr std::string_view kMembers[] = {"instance_id", "module",         "board",      "project",
-                                                  "net_id",      "net_name",       "aliases",    "auto_named",
-                                                  "review",      "connector_pins", "new_netname", "naming_objects"};
-  static constexpr RowShape shape{"RenameTemplateBoardNet", kMembers};
-  template <class In>
-  static bool member(In& in, std::size_t i, rd::RenameTemplateBoardNet& r, ReadContext& ctx) {
-    switch (i) {
-      case 0: return read_value(in, r.instance_id, ctx);
-      case 1: return rd::read_text_or_null(in, r.module, ctx);
-      case 2: return read_value(in, r.board, ctx);
-      case 3: return read_value(in, r.project, ctx);
-      case 4: return read_value(in, r.net_id, ctx);
-      case 5: return read_value(in, r.net_name, ctx);
-      case 6: return read_value(in, r.aliases, ctx);
-      case 7: return read_value(in, r.auto_named, ctx);
-      case 8: return read_value(in, r.review, ctx);
-      case 9: return read_value(in, r.connector_pins, ctx);
-      case 10: return read_value(in, r.new_netname, ctx);
-      default: return read_value(in, r.naming_objects, ctx);
-    }
-  }
-};
-
-template <>
-struct JsonRow<rd::RenameTemplateSystemNet> {
-  static constexpr std::string_view kMembers[] = {"system_net_id", "names", "connections", "board_nets"};
-  static constexpr RowShape shape{"RenameTemplateSystemNet", kMembers};
-  template <class In>
-  static bool member(In& in, std::size_t i, rd::RenameTemplateSystemNet& r, ReadContext& ctx) {
-    switch (i) {
-      case 0: return read_value(in, r.system_net_id, ctx);
-      case 1: return read_value(in, r.names, ctx);
-      case 2: return read_value(in, r.connections, ctx);
-      default: return read_value(in, r.board_nets, ctx);
-    }
-  }
-};
-
-template <>
-struct JsonRow<rd::SystemRenameTemplate> {
-  static constexpr std::string_view kMembers[] = {"project", "complete", "unresolved_endpoints", "unresolved_connections",
-                                                  "issues",  "schema",   "system_nets"};
-  static constexpr RowShape shape{"SystemRenameTemplateA0", kMembers};
-  template <class In>
-  static bool member(In& in, std::size_t i, rd::SystemRenameTemplate& r, ReadContext& ctx) {
-    switch (i) {
-      case 0: return rd::deserialize_nonempty_string(in, r.project, ctx);
-      case 1: return read_value(in, r.complete, ctx);
-      case 2: return read_value(in, r.unresolved_endpoints, ctx);
-      case 3: return read_value(in, r.unresolved_connections, ctx);
-      case 4: return read_value(in, r.issues, ctx);
-      case 5: return rd::read_schema<rd::SystemRenameTemplateA0Schema>(in, ctx);
-      default: return read_value(in, r.system_nets, ctx);
-    }
-  }
-};
-
-}  // namespace norvex::core::json_read

@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/json_read/described_rows.hpp"
 #include "core/json_read/row_reader.hpp"
+#include "core/json_rows/row_fields.hpp"
 #include "design/compiled_view/queries/query_rows.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "review_documents/field_explanations.hpp"
@@ -37,6 +39,7 @@ inline constexpr std::string_view kObservationCodeNames[] = {
     "source_resolution_issue",
 };
 static_assert(std::size(kObservationCodeNames) == 10);
+constexpr const auto& value_names(core::json_rows::RowOf<ObservationCode>) { return kObservationCodeNames; }
 
 struct ReviewObservation {
   ObservationCode code = ObservationCode::NamingOriginUnavailable;
@@ -47,29 +50,12 @@ struct ReviewObservation {
   bool operator==(const ReviewObservation&) const = default;
 };
 
+constexpr auto describe(core::json_rows::RowOf<ReviewObservation>) {
+  using R = ReviewObservation;
+  using namespace core::json_rows;
+  return row_fields("ReviewObservation", field("code", &R::code), omitted("target", &R::target),
+                    omitted("field", &R::field), omitted("source", &R::source),
+                    checked("reason", &R::reason, refuse_empty_text));
+}
+
 }  // namespace norvex::review_documents
-
-namespace norvex::core::json_read {
-
-template <>
-struct JsonEnum<rd::ObservationCode> {
-  static constexpr std::span<const std::string_view> names = rd::kObservationCodeNames;
-};
-
-template <>
-struct JsonRow<rd::ReviewObservation> {
-  static constexpr std::string_view kMembers[] = {"code", "target", "field", "source", "reason"};
-  static constexpr RowShape shape{"ReviewObservation", kMembers, optional_members({1, 2, 3})};
-  template <class In>
-  static bool member(In& in, std::size_t i, rd::ReviewObservation& r, ReadContext& ctx) {
-    switch (i) {
-      case 0: return read_value(in, r.code, ctx);
-      case 1: return read_present(in, r.target, ctx);
-      case 2: return read_present(in, r.field, ctx);
-      case 3: return read_present(in, r.source, ctx);
-      default: return rd::deserialize_nonempty_string(in, r.reason, ctx);
-    }
-  }
-};
-
-}  // namespace norvex::core::json_read

@@ -31,6 +31,10 @@ enum class NamingReviewA0Schema : std::uint8_t { A0 };
 enum class SystemRenameTemplateA0Schema : std::uint8_t { A0 };
 
 inline constexpr std::string_view kNonemptyStringRequired = "string must be nonempty";
+// The refusal of a member that must hold at least one character, as a described row checks it.
+constexpr std::string_view refuse_empty_text(const std::string& text) {
+  return text.empty() ? kNonemptyStringRequired : std::string_view();
+}
 
 }  // namespace norvex::review_documents
 

@@ -263,6 +263,8 @@ bool read_value(In&& in, T& out, ReadContext& ctx) {
     return read_f64(in, out, ctx);
   } else if constexpr (std::is_same_v<T, SortedNameMap<JsonValue>>) {
     return read_object_map(in, out, ctx);
+  } else if constexpr (std::is_same_v<T, SortedNameMap<std::uint64_t>>) {
+    return read_count_map(in, out, ctx);
   } else if constexpr (row_reader_detail::is_vector<T>) {
     return read_list(in, out, ctx, [](auto& element, auto& value, ReadContext& c) { return read_value(element, value, c); });
   } else if constexpr (requires { JsonEnum<T>::names; }) {

@@ -162,6 +162,35 @@ bool read_object_map(JsonValue& in, SortedNameMap<JsonValue>& out, ReadContext& 
   return true;
 }
 
+bool read_count_map(JsonTextReader& in, SortedNameMap<std::uint64_t>& out, ReadContext& ctx) {
+  JsonValueKind kind;
+  if (!in.peek_kind(kind)) return false;
+  if (kind != JsonValueKind::Object) return ctx.fail([&] { return invalid_type(describe_value(in), "a map"); });
+  if (!in.begin_object()) return false;
+  std::vector<SortedNameMap<std::uint64_t>::Entry> entries;
+  bool first = true;
+  bool has = false;
+  std::string_view key;
+  while (in.next_key(first, key, has) && has) {
+    entries.emplace_back(std::string(key), 0);
+    if (!read_u64(in, entries.back().second, ctx)) return false;
+  }
+  if (in.failed()) return false;
+  out = SortedNameMap<std::uint64_t>::from_entries(std::move(entries));
+  return true;
+}
+
+bool read_count_map(JsonTapeValue in, SortedNameMap<std::uint64_t>& out, ReadContext& ctx) {
+  if (!in.is_object()) return ctx.fail([&] { return invalid_type(describe_value(in), "a map"); });
+  std::vector<SortedNameMap<std::uint64_t>::Entry> entries;
+  for (const auto& [name, value] : in.members()) {
+    entries.emplace_back(std::string(name), 0);
+    if (!read_u64(value, entries.back().second, ctx)) return false;
+  }
+  out = SortedNameMap<std::uint64_t>::from_entries(std::move(entries));
+  return true;
+}
+
 bool read_tag(JsonTextReader& in, std::span<const std::string_view> names, std::size_t& index, ReadContext& ctx) {
   const int first = in.peek();
   if (first == '"') {

@@ -63,6 +63,11 @@ bool read_object_map(JsonTextReader& in, SortedNameMap<JsonValue>& out, ReadCont
 bool read_object_map(JsonTapeValue in, SortedNameMap<JsonValue>& out, ReadContext& ctx);
 bool read_object_map(JsonValue& in, SortedNameMap<JsonValue>& out, ReadContext& ctx);
 
+// An object of counts as a map of its members in ascending name order, each an unsigned
+// integer; anything else is refused against "a map".
+bool read_count_map(JsonTextReader& in, SortedNameMap<std::uint64_t>& out, ReadContext& ctx);
+bool read_count_map(JsonTapeValue in, SortedNameMap<std::uint64_t>& out, ReadContext& ctx);
+
 // ---- Lists
 
 // The room reserved before a list of `count` elements is read from a value in memory: no more

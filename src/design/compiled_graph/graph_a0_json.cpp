@@ -116,7 +116,7 @@ void bound_row(LengthBound& bound, const Row& row) {
       if (value) {
         bound.name(f.name.text());
         bound_value(bound, *value);
-      } else if (f.absent == jo::WhenAbsent::Null) {
+      } else if (f.absent != jo::WhenAbsent::LeftOut) {
         bound.name(f.name.text());
         bound.add(kNullText);
       }

@@ -1,4 +1,4 @@
-#include "design/json_input/described_rows.hpp"
+#include "core/json_read/described_rows.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <expected>
 
 #include "core/json_read/row_reader.hpp"
-#include "design/json_input/described_rows.hpp"
+#include "core/json_read/described_rows.hpp"
 #include "design/json_output/design_b0_member_types.hpp"
 
 namespace norvex::design::json_input {

@@ -5,7 +5,7 @@
 // core::json_read::read_value (or read_json), and a caller walking a collection itself takes one
 // row at a time with next_element.
 
-#include "design/json_input/described_rows.hpp"
+#include "core/json_read/described_rows.hpp"
 #include "design/json_input/source_key_readers.hpp"
 #include "design/json_output/graph_row_types.hpp"
 

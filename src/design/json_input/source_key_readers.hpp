@@ -6,7 +6,7 @@
 // forms of several kinds and the source identities.
 
 #include "core/json_read/row_reader.hpp"
-#include "design/json_input/described_rows.hpp"
+#include "core/json_read/described_rows.hpp"
 #include "design/json_output/source_key_types.hpp"
 
 namespace norvex::design::json_input {

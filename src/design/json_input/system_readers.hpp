@@ -5,7 +5,7 @@
 // others; bindings and link endpoints are told apart by trying their forms in order.
 
 #include "core/json_read/row_reader.hpp"
-#include "design/json_input/described_rows.hpp"
+#include "core/json_read/described_rows.hpp"
 #include "design/json_input/source_key_readers.hpp"
 #include "design/json_output/system_source_types.hpp"
 

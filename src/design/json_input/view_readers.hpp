@@ -7,7 +7,7 @@
 // refuses members it does not name.
 
 #include "core/json_read/row_reader.hpp"
-#include "design/json_input/described_rows.hpp"
+#include "core/json_read/described_rows.hpp"
 #include "design/json_input/source_key_readers.hpp"
 #include "design/json_input/system_readers.hpp"
 #include "design/json_output/view_member_types.hpp"

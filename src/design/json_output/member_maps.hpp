@@ -1,19 +1,12 @@
 #pragma once
 
-// The two maps the design products' rows carry, in ascending byte order of their names: members
-// of JSON values and texts. Types only; json_members.hpp writes them.
+// The two maps the design products' rows carry, the ones every described row may hold.
 
-#include <string>
-
-#include "core/json.hpp"
-#include "core/sorted_name_map.hpp"
+#include "core/json_rows/member_maps.hpp"
 
 namespace norvex::design::json_output {
 
-// A map of member names to JSON values in ascending byte order of the names, written as an
-// object in that order; values keep their own member order.
-using JsonMemberMap = core::SortedNameMap<core::JsonValue>;
-// A map of names to texts in ascending byte order of the names.
-using StringMap = core::SortedNameMap<std::string>;
+using core::json_rows::JsonMemberMap;
+using core::json_rows::StringMap;
 
 }  // namespace norvex::design::json_output

@@ -268,3 +268,10 @@ bool write_paint_source_field(JsonObjectOut<Sink>& o, const std::optional<PaintS
 }
 
 }  // namespace norvex::design::json_output
+
+// The paint document's types are described here, where that document is written; lookup by
+// argument finds their descriptions in their own namespace.
+namespace norvex::schematic::paint_ir {
+using design::json_output::describe;
+using design::json_output::value_names;
+}  // namespace norvex::schematic::paint_ir

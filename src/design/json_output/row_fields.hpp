@@ -1,205 +1,38 @@
 #pragma once
 
-// The members of a row's JSON form, described once: each member's name, where its value lives in
-// the row and what an absent value looks like, in the order they are written. The writer
-// (row_writer.hpp) and the reader (json_input/described_rows.hpp) walk the same description, so
-// a row's key order, its optional members and its reader's member list cannot drift apart.
-//
-// A row type R describes itself with a function that argument-dependent lookup finds:
-//   constexpr auto describe(RowOf<R>) {
-//     return row_fields("R", constant("type", "tag"), field("id", &R::id), omitted("note", &R::note));
-//   }
-// The name is the one a reader's failure texts give the row ("struct R with 3 elements").
-// Types and constant builders only: no writer or reader is parsed by an includer.
+// The design products' rows are described with the member rows every component uses
+// (core/json_rows/row_fields.hpp); their descriptions stand in this namespace.
 
-#include <cstddef>
-#include <optional>
-#include <span>
-#include <string_view>
-#include <type_traits>
-#include <utility>
-
-#include "core/json_key.hpp"
+#include "core/json_rows/row_fields.hpp"
 
 namespace norvex::design::json_output {
 
-// The argument describe() is looked up by; its namespace is this one whatever the row's.
-template <class Row>
-struct RowOf {};
-
-// A member always written and required, of its type's JSON form.
-template <class Row, class T>
-struct Field {
-  core::JsonKey name;
-  T Row::*member;
-};
-
-// How an absent optional member shows: left out (and then optional to a reader), or null.
-enum class WhenAbsent { LeftOut, Null };
-
-template <class Row, class T>
-struct OptionalField {
-  core::JsonKey name;
-  std::optional<T> Row::*member;
-  WhenAbsent absent;
-  // For a null-when-absent member: the wrapper a reader names when the value is neither null nor
-  // of its kind ("NullableText").
-  std::string_view null_form;
-};
-
-// A member whose value is always the same text (a row's tag); a reader requires that text.
-struct ConstantField {
-  core::JsonKey name;
-  std::string_view text;
-};
-
-// A member that `write(object, name, row)` writes whole, key included, from the whole row (a
-// value derived from several members, or one whose preparation can fail before its key is
-// written); only a row that is never read back has one.
-template <class Row, class Write>
-struct ComputedField {
-  core::JsonKey name;
-  Write write;
-};
-
-// The members a row keeps beyond its own, written after them in ascending name order; a name
-// equal to one of `known` fails the row before any of them is written. Only a row that is never
-// read back by this reader has them (a reader of document values sets them aside itself).
-template <class Row, class Map>
-struct ExtraFields {
-  Map Row::*member;
-  std::span<const std::string_view> known;
-};
-
-// The members of a row in order. An aggregate of one base per member rather than a std::tuple:
-// every described row builds one where its type is declared, so every source that includes a
-// row's type builds it, and a tuple's constrained constructors cost several times more to compile
-// for each member than these plain bases.
-namespace row_fields_detail {
-template <std::size_t I, class T>
-struct Slot {
-  T value;
-};
-template <class Indices, class... T>
-struct List;
-template <std::size_t... I, class... T>
-struct List<std::index_sequence<I...>, T...> : Slot<I, T>... {};
-}  // namespace row_fields_detail
-
-template <class... Fields>
-using FieldList = row_fields_detail::List<std::index_sequence_for<Fields...>, Fields...>;
-
-template <class... Fields>
-constexpr FieldList<Fields...> make_field_list(Fields... fields) {
-  return FieldList<Fields...>{{fields}...};
-}
-
-// The member at position I of a list.
-template <std::size_t I, class T>
-constexpr const T& field_at(const row_fields_detail::Slot<I, T>& slot) {
-  return slot.value;
-}
-
-template <class Members>
-inline constexpr std::size_t field_count = 0;
-template <class... Fields>
-inline constexpr std::size_t field_count<FieldList<Fields...>> = sizeof...(Fields);
-
-template <std::size_t I, class Members>
-using field_type = std::remove_cvref_t<decltype(field_at<I>(std::declval<const Members&>()))>;
-
-// `visit(member)` for each member in order while it gives true; whether all gave true.
-template <std::size_t... I, class... Fields, class Visit>
-[[gnu::always_inline]] constexpr bool all_fields(const row_fields_detail::List<std::index_sequence<I...>, Fields...>& list, Visit&& visit) {
-  return (visit(static_cast<const row_fields_detail::Slot<I, Fields>&>(list).value) && ...);
-}
-
-template <class... Fields>
-struct RowFields {
-  std::string_view name;
-  FieldList<Fields...> fields;
-};
-
-template <class Row, class T>
-constexpr Field<Row, T> field(core::JsonKey name, T Row::*member) {
-  return {name, member};
-}
-template <class Row, class T>
-constexpr OptionalField<Row, T> omitted(core::JsonKey name, std::optional<T> Row::*member) {
-  return {name, member, WhenAbsent::LeftOut, {}};
-}
-template <class Row, class T>
-constexpr OptionalField<Row, T> nullable(core::JsonKey name, std::optional<T> Row::*member,
-                                         std::string_view null_form = {}) {
-  return {name, member, WhenAbsent::Null, null_form};
-}
-constexpr ConstantField constant(core::JsonKey name, std::string_view text) { return {name, text}; }
-template <class Row, class Write>
-constexpr ComputedField<Row, Write> computed(core::JsonKey name, Write write) {
-  return {name, write};
-}
-
-template <class Row, class Map>
-constexpr ExtraFields<Row, Map> extra(Map Row::*member, std::span<const std::string_view> known) {
-  return {member, known};
-}
-
-template <class... Fields>
-constexpr RowFields<Fields...> row_fields(std::string_view name, Fields... fields) {
-  return {name, make_field_list(fields...)};
-}
-
-// A run of members several rows share, and a row described by such runs in order.
-template <class... Fields>
-constexpr FieldList<Fields...> field_list(Fields... fields) {
-  return make_field_list(fields...);
-}
-
-namespace row_fields_detail {
-template <std::size_t... I, class... A, std::size_t... J, class... B>
-constexpr auto joined(const List<std::index_sequence<I...>, A...>& a, const List<std::index_sequence<J...>, B...>& b) {
-  return make_field_list(static_cast<const Slot<I, A>&>(a).value..., static_cast<const Slot<J, B>&>(b).value...);
-}
-template <class Single>
-constexpr Single joined(const Single& list) {
-  return list;
-}
-template <class First, class Second, class... Rest>
-constexpr auto joined(const First& first, const Second& second, const Rest&... rest) {
-  return joined(joined(first, second), rest...);
-}
-template <std::size_t... I, class... Fields>
-constexpr RowFields<Fields...> row_of(std::string_view name, const List<std::index_sequence<I...>, Fields...>& list) {
-  return {name, list};
-}
-}  // namespace row_fields_detail
-
-template <class... Lists>
-constexpr auto row_fields_from(std::string_view name, Lists... lists) {
-  return row_fields_detail::row_of(name, row_fields_detail::joined(lists...));
-}
-
-// The name of an enumeration's value among its names in value order; a value past them has the
-// last name.
-template <class Enum, std::size_t N>
-constexpr std::string_view enum_name(Enum value, const std::string_view (&names)[N]) {
-  const auto index = static_cast<std::size_t>(value);
-  return names[index < N ? index : N - 1];
-}
-
-// An enumeration written and read as the name of its value: `value_names(RowOf<E>)` gives its
-// names in value order.
-template <class E>
-concept NamedEnum = requires { value_names(RowOf<E>{}); };
-// A value of several forms, told apart by their members: `forms_name(RowOf<V>)` is the name a
-// reader's failure gives it when no form reads.
-template <class V>
-concept NamedForms = requires { forms_name(RowOf<V>{}); };
-
-template <class Row>
-concept DescribedRow = requires { describe(RowOf<Row>{}); };
-
-template <DescribedRow Row>
-inline constexpr auto kRowFields = describe(RowOf<Row>{});
+using core::json_rows::all_fields;
+using core::json_rows::computed;
+using core::json_rows::ComputedField;
+using core::json_rows::constant;
+using core::json_rows::ConstantField;
+using core::json_rows::DescribedRow;
+using core::json_rows::enum_name;
+using core::json_rows::extra;
+using core::json_rows::ExtraFields;
+using core::json_rows::field;
+using core::json_rows::Field;
+using core::json_rows::field_at;
+using core::json_rows::field_count;
+using core::json_rows::field_list;
+using core::json_rows::field_type;
+using core::json_rows::FieldList;
+using core::json_rows::kRowFields;
+using core::json_rows::NamedEnum;
+using core::json_rows::NamedForms;
+using core::json_rows::nullable;
+using core::json_rows::omitted;
+using core::json_rows::OptionalField;
+using core::json_rows::row_fields;
+using core::json_rows::row_fields_from;
+using core::json_rows::RowFields;
+using core::json_rows::RowOf;
+using core::json_rows::WhenAbsent;
 
 }  // namespace norvex::design::json_output

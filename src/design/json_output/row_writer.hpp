@@ -1,187 +1,29 @@
 #pragma once
 
-// The one writer of every described row (row_fields.hpp): an object with the row's members in
-// their described order, each value written by its type (texts, booleans, integers, doubles,
-// numbers, JSON values, the two maps, lists of any of them, diagnostics, and any other type by
-// its own write_json; a shared text as the text it holds), an absent optional member left out or
-// written as null as described. Rows are compact; the pieces a sink receives are those of the
-// member writers of json_members.hpp, so a counter and a buffer see the same lengths.
+// The design products' rows are written by the one writer of described rows
+// (core/json_rows/row_writer.hpp); a diagnostic inside one by write_diagnostic.
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <type_traits>
-#include <variant>
-#include <vector>
-
-#include "core/json.hpp"
-#include "core/json_number.hpp"
-#include "core/shared_list.hpp"
-#include "core/sorted_name_map.hpp"
-#include "design/design_diagnostic.hpp"
+#include "core/json_rows/row_writer.hpp"
 #include "design/json_output/json_members.hpp"
 #include "design/json_output/row_fields.hpp"
-#include "core/shared_text.hpp"
 
 namespace norvex::design::json_output {
 
-namespace row_writer_detail {
-template <class T>
-inline constexpr bool is_vector = false;
-template <class T>
-inline constexpr bool is_vector<std::vector<T>> = true;
-template <class T>
-inline constexpr bool is_vector<core::SharedList<T>> = true;
-template <class T>
-inline constexpr bool is_optional = false;
-template <class T>
-inline constexpr bool is_optional<std::optional<T>> = true;
-template <class T>
-inline constexpr bool is_variant = false;
-template <class... Forms>
-inline constexpr bool is_variant<std::variant<Forms...>> = true;
-template <class T>
-inline constexpr bool is_name_map = false;
-template <class T>
-inline constexpr bool is_name_map<core::SortedNameMap<T>> = true;
-}  // namespace row_writer_detail
+using core::json_rows::write_json;
+using core::json_rows::write_named_value;
+using core::json_rows::write_row;
+using core::json_rows::write_row_field;
+using core::json_rows::write_row_fields;
+using core::json_rows::write_row_value;
+using core::json_rows::write_value;
 
-template <class Sink, DescribedRow Row>
-bool write_json(Sink& sink, const Row& row);
 
-// An enumeration by the name of its value.
-template <class Sink, NamedEnum E>
-bool write_json(Sink& sink, E value) {
-  return write_string(sink, enum_name(value, value_names(RowOf<E>{})));
-}
-
-template <class Sink, class T>
-bool write_named_value(JsonObjectOut<Sink>& o, core::JsonKey name, const T& value);
-
-// One value by its type; an optional inside a member is null when absent, a variant is the form
-// it holds.
-template <class Sink, class T>
-bool write_value(Sink& sink, const T& value) {
-  if constexpr (std::is_same_v<T, std::string>) {
-    return write_string(sink, value);
-  } else if constexpr (std::is_same_v<T, core::SharedText>) {
-    return write_string(sink, value.view());
-  } else if constexpr (std::is_same_v<T, bool>) {
-    return write_bool(sink, value);
-  } else if constexpr (std::is_integral_v<T>) {
-    return write_integer(sink, value);
-  } else if constexpr (std::is_same_v<T, double>) {
-    return write_double(sink, value);
-  } else if constexpr (std::is_same_v<T, core::JsonNumber>) {
-    return write_number(sink, value);
-  } else if constexpr (std::is_same_v<T, core::JsonValue>) {
-    return write_json_value(sink, value);
-  } else if constexpr (row_writer_detail::is_name_map<T>) {
-    // Any map of names (texts, JSON values, lists, source identity values): its names in order.
-    return write_map_object(sink, value, core::JsonLayout::Compact, 0,
-                            [](JsonObjectOut<Sink>& object, std::string_view name, const auto& member) {
-                              return write_named_value(object, name, member);
-                            });
-  } else if constexpr (row_writer_detail::is_optional<T>) {
-    return value ? write_value(sink, *value) : write_null(sink);
-  } else if constexpr (row_writer_detail::is_variant<T>) {
-    return std::visit([&](const auto& form) { return write_value(sink, form); }, value);
-  } else if constexpr (std::is_same_v<T, DesignDiagnostic>) {
-    return write_diagnostic(sink, value);
-  } else if constexpr (row_writer_detail::is_vector<T>) {
-    return write_array(sink, value, [](Sink& s, const auto& element) { return write_value(s, element); });
-  } else {
-    return write_json(sink, value);
-  }
-}
-
-namespace row_writer_detail {
-// The values written as a text: texts, and enumerations by the name of their value.
-template <class T>
-inline constexpr bool is_text = std::is_same_v<T, std::string> || std::is_same_v<T, core::SharedText> || NamedEnum<T>;
-template <class T>
-std::string_view text_of(const T& value) {
-  if constexpr (NamedEnum<T>) {
-    return enum_name(value, value_names(RowOf<T>{}));
-  } else {
-    return std::string_view(value);
-  }
-}
-}  // namespace row_writer_detail
-
-// One member by its value's type, as its name and then write_value would write it; a text goes
-// with its name, so that a sink that joins pieces takes both at once.
-template <class Sink, class T>
-bool write_named_value(JsonObjectOut<Sink>& o, core::JsonKey name, const T& value) {
-  if constexpr (row_writer_detail::is_text<T>) {
-    return o.str(name, row_writer_detail::text_of(value));
-  } else if constexpr (row_writer_detail::is_optional<T>) {
-    return value ? write_named_value(o, name, *value) : (o.key(name) && write_null(o.sink()));
-  } else if constexpr (row_writer_detail::is_variant<T>) {
-    return std::visit([&](const auto& form) { return write_named_value(o, name, form); }, value);
-  } else {
-    return o.key(name) && write_value(o.sink(), value);
-  }
-}
-
-// A member as its row describes it, written where the row's writer names it: each is a call or
-// two, and a sink that has its members written inline has a text member written there whole,
-// its name a constant of the row's writer.
-template <class Sink, class T>
-[[gnu::always_inline]] inline bool write_row_value(JsonObjectOut<Sink>& o, core::JsonKey name, const T& value) {
-  if constexpr (core::sink_inlines_members<Sink>() && row_writer_detail::is_text<T>) {
-    return o.str(name, row_writer_detail::text_of(value));
-  } else {
-    return write_named_value(o, name, value);
-  }
-}
-
-// A member's value lives in the row or in a base it shares with other rows. A member always
-// written is followed by continue_after_member().
-template <class Sink, class Row, class Owner, class T>
-[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row, const Field<Owner, T>& f) {
-  if (!write_row_value(o, f.name, row.*f.member)) return false;
-  o.continue_after_member();
-  return true;
-}
-template <class Sink, class Row, class Owner, class T>
-[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
-                                                   const OptionalField<Owner, T>& f) {
-  const std::optional<T>& value = row.*f.member;
-  if (!value && f.absent == WhenAbsent::LeftOut) return true;
-  if (!(value ? write_row_value(o, f.name, *value) : o.key(f.name) && write_null(o.sink()))) return false;
-  o.continue_after_member();
-  return true;
-}
-template <class Sink, class Row>
-[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row&, const ConstantField& f) {
-  if (!o.str(f.name, f.text)) return false;
-  o.continue_after_member();
-  return true;
-}
-template <class Sink, class Row, class Owner, class Map>
-[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
-                                                   const ExtraFields<Owner, Map>& f) {
-  return o.additional_properties(row.*f.member, f.known);
-}
-template <class Sink, class Row, class Owner, class Write>
-[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
-                                                   const ComputedField<Owner, Write>& f) {
-  return f.write(o, f.name, row);
-}
-
-// The members of a described row into an object already open (for a writer that adds members of
-// its own around them).
-template <class Sink, DescribedRow Row>
-[[gnu::always_inline]] inline bool write_row_fields(JsonObjectOut<Sink>& o, const Row& row) {
-  return all_fields(kRowFields<Row>.fields,
-                    [&](const auto& f) __attribute__((always_inline)) { return write_row_field(o, row, f); });
-}
-
+// A design row is written by the one writer of described rows, through this name: each sink's
+// writer of a row is generated once (row_writers.cpp and the row lists beside it) and declared
+// where the row is, so that no other unit generates it again.
 template <class Sink, DescribedRow Row>
 bool write_json(Sink& sink, const Row& row) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && write_row_fields(o, row) && o.close();
+  return core::json_rows::write_row(sink, row);
 }
 
 }  // namespace norvex::design::json_output

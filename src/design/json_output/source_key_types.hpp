@@ -313,3 +313,11 @@ constexpr std::string_view forms_name(RowOf<NetBinding>) { return "NetBinding"; 
 constexpr std::string_view forms_name(RowOf<ChildBinding>) { return "ChildBinding"; }
 
 }  // namespace norvex::design::json_output
+
+// The source locators and record kinds of the paint document are described here; lookup by
+// argument finds their descriptions in their own namespace.
+namespace norvex::schematic::paint_ir {
+using design::json_output::describe;
+using design::json_output::forms_name;
+using design::json_output::value_names;
+}  // namespace norvex::schematic::paint_ir

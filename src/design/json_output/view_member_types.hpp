@@ -370,3 +370,9 @@ constexpr std::string_view forms_name(RowOf<LocalElectricalTarget>) { return "Lo
 constexpr std::string_view forms_name(RowOf<DefinitionSource>) { return "DefinitionSource"; }
 
 }  // namespace norvex::design::json_output
+
+// The compile options are described here; lookup by argument finds their description in their
+// own namespace.
+namespace norvex::design {
+using json_output::describe;
+}  // namespace norvex::design

@@ -103,3 +103,9 @@ constexpr auto describe(RowOf<NetlistB0>) {
 }
 
 }  // namespace norvex::design::json_output
+
+// The netlist model's rows are described here; lookup by argument finds their descriptions in
+// their own namespace.
+namespace norvex::design::compiled_design {
+using json_output::describe;
+}  // namespace norvex::design::compiled_design

@@ -22,6 +22,7 @@ inline constexpr std::string_view kNotesSchema = "norvex_skelder.notes.a0";
 
 enum class NotesSourceKind : std::uint8_t { Schdoc, Prjpcb };
 inline constexpr std::string_view kNotesSourceKindNames[] = {"schdoc", "prjpcb"};
+constexpr const auto& value_names(RowOf<NotesSourceKind>) { return kNotesSourceKindNames; }
 
 struct NoteFilters {
   bool include_sheet_template_text = false;
@@ -73,68 +74,51 @@ struct Notes {
   bool operator==(const Notes&) const = default;
 };
 
-template <>
-struct RecordTable<NoteFilters> {
-  static constexpr std::string_view name = "NoteFilters";
-  static constexpr auto members = std::tuple{
-      required("include_sheet_template_text", &NoteFilters::include_sheet_template_text),
-      required("default_suppression", &NoteFilters::default_suppression),
-  };
-};
+constexpr auto describe(RowOf<NoteFilters>) {
+  return row_fields("NoteFilters",
+      field("include_sheet_template_text", &NoteFilters::include_sheet_template_text),
+      field("default_suppression", &NoteFilters::default_suppression));
+}
 
-template <>
-struct RecordTable<NotePoint> {
-  static constexpr std::string_view name = "Point";
-  static constexpr auto members = std::tuple{required("x", &NotePoint::x), required("y", &NotePoint::y)};
-};
+constexpr auto describe(RowOf<NotePoint>) {
+  return row_fields("Point", field("x", &NotePoint::x), field("y", &NotePoint::y));
+}
 
-template <>
-struct RecordTable<NoteBounds> {
-  static constexpr std::string_view name = "Bounds";
-  static constexpr auto members = std::tuple{
-      required("x_min", &NoteBounds::x_min),
-      required("y_min", &NoteBounds::y_min),
-      required("x_max", &NoteBounds::x_max),
-      required("y_max", &NoteBounds::y_max),
-  };
-};
+constexpr auto describe(RowOf<NoteBounds>) {
+  return row_fields("Bounds",
+      field("x_min", &NoteBounds::x_min),
+      field("y_min", &NoteBounds::y_min),
+      field("x_max", &NoteBounds::x_max),
+      field("y_max", &NoteBounds::y_max));
+}
 
-template <>
-struct RecordTable<Note> {
-  static constexpr std::string_view name = "Note";
-  static constexpr auto members = std::tuple{
-      required("text", &Note::text),
-      nullable("position_mils", &Note::position_mils),
-      optional("unique_id", &Note::unique_id),
-      optional("bounds_mils", &Note::bounds_mils),
-      optional("author", &Note::author),
-  };
-};
+constexpr auto describe(RowOf<Note>) {
+  return row_fields("Note",
+      field("text", &Note::text),
+      null_or_kind("position_mils", &Note::position_mils),
+      omitted("unique_id", &Note::unique_id),
+      omitted("bounds_mils", &Note::bounds_mils),
+      omitted("author", &Note::author));
+}
 
-template <>
-struct RecordTable<NotesPage> {
-  static constexpr std::string_view name = "NotesPage";
-  static constexpr auto members = std::tuple{
-      required("file", &NotesPage::file),
-      optional("notes", &NotesPage::notes),
-      optional("text_frames", &NotesPage::text_frames),
-      optional("free_text", &NotesPage::free_text),
-  };
-};
+constexpr auto describe(RowOf<NotesPage>) {
+  return row_fields("NotesPage",
+      field("file", &NotesPage::file),
+      omitted("notes", &NotesPage::notes),
+      omitted("text_frames", &NotesPage::text_frames),
+      omitted("free_text", &NotesPage::free_text));
+}
 
-template <>
-struct RecordTable<Notes> {
-  static constexpr std::string_view name = "Notes";
-  static constexpr auto members = std::tuple{
-      word("schema", kNotesSchema),
-      required("input", &Notes::input),
-      required("source_kind", &Notes::source_kind),
-      word("path_base", "input_directory"),
-      required("schdoc_count", &Notes::schdoc_count),
-      required("filters", &Notes::filters),
-      required("schdocs", &Notes::schdocs),
-  };
-};
+constexpr auto describe(RowOf<Notes>) {
+  return row_fields("Notes",
+      constant("schema", kNotesSchema),
+      field("input", &Notes::input),
+      field("source_kind", &Notes::source_kind),
+      constant("path_base", "input_directory"),
+      field("schdoc_count", &Notes::schdoc_count),
+      field("filters", &Notes::filters),
+      field("schdocs", &Notes::schdocs));
+}
 
 // The whole document into a new buffer of `max_output_bytes`, ending with one line feed.
 std::expected<std::string, ReviewWriteError> write_notes_text(const Notes& notes, std::uint64_t max_output_bytes);
@@ -147,10 +131,6 @@ std::expected<Notes, core::json_read::JsonReadError> read_notes(std::string_view
 
 namespace norvex::core::json_read {
 
-template <>
-struct JsonEnum<design_review::documents::NotesSourceKind> {
-  static constexpr std::span<const std::string_view> names = design_review::documents::kNotesSourceKindNames;
-};
 template <>
 struct JsonUntagged<design_review::documents::NoteAuthor> {
   static constexpr std::string_view name = "NoteAuthor";

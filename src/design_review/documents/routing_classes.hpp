@@ -44,43 +44,34 @@ struct DifferentialPairClass {
   bool operator==(const DifferentialPairClass&) const = default;
 };
 
-template <>
-struct RecordTable<NetClass> {
-  static constexpr std::string_view name = "NetClass";
-  static constexpr auto members = std::tuple{
-      required("name", &NetClass::name),
-      nullable("unique_id", &NetClass::unique_id),
-      required("enabled", &NetClass::enabled),
-      required("stored_members", &NetClass::stored_members),
-      required("resolved_nets", &NetClass::resolved_nets),
-      required("unresolved_members", &NetClass::unresolved_members),
-  };
-};
+constexpr auto describe(RowOf<NetClass>) {
+  return row_fields("NetClass",
+      field("name", &NetClass::name),
+      null_or_kind("unique_id", &NetClass::unique_id),
+      field("enabled", &NetClass::enabled),
+      field("stored_members", &NetClass::stored_members),
+      field("resolved_nets", &NetClass::resolved_nets),
+      field("unresolved_members", &NetClass::unresolved_members));
+}
 
-template <>
-struct RecordTable<DifferentialPair> {
-  static constexpr std::string_view name = "DifferentialPair";
-  static constexpr auto members = std::tuple{
-      required("name", &DifferentialPair::name),
-      nullable("unique_id", &DifferentialPair::unique_id),
-      required("positive_net", &DifferentialPair::positive_net),
-      required("negative_net", &DifferentialPair::negative_net),
-      required("stored_classes", &DifferentialPair::stored_classes),
-  };
-};
+constexpr auto describe(RowOf<DifferentialPair>) {
+  return row_fields("DifferentialPair",
+      field("name", &DifferentialPair::name),
+      null_or_kind("unique_id", &DifferentialPair::unique_id),
+      field("positive_net", &DifferentialPair::positive_net),
+      field("negative_net", &DifferentialPair::negative_net),
+      field("stored_classes", &DifferentialPair::stored_classes));
+}
 
-template <>
-struct RecordTable<DifferentialPairClass> {
-  static constexpr std::string_view name = "DifferentialPairClass";
-  static constexpr auto members = std::tuple{
-      required("name", &DifferentialPairClass::name),
-      nullable("unique_id", &DifferentialPairClass::unique_id),
-      required("enabled", &DifferentialPairClass::enabled),
-      required("stored_members", &DifferentialPairClass::stored_members),
-      required("resolved_pairs", &DifferentialPairClass::resolved_pairs),
-      required("resolved_nets", &DifferentialPairClass::resolved_nets),
-      required("unresolved_members", &DifferentialPairClass::unresolved_members),
-  };
-};
+constexpr auto describe(RowOf<DifferentialPairClass>) {
+  return row_fields("DifferentialPairClass",
+      field("name", &DifferentialPairClass::name),
+      null_or_kind("unique_id", &DifferentialPairClass::unique_id),
+      field("enabled", &DifferentialPairClass::enabled),
+      field("stored_members", &DifferentialPairClass::stored_members),
+      field("resolved_pairs", &DifferentialPairClass::resolved_pairs),
+      field("resolved_nets", &DifferentialPairClass::resolved_nets),
+      field("unresolved_members", &DifferentialPairClass::unresolved_members));
+}
 
 }  // namespace norvex::design_review::documents

@@ -70,62 +70,50 @@ struct PcbRoutingContext {
   bool operator==(const PcbRoutingContext&) const = default;
 };
 
-template <>
-struct RecordTable<RoutingContextEvidence> {
-  static constexpr std::string_view name = "RoutingContextEvidence";
-  static constexpr auto members = std::tuple{
-      word("authored_rules", "included"),
-      word("class_membership", "stored_members_only"),
-      word("rule_applicability", kNotEvaluatedBySkelder),
-      FalseLiteral{"drc_run_by_skelder", kInvalidContractBooleanLiteral},
-      word("drc_violations", "not_included"),
-  };
-};
+constexpr auto describe(RowOf<RoutingContextEvidence>) {
+  return row_fields("RoutingContextEvidence",
+      constant("authored_rules", "included"),
+      constant("class_membership", "stored_members_only"),
+      constant("rule_applicability", kNotEvaluatedBySkelder),
+      always_false("drc_run_by_skelder", kInvalidContractBooleanLiteral),
+      constant("drc_violations", "not_included"));
+}
 
-template <>
-struct RecordTable<RoutingContextSummary> {
-  static constexpr std::string_view name = "RoutingContextSummary";
-  static constexpr auto members = std::tuple{
-      required("net_count", &RoutingContextSummary::net_count),
-      required("net_class_count", &RoutingContextSummary::net_class_count),
-      required("differential_pair_count", &RoutingContextSummary::differential_pair_count),
-      required("differential_pair_class_count", &RoutingContextSummary::differential_pair_class_count),
-      required("rule_count", &RoutingContextSummary::rule_count),
-      required("enabled_rule_count", &RoutingContextSummary::enabled_rule_count),
-      required("rules_by_kind", &RoutingContextSummary::rules_by_kind),
-  };
-};
+constexpr auto describe(RowOf<RoutingContextSummary>) {
+  return row_fields("RoutingContextSummary",
+      field("net_count", &RoutingContextSummary::net_count),
+      field("net_class_count", &RoutingContextSummary::net_class_count),
+      field("differential_pair_count", &RoutingContextSummary::differential_pair_count),
+      field("differential_pair_class_count", &RoutingContextSummary::differential_pair_class_count),
+      field("rule_count", &RoutingContextSummary::rule_count),
+      field("enabled_rule_count", &RoutingContextSummary::enabled_rule_count),
+      field("rules_by_kind", &RoutingContextSummary::rules_by_kind));
+}
 
-template <>
-struct RecordTable<RoutingContextDiagnostic> {
-  static constexpr std::string_view name = "RoutingContextDiagnostic";
-  static constexpr auto members = std::tuple{
-      required("code", &RoutingContextDiagnostic::code),
-      word("severity", "warning"),
-      required("message", &RoutingContextDiagnostic::message),
-      required("source_collection", &RoutingContextDiagnostic::source_collection),
-      optional("source_index", &RoutingContextDiagnostic::source_index),
-      optional("identity", &RoutingContextDiagnostic::identity),
-  };
-};
+constexpr auto describe(RowOf<RoutingContextDiagnostic>) {
+  return row_fields("RoutingContextDiagnostic",
+      field("code", &RoutingContextDiagnostic::code),
+      constant("severity", "warning"),
+      field("message", &RoutingContextDiagnostic::message),
+      field("source_collection", &RoutingContextDiagnostic::source_collection),
+      omitted("source_index", &RoutingContextDiagnostic::source_index),
+      omitted("identity", &RoutingContextDiagnostic::identity));
+}
 
-template <>
-struct RecordTable<PcbRoutingContext> {
-  static constexpr std::string_view name = "PcbRoutingContext";
-  static constexpr auto members = std::tuple{
-      word("schema", kRoutingContextSchema),
-      required("source", &PcbRoutingContext::source),
-      nullable("board", &PcbRoutingContext::board),
-      required("evidence", &PcbRoutingContext::evidence),
-      required("summary", &PcbRoutingContext::summary),
-      required("net_classes", &PcbRoutingContext::net_classes),
-      required("differential_pairs", &PcbRoutingContext::differential_pairs),
-      required("differential_pair_classes", &PcbRoutingContext::differential_pair_classes),
-      required("net_memberships", &PcbRoutingContext::net_memberships),
-      required("rules", &PcbRoutingContext::rules),
-      required("diagnostics", &PcbRoutingContext::diagnostics),
-  };
-};
+constexpr auto describe(RowOf<PcbRoutingContext>) {
+  return row_fields("PcbRoutingContext",
+      constant("schema", kRoutingContextSchema),
+      field("source", &PcbRoutingContext::source),
+      null_or_kind("board", &PcbRoutingContext::board),
+      field("evidence", &PcbRoutingContext::evidence),
+      field("summary", &PcbRoutingContext::summary),
+      field("net_classes", &PcbRoutingContext::net_classes),
+      field("differential_pairs", &PcbRoutingContext::differential_pairs),
+      field("differential_pair_classes", &PcbRoutingContext::differential_pair_classes),
+      field("net_memberships", &PcbRoutingContext::net_memberships),
+      field("rules", &PcbRoutingContext::rules),
+      field("diagnostics", &PcbRoutingContext::diagnostics));
+}
 
 // The whole document into a new buffer of `max_output_bytes`, ending with one line feed.
 std::expected<std::string, ReviewWriteError> write_routing_context_text(const PcbRoutingContext& context,

@@ -15,6 +15,7 @@ namespace norvex::design_review::documents {
 
 enum class PairPolarity : std::uint8_t { Positive, Negative };
 inline constexpr std::string_view kPairPolarityNames[] = {"positive", "negative"};
+constexpr const auto& value_names(RowOf<PairPolarity>) { return kPairPolarityNames; }
 
 struct DifferentialPairMembership {
   std::string name;
@@ -31,34 +32,20 @@ struct NetMembership {
   bool operator==(const NetMembership&) const = default;
 };
 
-template <>
-struct RecordTable<DifferentialPairMembership> {
-  static constexpr std::string_view name = "DifferentialPairMembership";
-  static constexpr auto members = std::tuple{
-      required("name", &DifferentialPairMembership::name),
-      required("polarity", &DifferentialPairMembership::polarity),
-  };
-};
+constexpr auto describe(RowOf<DifferentialPairMembership>) {
+  return row_fields("DifferentialPairMembership",
+      field("name", &DifferentialPairMembership::name),
+      field("polarity", &DifferentialPairMembership::polarity));
+}
 
-template <>
-struct RecordTable<NetMembership> {
-  static constexpr std::string_view name = "NetMembership";
-  static constexpr auto members = std::tuple{
-      required("net", &NetMembership::net),
-      nullable("unique_id", &NetMembership::unique_id),
-      required("net_classes", &NetMembership::net_classes),
-      required("differential_pairs", &NetMembership::differential_pairs),
-      required("differential_pair_classes", &NetMembership::differential_pair_classes),
-  };
-};
+constexpr auto describe(RowOf<NetMembership>) {
+  return row_fields("NetMembership",
+      field("net", &NetMembership::net),
+      null_or_kind("unique_id", &NetMembership::unique_id),
+      field("net_classes", &NetMembership::net_classes),
+      field("differential_pairs", &NetMembership::differential_pairs),
+      field("differential_pair_classes", &NetMembership::differential_pair_classes));
+}
 
 }  // namespace norvex::design_review::documents
 
-namespace norvex::core::json_read {
-
-template <>
-struct JsonEnum<design_review::documents::PairPolarity> {
-  static constexpr std::span<const std::string_view> names = design_review::documents::kPairPolarityNames;
-};
-
-}  // namespace norvex::core::json_read

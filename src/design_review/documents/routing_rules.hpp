@@ -19,12 +19,16 @@ inline constexpr std::string_view kNotEvaluatedBySkelder = "not_evaluated_by_ske
 
 enum class RuleScopeExpression : std::uint8_t { First, Second };
 inline constexpr std::string_view kRuleScopeExpressionNames[] = {"first", "second"};
+constexpr const auto& value_names(RowOf<RuleScopeExpression>) { return kRuleScopeExpressionNames; }
 enum class RuleScopeFunction : std::uint8_t { InNetClass, InDifferentialPairClass };
 inline constexpr std::string_view kRuleScopeFunctionNames[] = {"InNetClass", "InDifferentialPairClass"};
+constexpr const auto& value_names(RowOf<RuleScopeFunction>) { return kRuleScopeFunctionNames; }
 enum class RuleScopeReferenceKind : std::uint8_t { NetClass, DifferentialPairClass };
 inline constexpr std::string_view kRuleScopeReferenceKindNames[] = {"net_class", "differential_pair_class"};
+constexpr const auto& value_names(RowOf<RuleScopeReferenceKind>) { return kRuleScopeReferenceKindNames; }
 enum class RuleScopeResolution : std::uint8_t { Resolved, Missing, Ambiguous };
 inline constexpr std::string_view kRuleScopeResolutionNames[] = {"resolved", "missing", "ambiguous"};
+constexpr const auto& value_names(RowOf<RuleScopeResolution>) { return kRuleScopeResolutionNames; }
 
 struct RuleScopeReference {
   RuleScopeExpression expression = RuleScopeExpression::First;
@@ -62,70 +66,41 @@ struct DesignRule {
   bool operator==(const DesignRule&) const = default;
 };
 
-template <>
-struct RecordTable<RuleScopeReference> {
-  static constexpr std::string_view name = "RuleScopeReference";
-  static constexpr auto members = std::tuple{
-      required("expression", &RuleScopeReference::expression),
-      required("function", &RuleScopeReference::function),
-      required("kind", &RuleScopeReference::kind),
-      required("name", &RuleScopeReference::name),
-      required("resolution", &RuleScopeReference::resolution),
-      nullable("matched_name", &RuleScopeReference::matched_name),
-      nullable("matched_unique_id", &RuleScopeReference::matched_unique_id),
-  };
-};
+constexpr auto describe(RowOf<RuleScopeReference>) {
+  return row_fields("RuleScopeReference",
+      field("expression", &RuleScopeReference::expression),
+      field("function", &RuleScopeReference::function),
+      field("kind", &RuleScopeReference::kind),
+      field("name", &RuleScopeReference::name),
+      field("resolution", &RuleScopeReference::resolution),
+      null_or_kind("matched_name", &RuleScopeReference::matched_name),
+      null_or_kind("matched_unique_id", &RuleScopeReference::matched_unique_id));
+}
 
-template <>
-struct RecordTable<RuleScope> {
-  static constexpr std::string_view name = "RuleScope";
-  static constexpr auto members = std::tuple{
-      required("first", &RuleScope::first),
-      required("second", &RuleScope::second),
-      required("net_relation", &RuleScope::net_relation),
-      required("layer_relation", &RuleScope::layer_relation),
-      required("references", &RuleScope::references),
-      word("applicability", kNotEvaluatedBySkelder),
-  };
-};
+constexpr auto describe(RowOf<RuleScope>) {
+  return row_fields("RuleScope",
+      field("first", &RuleScope::first),
+      field("second", &RuleScope::second),
+      field("net_relation", &RuleScope::net_relation),
+      field("layer_relation", &RuleScope::layer_relation),
+      field("references", &RuleScope::references),
+      constant("applicability", kNotEvaluatedBySkelder));
+}
 
-template <>
-struct RecordTable<DesignRule> {
-  static constexpr std::string_view name = "DesignRule";
-  static constexpr auto members = std::tuple{
-      required("index", &DesignRule::index),
-      nullable("unique_id", &DesignRule::unique_id),
-      required("name", &DesignRule::name),
-      required("kind", &DesignRule::kind),
-      nullable("enabled", &DesignRule::enabled),
-      nullable("priority", &DesignRule::priority),
-      required("comment", &DesignRule::comment),
-      nullable("defined_by_logical_document", &DesignRule::defined_by_logical_document),
-      required("scope", &DesignRule::scope),
-      required("constraints", &DesignRule::constraints),
-      required("unmodeled_fields", &DesignRule::unmodeled_fields),
-  };
-};
+constexpr auto describe(RowOf<DesignRule>) {
+  return row_fields("DesignRule",
+      field("index", &DesignRule::index),
+      null_or_kind("unique_id", &DesignRule::unique_id),
+      field("name", &DesignRule::name),
+      field("kind", &DesignRule::kind),
+      null_or_kind("enabled", &DesignRule::enabled),
+      null_or_kind("priority", &DesignRule::priority),
+      field("comment", &DesignRule::comment),
+      null_or_kind("defined_by_logical_document", &DesignRule::defined_by_logical_document),
+      field("scope", &DesignRule::scope),
+      field("constraints", &DesignRule::constraints),
+      field("unmodeled_fields", &DesignRule::unmodeled_fields));
+}
 
 }  // namespace norvex::design_review::documents
 
-namespace norvex::core::json_read {
-
-template <>
-struct JsonEnum<design_review::documents::RuleScopeExpression> {
-  static constexpr std::span<const std::string_view> names = design_review::documents::kRuleScopeExpressionNames;
-};
-template <>
-struct JsonEnum<design_review::documents::RuleScopeFunction> {
-  static constexpr std::span<const std::string_view> names = design_review::documents::kRuleScopeFunctionNames;
-};
-template <>
-struct JsonEnum<design_review::documents::RuleScopeReferenceKind> {
-  static constexpr std::span<const std::string_view> names = design_review::documents::kRuleScopeReferenceKindNames;
-};
-template <>
-struct JsonEnum<design_review::documents::RuleScopeResolution> {
-  static constexpr std::span<const std::string_view> names = design_review::documents::kRuleScopeResolutionNames;
-};
-
-}  // namespace norvex::core::json_read

@@ -7,6 +7,8 @@
 #include "design/compiled_view/queries/source_selection.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
+#include "core/json_read/described_rows.hpp"
+#include "core/json_rows/row_fields.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/input/admission_notes.hpp"
 #include "refactor/input/parse_document.hpp"
@@ -15,26 +17,18 @@
 #include "review_documents/review_words.hpp"
 #include "review_documents/source_selection_document.hpp"
 
-namespace norvex::core::json_read {
+namespace norvex::refactor {
 
-template <>
-struct JsonRow<refactor::NamingReviewDocument> {
-  static constexpr std::string_view kMembers[] = {"schema", "compiled_view_file", "selection", "explanations",
-                                                  "observations"};
-  static constexpr RowShape shape{"NamingReviewA0", kMembers, optional_members({2})};
-  template <class In>
-  static bool member(In& in, std::size_t i, refactor::NamingReviewDocument& r, ReadContext& ctx) {
-    switch (i) {
-      case 0: return rd::read_schema<rd::NamingReviewA0Schema>(in, ctx);
-      case 1: return rd::deserialize_nonempty_string(in, r.compiled_view_file, ctx);
-      case 2: return read_present(in, r.selection, ctx);
-      case 3: return read_value(in, r.explanations, ctx);
-      default: return read_value(in, r.observations, ctx);
-    }
-  }
-};
+constexpr auto describe(core::json_rows::RowOf<NamingReviewDocument>) {
+  using R = NamingReviewDocument;
+  using namespace core::json_rows;
+  return row_fields("NamingReviewA0", constant("schema", review_documents::kNamingReviewA0Schema),
+                    checked("compiled_view_file", &R::compiled_view_file, review_documents::refuse_empty_text),
+                    omitted("selection", &R::selection), field("explanations", &R::explanations),
+                    field("observations", &R::observations));
+}
 
-}  // namespace norvex::core::json_read
+}  // namespace norvex::refactor
 
 namespace norvex::refactor {
 

@@ -1,28 +1,23 @@
 #include "refactor/input/rename_proposal.hpp"
 
+#include "core/json_read/described_rows.hpp"
+#include "core/json_rows/row_fields.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/input/parse_document.hpp"
 #include "refactor/input/strict_json_file.hpp"
 #include "review_documents/review_words.hpp"
 
-namespace norvex::core::json_read {
+namespace norvex::refactor {
 
-template <>
-struct JsonRow<refactor::RenameProposalDecisions> {
-  static constexpr std::string_view kMembers[] = {"schema", "review_file", "net_decisions", "field_decisions"};
-  static constexpr RowShape shape{"RenameProposalA0", kMembers};
-  template <class In>
-  static bool member(In& in, std::size_t i, refactor::RenameProposalDecisions& r, ReadContext& ctx) {
-    switch (i) {
-      case 0: return rd::read_schema<rd::RenameProposalA0Schema>(in, ctx);
-      case 1: return rd::deserialize_nonempty_string(in, r.review_file, ctx);
-      case 2: return read_value(in, r.net_decisions, ctx);
-      default: return read_value(in, r.field_decisions, ctx);
-    }
-  }
-};
+constexpr auto describe(core::json_rows::RowOf<RenameProposalDecisions>) {
+  using R = RenameProposalDecisions;
+  using namespace core::json_rows;
+  return row_fields("RenameProposalA0", constant("schema", review_documents::kRenameProposalA0Schema),
+                    checked("review_file", &R::review_file, review_documents::refuse_empty_text),
+                    field("net_decisions", &R::net_decisions), field("field_decisions", &R::field_decisions));
+}
 
-}  // namespace norvex::core::json_read
+}  // namespace norvex::refactor
 
 namespace norvex::refactor {
 

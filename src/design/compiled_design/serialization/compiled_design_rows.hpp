@@ -236,3 +236,12 @@ bool write_source_path_field(JsonObjectOut<Sink>& o, const std::optional<std::st
 }
 
 }  // namespace norvex::design::json_output
+
+// The compiled design model's rows are described here; lookup by argument finds their
+// descriptions in their own namespaces.
+namespace norvex::design::compiled_design {
+using json_output::describe;
+}  // namespace norvex::design::compiled_design
+namespace norvex::design::annotation {
+using json_output::describe;
+}  // namespace norvex::design::annotation

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "design/json_output/row_fields.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/view_member_types.hpp"
 
@@ -42,6 +43,29 @@ struct FieldExplanation {
   std::vector<FieldImpact> impacts;
   bool operator==(const FieldExplanation&) const = default;
 };
+
+// The members of a field's key and of its explanation in their JSON order, for the texts that
+// name them and for the explanations read back.
+constexpr auto describe(json_output::RowOf<FieldKey>) {
+  using R = FieldKey;
+  using namespace json_output;
+  return row_fields("FieldKey", field("definition_ref", &R::definition_ref), field("source_key", &R::source_key),
+                    field("field", &R::field));
+}
+constexpr auto describe(json_output::RowOf<FieldImpact>) {
+  using R = FieldImpact;
+  using namespace json_output;
+  return row_fields("FieldImpact", field("target", &R::target), field("project_path", &R::project_path),
+                    nullable("name", &R::name, "NullableText"), nullable("page_ref", &R::page_ref, "NullableIdentity"),
+                    field("physical_document_key", &R::physical_document_key),
+                    field("effective_value", &R::effective_value), field("removed", &R::removed));
+}
+constexpr auto describe(json_output::RowOf<FieldExplanation>) {
+  using R = FieldExplanation;
+  using namespace json_output;
+  return row_fields("FieldExplanation", field("key", &R::key), field("project_path", &R::project_path),
+                    field("raw_value", &R::raw_value), field("impacts", &R::impacts));
+}
 
 // ---- Nets of board designs
 
@@ -119,6 +143,64 @@ struct LinkExplanation {
 };
 
 // ---- Query results
+
+// The members of the explained rows in their JSON order, for the explanations read back.
+constexpr auto describe(json_output::RowOf<NetNamingSummary>) {
+  using R = NetNamingSummary;
+  using namespace json_output;
+  return row_fields("NetNamingSummary", field("auto_named", &R::auto_named), field("aliases", &R::aliases),
+                    nullable("original_name", &R::original_name, "NullableText"),
+                    nullable("override_name", &R::override_name, "NullableText"), field("origin", &R::origin));
+}
+constexpr auto describe(json_output::RowOf<ChildNetSummary>) {
+  using R = ChildNetSummary;
+  using namespace json_output;
+  return row_fields("ChildNetSummary", field("target", &R::target), field("project_path", &R::project_path),
+                    nullable("name", &R::name, "NullableText"), field("naming", &R::naming),
+                    field("naming_complete", &R::naming_complete));
+}
+constexpr auto describe(json_output::RowOf<ExactNetOccurrence>) {
+  using namespace json_output;
+  return row_fields("ExactQueryNet", constant("status", "exact"), field("target", &ExactNetOccurrence::target));
+}
+constexpr auto describe(json_output::RowOf<TerminalOccurrence>) {
+  using R = TerminalOccurrence;
+  using namespace json_output;
+  return row_fields("TerminalOccurrence", field("instance_path", &R::instance_path),
+                    field("terminal_ref", &R::terminal_ref));
+}
+constexpr auto describe(json_output::RowOf<ExactTerminalOccurrence>) {
+  using namespace json_output;
+  return row_fields("ExactQueryTerminal", constant("status", "exact"),
+                    field("target", &ExactTerminalOccurrence::target));
+}
+constexpr auto describe(json_output::RowOf<EndpointExplanation>) {
+  using R = EndpointExplanation;
+  using namespace json_output;
+  return row_fields("EndpointExplanation", field("source", &R::source), nullable("module", &R::module, "NullableText"),
+                    nullable("connector", &R::connector, "NullableText"),
+                    nullable("pin_number", &R::pin_number, "NullableText"),
+                    nullable("pin_name", &R::pin_name, "NullableText"),
+                    nullable("snapshot_name", &R::snapshot_name, "NullableText"),
+                    nullable("resolved_snapshot_name", &R::resolved_snapshot_name, "NullableText"),
+                    field("child_binding", &R::child_binding), field("system_net_binding", &R::system_net_binding),
+                    nullable("child_net", &R::child_net, "NullableChildNetSummary"));
+}
+constexpr auto describe(json_output::RowOf<PresentEndpointExplanation>) {
+  using namespace json_output;
+  return row_fields("PresentEndpointExplanation", constant("status", "present"),
+                    field("endpoint", &PresentEndpointExplanation::endpoint));
+}
+constexpr auto describe(json_output::RowOf<LinkExplanation>) {
+  using R = LinkExplanation;
+  using namespace json_output;
+  return row_fields("LinkExplanation", field("source", &R::source), field("connection_source", &R::connection_source),
+                    nullable("connection_designator", &R::connection_designator, "NullableText"),
+                    nullable("defined_name", &R::defined_name, "NullableName"),
+                    nullable("derived_name", &R::derived_name, "NullableName"),
+                    nullable("effective_name", &R::effective_name, "NullableName"),
+                    field("endpoints", &R::endpoints), field("system_net_binding", &R::system_net_binding));
+}
 
 struct NetExplanation {
   json_output::NetOccurrence target;

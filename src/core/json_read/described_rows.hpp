@@ -1,6 +1,6 @@
 #pragma once
 
-// The one reader of every described row (json_output/row_fields.hpp): the row's member names and
+// The one reader of every described row (core/json_rows/row_fields.hpp): the row's member names and
 // optional members come from its description, and each member is read by its type (through
 // core::json_read::read_value), a left-out member as present-if-there, a null-when-absent one as
 // its kind or null (else the mismatch of the wrapper the description names), a constant member
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/json_read/row_reader.hpp"
-#include "design/json_output/row_fields.hpp"
+#include "core/json_rows/row_fields.hpp"
 #include "core/shared_text.hpp"
 
 namespace norvex::core::json_read {
@@ -47,21 +47,31 @@ bool read_field_value(In&& in, std::vector<core::SharedText>& out, ReadContext& 
 
 namespace described_rows_detail {
 
+// An editable member is read as the member it wraps.
+template <class Field>
+constexpr const Field& described(const Field& f) {
+  return f;
+}
+template <class Inner>
+constexpr const Inner& described(const json_rows::EditableField<Inner>& f) {
+  return f.field;
+}
+
 template <class Field>
 constexpr bool is_left_out(const Field&) {
   return false;
 }
 template <class Row, class T>
-constexpr bool is_left_out(const design::json_output::OptionalField<Row, T>& f) {
-  return f.absent == design::json_output::WhenAbsent::LeftOut;
+constexpr bool is_left_out(const json_rows::OptionalField<Row, T>& f) {
+  return f.absent == json_rows::WhenAbsent::LeftOut;
 }
 template <class Field>
 constexpr bool names_its_null_form(const Field&) {
   return true;
 }
 template <class Row, class T>
-constexpr bool names_its_null_form(const design::json_output::OptionalField<Row, T>& f) {
-  return f.absent == design::json_output::WhenAbsent::LeftOut || !f.null_form.empty();
+constexpr bool names_its_null_form(const json_rows::OptionalField<Row, T>& f) {
+  return f.absent != json_rows::WhenAbsent::Null || !f.null_form.empty();
 }
 
 // A row's extra members come last in its description and are no member of its own: the engine
@@ -69,66 +79,92 @@ constexpr bool names_its_null_form(const design::json_output::OptionalField<Row,
 template <class Field>
 inline constexpr bool is_extra = false;
 template <class Row, class Map>
-inline constexpr bool is_extra<design::json_output::ExtraFields<Row, Map>> = true;
+inline constexpr bool is_extra<json_rows::ExtraFields<Row, Map>> = true;
 template <class Members>
 constexpr std::size_t named_count() {
-  constexpr std::size_t n = design::json_output::field_count<Members>;
-  if constexpr (n > 0 && is_extra<design::json_output::field_type<n - 1, Members>>) return n - 1;
+  constexpr std::size_t n = json_rows::field_count<Members>;
+  if constexpr (n > 0 && is_extra<json_rows::field_type<n - 1, Members>>) return n - 1;
   else return n;
 }
 
 template <class Members, std::size_t... I>
 constexpr auto member_names(const Members& t, std::index_sequence<I...>) {
-  return std::array<std::string_view, sizeof...(I)>{design::json_output::field_at<I>(t).name...};
+  return std::array<std::string_view, sizeof...(I)>{described(json_rows::field_at<I>(t)).name...};
 }
 template <class Members, std::size_t... I>
 constexpr std::uint64_t left_out_mask(const Members& t, std::index_sequence<I...>) {
-  return ((is_left_out(design::json_output::field_at<I>(t)) ? std::uint64_t{1} << I : 0) | ... | 0);
+  return ((is_left_out(described(json_rows::field_at<I>(t))) ? std::uint64_t{1} << I : 0) | ... | 0);
 }
 template <class Members, std::size_t... I>
 constexpr bool every_null_form_named(const Members& t, std::index_sequence<I...>) {
-  return (names_its_null_form(design::json_output::field_at<I>(t)) && ...);
+  return (names_its_null_form(described(json_rows::field_at<I>(t))) && ...);
 }
 
 template <class In, class Row, class Owner, class T>
-bool read_field(In& in, Row& row, const design::json_output::Field<Owner, T>& f, ReadContext& ctx) {
+bool read_field(In& in, Row& row, const json_rows::Field<Owner, T>& f, ReadContext& ctx) {
   return read_field_value(in, row.*f.member, ctx);
 }
 template <class In, class Row, class Owner, class T>
-bool read_field(In& in, Row& row, const design::json_output::OptionalField<Owner, T>& f, ReadContext& ctx) {
-  if (f.absent == design::json_output::WhenAbsent::LeftOut) return read_field_value(in, (row.*f.member).emplace(), ctx);
+bool read_field(In& in, Row& row, const json_rows::CheckedField<Owner, T>& f, ReadContext& ctx) {
+  if (!read_field_value(in, row.*f.member, ctx)) return false;
+  const std::string_view refusal = f.refusal(row.*f.member);
+  return refusal.empty() || ctx.fail_text(refusal);
+}
+template <class In, class Row, class Owner, class T>
+bool read_field(In& in, Row& row, const json_rows::OptionalField<Owner, T>& f, ReadContext& ctx) {
+  if (f.absent == json_rows::WhenAbsent::LeftOut) return read_field_value(in, (row.*f.member).emplace(), ctx);
+  if (f.absent == json_rows::WhenAbsent::NullOfItsKind) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<In>, JsonTextReader>) {
+      JsonValueKind kind;
+      if (!in.peek_kind(kind)) return false;
+      if (kind == JsonValueKind::Null) {
+        (row.*f.member).reset();
+        return in.read_null();
+      }
+    } else if (in.is_null()) {
+      (row.*f.member).reset();
+      return true;
+    }
+    return read_field_value(in, (row.*f.member).emplace(), ctx);
+  }
   return read_nullable(in, row.*f.member, f.null_form, ctx,
                        [](auto& value, T& out, ReadContext& c) { return read_field_value(value, out, c); });
 }
 template <class In, class Row>
-bool read_field(In& in, Row&, const design::json_output::ConstantField& f, ReadContext& ctx) {
+bool read_field(In& in, Row&, const json_rows::ConstantField& f, ReadContext& ctx) {
   return read_constant_tag(in, f.text, ctx);
+}
+template <class In, class Row>
+bool read_field(In& in, Row&, const json_rows::FalseField& f, ReadContext& ctx) {
+  bool value = false;
+  if (!read_bool(in, value, ctx)) return false;
+  return !value || ctx.fail_text(f.refusal);
 }
 
 }  // namespace described_rows_detail
 
 // An enumeration by the names its values have, a value of several forms by its own name.
 template <class E>
-  requires design::json_output::NamedEnum<E>
+  requires json_rows::NamedEnum<E>
 struct JsonEnum<E> {
-  static constexpr std::span<const std::string_view> names = value_names(design::json_output::RowOf<E>{});
+  static constexpr std::span<const std::string_view> names = value_names(json_rows::RowOf<E>{});
 };
 template <class V>
-  requires design::json_output::NamedForms<V>
+  requires json_rows::NamedForms<V>
 struct JsonUntagged<V> {
-  static constexpr std::string_view name = forms_name(design::json_output::RowOf<V>{});
+  static constexpr std::string_view name = forms_name(json_rows::RowOf<V>{});
 };
 
 template <class Row>
-  requires design::json_output::DescribedRow<Row>
+  requires json_rows::DescribedRow<Row>
 struct JsonRow<Row> {
-  static constexpr const auto& kFields = design::json_output::kRowFields<Row>.fields;
+  static constexpr const auto& kFields = json_rows::kRowFields<Row>.fields;
   static constexpr std::size_t kCount = described_rows_detail::named_count<std::remove_cvref_t<decltype(kFields)>>();
   static_assert(kCount <= 64, "a row reader keeps one bit per member");
   static_assert(described_rows_detail::every_null_form_named(kFields, std::make_index_sequence<kCount>{}),
                 "a member read as null or its kind names the wrapper its failures give");
   static constexpr auto kMembers = described_rows_detail::member_names(kFields, std::make_index_sequence<kCount>{});
-  static constexpr RowShape shape{design::json_output::kRowFields<Row>.name, kMembers,
+  static constexpr RowShape shape{json_rows::kRowFields<Row>.name, kMembers,
                                   described_rows_detail::left_out_mask(kFields, std::make_index_sequence<kCount>{})};
 
   template <class In>
@@ -136,7 +172,10 @@ struct JsonRow<Row> {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
       bool read = false;
       static_cast<void>(
-          ((i == I && (read = described_rows_detail::read_field(in, row, design::json_output::field_at<I>(kFields), ctx), true)) || ...));
+          ((i == I && (read = described_rows_detail::read_field(
+                            in, row, described_rows_detail::described(json_rows::field_at<I>(kFields)), ctx),
+                        true)) ||
+           ...));
       return read;
     }(std::make_index_sequence<kCount>{});
   }

@@ -1,0 +1,264 @@
+#pragma once
+
+// The one writer of every described row (row_fields.hpp): an object with the row's members in
+// their described order, each value written by its type (texts, booleans, integers, doubles,
+// numbers, JSON values, the two maps, lists of any of them, a described row, and any other type
+// by its own write_json; a shared text as the text it holds), an absent optional member left out
+// or written as null as described. Rows are compact unless written at a pretty place (PrettyPlace), where
+// every container they nest is pretty one level further in. The pieces a sink receives are those
+// of the member writers of json_members.hpp, so a counter and a buffer see the same lengths.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/json_number.hpp"
+#include "core/json_rows/json_members.hpp"
+#include "core/json_rows/row_fields.hpp"
+#include "core/shared_list.hpp"
+#include "core/shared_text.hpp"
+#include "core/sorted_name_map.hpp"
+
+namespace norvex::core::json_rows {
+
+// Where a value is written: compact, every row's own form, or pretty at the depth of the
+// container the value opens. A place also says whether the document holds its rows' editable
+// members: a read-only view of the same rows leaves them out.
+struct CompactPlace {
+  static constexpr JsonLayout layout = JsonLayout::Compact;
+  static constexpr bool kWithEditable = true;
+  static constexpr std::size_t level = 0;
+  constexpr CompactPlace inner() const { return {}; }
+};
+template <bool WithEditable = true>
+struct PrettyPlace {
+  static constexpr JsonLayout layout = JsonLayout::Pretty;
+  static constexpr bool kWithEditable = WithEditable;
+  std::size_t level = 0;
+  constexpr PrettyPlace inner() const { return {level + 1}; }
+};
+
+namespace row_writer_detail {
+template <class T>
+inline constexpr bool is_vector = false;
+template <class T>
+inline constexpr bool is_vector<std::vector<T>> = true;
+template <class T>
+inline constexpr bool is_vector<core::SharedList<T>> = true;
+template <class T, std::size_t N>
+inline constexpr bool is_vector<std::span<T, N>> = true;
+template <class T>
+inline constexpr bool is_optional = false;
+template <class T>
+inline constexpr bool is_optional<std::optional<T>> = true;
+template <class T>
+inline constexpr bool is_variant = false;
+template <class... Forms>
+inline constexpr bool is_variant<std::variant<Forms...>> = true;
+template <class T>
+inline constexpr bool is_name_map = false;
+template <class T>
+inline constexpr bool is_name_map<core::SortedNameMap<T>> = true;
+template <class Place>
+inline constexpr bool is_compact = std::is_same_v<Place, CompactPlace>;
+}  // namespace row_writer_detail
+
+template <class Sink, DescribedRow Row>
+bool write_row(Sink& sink, const Row& row);
+template <class Sink, DescribedRow Row, bool WithEditable>
+bool write_row(Sink& sink, const Row& row, PrettyPlace<WithEditable> place);
+
+// An enumeration by the name of its value.
+template <class Sink, NamedEnum E>
+bool write_json(Sink& sink, E value) {
+  return write_string(sink, enum_name(value, value_names(RowOf<E>{})));
+}
+
+template <class Sink, class T, class Place = CompactPlace>
+bool write_named_value(JsonObjectOut<Sink>& o, core::JsonKey name, const T& value, Place place = {});
+
+// One value by its type; an optional inside a member is null when absent, a variant is the form
+// it holds.
+template <class Sink, class T, class Place = CompactPlace>
+bool write_value(Sink& sink, const T& value, Place place = {}) {
+  if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+    return write_string(sink, value);
+  } else if constexpr (std::is_same_v<T, core::SharedText>) {
+    return write_string(sink, value.view());
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return write_bool(sink, value);
+  } else if constexpr (std::is_integral_v<T>) {
+    return write_integer(sink, value);
+  } else if constexpr (std::is_same_v<T, double>) {
+    return write_double(sink, value);
+  } else if constexpr (std::is_same_v<T, core::JsonNumber>) {
+    return write_number(sink, value);
+  } else if constexpr (std::is_same_v<T, core::JsonValue>) {
+    if constexpr (row_writer_detail::is_compact<Place>) {
+      return write_json_value(sink, value);
+    } else {
+      return core::write_json_value(sink, value, place.layout, place.level);
+    }
+  } else if constexpr (row_writer_detail::is_name_map<T>) {
+    // Any map of names (texts, JSON values, lists, source identity values): its names in order.
+    return write_map_object(sink, value, place.layout, place.level,
+                            [place](JsonObjectOut<Sink>& object, std::string_view name, const auto& member) {
+                              return write_named_value(object, name, member, place);
+                            });
+  } else if constexpr (row_writer_detail::is_optional<T>) {
+    return value ? write_value(sink, *value, place) : write_null(sink);
+  } else if constexpr (row_writer_detail::is_variant<T>) {
+    return std::visit([&](const auto& form) { return write_value(sink, form, place); }, value);
+  } else if constexpr (row_writer_detail::is_vector<T>) {
+    if constexpr (row_writer_detail::is_compact<Place>) {
+      return write_array(sink, value, [](Sink& s, const auto& element) { return write_value(s, element); });
+    } else {
+      return write_array(sink, place.layout, place.level, value,
+                         [place](Sink& s, const auto& element) { return write_value(s, element, place.inner()); });
+    }
+  } else if constexpr (row_writer_detail::is_compact<Place>) {
+    // A type with a write_json of its own (a component may give its rows one, to have each
+    // row's writer generated once) is written by it.
+    if constexpr (requires { write_json(sink, value); }) {
+      return write_json(sink, value);
+    } else {
+      return write_row(sink, value);
+    }
+  } else if constexpr (NamedEnum<T>) {
+    return write_string(sink, enum_name(value, value_names(RowOf<T>{})));
+  } else {
+    return write_row(sink, value, place);
+  }
+}
+
+namespace row_writer_detail {
+// The values written as a text: texts, and enumerations by the name of their value.
+template <class T>
+inline constexpr bool is_text = std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> ||
+                                std::is_same_v<T, core::SharedText> || NamedEnum<T>;
+template <class T>
+std::string_view text_of(const T& value) {
+  if constexpr (NamedEnum<T>) {
+    return enum_name(value, value_names(RowOf<T>{}));
+  } else {
+    return std::string_view(value);
+  }
+}
+}  // namespace row_writer_detail
+
+// One member by its value's type, as its name and then write_value would write it; a text goes
+// with its name, so that a sink that joins pieces takes both at once. `place` is the object's.
+template <class Sink, class T, class Place>
+bool write_named_value(JsonObjectOut<Sink>& o, core::JsonKey name, const T& value, Place place) {
+  if constexpr (row_writer_detail::is_text<T>) {
+    return o.str(name, row_writer_detail::text_of(value));
+  } else if constexpr (row_writer_detail::is_optional<T>) {
+    return value ? write_named_value(o, name, *value, place) : (o.key(name) && write_null(o.sink()));
+  } else if constexpr (row_writer_detail::is_variant<T>) {
+    return std::visit([&](const auto& form) { return write_named_value(o, name, form, place); }, value);
+  } else {
+    return o.key(name) && write_value(o.sink(), value, place.inner());
+  }
+}
+
+// A member as its row describes it, written where the row's writer names it: each is a call or
+// two, and a sink that has its members written inline has a text member written there whole,
+// its name a constant of the row's writer.
+template <class Sink, class T, class Place = CompactPlace>
+[[gnu::always_inline]] inline bool write_row_value(JsonObjectOut<Sink>& o, core::JsonKey name, const T& value,
+                                                   Place place = {}) {
+  if constexpr (core::sink_inlines_members<Sink>() && row_writer_detail::is_text<T>) {
+    return o.str(name, row_writer_detail::text_of(value));
+  } else {
+    return write_named_value(o, name, value, place);
+  }
+}
+
+// A member's value lives in the row or in a base it shares with other rows. A member always
+// written is followed by continue_after_member().
+template <class Sink, class Row, class Owner, class T, class Place = CompactPlace>
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row, const Field<Owner, T>& f,
+                                                   Place place = {}) {
+  if (!write_row_value(o, f.name, row.*f.member, place)) return false;
+  o.continue_after_member();
+  return true;
+}
+// A checked member is written as any other; only a reader checks it.
+template <class Sink, class Row, class Owner, class T, class Place = CompactPlace>
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
+                                                   const CheckedField<Owner, T>& f, Place place = {}) {
+  return write_row_field(o, row, Field<Owner, T>{f.name, f.member}, place);
+}
+template <class Sink, class Row, class Owner, class T, class Place = CompactPlace>
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
+                                                   const OptionalField<Owner, T>& f, Place place = {}) {
+  const std::optional<T>& value = row.*f.member;
+  if (!value && f.absent == WhenAbsent::LeftOut) return true;
+  if (!(value ? write_row_value(o, f.name, *value, place) : o.key(f.name) && write_null(o.sink()))) return false;
+  o.continue_after_member();
+  return true;
+}
+template <class Sink, class Row, class Place = CompactPlace>
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row&, const ConstantField& f,
+                                                   Place = {}) {
+  if (!o.str(f.name, f.text)) return false;
+  o.continue_after_member();
+  return true;
+}
+template <class Sink, class Row, class Place = CompactPlace>
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row&, const FalseField& f,
+                                                   Place = {}) {
+  if (!o.boolean(f.name, false)) return false;
+  o.continue_after_member();
+  return true;
+}
+template <class Sink, class Row, class Owner, class Map, class Place = CompactPlace>
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
+                                                   const ExtraFields<Owner, Map>& f, Place = {}) {
+  return o.additional_properties(row.*f.member, f.known);
+}
+template <class Sink, class Row, class Owner, class Write, class Place = CompactPlace>
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
+                                                   const ComputedField<Owner, Write>& f, Place = {}) {
+  return f.write(o, f.name, row);
+}
+template <class Sink, class Row, class Inner, class Place = CompactPlace>
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
+                                                   const EditableField<Inner>& f, Place place = {}) {
+  if constexpr (Place::kWithEditable) {
+    return write_row_field(o, row, f.field, place);
+  } else {
+    return true;
+  }
+}
+
+// The members of a described row into an object already open (for a writer that adds members of
+// its own around them); `place` is the object's.
+template <class Sink, DescribedRow Row, class Place = CompactPlace>
+[[gnu::always_inline]] inline bool write_row_fields(JsonObjectOut<Sink>& o, const Row& row, Place place = {}) {
+  return all_fields(kRowFields<Row>.fields, [&](const auto& f) __attribute__((always_inline)) {
+    return write_row_field(o, row, f, place);
+  });
+}
+
+template <class Sink, DescribedRow Row>
+bool write_row(Sink& sink, const Row& row) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && write_row_fields(o, row) && o.close();
+}
+
+// A row at a pretty place: the members one level further in.
+template <class Sink, DescribedRow Row, bool WithEditable>
+bool write_row(Sink& sink, const Row& row, PrettyPlace<WithEditable> place) {
+  JsonObjectOut<Sink> o(sink, place.layout, place.level);
+  return o.open() && write_row_fields(o, row, place) && o.close();
+}
+
+}  // namespace norvex::core::json_rows
