@@ -59,13 +59,15 @@ TEST(Dispatcher, VersionWordsPrintExactlyTheVersionLine) {
 
 // The SVG picture, text shaping and collation libraries are opened by the steps that need them,
 // so the program itself names none of them, nor the libraries they bring: the loader's list of
-// what it would load for any command holds none.
+// what it would load for any command holds none. The compression, image, XML and Unicode
+// libraries are linked into the program, so no command loads them either.
 TEST(Dispatcher, TheProgramLoadsNoneOfTheDrawingLibrariesAtStart) {
   auto r = run_program_process({"--version"}, {.set_env = {{"LD_TRACE_LOADED_OBJECTS", "1"}}});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_NE(r.out.find("libc.so"), std::string::npos) << r.out;
   for (const char* name : {"librsvg", "libcairo", "libgdk_pixbuf", "libgio", "libgobject", "libpango", "libglib",
-                           "libharfbuzz", "libfreetype", "libcrypto", "libicui18n"}) {
+                           "libharfbuzz", "libfreetype", "libcrypto", "libicui18n", "libz.so", "libpng", "libjpeg",
+                           "libgif", "libpugixml", "libicuuc", "libicudata"}) {
     EXPECT_EQ(r.out.find(name), std::string::npos) << name << " in\n" << r.out;
   }
 }
