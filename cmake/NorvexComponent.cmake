@@ -4,8 +4,9 @@
 #
 # One component is one static library, norvex_<NAME>, made of every .cpp below the folder
 # that calls this, except tests (*_test.cpp), fuzz targets (*_fuzz.cpp), test support
-# (*_test_support.cpp) and main.cpp. Test-support sources form norvex_<NAME>_test_support, a
-# library that tests and benchmarks link and the shipped program never does.
+# (*_test_support.cpp), main.cpp and the program's own sources beside it (main_*.cpp).
+# Test-support sources form norvex_<NAME>_test_support, a library that tests and benchmarks
+# link and the shipped program never does.
 # Its tests form one GoogleTest binary, <NAME>_tests, registered with ctest, beside a check
 # that the top-level folders of the component include each other in no cycle of any length
 # (scripts/include-graph; with FOLDER_LAYERS_WITH_TESTS its tests, fuzz targets and test helpers
@@ -234,7 +235,7 @@ function(norvex_component name)
     norvex_order_past_groups(all_sources "${ARG_GROUPS}")
   endif()
   set(lib_sources ${all_sources})
-  list(FILTER lib_sources EXCLUDE REGEX "(_test|_fuzz|_test_support)\\.cpp$|/main\\.cpp$")
+  list(FILTER lib_sources EXCLUDE REGEX "(_test|_fuzz|_test_support)\\.cpp$|/main(_[a-z_]+)?\\.cpp$")
   set(test_sources ${all_sources})
   list(FILTER test_sources INCLUDE REGEX "_test\\.cpp$")
   set(process_test_sources ${test_sources})
