@@ -149,13 +149,16 @@ IoResult<LimitedRead> read_open_file_at_most(int descriptor, const struct stat& 
   std::size_t expected = 0;
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
     // A regular file is read straight into a buffer of its size. Large buffers ask for huge
-    // pages: touching tens of MiB page by page costs more than reading them.
+    // pages: touching tens of MiB page by page costs more than reading them. Either way the
+    // buffer is backed in one call before the read fills it, rather than by a fault for each
+    // page it reaches: a sheet of a few hundred KiB took as many faults as it has pages.
     expected = static_cast<std::size_t>(st.st_size);
     if (!try_reserve(bytes, expected)) {
       ::close(descriptor);
       return std::unexpected(IoError::from_errno(ENOMEM));
     }
     prefer_huge_pages(bytes.data(), expected);
+    prepare_pages_for_writing(bytes.data(), expected);
     bytes.resize_and_overwrite(expected, fill);
   }
   // Beyond the expected size (a file that grew, a pipe) the rest is read in pieces.
