@@ -498,6 +498,14 @@ NativeCompilationResult<void> load_entry(EntryRoad& road) {
                     : source::load_native_project_whole(road.root, file_name.native(), road.design_limits, road.pictures);
   if (!loaded) return entry_input_failure(std::move(loaded.error()));
   road.loaded = std::move(*loaded);
+  // A road that draws no page writes no sheet back either: the stored streams, which only a
+  // sheet written again reads once its records are parsed, go before the compile rather than
+  // standing beside all it builds.
+  if (road.pictures == sch::RowBodies::Skipped) {
+    for (source::LoadedSchematicSource& sheet : road.loaded->schematic_sources) {
+      platform::release_room(sheet.document.stored_streams);
+    }
+  }
   return {};
 }
 

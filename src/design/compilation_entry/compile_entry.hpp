@@ -49,7 +49,8 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
     const prepared_design::PreparedDesign& prepared, const project::ContractLimits& contract_limits);
 
 // `pictures` says how the sheets' pictures are read: inflated only for a road that draws the
-// pages, so that a compile alone never holds them. `text` says whether the result keeps the text
+// pages, so that a compile alone never holds them; a road that skips them keeps no sheet's stored
+// streams past its load either (such a road writes no sheet back). `text` says whether the result keeps the text
 // its validation proved, for a road that prints it (take_compilation_c0_output); `written`, where
 // that validation writes the text as it proves it, for a road that publishes it
 // (check_written_compilation_output). `graph` says whether the compiled schematic graph stays for

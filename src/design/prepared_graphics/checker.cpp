@@ -5,7 +5,6 @@
 #include <utility>
 #include <variant>
 
-#include "core/sha256.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::prepared_graphics {
@@ -24,10 +23,10 @@ bool group_role_claims_source(PaintGroupKind role) {
 }
 
 SchematicGraphicsResult<SourceBindingPositions> check_paint_bindings(
-    std::span<const schematic::paint_ir::PaintCommand> commands, std::string_view paint_json,
+    std::span<const schematic::paint_ir::PaintCommand> commands, std::string_view paint_sha256,
     const jo::PaintBindingsC0& bindings, const jo::PaintBindingScope& expected_scope, const RawSourceMap& sources,
     std::uint64_t max_graphical_links) {
-  if (bindings.scope != expected_scope || bindings.paint_sha256 != core::sha256_hex(paint_json)) {
+  if (bindings.scope != expected_scope || bindings.paint_sha256 != paint_sha256) {
     return std::unexpected(graphics_message_error("paint bindings scope or exact artifact digest mismatch"));
   }
 

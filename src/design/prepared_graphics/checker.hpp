@@ -1,7 +1,8 @@
 #pragma once
 
 // The proof of a page's paint bindings against the drawing they claim to bind: the page and the
-// exact bytes of its drawing-command document, every drawn occurrence bound once and nothing
+// digest of the exact bytes of its drawing-command document (`paint_sha256`, taken once as the
+// text was written), every drawn occurrence bound once and nothing
 // else, no source claimed where the drawing has none, and each sourced occurrence bound to
 // exactly the retained record its group names.
 
@@ -26,7 +27,7 @@ using SourceBindingPositions = std::map<std::string, std::vector<std::uint64_t>,
 bool group_role_claims_source(schematic::paint_ir::PaintGroupKind role);
 
 SchematicGraphicsResult<SourceBindingPositions> check_paint_bindings(
-    std::span<const schematic::paint_ir::PaintCommand> commands, std::string_view paint_json,
+    std::span<const schematic::paint_ir::PaintCommand> commands, std::string_view paint_sha256,
     const json_output::PaintBindingsC0& bindings, const json_output::PaintBindingScope& expected_scope,
     const RawSourceMap& sources, std::uint64_t max_graphical_links);
 

@@ -78,11 +78,12 @@ struct Drawn {
   RawSourceMap sources = two_sources();
   PaintIrDocument document = drawing_of(sources);
   std::string json = render_schematic_paint_ir_json(document, {}).value();
+  std::string digest = core::sha256_hex(json);
   jo::PaintBindingsC0 bindings =
-      build_paint_bindings(document.commands, json, kScope, sources, 1000, 1000).value();
+      build_paint_bindings(document.commands, digest, kScope, sources, 1000, 1000).value();
 
   std::string check(const jo::PaintBindingsC0& b, std::uint64_t links = 1000) const {
-    auto result = check_paint_bindings(document.commands, json, b, kScope, sources, links);
+    auto result = check_paint_bindings(document.commands, digest, b, kScope, sources, links);
     return result ? "ok" : result.error().message();
   }
 };
@@ -100,7 +101,7 @@ TEST(PaintBindings, EveryGroupIsBoundByItsRoleAndSource) {
   }
   EXPECT_EQ(drawn.bindings.bindings[4].source_binding_status, S::Unresolved);
   EXPECT_EQ(drawn.bindings.paint_sha256, core::sha256_hex(drawn.json));
-  const auto positions = check_paint_bindings(drawn.document.commands, drawn.json, drawn.bindings, kScope,
+  const auto positions = check_paint_bindings(drawn.document.commands, drawn.digest, drawn.bindings, kScope,
                                               drawn.sources, 1000);
   ASSERT_TRUE(positions) << positions.error().message();
   ASSERT_EQ(positions->size(), 3u);
@@ -157,7 +158,7 @@ TEST(PaintBindings, WritersStopAtTheOutputLimit) {
 TEST(PaintBindings, BuildingRefusesBadOccurrencesAndTooManyGroups) {
   const Drawn drawn;
   const auto built = [&](const PaintIrDocument& d, std::uint64_t links, std::uint64_t text) {
-    auto result = build_paint_bindings(d.commands, drawn.json, kScope, drawn.sources, links, text);
+    auto result = build_paint_bindings(d.commands, drawn.digest, kScope, drawn.sources, links, text);
     return result ? std::string("ok") : result.error().message();
   };
   EXPECT_EQ(built(drawn.document, 5, 1000), "ok");
@@ -207,14 +208,15 @@ TEST(PaintBindings, TheCheckRefusesWhatTheDrawingDoesNotProve) {
   // One changed byte of the drawing's text breaks the digest.
   std::string changed = drawn.json;
   changed[changed.size() - 2] = ' ';
-  EXPECT_EQ(check_paint_bindings(drawn.document.commands, changed, drawn.bindings, kScope, drawn.sources, 1000)
+  EXPECT_EQ(check_paint_bindings(drawn.document.commands, core::sha256_hex(changed), drawn.bindings, kScope,
+                                 drawn.sources, 1000)
                 .error()
                 .message(),
             "paint bindings scope or exact artifact digest mismatch");
   // Two groups with one occurrence id in the drawing itself.
   PaintIrDocument doubled = drawn.document;
   doubled.commands.push_back(group("root", PaintGroupKind::Root));
-  EXPECT_EQ(check_paint_bindings(doubled.commands, drawn.json, drawn.bindings, kScope, drawn.sources, 1000)
+  EXPECT_EQ(check_paint_bindings(doubled.commands, drawn.digest, drawn.bindings, kScope, drawn.sources, 1000)
                 .error()
                 .message(),
             "duplicate actual paint occurrence");
@@ -226,23 +228,23 @@ TEST(PaintBindings, TheCheckCountsExactBindingsAgainstTheLimit) {
   // Five groups naming one record: each is one relationship, listed in order under its key.
   PaintIrDocument document;
   for (int i = 0; i < 5; ++i) document.commands.push_back(group("g" + std::to_string(i), PaintGroupKind::Source, claim_for(persisted)));
-  const std::string json = render_schematic_paint_ir_json(document, {}).value();
-  const auto bindings = build_paint_bindings(document.commands, json, kScope, sources, 1000, 1000).value();
-  const auto passed = check_paint_bindings(document.commands, json, bindings, kScope, sources, 5);
+  const std::string digest = core::sha256_hex(render_schematic_paint_ir_json(document, {}).value());
+  const auto bindings = build_paint_bindings(document.commands, digest, kScope, sources, 1000, 1000).value();
+  const auto passed = check_paint_bindings(document.commands, digest, bindings, kScope, sources, 5);
   ASSERT_TRUE(passed) << passed.error().message();
   EXPECT_EQ(passed->at(persisted.first), (std::vector<std::uint64_t>{0, 1, 2, 3, 4}));
-  EXPECT_EQ(check_paint_bindings(document.commands, json, bindings, kScope, sources, 4).error().message(),
+  EXPECT_EQ(check_paint_bindings(document.commands, digest, bindings, kScope, sources, 4).error().message(),
             "collection_limit at /graphics: graphics relationships exceed limit");
 }
 
 TEST(PaintBindings, ADrawingWithoutGroupsBindsNothing) {
   const RawSourceMap sources = two_sources();
   const PaintIrDocument document;
-  const std::string json = render_schematic_paint_ir_json(document, {}).value();
-  const auto bindings = build_paint_bindings(document.commands, json, kScope, sources, 1000, 1000).value();
+  const std::string digest = core::sha256_hex(render_schematic_paint_ir_json(document, {}).value());
+  const auto bindings = build_paint_bindings(document.commands, digest, kScope, sources, 1000, 1000).value();
   EXPECT_TRUE(bindings.bindings.empty());
   EXPECT_EQ(bindings.paint_sha256.size(), 64u);
-  EXPECT_TRUE(check_paint_bindings(document.commands, json, bindings, kScope, sources, 0).value().empty());
+  EXPECT_TRUE(check_paint_bindings(document.commands, digest, bindings, kScope, sources, 0).value().empty());
 }
 
 }  // namespace

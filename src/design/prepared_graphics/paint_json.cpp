@@ -4,7 +4,6 @@
 #include <utility>
 #include <variant>
 
-#include "core/sha256.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/json_output/paint_bindings.hpp"
@@ -37,7 +36,7 @@ SchematicGraphicsResult<std::string> render_strict(const Value& value, const pro
 }  // namespace
 
 SchematicGraphicsResult<jo::PaintBindingsC0> build_paint_bindings(
-    std::span<const schematic::paint_ir::PaintCommand> commands, std::string_view paint_json, jo::PaintBindingScope scope,
+    std::span<const schematic::paint_ir::PaintCommand> commands, std::string_view paint_sha256, jo::PaintBindingScope scope,
     const RawSourceMap& sources, std::uint64_t max_graphical_links, std::uint64_t max_string_bytes) {
   jo::PaintBindingsC0 out;
   std::set<std::string_view, std::less<>> seen;
@@ -66,7 +65,7 @@ SchematicGraphicsResult<jo::PaintBindingsC0> build_paint_bindings(
     }
     out.bindings.push_back(std::move(binding));
   }
-  out.paint_sha256 = core::sha256_hex(paint_json);
+  out.paint_sha256 = std::string(paint_sha256);
   out.scope = std::move(scope);
   return out;
 }

@@ -21,9 +21,9 @@ inline constexpr std::string_view kNoExactSourceReason =
 
 // One binding per group in command order: exact to the retained record its source names, else
 // unresolved (with one issue) for a group that stands for a record and not applicable for the
-// rest. The digest is that of `paint_json`, the drawing's text exactly as written.
+// rest. The digest named is `paint_sha256`, that of the drawing's text exactly as written.
 SchematicGraphicsResult<json_output::PaintBindingsC0> build_paint_bindings(
-    std::span<const schematic::paint_ir::PaintCommand> commands, std::string_view paint_json,
+    std::span<const schematic::paint_ir::PaintCommand> commands, std::string_view paint_sha256,
     json_output::PaintBindingScope scope, const RawSourceMap& sources, std::uint64_t max_graphical_links,
     std::uint64_t max_string_bytes);
 

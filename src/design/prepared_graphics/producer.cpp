@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/sha256.hpp"
 #include "core/stage_probe.hpp"
 #include "design/compilation/instance_path_resolution.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
@@ -174,8 +175,10 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
 
   jo::PaintBindingScope scope{std::vector<std::string>(instance_path.begin(), instance_path.end()), page->document_path,
                               page->physical_document_key, std::nullopt};
+  // The drawing's text is hashed once: the bindings name this digest and their check holds them to it.
+  const std::string paint_sha256 = core::sha256_hex(*paint_json);
   auto bindings = core::run_stage("paint_bindings", [&] {
-    return build_paint_bindings(drawn->commands, *paint_json, scope, *sources, effective.max_graphical_links,
+    return build_paint_bindings(drawn->commands, paint_sha256, scope, *sources, effective.max_graphical_links,
                                 effective.max_string_bytes);
   });
   if (!bindings) return platform::forward_error(bindings);
@@ -184,7 +187,7 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
     bindings->issues.push_back(jo::QueryIssue{std::nullopt, std::nullopt, scope.page_ref, finding});
   }
   auto checked = core::run_stage("bindings_check", [&] {
-    return check_paint_bindings(drawn->commands, *paint_json, *bindings, scope, *sources, effective.max_graphical_links);
+    return check_paint_bindings(drawn->commands, paint_sha256, *bindings, scope, *sources, effective.max_graphical_links);
   });
   if (!checked) return platform::forward_error(checked);
   auto bindings_json =
@@ -192,6 +195,8 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
   if (!bindings_json) return platform::forward_error(bindings_json);
   auto svg = core::run_stage("svg", [&] {
     auto svg_options = schematic::svg::SvgRenderOptions::prepared_graphics();
+    // The drawing is the sink's own, read and not changed since.
+    svg_options.sized_as_built = true;
     svg_options.known_encoding = [images](std::string_view id, std::string_view encoded_sha256) {
       return images->encoded_from(id, encoded_sha256);
     };

@@ -220,6 +220,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   };
 
   std::vector<graphics::GraphicsReceipt> receipts;
+  std::map<std::string, graphics::FileReceipt, std::less<>> checked_sources;
   // A picture shown on several pages is decoded and encoded once for the whole bundle.
   schematic::ImageResourceCache images;
   for (const ReviewArtifact& row : plan.inventory.rows) {
@@ -289,6 +290,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
           return written;
         }
         published.insert(planned_source->file);
+        checked_sources.insert_or_assign(planned_source->file, graphics::file_receipt_of(*text));
         manifest.artifacts.push_back(
             written_artifact(ReviewArtifactKind::SourceDocumentJson, *planned_source, planned_source->document_path));
         continue;
@@ -311,7 +313,8 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   manifest.readme = std::string(pub::kReadmeFile);
   manifest.complete = true;
 
-  if (auto valid = validation::validate_review_bundle({manifest, &snapshot, root, published, limits, &plan, receipts, &*boards});
+  if (auto valid = validation::validate_review_bundle(
+          {manifest, &snapshot, root, published, limits, &plan, receipts, &*boards, &checked_sources});
       !valid) {
     return valid;
   }

@@ -14,12 +14,8 @@ using design::project::ContractLimits;
 
 namespace {
 
-FileReceipt receipt_of(std::string_view bytes) { return {core::sha256_hex(bytes), bytes.size()}; }
-
 ReviewResult<void> check_file_receipt(const FileReceipt& receipt, std::string_view bytes) {
-  if (bytes.size() != receipt.bytes || core::sha256_hex(bytes) != receipt.sha256) {
-    return review_failure("Published graphics bytes differ from the live pair");
-  }
+  if (!receipt_names(receipt, bytes)) return review_failure("Published graphics bytes differ from the live pair");
   return {};
 }
 
@@ -56,6 +52,12 @@ ReviewResult<void> check_paint_bindings_texts(std::string_view paint_ir, std::st
 
 }  // namespace
 
+FileReceipt file_receipt_of(std::string_view bytes) { return {core::sha256_hex(bytes), bytes.size()}; }
+
+bool receipt_names(const FileReceipt& receipt, std::string_view bytes) {
+  return bytes.size() == receipt.bytes && core::sha256_hex(bytes) == receipt.sha256;
+}
+
 ReviewResult<void> read_checked_paint_bindings(std::string_view paint_ir, std::string_view bindings,
                                                const GraphicsRequest& request, const ContractLimits& limits) {
   return check_paint_bindings_texts(paint_ir, core::sha256_hex(paint_ir), bindings, request, limits);
@@ -88,7 +90,8 @@ ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, co
     return platform::forward_error(checked);
   }
   receipt.texts_checked_under = limits;
-  receipt.files = std::vector<FileReceipt>{receipt_of(page.svg), std::move(paint_ir), receipt_of(page.paint_bindings_json)};
+  receipt.files = std::vector<FileReceipt>{file_receipt_of(page.svg), std::move(paint_ir),
+                                          file_receipt_of(page.paint_bindings_json)};
   const std::pair<const std::string*, const std::string*> files[] = {{&request.svg_path, &page.svg},
                                                                      {&request.paint_ir_path, &page.paint_ir_json},
                                                                      {&request.bindings_path, &page.paint_bindings_json}};

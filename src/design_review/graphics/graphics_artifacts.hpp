@@ -30,6 +30,11 @@ struct FileReceipt {
   bool operator==(const FileReceipt&) const = default;
 };
 
+// The receipt of these bytes, and whether a receipt names exactly these bytes (the length
+// compared first, so that bytes of another length are not hashed).
+FileReceipt file_receipt_of(std::string_view bytes);
+bool receipt_names(const FileReceipt& receipt, std::string_view bytes);
+
 struct GraphicsReceipt {
   GraphicsRequest request;
   std::optional<std::vector<FileReceipt>> files;  // SVG, Paint IR, bindings; only when written

@@ -406,7 +406,14 @@ ReviewResult<void> validate_review_bundle(const ValidationInputs& in) {
         if (auto path = check_written_review_path(written.file, in.root, in.published, seen); !path) return path;
         auto bytes = read_written(in.root, written.file, read_limit, "Source artifact exceeds the caller JSON byte limit");
         if (!bytes) return platform::forward_error(bytes);
-        if (auto envelope = check_tagged_source_envelope(*bytes, limits); !envelope) return envelope;
+        const graphics::FileReceipt* receipt = nullptr;
+        if (in.checked_sources != nullptr) {
+          const auto found = in.checked_sources->find(written.file);
+          if (found != in.checked_sources->end()) receipt = &found->second;
+        }
+        if (receipt == nullptr || !graphics::receipt_names(*receipt, *bytes)) {
+          if (auto envelope = check_tagged_source_envelope(*bytes, limits); !envelope) return envelope;
+        }
         break;
       }
       case ReviewArtifactKind::Notes: {

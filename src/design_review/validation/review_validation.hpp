@@ -5,7 +5,9 @@
 // what is on disk. The first broken rule is the failure; nothing is written here. With no
 // compilation it checks the bare initial manifest of a review that has not started.
 
+#include <map>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "design_review/documents/review_manifest.hpp"
@@ -50,6 +52,10 @@ struct ValidationInputs {
   const ReviewOperationPlan* plan = nullptr;
   std::span<const graphics::GraphicsReceipt> receipts;
   const pcb_context::CapturedPcbSources* pcb_sources = nullptr;
+  // The source exports whose texts passed the envelope check under these same limits before they
+  // were published, by file: bytes read back that their receipt names have that outcome already
+  // and are not read through again; any other bytes are checked whole.
+  const std::map<std::string, graphics::FileReceipt, std::less<>>* checked_sources = nullptr;
 };
 
 ReviewResult<void> validate_review_bundle(const ValidationInputs& inputs);

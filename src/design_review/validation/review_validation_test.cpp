@@ -133,6 +133,27 @@ TEST_F(ReviewValidation, AWrittenSourceIsReadBackUpToTheReadLimit) {
   EXPECT_EQ(validate(manifest, {}, limits).error().text, "Tagged source Objects entries must be objects");
 }
 
+TEST_F(ReviewValidation, ASourceReceiptExcusesOnlyTheBytesItNames) {
+  const std::string file = "source_documents/d0000-s0000.schdoc.json";
+  const std::string envelope = R"({"schema":"norvex_tembly.schdoc.interop.a0","document":{"Header":{},"Objects":[{}]}})";
+  // Same length as the envelope, so that only the digest tells them apart.
+  const std::string broken = R"({"schema":"norvex_tembly.schdoc.interop.a0","document":{"Header":{},"Objects":[10]}})";
+  ASSERT_EQ(broken.size(), envelope.size());
+  auto manifest = manifest_;
+  manifest.artifacts = {plan_->inventory.rows[0]};
+  manifest.artifacts[0].status = ArtifactWritten{file, {}, {}};
+  fs::create_directories(dir_.path() / "out" / "source_documents");
+  published_.insert(file);
+  const std::map<std::string, graphics::FileReceipt, std::less<>> checked{{file, graphics::file_receipt_of(envelope)}};
+  const auto validated = [&] {
+    return validate_review_bundle({manifest, &compilation_, *root_, published_, {}, &*plan_, {}, nullptr, &checked});
+  };
+  std::ofstream(dir_.path() / "out" / file, std::ios::binary) << envelope;
+  EXPECT_TRUE(validated().has_value());
+  std::ofstream(dir_.path() / "out" / file, std::ios::binary) << broken;
+  EXPECT_EQ(validated().error().text, "Tagged source Objects entries must be objects");
+}
+
 TEST(TaggedSourceEnvelope, RefusesEveryOtherShape) {
   const std::pair<const char*, const char*> cases[] = {
       {R"([])", "Tagged source envelope must be an object"},

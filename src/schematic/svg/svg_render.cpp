@@ -208,7 +208,7 @@ SvgRenderResult<std::string> render_paint_ir_svg(const paint_ir::PaintIrDocument
                                                  std::uint64_t output_limit) {
   if (document.commands.size() > pv::kCommandLimit) return allocation_limit();
   if (document.resources.size() > kResourceLimit) return allocation_limit();
-  {
+  if (!options.sized_as_built) {
     pv::CanonicalSizeCounter counter;
     if (auto ok = converted(pv::account_paint_header(document, counter)); !ok) return platform::forward_error(ok);
   }

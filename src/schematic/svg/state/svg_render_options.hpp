@@ -27,6 +27,10 @@ struct SvgRenderOptions {
   // Whether the caller itself encoded the PNG with this SHA-256 from the pixels of this id: such
   // a resource's pixels are not decoded again to prove its id. None: every picture is decoded.
   std::function<bool(std::string_view id, std::string_view encoded_sha256)> known_encoding;
+  // Whether the document is the paint sink's, unchanged since it was finished: the sink held its
+  // header, every command and every resource to the canonical size limits as they were added, so
+  // its size is not accounted a second time. Every other check is made.
+  bool sized_as_built = false;
 
   // What the prepared drawings of a design ask for: data attributes on, all else default.
   static SvgRenderOptions prepared_graphics() {
