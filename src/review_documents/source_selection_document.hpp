@@ -1,10 +1,11 @@
 #pragma once
 
 // How the selection of one source object is read back: its schema word and the selection's
-// eight members, into the query's own row, so that a selection read from a review equals the
-// one the query gives when nothing has changed.
+// eight members, described once and read into the query's own row, so that a selection read
+// from a review equals the one the query gives when nothing has changed.
 
-#include "core/json_read/row_reader.hpp"
+#include "core/json_read/described_rows.hpp"
+#include "core/json_rows/row_fields.hpp"
 #include "design/compiled_view/queries/query_rows.hpp"
 #include "design/json_input/source_key_readers.hpp"
 #include "review_documents/endpoint_explanations.hpp"
@@ -12,27 +13,16 @@
 #include "review_documents/net_explanations.hpp"
 #include "review_documents/review_words.hpp"
 
-namespace norvex::core::json_read {
+namespace norvex::design::compiled_view {
 
-template <>
-struct JsonRow<cv::SourceSelection> {
-  static constexpr std::string_view kMembers[] = {"schema", "selected", "page_ref", "expansion_complete", "pins",
-                                                  "links",  "fields",   "nets",     "issues"};
-  static constexpr RowShape shape{"SourceSelectionC0", kMembers};
-  template <class In>
-  static bool member(In& in, std::size_t i, cv::SourceSelection& s, ReadContext& ctx) {
-    switch (i) {
-      case 0: return rd::read_schema<rd::SourceSelectionC0Schema>(in, ctx);
-      case 1: return read_value(in, s.selected, ctx);
-      case 2: return rd::read_nullable_identity(in, s.page_ref, ctx);
-      case 3: return read_value(in, s.expansion_complete, ctx);
-      case 4: return read_value(in, s.pins, ctx);
-      case 5: return read_value(in, s.links, ctx);
-      case 6: return read_value(in, s.fields, ctx);
-      case 7: return read_value(in, s.nets, ctx);
-      default: return read_value(in, s.issues, ctx);
-    }
-  }
-};
+constexpr auto describe(json_output::RowOf<SourceSelection>) {
+  using R = SourceSelection;
+  using namespace json_output;
+  return row_fields("SourceSelectionC0", constant("schema", review_documents::kSourceSelectionC0Schema),
+                    field("selected", &R::selected), nullable("page_ref", &R::page_ref, "NullableIdentity"),
+                    field("expansion_complete", &R::expansion_complete), field("pins", &R::pins),
+                    field("links", &R::links), field("fields", &R::fields), field("nets", &R::nets),
+                    field("issues", &R::issues));
+}
 
-}  // namespace norvex::core::json_read
+}  // namespace norvex::design::compiled_view

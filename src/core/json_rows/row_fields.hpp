@@ -81,6 +81,35 @@ struct ComputedField {
   Write write;
 };
 
+// A member whose value `value(row)` gives from the whole row: a member of a member, a text
+// several members make, or a value the row's writer prepares (a list of distinct names). It is
+// written by its value's type as any member is; a value given as std::expected that holds an
+// error fails the row with that text before the member's key is written. A member left out when
+// empty (derived_omitted) is given as a pointer or an optional and written only when it holds a
+// value. Only a row that is never read back has one.
+template <class Row, class Value, bool LeftOutWhenEmpty>
+struct DerivedField {
+  core::JsonKey name;
+  Value value;
+};
+
+// The members of a described row the row holds (or of the described form a value of several
+// forms holds), written into the row's own object at their place, as if they were its own (a
+// command's kind and then the members every command has). Only a row that is never read back
+// has them.
+template <class Row, class T>
+struct InlinedFields {
+  T Row::*member;
+};
+
+// The members of an object whose names are data, in the order `pairs` holds them: each element
+// a name and a value, as a pair or a struct of the two. A row's member of this type is written as
+// that object, each value by its type.
+template <class Pairs>
+struct NamedMembers {
+  Pairs pairs;
+};
+
 // The members a row keeps beyond its own, written after them in ascending name order; a name
 // equal to one of `known` fails the row before any of them is written. Only a row that is never
 // read back by this reader has them (a reader of document values sets them aside itself).
@@ -173,6 +202,19 @@ constexpr FalseField always_false(core::JsonKey name, std::string_view refusal) 
 template <class Row, class Write>
 constexpr ComputedField<Row, Write> computed(core::JsonKey name, Write write) {
   return {name, write};
+}
+
+template <class Row, class T>
+constexpr InlinedFields<Row, T> inlined(T Row::*member) {
+  return {member};
+}
+template <class Row, class Value>
+constexpr DerivedField<Row, Value, false> derived(core::JsonKey name, Value value) {
+  return {name, value};
+}
+template <class Row, class Value>
+constexpr DerivedField<Row, Value, true> derived_omitted(core::JsonKey name, Value value) {
+  return {name, value};
 }
 
 template <class Inner>

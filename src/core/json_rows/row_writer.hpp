@@ -1,16 +1,19 @@
 #pragma once
 
 // The one writer of every described row (row_fields.hpp): an object with the row's members in
-// their described order, each value written by its type (texts, booleans, integers, doubles,
-// numbers, JSON values, the two maps, lists of any of them, a described row, and any other type
-// by its own write_json; a shared text as the text it holds), an absent optional member left out
-// or written as null as described. Rows are compact unless written at a pretty place (PrettyPlace), where
-// every container they nest is pretty one level further in. The pieces a sink receives are those
-// of the member writers of json_members.hpp, so a counter and a buffer see the same lengths.
+// their described order, each value written by its type (texts, shared texts, booleans, integers,
+// doubles, numbers, JSON values, maps of names and lists of names and values as objects, lists
+// and other ranges of them, a described row, any other type by its own write_json), an absent
+// optional member left out or written as null as described. Rows are compact unless written at a
+// pretty place (PrettyPlace), where every container they nest is pretty one level further in. A
+// sink receives the pieces of the member writers of json_members.hpp: a counter and a buffer agree.
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
+#include <map>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,8 +69,29 @@ template <class T>
 inline constexpr bool is_name_map = false;
 template <class T>
 inline constexpr bool is_name_map<core::SortedNameMap<T>> = true;
+template <class T, class Less>
+inline constexpr bool is_name_map<std::map<std::string, T, Less>> = true;
+template <class Pairs>
+inline constexpr bool is_name_map<NamedMembers<Pairs>> = true;
+template <class T>
+inline constexpr bool is_expected = false;
+template <class T, class E>
+inline constexpr bool is_expected<std::expected<T, E>> = true;
+// The members of a map of names, or of a list of names and values, in order.
+template <class Map>
+const auto& named_members(const Map& map) {
+  if constexpr (requires { map.pairs; }) {
+    return map.pairs;
+  } else {
+    return map;
+  }
+}
 template <class Place>
 inline constexpr bool is_compact = std::is_same_v<Place, CompactPlace>;
+// Any other range that is no row, and has no writer of its own, is a list of its elements (the
+// ids a row lists through a view of its members).
+template <class T>
+inline constexpr bool is_list_view = std::ranges::range<const T> && !DescribedRow<T>;
 }  // namespace row_writer_detail
 
 template <class Sink, DescribedRow Row>
@@ -107,8 +131,9 @@ bool write_value(Sink& sink, const T& value, Place place = {}) {
       return core::write_json_value(sink, value, place.layout, place.level);
     }
   } else if constexpr (row_writer_detail::is_name_map<T>) {
-    // Any map of names (texts, JSON values, lists, source identity values): its names in order.
-    return write_map_object(sink, value, place.layout, place.level,
+    // Any map of names (texts, JSON values, lists, source identity values): its names in order;
+    // a list of names and values in its own order.
+    return write_map_object(sink, row_writer_detail::named_members(value), place.layout, place.level,
                             [place](JsonObjectOut<Sink>& object, std::string_view name, const auto& member) {
                               return write_named_value(object, name, member, place);
                             });
@@ -116,7 +141,8 @@ bool write_value(Sink& sink, const T& value, Place place = {}) {
     return value ? write_value(sink, *value, place) : write_null(sink);
   } else if constexpr (row_writer_detail::is_variant<T>) {
     return std::visit([&](const auto& form) { return write_value(sink, form, place); }, value);
-  } else if constexpr (row_writer_detail::is_vector<T>) {
+  } else if constexpr (row_writer_detail::is_vector<T> ||
+                       (row_writer_detail::is_list_view<T> && !requires { write_json(sink, value); })) {
     if constexpr (row_writer_detail::is_compact<Place>) {
       return write_array(sink, value, [](Sink& s, const auto& element) { return write_value(s, element); });
     } else {
@@ -228,6 +254,35 @@ template <class Sink, class Row, class Owner, class Write, class Place = Compact
 [[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
                                                    const ComputedField<Owner, Write>& f, Place = {}) {
   return f.write(o, f.name, row);
+}
+// The members of the held row are written by write_row_fields (below, found by the object's type).
+template <class Sink, class Row, class Owner, class T, class Place = CompactPlace>
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
+                                                   const InlinedFields<Owner, T>& f, Place place = {}) {
+  const T& value = row.*f.member;
+  if constexpr (row_writer_detail::is_variant<T>) {
+    return std::visit([&](const auto& form) { return write_row_fields(o, form, place); }, value);
+  } else {
+    return write_row_fields(o, value, place);
+  }
+}
+template <class Sink, class Row, class Owner, class Value, bool LeftOutWhenEmpty, class Place = CompactPlace>
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
+                                                   const DerivedField<Owner, Value, LeftOutWhenEmpty>& f,
+                                                   Place place = {}) {
+  decltype(auto) value = f.value(static_cast<const Owner&>(row));
+  using Given = std::remove_cvref_t<decltype(value)>;
+  if constexpr (LeftOutWhenEmpty) {
+    if (!value) return true;
+    if (!write_row_value(o, f.name, *value, place)) return false;
+  } else if constexpr (row_writer_detail::is_expected<Given>) {
+    if (!value) return o.sink().fail(value.error());
+    if (!write_row_value(o, f.name, *value, place)) return false;
+  } else {
+    if (!write_row_value(o, f.name, value, place)) return false;
+  }
+  o.continue_after_member();
+  return true;
 }
 template <class Sink, class Row, class Inner, class Place = CompactPlace>
 [[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,

@@ -1,13 +1,28 @@
 #pragma once
 
 // The member writers every design product is built from (core/json_rows/json_members.hpp), and
-// the one writer of a design diagnostic.
+// the one description of a design diagnostic, written by the one writer of described rows.
 
 #include <span>
 
 #include "core/json_rows/json_members.hpp"
+#include "core/json_rows/row_fields.hpp"
+#include "core/json_rows/row_writer.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/json_output/member_maps.hpp"
+
+namespace norvex::design {
+
+// A design diagnostic's members in their JSON order.
+constexpr auto describe(core::json_rows::RowOf<DesignDiagnostic>) {
+  using R = DesignDiagnostic;
+  using namespace core::json_rows;
+  return row_fields("DesignDiagnostic",
+                    derived<R>("severity", [](const R& d) { return diagnostic_severity_name(d.severity); }),
+                    field("code", &R::code), field("message", &R::message), nullable("source_id", &R::source_id));
+}
+
+}  // namespace norvex::design
 
 namespace norvex::design::json_output {
 
@@ -31,10 +46,7 @@ using core::json_rows::write_string_map;
 // absent.
 template <class Sink>
 bool write_diagnostic(Sink& sink, const DesignDiagnostic& diagnostic) {
-  JsonObjectOut<Sink> object(sink);
-  return object.open() && object.str("severity", diagnostic_severity_name(diagnostic.severity)) &&
-         object.str("code", diagnostic.code) && object.str("message", diagnostic.message) &&
-         object.nullable_str("source_id", diagnostic.source_id) && object.close();
+  return core::json_rows::write_row(sink, diagnostic);
 }
 
 template <class Sink>

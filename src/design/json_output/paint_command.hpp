@@ -11,32 +11,37 @@
 #include <variant>
 #include <vector>
 
-#include "design/json_output/json_members.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/json_output/paint_members.hpp"
 #include "design/json_output/row_writer.hpp"
 
 namespace norvex::design::json_output {
 
-template <class Sink>
-bool write_json(Sink& sink, const PaintCommand& command) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && std::visit([&](const auto& kind) { return write_row_fields(o, kind); }, command.kind) &&
-         o.json_map("extensions", command.extensions) && o.close();
+constexpr auto describe(RowOf<PaintCommand>) {
+  return row_fields("PaintCommand", inlined(&PaintCommand::kind), field("extensions", &PaintCommand::extensions));
 }
 
 // The whole document: the header members, the commands, the resources and the extensions.
-template <class Sink>
-bool write_json(Sink& sink, const PaintIrDocument& d) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("schema", schematic::paint_ir::kPaintIrSchema) &&
-         o.str("source_kind", enum_name(d.source_kind, schematic::paint_ir::kPaintSourceKindNames)) &&
-         o.str("profile", enum_name(d.profile, schematic::paint_ir::kPaintProfileNames)) &&
-         o.str("realization", schematic::paint_ir::kPaintIrRealization) && write_coordinate_space_field(o) &&
-         o.nullable_f64_array("viewport_mil", d.viewport_mil) &&
-         o.nullable_f64_array("geometry_bounds_mil", d.geometry_bounds_mil) && o.list("commands", d.commands) &&
-         o.list("resources", d.resources) && o.json_map("extensions", d.extensions) && o.close();
+constexpr auto describe(RowOf<PaintIrDocument>) {
+  using R = PaintIrDocument;
+  return row_fields("PaintIrDocument", constant("schema", schematic::paint_ir::kPaintIrSchema),
+                    field("source_kind", &R::source_kind), field("profile", &R::profile),
+                    constant("realization", schematic::paint_ir::kPaintIrRealization),
+                    derived<R>("coordinate_space", [](const R&) { return PaintCoordinateSpace{}; }),
+                    nullable("viewport_mil", &R::viewport_mil),
+                    nullable("geometry_bounds_mil", &R::geometry_bounds_mil), field("commands", &R::commands),
+                    field("resources", &R::resources), field("extensions", &R::extensions));
 }
+
+}  // namespace norvex::design::json_output
+
+// The command and the document are described here; lookup by argument finds their descriptions
+// in their own namespace.
+namespace norvex::schematic::paint_ir {
+using design::json_output::describe;
+}  // namespace norvex::schematic::paint_ir
+
+namespace norvex::design::json_output {
 
 // A command at the buffer's current position (the caller writes the separating comma); the
 // first refused write ends it with the buffer's failure, what was written staying behind.

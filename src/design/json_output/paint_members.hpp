@@ -54,20 +54,27 @@ constexpr const auto& value_names(RowOf<StrokeCap>) { return kStrokeCapNames; }
 constexpr const auto& value_names(RowOf<DashStyle>) { return kDashStyleNames; }
 constexpr const auto& value_names(RowOf<PaintPass>) { return kPaintPassNames; }
 constexpr const auto& value_names(RowOf<SourceRole>) { return kSourceRoleNames; }
-
-
-// The "coordinate_space" member, the same in every document.
-template <class Sink>
-bool write_coordinate_space_field(JsonObjectOut<Sink>& o) {
-  if (!o.key("coordinate_space")) return false;
-  JsonObjectOut<Sink> c(o.sink());
-  return c.open() && c.str("unit", "mil") && c.str("x_axis", "right") && c.str("y_axis", "up") &&
-         c.str("origin", "norvex_source") && c.str("rectangle_order", "left_bottom_right_top") &&
-         c.str("pixel_rectangle_order", "left_top_right_bottom") && c.str("affine_convention", "row_vector_3x2") &&
-         c.str("angle_unit", "degree") && c.str("positive_rotation", "counterclockwise") && c.close();
+constexpr const auto& value_names(RowOf<schematic::paint_ir::PaintSourceKind>) {
+  return schematic::paint_ir::kPaintSourceKindNames;
+}
+constexpr const auto& value_names(RowOf<schematic::paint_ir::PaintProfile>) {
+  return schematic::paint_ir::kPaintProfileNames;
 }
 
+
+// The "coordinate_space" of every document: its words only, the same in each.
+struct PaintCoordinateSpace {};
+
 // ---- The members of each record in their JSON order
+
+constexpr auto describe(RowOf<PaintCoordinateSpace>) {
+  return row_fields("PaintCoordinateSpace", constant("unit", "mil"), constant("x_axis", "right"),
+                    constant("y_axis", "up"), constant("origin", "norvex_source"),
+                    constant("rectangle_order", "left_bottom_right_top"),
+                    constant("pixel_rectangle_order", "left_top_right_bottom"),
+                    constant("affine_convention", "row_vector_3x2"), constant("angle_unit", "degree"),
+                    constant("positive_rotation", "counterclockwise"));
+}
 
 constexpr auto describe(RowOf<PaintResource>) {
   using R = PaintResource;
@@ -259,12 +266,6 @@ constexpr auto describe(RowOf<DrawImage>) {
   return row_fields("DrawImage", constant("kind", "draw_image"), field("destination_mil", &R::destination_mil),
                     field("source_pixel", &R::source_pixel), field("opacity", &R::opacity),
                     field("resource_id", &R::resource_id), nullable("source", &R::source));
-}
-
-// The "source" member of a command: the paint source, or null.
-template <class Sink>
-bool write_paint_source_field(JsonObjectOut<Sink>& o, const std::optional<PaintSource>& source) {
-  return source ? o.field("source", *source) : (o.key("source") && write_null(o.sink()));
 }
 
 }  // namespace norvex::design::json_output

@@ -19,13 +19,10 @@ std::string paint_text(const T& value) {
 }
 
 TEST(PaintMembers, ConstantAndEnumeratedMembersAreWrittenFromTheirTables) {
-  LimitedJsonBuffer buffer(1000);
-  JsonObjectOut<LimitedJsonBuffer> o(buffer);
-  ASSERT_TRUE(o.open() && write_coordinate_space_field(o) && o.close());
-  EXPECT_EQ(buffer.bytes(),
-            R"({"coordinate_space":{"unit":"mil","x_axis":"right","y_axis":"up","origin":"norvex_source",)"
+  EXPECT_EQ(paint_text(PaintCoordinateSpace{}),
+            R"({"unit":"mil","x_axis":"right","y_axis":"up","origin":"norvex_source",)"
             R"("rectangle_order":"left_bottom_right_top","pixel_rectangle_order":"left_top_right_bottom",)"
-            R"("affine_convention":"row_vector_3x2","angle_unit":"degree","positive_rotation":"counterclockwise"}})");
+            R"("affine_convention":"row_vector_3x2","angle_unit":"degree","positive_rotation":"counterclockwise"})");
   PaintResource resource;
   resource.uses = {ResourceUse::Image, ResourceUse::PatternSource};
   EXPECT_NE(paint_text(resource).find(R"("uses":["image","pattern_source"])"), std::string::npos);
@@ -65,10 +62,6 @@ TEST(PaintMembers, PaintSourceWritesItsLocatorByForm) {
   source.locator = SourceOrdinalLocator{std::nullopt, SchematicObjectKind::Wire, 3};
   EXPECT_NE(paint_text(source).find(R"("locator":{"kind":"source_ordinal","owner_source_key":null,"record_kind":"wire","source_ordinal":3})"),
             std::string::npos);
-  auto none = JsonByteVec::growable();
-  JsonObjectOut<JsonByteVec> o(none);
-  ASSERT_TRUE(o.open() && write_paint_source_field(o, std::nullopt) && o.close());
-  EXPECT_EQ(none.bytes(), R"({"source":null})");
 }
 
 TEST(PaintMembers, ALimitInsideAResourceFailsTheWhole) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -14,6 +15,7 @@
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "design/json_output/row_writer.hpp"
 #include "design/move_to_positions.hpp"
 #include "design/netlist/netlist_b0_rows.hpp"
 #include "core/seeded_hash.hpp"
@@ -24,7 +26,6 @@ namespace norvex::design::netlist {
 
 namespace {
 
-using namespace compiled_design;
 using namespace compiled_design;
 namespace out = json_output;
 
@@ -482,18 +483,45 @@ DesignResult<out::NetlistGraphical> build_netlist_b0_graphical(const NetlistGrap
   return row;
 }
 
-// The compact text of a path, its levels' members in name order, each present only where the
-// level has it.
+namespace path_rows {
+
+// A level of a path as its canonical text gives it: its members in name order, each present only
+// where the level has it.
+struct CanonicalLevel {
+  std::string_view child_filename;
+  std::optional<std::int64_t> channel_index;
+  std::optional<std::string_view> channel_name;
+  std::optional<std::string_view> designator;
+  std::optional<std::int64_t> repeat_value;
+  std::string_view sheet_symbol_uid;
+};
+
+constexpr auto describe(out::RowOf<CanonicalLevel>) {
+  using R = CanonicalLevel;
+  using namespace out;
+  return row_fields("CanonicalLevel", field("child_filename", &R::child_filename),
+                    omitted("channel_index", &R::channel_index), omitted("channel_name", &R::channel_name),
+                    omitted("designator", &R::designator), omitted("repeat_value", &R::repeat_value),
+                    field("sheet_symbol_uid", &R::sheet_symbol_uid));
+}
+
+CanonicalLevel canonical_level(const NetlistHierarchyLevel& level) {
+  const auto text = [](std::string_view t) { return t.empty() ? std::nullopt : std::optional<std::string_view>(t); };
+  return {level.child_filename,
+          level.channel_index < 0 ? std::nullopt : std::optional<std::int64_t>(level.channel_index),
+          text(level.channel_name),
+          text(level.designator),
+          level.repeat_value,
+          level.sheet_symbol_uid};
+}
+
+}  // namespace path_rows
+
+// The compact text of a path, a canonical level for each of its levels.
 template <class Sink>
 bool write_canonical_path(Sink& sink, const NetlistHierarchyPath& path) {
   return out::write_array(sink, path, [](Sink& s, const NetlistHierarchyLevel& level) {
-    out::JsonObjectOut<Sink> o(s);
-    return o.open() && o.str("child_filename", level.child_filename) &&
-           (level.channel_index < 0 || o.integer("channel_index", level.channel_index)) &&
-           (level.channel_name.empty() || o.str("channel_name", level.channel_name)) &&
-           (level.designator.empty() || o.str("designator", level.designator)) &&
-           (!level.repeat_value || o.integer("repeat_value", *level.repeat_value)) &&
-           o.str("sheet_symbol_uid", level.sheet_symbol_uid) && o.close();
+    return out::write_row(s, path_rows::canonical_level(level));
   });
 }
 

@@ -56,17 +56,6 @@ constexpr auto describe(RowOf<NetlistGraphicalPin>) {
                     field("designator", &R::designator), field("pin", &R::pin), field("svg_id", &R::svg_id));
 }
 
-// The "pins" member without the component identities: {"designator", "pin", "svg_id"} each.
-template <class Sink, class Range>
-bool write_pins_without_component(JsonObjectOut<Sink>& o, const Range& pins) {
-  return o.key("pins") && write_array(o.sink(), pins, [](Sink& s, const auto& pin) {
-           const NetlistGraphicalPin& p = pin;
-           JsonObjectOut<Sink> row(s);
-           return row.open() && row.str("designator", p.designator) && row.str("pin", p.pin) &&
-                  row.str("svg_id", p.svg_id) && row.close();
-         });
-}
-
 constexpr auto describe(RowOf<NetlistGraphical>) {
   using R = NetlistGraphical;
   return row_fields("NetlistGraphical", field("wires", &R::wires), field("junctions", &R::junctions),

@@ -69,11 +69,6 @@ TEST(NetlistB0Json, CountedLengthEqualsWrittenLength) {
   auto written = write_measured(measuring, [&](auto& sink) { return write_json(sink, doc); });
   ASSERT_TRUE(written.has_value());
   EXPECT_EQ(*written, text);
-
-  auto pins = JsonByteVec::growable();
-  JsonObjectOut<JsonByteVec> o(pins);
-  ASSERT_TRUE(o.open() && write_pins_without_component(o, net.graphical.pins) && o.close());
-  EXPECT_EQ(pins.bytes(), R"({"pins":[{"designator":"R1","pin":"1","svg_id":"svg"}]})");
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "design/netlist/netlist_fragments.hpp"
 
 #include <algorithm>
-#include <functional>
+#include <optional>
+#include <string_view>
 #include <tuple>
 
 #include "design/budget.hpp"
-#include "design/json_output/json_members.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "design/json_output/row_writer.hpp"
 #include "design/netlist/netlist_b0_rows.hpp"
 #include "design/project/design_limits.hpp"
 #include "platform/forward_error.hpp"
@@ -71,70 +72,121 @@ DesignResult<core::JsonValue> write_fragment(std::uint64_t json_output_bytes, Wr
 
 DesignResult<project::DesignLimits> default_limits() { return project::validate_design_limits(project::DesignLimits{}); }
 
-template <class Sink>
-bool write_coordinate(Sink& sink, const NetlistCoordinate& coordinate) {
-  if (const bool* flag = std::get_if<bool>(&coordinate)) return out::write_bool(sink, *flag);
-  return out::write_integer(sink, std::get<std::int64_t>(coordinate));
-}
+// The rows each fragment is written from.
+namespace fragment_rows {
 
-template <class Sink>
-bool write_endpoint(Sink& sink, const NetlistEndpoint& e) {
-  out::JsonObjectOut<Sink> o(sink);
-  if (!(o.open() && o.str("endpoint_id", e.endpoint_id) && o.str("role", e.role) && o.str("element_id", e.element_id) &&
-        o.str("object_id", e.object_id) && o.str("name", e.name) && o.str("source_sheet", e.source_sheet))) {
-    return false;
-  }
-  for (const auto& [name, text] : {std::pair<std::string_view, std::string_view>{"designator", e.designator},
-                                   {"pin", e.pin},
-                                   {"pin_name", e.pin_name}}) {
-    if (!text.empty() && !o.str(name, text)) return false;
-  }
-  // A pin always says its type; other endpoints only when it tells something.
-  if ((e.role == "pin" || e.pin_type != NetlistPinType::Passive) &&
-      !o.str("pin_type", out::netlist_pin_type_name(e.pin_type))) {
-    return false;
-  }
-  if (e.sheet_index && !o.integer("sheet_index", *e.sheet_index)) return false;
-  if (e.compiled_sheet_index && !o.integer("compiled_sheet_index", *e.compiled_sheet_index)) return false;
-  if (e.connection_point) {
-    const auto& point = *e.connection_point;
-    const bool written = o.member("connection_point", [&](Sink& s) {
-      out::JsonObjectOut<Sink> p(s);
-      return p.open() && p.key("x") && write_coordinate(s, point.x) && p.key("y") && write_coordinate(s, point.y) &&
-             p.str("units", "norvex_coord") && p.close();
-    });
-    if (!written) return false;
-  }
-  return o.close();
-}
-
-using PinRef = std::reference_wrapper<const NetlistGraphicalPin>;
-
-struct GraphicalSections {
-  std::vector<std::string_view> lists[6];
-  std::vector<PinRef> pins;
+// A place in the source's own units, each coordinate a number or a truth value.
+struct FragmentPoint {
+  NetlistCoordinate x;
+  NetlistCoordinate y;
 };
 
-constexpr std::string_view kSectionNames[6] = {"wires", "junctions", "labels", "power_ports", "ports", "sheet_entries"};
+// An endpoint as its fragment gives it: the identity texts always, the pin's texts only when not
+// empty, the pin type on a pin (elsewhere only when it tells something: it is not passive), the
+// sheet indexes and the connection point when present.
+struct EndpointFragment {
+  std::string_view endpoint_id;
+  std::string_view role;
+  std::string_view element_id;
+  std::string_view object_id;
+  std::string_view name;
+  std::string_view source_sheet;
+  std::optional<std::string_view> designator;
+  std::optional<std::string_view> pin;
+  std::optional<std::string_view> pin_name;
+  std::optional<std::string_view> pin_type;
+  std::optional<std::int64_t> sheet_index;
+  std::optional<std::int64_t> compiled_sheet_index;
+  std::optional<FragmentPoint> connection_point;
+};
 
-template <class Sink>
-bool write_sections(Sink& sink, const GraphicalSections& sections) {
-  out::JsonObjectOut<Sink> o(sink);
-  if (!o.open()) return false;
-  for (std::size_t i = 0; i < std::size(kSectionNames); ++i) {
-    const bool written = o.member(kSectionNames[i], [&](Sink& s) {
-      return out::write_array(s, sections.lists[i], [](Sink& e, std::string_view text) { return out::write_string(e, text); });
-    });
-    if (!written) return false;
-  }
-  return out::write_pins_without_component(o, sections.pins) && o.close();
+std::optional<std::string_view> unless_empty(std::string_view text) {
+  return text.empty() ? std::nullopt : std::optional<std::string_view>(text);
 }
+
+EndpointFragment endpoint_fragment(const NetlistEndpoint& e) {
+  EndpointFragment f{e.endpoint_id, e.role, e.element_id, e.object_id, e.name, e.source_sheet,
+                     unless_empty(e.designator), unless_empty(e.pin), unless_empty(e.pin_name), std::nullopt,
+                     e.sheet_index, e.compiled_sheet_index, std::nullopt};
+  if (e.role == "pin" || e.pin_type != NetlistPinType::Passive) f.pin_type = out::netlist_pin_type_name(e.pin_type);
+  if (e.connection_point) f.connection_point = FragmentPoint{e.connection_point->x, e.connection_point->y};
+  return f;
+}
+
+// A pin of a net's drawing objects without its component's identity.
+struct FragmentPin {
+  std::string_view designator;
+  std::string_view pin;
+  std::string_view svg_id;
+};
+
+// The lists of a net's drawing objects, each text once in byte order, and its pins.
+struct GraphicalSections {
+  std::vector<std::string_view> wires;
+  std::vector<std::string_view> junctions;
+  std::vector<std::string_view> labels;
+  std::vector<std::string_view> power_ports;
+  std::vector<std::string_view> ports;
+  std::vector<std::string_view> sheet_entries;
+  std::vector<FragmentPin> pins;
+};
+
+// A component's class by its designator's prefix.
+struct PrefixFragment {
+  std::string_view prefix;
+  std::string_view type;
+  std::int64_t pin_count;
+};
+
+// ---- The members of each fragment in their JSON order
+
+constexpr auto describe(out::RowOf<FragmentPoint>) {
+  using R = FragmentPoint;
+  using namespace out;
+  return row_fields("FragmentPoint", field("x", &R::x), field("y", &R::y), constant("units", "norvex_coord"));
+}
+constexpr auto describe(out::RowOf<EndpointFragment>) {
+  using R = EndpointFragment;
+  using namespace out;
+  return row_fields("EndpointFragment", field("endpoint_id", &R::endpoint_id), field("role", &R::role),
+                    field("element_id", &R::element_id), field("object_id", &R::object_id), field("name", &R::name),
+                    field("source_sheet", &R::source_sheet), omitted("designator", &R::designator),
+                    omitted("pin", &R::pin), omitted("pin_name", &R::pin_name), omitted("pin_type", &R::pin_type),
+                    omitted("sheet_index", &R::sheet_index),
+                    omitted("compiled_sheet_index", &R::compiled_sheet_index),
+                    omitted("connection_point", &R::connection_point));
+}
+constexpr auto describe(out::RowOf<FragmentPin>) {
+  using R = FragmentPin;
+  using namespace out;
+  return row_fields("FragmentPin", field("designator", &R::designator), field("pin", &R::pin),
+                    field("svg_id", &R::svg_id));
+}
+constexpr auto describe(out::RowOf<GraphicalSections>) {
+  using R = GraphicalSections;
+  using namespace out;
+  return row_fields("GraphicalSections", field("wires", &R::wires), field("junctions", &R::junctions),
+                    field("labels", &R::labels), field("power_ports", &R::power_ports), field("ports", &R::ports),
+                    field("sheet_entries", &R::sheet_entries), field("pins", &R::pins));
+}
+constexpr auto describe(out::RowOf<PrefixFragment>) {
+  using R = PrefixFragment;
+  using namespace out;
+  return row_fields("PrefixFragment", field("prefix", &R::prefix), field("type", &R::type),
+                    field("pin_count", &R::pin_count));
+}
+
+}  // namespace fragment_rows
+
+using fragment_rows::endpoint_fragment;
+using fragment_rows::EndpointFragment;
+using fragment_rows::FragmentPin;
+using fragment_rows::GraphicalSections;
+using fragment_rows::PrefixFragment;
 
 DesignResult<core::JsonValue> write_graphical_sections(const GraphicalSections& sections, std::uint64_t json_output_bytes) {
-  return write_fragment(json_output_bytes, [&](auto& sink) { return write_sections(sink, sections); });
+  return write_fragment(json_output_bytes, [&](auto& sink) { return out::write_row(sink, sections); });
 }
-
-auto pin_texts(const NetlistGraphicalPin& pin) { return std::tie(pin.designator, pin.pin, pin.svg_id); }
 
 }  // namespace
 
@@ -165,7 +217,8 @@ DesignResult<core::JsonValue> write_netlist_endpoints(const NetlistEndpoint& end
                                   &endpoint.pin_name}) {
     if (auto r = texts.charge(*text); !r) return platform::forward_error(r);
   }
-  return write_fragment(limits->json_output_bytes, [&](auto& sink) { return write_endpoint(sink, endpoint); });
+  const EndpointFragment fragment = endpoint_fragment(endpoint);
+  return write_fragment(limits->json_output_bytes, [&](auto& sink) { return out::write_row(sink, fragment); });
 }
 
 DesignResult<core::JsonValue> write_netlist_graphical_links(const NetlistGraphical& graphical) {
@@ -196,18 +249,20 @@ DesignResult<core::JsonValue> write_netlist_graphical_links(const NetlistGraphic
   if (auto r = reserve_items(sections.pins, graphical.pins.size(), kPhase, "canonical_graphical_pins"); !r) {
     return platform::forward_error(r);
   }
-  sections.pins.assign(graphical.pins.begin(), graphical.pins.end());
-  std::ranges::stable_sort(sections.pins, [](const NetlistGraphicalPin& a, const NetlistGraphicalPin& b) {
-    return pin_texts(a) < pin_texts(b);
+  for (const NetlistGraphicalPin& pin : graphical.pins) sections.pins.push_back({pin.designator, pin.pin, pin.svg_id});
+  const auto texts_of = [](const FragmentPin& pin) { return std::tie(pin.designator, pin.pin, pin.svg_id); };
+  std::ranges::stable_sort(sections.pins, [&](const FragmentPin& a, const FragmentPin& b) {
+    return texts_of(a) < texts_of(b);
   });
-  const auto repeated = std::ranges::unique(sections.pins, [](const NetlistGraphicalPin& a, const NetlistGraphicalPin& b) {
-    return pin_texts(a) == pin_texts(b);
-  });
+  const auto repeated = std::ranges::unique(
+      sections.pins, [&](const FragmentPin& a, const FragmentPin& b) { return texts_of(a) == texts_of(b); });
   sections.pins.erase(repeated.begin(), repeated.end());
+  std::vector<std::string_view>* const targets[] = {&sections.wires, &sections.junctions,  &sections.labels,
+                                                    &sections.power_ports, &sections.ports, &sections.sheet_entries};
   for (std::size_t i = 0; i < std::size(lists); ++i) {
     auto list = canonical_text_list(*lists[i]);
     if (!list) return platform::forward_error(list);
-    sections.lists[i] = std::move(*list);
+    *targets[i] = std::move(*list);
   }
   return write_graphical_sections(sections, limits->json_output_bytes);
 }
@@ -218,11 +273,8 @@ DesignResult<core::JsonValue> write_netlist_components(const ComponentPrefixInfo
   if (auto r = check_nesting(*limits, 1); !r) return platform::forward_error(r);
   FragmentTexts texts(*limits);
   if (auto r = texts.charge(info.prefix); !r) return platform::forward_error(r);
-  return write_fragment(limits->json_output_bytes, [&](auto& sink) {
-    out::JsonObjectOut<std::remove_reference_t<decltype(sink)>> o(sink);
-    return o.open() && o.str("prefix", info.prefix) && o.str("type", component_prefix_class_name(info.cls)) &&
-           o.integer("pin_count", info.pin_count) && o.close();
-  });
+  const PrefixFragment fragment{info.prefix, component_prefix_class_name(info.cls), info.pin_count};
+  return write_fragment(limits->json_output_bytes, [&](auto& sink) { return out::write_row(sink, fragment); });
 }
 
 }  // namespace norvex::design::netlist

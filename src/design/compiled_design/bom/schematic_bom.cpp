@@ -9,6 +9,7 @@
 
 #include "design/budget.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "design/json_output/row_writer.hpp"
 #include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
@@ -47,26 +48,33 @@ DesignResult<void> charge_document_strings(const SchematicBomA0& document, const
   return {};
 }
 
-template <class Sink>
-bool write_json(Sink& sink, const SchematicBomComponent& row) {
-  out::JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("component_id", row.component_id) && o.str("designator", row.designator) &&
-         o.nullable_str("logical_designator", row.logical_designator) &&
-         o.nullable_str("physical_designator", row.physical_designator) && o.key("source_page") &&
-         out::write_json(sink, row.source_page) && o.str("value", row.value) && o.str("footprint", row.footprint) &&
-         o.str("library_ref", row.library_ref) && o.str("description", row.description) &&
-         o.string_map("parameters", row.parameters) && o.boolean("fitted", row.fitted) && o.boolean("dnp", row.dnp) &&
-         o.close();
+}  // namespace
+
+// ---- The members of each row in their JSON order; every member is always written, an absent
+// value as null.
+
+constexpr auto describe(json_output::RowOf<SchematicBomComponent>) {
+  using R = SchematicBomComponent;
+  using namespace json_output;
+  return row_fields("SchematicBomComponent", field("component_id", &R::component_id),
+                    field("designator", &R::designator), nullable("logical_designator", &R::logical_designator),
+                    nullable("physical_designator", &R::physical_designator), field("source_page", &R::source_page),
+                    field("value", &R::value), field("footprint", &R::footprint),
+                    field("library_ref", &R::library_ref), field("description", &R::description),
+                    field("parameters", &R::parameters), field("fitted", &R::fitted), field("dnp", &R::dnp));
 }
+constexpr auto describe(json_output::RowOf<SchematicBomA0>) {
+  using R = SchematicBomA0;
+  using namespace json_output;
+  return row_fields("SchematicBomA0", constant("schema", kSchematicBomSchema), constant("generator", "norvex_tembly"),
+                    nullable("selected_variant", &R::selected_variant), field("components", &R::components));
+}
+
+namespace {
 
 template <class Sink>
 bool write_bom(Sink& sink, const SchematicBomA0& document) {
-  out::JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("schema", kSchematicBomSchema) && o.str("generator", "norvex_tembly") &&
-         o.nullable_str("selected_variant", document.selected_variant) &&
-         o.key("components") &&
-         out::write_array(sink, document.components, [](Sink& s, const SchematicBomComponent& row) { return write_json(s, row); }) &&
-         o.close();
+  return out::write_row(sink, document);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "design/compiled_design/serialization/compiled_design_rows.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/json_output/row_writer.hpp"
-#include "design/json_output/view_members.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design::model {
@@ -23,20 +22,38 @@ DesignError serialization_error(std::string reason) {
   return DesignError{DesignError::Serialization{kCompiledDesignModelSchema, std::move(reason)}};
 }
 
-// The document, member by member; the same steps count it and write it.
+}  // namespace
+
+// The document's members in their JSON order: the schema, the summary and the design's own
+// members, "debug" only when asked for.
+constexpr auto describe(json_output::RowOf<CompiledDesignModelB0>) {
+  using R = CompiledDesignModelB0;
+  using namespace json_output;
+  const auto of_design = [](auto member) {
+    return [member](const R& view) -> const auto& { return view.design.*member; };
+  };
+  return row_fields(
+      "CompiledDesignModelB0", constant("schema", kCompiledDesignModelSchema), field("summary", &R::summary),
+      derived<R>("options", of_design(&CompiledDesign::options)),
+      derived<R>("annotation", of_design(&CompiledDesign::annotation)),
+      derived<R>("logical_documents", of_design(&CompiledDesign::logical_documents)),
+      derived<R>("physical_documents", of_design(&CompiledDesign::physical_documents)),
+      derived<R>("sheet_symbols", of_design(&CompiledDesign::sheet_symbols)),
+      derived<R>("physical_sheet_symbols", of_design(&CompiledDesign::physical_sheet_symbols)),
+      derived<R>("components", of_design(&CompiledDesign::components)),
+      derived<R>("nets", of_design(&CompiledDesign::nets)),
+      derived<R>("diagnostics", of_design(&CompiledDesign::diagnostics)),
+      derived<R>("source_path", of_design(&CompiledDesign::source_path)),
+      derived<R>("compile", of_design(&CompiledDesign::compile)),
+      derived_omitted<R>("debug", [](const R& view) { return view.include_debug ? &view.design.debug : nullptr; }));
+}
+
+namespace {
+
+// The same description counts the document and writes it.
 template <class Sink>
 bool write_model(Sink& sink, const CompiledDesignModelB0& view) {
-  const CompiledDesign& d = view.design;
-  out::JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("schema", kCompiledDesignModelSchema) &&
-         o.member("summary", [&](Sink& s) { return out::write_json(s, view.summary); }) &&
-         o.member("options", [&](Sink& s) { return out::write_project_options_object(s, d.options); }) &&
-         o.member("annotation", [&](Sink& s) { return out::write_annotation_state_object(s, d.annotation); }) &&
-         o.list("logical_documents", d.logical_documents) && o.list("physical_documents", d.physical_documents) &&
-         o.list("sheet_symbols", d.sheet_symbols) && o.list("physical_sheet_symbols", d.physical_sheet_symbols) &&
-         o.list("components", d.components) && o.list("nets", d.nets) && out::write_diagnostics_field(o, d.diagnostics) &&
-         out::write_source_path_field(o, d.source_path) && o.json_map("compile", d.compile) &&
-         (!view.include_debug || o.json_map("debug", d.debug)) && o.close();
+  return out::write_row(sink, view);
 }
 
 }  // namespace

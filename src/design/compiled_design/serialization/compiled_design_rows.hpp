@@ -4,6 +4,7 @@
 // per name), nets with their terminals, endpoints and items, diagnostics, and the "compile" and
 // "debug" maps. Every member is always written; an absent value is null.
 
+#include <expected>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -40,35 +41,14 @@ using compiled_design::CompiledPhysicalSheetSymbolRow;
 using compiled_design::CompiledSheetSymbolRow;
 using compiled_design::ComponentParameter;
 
-template <class Sink>
-bool write_diagnostics_field(JsonObjectOut<Sink>& o, const std::vector<DesignDiagnostic>& diagnostics) {
-  return o.key("diagnostics") && write_diagnostics(o.sink(), diagnostics);
-}
-
 // A component's "parameters": one member per name, at its first place with its last value. The
 // de-duplication is done in each pass, before the key, and released at once; its failure fails
 // the pass.
-template <class Sink>
-bool write_parameters_field(JsonObjectOut<Sink>& o, std::string_view name,
-                            std::span<const ComponentParameter> parameters) {
-  auto pairs = compiled_design::dedupe_component_parameters(parameters);
-  if (!pairs) return o.sink().fail(pairs.error());
-  if (!o.key(name)) return false;
-  JsonObjectOut<Sink> object(o.sink());
-  if (!object.open(pairs->empty())) return false;
-  for (const auto& [key, value] : *pairs) {
-    if (!object.str(key, value)) return false;
-  }
-  return object.close();
-}
-
-// A net's id list: a list of texts, however the row holds it.
-template <class Listed>
-constexpr auto net_ids_field(std::string_view name, Listed listed) {
-  return computed<CompiledNetRow>(name, [listed](auto& o, std::string_view key, const CompiledNetRow& row) {
-    return o.key(key) && write_array(o.sink(), (row.*listed)(),
-                                     [](auto& sink, const std::string& id) { return write_string(sink, id); });
-  });
+inline std::expected<NamedMembers<std::vector<compiled_design::ParameterPair>>, std::string_view> distinct_parameters(
+    const CompiledComponentRow& row) {
+  auto pairs = compiled_design::dedupe_component_parameters(row.parameters);
+  if (!pairs) return std::unexpected(pairs.error());
+  return NamedMembers<std::vector<compiled_design::ParameterPair>>{std::move(*pairs)};
 }
 
 // ---- The members of each row in their JSON order; members a row holds for the stages and the
@@ -137,9 +117,6 @@ constexpr auto describe(RowOf<CompiledPhysicalSheetSymbolRow>) {
 
 constexpr auto describe(RowOf<CompiledComponentRow>) {
   using R = CompiledComponentRow;
-  constexpr auto parameters = [](auto& o, std::string_view name, const R& r) {
-    return write_parameters_field(o, name, r.parameters);
-  };
   return row_fields("CompiledComponentRow", field("id", &R::id), field("logical_document_id", &R::logical_document_id),
                     field("physical_document_id", &R::physical_document_id),
                     field("source_object_id", &R::source_object_id),
@@ -152,7 +129,7 @@ constexpr auto describe(RowOf<CompiledComponentRow>) {
                     field("component_kind_value", &R::component_kind_value),
                     field("include_in_netlist", &R::include_in_netlist),
                     field("exclude_from_bom", &R::exclude_from_bom), field("value", &R::value),
-                    field("description", &R::description), computed<R>("parameters", parameters),
+                    field("description", &R::description), derived<R>("parameters", distinct_parameters),
                     field("pin_count", &R::pin_count), field("all_pin_count", &R::all_pin_count),
                     field("part_count", &R::part_count), field("current_part_id", &R::current_part_id),
                     field("annotation_state", &R::annotation_state),
@@ -183,16 +160,20 @@ constexpr auto describe(RowOf<CompiledNetItem>) {
                     field("inferred_from_harness", &R::inferred_from_harness));
 }
 
+// A net's id lists are the ids they list, however the row holds them.
 constexpr auto describe(RowOf<CompiledNetRow>) {
   using R = CompiledNetRow;
+  constexpr auto terminal_ids = [](const R& r) { return r.listed_terminal_ids(); };
+  constexpr auto endpoint_ids = [](const R& r) { return r.listed_endpoint_ids(); };
+  constexpr auto item_ids = [](const R& r) { return r.listed_item_ids(); };
   return row_fields("CompiledNetRow", field("id", &R::id), field("name", &R::name),
                     nullable("original_name", &R::original_name), nullable("override_name", &R::override_name),
                     field("scope", &R::scope), nullable("logical_document_id", &R::logical_document_id),
                     field("physical_document_ids", &R::physical_document_ids), field("auto_named", &R::auto_named),
                     field("single_pin", &R::single_pin), field("aliases", &R::aliases),
-                    net_ids_field("terminal_ids", &R::listed_terminal_ids), field("terminals", &R::terminals),
-                    net_ids_field("endpoint_ids", &R::listed_endpoint_ids), field("endpoints", &R::endpoints),
-                    net_ids_field("item_ids", &R::listed_item_ids), field("items", &R::items),
+                    derived<R>("terminal_ids", terminal_ids), field("terminals", &R::terminals),
+                    derived<R>("endpoint_ids", endpoint_ids), field("endpoints", &R::endpoints),
+                    derived<R>("item_ids", item_ids), field("items", &R::items),
                     field("source_net_ids", &R::source_net_ids), field("parent_net_id", &R::parent_net_id),
                     field("child_net_id", &R::child_net_id), field("link_ids", &R::link_ids),
                     field("diagnostics", &R::diagnostics));
@@ -200,19 +181,15 @@ constexpr auto describe(RowOf<CompiledNetRow>) {
 
 // The options a compile ran with: the compile-option members, where each came from, and the
 // options it deferred.
+constexpr auto describe(RowOf<compiled_design::CompiledDesignOptions>) {
+  using R = compiled_design::CompiledDesignOptions;
+  return row_fields_from("CompiledDesignOptions", compile_option_fields<R>(),
+                         field_list(field("option_sources", &R::option_sources),
+                                    field("deferred_options", &R::deferred_options)));
+}
 template <class Sink>
 bool write_project_options_object(Sink& sink, const compiled_design::CompiledDesignOptions& options) {
-  JsonObjectOut<Sink> o(sink);
-  const auto sources = [&](Sink& s) {
-    JsonObjectOut<Sink> object(s);
-    if (!object.open(options.option_sources.empty())) return false;
-    for (const auto& [name, source] : options.option_sources) {
-      if (!object.str(name, source)) return false;
-    }
-    return object.close();
-  };
-  return o.open() && write_compile_option_members(o, options) && o.member("option_sources", sources) &&
-         o.str_array("deferred_options", options.deferred_options) && o.close();
+  return write_json(sink, options);
 }
 
 // The annotation state in its declared order, the path null when absent.
@@ -229,12 +206,6 @@ bool write_annotation_state_object(Sink& sink, const annotation::AnnotationState
   return write_json(sink, a);
 }
 
-// "source_path": the text or null.
-template <class Sink>
-bool write_source_path_field(JsonObjectOut<Sink>& o, const std::optional<std::string>& path) {
-  return o.nullable_str("source_path", path);
-}
-
 }  // namespace norvex::design::json_output
 
 // The compiled design model's rows are described here; lookup by argument finds their
@@ -245,3 +216,6 @@ using json_output::describe;
 namespace norvex::design::annotation {
 using json_output::describe;
 }  // namespace norvex::design::annotation
+namespace norvex::design::project {
+using json_output::describe;
+}  // namespace norvex::design::project

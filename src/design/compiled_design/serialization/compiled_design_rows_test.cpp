@@ -61,7 +61,7 @@ TEST(CompiledDesignRows, CountsEqualWritesAndTheLimitHoldsToTheByte) {
   const auto document = [&](auto& sink) {
     JsonObjectOut o(sink);
     return o.open() && o.list("components", design.components) && o.list("nets", design.nets) &&
-           write_source_path_field(o, design.source_path) && o.json_map("compile", design.compile) && o.close();
+           o.nullable_str("source_path", design.source_path) && o.json_map("compile", design.compile) && o.close();
   };
   auto buffer = JsonByteVec::growable();
   ASSERT_TRUE(document(buffer));

@@ -1,0 +1,129 @@
+#include "core/json_rows/row_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/json_rows/row_fields.hpp"
+
+namespace norvex::core::json_rows::written_rows {
+namespace {
+
+struct PartRow {
+  std::string name;
+  std::string maker;
+  std::int64_t index = -1;  // -1: none
+  std::vector<std::pair<std::string, std::string>> fields;
+  std::map<std::string, std::string> sources;
+};
+
+// The fields once per name, at the first place, with the last value; a name "!" cannot be
+// listed.
+std::expected<NamedMembers<std::vector<std::pair<std::string_view, std::string_view>>>, std::string_view> distinct_fields(
+    const PartRow& part) {
+  NamedMembers<std::vector<std::pair<std::string_view, std::string_view>>> out;
+  for (const auto& [name, value] : part.fields) {
+    if (name == "!") return std::unexpected(std::string_view("unlistable field"));
+    auto same = std::find_if(out.pairs.begin(), out.pairs.end(), [&](const auto& p) { return p.first == name; });
+    if (same == out.pairs.end()) {
+      out.pairs.emplace_back(name, value);
+    } else {
+      same->second = value;
+    }
+  }
+  return out;
+}
+
+constexpr auto describe(RowOf<PartRow>) {
+  using R = PartRow;
+  return row_fields(
+      "PartRow", field("name", &R::name),
+      derived_omitted<R>("maker", [](const R& p) { return p.maker.empty() ? nullptr : &p.maker; }),
+      derived_omitted<R>("index",
+                         [](const R& p) { return p.index < 0 ? std::nullopt : std::optional<std::int64_t>(p.index); }),
+      derived<R>("label", [](const R& p) { return p.name + "/" + p.maker; }), derived<R>("fields", distinct_fields),
+      field("sources", &R::sources));
+}
+
+struct CircleForm {
+  double radius = 0;
+};
+struct SquareForm {
+  std::int64_t side = 0;
+};
+struct ShapeRow {
+  std::variant<CircleForm, SquareForm> form;
+  std::string note;
+};
+
+constexpr auto describe(RowOf<CircleForm>) {
+  return row_fields("CircleForm", constant("kind", "circle"), field("radius", &CircleForm::radius));
+}
+constexpr auto describe(RowOf<SquareForm>) {
+  return row_fields("SquareForm", constant("kind", "square"), field("side", &SquareForm::side));
+}
+constexpr auto describe(RowOf<ShapeRow>) {
+  return row_fields("ShapeRow", inlined(&ShapeRow::form), field("note", &ShapeRow::note));
+}
+
+struct PartSink {
+  std::string text;
+  std::string failure;
+  bool write(std::string_view piece) {
+    text.append(piece);
+    return true;
+  }
+  bool fail(std::string_view reason) {
+    failure = reason;
+    return false;
+  }
+};
+
+template <class Row>
+std::string row_text(const Row& row) {
+  PartSink sink;
+  EXPECT_TRUE(write_row(sink, row)) << sink.failure;
+  return sink.text;
+}
+
+TEST(RowWriter, WritesDerivedMembersAndNamesThatAreData) {
+  const PartRow full{"R1", "acme", 2, {{"b", "1"}, {"a", "2"}, {"b", "3"}}, {{"z", "default"}, {"m", "project"}}};
+  EXPECT_EQ(row_text(full),
+            R"({"name":"R1","maker":"acme","index":2,"label":"R1/acme","fields":{"b":"3","a":"2"},)"
+            R"("sources":{"m":"project","z":"default"}})");
+  // Left-out members leave no separator behind; empty name lists are empty objects.
+  EXPECT_EQ(row_text(PartRow{"C2", "", -1, {}, {}}), R"({"name":"C2","label":"C2/","fields":{},"sources":{}})");
+  EXPECT_EQ(row_text(PartRow{"C2", "", 0, {}, {}}), R"({"name":"C2","index":0,"label":"C2/","fields":{},"sources":{}})");
+}
+
+TEST(RowWriter, WritesTheMembersOfTheHeldFormAsItsOwn) {
+  EXPECT_EQ(row_text(ShapeRow{CircleForm{1.5}, "a"}), R"({"kind":"circle","radius":1.5,"note":"a"})");
+  EXPECT_EQ(row_text(ShapeRow{SquareForm{2}, ""}), R"({"kind":"square","side":2,"note":""})");
+}
+
+TEST(RowWriter, AFailedDerivedValueFailsTheRowBeforeItsKey) {
+  PartSink sink;
+  EXPECT_FALSE(write_row(sink, PartRow{"U1", "", -1, {{"!", "x"}}, {}}));
+  EXPECT_EQ(sink.failure, "unlistable field");
+  EXPECT_EQ(sink.text, R"({"name":"U1","label":"U1/")");
+}
+
+TEST(RowWriter, WritesDerivedMembersAtAPrettyPlace) {
+  PartSink sink;
+  ASSERT_TRUE(write_row(sink, PartRow{"R1", "", 1, {{"a", "1"}}, {}}, PrettyPlace<>{}));
+  EXPECT_EQ(sink.text,
+            "{\n  \"name\": \"R1\",\n  \"index\": 1,\n  \"label\": \"R1/\",\n  \"fields\": {\n    \"a\": \"1\"\n  },\n"
+            "  \"sources\": {}\n}");
+}
+
+}  // namespace
+}  // namespace norvex::core::json_rows::written_rows
