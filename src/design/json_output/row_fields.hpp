@@ -23,6 +23,7 @@ using core::json_rows::field_count;
 using core::json_rows::field_list;
 using core::json_rows::field_type;
 using core::json_rows::FieldList;
+using core::json_rows::InNameOrder;
 using core::json_rows::kRowFields;
 using core::json_rows::NamedEnum;
 using core::json_rows::NamedForms;
