@@ -57,8 +57,7 @@ TEST(DesignProducts, SheetsPlacedOnceTakeNetlistComponentsAndTheirNets) {
   const DesignComponent& u1 = record.components[2];
   EXPECT_EQ(u1.designator, "U1A");
   EXPECT_EQ(u1.compiled_component_id, std::optional<std::string>("c3"));
-  EXPECT_EQ(core::write_json_compact(core::JsonValue::object({u1.hierarchy->entries().begin(), u1.hierarchy->entries().end()})),
-            R"({"base_designator":"U1","channel":"A","channel_index":1,"sheet":"Top.SchDoc"})");
+  EXPECT_EQ(u1.hierarchy, (DesignDesignatorParts{"U1", "A", 1, "Top.SchDoc"}));
   EXPECT_EQ(core::write_json_compact(*u1.classification->find("type")), R"("ic")");
   EXPECT_EQ(u1.parameters->find("Tol")->as_string(), "5%");
   EXPECT_EQ(u1.additional_properties.find("physical_sheet_id")->as_string(), "P0");
@@ -69,7 +68,8 @@ TEST(DesignProducts, SheetsPlacedOnceTakeNetlistComponentsAndTheirNets) {
   EXPECT_EQ(n2.uid, "000000000002");
   EXPECT_EQ(n2.aliases, (std::vector<std::string>{"A", "B"}));
   ASSERT_TRUE(n2.endpoints.has_value());
-  EXPECT_EQ(core::write_json_compact(*n2.endpoints->at(0).find("connection_point")), R"({"x":-5,"y":10,"units":"norvex_coord"})");
+  EXPECT_EQ(core::write_json_compact(*std::get<SortedJsonObject>(n2.endpoints->at(0)).find("connection_point")),
+            R"({"x":-5,"y":10,"units":"norvex_coord"})");
   EXPECT_EQ(n2.terminals.at(0).pin_type, std::optional<std::string>("PASSIVE"));
   // The flat net's name sources reach its row from two up.
   ASSERT_TRUE(n2.name_sources.has_value());
@@ -82,8 +82,8 @@ TEST(DesignProducts, SheetsPlacedOnceTakeNetlistComponentsAndTheirNets) {
   EXPECT_EQ(record.compiled_schematic_graph, compile.graph);
   EXPECT_EQ(record.physical_page_metadata, compile.pages);
   ASSERT_TRUE(record.diagnostics.has_value());
-  EXPECT_EQ(record.diagnostics->at(0).find("owner_id")->as_string(), "c1");
-  EXPECT_EQ(record.diagnostics->at(0).find("owner_kind")->as_string(), "component");
+  EXPECT_EQ(record.diagnostics->at(0).owner_id, std::optional<std::string>("c1"));
+  EXPECT_EQ(record.diagnostics->at(0).owner_kind, "component");
 }
 
 TEST(DesignProducts, ANetlistNetWithAHierarchyPathKeepsItsPath) {
@@ -104,8 +104,8 @@ TEST(DesignProducts, ANetlistNetWithAHierarchyPathKeepsItsPath) {
   const auto& paths = nets->at(0).hierarchy_paths;
   ASSERT_TRUE(paths.has_value());
   ASSERT_EQ(paths->size(), 1u);
-  EXPECT_EQ(paths->at(0).at(0).find("channel_index")->as_i64(), 2);
-  EXPECT_TRUE(paths->at(0).at(0).find("repeat_value")->is_null());
+  EXPECT_EQ(paths->at(0).at(0).channel_index, std::optional<std::int64_t>(2));
+  EXPECT_FALSE(paths->at(0).at(0).repeat_value.has_value());
   EXPECT_FALSE(nets->at(1).hierarchy_paths.has_value());
   std::vector<std::string> names;
   for (const auto& net : *nets) names.push_back(net.uid + ":" + net.name);

@@ -1,12 +1,12 @@
 #pragma once
 
 // The members of the design b0 document that are records of their own: project, variants,
-// options, sheets, components, board placements, the compile section, nets with their
-// terminals and name sources, and the lookup indexes. Optional members leave no trace when
+// options, sheets, components with their designator parts, board placements, nets with their
+// terminals, name sources and hierarchy levels, the owned diagnostics and the lookup indexes. Optional members leave no trace when
 // absent; a TriStateText is left out, null or a text; the members a record does not declare are
 // its additional properties, written after its own in name order.
-// The types and the members of their JSON forms, for the stages that build and read them;
-// design_b0_members.hpp writes them and json_input/design_net_reader.hpp reads the nets.
+// The types and the members of their JSON forms, for the stages that build them;
+// design_b0_members.hpp writes them.
 
 #include <cstdint>
 #include <optional>
@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/shared_text.hpp"
 #include "core/sorted_name_map.hpp"
 #include "design/json_output/member_maps.hpp"
 #include "design/json_output/row_fields.hpp"
@@ -78,6 +79,16 @@ struct DesignSheet {
   bool operator==(const DesignSheet&) const = default;
 };
 
+// Where a component stands in its sheet's naming: its designator's base and channel letter
+// (U1A, IC3_B), the channel's 1-based place in the alphabet, and the sheet; members in name order.
+struct DesignDesignatorParts {
+  std::string base_designator;
+  std::optional<std::string> channel;          // null without a channel
+  std::optional<std::int64_t> channel_index;   // null without a channel
+  std::string sheet;
+  bool operator==(const DesignDesignatorParts&) const = default;
+};
+
 struct DesignComponent {
   static constexpr std::string_view kKnown[] = {"designator",
                                                 "svg_id",
@@ -102,7 +113,7 @@ struct DesignComponent {
   std::optional<std::string> footprint;
   std::optional<std::string> library_ref;
   std::optional<std::string> description;
-  std::optional<SortedJsonObject> hierarchy;
+  std::optional<DesignDesignatorParts> hierarchy;
   std::optional<SortedJsonObject> classification;
   std::optional<SortedJsonObject> parameters;
   std::optional<std::string> compiled_component_id;
@@ -133,17 +144,6 @@ struct DesignPlacements {
   bool operator==(const DesignPlacements&) const = default;
 };
 
-struct DesignCompile {
-  static constexpr std::string_view kKnown[] = {"schema", "summary", "options", "annotation", "stats"};
-  std::optional<std::string> schema;
-  std::optional<SortedJsonObject> summary;
-  std::optional<SortedJsonObject> options;
-  std::optional<SortedJsonObject> annotation;
-  std::optional<SortedJsonObject> stats;
-  SortedJsonObject additional_properties;
-  bool operator==(const DesignCompile&) const = default;
-};
-
 struct DesignTerminal {
   static constexpr std::string_view kKnown[] = {"designator", "pin", "pin_name", "pin_type"};
   std::string designator;
@@ -163,6 +163,64 @@ struct DesignNameSource {
   bool operator==(const DesignNameSource&) const = default;
 };
 
+// A pin among the drawn objects of a compiled net.
+struct DesignGraphicalPin {
+  core::SharedText designator;
+  core::SharedText pin;
+  core::SharedText svg_id;
+  bool operator==(const DesignGraphicalPin&) const = default;
+};
+
+// The drawn objects of a compiled net by kind, members in name order: the svg ids of its labels,
+// of every object, its pins, its ports, power ports and sheet entries.
+struct DesignGraphicalPlacements {
+  std::vector<std::string> labels;
+  std::vector<std::string> object_ids;
+  std::vector<DesignGraphicalPin> pins;
+  std::vector<std::string> ports;
+  std::vector<std::string> power_ports;
+  std::vector<std::string> sheet_entries;
+  bool operator==(const DesignGraphicalPlacements&) const = default;
+};
+
+// A point in the design's own coordinates.
+struct DesignConnectionPoint {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  bool operator==(const DesignConnectionPoint&) const = default;
+};
+
+// An endpoint of a compiled net, members in name order.
+struct DesignCompiledEndpoint {
+  std::optional<DesignConnectionPoint> connection_point;  // null when it has none
+  core::SharedText designator;
+  core::SharedText element_id;
+  core::SharedText id;
+  core::SharedText name;
+  core::SharedText object_id;
+  core::SharedText parent_id;
+  core::SharedText pin;
+  core::SharedText pin_name;
+  core::SharedText role;
+  bool operator==(const DesignCompiledEndpoint&) const = default;
+};
+
+// A net's drawn objects and its endpoints: as the netlist writes them for a netlist net, or
+// built from the compiled net.
+using DesignGraphical = std::variant<SortedJsonObject, DesignGraphicalPlacements>;
+using DesignEndpoint = std::variant<SortedJsonObject, DesignCompiledEndpoint>;
+
+// One level of a net's hierarchy path, members in name order.
+struct DesignHierarchyLevel {
+  std::optional<std::int64_t> channel_index;  // null without a channel
+  std::string channel_name;
+  std::string child_filename;
+  std::string designator;
+  std::optional<std::int64_t> repeat_value;
+  std::string sheet_symbol_uid;
+  bool operator==(const DesignHierarchyLevel&) const = default;
+};
+
 struct DesignNet {
   static constexpr std::string_view kKnown[] = {"uid",      "name",      "auto_named",      "source_sheets", "terminals",
                                                 "graphical", "aliases",  "endpoints",       "hierarchy_paths",
@@ -172,14 +230,26 @@ struct DesignNet {
   bool auto_named = false;
   std::vector<std::string> source_sheets;
   std::vector<DesignTerminal> terminals;
-  SortedJsonObject graphical;
+  DesignGraphical graphical;
   std::vector<std::string> aliases;
-  std::optional<std::vector<SortedJsonObject>> endpoints;
-  // Each path is an array of its level objects.
-  std::optional<std::vector<std::vector<SortedJsonObject>>> hierarchy_paths;
+  std::optional<std::vector<DesignEndpoint>> endpoints;
+  // Each path is an array of its levels.
+  std::optional<std::vector<std::vector<DesignHierarchyLevel>>> hierarchy_paths;
   std::optional<std::vector<DesignNameSource>> name_sources;
   SortedJsonObject additional_properties;
   bool operator==(const DesignNet&) const = default;
+};
+
+// A diagnostic of the compiled design with the kind of the row that holds it and that row's id;
+// members in name order.
+struct DesignOwnedDiagnostic {
+  std::string code;
+  std::string message;
+  std::optional<std::string> owner_id;  // left out for the design's own diagnostics
+  std::string_view owner_kind;
+  std::string_view severity;
+  std::optional<std::string> source_id;  // null when absent
+  bool operator==(const DesignOwnedDiagnostic&) const = default;
 };
 
 struct DesignIndexes {
@@ -224,6 +294,13 @@ constexpr auto describe(RowOf<DesignSheet>) {
   return row_fields("DesignSheet", field("filename", &R::filename), field("sheet_number", &R::sheet_number));
 }
 
+constexpr auto describe(RowOf<DesignDesignatorParts>) {
+  using R = DesignDesignatorParts;
+  return row_fields("DesignDesignatorParts", field("base_designator", &R::base_designator),
+                    nullable("channel", &R::channel), nullable("channel_index", &R::channel_index),
+                    field("sheet", &R::sheet));
+}
+
 constexpr auto describe(RowOf<DesignComponent>) {
   using R = DesignComponent;
   return row_fields("DesignComponent", field("designator", &R::designator), omitted("svg_id", &R::svg_id),
@@ -256,13 +333,6 @@ constexpr auto describe(RowOf<DesignPlacements>) {
                     field("source_pcbdoc", &R::source_pcbdoc), field("placements", &R::placements));
 }
 
-constexpr auto describe(RowOf<DesignCompile>) {
-  using R = DesignCompile;
-  return row_fields("DesignCompile", omitted("schema", &R::schema), omitted("summary", &R::summary),
-                    omitted("options", &R::options), omitted("annotation", &R::annotation),
-                    omitted("stats", &R::stats), extra(&R::additional_properties, R::kKnown));
-}
-
 constexpr auto describe(RowOf<DesignTerminal>) {
   using R = DesignTerminal;
   return row_fields("DesignTerminal", field("designator", &R::designator), field("pin", &R::pin),
@@ -276,6 +346,41 @@ constexpr auto describe(RowOf<DesignNameSource>) {
                     field("source", &R::source), extra(&R::additional_properties, R::kKnown));
 }
 
+constexpr auto describe(RowOf<DesignGraphicalPin>) {
+  using R = DesignGraphicalPin;
+  return row_fields("DesignGraphicalPin", field("designator", &R::designator), field("pin", &R::pin),
+                    field("svg_id", &R::svg_id));
+}
+
+constexpr auto describe(RowOf<DesignGraphicalPlacements>) {
+  using R = DesignGraphicalPlacements;
+  return row_fields("DesignGraphicalPlacements", field("labels", &R::labels), field("object_ids", &R::object_ids),
+                    field("pins", &R::pins), field("ports", &R::ports), field("power_ports", &R::power_ports),
+                    field("sheet_entries", &R::sheet_entries));
+}
+
+constexpr auto describe(RowOf<DesignConnectionPoint>) {
+  using R = DesignConnectionPoint;
+  return row_fields("DesignConnectionPoint", field("x", &R::x), field("y", &R::y),
+                    constant("units", "norvex_coord"));
+}
+
+constexpr auto describe(RowOf<DesignCompiledEndpoint>) {
+  using R = DesignCompiledEndpoint;
+  return row_fields("DesignCompiledEndpoint", nullable("connection_point", &R::connection_point),
+                    field("designator", &R::designator), field("element_id", &R::element_id), field("id", &R::id),
+                    field("name", &R::name), field("object_id", &R::object_id), field("parent_id", &R::parent_id),
+                    field("pin", &R::pin), field("pin_name", &R::pin_name), field("role", &R::role));
+}
+
+constexpr auto describe(RowOf<DesignHierarchyLevel>) {
+  using R = DesignHierarchyLevel;
+  return row_fields("DesignHierarchyLevel", nullable("channel_index", &R::channel_index),
+                    field("channel_name", &R::channel_name), field("child_filename", &R::child_filename),
+                    field("designator", &R::designator), nullable("repeat_value", &R::repeat_value),
+                    field("sheet_symbol_uid", &R::sheet_symbol_uid));
+}
+
 constexpr auto describe(RowOf<DesignNet>) {
   using R = DesignNet;
   return row_fields("DesignNet", field("uid", &R::uid), field("name", &R::name), field("auto_named", &R::auto_named),
@@ -283,6 +388,21 @@ constexpr auto describe(RowOf<DesignNet>) {
                     field("graphical", &R::graphical), field("aliases", &R::aliases),
                     omitted("endpoints", &R::endpoints), omitted("hierarchy_paths", &R::hierarchy_paths),
                     omitted("name_sources", &R::name_sources), extra(&R::additional_properties, R::kKnown));
+}
+
+constexpr auto describe(RowOf<DesignOwnedDiagnostic>) {
+  using R = DesignOwnedDiagnostic;
+  return row_fields("DesignOwnedDiagnostic", field("code", &R::code), field("message", &R::message),
+                    omitted("owner_id", &R::owner_id), field("owner_kind", &R::owner_kind),
+                    field("severity", &R::severity), nullable("source_id", &R::source_id));
+}
+
+constexpr auto describe(RowOf<DesignIndexes>) {
+  using R = DesignIndexes;
+  return row_fields("DesignIndexes", omitted("svg_to_component", &R::svg_to_component),
+                    omitted("svg_to_components", &R::svg_to_components),
+                    omitted("component_to_nets", &R::component_to_nets),
+                    omitted("net_to_components", &R::net_to_components));
 }
 
 }  // namespace norvex::design::json_output
