@@ -80,9 +80,13 @@ TEST(DesignNetRows, AFlatNetBuildsItsWholeRow) {
   const DesignNet row = build_flat_design_net(net, 999).value();
   EXPECT_EQ(row.uid, "000000001000");
   EXPECT_EQ(row.source_sheets, (std::vector<std::string>{"P1", "P0", "P1"}));
-  EXPECT_EQ(compact(row.additional_properties),
-            R"({"endpoint_ids":["e2","e1"],"id":"F","physical_document_ids":["P1","P0","P1"],"single_pin":false,"terminal_count":1})");
-  EXPECT_EQ(compact(row.terminals.at(0).additional_properties), R"({"id":"T.R1.1"})");
+  // The compiled net's own members come last, in name order, its terminal's id after the pin's.
+  const std::string written = compact_row(row);
+  EXPECT_TRUE(written.ends_with(R"(,"endpoint_ids":["e2","e1"],"id":"F","physical_document_ids":["P1","P0","P1"],)"
+                                R"("single_pin":false,"terminal_count":1})"))
+      << written;
+  EXPECT_TRUE(compact_row(row.terminals.at(0)).ends_with(R"(,"id":"T.R1.1"})")) << compact_row(row.terminals.at(0));
+  EXPECT_TRUE(row.additional_properties.empty());
   EXPECT_EQ(compact_row(std::get<DesignGraphicalPlacements>(row.graphical)),
             R"({"labels":[],"object_ids":["g2","g3","w1"],"pins":[{"designator":"R1","pin":"","svg_id":"g2"}],)"
             R"("ports":[],"power_ports":[],"sheet_entries":[]})");

@@ -18,18 +18,8 @@ namespace norvex::design::design_parts {
 
 namespace {
 
-using core::JsonValue;
 using compiled_design::CompiledNetEndpoint;
 using compiled_design::CompiledNetItem;
-
-DesignResult<JsonValue> text_array(std::span<const std::string> texts) {
-  JsonValue::Array values;
-  if (auto reserved = reserve_items(values, texts.size(), kDesignB0Phase, "text_values"); !reserved) {
-    return platform::forward_error(reserved);
-  }
-  for (const std::string& text : texts) values.push_back(JsonValue::string(text));
-  return JsonValue::array(std::move(values));
-}
 
 std::string_view svg_id(const CompiledNetItem& item) {
   return item.element_id.empty() ? item.object_id.view() : item.element_id.view();
@@ -137,8 +127,7 @@ DesignResult<DesignNet> build_flat_design_net(const compiled_design::CompiledNet
     return std::unexpected(design_b0_allocation("terminals", net.terminals.size()));
   }
   for (const auto& t : net.terminals) {
-    row.terminals.push_back(DesignTerminal{t.designator, t.pin, t.pin_name, t.pin_type,
-                                           SortedJsonObject::from_entries({{"id", json_text(t.id)}})});
+    row.terminals.push_back(DesignTerminal{t.designator, t.pin, t.pin_name, t.pin_type, {}, t.id});
   }
   std::vector<std::string> endpoint_ids;
   std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> seen;
@@ -150,17 +139,11 @@ DesignResult<DesignNet> build_flat_design_net(const compiled_design::CompiledNet
   })) {
     return std::unexpected(design_b0_allocation("unique_strings", endpoint_ids.size() + 1));
   }
-  auto endpoint_values = text_array(endpoint_ids);
-  if (!endpoint_values) return platform::forward_error(endpoint_values);
-  auto document_values = text_array(net.physical_document_ids);
-  if (!document_values) return platform::forward_error(document_values);
-  row.additional_properties = SortedJsonObject::from_entries({
-      {"endpoint_ids", std::move(*endpoint_values)},
-      {"id", json_text(net.id)},
-      {"physical_document_ids", std::move(*document_values)},
-      {"single_pin", JsonValue::boolean(net.single_pin)},
-      {"terminal_count", JsonValue::unsigned_integer(net.terminals.size())},
-  });
+  row.endpoint_ids = std::move(endpoint_ids);
+  row.id = net.id;
+  row.physical_document_ids = net.physical_document_ids;
+  row.single_pin = net.single_pin;
+  row.terminal_count = net.terminals.size();
   row.uid = design_net_uid(k + 1);
   row.name = net.name;
   row.auto_named = net.auto_named;

@@ -106,7 +106,23 @@ struct DesignComponent {
                                                 "source_unique_id_path",
                                                 "dnp",
                                                 "fitted",
-                                                "ambiguous_physical_designator"};
+                                                "ambiguous_physical_designator",
+                                                "annotation_locked",
+                                                "annotation_state",
+                                                "component_kind",
+                                                "component_kind_value",
+                                                "current_part_id",
+                                                "design_item_id",
+                                                "exclude_from_bom",
+                                                "id",
+                                                "include_in_netlist",
+                                                "logical_designator",
+                                                "nets",
+                                                "part_count",
+                                                "physical_designator",
+                                                "physical_sheet_id",
+                                                "pin_count",
+                                                "sheet"};
   std::string designator;
   TriStateText svg_id;
   std::optional<std::string> value;
@@ -125,6 +141,24 @@ struct DesignComponent {
   std::optional<bool> fitted;
   std::optional<bool> ambiguous_physical_designator;
   SortedJsonObject additional_properties;
+  // What the compiled component adds (a component of the netlist has only its designators and
+  // sheet id), written after the members above in name order.
+  std::optional<bool> annotation_locked;
+  std::optional<std::string> annotation_state;
+  std::optional<std::string> component_kind;
+  std::optional<std::int64_t> component_kind_value;
+  std::optional<std::int64_t> current_part_id;
+  std::optional<std::string> design_item_id;
+  std::optional<bool> exclude_from_bom;
+  std::optional<std::string> id;
+  std::optional<bool> include_in_netlist;
+  std::optional<std::string> logical_designator;
+  std::optional<std::vector<std::string>> nets;
+  std::optional<std::int64_t> part_count;
+  std::optional<std::string> physical_designator;
+  std::optional<std::string> physical_sheet_id;
+  std::optional<std::int64_t> pin_count;
+  std::optional<std::string> sheet;
   bool operator==(const DesignComponent&) const = default;
 };
 
@@ -145,12 +179,14 @@ struct DesignPlacements {
 };
 
 struct DesignTerminal {
-  static constexpr std::string_view kKnown[] = {"designator", "pin", "pin_name", "pin_type"};
+  static constexpr std::string_view kKnown[] = {"designator", "pin", "pin_name", "pin_type", "id"};
   std::string designator;
   std::string pin;
   std::optional<std::string> pin_name;
   std::optional<std::string> pin_type;
   SortedJsonObject additional_properties;
+  // The compiled terminal's id, for a terminal of a compiled net.
+  std::optional<core::SharedText> id;
   bool operator==(const DesignTerminal&) const = default;
 };
 
@@ -224,7 +260,8 @@ struct DesignHierarchyLevel {
 struct DesignNet {
   static constexpr std::string_view kKnown[] = {"uid",      "name",      "auto_named",      "source_sheets", "terminals",
                                                 "graphical", "aliases",  "endpoints",       "hierarchy_paths",
-                                                "name_sources"};
+                                                "name_sources", "endpoint_ids", "id", "physical_document_ids",
+                                                "single_pin", "terminal_count"};
   std::string uid;
   std::string name;
   bool auto_named = false;
@@ -237,6 +274,12 @@ struct DesignNet {
   std::optional<std::vector<std::vector<DesignHierarchyLevel>>> hierarchy_paths;
   std::optional<std::vector<DesignNameSource>> name_sources;
   SortedJsonObject additional_properties;
+  // What a net built from a compiled net adds, written after the members above in name order.
+  std::optional<std::vector<std::string>> endpoint_ids;
+  std::optional<std::string> id;
+  std::optional<std::vector<std::string>> physical_document_ids;
+  std::optional<bool> single_pin;
+  std::optional<std::uint64_t> terminal_count;
   bool operator==(const DesignNet&) const = default;
 };
 
@@ -315,7 +358,16 @@ constexpr auto describe(RowOf<DesignComponent>) {
                     omitted("source_unique_id_path", &R::source_unique_id_path), omitted("dnp", &R::dnp),
                     omitted("fitted", &R::fitted),
                     omitted("ambiguous_physical_designator", &R::ambiguous_physical_designator),
-                    extra(&R::additional_properties, R::kKnown));
+                    omitted("annotation_locked", &R::annotation_locked),
+                    omitted("annotation_state", &R::annotation_state), omitted("component_kind", &R::component_kind),
+                    omitted("component_kind_value", &R::component_kind_value),
+                    omitted("current_part_id", &R::current_part_id), omitted("design_item_id", &R::design_item_id),
+                    omitted("exclude_from_bom", &R::exclude_from_bom), omitted("id", &R::id),
+                    omitted("include_in_netlist", &R::include_in_netlist),
+                    omitted("logical_designator", &R::logical_designator), omitted("nets", &R::nets),
+                    omitted("part_count", &R::part_count), omitted("physical_designator", &R::physical_designator),
+                    omitted("physical_sheet_id", &R::physical_sheet_id), omitted("pin_count", &R::pin_count),
+                    omitted("sheet", &R::sheet), extra(&R::additional_properties, R::kKnown));
 }
 
 constexpr auto describe(RowOf<DesignPlacement>) {
@@ -336,7 +388,7 @@ constexpr auto describe(RowOf<DesignPlacements>) {
 constexpr auto describe(RowOf<DesignTerminal>) {
   using R = DesignTerminal;
   return row_fields("DesignTerminal", field("designator", &R::designator), field("pin", &R::pin),
-                    omitted("pin_name", &R::pin_name), omitted("pin_type", &R::pin_type),
+                    omitted("pin_name", &R::pin_name), omitted("pin_type", &R::pin_type), omitted("id", &R::id),
                     extra(&R::additional_properties, R::kKnown));
 }
 
@@ -387,7 +439,10 @@ constexpr auto describe(RowOf<DesignNet>) {
                     field("source_sheets", &R::source_sheets), field("terminals", &R::terminals),
                     field("graphical", &R::graphical), field("aliases", &R::aliases),
                     omitted("endpoints", &R::endpoints), omitted("hierarchy_paths", &R::hierarchy_paths),
-                    omitted("name_sources", &R::name_sources), extra(&R::additional_properties, R::kKnown));
+                    omitted("name_sources", &R::name_sources), omitted("endpoint_ids", &R::endpoint_ids),
+                    omitted("id", &R::id), omitted("physical_document_ids", &R::physical_document_ids),
+                    omitted("single_pin", &R::single_pin), omitted("terminal_count", &R::terminal_count),
+                    extra(&R::additional_properties, R::kKnown));
 }
 
 constexpr auto describe(RowOf<DesignOwnedDiagnostic>) {
