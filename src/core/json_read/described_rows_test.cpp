@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +44,26 @@ constexpr auto describe(RowOf<Sheet>) {
                     field("items", &Sheet::items));
 }
 
+struct Counts {
+  std::int64_t zeta = 0;
+  std::optional<std::string> beta;
+  std::map<std::string, std::string> origins;
+  bool alpha = false;
+  bool operator==(const Counts&) const = default;
+};
+
+constexpr auto describe(RowOf<Counts>) {
+  return row_fields("Counts", field("zeta", &Counts::zeta), omitted("beta", &Counts::beta),
+                    constant("Kind", "counts"), field("origins", &Counts::origins), field("alpha", &Counts::alpha));
+}
+
+struct Holder {
+  InNameOrder<Counts> counts;
+  bool operator==(const Holder&) const = default;
+};
+
+constexpr auto describe(RowOf<Holder>) { return row_fields("Holder", field("counts", &Holder::counts)); }
+
 struct StringSink {
   std::string text;
   bool write(std::string_view piece) {
@@ -50,13 +72,13 @@ struct StringSink {
   }
 };
 
-template <class Place = CompactPlace>
-std::string written(const Sheet& sheet, Place place = {}) {
+template <class Row, class Place = CompactPlace>
+std::string written(const Row& row, Place place = {}) {
   StringSink sink;
   if constexpr (std::is_same_v<Place, CompactPlace>) {
-    EXPECT_TRUE(write_row(sink, sheet));
+    EXPECT_TRUE(write_row(sink, row));
   } else {
-    EXPECT_TRUE(write_row(sink, sheet, place));
+    EXPECT_TRUE(write_row(sink, row, place));
   }
   return sink.text;
 }
@@ -79,6 +101,23 @@ TEST(DescribedRows, OneDescriptionWritesEveryForm) {
             "{\n  \"title\": \"S\",\n  \"kind\": \"sheet\",\n  \"items\": [\n    {\n      \"name\": \"a\",\n"
             "      \"note\": null,\n      \"tags\": []\n    },\n    {\n      \"name\": \"b\",\n"
             "      \"note\": \"n\",\n      \"tags\": [\n        \"t\"\n      ]\n    }\n  ]\n}");
+}
+
+// A row held in name order has its members sorted by their bytes (capitals first), an absent
+// member left out as in its described order, and a map of texts in its own order; a pretty place
+// nests it as any other row.
+TEST(DescribedRows, ARowInNameOrderSortsItsMembersByName) {
+  const Counts counts{-2, std::nullopt, {{"b", "x"}, {"a", "y"}}, true};
+  EXPECT_EQ(written(counts), R"({"zeta":-2,"Kind":"counts","origins":{"a":"y","b":"x"},"alpha":true})");
+
+  Holder holder{{counts}};
+  EXPECT_EQ(written(holder), R"({"counts":{"Kind":"counts","alpha":true,"origins":{"a":"y","b":"x"},"zeta":-2}})");
+  holder.counts.row.beta = "n";
+  EXPECT_EQ(written(holder),
+            R"({"counts":{"Kind":"counts","alpha":true,"beta":"n","origins":{"a":"y","b":"x"},"zeta":-2}})");
+  EXPECT_EQ(written(holder, PrettyPlace<true>{}),
+            "{\n  \"counts\": {\n    \"Kind\": \"counts\",\n    \"alpha\": true,\n    \"beta\": \"n\",\n"
+            "    \"origins\": {\n      \"a\": \"y\",\n      \"b\": \"x\"\n    },\n    \"zeta\": -2\n  }\n}");
 }
 
 std::string read_failure(std::string_view text, Sheet* out = nullptr) {

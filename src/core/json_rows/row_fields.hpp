@@ -282,6 +282,15 @@ concept NamedForms = requires { forms_name(RowOf<V>{}); };
 template <class Row>
 concept DescribedRow = requires { describe(RowOf<Row>{}); };
 
+// A described row a document holds as an object of its members in ascending byte order of their
+// names, whatever order its description lists them in (the writer sorts them when it is built).
+// A row with extra members has no such form.
+template <DescribedRow Row>
+struct InNameOrder {
+  Row row;
+  bool operator==(const InNameOrder&) const = default;
+};
+
 template <DescribedRow Row>
 inline constexpr auto kRowFields = describe(RowOf<Row>{});
 

@@ -8,6 +8,7 @@
 // pretty place (PrettyPlace), where every container they nest is pretty one level further in. A
 // sink receives the pieces of the member writers of json_members.hpp: a counter and a buffer agree.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -86,6 +87,10 @@ const auto& named_members(const Map& map) {
     return map;
   }
 }
+template <class T>
+inline constexpr bool is_in_name_order = false;
+template <class Row>
+inline constexpr bool is_in_name_order<InNameOrder<Row>> = true;
 template <class Place>
 inline constexpr bool is_compact = std::is_same_v<Place, CompactPlace>;
 // Any other range that is no row, and has no writer of its own, is a list of its elements (the
@@ -98,6 +103,8 @@ template <class Sink, DescribedRow Row>
 bool write_row(Sink& sink, const Row& row);
 template <class Sink, DescribedRow Row, bool WithEditable>
 bool write_row(Sink& sink, const Row& row, PrettyPlace<WithEditable> place);
+template <class Sink, DescribedRow Row, class Place = CompactPlace>
+bool write_row_in_name_order(Sink& sink, const Row& row, Place place = {});
 
 // An enumeration by the name of its value.
 template <class Sink, NamedEnum E>
@@ -137,6 +144,8 @@ bool write_value(Sink& sink, const T& value, Place place = {}) {
                             [place](JsonObjectOut<Sink>& object, std::string_view name, const auto& member) {
                               return write_named_value(object, name, member, place);
                             });
+  } else if constexpr (row_writer_detail::is_in_name_order<T>) {
+    return write_row_in_name_order(sink, value.row, place);
   } else if constexpr (row_writer_detail::is_optional<T>) {
     return value ? write_value(sink, *value, place) : write_null(sink);
   } else if constexpr (row_writer_detail::is_variant<T>) {
@@ -314,6 +323,49 @@ template <class Sink, DescribedRow Row, bool WithEditable>
 bool write_row(Sink& sink, const Row& row, PrettyPlace<WithEditable> place) {
   JsonObjectOut<Sink> o(sink, place.layout, place.level);
   return o.open() && write_row_fields(o, row, place) && o.close();
+}
+
+namespace row_writer_detail {
+template <class Field>
+constexpr std::string_view field_name(const Field& f) {
+  if constexpr (requires { f.field; }) {
+    return field_name(f.field);
+  } else {
+    static_assert(requires { f.name; }, "a row with extra members has no form in name order");
+    return f.name.text();
+  }
+}
+
+// The positions of a row's members in ascending byte order of their names.
+template <class Row>
+constexpr auto name_order() {
+  using Members = std::remove_cvref_t<decltype(kRowFields<Row>.fields)>;
+  constexpr std::size_t n = field_count<Members>;
+  std::array<std::string_view, n> names{};
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((names[I] = field_name(field_at<I>(kRowFields<Row>.fields))), ...);
+  }(std::make_index_sequence<n>{});
+  std::array<std::size_t, n> order{};
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  for (std::size_t i = 1; i < n; ++i) {
+    for (std::size_t j = i; j > 0 && names[order[j]] < names[order[j - 1]]; --j) std::swap(order[j], order[j - 1]);
+  }
+  return order;
+}
+template <class Row>
+inline constexpr auto kNameOrder = name_order<Row>();
+}  // namespace row_writer_detail
+
+// A row with its members in ascending name order; `place` is the object's.
+template <class Sink, DescribedRow Row, class Place>
+bool write_row_in_name_order(Sink& sink, const Row& row, Place place) {
+  JsonObjectOut<Sink> o(sink, place.layout, place.level);
+  constexpr auto& order = row_writer_detail::kNameOrder<Row>;
+  return o.open() &&
+         [&]<std::size_t... I>(std::index_sequence<I...>) {
+           return (write_row_field(o, row, field_at<order[I]>(kRowFields<Row>.fields), place) && ...);
+         }(std::make_index_sequence<order.size()>{}) &&
+         o.close();
 }
 
 }  // namespace norvex::core::json_rows

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/compiled_graph/graph_a0_json.hpp"
+#include "design/design_parts/design_b0_compile.hpp"
 #include "design/json_output/design_b0_members.hpp"
 #include "design/json_output/graph_rows.hpp"
 #include "design/json_output/hierarchy_rows.hpp"
@@ -12,12 +14,19 @@
 
 namespace norvex::design::design_parts {
 
-using json_output::DesignCompile;
 using json_output::DesignComponent;
+using json_output::DesignCompiledEndpoint;
+using json_output::DesignConnectionPoint;
+using json_output::DesignDesignatorParts;
+using json_output::DesignEndpoint;
+using json_output::DesignGraphicalPin;
+using json_output::DesignGraphicalPlacements;
+using json_output::DesignHierarchyLevel;
 using json_output::DesignIndexes;
 using json_output::DesignNameSource;
 using json_output::DesignNet;
 using json_output::DesignOptions;
+using json_output::DesignOwnedDiagnostic;
 using json_output::DesignPlacements;
 using json_output::DesignProject;
 using json_output::DesignSheet;
@@ -39,7 +48,7 @@ struct DesignB0 {
   SchematicHierarchy schematic_hierarchy;
   std::optional<DesignPlacements> placements;
   std::optional<DesignCompile> compile;
-  std::optional<std::vector<SortedJsonObject>> diagnostics;
+  std::optional<std::vector<DesignOwnedDiagnostic>> diagnostics;
   std::vector<DesignNet> nets;
   std::optional<DesignIndexes> indexes;
   compiled_graph::CompiledSchematicGraph compiled_schematic_graph;
@@ -48,25 +57,28 @@ struct DesignB0 {
 };
 
 // The document, compact, with its schema and generator first; absent optional members leave no
-// trace. The same writer runs over the counter and the buffer.
+// trace. The graph is written by its own writer, generated once for each sink it is counted on.
+constexpr auto describe(json_output::RowOf<DesignB0>) {
+  using R = DesignB0;
+  using json_output::constant;
+  using json_output::field;
+  using json_output::omitted;
+  constexpr auto graph = [](auto& o, std::string_view name, const R& d) {
+    return o.key(name) && compiled_graph::write_compiled_schematic_graph(o.sink(), d.compiled_schematic_graph);
+  };
+  return json_output::row_fields(
+      "DesignB0", constant("schema", json_output::kDesignB0Schema), constant("generator", "norvex_tembly"),
+      field("project", &R::project), field("variants", &R::variants), field("options", &R::options),
+      field("sheets", &R::sheets), field("components", &R::components),
+      field("schematic_hierarchy", &R::schematic_hierarchy), omitted("placements", &R::placements),
+      omitted("compile", &R::compile), omitted("diagnostics", &R::diagnostics), field("nets", &R::nets),
+      omitted("indexes", &R::indexes), json_output::computed<R>("compiled_schematic_graph", graph),
+      field("physical_page_metadata", &R::physical_page_metadata));
+}
+
 template <class Sink>
 bool write_json(Sink& sink, const DesignB0& d) {
-  json_output::JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("schema", json_output::kDesignB0Schema) && o.str("generator", "norvex_tembly") &&
-         o.field("project", d.project) && o.list("variants", d.variants) && o.field("options", d.options) &&
-         o.list("sheets", d.sheets) && o.list("components", d.components) &&
-         o.field("schematic_hierarchy", d.schematic_hierarchy) &&
-         (!d.placements || o.field("placements", *d.placements)) && (!d.compile || o.field("compile", *d.compile)) &&
-         (!d.diagnostics || o.member("diagnostics",
-                                     [&](Sink& s) {
-                                       return json_output::write_array(s, *d.diagnostics, [](Sink& e, const SortedJsonObject& m) {
-                                         return json_output::write_json_map(e, m);
-                                       });
-                                     })) &&
-         o.list("nets", d.nets) && (!d.indexes || o.field("indexes", *d.indexes)) &&
-         o.member("compiled_schematic_graph",
-                  [&](Sink& s) { return compiled_graph::write_compiled_schematic_graph(s, d.compiled_schematic_graph); }) &&
-         o.list("physical_page_metadata", d.physical_page_metadata) && o.close();
+  return json_output::write_row(sink, d);
 }
 
 }  // namespace norvex::design::design_parts

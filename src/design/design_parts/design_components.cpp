@@ -21,7 +21,6 @@ namespace norvex::design::design_parts {
 
 namespace {
 
-using core::JsonValue;
 using compiled_design::CompiledComponentRow;
 
 std::string_view file_name_of(const FileNameIndex& index, std::string_view document) {
@@ -163,10 +162,9 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_netlist_components(
     row.dnp = dnp;
     row.fitted = !dnp;
     row.ambiguous_physical_designator = false;
-    row.additional_properties = SortedJsonObject::from_entries(
-        {{"logical_designator", json_text(winner ? std::string_view(winner->logical_designator) : part.designator)},
-         {"physical_designator", json_text(winner ? std::string_view(winner->physical_designator) : part.designator)},
-         {"physical_sheet_id", json_text(winner ? std::string_view(winner->physical_document_id) : "")}});
+    row.logical_designator = winner ? winner->logical_designator : part.designator;
+    row.physical_designator = winner ? winner->physical_designator : part.designator;
+    row.physical_sheet_id = winner ? winner->physical_document_id : std::string();
     rows.push_back(std::move(row));
   }
   return rows;
@@ -228,12 +226,12 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_compiled_components(
     auto not_fitted = fitted.dnp(*c);
     if (!not_fitted) return platform::forward_error(not_fitted);
     const std::string_view sheet = file_name_of(*files, c->physical_document_id);
-    JsonValue::Array nets;
+    std::vector<std::string> nets;
     if (const auto found = component_nets.find(*key); found != component_nets.end()) {
       if (auto reserved = reserve_items(nets, found->second.size(), kDesignB0Phase, "component_nets"); !reserved) {
         return platform::forward_error(reserved);
       }
-      for (const std::string_view name : found->second) nets.push_back(json_text(name));
+      nets.assign(found->second.begin(), found->second.end());
     }
     auto classification = classify_design_component(*key, c->pin_count);
     if (!classification) return platform::forward_error(classification);
@@ -261,24 +259,22 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_compiled_components(
     row.source_unique_id_path = std::optional<std::string>(c->source_unique_id_path);
     row.dnp = *not_fitted;
     row.fitted = !*not_fitted;
-    row.additional_properties = SortedJsonObject::from_entries({
-        {"annotation_locked", JsonValue::boolean(c->annotation_locked)},
-        {"annotation_state", json_text(c->annotation_state)},
-        {"component_kind", json_text(c->component_kind)},
-        {"component_kind_value", JsonValue::integer(c->component_kind_value)},
-        {"current_part_id", JsonValue::integer(c->current_part_id)},
-        {"design_item_id", json_text(c->design_item_id)},
-        {"exclude_from_bom", JsonValue::boolean(c->exclude_from_bom)},
-        {"id", json_text(c->id)},
-        {"include_in_netlist", JsonValue::boolean(c->include_in_netlist)},
-        {"logical_designator", json_text(c->logical_designator)},
-        {"nets", JsonValue::array(std::move(nets))},
-        {"part_count", JsonValue::integer(c->part_count)},
-        {"physical_designator", json_text(c->physical_designator)},
-        {"physical_sheet_id", json_text(c->physical_document_id)},
-        {"pin_count", JsonValue::integer(c->pin_count)},
-        {"sheet", json_text(sheet)},
-    });
+    row.annotation_locked = c->annotation_locked;
+    row.annotation_state = c->annotation_state;
+    row.component_kind = c->component_kind;
+    row.component_kind_value = c->component_kind_value;
+    row.current_part_id = c->current_part_id;
+    row.design_item_id = c->design_item_id;
+    row.exclude_from_bom = c->exclude_from_bom;
+    row.id = c->id;
+    row.include_in_netlist = c->include_in_netlist;
+    row.logical_designator = c->logical_designator;
+    row.nets = std::move(nets);
+    row.part_count = c->part_count;
+    row.physical_designator = c->physical_designator;
+    row.physical_sheet_id = c->physical_document_id;
+    row.pin_count = c->pin_count;
+    row.sheet = std::string(sheet);
     rows.push_back(std::move(row));
   }
   return rows;

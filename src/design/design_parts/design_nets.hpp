@@ -13,7 +13,7 @@ namespace norvex::design::design_parts {
 // The nets of the design b0 document: one per flat net in compiled order, taken from the
 // netlist's row for it when there is one (with the flat net's merged aliases and name sources)
 // and built from the flat net otherwise, then the netlist rows that name no flat net; each is
-// numbered by its place and read into its typed form.
+// numbered by its place.
 DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::CompiledDesign& design,
                                                        const project::DesignLimits& limits);
 // The same from the design's netlist built already.

@@ -57,11 +57,10 @@ TEST(DesignProducts, SheetsPlacedOnceTakeNetlistComponentsAndTheirNets) {
   const DesignComponent& u1 = record.components[2];
   EXPECT_EQ(u1.designator, "U1A");
   EXPECT_EQ(u1.compiled_component_id, std::optional<std::string>("c3"));
-  EXPECT_EQ(core::write_json_compact(core::JsonValue::object({u1.hierarchy->entries().begin(), u1.hierarchy->entries().end()})),
-            R"({"base_designator":"U1","channel":"A","channel_index":1,"sheet":"Top.SchDoc"})");
+  EXPECT_EQ(u1.hierarchy, (DesignDesignatorParts{"U1", "A", 1, "Top.SchDoc"}));
   EXPECT_EQ(core::write_json_compact(*u1.classification->find("type")), R"("ic")");
   EXPECT_EQ(u1.parameters->find("Tol")->as_string(), "5%");
-  EXPECT_EQ(u1.additional_properties.find("physical_sheet_id")->as_string(), "P0");
+  EXPECT_EQ(u1.physical_sheet_id, std::optional<std::string>("P0"));
   EXPECT_EQ(u1.ambiguous_physical_designator, std::optional<bool>(false));
 
   ASSERT_EQ(record.nets.size(), 2u);
@@ -69,7 +68,8 @@ TEST(DesignProducts, SheetsPlacedOnceTakeNetlistComponentsAndTheirNets) {
   EXPECT_EQ(n2.uid, "000000000002");
   EXPECT_EQ(n2.aliases, (std::vector<std::string>{"A", "B"}));
   ASSERT_TRUE(n2.endpoints.has_value());
-  EXPECT_EQ(core::write_json_compact(*n2.endpoints->at(0).find("connection_point")), R"({"x":-5,"y":10,"units":"norvex_coord"})");
+  EXPECT_EQ(core::write_json_compact(*std::get<SortedJsonObject>(n2.endpoints->at(0)).find("connection_point")),
+            R"({"x":-5,"y":10,"units":"norvex_coord"})");
   EXPECT_EQ(n2.terminals.at(0).pin_type, std::optional<std::string>("PASSIVE"));
   // The flat net's name sources reach its row from two up.
   ASSERT_TRUE(n2.name_sources.has_value());
@@ -82,8 +82,8 @@ TEST(DesignProducts, SheetsPlacedOnceTakeNetlistComponentsAndTheirNets) {
   EXPECT_EQ(record.compiled_schematic_graph, compile.graph);
   EXPECT_EQ(record.physical_page_metadata, compile.pages);
   ASSERT_TRUE(record.diagnostics.has_value());
-  EXPECT_EQ(record.diagnostics->at(0).find("owner_id")->as_string(), "c1");
-  EXPECT_EQ(record.diagnostics->at(0).find("owner_kind")->as_string(), "component");
+  EXPECT_EQ(record.diagnostics->at(0).owner_id, std::optional<std::string>("c1"));
+  EXPECT_EQ(record.diagnostics->at(0).owner_kind, "component");
 }
 
 TEST(DesignProducts, ANetlistNetWithAHierarchyPathKeepsItsPath) {
@@ -104,8 +104,8 @@ TEST(DesignProducts, ANetlistNetWithAHierarchyPathKeepsItsPath) {
   const auto& paths = nets->at(0).hierarchy_paths;
   ASSERT_TRUE(paths.has_value());
   ASSERT_EQ(paths->size(), 1u);
-  EXPECT_EQ(paths->at(0).at(0).find("channel_index")->as_i64(), 2);
-  EXPECT_TRUE(paths->at(0).at(0).find("repeat_value")->is_null());
+  EXPECT_EQ(paths->at(0).at(0).channel_index, std::optional<std::int64_t>(2));
+  EXPECT_FALSE(paths->at(0).at(0).repeat_value.has_value());
   EXPECT_FALSE(nets->at(1).hierarchy_paths.has_value());
   std::vector<std::string> names;
   for (const auto& net : *nets) names.push_back(net.uid + ":" + net.name);
@@ -122,17 +122,30 @@ TEST(DesignProducts, ASheetPlacedTwiceTakesCompiledComponentsAndFlatNets) {
   // By physical document, then designator.
   EXPECT_EQ(designators, (std::vector<std::string>{"R1", "R2", "U1A", "R3_CH1", "R3_CH2"}));
   const DesignComponent& r3 = record.components[3];
-  EXPECT_EQ(core::write_json_compact(*r3.additional_properties.find("nets")), R"(["N1"])");
-  EXPECT_EQ(r3.additional_properties.find("sheet")->as_string(), "Channel.SchDoc");
+  EXPECT_EQ(r3.nets, std::optional<std::vector<std::string>>({"N1"}));
+  EXPECT_EQ(r3.sheet, std::optional<std::string>("Channel.SchDoc"));
   EXPECT_FALSE(r3.ambiguous_physical_designator.has_value());
-  EXPECT_EQ(core::write_json_compact(*record.components[1].additional_properties.find("nets")), R"(["N1","N2"])");
+  EXPECT_EQ(record.components[1].nets, std::optional<std::vector<std::string>>({"N1", "N2"}));
   ASSERT_EQ(record.nets.size(), 2u);
-  EXPECT_EQ(record.nets[0].additional_properties.find("id")->as_string(), "F1");
+  EXPECT_EQ(record.nets[0].id, std::optional<std::string>("F1"));
   EXPECT_EQ(record.nets[0].source_sheets, (std::vector<std::string>{"P0", "P1", "P2"}));
-  EXPECT_EQ(record.nets[1].additional_properties.find("terminal_count")->as_u64(), 2u);
+  EXPECT_EQ(record.nets[1].terminal_count, std::optional<std::uint64_t>(2));
   const auto text = design_products_to_design_b0_json(compile.inputs(), true, true);
   ASSERT_TRUE(text) << text.error().structured();
   EXPECT_EQ(design_products_to_design_b0_json(compile.inputs(), true, true).value(), *text);
+  // What a compiled component and a compiled net add follows their own members, in name order.
+  const core::JsonValue doc = document_of(text);
+  EXPECT_EQ(member_names(doc.find("components")->as_array().at(3)),
+            (std::vector<std::string>{"designator", "svg_id", "value", "footprint", "library_ref", "description",
+                                      "hierarchy", "classification", "parameters", "compiled_component_id",
+                                      "source_unique_id", "source_unique_id_path", "dnp", "fitted", "annotation_locked",
+                                      "annotation_state", "component_kind", "component_kind_value", "current_part_id",
+                                      "design_item_id", "exclude_from_bom", "id", "include_in_netlist",
+                                      "logical_designator", "nets", "part_count", "physical_designator",
+                                      "physical_sheet_id", "pin_count", "sheet"}));
+  const std::vector<std::string> net_members = member_names(doc.find("nets")->as_array().at(0));
+  EXPECT_EQ(std::vector<std::string>(net_members.end() - 5, net_members.end()),
+            (std::vector<std::string>{"endpoint_ids", "id", "physical_document_ids", "single_pin", "terminal_count"}));
 }
 
 TEST(DesignProducts, TheProjectRecordNamesTheProjectFile) {

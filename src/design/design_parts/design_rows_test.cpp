@@ -30,6 +30,13 @@ std::string compact(const SortedJsonObject& map) {
   return out.bytes();
 }
 
+template <class Row>
+std::string compact_row(const Row& row) {
+  json_output::JsonByteVec out = json_output::JsonByteVec::growable();
+  (void)json_output::write_json(out, row);
+  return out.bytes();
+}
+
 TEST(DesignNetRows, NameSourcesAndMergedAliases) {
   CompiledNetRow net = testing::flat_net("F", "VCC", "P0", {});
   net.original_name = "VCC";
@@ -73,17 +80,21 @@ TEST(DesignNetRows, AFlatNetBuildsItsWholeRow) {
   const DesignNet row = build_flat_design_net(net, 999).value();
   EXPECT_EQ(row.uid, "000000001000");
   EXPECT_EQ(row.source_sheets, (std::vector<std::string>{"P1", "P0", "P1"}));
-  EXPECT_EQ(compact(row.additional_properties),
-            R"({"endpoint_ids":["e2","e1"],"id":"F","physical_document_ids":["P1","P0","P1"],"single_pin":false,"terminal_count":1})");
-  EXPECT_EQ(compact(row.terminals.at(0).additional_properties), R"({"id":"T.R1.1"})");
-  EXPECT_EQ(compact(row.graphical),
+  // The compiled net's own members come last, in name order, its terminal's id after the pin's.
+  const std::string written = compact_row(row);
+  EXPECT_TRUE(written.ends_with(R"(,"endpoint_ids":["e2","e1"],"id":"F","physical_document_ids":["P1","P0","P1"],)"
+                                R"("single_pin":false,"terminal_count":1})"))
+      << written;
+  EXPECT_TRUE(compact_row(row.terminals.at(0)).ends_with(R"(,"id":"T.R1.1"})")) << compact_row(row.terminals.at(0));
+  EXPECT_TRUE(row.additional_properties.empty());
+  EXPECT_EQ(compact_row(std::get<DesignGraphicalPlacements>(row.graphical)),
             R"({"labels":[],"object_ids":["g2","g3","w1"],"pins":[{"designator":"R1","pin":"","svg_id":"g2"}],)"
             R"("ports":[],"power_ports":[],"sheet_entries":[]})");
   ASSERT_EQ(row.endpoints->size(), 3u);
-  EXPECT_EQ(compact(row.endpoints->at(1)),
+  EXPECT_EQ(compact_row(std::get<DesignCompiledEndpoint>(row.endpoints->at(1))),
             R"({"connection_point":{"x":-5,"y":10,"units":"norvex_coord"},"designator":"","element_id":"","id":"e1",)"
             R"("name":"","object_id":"","parent_id":"","pin":"","pin_name":"","role":""})");
-  EXPECT_TRUE(row.endpoints->at(0).find("connection_point")->is_null());
+  EXPECT_FALSE(std::get<DesignCompiledEndpoint>(row.endpoints->at(0)).connection_point.has_value());
   // The name and a label of the same name are two sources: both reach the row.
   ASSERT_TRUE(row.name_sources.has_value());
   EXPECT_EQ(row.name_sources->size(), 2u);
@@ -105,7 +116,7 @@ TEST(DesignNetRows, PlacementPinsOrderByDesignatorPinAndDrawingId) {
   }
   const auto placements = build_graphical_object_placements(items).value();
   std::vector<std::string> order;
-  for (const auto& pin : placements.find("pins")->as_array()) order.push_back(pin.find("svg_id")->as_string());
+  for (const auto& pin : placements.pins) order.emplace_back(pin.svg_id.view());
   EXPECT_EQ(order, (std::vector<std::string>{"g3", "g4", "g2", "g1", "g1"}));
 }
 
@@ -125,19 +136,22 @@ TEST(DesignNetRows, LegacyRowsOrderTerminalsByTypeNameAndWritePathsAsArrays) {
     net.terminals.push_back(t);
   }
   net.hierarchy_paths = {{NetlistHierarchyLevel{"S", "c.SchDoc", "U1", "CH", -1, -3}}, {}};
-  const auto rows = build_legacy_design_net_rows(std::vector<NetlistModelNet>{net}).value();
+  const auto rows = build_legacy_design_nets(std::vector<NetlistModelNet>{net}).value();
   ASSERT_EQ(rows.size(), 1u);
   std::vector<std::string> order;
-  for (const auto& t : rows[0].find("terminals")->as_array()) order.push_back(t.find("pin_type")->as_string());
+  for (const auto& t : rows[0].terminals) order.push_back(t.pin_type.value());
   EXPECT_EQ(order, (std::vector<std::string>{"INPUT", "IO", "OPEN_COLLECTOR", "OPEN_EMITTER", "OUTPUT", "PASSIVE", "POWER",
                                              "TRISTATE", "UNKNOWN"}));
-  EXPECT_EQ(core::write_json_compact(*rows[0].find("source_sheets")), R"(["A","B","a"])");
-  EXPECT_EQ(core::write_json_compact(*rows[0].find("hierarchy_paths")),
-            R"([[{"sheet_symbol_uid":"S","child_filename":"c.SchDoc","designator":"U1","channel_name":"CH",)"
-            R"("channel_index":null,"repeat_value":-3}],[]])");
+  EXPECT_EQ(rows[0].source_sheets, (std::vector<std::string>{"A", "B", "a"}));
+  ASSERT_TRUE(rows[0].hierarchy_paths.has_value());
+  ASSERT_EQ(rows[0].hierarchy_paths->size(), 2u);
+  EXPECT_TRUE(rows[0].hierarchy_paths->at(1).empty());
+  EXPECT_EQ(compact_row(rows[0].hierarchy_paths->at(0).at(0)),
+            R"({"channel_index":null,"channel_name":"CH","child_filename":"c.SchDoc","designator":"U1",)"
+            R"("repeat_value":-3,"sheet_symbol_uid":"S"})");
   net.hierarchy_paths.clear();
-  EXPECT_EQ(build_legacy_design_net_rows(std::vector<NetlistModelNet>{net}).value()[0].find("hierarchy_paths"), nullptr);
-  EXPECT_TRUE(build_legacy_design_net_rows({}).value().empty());
+  EXPECT_FALSE(build_legacy_design_nets(std::vector<NetlistModelNet>{net}).value()[0].hierarchy_paths.has_value());
+  EXPECT_TRUE(build_legacy_design_nets({}).value().empty());
 }
 
 TEST(DesignComponentRows, DesignatorPartsAndClasses) {
@@ -155,7 +169,7 @@ TEST(DesignComponentRows, DesignatorPartsAndClasses) {
            {"U10AB", R"({"base_designator":"U10AB","channel":null,"channel_index":null,"sheet":"s"})"},
            {"1A", R"({"base_designator":"1A","channel":null,"channel_index":null,"sheet":"s"})"},
        }) {
-    EXPECT_EQ(compact(designator_parts(c.designator, "s")), c.parts) << c.designator;
+    EXPECT_EQ(compact_row(designator_parts(c.designator, "s")), c.parts) << c.designator;
   }
   EXPECT_EQ(compact(classify_design_component("LED3", 2).value()), R"({"pin_count":2,"prefix":"LED","type":"passive_2pin"})");
   EXPECT_EQ(compact(classify_design_component("U12", 8).value()), R"({"pin_count":8,"prefix":"U","type":"ic"})");
@@ -174,7 +188,7 @@ TEST(DesignComponentRows, TheLastIncludedComponentWinsItsDesignator) {
   for (const auto& row : rows) {
     if (row.designator == "R1") {
       EXPECT_EQ(row.compiled_component_id, std::optional<std::string>("c9"));
-      EXPECT_EQ(row.hierarchy->find("sheet")->as_string(), "");  // P9 is no physical document
+      EXPECT_EQ(row.hierarchy->sheet, "");  // P9 is no physical document
     }
     if (row.designator == "R2") EXPECT_EQ(row.compiled_component_id, std::optional<std::string>("c2"));
   }
@@ -224,20 +238,21 @@ TEST(DesignVariantRows, VariantsKeepTheirTrimmedDnpAndNormalisedVariations) {
   EXPECT_EQ(*build_variant_rows(rows, false).value()[0].find("AlternatePart"), "X");
 }
 
-TEST(DesignCompileSection, OptionsValueListsTheNineteenMembersInOrder) {
-  const project::ProjectOptions o =
+TEST(DesignCompileSection, OptionsListTheNineteenMembersInNameOrder) {
+  DesignCompileOptions o;
+  static_cast<project::ProjectOptions&>(o) =
       project::resolve_project_options(project::parse_test_project("[Design]\nHierarchyMode=4\nChannelRoomLevelSeparator=.\n"),
                                        "GLOBAL", true)
           .value();
-  const core::JsonValue json = project_options_value(o).value();
-  EXPECT_EQ(core::write_json_compact(json),
-            R"({"hierarchy_mode":"STRICT_HIERARCHICAL","hierarchy_mode_value":4,"effective_hierarchy_mode":"GLOBAL",)"
-            R"("allow_port_net_names":false,"allow_sheet_entry_net_names":true,"netlist_single_pin_nets":false,)"
-            R"("append_sheet_number_to_local_nets":false,"power_port_names_take_priority":false,)"
-            R"("name_nets_hierarchically":false,"auto_sheet_numbering":false,"allow_device_sheet_editing":true,)"
-            R"("channel_designator_format":"","channel_room_naming_style":0,"channel_room_level_separator":".",)"
-            R"("new_indexing_of_sheet_symbols":true,"reorder_documents_on_compile":false,)"
-            R"("push_eco_to_annotation_file":false,"option_sources":{"allow_device_sheet_editing":"compile_argument",)"
+  json_output::JsonByteVec out = json_output::JsonByteVec::growable();
+  ASSERT_TRUE(json_output::write_value(out, json_output::InNameOrder<DesignCompileOptions>{o}));
+  EXPECT_EQ(out.bytes(),
+            R"({"allow_device_sheet_editing":true,"allow_port_net_names":false,"allow_sheet_entry_net_names":true,)"
+            R"("append_sheet_number_to_local_nets":false,"auto_sheet_numbering":false,"channel_designator_format":"",)"
+            R"("channel_room_level_separator":".","channel_room_naming_style":0,"deferred_options":["UniqueIdsMappings"],)"
+            R"("effective_hierarchy_mode":"GLOBAL","hierarchy_mode":"STRICT_HIERARCHICAL","hierarchy_mode_value":4,)"
+            R"("name_nets_hierarchically":false,"netlist_single_pin_nets":false,"new_indexing_of_sheet_symbols":true,)"
+            R"("option_sources":{"allow_device_sheet_editing":"compile_argument",)"
             R"("allow_port_net_names":"default","allow_sheet_entry_net_names":"default",)"
             R"("append_sheet_number_to_local_nets":"default","auto_sheet_numbering":"default",)"
             R"("channel_designator_format":"default","channel_room_level_separator":"project",)"
@@ -245,7 +260,8 @@ TEST(DesignCompileSection, OptionsValueListsTheNineteenMembersInOrder) {
             R"("name_nets_hierarchically":"default","netlist_single_pin_nets":"default",)"
             R"("new_indexing_of_sheet_symbols":"default","power_port_names_take_priority":"default",)"
             R"("push_eco_to_annotation_file":"default","reorder_documents_on_compile":"default"},)"
-            R"("deferred_options":["UniqueIdsMappings"]})");
+            R"("power_port_names_take_priority":false,"push_eco_to_annotation_file":false,)"
+            R"("reorder_documents_on_compile":false})");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "design/design_parts/flat_design_nets.hpp"
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -11,27 +12,18 @@
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/net_name_sources.hpp"
 #include "core/seeded_hash.hpp"
-#include "design/stage_rules/order_rules.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
 namespace {
 
-using core::JsonValue;
 using compiled_design::CompiledNetEndpoint;
 using compiled_design::CompiledNetItem;
 
-DesignResult<JsonValue> text_array(std::span<const std::string> texts) {
-  JsonValue::Array values;
-  if (auto reserved = reserve_items(values, texts.size(), kDesignB0Phase, "text_values"); !reserved) {
-    return platform::forward_error(reserved);
-  }
-  for (const std::string& text : texts) values.push_back(JsonValue::string(text));
-  return JsonValue::array(std::move(values));
+std::string_view svg_id(const CompiledNetItem& item) {
+  return item.element_id.empty() ? item.object_id.view() : item.element_id.view();
 }
-
-std::string_view svg_id(const CompiledNetItem& item) { return item.element_id.empty() ? item.object_id : item.element_id; }
 
 struct PlacementList {
   std::string_view resource;
@@ -42,7 +34,7 @@ struct PlacementList {
 
 std::string design_net_uid(std::uint64_t position) { return fmt::format("{:012}", position); }
 
-DesignResult<SortedJsonObject> build_graphical_object_placements(std::span<const CompiledNetItem> items) {
+DesignResult<DesignGraphicalPlacements> build_graphical_object_placements(std::span<const CompiledNetItem> items) {
   std::uint64_t pins = 0;
   std::uint64_t counts[4] = {};  // labels, power ports, ports, sheet entries
   std::uint64_t objects = 0;
@@ -58,14 +50,11 @@ DesignResult<SortedJsonObject> build_graphical_object_placements(std::span<const
     if (const int list = list_of(item.kind); list >= 0) ++counts[list];
     if (!svg_id(item).empty()) ++objects;
   }
-  struct Pin {
-    std::string_view designator, pin, svg_id;
-  };
-  std::vector<Pin> pin_rows;
+  DesignGraphicalPlacements placements;
   PlacementList lists[4] = {{"graphical_labels", {}}, {"graphical_power_ports", {}}, {"graphical_ports", {}},
                             {"graphical_sheet_entries", {}}};
   PlacementList object_ids{"graphical_object_ids", {}};
-  if (pins && !platform::try_reserve(pin_rows, std::max<std::uint64_t>(4, pins))) {
+  if (pins && !platform::try_reserve(placements.pins, std::max<std::uint64_t>(4, pins))) {
     return std::unexpected(design_b0_allocation("graphical_pins", pins));
   }
   for (int i = 0; i < 4; ++i) {
@@ -77,66 +66,41 @@ DesignResult<SortedJsonObject> build_graphical_object_placements(std::span<const
     return std::unexpected(design_b0_allocation(object_ids.resource, objects));
   }
   for (const CompiledNetItem& item : items) {
-    const std::string_view id = svg_id(item);
+    const core::SharedText& id = item.element_id.empty() ? item.object_id : item.element_id;
     if (id.empty()) continue;
-    object_ids.ids.emplace_back(id);
+    object_ids.ids.emplace_back(id.view());
     if (item.kind == "pin") {
-      pin_rows.push_back(Pin{item.designator, item.pin, id});
+      placements.pins.push_back(DesignGraphicalPin{item.designator, item.pin, id});
     } else if (const int list = list_of(item.kind); list >= 0) {
-      lists[list].ids.emplace_back(id);
+      lists[list].ids.emplace_back(id.view());
     }
   }
-  JsonValue::Array pin_values;
-  if (auto reserved = reserve_items(pin_values, pin_rows.size(), kDesignB0Phase, "graphical_object_pins"); !reserved) {
-    return platform::forward_error(reserved);
-  }
-  for (const Pin& pin : pin_rows) {
-    pin_values.push_back(JsonValue::object(
-        {{"designator", json_text(pin.designator)}, {"pin", json_text(pin.pin)}, {"svg_id", json_text(pin.svg_id)}}));
-  }
-  std::stable_sort(pin_values.begin(), pin_values.end(), stage_rules::design_b0_pin_row_less);
-  std::vector<SortedJsonObject::Entry> members;
-  if (auto reserved = reserve_items(members, 6, kDesignB0Phase, "graphical_object_placements"); !reserved) {
-    return platform::forward_error(reserved);
-  }
-  members.emplace_back("pins", JsonValue::array(std::move(pin_values)));
-  constexpr std::string_view kNames[4] = {"labels", "power_ports", "ports", "sheet_entries"};
+  std::stable_sort(placements.pins.begin(), placements.pins.end(),
+                   [](const DesignGraphicalPin& a, const DesignGraphicalPin& b) {
+                     return std::tuple{a.designator.view(), a.pin.view(), a.svg_id.view()} <
+                            std::tuple{b.designator.view(), b.pin.view(), b.svg_id.view()};
+                   });
+  std::vector<std::string>* kinds[4] = {&placements.labels, &placements.power_ports, &placements.ports,
+                                        &placements.sheet_entries};
   for (int i = 0; i < 4; ++i) {
     auto unique = unique_sorted_strings(std::move(lists[i].ids));
     if (!unique) return platform::forward_error(unique);
-    auto values = text_array(*unique);
-    if (!values) return platform::forward_error(values);
-    members.emplace_back(std::string(kNames[i]), std::move(*values));
+    *kinds[i] = std::move(*unique);
   }
   auto unique = unique_sorted_strings(std::move(object_ids.ids));
   if (!unique) return platform::forward_error(unique);
-  auto object_values = text_array(*unique);
-  if (!object_values) return platform::forward_error(object_values);
-  members.emplace_back("object_ids", std::move(*object_values));
-  return SortedJsonObject::from_entries(std::move(members));
+  placements.object_ids = std::move(*unique);
+  return placements;
 }
 
-DesignResult<std::vector<SortedJsonObject>> build_endpoint_json_rows(std::span<const CompiledNetEndpoint> endpoints) {
-  std::vector<SortedJsonObject> rows;
+DesignResult<std::vector<DesignEndpoint>> build_endpoint_rows(std::span<const CompiledNetEndpoint> endpoints) {
+  std::vector<DesignEndpoint> rows;
   if (!platform::try_reserve(rows, endpoints.size())) return std::unexpected(design_b0_allocation("json_rows", endpoints.size()));
   for (const CompiledNetEndpoint& e : endpoints) {
-    JsonValue point;
-    if (e.connection_point) {
-      point = JsonValue::object({{"x", JsonValue::integer(e.connection_point->x)},
-                                 {"y", JsonValue::integer(e.connection_point->y)},
-                                 {"units", JsonValue::string("norvex_coord")}});
-    }
-    // Built straight in key order.
-    rows.push_back(SortedJsonObject::from_entries({{"connection_point", std::move(point)},
-                                                   {"designator", json_text(e.designator)},
-                                                   {"element_id", json_text(e.element_id)},
-                                                   {"id", json_text(e.id)},
-                                                   {"name", json_text(e.name)},
-                                                   {"object_id", json_text(e.object_id)},
-                                                   {"parent_id", json_text(e.parent_id)},
-                                                   {"pin", json_text(e.pin)},
-                                                   {"pin_name", json_text(e.pin_name)},
-                                                   {"role", json_text(e.role)}}));
+    std::optional<DesignConnectionPoint> point;
+    if (e.connection_point) point = DesignConnectionPoint{e.connection_point->x, e.connection_point->y};
+    rows.emplace_back(DesignCompiledEndpoint{point, e.designator, e.element_id, e.id, e.name, e.object_id, e.parent_id,
+                                             e.pin, e.pin_name, e.role});
   }
   return rows;
 }
@@ -163,8 +127,7 @@ DesignResult<DesignNet> build_flat_design_net(const compiled_design::CompiledNet
     return std::unexpected(design_b0_allocation("terminals", net.terminals.size()));
   }
   for (const auto& t : net.terminals) {
-    row.terminals.push_back(DesignTerminal{t.designator, t.pin, t.pin_name, t.pin_type,
-                                           SortedJsonObject::from_entries({{"id", json_text(t.id)}})});
+    row.terminals.push_back(DesignTerminal{t.designator, t.pin, t.pin_name, t.pin_type, {}, t.id});
   }
   std::vector<std::string> endpoint_ids;
   std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> seen;
@@ -176,17 +139,11 @@ DesignResult<DesignNet> build_flat_design_net(const compiled_design::CompiledNet
   })) {
     return std::unexpected(design_b0_allocation("unique_strings", endpoint_ids.size() + 1));
   }
-  auto endpoint_values = text_array(endpoint_ids);
-  if (!endpoint_values) return platform::forward_error(endpoint_values);
-  auto document_values = text_array(net.physical_document_ids);
-  if (!document_values) return platform::forward_error(document_values);
-  row.additional_properties = SortedJsonObject::from_entries({
-      {"endpoint_ids", std::move(*endpoint_values)},
-      {"id", json_text(net.id)},
-      {"physical_document_ids", std::move(*document_values)},
-      {"single_pin", JsonValue::boolean(net.single_pin)},
-      {"terminal_count", JsonValue::unsigned_integer(net.terminals.size())},
-  });
+  row.endpoint_ids = std::move(endpoint_ids);
+  row.id = net.id;
+  row.physical_document_ids = net.physical_document_ids;
+  row.single_pin = net.single_pin;
+  row.terminal_count = net.terminals.size();
   row.uid = design_net_uid(k + 1);
   row.name = net.name;
   row.auto_named = net.auto_named;
@@ -194,7 +151,7 @@ DesignResult<DesignNet> build_flat_design_net(const compiled_design::CompiledNet
   auto graphical = build_graphical_object_placements(net.items);
   if (!graphical) return platform::forward_error(graphical);
   row.graphical = std::move(*graphical);
-  auto endpoints = build_endpoint_json_rows(net.endpoints);
+  auto endpoints = build_endpoint_rows(net.endpoints);
   if (!endpoints) return platform::forward_error(endpoints);
   row.endpoints = std::move(*endpoints);
   row.aliases = std::move(*aliases);

@@ -16,11 +16,11 @@ inline constexpr std::string_view kFlatNetScope = "compiled_flat";
 
 // The drawn objects of a net by kind: its pins with their svg ids, and the svg ids (the element
 // id, else the object id) of its labels, power ports, ports, sheet entries and of every object.
-DesignResult<SortedJsonObject> build_graphical_object_placements(std::span<const compiled_design::CompiledNetItem> items);
+DesignResult<DesignGraphicalPlacements> build_graphical_object_placements(
+    std::span<const compiled_design::CompiledNetItem> items);
 
-// The endpoints of a net as key-sorted rows.
-DesignResult<std::vector<SortedJsonObject>> build_endpoint_json_rows(
-    std::span<const compiled_design::CompiledNetEndpoint> endpoints);
+// The endpoints of a net, each in the order of its members' names.
+DesignResult<std::vector<DesignEndpoint>> build_endpoint_rows(std::span<const compiled_design::CompiledNetEndpoint> endpoints);
 
 // A net's further names: its aliases and the names of its name sources other than its own name
 // exactly, trimmed, once each, in byte order.

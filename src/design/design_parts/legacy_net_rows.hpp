@@ -18,17 +18,13 @@ namespace norvex::design::design_parts {
 // The name of a pin's electrical type; the same names the netlist writes.
 std::string_view design_pin_type_name(compiled_design::NetlistPinType type);
 
-// One JSON object per netlist net, in netlist order: uid, name, auto_named, its source sheets and
-// aliases in byte order once each, its terminals ordered by designator, pin, pin name and pin
+// One design net per netlist net, in netlist order, keyed by the netlist's uid: its source sheets
+// and aliases in byte order once each, its terminals ordered by designator, pin, pin name and pin
 // type name, its drawn objects and its endpoints (equal ones once, the first kept), and its
-// hierarchy paths as arrays of level objects when it has any.
-DesignResult<std::vector<core::JsonValue>> build_legacy_design_net_rows(
-    std::span<const compiled_design::NetlistModelNet> nets);
-
-// Whether two endpoint objects have the same sort key: texts, sheet indexes, connection point.
-bool same_legacy_endpoint(const core::JsonValue& a, const core::JsonValue& b);
+// hierarchy paths when it has any.
+DesignResult<std::vector<DesignNet>> build_legacy_design_nets(std::span<const compiled_design::NetlistModelNet> nets);
 
 // A designator split into its base and its channel letter (U1A, IC3_B), with the caller's sheet.
-SortedJsonObject designator_parts(std::string_view designator, std::string_view sheet);
+DesignDesignatorParts designator_parts(std::string_view designator, std::string_view sheet);
 
 }  // namespace norvex::design::design_parts

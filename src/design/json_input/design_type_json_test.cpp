@@ -157,11 +157,10 @@ TEST(DesignTypeJson, AnAdditionalMemberNamedLikeAKnownOneFailsOnEverySink) {
   jo::DesignB0ByteCounter counter(1 << 20);
   EXPECT_FALSE(jo::write_json(counter, terminal));
   EXPECT_EQ(counter.failure(), "additional property collides with a known field");
-  EXPECT_EQ(jo::design_terminal_to_json_value(terminal).error().message,
-            "additional property collides with a known field");
   jo::DesignNameSource source{"n", "r", "s", jo::SortedJsonObject::from_entries({{"role", core::JsonValue()}})};
-  EXPECT_EQ(jo::design_name_sources_to_json_value({source}).error().message,
-            "additional property collides with a known field");
+  auto source_buffer = jo::JsonByteVec::growable();
+  EXPECT_FALSE(jo::write_json(source_buffer, source));
+  EXPECT_EQ(source_buffer.failure(), "additional property collides with a known field");
 
   terminal.additional_properties = jo::SortedJsonObject::from_entries({{"Pin", core::JsonValue::integer(1)}});
   const std::string written = text_of(terminal);
@@ -170,16 +169,19 @@ TEST(DesignTypeJson, AnAdditionalMemberNamedLikeAKnownOneFailsOnEverySink) {
   EXPECT_TRUE(jo::write_json(measured, terminal));
   EXPECT_EQ(measured.count(), written.size());
 
-  // A net as a value is the same object as the text written for it.
+  // A net's own members come first, its terminals' extra members after theirs, its own extra
+  // members last in name order.
   jo::DesignNet net;
   net.uid = "u";
   net.terminals = {terminal};
-  net.hierarchy_paths.emplace().push_back({jo::SortedJsonObject::from_entries({{"b", core::JsonValue()}})});
+  net.hierarchy_paths.emplace().push_back({jo::DesignHierarchyLevel{std::nullopt, "C", "c.SchDoc", "U1", -3, "S"}});
   net.additional_properties =
       jo::SortedJsonObject::from_entries({{"zeta", core::JsonValue()}, {"alpha", core::JsonValue::boolean(false)}});
-  auto value = jo::design_net_to_json_value(net);
-  ASSERT_TRUE(value.has_value());
-  EXPECT_EQ(core::write_json_compact(*value), text_of(net));
+  EXPECT_EQ(text_of(net),
+            R"({"uid":"u","name":"","auto_named":false,"source_sheets":[],"terminals":[{"designator":"R1","pin":"1","Pin":1}],)"
+            R"("graphical":{},"aliases":[],"hierarchy_paths":[[{"channel_index":null,"channel_name":"C",)"
+            R"("child_filename":"c.SchDoc","designator":"U1","repeat_value":-3,"sheet_symbol_uid":"S"}]],)"
+            R"("alpha":false,"zeta":null})");
 }
 
 TEST(DesignTypeJson, KnownComponentsAndSourcePages) {

@@ -1,7 +1,6 @@
 // The row readers every product shares, generated here once (see the declarations beside each
 // family of rows).
 
-#include "design/json_input/design_net_reader.hpp"
 #include "design/json_input/graph_row_readers.hpp"
 #include "design/json_input/source_key_readers.hpp"
 #include "design/json_input/system_readers.hpp"
@@ -77,9 +76,5 @@ template bool read_row(JsonTextReader&, design::json_output::GraphTerminalOccurr
 template bool read_row(JsonTextReader&, design::json_output::GraphHierarchyTerminalBinding&, ReadContext&);
 template bool read_row(JsonTextReader&, design::json_output::GraphGraphicalArtifactLink&, ReadContext&);
 template bool read_row(JsonTextReader&, design::json_output::PhysicalPageMetadata&, ReadContext&);
-
-template bool read_row(JsonValue&, design::json_output::DesignTerminal&, ReadContext&);
-template bool read_row(JsonValue&, design::json_output::DesignNameSource&, ReadContext&);
-template bool read_row(JsonValue&, design::json_output::DesignNet&, ReadContext&);
 
 }  // namespace norvex::core::json_read

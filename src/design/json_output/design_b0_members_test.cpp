@@ -33,13 +33,15 @@ TEST(DesignB0Members, AbsentMembersLeaveNoTraceAndTriStatesHaveThree) {
   EXPECT_EQ(design_b0_text(DesignSheet{"a.SchDoc", std::int64_t{-3}}), R"({"filename":"a.SchDoc","sheet_number":-3})");
   EXPECT_EQ(design_b0_text(DesignSheet{"a.SchDoc", std::string("3")}), R"({"filename":"a.SchDoc","sheet_number":"3"})");
   EXPECT_EQ(design_b0_text(DesignIndexes{}), "{}");
-  EXPECT_EQ(design_b0_text(DesignCompile{}), "{}");
   DesignNet net;
   net.endpoints.emplace();
   EXPECT_EQ(design_b0_text(net),
             R"({"uid":"","name":"","auto_named":false,"source_sheets":[],"terminals":[],"graphical":{},"aliases":[],"endpoints":[]})");
-  net.hierarchy_paths = std::vector<std::vector<SortedJsonObject>>{{design_b0_map({{"sheet_symbol_uid", core::JsonValue::string("S")}})}};
-  EXPECT_NE(design_b0_text(net).find(R"("hierarchy_paths":[[{"sheet_symbol_uid":"S"}]])"), std::string::npos);
+  net.hierarchy_paths = std::vector<std::vector<DesignHierarchyLevel>>{{DesignHierarchyLevel{2, "", "", "", std::nullopt, "S"}}};
+  EXPECT_NE(design_b0_text(net).find(
+                R"("hierarchy_paths":[[{"channel_index":2,"channel_name":"","child_filename":"","designator":"",)"
+                R"("repeat_value":null,"sheet_symbol_uid":"S"}]])"),
+            std::string::npos);
   EXPECT_EQ(design_b0_text(DesignTerminal{"R1", "1", std::nullopt, std::nullopt, {}}), R"({"designator":"R1","pin":"1"})");
 }
 
@@ -78,13 +80,9 @@ TEST(DesignB0Members, MapsAreInByteOrderAndCountsMatchTheText) {
             R"({"name":null,"filename":"p.PrjPcb","parameters":{}})");
 }
 
-TEST(DesignB0Members, NameSourcesAsValuesKeepTheirOwnMembersFirst) {
+TEST(DesignB0Members, NameSourcesKeepTheirOwnMembersFirst) {
   DesignNameSource source{"GND", "net_label", "L1", design_b0_map({{"zeta", core::JsonValue()}, {"alpha", core::JsonValue()}})};
-  auto value = design_name_sources_to_json_value({source});
-  ASSERT_TRUE(value.has_value());
-  EXPECT_EQ(core::write_json_compact(*value), R"([{"name":"GND","role":"net_label","source":"L1","alpha":null,"zeta":null}])");
-  source.additional_properties = design_b0_map({{"role", core::JsonValue()}});
-  EXPECT_EQ(design_name_sources_to_json_value({source}).error().message, "additional property collides with a known field");
+  EXPECT_EQ(design_b0_text(source), R"({"name":"GND","role":"net_label","source":"L1","alpha":null,"zeta":null})");
 }
 
 }  // namespace

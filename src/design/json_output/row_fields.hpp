@@ -26,6 +26,7 @@ using core::json_rows::field_list;
 using core::json_rows::field_type;
 using core::json_rows::FieldList;
 using core::json_rows::inlined;
+using core::json_rows::InNameOrder;
 using core::json_rows::kRowFields;
 using core::json_rows::NamedMembers;
 using core::json_rows::NamedEnum;

@@ -14,6 +14,7 @@ using core::json_rows::write_named_value;
 using core::json_rows::write_row;
 using core::json_rows::write_row_field;
 using core::json_rows::write_row_fields;
+using core::json_rows::write_row_in_name_order;
 using core::json_rows::write_row_value;
 using core::json_rows::write_value;
 

@@ -208,7 +208,6 @@ template bool write_json(JsonByteVec&, const DesignSheet&);
 template bool write_json(JsonByteVec&, const DesignComponent&);
 template bool write_json(JsonByteVec&, const DesignPlacement&);
 template bool write_json(JsonByteVec&, const DesignPlacements&);
-template bool write_json(JsonByteVec&, const DesignCompile&);
 template bool write_json(JsonByteVec&, const DesignTerminal&);
 template bool write_json(JsonByteVec&, const DesignNameSource&);
 template bool write_json(JsonByteVec&, const DesignNet&);
