@@ -90,6 +90,14 @@ struct ExtraFields {
   std::span<const std::string_view> known;
 };
 
+// Members whose names are data (a record's own field names): a list of name-value pairs, or a
+// name map, each written as a member of the row's object in the list's order, by its value's
+// type. The row keeps its names distinct; only a row that is never read back has them.
+template <class Row, class List>
+struct NamedMembers {
+  List Row::*member;
+};
+
 // A member a user edits in a document made for editing. A read-only view of the same rows,
 // written at a place without editable members (row_writer.hpp), leaves it out; a reader reads it
 // as the member it wraps.
@@ -173,6 +181,11 @@ constexpr FalseField always_false(core::JsonKey name, std::string_view refusal) 
 template <class Row, class Write>
 constexpr ComputedField<Row, Write> computed(core::JsonKey name, Write write) {
   return {name, write};
+}
+
+template <class Row, class List>
+constexpr NamedMembers<Row, List> named_members(List Row::*member) {
+  return {member};
 }
 
 template <class Inner>

@@ -3,10 +3,11 @@
 // The one writer of every described row (row_fields.hpp): an object with the row's members in
 // their described order, each value written by its type (texts, booleans, integers, doubles,
 // numbers, JSON values, the two maps, lists of any of them, a described row, and any other type
-// by its own write_json; a shared text as the text it holds), an absent optional member left out
-// or written as null as described. Rows are compact unless written at a pretty place (PrettyPlace), where
-// every container they nest is pretty one level further in. The pieces a sink receives are those
-// of the member writers of json_members.hpp, so a counter and a buffer see the same lengths.
+// by its own write_json; a shared text as the text it holds), members whose names are data in
+// their list's order, an absent optional member left out or written as null as described. Rows
+// are compact unless written at a pretty place (PrettyPlace), where every container they nest is
+// pretty one level further in. The pieces a sink receives are those of the member writers of
+// json_members.hpp, so a counter and a buffer see the same lengths.
 
 #include <cstddef>
 #include <cstdint>
@@ -123,6 +124,10 @@ bool write_value(Sink& sink, const T& value, Place place = {}) {
       return write_array(sink, place.layout, place.level, value,
                          [place](Sink& s, const auto& element) { return write_value(s, element, place.inner()); });
     }
+  } else if constexpr (requires { write_json(sink, value, place); }) {
+    // A value that writes itself the same way at every place it is written (a scalar of a
+    // component's own kinds) is written by the write_json that takes the place.
+    return write_json(sink, value, place);
   } else if constexpr (row_writer_detail::is_compact<Place>) {
     // A type with a write_json of its own (a component may give its rows one, to have each
     // row's writer generated once) is written by it.
@@ -223,6 +228,14 @@ template <class Sink, class Row, class Owner, class Map, class Place = CompactPl
 [[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
                                                    const ExtraFields<Owner, Map>& f, Place = {}) {
   return o.additional_properties(row.*f.member, f.known);
+}
+template <class Sink, class Row, class Owner, class List, class Place = CompactPlace>
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
+                                                   const NamedMembers<Owner, List>& f, Place place = {}) {
+  for (const auto& [name, value] : row.*f.member) {
+    if (!write_row_value(o, name, value, place)) return false;
+  }
+  return true;
 }
 template <class Sink, class Row, class Owner, class Write, class Place = CompactPlace>
 [[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
