@@ -3,11 +3,10 @@
 // The one writer of every described row (row_fields.hpp): an object with the row's members in
 // their described order, each value written by its type (texts, booleans, integers, doubles,
 // numbers, JSON values, the two maps, lists of any of them, a described row, and any other type
-// by its own write_json; a shared text as the text it holds), members whose names are data in
-// their list's order, an absent optional member left out or written as null as described. Rows
-// are compact unless written at a pretty place (PrettyPlace), where every container they nest is
-// pretty one level further in. The pieces a sink receives are those of the member writers of
-// json_members.hpp, so a counter and a buffer see the same lengths.
+// by its own write_json; a shared text as the text it holds; members named by data in order), an
+// absent optional member left out or written as null. Rows are compact unless at a pretty place
+// (PrettyPlace), where every container they nest is pretty one level further in. A sink receives
+// the pieces of json_members.hpp's writers, so a counter and a buffer see the same lengths.
 
 #include <cstddef>
 #include <cstdint>
