@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/json_rows/row_fields.hpp"
 #include "core/json_rows/row_writer.hpp"
+#include "core/sorted_name_map.hpp"
 #include "core/json_text_reader.hpp"
 
 namespace norvex::core::json_rows {
@@ -148,6 +150,54 @@ TEST(DescribedRows, TheReaderTakesBackWhatTheDescriptionWrites) {
        }) {
     EXPECT_EQ(read_failure(c.text), c.failure) << c.text;
   }
+}
+
+// A value of the test's own kind that writes itself: a number or a text.
+struct Cell {
+  std::optional<std::int64_t> number;
+  std::string_view text;
+};
+template <class Sink, class Place>
+bool write_json(Sink& sink, const Cell& cell, Place) {
+  return cell.number ? write_integer(sink, *cell.number) : write_string(sink, cell.text);
+}
+
+// A record whose fields are named by its data, between members of fixed names.
+struct Record {
+  Cell kind;
+  std::vector<std::pair<std::string_view, Cell>> fields;
+  std::optional<std::uint64_t> owner;
+  core::SortedNameMap<std::vector<std::string>> tags;
+};
+constexpr auto describe(RowOf<Record>) {
+  return row_fields("Record", field("Kind", &Record::kind), named_members(&Record::fields),
+                    omitted("Owner", &Record::owner), named_members(&Record::tags));
+}
+
+TEST(NamedMembers, WrittenInTheirOrderAsMembersOfTheRowItself) {
+  Record record{.kind = {.text = "Wire"},
+                .fields = {{"Width", {.number = 7}}, {"Na\"me", {.text = "a\tb"}}, {"Color", {.number = -1}}},
+                .owner = 3};
+  record.tags["b"] = {"x"};
+  record.tags["a"] = {};
+  EXPECT_EQ(written(record),
+            R"({"Kind":"Wire","Width":7,"Na\"me":"a\tb","Color":-1,"Owner":3,"a":[],"b":["x"]})");
+  EXPECT_EQ(written(record, PrettyPlace<>{1}), R"({
+    "Kind": "Wire",
+    "Width": 7,
+    "Na\"me": "a\tb",
+    "Color": -1,
+    "Owner": 3,
+    "a": [],
+    "b": [
+      "x"
+    ]
+  })");
+}
+
+TEST(NamedMembers, NoneLeaveTheRowAsItsFixedMembers) {
+  EXPECT_EQ(written(Record{.kind = {.number = 1}}), R"({"Kind":1})");
+  EXPECT_EQ(written(Record{.kind = {.number = 1}}, PrettyPlace<>{}), "{\n  \"Kind\": 1\n}");
 }
 
 }  // namespace

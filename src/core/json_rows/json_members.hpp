@@ -70,6 +70,8 @@ class JsonArrayOut {
   [[gnu::always_inline]] bool open(bool known_empty = false) { return writer_.open(known_empty); }
   // The separator before the next element.
   [[gnu::always_inline]] bool next() { return writer_.next_item(); }
+  // For an open array whose first elements were written elsewhere: the next is not the first.
+  void continue_after_items() { writer_.continue_after_items(); }
   [[gnu::always_inline]] bool close() { return writer_.close(); }
   Sink& sink() { return writer_.sink(); }
   core::JsonLayout layout() const { return layout_; }

@@ -106,7 +106,7 @@ struct InlinedFields {
 // a name and a value, as a pair or a struct of the two. A row's member of this type is written as
 // that object, each value by its type.
 template <class Pairs>
-struct NamedMembers {
+struct NamedPairs {
   Pairs pairs;
 };
 
@@ -117,6 +117,14 @@ template <class Row, class Map>
 struct ExtraFields {
   Map Row::*member;
   std::span<const std::string_view> known;
+};
+
+// Members whose names are data (a record's own field names): a list of name-value pairs, or a
+// name map, each written as a member of the row's object in the list's order, by its value's
+// type. The row keeps its names distinct; only a row that is never read back has them.
+template <class Row, class List>
+struct NamedMembers {
+  List Row::*member;
 };
 
 // A member a user edits in a document made for editing. A read-only view of the same rows,
@@ -215,6 +223,10 @@ constexpr DerivedField<Row, Value, false> derived(core::JsonKey name, Value valu
 template <class Row, class Value>
 constexpr DerivedField<Row, Value, true> derived_omitted(core::JsonKey name, Value value) {
   return {name, value};
+}
+template <class Row, class List>
+constexpr NamedMembers<Row, List> named_members(List Row::*member) {
+  return {member};
 }
 
 template <class Inner>

@@ -3,10 +3,11 @@
 // The one writer of every described row (row_fields.hpp): an object with the row's members in
 // their described order, each value written by its type (texts, shared texts, booleans, integers,
 // doubles, numbers, JSON values, maps of names and lists of names and values as objects, lists
-// and other ranges of them, a described row, any other type by its own write_json), an absent
-// optional member left out or written as null as described. Rows are compact unless written at a
-// pretty place (PrettyPlace), where every container they nest is pretty one level further in. A
-// sink receives the pieces of the member writers of json_members.hpp: a counter and a buffer agree.
+// and other ranges of them, a described row, any other type by its own write_json; members named
+// by data in their order), an absent optional member left out or written as null as described.
+// Rows are compact unless written at a pretty place (PrettyPlace), where every container they nest
+// is pretty one level further in. A sink receives the pieces of the member writers of
+// json_members.hpp: a counter and a buffer agree.
 
 #include <array>
 #include <cstddef>
@@ -73,14 +74,14 @@ inline constexpr bool is_name_map<core::SortedNameMap<T>> = true;
 template <class T, class Less>
 inline constexpr bool is_name_map<std::map<std::string, T, Less>> = true;
 template <class Pairs>
-inline constexpr bool is_name_map<NamedMembers<Pairs>> = true;
+inline constexpr bool is_name_map<NamedPairs<Pairs>> = true;
 template <class T>
 inline constexpr bool is_expected = false;
 template <class T, class E>
 inline constexpr bool is_expected<std::expected<T, E>> = true;
 // The members of a map of names, or of a list of names and values, in order.
 template <class Map>
-const auto& named_members(const Map& map) {
+const auto& pairs_of(const Map& map) {
   if constexpr (requires { map.pairs; }) {
     return map.pairs;
   } else {
@@ -140,7 +141,7 @@ bool write_value(Sink& sink, const T& value, Place place = {}) {
   } else if constexpr (row_writer_detail::is_name_map<T>) {
     // Any map of names (texts, JSON values, lists, source identity values): its names in order;
     // a list of names and values in its own order.
-    return write_map_object(sink, row_writer_detail::named_members(value), place.layout, place.level,
+    return write_map_object(sink, row_writer_detail::pairs_of(value), place.layout, place.level,
                             [place](JsonObjectOut<Sink>& object, std::string_view name, const auto& member) {
                               return write_named_value(object, name, member, place);
                             });
@@ -158,6 +159,10 @@ bool write_value(Sink& sink, const T& value, Place place = {}) {
       return write_array(sink, place.layout, place.level, value,
                          [place](Sink& s, const auto& element) { return write_value(s, element, place.inner()); });
     }
+  } else if constexpr (requires { write_json(sink, value, place); }) {
+    // A value that writes itself the same way at every place it is written (a scalar of a
+    // component's own kinds) is written by the write_json that takes the place.
+    return write_json(sink, value, place);
   } else if constexpr (row_writer_detail::is_compact<Place>) {
     // A type with a write_json of its own (a component may give its rows one, to have each
     // row's writer generated once) is written by it.
@@ -258,6 +263,14 @@ template <class Sink, class Row, class Owner, class Map, class Place = CompactPl
 [[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
                                                    const ExtraFields<Owner, Map>& f, Place = {}) {
   return o.additional_properties(row.*f.member, f.known);
+}
+template <class Sink, class Row, class Owner, class List, class Place = CompactPlace>
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
+                                                   const NamedMembers<Owner, List>& f, Place place = {}) {
+  for (const auto& [name, value] : row.*f.member) {
+    if (!write_row_value(o, name, value, place)) return false;
+  }
+  return true;
 }
 template <class Sink, class Row, class Owner, class Write, class Place = CompactPlace>
 [[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,

@@ -28,9 +28,9 @@ struct PartRow {
 
 // The fields once per name, at the first place, with the last value; a name "!" cannot be
 // listed.
-std::expected<NamedMembers<std::vector<std::pair<std::string_view, std::string_view>>>, std::string_view> distinct_fields(
+std::expected<NamedPairs<std::vector<std::pair<std::string_view, std::string_view>>>, std::string_view> distinct_fields(
     const PartRow& part) {
-  NamedMembers<std::vector<std::pair<std::string_view, std::string_view>>> out;
+  NamedPairs<std::vector<std::pair<std::string_view, std::string_view>>> out;
   for (const auto& [name, value] : part.fields) {
     if (name == "!") return std::unexpected(std::string_view("unlistable field"));
     auto same = std::find_if(out.pairs.begin(), out.pairs.end(), [&](const auto& p) { return p.first == name; });

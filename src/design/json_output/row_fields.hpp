@@ -28,7 +28,7 @@ using core::json_rows::FieldList;
 using core::json_rows::inlined;
 using core::json_rows::InNameOrder;
 using core::json_rows::kRowFields;
-using core::json_rows::NamedMembers;
+using core::json_rows::NamedPairs;
 using core::json_rows::NamedEnum;
 using core::json_rows::NamedForms;
 using core::json_rows::nullable;

@@ -5,6 +5,7 @@
 #include "core/checked_reserve.hpp"
 #include "fmt/format.h"
 #include "sch/json/interop_values.hpp"
+#include "sch/json/interop_writer.hpp"
 #include "sch/json/json_output.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 #include "platform/forward_error.hpp"
@@ -39,37 +40,23 @@ SchResult<InteropFieldScalar> interop_field(std::string_view text, bool infer_fl
   return *scalar;
 }
 
-core::JsonValue font_entry_json(std::size_t position, const FontEntry& font, bool full_form) {
-  core::JsonValue object = core::JsonValue::object();
-  auto& members = object.as_object();
-  core::reserve_bounded(members, 8);
-  members.emplace_back("FontID", json_unsigned(position + 1));
-  members.emplace_back("FontName", core::JsonValue::string(font.font_name));
-  members.emplace_back("FontSize", json_signed(font.size));
-  if (font.bold) members.emplace_back("Bold", core::JsonValue::boolean(true));
-  if (font.italic) members.emplace_back("Italic", core::JsonValue::boolean(true));
-  if (full_form) {
-    if (font.underline) members.emplace_back("Underline", core::JsonValue::boolean(true));
-    if (font.strike_out) members.emplace_back("Strikeout", core::JsonValue::boolean(true));
-    if (font.rotation != 0) members.emplace_back("Rotation", json_signed(font.rotation));
+std::vector<InteropFont> interop_fonts(const std::vector<FontEntry>& fonts, bool full_form) {
+  std::vector<InteropFont> rows;
+  core::reserve_bounded(rows, fonts.size());
+  const auto when_set = [](bool set) { return set ? std::optional<bool>(true) : std::nullopt; };
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    const FontEntry& font = fonts[i];
+    InteropFont& row = rows.emplace_back(InteropFont{
+        .id = i + 1, .name = font.font_name, .size = font.size, .bold = when_set(font.bold),
+        .italic = when_set(font.italic)});
+    if (full_form) {
+      row.underline = when_set(font.underline);
+      row.strikeout = when_set(font.strike_out);
+      if (font.rotation != 0) row.rotation = font.rotation;
+    }
   }
-  return object;
+  return rows;
 }
-
-namespace {
-
-core::JsonValue font_entries_json(const std::vector<FontEntry>& fonts, bool full_form) {
-  core::JsonValue::Array items;
-  core::reserve_bounded(items, fonts.size());
-  for (std::size_t i = 0; i < fonts.size(); ++i) items.push_back(font_entry_json(i, fonts[i], full_form));
-  return core::JsonValue::array(std::move(items));
-}
-
-}  // namespace
-
-core::JsonValue schlib_font_entries_json(const std::vector<FontEntry>& fonts) { return font_entries_json(fonts, true); }
-
-core::JsonValue schdoc_font_entries_json(const std::vector<FontEntry>& fonts) { return font_entries_json(fonts, false); }
 
 std::optional<std::string> utf8_problem(std::string_view s) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "sch/kind_fields/font_table.hpp"
 #include "sch/json/interop_values.hpp"
 #include "sch/sch_error.hpp"
 #include "sch/document_limits.hpp"
@@ -21,12 +20,6 @@ SchResult<std::string> render_interop_json(const core::JsonValue& value, const S
 // The JSON value of one record field text; refusals are InvalidValue of "serialize schematic JSON".
 SchResult<core::JsonValue> interop_field_value(std::string_view text, bool infer_floats);
 SchResult<InteropFieldScalar> interop_field(std::string_view text, bool infer_floats);
-
-// A font object: FontID (position + 1), FontName, FontSize, Bold and Italic when set, and in
-// the full form Underline, Strikeout when set and Rotation when not 0.
-core::JsonValue font_entry_json(std::size_t position, const FontEntry& font, bool full_form);
-core::JsonValue schlib_font_entries_json(const std::vector<FontEntry>& fonts);
-core::JsonValue schdoc_font_entries_json(const std::vector<FontEntry>& fonts);
 
 // Why bytes are not UTF-8, in the words the JSON serializers report, or none when they are.
 std::optional<std::string> utf8_problem(std::string_view bytes);

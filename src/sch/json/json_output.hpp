@@ -52,14 +52,15 @@ class InteropJsonByteCounter {
 };
 
 // The sink of a document written in one pass under a byte limit: pieces are appended until one
-// would pass the limit; from then on nothing more is kept and every write fails, and the counter
-// tells what the refused write would have reached.
+// would pass the limit; from then on nothing more is kept, and the counter tells what the refused
+// write would have reached. Every write is taken all the same, so that the writers go on to the
+// end of the document and read each record they show: one that cannot be shown is reported
+// whether or not the output has passed its limit.
 class BoundedJsonOutput {
  public:
   BoundedJsonOutput(std::string& out, std::uint64_t limit) : out_(out), counter_(limit), limit_(limit) {}
   bool write(std::string_view piece) {
-    if (counter_.exceeded() || !counter_.write(piece.size())) return false;
-    out_.append(piece);
+    if (!counter_.exceeded() && counter_.write(piece.size())) out_.append(piece);
     return true;
   }
   const InteropJsonByteCounter& counter() const { return counter_; }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/checked_reserve.hpp"
@@ -25,7 +26,7 @@ namespace norvex::sch::json {
 namespace {
 
 using schdoc::Warehouse;
-using Container = core::JsonContainerWriter<BoundedJsonOutput>;
+using ObjectsOut = core::json_rows::JsonArrayOut<BoundedJsonOutput>;
 
 std::vector<const SchRecord*> document_records(const schdoc::SchDocument& document) {
   std::vector<const SchRecord*> records;
@@ -42,43 +43,76 @@ using VariantCounts = std::array<std::uint64_t, kSchRecordVariantCount>;
 
 void count_variant(VariantCounts& counts, const SchRecord& record) { ++counts[static_cast<std::size_t>(record.variant())]; }
 
-core::JsonValue header_json(const schdoc::SchDocument& document, const VariantCounts& counts) {
-  const auto of_variant = [&](SchRecordVariant v) { return json_unsigned(counts[static_cast<std::size_t>(v)]); };
+// The header: the counts and the fonts of the table, and, only for a document read in part, its
+// findings as "Issues". Its description stands apart from the library's rows, which may share a
+// unit with it.
+namespace sheet_header {
+struct SchDocHeader {
+  std::string_view filename;
+  std::uint64_t object_count = 0;
+  std::uint64_t component_count = 0;
+  std::uint64_t wire_count = 0;
+  std::uint64_t bus_count = 0;
+  std::uint64_t net_label_count = 0;
+  std::uint64_t power_port_count = 0;
+  std::uint64_t cross_sheet_connector_count = 0;
+  std::uint64_t junction_count = 0;
+  std::uint64_t port_count = 0;
+  std::uint64_t sheet_symbol_count = 0;
+  std::uint64_t image_count = 0;
+  std::uint64_t embedded_image_count = 0;
+  std::optional<std::uint64_t> font_count;
+  std::optional<std::vector<InteropFont>> fonts;
+  std::optional<std::span<const std::string>> issues;
+};
+constexpr auto describe(RowOf<SchDocHeader>) {
+  using R = SchDocHeader;
+  using core::json_rows::field;
+  using core::json_rows::omitted;
+  return core::json_rows::row_fields(
+      "SchDocHeader", field("Filename", &R::filename), field("ObjectCount", &R::object_count),
+      field("ComponentCount", &R::component_count), field("WireCount", &R::wire_count),
+      field("BusCount", &R::bus_count), field("NetLabelCount", &R::net_label_count),
+      field("PowerPortCount", &R::power_port_count),
+      field("CrossSheetConnectorCount", &R::cross_sheet_connector_count), field("JunctionCount", &R::junction_count),
+      field("PortCount", &R::port_count), field("SheetSymbolCount", &R::sheet_symbol_count),
+      field("ImageCount", &R::image_count), field("EmbeddedImageCount", &R::embedded_image_count),
+      omitted("FontCount", &R::font_count), omitted("Fonts", &R::fonts), omitted("Issues", &R::issues));
+}
+}  // namespace sheet_header
+using sheet_header::SchDocHeader;
+
+SchDocHeader schdoc_header(const schdoc::SchDocument& document, const VariantCounts& counts) {
+  const auto of_variant = [&](SchRecordVariant v) { return counts[static_cast<std::size_t>(v)]; };
   std::uint64_t total = 0;
   for (std::uint64_t n : counts) total += n;
-  core::JsonValue header = core::JsonValue::object();
-  auto& h = header.as_object();
-  h.emplace_back("Filename", core::JsonValue::string(document.filename));
-  h.emplace_back("ObjectCount", json_unsigned(total));
-  h.emplace_back("ComponentCount", of_variant(SchRecordVariant::Component));
-  h.emplace_back("WireCount", of_variant(SchRecordVariant::Wire));
-  h.emplace_back("BusCount", of_variant(SchRecordVariant::Bus));
-  h.emplace_back("NetLabelCount", of_variant(SchRecordVariant::NetLabel));
-  h.emplace_back("PowerPortCount", of_variant(SchRecordVariant::PowerPort));
-  h.emplace_back("CrossSheetConnectorCount", of_variant(SchRecordVariant::CrossSheetConnector));
-  h.emplace_back("JunctionCount", of_variant(SchRecordVariant::Junction));
-  h.emplace_back("PortCount", of_variant(SchRecordVariant::Port));
-  h.emplace_back("SheetSymbolCount", of_variant(SchRecordVariant::SheetSymbol));
-  h.emplace_back("ImageCount", of_variant(SchRecordVariant::Image));
-  h.emplace_back("EmbeddedImageCount", json_unsigned(document.image_storage.size()));
+  SchDocHeader header{
+      .filename = document.filename,
+      .object_count = total,
+      .component_count = of_variant(SchRecordVariant::Component),
+      .wire_count = of_variant(SchRecordVariant::Wire),
+      .bus_count = of_variant(SchRecordVariant::Bus),
+      .net_label_count = of_variant(SchRecordVariant::NetLabel),
+      .power_port_count = of_variant(SchRecordVariant::PowerPort),
+      .cross_sheet_connector_count = of_variant(SchRecordVariant::CrossSheetConnector),
+      .junction_count = of_variant(SchRecordVariant::Junction),
+      .port_count = of_variant(SchRecordVariant::Port),
+      .sheet_symbol_count = of_variant(SchRecordVariant::SheetSymbol),
+      .image_count = of_variant(SchRecordVariant::Image),
+      .embedded_image_count = document.image_storage.size(),
+  };
   if (!document.fonts.fonts.empty()) {
-    h.emplace_back("FontCount", json_unsigned(document.fonts.fonts.size()));
-    h.emplace_back("Fonts", schdoc_font_entries_json(document.fonts.fonts));
+    header.font_count = document.fonts.fonts.size();
+    header.fonts = interop_fonts(document.fonts.fonts, false);
   }
-  // Only a document read in part says so.
-  if (!document.reading_findings.empty()) {
-    core::JsonValue issues = core::JsonValue::array();
-    for (const std::string& finding : document.reading_findings) issues.as_array().push_back(core::JsonValue::string(finding));
-    h.emplace_back("Issues", std::move(issues));
-  }
+  if (!document.reading_findings.empty()) header.issues = document.reading_findings;
   return header;
 }
 
-// The members of one record object, straight from the record's fields: "ObjectType" and
-// "ObjectIndex" first, then every field but RECORD in order. A field named exactly like one of
-// the first two gives that member its value in place. Every field is converted before any of
-// the object is written, so that a refused value is reported whether or not the output has
-// already passed its limit.
+// One record object, straight from the record's fields: "ObjectType" and "ObjectIndex" first,
+// then every field but RECORD in order. Every field is converted before any of the object is
+// written, so that a refused value is reported whether or not the output has already passed its
+// limit.
 class RecordObjectMembers {
  public:
   // `just_read`: the record comes straight from its stream, unedited, so that when its kind
@@ -99,40 +133,38 @@ class RecordObjectMembers {
     return read_members(static_cast<std::uint8_t>(kind), position);
   }
 
-  // The object of the record last read as the next item of `objects`.
+  // The object of the record last read as the next element of `objects`.
   template <class Sink>
-  void write(Sink& out, core::JsonContainerWriter<Sink>& objects) const {
-    write_record_object(out, objects, members_, [&](const InteropFieldScalar& value) { write_interop_scalar(out, value); });
+  bool write(core::json_rows::JsonArrayOut<Sink>& objects) const {
+    return objects.next() &&
+           core::json_rows::write_row(objects.sink(), object_, core::json_rows::PrettyPlace<>{objects.inner_level()});
   }
 
  private:
   SchResult<void> read_members(std::uint8_t record_number, std::size_t position) {
-    members_.clear();
-    members_.push_back({"ObjectType", {.kind = InteropFieldScalar::Kind::Text,
-                                       .text = interop_record_kind_name(record_number)}});
-    members_.push_back({"ObjectIndex", {.kind = InteropFieldScalar::Kind::Integer,
-                                        .integer = static_cast<std::int64_t>(position)}});
+    object_.start({.kind = InteropFieldScalar::Kind::Text, .text = interop_record_kind_name(record_number)},
+                  {.kind = InteropFieldScalar::Kind::Integer, .integer = static_cast<std::int64_t>(position)});
     for (const auto& [key, text] : fields_.fields()) {
       if (core::ascii_equal_ignore_case(key, "RECORD")) continue;
       auto value = interop_field(text, false);
       if (!value) return platform::forward_error(value);
-      set_record_object_member(members_, key, *value);
+      object_.add(key, *value);
     }
     return {};
   }
 
   RecordJsonFieldTexts fields_;
-  std::vector<std::pair<std::string_view, InteropFieldScalar>> members_;
+  InteropRecordObject<InteropFieldScalar> object_;
 };
 
-// Writes the record objects of a document as the items of an array under the output's limit.
+// Writes the record objects of a document as the elements of an array under the output's limit.
 class RecordObjectWriter {
  public:
   explicit RecordObjectWriter(BoundedJsonOutput& out) : out_(out) {}
 
-  SchResult<void> write(Container& objects, const SchRecord& record, std::size_t position) {
+  SchResult<void> write(ObjectsOut& objects, const SchRecord& record, std::size_t position) {
     if (auto read = members_.read(record, position); !read) return read;
-    if (!out_.counter().exceeded()) members_.write(out_, objects);
+    if (!out_.counter().exceeded()) members_.write(objects);
     return {};
   }
 
@@ -141,37 +173,31 @@ class RecordObjectWriter {
   RecordObjectMembers members_;
 };
 
-// Writes the items of the "Objects" array, or fails with the first record that cannot be shown.
-using ObjectItemsWriter = std::function<SchResult<void>(Container& objects)>;
+// Writes the elements of the "Objects" array, or fails with the first record that cannot be shown.
+using ObjectItemsWriter = std::function<SchResult<void>(ObjectsOut& objects)>;
 
-// The untagged document `level` levels in, its objects written by `write_objects`.
-SchResult<void> write_document(BoundedJsonOutput& out, const schdoc::SchDocument& document, const VariantCounts& counts,
-                               std::size_t level, const ObjectItemsWriter& write_objects) {
-  Container summary(out, Container::Kind::Object, kInteropLayout, level);
-  summary.open();
-  summary.next_member("Header");
-  core::write_json_value(out, header_json(document, counts), kInteropLayout, summary.inner_level());
-  summary.next_member("Objects");
-  Container objects(out, Container::Kind::Array, kInteropLayout, summary.inner_level());
-  objects.open();
-  if (auto written = write_objects(objects); !written) return written;
-  objects.close();
-  summary.close();
-  return {};
-}
+// The "Objects" member, its elements streamed by a writer, and what that writing gave.
+struct StreamedObjects {
+  static constexpr std::string_view kName = "Objects";
+  static constexpr std::string_view kSchema = kSchDocInteropSchema;
+  const ObjectItemsWriter& write_items;
+  SchResult<void> outcome{};
+
+  bool write(core::json_rows::JsonObjectOut<BoundedJsonOutput>& document, core::JsonKey name) {
+    ObjectsOut objects(document.sink(), kInteropLayout, document.inner_level());
+    if (!document.key(name) || !objects.open()) return false;
+    outcome = write_items(objects);
+    return outcome && objects.close();
+  }
+};
 
 // The document's text, tagged (the untagged document one level in) or not.
 SchResult<void> write_schdoc_text(BoundedJsonOutput& out, const schdoc::SchDocument& document,
                                   const VariantCounts& counts, bool tagged, const ObjectItemsWriter& write_objects) {
-  if (!tagged) return write_document(out, document, counts, 0, write_objects);
-  Container root(out, Container::Kind::Object, kInteropLayout, 0);
-  root.open();
-  root.next_member("schema");
-  core::write_json_string(out, kSchDocInteropSchema);
-  root.next_member("document");
-  if (auto written = write_document(out, document, counts, root.inner_level(), write_objects); !written) return written;
-  root.close();
-  return {};
+  StreamedObjects objects{write_objects};
+  write_interop_document(out, InteropDocument<SchDocHeader, StreamedObjects>{schdoc_header(document, counts), &objects},
+                         tagged);
+  return objects.outcome;
 }
 
 // The level of the "Objects" array: in the untagged document, or one level further in.
@@ -189,7 +215,7 @@ SchResult<std::string> render(const schdoc::SchDocument& document, const SchDocu
   const auto records = document_records(document);
   VariantCounts counts{};
   for (const SchRecord* record : records) count_variant(counts, *record);
-  const auto write_objects = [&](Container& objects) -> SchResult<void> {
+  const ObjectItemsWriter write_objects = [&](ObjectsOut& objects) -> SchResult<void> {
     RecordObjectWriter writer(out);
     const std::size_t sample = records.size() / 16;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -225,14 +251,14 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
   std::string text;
   core::reserve_bounded(text, std::min<std::uint64_t>(limits.json_output_bytes, stream_bytes * 3 + 65536));
   core::JsonBufferedStringSink objects_out(text);
-  using PlainContainer = core::JsonContainerWriter<core::JsonBufferedStringSink>;
-  PlainContainer later_objects(objects_out, PlainContainer::Kind::Array, kInteropLayout, objects_array_level(tagged));
+  core::json_rows::JsonArrayOut<core::JsonBufferedStringSink> later_objects(objects_out, kInteropLayout,
+                                                                            objects_array_level(tagged));
   later_objects.continue_after_items();
   RecordObjectMembers members;
   VariantCounts counts{};
   const auto write_members = [&](SchResult<void> read) -> SchResult<void> {
     if (!read) return read;
-    members.write(objects_out, later_objects);
+    members.write(later_objects);
     // Past the limit the text is not wanted: the reading stops here.
     if (objects_out.size() > limits.json_output_bytes) {
       return std::unexpected(limit_exceeded_error("json_output_bytes", objects_out.size(), limits.json_output_bytes));
@@ -266,7 +292,7 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
   std::string frame;
   BoundedJsonOutput frame_out(frame, limits.json_output_bytes);
   std::size_t splice = 0;
-  const auto write_sheet = [&](Container& objects) -> SchResult<void> {
+  const ObjectItemsWriter write_sheet = [&](ObjectsOut& objects) -> SchResult<void> {
     RecordObjectWriter writer(frame_out);
     if (auto written = writer.write(objects, sheet, 0); !written) return written;
     splice = frame.size();

@@ -22,7 +22,9 @@ namespace norvex::sch::json {
 
 namespace {
 
-using LibraryJsonContainer = core::JsonContainerWriter<BoundedJsonOutput>;
+using core::json_rows::JsonArrayOut;
+using core::json_rows::JsonObjectOut;
+using core::json_rows::PrettyPlace;
 
 // The value of one member of a SchLib record object: a converted field text (or a text of the
 // export itself), or one of the export's unsigned numbers.
@@ -35,31 +37,32 @@ struct SchLibMemberValue {
     return {.scalar = {.kind = InteropFieldScalar::Kind::Text, .text = text}};
   }
   static SchLibMemberValue unsigned_number(std::uint64_t number) { return {.is_unsigned = true, .number = number}; }
-
-  core::JsonValue json() const {
-    if (is_unsigned) return json_unsigned(number);
-    switch (scalar.kind) {
-      case InteropFieldScalar::Kind::Boolean: return core::JsonValue::boolean(scalar.boolean);
-      case InteropFieldScalar::Kind::Integer: return json_signed(scalar.integer);
-      case InteropFieldScalar::Kind::Double: return json_double(scalar.real);
-      case InteropFieldScalar::Kind::Text: break;
-    }
-    return core::JsonValue::string(std::string(scalar.text));
-  }
-
-  template <class Sink>
-  void write(Sink& out) const {
-    if (is_unsigned) {
-      write_interop_integer(out, number);
-    } else {
-      write_interop_scalar(out, scalar);
-    }
-  }
 };
+// A member value in a row, the same at every place.
+template <class Sink, class Place>
+bool write_json(Sink& out, const SchLibMemberValue& value, Place) {
+  return value.is_unsigned ? write_interop_integer(out, value.number) : write_interop_scalar(out, value.scalar);
+}
 
-// The members of one record object of a symbol, in order, read once and then either built into
-// a value or written out. Texts view the record, or what was written back or compressed for it,
-// until the next read.
+// A record object of a symbol: a pin's binary form ("BinaryData" and "_binary_record_type"), or
+// the fields of any other record and, except for the first record, its normalized owner.
+struct SchLibRecordObject : InteropRecordObject<SchLibMemberValue> {
+  std::optional<std::string_view> binary_data;
+  std::optional<std::uint64_t> binary_record_type;
+  std::optional<std::uint64_t> owner_index;
+};
+constexpr auto describe(RowOf<SchLibRecordObject>) {
+  using R = SchLibRecordObject;
+  using core::json_rows::omitted;
+  return core::json_rows::row_fields_from(
+      "SchLibRecordObject", interop_record_members<SchLibMemberValue>(),
+      core::json_rows::field_list(omitted("BinaryData", &R::binary_data),
+                                  omitted("_binary_record_type", &R::binary_record_type),
+                                  omitted("OwnerIndex", &R::owner_index)));
+}
+
+// The members of one record object of a symbol, read once and then written out. Texts view the
+// record, or what was written back or compressed for it, until the next read.
 class SchLibRecordMembers {
  public:
   // The object of a record of a symbol: a pin's binary form, or the fields of any other record.
@@ -67,30 +70,20 @@ class SchLibRecordMembers {
     start(record, position);
     return record.variant() == SchRecordVariant::Pin ? read_pin(record, owner_index) : read_fields(record, owner_index);
   }
-  // The object of a record shown by its fields, whatever its kind.
-  SchResult<void> read_text_record(const SchRecord& record, std::size_t position,
-                                   std::optional<std::uint64_t> owner_index) {
-    start(record, position);
-    return read_fields(record, owner_index);
-  }
 
-  core::JsonValue json() const {
-    core::JsonValue object = core::JsonValue::object();
-    core::reserve_bounded(object.as_object(), members_.size());
-    for (const auto& [name, value] : members_) object.as_object().emplace_back(std::string(name), value.json());
-    return object;
-  }
-
+  // The object of the record last read as the next element of `objects`.
   template <class Sink>
-  void write(Sink& out, core::JsonContainerWriter<Sink>& objects) const {
-    write_record_object(out, objects, members_, [&](const SchLibMemberValue& value) { value.write(out); });
+  bool write(JsonArrayOut<Sink>& objects) const {
+    return objects.next() && core::json_rows::write_row(objects.sink(), object_, PrettyPlace<>{objects.inner_level()});
   }
 
  private:
   void start(const SchRecord& record, std::size_t position) {
-    members_.clear();
-    members_.push_back({"ObjectType", SchLibMemberValue::text(interop_record_kind_name(record.record_number()))});
-    members_.push_back({"ObjectIndex", SchLibMemberValue::unsigned_number(position)});
+    object_.start(SchLibMemberValue::text(interop_record_kind_name(record.record_number())),
+                  SchLibMemberValue::unsigned_number(position));
+    object_.binary_data.reset();
+    object_.binary_record_type.reset();
+    object_.owner_index.reset();
   }
 
   // Every pin, however it was stored, as its compact binary record, compressed and in Base64,
@@ -113,14 +106,13 @@ class SchLibRecordMembers {
           cause != nullptr ? cause->source : platform::IoError::simple(platform::IoErrorKind::Other, "compression failed")}});
     }
     binary_data_ = core::encode_base64(*compressed);
-    members_.push_back({"BinaryData", SchLibMemberValue::text(binary_data_)});
-    members_.push_back({"_binary_record_type", SchLibMemberValue::unsigned_number(record.record_number())});
+    object_.binary_data = binary_data_;
+    object_.binary_record_type = record.record_number();
     return {};
   }
 
   // Every field but RECORD and OwnerIndex (in any letter case): text keys as strings, other
-  // texts converted with floats inferred; a field named exactly like one of the first two
-  // members gives that member its value in place. The normalized owner comes last.
+  // texts converted with floats inferred. The normalized owner comes last.
   SchResult<void> read_fields(const SchRecord& record, std::optional<std::uint64_t> owner_index) {
     if (auto read = fields_.read(record, UnkeptRecordFields::AsWritten); !read) return read;
     for (const auto& [key, text] : fields_.fields()) {
@@ -131,13 +123,13 @@ class SchLibRecordMembers {
         if (!converted) return platform::forward_error(converted);
         value.scalar = *converted;
       }
-      set_record_object_member(members_, key, value);
+      object_.add(key, value);
     }
-    if (owner_index) members_.push_back({"OwnerIndex", SchLibMemberValue::unsigned_number(*owner_index)});
+    object_.owner_index = owner_index;
     return {};
   }
 
-  std::vector<std::pair<std::string_view, SchLibMemberValue>> members_;
+  SchLibRecordObject object_;
   RecordJsonFieldTexts fields_;
   std::string binary_data_;
 };
@@ -152,88 +144,121 @@ std::int64_t symbol_part_count(const schlib::SchLibSymbol& symbol) {
   return std::max<std::int64_t>(symbol.part_count, 2) - 1;
 }
 
+// The header: Filename, SymbolCount, the logical FontCount and, when it is not 0, the Fonts of
+// the table.
+struct SchLibHeader {
+  std::string_view filename;
+  std::uint64_t symbol_count = 0;
+  std::uint64_t font_count = 0;
+  std::optional<std::vector<InteropFont>> fonts;
+};
+constexpr auto describe(RowOf<SchLibHeader>) {
+  using R = SchLibHeader;
+  using core::json_rows::field;
+  return core::json_rows::row_fields("SchLibHeader", field("Filename", &R::filename),
+                                     field("SymbolCount", &R::symbol_count), field("FontCount", &R::font_count),
+                                     core::json_rows::omitted("Fonts", &R::fonts));
+}
+
 // The header, or the refusal of a font table that no longer matches the logical font count.
-SchResult<core::JsonValue> library_header_json(const schlib::SchLibrary& library) {
-  const std::uint64_t font_count = library.font_count_as_read;
-  core::JsonValue header = core::JsonValue::object();
-  auto& h = header.as_object();
-  h.emplace_back("Filename", core::JsonValue::string(library.file_name));
-  h.emplace_back("SymbolCount", json_unsigned(library.symbols.size()));
-  h.emplace_back("FontCount", json_unsigned(font_count));
-  if (font_count != 0) {
+SchResult<SchLibHeader> library_header(const schlib::SchLibrary& library) {
+  SchLibHeader header{.filename = library.file_name,
+                      .symbol_count = library.symbols.size(),
+                      .font_count = library.font_count_as_read};
+  if (header.font_count != 0) {
     // The logical count and the table can part only through edits that bypass the library's
     // own font binding; a partial font list would then be printed as if it were whole.
-    if (font_count != library.fonts.fonts.size()) {
+    if (header.font_count != library.fonts.fonts.size()) {
       return std::unexpected(
           invariant_error("serialize SchLib JSON", "logical JSON font count differs from the dense font table"));
     }
-    h.emplace_back("Fonts", schlib_font_entries_json(library.fonts.fonts));
+    header.fonts = interop_fonts(library.fonts.fonts, true);
   }
   return header;
 }
 
-// The untagged library `level` levels in, each record written as soon as it is read. A record
-// that cannot be shown stops the writing, whether or not the output has passed its limit.
-SchResult<void> write_library(BoundedJsonOutput& out, const schlib::SchLibrary& library, const core::JsonValue& header,
-                              std::size_t level) {
-  LibraryJsonContainer summary(out, LibraryJsonContainer::Kind::Object, kInteropLayout, level);
-  summary.open();
-  summary.next_member("Header");
-  core::write_json_value(out, header, kInteropLayout, summary.inner_level());
-  summary.next_member("Symbols");
-  LibraryJsonContainer symbols(out, LibraryJsonContainer::Kind::Array, kInteropLayout, summary.inner_level());
-  symbols.open();
-  SchLibRecordMembers members;
-  for (const auto& symbol : library.symbols) {
-    symbols.next_item();
-    LibraryJsonContainer entry(out, LibraryJsonContainer::Kind::Object, kInteropLayout, symbols.inner_level());
-    entry.open();
-    entry.next_member("Name");
-    core::write_json_string(out, symbol.storage_name);
-    entry.next_member("Description");
-    core::write_json_string(out, symbol.description);
-    entry.next_member("PartCount");
-    write_interop_integer(out, symbol_part_count(symbol));
-    entry.next_member("Objects");
-    LibraryJsonContainer objects(out, LibraryJsonContainer::Kind::Array, kInteropLayout, entry.inner_level());
-    objects.open();
-    const auto& records = symbol.records.records();
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      if (auto read = members.read(records[i], i, symbol_record_owner(symbol, i)); !read) return read;
-      if (!out.counter().exceeded()) members.write(out, objects);
-    }
-    objects.close();
-    entry.close();
+// The symbols of a library, each record written as soon as it is read, and the refusal of the
+// first record that cannot be shown (which stops the writing, whether or not the output has
+// passed its limit): the rows' writer only knows whether it wrote.
+class LibrarySymbols {
+ public:
+  static constexpr std::string_view kName = "Symbols";
+  static constexpr std::string_view kSchema = kSchLibInteropSchema;
+
+  LibrarySymbols(BoundedJsonOutput& out, const schlib::SchLibrary& library) : out_(out), library_(library) {}
+
+  bool write(JsonObjectOut<BoundedJsonOutput>& document, core::JsonKey name);
+  bool write_objects(JsonObjectOut<BoundedJsonOutput>& entry, core::JsonKey name, const schlib::SchLibSymbol& symbol);
+  const SchResult<void>& outcome() const { return outcome_; }
+
+ private:
+  BoundedJsonOutput& out_;
+  const schlib::SchLibrary& library_;
+  SchLibRecordMembers members_;
+  SchResult<void> outcome_{};
+};
+
+// One entry of "Symbols": Name, Description, PartCount (stored count minus one, at least 1) and
+// Objects.
+struct SchLibSymbolEntry {
+  std::string_view name;
+  std::string_view description;
+  std::int64_t part_count = 0;
+  const schlib::SchLibSymbol* symbol = nullptr;
+  LibrarySymbols* symbols = nullptr;
+};
+constexpr auto describe(RowOf<SchLibSymbolEntry>) {
+  using R = SchLibSymbolEntry;
+  using core::json_rows::field;
+  return core::json_rows::row_fields(
+      "SchLibSymbolEntry", field("Name", &R::name), field("Description", &R::description),
+      field("PartCount", &R::part_count),
+      core::json_rows::computed<R>("Objects", [](auto& entry, core::JsonKey name, const R& row) {
+        return row.symbols->write_objects(entry, name, *row.symbol);
+      }));
+}
+
+bool LibrarySymbols::write(JsonObjectOut<BoundedJsonOutput>& document, core::JsonKey name) {
+  JsonArrayOut<BoundedJsonOutput> entries(out_, kInteropLayout, document.inner_level());
+  if (!document.key(name) || !entries.open()) return false;
+  for (const auto& symbol : library_.symbols) {
+    const SchLibSymbolEntry entry{.name = symbol.storage_name,
+                                  .description = symbol.description,
+                                  .part_count = symbol_part_count(symbol),
+                                  .symbol = &symbol,
+                                  .symbols = this};
+    if (!entries.next() || !core::json_rows::write_row(out_, entry, PrettyPlace<>{entries.inner_level()})) return false;
   }
-  symbols.close();
-  summary.close();
-  return {};
+  return entries.close();
+}
+
+bool LibrarySymbols::write_objects(JsonObjectOut<BoundedJsonOutput>& entry, core::JsonKey name,
+                                   const schlib::SchLibSymbol& symbol) {
+  JsonArrayOut<BoundedJsonOutput> objects(out_, kInteropLayout, entry.inner_level());
+  if (!entry.key(name) || !objects.open()) return false;
+  const auto& records = symbol.records.records();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    outcome_ = members_.read(records[i], i, symbol_record_owner(symbol, i));
+    if (!outcome_) return false;
+    if (!out_.counter().exceeded()) members_.write(objects);
+  }
+  return objects.close();
 }
 
 // Renders the library, tagged or not, under its limits. Refusals come in this order: a header
 // whose fonts do not match, a record that cannot be shown, limits out of range, the output past
 // json_output_bytes, text that is not UTF-8.
 SchResult<std::string> render_library(const schlib::SchLibrary& library, bool tagged, std::string_view operation) {
-  auto header = library_header_json(library);
+  auto header = library_header(library);
   if (!header) return platform::forward_error(header);
   const SchDocumentLimits& limits = library.limits;
   auto valid = schdoc::validate_sch_document_limits(limits);
   std::string text;
   // Nothing is kept under limits that are out of range.
   BoundedJsonOutput out(text, valid ? limits.json_output_bytes : 0);
-  if (tagged) {
-    LibraryJsonContainer root(out, LibraryJsonContainer::Kind::Object, kInteropLayout, 0);
-    root.open();
-    root.next_member("schema");
-    core::write_json_string(out, kSchLibInteropSchema);
-    root.next_member("document");
-    if (auto written = write_library(out, library, *header, root.inner_level()); !written) {
-      return platform::forward_error(written);
-    }
-    root.close();
-  } else if (auto written = write_library(out, library, *header, 0); !written) {
-    return platform::forward_error(written);
-  }
+  LibrarySymbols symbols(out, library);
+  write_interop_document(out, InteropDocument<SchLibHeader, LibrarySymbols>{std::move(*header), &symbols}, tagged);
+  if (!symbols.outcome()) return platform::forward_error(symbols.outcome());
   if (!valid) return platform::forward_error(valid);
   if (out.counter().exceeded()) {
     return std::unexpected(
@@ -244,76 +269,6 @@ SchResult<std::string> render_library(const schlib::SchLibrary& library, bool ta
 }
 
 }  // namespace
-
-SchResult<core::JsonValue> schlib_text_record_json(const SchRecord& record, std::size_t position,
-                                                   std::optional<std::uint64_t> owner_index) {
-  SchLibRecordMembers members;
-  if (auto read = members.read_text_record(record, position, owner_index); !read) {
-    return platform::forward_error(read);
-  }
-  return members.json();
-}
-
-SchResult<core::JsonValue> schlib_record_objects_json(const schlib::SchLibSymbol& symbol) {
-  const auto& records = symbol.records.records();
-  core::JsonValue::Array objects;
-  if (auto room = reserve_items(objects, records.size(), "schlib_record_objects_json/objects"); !room) {
-    return platform::forward_error(room);
-  }
-  SchLibRecordMembers members;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (auto read = members.read(records[i], i, symbol_record_owner(symbol, i)); !read) {
-      return platform::forward_error(read);
-    }
-    objects.push_back(members.json());
-  }
-  return core::JsonValue::array(std::move(objects));
-}
-
-SchResult<core::JsonValue> schlib_symbol_json(const schlib::SchLibSymbol& symbol) {
-  auto objects = schlib_record_objects_json(symbol);
-  if (!objects) return objects;
-  core::JsonValue object = core::JsonValue::object();
-  auto& m = object.as_object();
-  m.emplace_back("Name", core::JsonValue::string(symbol.storage_name));
-  m.emplace_back("Description", core::JsonValue::string(symbol.description));
-  m.emplace_back("PartCount", json_signed(symbol_part_count(symbol)));
-  m.emplace_back("Objects", std::move(*objects));
-  return object;
-}
-
-SchResult<core::JsonValue> schlib_symbol_entries_json(const std::vector<schlib::SchLibSymbol>& symbols) {
-  core::JsonValue::Array entries;
-  if (auto room = reserve_items(entries, symbols.size(), "schlib_symbol_entries_json/entries"); !room) {
-    return platform::forward_error(room);
-  }
-  for (const auto& symbol : symbols) {
-    auto entry = schlib_symbol_json(symbol);
-    if (!entry) return entry;
-    entries.push_back(std::move(*entry));
-  }
-  return core::JsonValue::array(std::move(entries));
-}
-
-SchResult<core::JsonValue> schlib_json_summary(const schlib::SchLibrary& library) {
-  auto header = library_header_json(library);
-  if (!header) return header;
-  auto symbols = schlib_symbol_entries_json(library.symbols);
-  if (!symbols) return symbols;
-  core::JsonValue document = core::JsonValue::object();
-  document.as_object().emplace_back("Header", std::move(*header));
-  document.as_object().emplace_back("Symbols", std::move(*symbols));
-  return document;
-}
-
-SchResult<core::JsonValue> schlib_interop_document(const schlib::SchLibrary& library) {
-  auto document = schlib_json_summary(library);
-  if (!document) return document;
-  core::JsonValue tagged = core::JsonValue::object();
-  tagged.as_object().emplace_back("schema", core::JsonValue::string(std::string(kSchLibInteropSchema)));
-  tagged.as_object().emplace_back("document", std::move(*document));
-  return tagged;
-}
 
 SchResult<std::string> serialize_schlib_json(const schlib::SchLibrary& library) {
   return render_library(library, false, "serialize SchLib JSON");

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/base64.hpp"
+#include "core/json.hpp"
 #include "sch/json/interop_render.hpp"
+#include "sch/typed_record/record_json_fields.hpp"
 #include "sch/pins/pin.hpp"
 #include "sch/typed_record/record_collection.hpp"
 #include "sch/schlib/schlib_test_support.hpp"
@@ -124,15 +126,34 @@ TEST(SchLibJson, HeaderFontsFollowTheLogicalFontCount) {
             "font table\" }");
 }
 
+// The library's text read back, or a failure of the test.
+core::JsonValue written_library(const schlib::SchLibrary& library) {
+  auto text = serialize_schlib_json(library);
+  if (!text) {
+    ADD_FAILURE() << text.error().structured();
+    return {};
+  }
+  auto value = core::parse_json_strict(*text);
+  if (!value) {
+    ADD_FAILURE() << *text;
+    return {};
+  }
+  return std::move(*value);
+}
+
+const core::JsonValue::Array& symbol_objects(const core::JsonValue& library, std::size_t symbol) {
+  return library.find("Symbols")->as_array()[symbol].find("Objects")->as_array();
+}
+
 TEST(SchLibJson, PinsExportTheirBinaryRecordWithTheNormalizedOwner) {
   auto symbol = make_symbol("P", "P",
                             {rectangle(), rectangle(),
                              {{"RECORD", "2"}, {"OwnerIndex", "7"}, {"Name", "IN"}, {"Designator", "3"},
                               {"PinLength", "20"}, {"Location.X", "-30"}, {"Electrical", "4"}}});
   symbol.owner_indices[3] = 0;
-  auto objects = schlib_record_objects_json(symbol);
-  ASSERT_TRUE(objects.has_value()) << objects.error().structured();
-  const core::JsonValue& pin = objects->as_array()[3];
+  const core::JsonValue library = written_library(make_library({symbol}));
+  ASSERT_TRUE(library.is_object());
+  const core::JsonValue& pin = symbol_objects(library, 0)[3];
   ASSERT_EQ(pin.as_object().size(), 4u);
   EXPECT_EQ(pin.as_object()[0].second.as_string(), "Pin");
   EXPECT_EQ(pin.as_object()[1].second.as_u64(), std::optional<std::uint64_t>(3));
@@ -153,7 +174,7 @@ TEST(SchLibJson, PinsExportTheirBinaryRecordWithTheNormalizedOwner) {
   EXPECT_EQ(bytes->substr(5), stored->substr(5));
 
   symbol.owner_indices[3] = 2147483648u;
-  auto refused = schlib_record_objects_json(symbol);
+  auto refused = serialize_schlib_json(make_library({symbol}));
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().structured(),
             "Invariant { operation: \"serialize SchLib JSON\", reason: \"normalized pin owner exceeds signed i32\" }");
@@ -174,67 +195,69 @@ schlib::SchLibrary library_of_every_record_form() {
   return make_library({fields, pins, authored});
 }
 
-// The library's value tree rendered whole: the text or the error.
-std::string rendered_tree(const schlib::SchLibrary& library, bool tagged) {
-  auto tree = tagged ? schlib_interop_document(library) : schlib_json_summary(library);
-  if (!tree) return "error: " + tree.error().structured();
-  auto text = render_interop_json(*tree, library.limits);
-  return text ? *text : "error: " + text.error().structured();
-}
-
 std::string streamed_library(const schlib::SchLibrary& library, bool tagged) {
   auto text = tagged ? serialize_schlib_json_tagged(library) : serialize_schlib_json(library);
   return text ? *text : "error: " + text.error().structured();
 }
 
-// The export is written as its records are read; it must be the text of the value tree, and
-// under a byte limit it must refuse the same piece with the same count.
-TEST(SchLibJson, WrittenAsReadIsTheRenderedTree) {
+// The text's own value rendered under the library's limits: the text or the error.
+std::string rendered_value(const std::string& text, const schlib::SchLibrary& library) {
+  auto value = core::parse_json_strict(text);
+  if (!value) return "error: not JSON";
+  auto rendered = render_interop_json(*value, library.limits);
+  return rendered ? *rendered : "error: " + rendered.error().structured();
+}
+
+// The export is written as its records are read; it must be the rendering of its own value,
+// and under a byte limit it must refuse the same piece with the same count.
+TEST(SchLibJson, WrittenAsReadIsTheRenderedValue) {
   auto example = schlib::open_schlib(std::string(NORVEX_SOURCE_DIR) + "/examples/Example.SchLib");
   ASSERT_TRUE(example.has_value()) << example.error().structured();
   for (schlib::SchLibrary library : {*example, library_of_every_record_form()}) {
     for (bool tagged : {false, true}) {
-      const std::string whole = rendered_tree(library, tagged);
+      const std::string whole = streamed_library(library, tagged);
       ASSERT_FALSE(whole.starts_with("error: ")) << whole;
-      EXPECT_EQ(streamed_library(library, tagged), whole);
+      EXPECT_EQ(rendered_value(whole, library), whole);
       for (std::uint64_t limit : {std::uint64_t{whole.size()}, std::uint64_t{whole.size() - 1}, std::uint64_t{whole.size() / 2},
                                   std::uint64_t{0}}) {
         schlib::SchLibrary limited = library;
         limited.limits.json_output_bytes = limit;
-        EXPECT_EQ(streamed_library(limited, tagged), rendered_tree(limited, tagged)) << limit;
+        EXPECT_EQ(streamed_library(limited, tagged), rendered_value(whole, limited)) << limit;
       }
     }
   }
 }
 
 // Which refusal wins: a header whose fonts do not match, then a record that cannot be shown,
-// then limits out of range.
-TEST(SchLibJson, RefusalsComeInTheTreeOrder) {
+// then limits out of range, then the output limit.
+TEST(SchLibJson, RefusalsComeInTheirOrder) {
   schlib::SchLibrary library =
       make_library({make_symbol("A", "A", {{{"RECORD", "4"}, {"OwnerIndex", "0"}, {"Width", "inf"}}})});
   library.limits.json_recursion_depth = 129;
   library.limits.json_output_bytes = 1;
   EXPECT_NE(streamed_library(library, false).find("non-finite float inf"), std::string::npos);
-  EXPECT_EQ(streamed_library(library, false), rendered_tree(library, false));
   library.font_count_as_read = 5;
   EXPECT_NE(streamed_library(library, true).find("logical JSON font count"), std::string::npos);
-  EXPECT_EQ(streamed_library(library, true), rendered_tree(library, true));
   library = make_library({make_symbol("A", "A")});
   library.limits.json_recursion_depth = 129;
+  library.limits.json_output_bytes = 1;
   EXPECT_NE(streamed_library(library, false).find("json_recursion_depth"), std::string::npos);
-  EXPECT_EQ(streamed_library(library, false), rendered_tree(library, false));
+  library.limits.json_recursion_depth = 128;
+  EXPECT_NE(streamed_library(library, false).find("resource: \"json_output_bytes\""), std::string::npos);
 }
 
 // A record other than a pin shows the fields record_json_fields gives for it, OwnerIndex last;
 // also a record built rather than read.
 TEST(SchLibJson, TextRecordsShowTheirJsonFields) {
   const schlib::SchLibrary library = library_of_every_record_form();
-  for (const auto& symbol : library.symbols) {
-    const auto& records = symbol.records.records();
+  const core::JsonValue written = written_library(library);
+  ASSERT_TRUE(written.is_object());
+  for (std::size_t s = 0; s < library.symbols.size(); ++s) {
+    const auto& records = library.symbols[s].records.records();
+    const auto& objects = symbol_objects(written, s);
+    ASSERT_EQ(objects.size(), records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
       if (records[i].variant() == SchRecordVariant::Pin) continue;
-      auto object = schlib_text_record_json(records[i], i, i == 0 ? std::nullopt : std::optional<std::uint64_t>(0));
-      ASSERT_TRUE(object.has_value()) << object.error().structured();
       auto fields = record_json_fields(records[i]);
       ASSERT_TRUE(fields.has_value());
       std::vector<std::string> expected{"ObjectType", "ObjectIndex"};
@@ -244,8 +267,8 @@ TEST(SchLibJson, TextRecordsShowTheirJsonFields) {
       }
       if (i != 0) expected.emplace_back("OwnerIndex");
       std::vector<std::string> names;
-      for (const auto& member : object->as_object()) names.push_back(member.first);
-      EXPECT_EQ(names, expected) << symbol.storage_name << " " << i;
+      for (const auto& member : objects[i].as_object()) names.push_back(member.first);
+      EXPECT_EQ(names, expected) << library.symbols[s].storage_name << " " << i;
     }
   }
 }

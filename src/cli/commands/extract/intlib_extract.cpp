@@ -6,22 +6,73 @@
 
 #include "cli/commands/extract/path_text.hpp"
 #include "cli/console.hpp"
-#include "core/json.hpp"
+#include "core/checked_reserve.hpp"
+#include "core/json_rows/row_fields.hpp"
+#include "core/json_rows/row_writer.hpp"
+#include "core/json_writer.hpp"
 #include "platform/files.hpp"
 #include "platform/staged_publication.hpp"
 
 namespace norvex::cli {
 
 namespace fs = std::filesystem;
-using core::JsonValue;
 
 namespace {
 
-JsonValue text_or_null(const std::optional<std::string>& text) {
-  return text ? JsonValue::string(*text) : JsonValue();
+using core::json_rows::RowOf;
+
+// One extracted source: what the library calls it and where it was written, if anywhere.
+struct ManifestSource {
+  std::string_view kind;
+  std::string_view stream_path;
+  std::optional<std::string_view> original_path;
+  std::string_view suggested_filename;
+  std::optional<std::string> output_path;
+  std::optional<std::string> output_relative_path;
+};
+constexpr auto describe(RowOf<ManifestSource>) {
+  using R = ManifestSource;
+  using core::json_rows::field;
+  using core::json_rows::nullable;
+  return core::json_rows::row_fields("ManifestSource", field("kind", &R::kind), field("stream_path", &R::stream_path),
+                                     nullable("original_path", &R::original_path),
+                                     field("suggested_filename", &R::suggested_filename),
+                                     nullable("output_path", &R::output_path),
+                                     nullable("output_relative_path", &R::output_relative_path));
 }
 
-JsonValue count(std::size_t n) { return JsonValue::unsigned_integer(n); }
+// The integrated library extracted: its path, file name and stem.
+struct ManifestInput {
+  std::string path;
+  std::string name;
+  std::string stem;
+};
+constexpr auto describe(RowOf<ManifestInput>) {
+  using R = ManifestInput;
+  using core::json_rows::field;
+  return core::json_rows::row_fields("ManifestInput", field("path", &R::path), field("name", &R::name),
+                                     field("stem", &R::stem));
+}
+
+struct IntLibManifest {
+  ManifestInput source;
+  std::string output_dir;
+  std::uint64_t component_count = 0;
+  std::optional<std::string_view> component_parse_error;
+  std::uint64_t source_count = 0;
+  std::optional<std::string> libpkg_path;
+  std::vector<ManifestSource> sources;
+};
+constexpr auto describe(RowOf<IntLibManifest>) {
+  using R = IntLibManifest;
+  using core::json_rows::field;
+  using core::json_rows::nullable;
+  return core::json_rows::row_fields(
+      "IntLibManifest", core::json_rows::constant("schema", "norvex_skelder.extract.intlib.a0"),
+      field("source", &R::source), field("output_dir", &R::output_dir), field("component_count", &R::component_count),
+      nullable("component_parse_error", &R::component_parse_error), field("source_count", &R::source_count),
+      nullable("libpkg_path", &R::libpkg_path), field("sources", &R::sources));
+}
 
 // The written path relative to the output folder when it lies below it, else the whole path;
 // always with forward slashes.
@@ -37,40 +88,30 @@ std::string relative_output_text(const fs::path& output, const fs::path& folder)
 
 std::string intlib_manifest_text(const fs::path& intlib_path, const core::IntLibMetadata& metadata,
                                  const core::IntLibExtraction& extraction) {
-  JsonValue::Array sources;
+  IntLibManifest manifest{
+      .source = {.path = lossy_path_text(intlib_path),
+                 .name = lossy_path_text(intlib_path.filename()),
+                 .stem = file_stem_text(intlib_path)},
+      .output_dir = lossy_path_text(extraction.output_dir),
+      .component_count = metadata.components.size(),
+      .component_parse_error = metadata.component_parse_error,
+      .source_count = extraction.sources.size(),
+      .libpkg_path = extraction.libpkg_path ? std::optional(lossy_path_text(*extraction.libpkg_path)) : std::nullopt,
+  };
+  core::reserve_bounded(manifest.sources, extraction.sources.size());
   for (const core::IntLibSource& s : extraction.sources) {
-    std::optional<std::string> output_path;
-    std::optional<std::string> relative;
+    ManifestSource& source = manifest.sources.emplace_back(ManifestSource{
+        .kind = s.kind, .stream_path = s.stream_path, .original_path = s.original_path,
+        .suggested_filename = s.suggested_filename});
     if (s.output_path) {
-      output_path = lossy_path_text(*s.output_path);
-      relative = relative_output_text(*s.output_path, extraction.output_dir);
+      source.output_path = lossy_path_text(*s.output_path);
+      source.output_relative_path = relative_output_text(*s.output_path, extraction.output_dir);
     }
-    sources.push_back(JsonValue::object({
-        {"kind", JsonValue::string(s.kind)},
-        {"stream_path", JsonValue::string(s.stream_path)},
-        {"original_path", text_or_null(s.original_path)},
-        {"suggested_filename", JsonValue::string(s.suggested_filename)},
-        {"output_path", text_or_null(output_path)},
-        {"output_relative_path", text_or_null(relative)},
-    }));
   }
-  const std::optional<std::string> libpkg =
-      extraction.libpkg_path ? std::optional(lossy_path_text(*extraction.libpkg_path)) : std::nullopt;
-  const JsonValue manifest = JsonValue::object({
-      {"schema", JsonValue::string("norvex_skelder.extract.intlib.a0")},
-      {"source", JsonValue::object({
-                     {"path", JsonValue::string(lossy_path_text(intlib_path))},
-                     {"name", JsonValue::string(lossy_path_text(intlib_path.filename()))},
-                     {"stem", JsonValue::string(file_stem_text(intlib_path))},
-                 })},
-      {"output_dir", JsonValue::string(lossy_path_text(extraction.output_dir))},
-      {"component_count", count(metadata.components.size())},
-      {"component_parse_error", text_or_null(metadata.component_parse_error)},
-      {"source_count", count(extraction.sources.size())},
-      {"libpkg_path", text_or_null(libpkg)},
-      {"sources", JsonValue::array(std::move(sources))},
-  });
-  return core::write_json_pretty(manifest);
+  std::string text;
+  core::JsonStringSink sink(text);
+  core::json_rows::write_row(sink, manifest, core::json_rows::PrettyPlace<>{});
+  return text;
 }
 
 std::expected<bool, std::string> extract_intlib_sources(const fs::path& intlib_path, const ExtractOptions& options) {

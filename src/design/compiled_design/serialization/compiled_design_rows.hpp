@@ -44,11 +44,11 @@ using compiled_design::ComponentParameter;
 // A component's "parameters": one member per name, at its first place with its last value. The
 // de-duplication is done in each pass, before the key, and released at once; its failure fails
 // the pass.
-inline std::expected<NamedMembers<std::vector<compiled_design::ParameterPair>>, std::string_view> distinct_parameters(
+inline std::expected<NamedPairs<std::vector<compiled_design::ParameterPair>>, std::string_view> distinct_parameters(
     const CompiledComponentRow& row) {
   auto pairs = compiled_design::dedupe_component_parameters(row.parameters);
   if (!pairs) return std::unexpected(pairs.error());
-  return NamedMembers<std::vector<compiled_design::ParameterPair>>{std::move(*pairs)};
+  return NamedPairs<std::vector<compiled_design::ParameterPair>>{std::move(*pairs)};
 }
 
 // ---- The members of each row in their JSON order; members a row holds for the stages and the
