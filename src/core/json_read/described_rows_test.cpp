@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,6 +110,38 @@ TEST(DescribedRows, TheReaderTakesBackWhatTheDescriptionWrites) {
        }) {
     EXPECT_EQ(read_failure(c.text), c.failure) << c.text;
   }
+}
+
+// A member with three states: left out, null, or a value; each is written as it is held and read
+// back the same, and a present value of neither kind names its wrapper.
+struct Level {
+  std::optional<std::optional<std::int64_t>> index;
+  bool operator==(const Level&) const = default;
+};
+constexpr auto describe(RowOf<Level>) {
+  return row_fields("Level", omitted_nullable("index", &Level::index, "NullableInt64"));
+}
+
+TEST(DescribedRows, ALeftOutMemberMayBeNull) {
+  struct Case {
+    Level level;
+    const char* text;
+  };
+  for (const Case& c : std::initializer_list<Case>{{{std::nullopt}, "{}"},
+                                                   {{std::optional<std::int64_t>()}, R"({"index":null})"},
+                                                   {{std::optional<std::int64_t>(7)}, R"({"index":7})"}}) {
+    StringSink sink;
+    ASSERT_TRUE(write_row(sink, c.level));
+    EXPECT_EQ(sink.text, c.text);
+    JsonTextReader in(sink.text);
+    auto read = json_read::read_json<Level>(in);
+    ASSERT_TRUE(read.has_value()) << read.error().message;
+    EXPECT_EQ(*read, c.level) << c.text;
+  }
+  JsonTextReader in(R"({"index":"7"})");
+  auto read = json_read::read_json<Level>(in);
+  ASSERT_FALSE(read.has_value());
+  EXPECT_EQ(read.error().message, "data did not match any variant of untagged enum NullableInt64");
 }
 
 }  // namespace

@@ -222,6 +222,7 @@ template <class Sink, class Row, class Place = CompactPlace>
 template <class Sink, class Row, class Owner, class Map, class Place = CompactPlace>
 [[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
                                                    const ExtraFields<Owner, Map>& f, Place = {}) {
+  if (f.of_own_names) return o.additional_properties(row.*f.member, kMemberNames<Row>);
   return o.additional_properties(row.*f.member, f.known);
 }
 template <class Sink, class Row, class Owner, class Write, class Place = CompactPlace>
