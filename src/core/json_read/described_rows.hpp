@@ -159,14 +159,15 @@ template <class Row>
 struct JsonRow<Row> {
   static constexpr const auto& kFields = json_rows::kRowFields<Row>.fields;
   // A row's extra members are no member of its own: the engine sets them aside itself when it
-  // reads a document value.
+  // reads a document value; nor are the members it skips.
   static constexpr auto kMembers = json_rows::kMemberNames<Row>;
   static constexpr std::size_t kCount = kMembers.size();
   static_assert(kCount <= 64, "a row reader keeps one bit per member");
   static_assert(described_rows_detail::every_null_form_named(kFields, std::make_index_sequence<kCount>{}),
                 "a member read as null or its kind names the wrapper its failures give");
   static constexpr RowShape shape{json_rows::kRowFields<Row>.name, kMembers,
-                                  described_rows_detail::left_out_mask(kFields, std::make_index_sequence<kCount>{})};
+                                  described_rows_detail::left_out_mask(kFields, std::make_index_sequence<kCount>{}),
+                                  json_rows::kSkipsOthers<Row>};
 
   template <class In>
   static bool member(In& in, std::size_t i, Row& row, ReadContext& ctx) {

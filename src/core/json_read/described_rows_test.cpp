@@ -11,6 +11,7 @@
 
 #include "core/json_rows/row_fields.hpp"
 #include "core/json_rows/row_writer.hpp"
+#include "core/json_tape.hpp"
 #include "core/json_text_reader.hpp"
 
 namespace norvex::core::json_rows {
@@ -142,6 +143,42 @@ TEST(DescribedRows, ALeftOutMemberMayBeNull) {
   auto read = json_read::read_json<Level>(in);
   ASSERT_FALSE(read.has_value());
   EXPECT_EQ(read.error().message, "data did not match any variant of untagged enum NullableInt64");
+}
+
+// A row whose reader skips the members it does not name, whole, in text and on a tape, while its
+// own members keep every rule; its writer writes only its own.
+struct Open {
+  std::string name;
+  bool operator==(const Open&) const = default;
+};
+constexpr auto describe(RowOf<Open>) { return row_fields("Open", field("name", &Open::name), others_skipped()); }
+
+TEST(DescribedRows, AReaderMaySkipTheMembersARowDoesNotName) {
+  StringSink sink;
+  ASSERT_TRUE(write_row(sink, Open{"n"}));
+  EXPECT_EQ(sink.text, R"({"name":"n"})");
+  struct Case {
+    const char* text;
+    const char* failure;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {R"({"later":[1,{"x":"}"}],"name":"n","more":null})", "ok"},
+           {R"({"later":1})", "missing field `name`"},
+           {R"({"name":"n","name":"m"})", "duplicate field `name`"},
+           {R"({"name":1})", "invalid type: integer `1`, expected a string"},
+       }) {
+    JsonTextReader in(c.text);
+    auto read = json_read::read_json<Open>(in);
+    EXPECT_EQ(read ? std::string("ok") : read.error().message, c.failure) << c.text;
+    if (read) {
+      EXPECT_EQ(*read, Open{"n"});
+    }
+    JsonTape tape;
+    JsonTextReader again(c.text);
+    ASSERT_TRUE(tape.read(again)) << c.text;
+    auto from_tape = json_read::read_json<Open>(tape.root());
+    EXPECT_EQ(from_tape ? std::string("ok") : from_tape.error().message, c.failure) << c.text;
+  }
 }
 
 }  // namespace

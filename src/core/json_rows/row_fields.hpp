@@ -93,6 +93,10 @@ struct ExtraFields {
   bool of_own_names = false;
 };
 
+// A reader of the row skips whole the members it does not name, as a reader of a document that
+// may gain members does; it holds and writes nothing, and comes last in a description.
+struct OthersSkipped {};
+
 // A member a user edits in a document made for editing. A read-only view of the same rows,
 // written at a place without editable members (row_writer.hpp), leaves it out; a reader reads it
 // as the member it wraps.
@@ -201,6 +205,8 @@ constexpr ExtraFields<Row, Map> extra(Map Row::*member) {
   return {member, {}, true};
 }
 
+constexpr OthersSkipped others_skipped() { return {}; }
+
 template <class... Fields>
 constexpr RowFields<Fields...> row_fields(std::string_view name, Fields... fields) {
   return {name, make_field_list(fields...)};
@@ -268,14 +274,17 @@ template <class Inner>
 constexpr std::string_view name_of(const EditableField<Inner>& f) {
   return f.field.name;
 }
+// The extra members and the skipped ones come last and name no member.
 template <class Field>
-inline constexpr bool is_extra = false;
+inline constexpr bool is_unnamed = false;
 template <class Row, class Map>
-inline constexpr bool is_extra<ExtraFields<Row, Map>> = true;
+inline constexpr bool is_unnamed<ExtraFields<Row, Map>> = true;
+template <>
+inline constexpr bool is_unnamed<OthersSkipped> = true;
 template <class Members>
 constexpr std::size_t named_count() {
   constexpr std::size_t n = field_count<Members>;
-  if constexpr (n > 0 && is_extra<field_type<n - 1, Members>>) return n - 1;
+  if constexpr (n > 0 && is_unnamed<field_type<n - 1, Members>>) return n - 1;
   else return n;
 }
 template <class Members, std::size_t... I>
@@ -283,6 +292,15 @@ constexpr auto member_names(const Members& t, std::index_sequence<I...>) {
   return std::array<std::string_view, sizeof...(I)>{name_of(field_at<I>(t))...};
 }
 }  // namespace row_fields_detail
+
+// Whether a reader of the row skips the members it does not name.
+template <DescribedRow Row>
+inline constexpr bool kSkipsOthers = [] {
+  using Members = std::remove_cvref_t<decltype(kRowFields<Row>.fields)>;
+  constexpr std::size_t n = field_count<Members>;
+  if constexpr (n > 0) return std::is_same_v<field_type<n - 1, Members>, OthersSkipped>;
+  else return false;
+}();
 
 // The names of a row's own members in their order, its extra members not among them.
 template <DescribedRow Row>

@@ -225,6 +225,10 @@ template <class Sink, class Row, class Owner, class Map, class Place = CompactPl
   if (f.of_own_names) return o.additional_properties(row.*f.member, kMemberNames<Row>);
   return o.additional_properties(row.*f.member, f.known);
 }
+template <class Sink, class Row, class Place = CompactPlace>
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>&, const Row&, const OthersSkipped&, Place = {}) {
+  return true;
+}
 template <class Sink, class Row, class Owner, class Write, class Place = CompactPlace>
 [[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
                                                    const ComputedField<Owner, Write>& f, Place = {}) {
