@@ -13,11 +13,13 @@
 
 namespace norvex::design::compilation {
 
+// Its reader (read_compiled_view_c0) walks the same description and skips the members it does
+// not name.
 constexpr auto describe(json_output::RowOf<CompiledViewC0>) {
   using R = CompiledViewC0;
-  return json_output::row_fields_from("CompiledViewC0",
-                                      json_output::definitions_document_fields<R>(kCompiledViewC0Schema),
-                                      json_output::field_list(json_output::field("issues", &R::issues)));
+  return json_output::row_fields_from(
+      "CompiledViewC0", json_output::definitions_document_fields<R>(kCompiledViewC0Schema),
+      json_output::field_list(json_output::field("issues", &R::issues), core::json_rows::others_skipped()));
 }
 
 template <class Sink>
