@@ -2,14 +2,15 @@
 
 // The one reader of every described row (core/json_rows/row_fields.hpp): the row's member names and
 // optional members come from its description, and each member is read by its type (through
-// core::json_read::read_value), a left-out member as present-if-there, a null-when-absent one as
-// its kind or null (else the mismatch of the wrapper the description names), a constant member
-// only with its text; a row's extra members are what a document value holds beyond its named
-// ones. core::json_read's engine gives both forms and every failure text.
+// core::json_read::read_value), a left-out member as present-if-there, a null-when-absent one (or
+// a left-out one that may be null) as its kind or null (else the mismatch of the wrapper the
+// description names), a constant member only with its text; a row's extra members are what a
+// document value holds beyond its named ones. core::json_read's engine gives both forms and every failure text.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,28 +70,17 @@ template <class Field>
 constexpr bool names_its_null_form(const Field&) {
   return true;
 }
+template <class T>
+inline constexpr bool is_optional = false;
+template <class T>
+inline constexpr bool is_optional<std::optional<T>> = true;
 template <class Row, class T>
 constexpr bool names_its_null_form(const json_rows::OptionalField<Row, T>& f) {
-  return f.absent != json_rows::WhenAbsent::Null || !f.null_form.empty();
+  const bool may_be_null =
+      f.absent == json_rows::WhenAbsent::Null || (f.absent == json_rows::WhenAbsent::LeftOut && is_optional<T>);
+  return !may_be_null || !f.null_form.empty();
 }
 
-// A row's extra members come last in its description and are no member of its own: the engine
-// sets them aside itself when it reads a document value.
-template <class Field>
-inline constexpr bool is_extra = false;
-template <class Row, class Map>
-inline constexpr bool is_extra<json_rows::ExtraFields<Row, Map>> = true;
-template <class Members>
-constexpr std::size_t named_count() {
-  constexpr std::size_t n = json_rows::field_count<Members>;
-  if constexpr (n > 0 && is_extra<json_rows::field_type<n - 1, Members>>) return n - 1;
-  else return n;
-}
-
-template <class Members, std::size_t... I>
-constexpr auto member_names(const Members& t, std::index_sequence<I...>) {
-  return std::array<std::string_view, sizeof...(I)>{described(json_rows::field_at<I>(t)).name...};
-}
 template <class Members, std::size_t... I>
 constexpr std::uint64_t left_out_mask(const Members& t, std::index_sequence<I...>) {
   return ((is_left_out(described(json_rows::field_at<I>(t))) ? std::uint64_t{1} << I : 0) | ... | 0);
@@ -112,23 +102,32 @@ bool read_field(In& in, Row& row, const json_rows::CheckedField<Owner, T>& f, Re
 }
 template <class In, class Row, class Owner, class T>
 bool read_field(In& in, Row& row, const json_rows::OptionalField<Owner, T>& f, ReadContext& ctx) {
-  if (f.absent == json_rows::WhenAbsent::LeftOut) return read_field_value(in, (row.*f.member).emplace(), ctx);
-  if (f.absent == json_rows::WhenAbsent::NullOfItsKind) {
-    if constexpr (std::is_same_v<std::remove_cvref_t<In>, JsonTextReader>) {
-      JsonValueKind kind;
-      if (!in.peek_kind(kind)) return false;
-      if (kind == JsonValueKind::Null) {
+  if constexpr (is_optional<T>) {
+    // A left-out member that may be null (omitted_nullable): present, and then null or a value of
+    // its kind.
+    return read_nullable(in, (row.*f.member).emplace(), f.null_form, ctx,
+                         [](auto& value, typename T::value_type& out, ReadContext& c) {
+                           return read_field_value(value, out, c);
+                         });
+  } else {
+    if (f.absent == json_rows::WhenAbsent::LeftOut) return read_field_value(in, (row.*f.member).emplace(), ctx);
+    if (f.absent == json_rows::WhenAbsent::NullOfItsKind) {
+      if constexpr (std::is_same_v<std::remove_cvref_t<In>, JsonTextReader>) {
+        JsonValueKind kind;
+        if (!in.peek_kind(kind)) return false;
+        if (kind == JsonValueKind::Null) {
+          (row.*f.member).reset();
+          return in.read_null();
+        }
+      } else if (in.is_null()) {
         (row.*f.member).reset();
-        return in.read_null();
+        return true;
       }
-    } else if (in.is_null()) {
-      (row.*f.member).reset();
-      return true;
+      return read_field_value(in, (row.*f.member).emplace(), ctx);
     }
-    return read_field_value(in, (row.*f.member).emplace(), ctx);
+    return read_nullable(in, row.*f.member, f.null_form, ctx,
+                         [](auto& value, T& out, ReadContext& c) { return read_field_value(value, out, c); });
   }
-  return read_nullable(in, row.*f.member, f.null_form, ctx,
-                       [](auto& value, T& out, ReadContext& c) { return read_field_value(value, out, c); });
 }
 template <class In, class Row>
 bool read_field(In& in, Row&, const json_rows::ConstantField& f, ReadContext& ctx) {
@@ -159,13 +158,16 @@ template <class Row>
   requires json_rows::DescribedRow<Row>
 struct JsonRow<Row> {
   static constexpr const auto& kFields = json_rows::kRowFields<Row>.fields;
-  static constexpr std::size_t kCount = described_rows_detail::named_count<std::remove_cvref_t<decltype(kFields)>>();
+  // A row's extra members are no member of its own: the engine sets them aside itself when it
+  // reads a document value; nor are the members it skips.
+  static constexpr auto kMembers = json_rows::kMemberNames<Row>;
+  static constexpr std::size_t kCount = kMembers.size();
   static_assert(kCount <= 64, "a row reader keeps one bit per member");
   static_assert(described_rows_detail::every_null_form_named(kFields, std::make_index_sequence<kCount>{}),
                 "a member read as null or its kind names the wrapper its failures give");
-  static constexpr auto kMembers = described_rows_detail::member_names(kFields, std::make_index_sequence<kCount>{});
   static constexpr RowShape shape{json_rows::kRowFields<Row>.name, kMembers,
-                                  described_rows_detail::left_out_mask(kFields, std::make_index_sequence<kCount>{})};
+                                  described_rows_detail::left_out_mask(kFields, std::make_index_sequence<kCount>{}),
+                                  json_rows::kSkipsOthers<Row>};
 
   template <class In>
   static bool member(In& in, std::size_t i, Row& row, ReadContext& ctx) {

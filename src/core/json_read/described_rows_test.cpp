@@ -14,6 +14,7 @@
 #include "core/json_rows/row_fields.hpp"
 #include "core/json_rows/row_writer.hpp"
 #include "core/sorted_name_map.hpp"
+#include "core/json_tape.hpp"
 #include "core/json_text_reader.hpp"
 
 namespace norvex::core::json_rows {
@@ -198,6 +199,72 @@ TEST(NamedMembers, WrittenInTheirOrderAsMembersOfTheRowItself) {
 TEST(NamedMembers, NoneLeaveTheRowAsItsFixedMembers) {
   EXPECT_EQ(written(Record{.kind = {.number = 1}}), R"({"Kind":1})");
   EXPECT_EQ(written(Record{.kind = {.number = 1}}, PrettyPlace<>{}), "{\n  \"Kind\": 1\n}");
+// A member with three states: left out, null, or a value; each is written as it is held and read
+// back the same, and a present value of neither kind names its wrapper.
+struct Level {
+  std::optional<std::optional<std::int64_t>> index;
+  bool operator==(const Level&) const = default;
+};
+constexpr auto describe(RowOf<Level>) {
+  return row_fields("Level", omitted_nullable("index", &Level::index, "NullableInt64"));
+}
+
+TEST(DescribedRows, ALeftOutMemberMayBeNull) {
+  struct Case {
+    Level level;
+    const char* text;
+  };
+  for (const Case& c : std::initializer_list<Case>{{{std::nullopt}, "{}"},
+                                                   {{std::optional<std::int64_t>()}, R"({"index":null})"},
+                                                   {{std::optional<std::int64_t>(7)}, R"({"index":7})"}}) {
+    StringSink sink;
+    ASSERT_TRUE(write_row(sink, c.level));
+    EXPECT_EQ(sink.text, c.text);
+    JsonTextReader in(sink.text);
+    auto read = json_read::read_json<Level>(in);
+    ASSERT_TRUE(read.has_value()) << read.error().message;
+    EXPECT_EQ(*read, c.level) << c.text;
+  }
+  JsonTextReader in(R"({"index":"7"})");
+  auto read = json_read::read_json<Level>(in);
+  ASSERT_FALSE(read.has_value());
+  EXPECT_EQ(read.error().message, "data did not match any variant of untagged enum NullableInt64");
+}
+
+// A row whose reader skips the members it does not name, whole, in text and on a tape, while its
+// own members keep every rule; its writer writes only its own.
+struct Open {
+  std::string name;
+  bool operator==(const Open&) const = default;
+};
+constexpr auto describe(RowOf<Open>) { return row_fields("Open", field("name", &Open::name), others_skipped()); }
+
+TEST(DescribedRows, AReaderMaySkipTheMembersARowDoesNotName) {
+  StringSink sink;
+  ASSERT_TRUE(write_row(sink, Open{"n"}));
+  EXPECT_EQ(sink.text, R"({"name":"n"})");
+  struct Case {
+    const char* text;
+    const char* failure;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {R"({"later":[1,{"x":"}"}],"name":"n","more":null})", "ok"},
+           {R"({"later":1})", "missing field `name`"},
+           {R"({"name":"n","name":"m"})", "duplicate field `name`"},
+           {R"({"name":1})", "invalid type: integer `1`, expected a string"},
+       }) {
+    JsonTextReader in(c.text);
+    auto read = json_read::read_json<Open>(in);
+    EXPECT_EQ(read ? std::string("ok") : read.error().message, c.failure) << c.text;
+    if (read) {
+      EXPECT_EQ(*read, Open{"n"});
+    }
+    JsonTape tape;
+    JsonTextReader again(c.text);
+    ASSERT_TRUE(tape.read(again)) << c.text;
+    auto from_tape = json_read::read_json<Open>(tape.root());
+    EXPECT_EQ(from_tape ? std::string("ok") : from_tape.error().message, c.failure) << c.text;
+  }
 }
 
 }  // namespace

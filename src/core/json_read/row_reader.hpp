@@ -5,8 +5,8 @@
 // engine gives every row both of its forms and all of their rules:
 // - object form: members by exact name in any order; a name read twice is "duplicate field",
 //   a name the row does not have "unknown field" (or, for rows read from a document value, an
-//   additional property), and after the object the first required member not read "missing
-//   field";
+//   additional property; for a row that skips others, nothing), and after the object the first
+//   required member not read "missing field";
 // - array form: the members' values by position; an array that ends early leaves optional
 //   members none and fails at the first required one ("invalid length" with its position and
 //   "struct T with K elements"); from text the "]" must follow the last member, from a value in
@@ -40,6 +40,8 @@ struct RowShape {
   std::string_view name;
   std::span<const std::string_view> members;
   std::uint64_t optional = 0;  // bit i set when member i may be left out
+  // Members of other names are skipped whole (in text and on a tape) instead of refused.
+  bool skips_others = false;
 
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
   bool is_optional(std::size_t i) const { return (optional >> i) & 1; }
@@ -85,6 +87,10 @@ bool read_row(JsonTextReader& in, Row& row, ReadContext& ctx) {
     std::string_view key;
     while (in.next_key(first, key, has) && has) {
       const std::size_t i = shape.find(key, hint);
+      if (i == RowShape::npos && shape.skips_others) {
+        if (!in.skip_value()) return false;
+        continue;
+      }
       if (i == RowShape::npos) return ctx.fail([&] { return unknown_field(key, shape.members); });
       if ((seen >> i) & 1) return ctx.fail([&] { return duplicate_field(shape.members[i]); });
       seen |= std::uint64_t{1} << i;
@@ -120,6 +126,7 @@ bool read_row(JsonTapeValue in, Row& row, ReadContext& ctx) {
     std::size_t hint = 0;
     for (auto [key, value] : in.members()) {
       const std::size_t i = shape.find(key, hint);
+      if (i == RowShape::npos && shape.skips_others) continue;
       if (i == RowShape::npos) return ctx.fail([&] { return unknown_field(key, shape.members); });
       if ((seen >> i) & 1) return ctx.fail([&] { return duplicate_field(shape.members[i]); });
       seen |= std::uint64_t{1} << i;

@@ -13,6 +13,7 @@
 // The name is the one a reader's failure texts give the row ("struct R with 3 elements").
 // Types and constant builders only: no writer or reader is parsed by an includer.
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -111,12 +112,14 @@ struct NamedPairs {
 };
 
 // The members a row keeps beyond its own, written after them in ascending name order; a name
-// equal to one of `known` fails the row before any of them is written. Only a row that is never
+// equal to one of `known` (or, for `of_own_names`, to one of the row's own members) fails the
+// row before any of them is written. They come last in a description. Only a row that is never
 // read back by this reader has them (a reader of document values sets them aside itself).
 template <class Row, class Map>
 struct ExtraFields {
   Map Row::*member;
   std::span<const std::string_view> known;
+  bool of_own_names = false;
 };
 
 // Members whose names are data (a record's own field names): a list of name-value pairs, or a
@@ -126,6 +129,10 @@ template <class Row, class List>
 struct NamedMembers {
   List Row::*member;
 };
+
+// A reader of the row skips whole the members it does not name, as a reader of a document that
+// may gain members does; it holds and writes nothing, and comes last in a description.
+struct OthersSkipped {};
 
 // A member a user edits in a document made for editing. A read-only view of the same rows,
 // written at a place without editable members (row_writer.hpp), leaves it out; a reader reads it
@@ -201,6 +208,14 @@ template <class Row, class T>
 constexpr OptionalField<Row, T> null_or_kind(core::JsonKey name, std::optional<T> Row::*member) {
   return {name, member, WhenAbsent::NullOfItsKind, {}};
 }
+// A member left out when absent whose present value may itself be null: null or its value. A
+// reader names `null_form` when a present value is neither null nor of its kind.
+template <class Row, class T>
+constexpr OptionalField<Row, std::optional<T>> omitted_nullable(core::JsonKey name,
+                                                               std::optional<std::optional<T>> Row::*member,
+                                                               std::string_view null_form) {
+  return {name, member, WhenAbsent::LeftOut, null_form};
+}
 template <class Row, class T>
 constexpr CheckedField<Row, T> checked(core::JsonKey name, T Row::*member, std::string_view (*refusal)(const T&)) {
   return {name, member, refusal};
@@ -236,8 +251,15 @@ constexpr EditableField<Inner> editable(Inner field) {
 
 template <class Row, class Map>
 constexpr ExtraFields<Row, Map> extra(Map Row::*member, std::span<const std::string_view> known) {
-  return {member, known};
+  return {member, known, false};
 }
+// Extra members whose names may be none of the row's own.
+template <class Row, class Map>
+constexpr ExtraFields<Row, Map> extra(Map Row::*member) {
+  return {member, {}, true};
+}
+
+constexpr OthersSkipped others_skipped() { return {}; }
 
 template <class... Fields>
 constexpr RowFields<Fields...> row_fields(std::string_view name, Fields... fields) {
@@ -305,5 +327,50 @@ struct InNameOrder {
 
 template <DescribedRow Row>
 inline constexpr auto kRowFields = describe(RowOf<Row>{});
+
+namespace row_fields_detail {
+template <class Field>
+constexpr std::string_view name_of(const Field& f) {
+  return f.name;
+}
+template <class Inner>
+constexpr std::string_view name_of(const EditableField<Inner>& f) {
+  return f.field.name;
+}
+// The extra members and the skipped ones come last and name no member.
+template <class Field>
+inline constexpr bool is_unnamed = false;
+template <class Row, class Map>
+inline constexpr bool is_unnamed<ExtraFields<Row, Map>> = true;
+template <>
+inline constexpr bool is_unnamed<OthersSkipped> = true;
+template <class Members>
+constexpr std::size_t named_count() {
+  constexpr std::size_t n = field_count<Members>;
+  if constexpr (n > 0 && is_unnamed<field_type<n - 1, Members>>) return n - 1;
+  else return n;
+}
+template <class Members, std::size_t... I>
+constexpr auto member_names(const Members& t, std::index_sequence<I...>) {
+  return std::array<std::string_view, sizeof...(I)>{name_of(field_at<I>(t))...};
+}
+}  // namespace row_fields_detail
+
+// Whether a reader of the row skips the members it does not name.
+template <DescribedRow Row>
+inline constexpr bool kSkipsOthers = [] {
+  using Members = std::remove_cvref_t<decltype(kRowFields<Row>.fields)>;
+  constexpr std::size_t n = field_count<Members>;
+  if constexpr (n > 0) return std::is_same_v<field_type<n - 1, Members>, OthersSkipped>;
+  else return false;
+}();
+
+// The names of a row's own members in their order, its extra members not among them.
+template <DescribedRow Row>
+inline constexpr auto kMemberNames = [] {
+  using Members = std::remove_cvref_t<decltype(kRowFields<Row>.fields)>;
+  return row_fields_detail::member_names(kRowFields<Row>.fields,
+                                         std::make_index_sequence<row_fields_detail::named_count<Members>()>{});
+}();
 
 }  // namespace norvex::core::json_rows

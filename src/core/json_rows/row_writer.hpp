@@ -262,6 +262,7 @@ template <class Sink, class Row, class Place = CompactPlace>
 template <class Sink, class Row, class Owner, class Map, class Place = CompactPlace>
 [[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
                                                    const ExtraFields<Owner, Map>& f, Place = {}) {
+  if (f.of_own_names) return o.additional_properties(row.*f.member, kMemberNames<Row>);
   return o.additional_properties(row.*f.member, f.known);
 }
 template <class Sink, class Row, class Owner, class List, class Place = CompactPlace>
@@ -270,6 +271,10 @@ template <class Sink, class Row, class Owner, class List, class Place = CompactP
   for (const auto& [name, value] : row.*f.member) {
     if (!write_row_value(o, name, value, place)) return false;
   }
+  return true;
+}
+template <class Sink, class Row, class Place = CompactPlace>
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>&, const Row&, const OthersSkipped&, Place = {}) {
   return true;
 }
 template <class Sink, class Row, class Owner, class Write, class Place = CompactPlace>

@@ -5,16 +5,23 @@
 
 #include "design/compilation/compilation_c0.hpp"
 #include "design/json_output/compilation_rows.hpp"
+#include "design/json_output/definitions_document.hpp"
 #include "design/json_output/json_members.hpp"
+#include "design/json_output/row_fields.hpp"
+#include "design/json_output/row_writer.hpp"
 
 namespace norvex::design::compilation {
 
+constexpr auto describe(json_output::RowOf<CompilationC0>) {
+  using R = CompilationC0;
+  return json_output::row_fields_from("CompilationC0",
+                                      json_output::definitions_document_fields<R>(kCompilationC0Schema),
+                                      json_output::field_list(json_output::field("issues", &R::issues)));
+}
+
 template <class Sink>
 bool write_compilation_c0(Sink& sink, const CompilationC0& compilation) {
-  json_output::JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("schema", kCompilationC0Schema) &&
-         o.str("root_definition_ref", compilation.root_definition_ref) &&
-         o.list("definitions", compilation.definitions) && o.list("issues", compilation.issues) && o.close();
+  return json_output::write_row(sink, compilation);
 }
 
 }  // namespace norvex::design::compilation

@@ -5,7 +5,9 @@
 // after its own members in ascending name order; a name equal to one of the row's own fails the
 // write with "additional property collides with a known field". Maps of JSON values are written
 // in ascending name order at their first level; objects inside their values keep their order.
-// The types alone, for the stages that build and read them; hierarchy_rows.hpp writes them.
+// Each row's members are described once below, for its writer (hierarchy_rows.hpp) and its
+// reader (json_input/hierarchy_readers.hpp) alike. The types and their descriptions alone, for
+// the stages that build and read them.
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "design/json_output/member_maps.hpp"
+#include "design/json_output/row_fields.hpp"
 
 namespace norvex::design::json_output {
 
@@ -23,7 +26,6 @@ inline constexpr std::string_view kSchematicHierarchySchema = "norvex_tembly.sch
 using NullableIndex = std::optional<std::optional<std::int64_t>>;
 
 struct HierarchyDocument {
-  static constexpr std::string_view kKnown[] = {"sheet_index", "filename", "path", "is_top_level", "metadata"};
   std::int64_t sheet_index = 0;
   std::string filename;
   std::string path;
@@ -34,8 +36,6 @@ struct HierarchyDocument {
 };
 
 struct HierarchySheetSymbol {
-  static constexpr std::string_view kKnown[] = {"id",      "parent_sheet_index", "designator", "child_filename",
-                                                "child_sheet_indices", "repeat", "entries",    "metadata"};
   std::string id;
   std::int64_t parent_sheet_index = 0;
   std::string designator;
@@ -49,7 +49,6 @@ struct HierarchySheetSymbol {
 };
 
 struct HierarchyPathRecord {
-  static constexpr std::string_view kKnown[] = {"id", "source_sheet_index", "compiled_sheet_index", "levels"};
   std::string id;
   NullableIndex source_sheet_index;
   NullableIndex compiled_sheet_index;
@@ -59,9 +58,6 @@ struct HierarchyPathRecord {
 };
 
 struct HierarchyChannel {
-  static constexpr std::string_view kKnown[] = {"id",           "sheet_symbol_id",           "parent_sheet_index",
-                                                "child_sheet_index", "compiled_child_sheet_index", "instance_index",
-                                                "channel_name", "hierarchy_path_id"};
   std::string id;
   std::string sheet_symbol_id;
   std::int64_t parent_sheet_index = 0;
@@ -75,8 +71,6 @@ struct HierarchyChannel {
 };
 
 struct HierarchyLink {
-  static constexpr std::string_view kKnown[] = {"id",         "kind",              "parent",  "child",
-                                                "match_kind", "hierarchy_path_id", "metadata"};
   std::string id;
   std::string kind;
   JsonMemberMap parent;
@@ -90,8 +84,6 @@ struct HierarchyLink {
 
 // Its "kind" is always "harness_bundle".
 struct HarnessBundleLink {
-  static constexpr std::string_view kKnown[] = {"id",    "kind",   "topology",   "name",    "parent",
-                                                "child", "bundle", "match_kind", "metadata"};
   std::string id;
   std::string topology;
   std::string name;
@@ -116,5 +108,63 @@ struct SchematicHierarchy {
   std::vector<JsonMemberMap> unresolved;
   bool operator==(const SchematicHierarchy&) const = default;
 };
+
+// A nullable index that is present is an integer or null; any other value is refused as neither.
+inline constexpr std::string_view kNullableIndexForm = "NullableInt64";
+
+constexpr auto describe(RowOf<HierarchyDocument>) {
+  using R = HierarchyDocument;
+  return row_fields("HierarchyDocument", field("sheet_index", &R::sheet_index), field("filename", &R::filename),
+                    field("path", &R::path), field("is_top_level", &R::is_top_level), field("metadata", &R::metadata),
+                    extra(&R::additional_properties));
+}
+constexpr auto describe(RowOf<HierarchySheetSymbol>) {
+  using R = HierarchySheetSymbol;
+  return row_fields("HierarchySheetSymbol", field("id", &R::id), field("parent_sheet_index", &R::parent_sheet_index),
+                    field("designator", &R::designator), field("child_filename", &R::child_filename),
+                    field("child_sheet_indices", &R::child_sheet_indices), omitted("repeat", &R::repeat),
+                    field("entries", &R::entries), field("metadata", &R::metadata),
+                    extra(&R::additional_properties));
+}
+constexpr auto describe(RowOf<HierarchyPathRecord>) {
+  using R = HierarchyPathRecord;
+  return row_fields("HierarchyPathRecord", field("id", &R::id),
+                    omitted_nullable("source_sheet_index", &R::source_sheet_index, kNullableIndexForm),
+                    omitted_nullable("compiled_sheet_index", &R::compiled_sheet_index, kNullableIndexForm),
+                    field("levels", &R::levels), extra(&R::additional_properties));
+}
+constexpr auto describe(RowOf<HierarchyChannel>) {
+  using R = HierarchyChannel;
+  return row_fields("HierarchyChannel", field("id", &R::id), field("sheet_symbol_id", &R::sheet_symbol_id),
+                    field("parent_sheet_index", &R::parent_sheet_index),
+                    field("child_sheet_index", &R::child_sheet_index),
+                    omitted_nullable("compiled_child_sheet_index", &R::compiled_child_sheet_index, kNullableIndexForm),
+                    field("instance_index", &R::instance_index), omitted("channel_name", &R::channel_name),
+                    field("hierarchy_path_id", &R::hierarchy_path_id), extra(&R::additional_properties));
+}
+constexpr auto describe(RowOf<HierarchyLink>) {
+  using R = HierarchyLink;
+  return row_fields("HierarchyLink", field("id", &R::id), field("kind", &R::kind), field("parent", &R::parent),
+                    field("child", &R::child), field("match_kind", &R::match_kind),
+                    field("hierarchy_path_id", &R::hierarchy_path_id), field("metadata", &R::metadata),
+                    extra(&R::additional_properties));
+}
+constexpr auto describe(RowOf<HarnessBundleLink>) {
+  using R = HarnessBundleLink;
+  return row_fields("HarnessBundleLink", field("id", &R::id), constant("kind", "harness_bundle"),
+                    field("topology", &R::topology), field("name", &R::name), field("parent", &R::parent),
+                    field("child", &R::child), field("bundle", &R::bundle), field("match_kind", &R::match_kind),
+                    field("metadata", &R::metadata), extra(&R::additional_properties));
+}
+// The document object; the design b0 writer puts it under "schematic_hierarchy".
+constexpr auto describe(RowOf<SchematicHierarchy>) {
+  using R = SchematicHierarchy;
+  return row_fields("SchematicHierarchy", constant("schema", kSchematicHierarchySchema),
+                    field("requested_scope", &R::requested_scope), field("effective_scope", &R::effective_scope),
+                    field("documents", &R::documents), field("sheet_symbols", &R::sheet_symbols),
+                    field("hierarchy_paths", &R::hierarchy_paths), field("channels", &R::channels),
+                    field("links", &R::links), omitted("harness_bundle_links", &R::harness_bundle_links),
+                    field("unresolved", &R::unresolved));
+}
 
 }  // namespace norvex::design::json_output

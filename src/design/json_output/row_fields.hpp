@@ -33,6 +33,7 @@ using core::json_rows::NamedEnum;
 using core::json_rows::NamedForms;
 using core::json_rows::nullable;
 using core::json_rows::omitted;
+using core::json_rows::omitted_nullable;
 using core::json_rows::OptionalField;
 using core::json_rows::row_fields;
 using core::json_rows::row_fields_from;

@@ -353,11 +353,25 @@ DesignResult<std::unordered_map<std::string_view, std::uint64_t, core::StringHas
   return counts;
 }
 
-DesignResult<std::uint64_t> measure_schematic_hierarchy(const core::JsonValue& document, std::uint64_t limit) {
-  auto size = hierarchy_json_size(document);
+namespace {
+
+DesignResult<std::uint64_t> held_to_output_limit(DesignResult<std::uint64_t> size, std::uint64_t limit) {
   if (!size) return size;
   if (*size > limit) return std::unexpected(limit_exceeded(kHierarchyPhase, "json_output_bytes", *size, limit));
   return size;
+}
+
+}  // namespace
+
+DesignResult<std::uint64_t> measure_schematic_hierarchy(const core::JsonValue& document, std::uint64_t limit) {
+  return held_to_output_limit(hierarchy_json_size(document), limit);
+}
+
+DesignResult<std::uint64_t> measure_schematic_hierarchy(const json_output::SchematicHierarchy& document,
+                                                        std::uint64_t limit) {
+  json_output::HierarchyByteCounter counter;
+  if (!json_output::write_json(counter, document)) return std::unexpected(counter_error(counter));
+  return held_to_output_limit(counter.count(), limit);
 }
 
 }  // namespace norvex::design::compiled_design::hierarchy_parts

@@ -178,8 +178,11 @@ DesignResult<core::JsonValue> hierarchy_path_text(HierarchyBuildContext& context
 DesignResult<std::unordered_map<std::string_view, std::uint64_t, core::StringHash, std::equal_to<>>> count_physical_instances(
     const CompiledDesign& design);
 
-// The compact size of a finished document, held to json_output_bytes.
+// The compact size of a finished document, held to json_output_bytes: of the JSON value, or of the
+// text the typed record is written as.
 DesignResult<std::uint64_t> measure_schematic_hierarchy(const core::JsonValue& document, std::uint64_t limit);
+DesignResult<std::uint64_t> measure_schematic_hierarchy(const json_output::SchematicHierarchy& document,
+                                                        std::uint64_t limit);
 
 // The compact size of a JSON value.
 DesignResult<std::uint64_t> hierarchy_json_size(const core::JsonValue& value);

@@ -556,17 +556,28 @@ DesignResult<HierarchyDocumentOf<Form>> build_hierarchy_document(const CompiledD
   if (!indexes) return platform::forward_error(indexes);
 
   const CompiledDesignOptions& options = design.options;
-  // The empty document is counted once; each row then adds exactly its own text.
-  core::JsonValue::Object members;
-  if (auto reserved = reserve_items(members, 10, kHierarchyPhase, "hierarchy_document"); !reserved) {
-    return platform::forward_error(reserved);
+  // The empty document is counted once; each row then adds exactly its own text. The record
+  // holds every list, the harness bundle links among them, as the JSON document does.
+  core::JsonValue document;
+  DesignResult<std::uint64_t> empty_size;
+  if constexpr (Form::kTyped) {
+    json_output::SchematicHierarchy empty;
+    empty.requested_scope = options.hierarchy_mode;
+    empty.effective_scope = options.effective_hierarchy_mode;
+    empty.harness_bundle_links.emplace();
+    empty_size = measure_schematic_hierarchy(empty, validated->json_output_bytes);
+  } else {
+    core::JsonValue::Object members;
+    if (auto reserved = reserve_items(members, 10, kHierarchyPhase, "hierarchy_document"); !reserved) {
+      return platform::forward_error(reserved);
+    }
+    members.emplace_back("schema", core::JsonValue::string(std::string(kHierarchySchema)));
+    members.emplace_back("requested_scope", core::JsonValue::string(options.hierarchy_mode));
+    members.emplace_back("effective_scope", core::JsonValue::string(options.effective_hierarchy_mode));
+    for (const std::string_view name : kArrayMembers) members.emplace_back(std::string(name), core::JsonValue::array());
+    document = core::JsonValue::object(std::move(members));
+    empty_size = measure_schematic_hierarchy(document, validated->json_output_bytes);
   }
-  members.emplace_back("schema", core::JsonValue::string(std::string(kHierarchySchema)));
-  members.emplace_back("requested_scope", core::JsonValue::string(options.hierarchy_mode));
-  members.emplace_back("effective_scope", core::JsonValue::string(options.effective_hierarchy_mode));
-  for (const std::string_view name : kArrayMembers) members.emplace_back(std::string(name), core::JsonValue::array());
-  core::JsonValue document = core::JsonValue::object(std::move(members));
-  auto empty_size = measure_schematic_hierarchy(document, validated->json_output_bytes);
   if (!empty_size) return platform::forward_error(empty_size);
 
   HierarchyBuildContext context{design, std::move(*indexes), StageBudget{*validated}};

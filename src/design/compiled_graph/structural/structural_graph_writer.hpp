@@ -1,27 +1,34 @@
 #pragma once
 
-// The c0 form of a structural graph, written through the products' member writers; apart from
-// the graph's types, which most of its users only build or query.
+// The c0 form of a structural graph, written by the one writer of described rows; apart from the
+// graph's types, which most of its users only build or query.
 
 #include "design/compiled_graph/structural/structural_graph.hpp"
+#include "design/json_output/definitions_document.hpp"
 #include "design/json_output/json_members.hpp"
+#include "design/json_output/row_fields.hpp"
+#include "design/json_output/row_writer.hpp"
 #include "design/json_output/view_members.hpp"
 
 namespace norvex::design::compiled_graph {
 
-template <class Sink>
-bool write_json(Sink& sink, const StructuralDefinition& d) {
-  json_output::JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("id", d.id) && o.list("instances", d.instances) && o.list("terminals", d.terminals) &&
-         o.list("nets", d.nets) && o.close();
+constexpr auto describe(json_output::RowOf<StructuralDefinition>) {
+  using R = StructuralDefinition;
+  using json_output::field;
+  return json_output::row_fields("StructuralDefinition", field("id", &R::id), field("instances", &R::instances),
+                                 field("terminals", &R::terminals), field("nets", &R::nets));
+}
+constexpr auto describe(json_output::RowOf<StructuralGraphC0>) {
+  using R = StructuralGraphC0;
+  return json_output::row_fields_from("StructuralGraphC0",
+                                      json_output::definitions_document_fields<R>(kStructuralGraphSchema),
+                                      json_output::field_list(json_output::field("gaps", &R::gaps)));
 }
 
 // The compact c0 text of a graph, into any sink.
 template <class Sink>
 bool write_structural_graph_c0(Sink& sink, const StructuralGraphC0& graph) {
-  json_output::JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("schema", kStructuralGraphSchema) && o.str("root_definition_ref", graph.root_definition_ref) &&
-         o.list("definitions", graph.definitions) && o.str_array("gaps", graph.gaps) && o.close();
+  return json_output::write_row(sink, graph);
 }
 
 }  // namespace norvex::design::compiled_graph

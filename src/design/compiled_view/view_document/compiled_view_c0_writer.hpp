@@ -4,17 +4,27 @@
 // queries a view parses no serialiser.
 
 #include "design/compiled_view/view_document/compiled_view_c0.hpp"
+#include "design/json_output/definitions_document.hpp"
 #include "design/json_output/json_members.hpp"
+#include "design/json_output/row_fields.hpp"
+#include "design/json_output/row_writer.hpp"
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/view_members.hpp"
 
 namespace norvex::design::compilation {
 
+// Its reader (read_compiled_view_c0) walks the same description and skips the members it does
+// not name.
+constexpr auto describe(json_output::RowOf<CompiledViewC0>) {
+  using R = CompiledViewC0;
+  return json_output::row_fields_from(
+      "CompiledViewC0", json_output::definitions_document_fields<R>(kCompiledViewC0Schema),
+      json_output::field_list(json_output::field("issues", &R::issues), core::json_rows::others_skipped()));
+}
+
 template <class Sink>
 bool write_compiled_view_c0(Sink& sink, const CompiledViewC0& view) {
-  json_output::JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("schema", kCompiledViewC0Schema) && o.str("root_definition_ref", view.root_definition_ref) &&
-         o.list("definitions", view.definitions) && o.list("issues", view.issues) && o.close();
+  return json_output::write_row(sink, view);
 }
 
 }  // namespace norvex::design::compilation
