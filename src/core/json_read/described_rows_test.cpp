@@ -199,6 +199,8 @@ TEST(NamedMembers, WrittenInTheirOrderAsMembersOfTheRowItself) {
 TEST(NamedMembers, NoneLeaveTheRowAsItsFixedMembers) {
   EXPECT_EQ(written(Record{.kind = {.number = 1}}), R"({"Kind":1})");
   EXPECT_EQ(written(Record{.kind = {.number = 1}}, PrettyPlace<>{}), "{\n  \"Kind\": 1\n}");
+}
+
 // A member with three states: left out, null, or a value; each is written as it is held and read
 // back the same, and a present value of neither kind names its wrapper.
 struct Level {
