@@ -14,15 +14,6 @@
 
 namespace norvex::design::json_output {
 
-
-// The compile options of any record holding them under their names, into an open object (the
-// compiled design's options add their own members after them).
-template <class Sink, class Options>
-bool write_compile_option_members(JsonObjectOut<Sink>& o, const Options& c) {
-  static constexpr auto kOptions = compile_option_fields<Options>();
-  return all_fields(kOptions, [&](const auto& f) { return write_row_field(o, c, f); });
-}
-
 // The writers of these rows into the two text sinks are generated once, in row_writers.cpp, and
 // called from every other unit instead of being generated again in each.
 extern template bool write_json(JsonByteVec&, const StructuralInstance&);

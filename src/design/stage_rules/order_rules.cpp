@@ -6,16 +6,6 @@
 
 namespace norvex::design::stage_rules {
 
-namespace {
-
-std::string_view text_member(const core::JsonValue& row, std::string_view name) {
-  if (!row.is_object()) return {};
-  const core::JsonValue* member = row.find(name);
-  return member != nullptr && member->is_string() ? std::string_view(member->as_string()) : std::string_view();
-}
-
-}  // namespace
-
 std::string_view electrical_type_name(std::int64_t stored_value) {
   const auto type = stored_value >= 0 && stored_value <= 7 ? static_cast<compiled_design::NetlistPinType>(stored_value)
                                                            : compiled_design::NetlistPinType::Unknown;
@@ -26,11 +16,6 @@ bool design_b0_terminal_less(const compiled_design::NetlistTerminal& a, const co
   const std::string_view type_a = electrical_type_name(static_cast<std::int64_t>(a.pin_type));
   const std::string_view type_b = electrical_type_name(static_cast<std::int64_t>(b.pin_type));
   return std::tie(a.designator, a.pin, a.pin_name, type_a) < std::tie(b.designator, b.pin, b.pin_name, type_b);
-}
-
-bool design_b0_pin_row_less(const core::JsonValue& a, const core::JsonValue& b) {
-  return std::tuple{text_member(a, "designator"), text_member(a, "pin"), text_member(a, "svg_id")} <
-         std::tuple{text_member(b, "designator"), text_member(b, "pin"), text_member(b, "svg_id")};
 }
 
 }  // namespace norvex::design::stage_rules

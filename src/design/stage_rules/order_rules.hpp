@@ -8,7 +8,6 @@
 #include <string_view>
 #include <utility>
 
-#include "core/json.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_model/netlist_model.hpp"
 
@@ -26,11 +25,6 @@ std::string_view electrical_type_name(std::int64_t stored_value);
 // Terminals of a net in the design b0 product: designator, pin, pin name, then the name of the
 // electrical type.
 bool design_b0_terminal_less(const compiled_design::NetlistTerminal& a, const compiled_design::NetlistTerminal& b);
-
-// Pin rows of a sheet in the design b0 writer, JSON objects ordered by their texts "designator",
-// "pin" and "svg_id"; a missing member, a member that is not a text or a row that is not an
-// object reads as the empty text.
-bool design_b0_pin_row_less(const core::JsonValue& a, const core::JsonValue& b);
 
 // The key of a text looked up in three index maps in turn: (0, value) when the first holds it,
 // (1, value) when only the second does, (2, value) when only the third does, and (2, the

@@ -22,7 +22,7 @@ TEST(OrderRules, PinTypesOrderByTheirNames) {
                           "UNKNOWN", "UNKNOWN"}));
 }
 
-TEST(OrderRules, DesignTerminalsAndPinRows) {
+TEST(OrderRules, DesignTerminals) {
   using compiled_design::NetlistPinType;
   compiled_design::NetlistTerminal a;
   a.designator = "R1";
@@ -39,14 +39,6 @@ TEST(OrderRules, DesignTerminalsAndPinRows) {
   b.designator = "R10";
   b.pin = "1";
   EXPECT_TRUE(design_b0_terminal_less(a, b));
-
-  using core::JsonValue;
-  const JsonValue not_object = JsonValue::array();
-  const JsonValue numbered = JsonValue::object({{"designator", JsonValue::integer(1)}, {"pin", JsonValue::string("1")}});
-  const JsonValue named = JsonValue::object({{"designator", JsonValue::string("U1")}, {"pin", JsonValue::string("1")}});
-  EXPECT_TRUE(design_b0_pin_row_less(not_object, numbered));
-  EXPECT_TRUE(design_b0_pin_row_less(numbered, named));
-  EXPECT_FALSE(design_b0_pin_row_less(named, named));
 }
 
 TEST(OrderRules, TieredKeysAndBuckets) {
