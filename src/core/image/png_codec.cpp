@@ -168,37 +168,53 @@ constexpr std::size_t kBpp = 4;
   return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
 }
 
-// Filters one row of 4-byte pixels against the row above (zeros above the first) and writes the
-// filter type byte and the filtered bytes to `out` (length + 1 bytes). The filter is the one whose
-// filtered bytes weigh least among those `allowed`, the earlier of None, Sub, Up, Average and
-// Paeth on a tie: the choice of the common PNG writers' heuristic, so the files are the ones such
-// a writer makes. The loops are kept free of branches so that they run on vector lanes; where the
-// processor has 256-bit integer lanes a second build of them uses those. Both builds work the
-// same integers.
-[[gnu::always_inline]] inline void filter_row_in_lanes(const unsigned char* __restrict row,
-                                                       const unsigned char* __restrict prior, std::size_t length,
-                                                       int allowed, unsigned char* __restrict out) {
+// What each filter's bytes of one row weigh together.
+struct FilterWeights {
   std::uint32_t none = 0, sub = 0, up = 0, average = 0, paeth = 0;
+};
+
+// The weights of the row's first pixel, which has no left neighbour.
+[[gnu::always_inline]] inline FilterWeights first_pixel_weights(const unsigned char* __restrict row,
+                                                               const unsigned char* __restrict prior,
+                                                               std::size_t length) {
+  FilterWeights sums;
   for (std::size_t i = 0; i < kBpp && i < length; ++i) {
     const unsigned char x = row[i], b = prior[i];
-    none += weight(x);
-    sub += weight(x);
-    up += weight(static_cast<unsigned char>(x - b));
-    average += weight(static_cast<unsigned char>(x - (b >> 1)));
-    paeth += weight(static_cast<unsigned char>(x - b));
+    sums.none += weight(x);
+    sums.sub += weight(x);
+    sums.up += weight(static_cast<unsigned char>(x - b));
+    sums.average += weight(static_cast<unsigned char>(x - (b >> 1)));
+    sums.paeth += weight(static_cast<unsigned char>(x - b));
   }
-  for (std::size_t i = kBpp; i < length; ++i) {
+  return sums;
+}
+
+// Adds the weights of the bytes from `from` (at least one pixel in) to the end of the row.
+[[gnu::always_inline]] inline void add_weights(const unsigned char* __restrict row,
+                                               const unsigned char* __restrict prior, std::size_t from,
+                                               std::size_t length, FilterWeights& sums) {
+  for (std::size_t i = from; i < length; ++i) {
     const std::int16_t x = row[i], a = row[i - kBpp], b = prior[i], c = prior[i - kBpp];
-    none += weight(static_cast<unsigned char>(x));
-    sub += weight(static_cast<unsigned char>(x - a));
-    up += weight(static_cast<unsigned char>(x - b));
-    average += weight(static_cast<unsigned char>(x - ((a + b) >> 1)));
-    paeth += weight(static_cast<unsigned char>(x - paeth_predictor(a, b, c)));
+    sums.none += weight(static_cast<unsigned char>(x));
+    sums.sub += weight(static_cast<unsigned char>(x - a));
+    sums.up += weight(static_cast<unsigned char>(x - b));
+    sums.average += weight(static_cast<unsigned char>(x - ((a + b) >> 1)));
+    sums.paeth += weight(static_cast<unsigned char>(x - paeth_predictor(a, b, c)));
   }
+}
+
+// Writes the filter type byte and the filtered bytes of one row of 4-byte pixels (the row above
+// is zeros above the first) to `out` (length + 1 bytes). The filter is the one whose filtered
+// bytes weigh least among those `allowed`, the earlier of None, Sub, Up, Average and Paeth on a
+// tie: the choice of the common PNG writers' heuristic, so the files are the ones such a writer
+// makes. The loops are kept free of branches so that they run on vector lanes.
+[[gnu::always_inline]] inline void write_filtered_row(const FilterWeights& sums, const unsigned char* __restrict row,
+                                                      const unsigned char* __restrict prior, std::size_t length,
+                                                      int allowed, unsigned char* __restrict out) {
   const std::pair<RowFilter, std::uint32_t> candidates[] = {
-      {kSub, sub}, {kUp, up}, {kAverage, average}, {kPaeth, paeth}};
+      {kSub, sums.sub}, {kUp, sums.up}, {kAverage, sums.average}, {kPaeth, sums.paeth}};
   RowFilter best = kNone;
-  std::uint32_t least = none;
+  std::uint32_t least = sums.none;
   for (const auto& [filter, sum] : candidates) {
     if ((allowed & (1 << filter)) != 0 && sum < least) {
       best = filter;
@@ -234,9 +250,84 @@ constexpr std::size_t kBpp = 4;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// The weights 32 bytes at a time, for as many whole 32-byte stretches as follow the first pixel;
+// gives where it stopped. A byte's weight is its absolute value read as a signed byte (128 stays
+// 128 read unsigned), summed across the stretch; the floor of the mean of two bytes is their
+// rounded-up mean less the low bit of their difference; Paeth is worked in 16-bit lanes, 16 bytes
+// at a time.
+[[gnu::target("avx2")]] inline __m256i load_32(const unsigned char* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+[[gnu::target("avx2")]] inline __m256i widen_16(const unsigned char* at) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+// The weights of 32 filtered bytes, in the low halves of the four 64-bit lanes.
+[[gnu::target("avx2")]] inline __m256i weigh_32(__m256i filtered) {
+  return _mm256_sad_epu8(_mm256_abs_epi8(filtered), _mm256_setzero_si256());
+}
+
+// The Paeth weights of the 16 bytes at `at`, in 32-bit lanes.
+[[gnu::target("avx2")]] inline __m256i paeth_weights_16(const unsigned char* row, const unsigned char* prior,
+                                                        std::size_t at) {
+  const __m256i x = widen_16(row + at), a = widen_16(row + at - kBpp), b = widen_16(prior + at),
+                c = widen_16(prior + at - kBpp);
+  const __m256i pa = _mm256_abs_epi16(_mm256_sub_epi16(b, c));
+  const __m256i pb = _mm256_abs_epi16(_mm256_sub_epi16(a, c));
+  const __m256i pc = _mm256_abs_epi16(_mm256_sub_epi16(_mm256_add_epi16(a, b), _mm256_add_epi16(c, c)));
+  const __m256i all = _mm256_set1_epi16(-1);
+  const __m256i take_a = _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpgt_epi16(pa, pb), _mm256_cmpgt_epi16(pa, pc)), all);
+  const __m256i take_b = _mm256_andnot_si256(_mm256_cmpgt_epi16(pb, pc), all);
+  const __m256i predicted = _mm256_blendv_epi8(_mm256_blendv_epi8(c, b, take_b), a, take_a);
+  const __m256i filtered = _mm256_and_si256(_mm256_sub_epi16(x, predicted), _mm256_set1_epi16(0xFF));
+  const __m256i weights = _mm256_min_epi16(filtered, _mm256_sub_epi16(_mm256_set1_epi16(256), filtered));
+  return _mm256_madd_epi16(weights, _mm256_set1_epi16(1));
+}
+
+// The sum of a vector's 32-bit lanes, or of every other one (the low halves of 64-bit lanes).
+[[gnu::target("avx2")]] inline std::uint32_t lane_total(__m256i lanes, int step) {
+  alignas(32) std::uint32_t parts[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(parts), lanes);
+  std::uint32_t sum = 0;
+  for (int lane = 0; lane < 8; lane += step) sum += parts[lane];
+  return sum;
+}
+
+// The weights 32 bytes at a time, for as many whole 32-byte stretches as follow the first pixel;
+// gives where it stopped. A byte's weight is its absolute value read as a signed byte (128 stays
+// 128 read unsigned); the floor of the mean of two bytes is their rounded-up mean less the low
+// bit of their sum; Paeth is worked in 16-bit lanes, 16 bytes at a time.
+[[gnu::target("avx2")]] std::size_t add_weights_avx2(const unsigned char* __restrict row,
+                                                     const unsigned char* __restrict prior, std::size_t length,
+                                                     FilterWeights& sums) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i one_bits = _mm256_set1_epi8(1);
+  __m256i none = zero, sub = zero, up = zero, average = zero, paeth = zero;
+  std::size_t i = kBpp;
+  for (; i + 32 <= length; i += 32) {
+    const __m256i x = load_32(row + i), a = load_32(row + i - kBpp), b = load_32(prior + i);
+    none = _mm256_add_epi64(none, weigh_32(x));
+    sub = _mm256_add_epi64(sub, weigh_32(_mm256_sub_epi8(x, a)));
+    up = _mm256_add_epi64(up, weigh_32(_mm256_sub_epi8(x, b)));
+    const __m256i mean = _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), one_bits));
+    average = _mm256_add_epi64(average, weigh_32(_mm256_sub_epi8(x, mean)));
+    paeth = _mm256_add_epi32(paeth, _mm256_add_epi32(paeth_weights_16(row, prior, i), paeth_weights_16(row, prior, i + 16)));
+  }
+  sums.none += lane_total(none, 2);
+  sums.sub += lane_total(sub, 2);
+  sums.up += lane_total(up, 2);
+  sums.average += lane_total(average, 2);
+  sums.paeth += lane_total(paeth, 1);
+  return i;
+}
+
 [[gnu::target("avx2")]] void filter_row_avx2(const unsigned char* __restrict row, const unsigned char* __restrict prior,
                                              std::size_t length, int allowed, unsigned char* __restrict out) {
-  filter_row_in_lanes(row, prior, length, allowed, out);
+  FilterWeights sums = first_pixel_weights(row, prior, length);
+  const std::size_t done = length > kBpp ? add_weights_avx2(row, prior, length, sums) : kBpp;
+  add_weights(row, prior, done, length, sums);
+  write_filtered_row(sums, row, prior, length, allowed, out);
 }
 
 // Whether the processor has AVX2 and the system keeps its registers: asked at the first encode
@@ -261,7 +352,9 @@ void filter_row(const unsigned char* row, const unsigned char* prior, std::size_
 #if defined(__x86_64__) && defined(__GNUC__)
   if (has_avx2()) return filter_row_avx2(row, prior, length, allowed, out);
 #endif
-  filter_row_in_lanes(row, prior, length, allowed, out);
+  FilterWeights sums = first_pixel_weights(row, prior, length);
+  add_weights(row, prior, kBpp, length, sums);
+  write_filtered_row(sums, row, prior, length, allowed, out);
 }
 
 constexpr std::uint32_t kAdlerBase = 65521;
