@@ -5,8 +5,10 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <cpuid.h>
+#include <immintrin.h>
 #endif
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -42,16 +44,7 @@ struct DecodeRun {
   CappedAllocator memory;
 };
 
-struct EncodeRun {
-  char message[kMessageBytes];
-  unsigned char* data;  // malloc'd; the caller frees it
-  std::size_t size;
-  std::size_t capacity;
-  std::size_t limit;
-  bool over_limit;
-};
-
-// The error pointer of both runs is their message buffer, their first member.
+// The error pointer of a run is its message buffer, its first member.
 void record_error(png_structp png, png_const_charp message) {
   char* buffer = static_cast<char*>(png_get_error_ptr(png));
   std::strncpy(buffer, message != nullptr ? message : "PNG library error", kMessageBytes - 1);
@@ -67,28 +60,6 @@ void read_bytes(png_structp png, png_bytep out, std::size_t count) {
   std::memcpy(out, run->data + run->offset, count);
   run->offset += count;
 }
-
-void write_bytes(png_structp png, png_bytep bytes, std::size_t count) {
-  EncodeRun* run = static_cast<EncodeRun*>(png_get_io_ptr(png));
-  if (count > run->limit - run->size) {
-    run->over_limit = true;
-    png_error(png, "PNG output byte limit exceeded");
-  }
-  if (count > run->capacity - run->size) {
-    std::size_t capacity = run->capacity * 2;
-    if (capacity < run->size + count) capacity = run->size + count;
-    if (capacity < 4096) capacity = 4096;
-    if (capacity > run->limit) capacity = run->limit;
-    void* grown = std::realloc(run->data, capacity);
-    if (grown == nullptr) png_error(png, "out of memory for PNG output");
-    run->data = static_cast<unsigned char*>(grown);
-    run->capacity = capacity;
-  }
-  std::memcpy(run->data + run->size, bytes, count);
-  run->size += count;
-}
-
-void flush_nothing(png_structp) {}
 
 constexpr std::size_t kAllocationHeader = 16;
 
@@ -172,64 +143,191 @@ int run_decode(DecodeRun* run, unsigned char* pixels, png_uint_32 width, png_uin
   return 0;
 }
 
-// The size of a filtered byte as the library's filter choice weighs it: the distance from zero
-// with bytes from 128 up taken as negative.
+// The size of a filtered byte as the filter choice weighs it: the distance from zero with bytes
+// from 128 up taken as negative.
 inline unsigned weight(unsigned char v) {
   const unsigned char negated = static_cast<unsigned char>(-v);
   return v < negated ? v : negated;
 }
 
-// The filter the library would pick for one row of 4-byte pixels with every filter allowed
-// (`allowed` as the PNG_FILTER_ flags it keeps for the image's size): the one whose filtered
-// bytes weigh least, the earlier of None, Sub, Up, Average and Paeth on a tie. Choosing here in
-// one pass and handing the library that single filter writes the same bytes as its own
-// search, which filters each row five times over. The loop is kept free of branches so that it
-// runs on vector lanes; where the processor has 256-bit integer lanes a second build of it uses
-// them. Both builds work the same integers.
-[[gnu::always_inline]] inline int choose_row_filter_in_lanes(const unsigned char* __restrict row,
-                                                             const unsigned char* __restrict prior, std::size_t length,
-                                                             int allowed) {
-  constexpr std::size_t kBpp = 4;
+// The filter type bytes of a row.
+enum RowFilter : unsigned char { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
+// Which filters a row may take, one bit per type.
+constexpr int kAllowNone = 1 << kNone, kAllowSub = 1 << kSub, kAllowUp = 1 << kUp, kAllowAverage = 1 << kAverage,
+              kAllowPaeth = 1 << kPaeth;
+constexpr int kAllowAll = kAllowNone | kAllowSub | kAllowUp | kAllowAverage | kAllowPaeth;
+
+constexpr std::size_t kBpp = 4;
+
+// The Paeth predictor of a byte from its left (a), upper (b) and upper-left (c) neighbours. Every
+// sum and distance lies within -510..510, so it is worked in 16-bit lanes, twice as many to a
+// vector as in int.
+[[gnu::always_inline]] inline std::int16_t paeth_predictor(std::int16_t a, std::int16_t b, std::int16_t c) {
+  const std::int16_t pa = static_cast<std::int16_t>(std::abs(b - c)), pb = static_cast<std::int16_t>(std::abs(a - c)),
+                     pc = static_cast<std::int16_t>(std::abs(a + b - 2 * c));
+  return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+}
+
+// What each filter's bytes of one row weigh together.
+struct FilterWeights {
   std::uint32_t none = 0, sub = 0, up = 0, average = 0, paeth = 0;
+};
+
+// The weights of the row's first pixel, which has no left neighbour.
+[[gnu::always_inline]] inline FilterWeights first_pixel_weights(const unsigned char* __restrict row,
+                                                               const unsigned char* __restrict prior,
+                                                               std::size_t length) {
+  FilterWeights sums;
   for (std::size_t i = 0; i < kBpp && i < length; ++i) {
     const unsigned char x = row[i], b = prior[i];
-    none += weight(x);
-    sub += weight(x);
-    up += weight(static_cast<unsigned char>(x - b));
-    average += weight(static_cast<unsigned char>(x - (b >> 1)));
-    paeth += weight(static_cast<unsigned char>(x - b));
+    sums.none += weight(x);
+    sums.sub += weight(x);
+    sums.up += weight(static_cast<unsigned char>(x - b));
+    sums.average += weight(static_cast<unsigned char>(x - (b >> 1)));
+    sums.paeth += weight(static_cast<unsigned char>(x - b));
   }
-  // Every sum and distance of the predictors lies within -510..510, so they are worked in 16-bit
-  // lanes, twice as many to a vector as in int.
-  for (std::size_t i = kBpp; i < length; ++i) {
+  return sums;
+}
+
+// Adds the weights of the bytes from `from` (at least one pixel in) to the end of the row.
+[[gnu::always_inline]] inline void add_weights(const unsigned char* __restrict row,
+                                               const unsigned char* __restrict prior, std::size_t from,
+                                               std::size_t length, FilterWeights& sums) {
+  for (std::size_t i = from; i < length; ++i) {
     const std::int16_t x = row[i], a = row[i - kBpp], b = prior[i], c = prior[i - kBpp];
-    const std::int16_t pa = static_cast<std::int16_t>(std::abs(b - c)), pb = static_cast<std::int16_t>(std::abs(a - c)),
-                       pc = static_cast<std::int16_t>(std::abs(a + b - 2 * c));
-    const std::int16_t predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-    none += weight(static_cast<unsigned char>(x));
-    sub += weight(static_cast<unsigned char>(x - a));
-    up += weight(static_cast<unsigned char>(x - b));
-    average += weight(static_cast<unsigned char>(x - ((a + b) >> 1)));
-    paeth += weight(static_cast<unsigned char>(x - predicted));
+    sums.none += weight(static_cast<unsigned char>(x));
+    sums.sub += weight(static_cast<unsigned char>(x - a));
+    sums.up += weight(static_cast<unsigned char>(x - b));
+    sums.average += weight(static_cast<unsigned char>(x - ((a + b) >> 1)));
+    sums.paeth += weight(static_cast<unsigned char>(x - paeth_predictor(a, b, c)));
   }
-  const std::pair<int, std::uint32_t> candidates[] = {
-      {PNG_FILTER_SUB, sub}, {PNG_FILTER_UP, up}, {PNG_FILTER_AVG, average}, {PNG_FILTER_PAETH, paeth}};
-  int best = PNG_FILTER_NONE;
-  std::uint32_t least = none;
+}
+
+// Writes the filter type byte and the filtered bytes of one row of 4-byte pixels (the row above
+// is zeros above the first) to `out` (length + 1 bytes). The filter is the one whose filtered
+// bytes weigh least among those `allowed`, the earlier of None, Sub, Up, Average and Paeth on a
+// tie: the choice of the common PNG writers' heuristic, so the files are the ones such a writer
+// makes. The loops are kept free of branches so that they run on vector lanes.
+[[gnu::always_inline]] inline void write_filtered_row(const FilterWeights& sums, const unsigned char* __restrict row,
+                                                      const unsigned char* __restrict prior, std::size_t length,
+                                                      int allowed, unsigned char* __restrict out) {
+  const std::pair<RowFilter, std::uint32_t> candidates[] = {
+      {kSub, sums.sub}, {kUp, sums.up}, {kAverage, sums.average}, {kPaeth, sums.paeth}};
+  RowFilter best = kNone;
+  std::uint32_t least = sums.none;
   for (const auto& [filter, sum] : candidates) {
-    if ((allowed & filter) != 0 && sum < least) {
+    if ((allowed & (1 << filter)) != 0 && sum < least) {
       best = filter;
       least = sum;
     }
   }
-  return best;
+  out[0] = best;
+  unsigned char* filtered = out + 1;
+  const std::size_t head = length < kBpp ? length : kBpp;
+  switch (best) {
+    case kNone: std::memcpy(filtered, row, length); break;
+    case kSub:
+      for (std::size_t i = 0; i < head; ++i) filtered[i] = row[i];
+      for (std::size_t i = kBpp; i < length; ++i) filtered[i] = static_cast<unsigned char>(row[i] - row[i - kBpp]);
+      break;
+    case kUp:
+      for (std::size_t i = 0; i < length; ++i) filtered[i] = static_cast<unsigned char>(row[i] - prior[i]);
+      break;
+    case kAverage:
+      for (std::size_t i = 0; i < head; ++i) filtered[i] = static_cast<unsigned char>(row[i] - (prior[i] >> 1));
+      for (std::size_t i = kBpp; i < length; ++i) {
+        filtered[i] = static_cast<unsigned char>(row[i] - ((row[i - kBpp] + prior[i]) >> 1));
+      }
+      break;
+    case kPaeth:
+      for (std::size_t i = 0; i < head; ++i) filtered[i] = static_cast<unsigned char>(row[i] - prior[i]);
+      for (std::size_t i = kBpp; i < length; ++i) {
+        const std::int16_t x = row[i], a = row[i - kBpp], b = prior[i], c = prior[i - kBpp];
+        filtered[i] = static_cast<unsigned char>(x - paeth_predictor(a, b, c));
+      }
+      break;
+  }
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-[[gnu::target("avx2")]] int choose_row_filter_avx2(const unsigned char* __restrict row,
-                                                   const unsigned char* __restrict prior, std::size_t length,
-                                                   int allowed) {
-  return choose_row_filter_in_lanes(row, prior, length, allowed);
+// The weights 32 bytes at a time, for as many whole 32-byte stretches as follow the first pixel;
+// gives where it stopped. A byte's weight is its absolute value read as a signed byte (128 stays
+// 128 read unsigned), summed across the stretch; the floor of the mean of two bytes is their
+// rounded-up mean less the low bit of their difference; Paeth is worked in 16-bit lanes, 16 bytes
+// at a time.
+[[gnu::target("avx2")]] inline __m256i load_32(const unsigned char* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+[[gnu::target("avx2")]] inline __m256i widen_16(const unsigned char* at) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+// The weights of 32 filtered bytes, in the low halves of the four 64-bit lanes.
+[[gnu::target("avx2")]] inline __m256i weigh_32(__m256i filtered) {
+  return _mm256_sad_epu8(_mm256_abs_epi8(filtered), _mm256_setzero_si256());
+}
+
+// The Paeth weights of the 16 bytes at `at`, in 32-bit lanes.
+[[gnu::target("avx2")]] inline __m256i paeth_weights_16(const unsigned char* row, const unsigned char* prior,
+                                                        std::size_t at) {
+  const __m256i x = widen_16(row + at), a = widen_16(row + at - kBpp), b = widen_16(prior + at),
+                c = widen_16(prior + at - kBpp);
+  const __m256i pa = _mm256_abs_epi16(_mm256_sub_epi16(b, c));
+  const __m256i pb = _mm256_abs_epi16(_mm256_sub_epi16(a, c));
+  const __m256i pc = _mm256_abs_epi16(_mm256_sub_epi16(_mm256_add_epi16(a, b), _mm256_add_epi16(c, c)));
+  const __m256i all = _mm256_set1_epi16(-1);
+  const __m256i take_a = _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpgt_epi16(pa, pb), _mm256_cmpgt_epi16(pa, pc)), all);
+  const __m256i take_b = _mm256_andnot_si256(_mm256_cmpgt_epi16(pb, pc), all);
+  const __m256i predicted = _mm256_blendv_epi8(_mm256_blendv_epi8(c, b, take_b), a, take_a);
+  const __m256i filtered = _mm256_and_si256(_mm256_sub_epi16(x, predicted), _mm256_set1_epi16(0xFF));
+  const __m256i weights = _mm256_min_epi16(filtered, _mm256_sub_epi16(_mm256_set1_epi16(256), filtered));
+  return _mm256_madd_epi16(weights, _mm256_set1_epi16(1));
+}
+
+// The sum of a vector's 32-bit lanes, or of every other one (the low halves of 64-bit lanes).
+[[gnu::target("avx2")]] inline std::uint32_t lane_total(__m256i lanes, int step) {
+  alignas(32) std::uint32_t parts[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(parts), lanes);
+  std::uint32_t sum = 0;
+  for (int lane = 0; lane < 8; lane += step) sum += parts[lane];
+  return sum;
+}
+
+// The weights 32 bytes at a time, for as many whole 32-byte stretches as follow the first pixel;
+// gives where it stopped. A byte's weight is its absolute value read as a signed byte (128 stays
+// 128 read unsigned); the floor of the mean of two bytes is their rounded-up mean less the low
+// bit of their sum; Paeth is worked in 16-bit lanes, 16 bytes at a time.
+[[gnu::target("avx2")]] std::size_t add_weights_avx2(const unsigned char* __restrict row,
+                                                     const unsigned char* __restrict prior, std::size_t length,
+                                                     FilterWeights& sums) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i one_bits = _mm256_set1_epi8(1);
+  __m256i none = zero, sub = zero, up = zero, average = zero, paeth = zero;
+  std::size_t i = kBpp;
+  for (; i + 32 <= length; i += 32) {
+    const __m256i x = load_32(row + i), a = load_32(row + i - kBpp), b = load_32(prior + i);
+    none = _mm256_add_epi64(none, weigh_32(x));
+    sub = _mm256_add_epi64(sub, weigh_32(_mm256_sub_epi8(x, a)));
+    up = _mm256_add_epi64(up, weigh_32(_mm256_sub_epi8(x, b)));
+    const __m256i mean = _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), one_bits));
+    average = _mm256_add_epi64(average, weigh_32(_mm256_sub_epi8(x, mean)));
+    paeth = _mm256_add_epi32(paeth, _mm256_add_epi32(paeth_weights_16(row, prior, i), paeth_weights_16(row, prior, i + 16)));
+  }
+  sums.none += lane_total(none, 2);
+  sums.sub += lane_total(sub, 2);
+  sums.up += lane_total(up, 2);
+  sums.average += lane_total(average, 2);
+  sums.paeth += lane_total(paeth, 1);
+  return i;
+}
+
+[[gnu::target("avx2")]] void filter_row_avx2(const unsigned char* __restrict row, const unsigned char* __restrict prior,
+                                             std::size_t length, int allowed, unsigned char* __restrict out) {
+  FilterWeights sums = first_pixel_weights(row, prior, length);
+  const std::size_t done = length > kBpp ? add_weights_avx2(row, prior, length, sums) : kBpp;
+  add_weights(row, prior, done, length, sums);
+  write_filtered_row(sums, row, prior, length, allowed, out);
 }
 
 // Whether the processor has AVX2 and the system keeps its registers: asked at the first encode
@@ -249,44 +347,248 @@ bool has_avx2() {
 }
 #endif
 
-int choose_row_filter(const unsigned char* row, const unsigned char* prior, std::size_t length, int allowed) {
+void filter_row(const unsigned char* row, const unsigned char* prior, std::size_t length, int allowed,
+                unsigned char* out) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (has_avx2()) return choose_row_filter_avx2(row, prior, length, allowed);
+  if (has_avx2()) return filter_row_avx2(row, prior, length, allowed, out);
 #endif
-  return choose_row_filter_in_lanes(row, prior, length, allowed);
+  FilterWeights sums = first_pixel_weights(row, prior, length);
+  add_weights(row, prior, kBpp, length, sums);
+  write_filtered_row(sums, row, prior, length, allowed, out);
 }
 
-int run_encode(EncodeRun* run, const unsigned char* pixels, png_uint_32 width, png_uint_32 height) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, run->message, record_error, ignore_warning);
-  if (png == nullptr) return 2;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    return 2;
+constexpr std::uint32_t kAdlerBase = 65521;
+
+std::uint32_t adler32_bytes(std::uint32_t adler, const unsigned char* data, std::size_t length) {
+  return static_cast<std::uint32_t>(adler32(adler, data, static_cast<uInt>(length)));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same checksum 32 bytes at a time. Over one stretch of n 32-byte blocks the second sum grows
+// by 32 x n x the first sum at its start, by 32 x the first sums of the bytes before each block,
+// and by each byte weighted 32..1 by its place in its block; every lane stays within 32 bits for
+// the stretch's length, and the sums are reduced once per stretch.
+[[gnu::target("avx2")]] std::uint32_t adler32_avx2(std::uint32_t adler, const unsigned char* data, std::size_t length) {
+  constexpr std::size_t kBlocksPerStretch = 5552 / 32;
+  std::uint64_t a = adler & 0xFFFF;
+  std::uint64_t b = adler >> 16;
+  const __m256i weights = _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
+                                           13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+  const __m256i ones = _mm256_set1_epi16(1);
+  const __m256i zero = _mm256_setzero_si256();
+  while (length >= 32) {
+    const std::size_t blocks = std::min(length / 32, kBlocksPerStretch);
+    __m256i first = zero;    // byte sums, in the low half of each 64-bit lane
+    __m256i earlier = zero;  // the first sums before each block, added up
+    __m256i second = zero;   // the weighted bytes
+    for (std::size_t i = 0; i < blocks; ++i) {
+      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i * 32));
+      earlier = _mm256_add_epi32(earlier, first);
+      first = _mm256_add_epi32(first, _mm256_sad_epu8(bytes, zero));
+      second = _mm256_add_epi32(second, _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, weights), ones));
+    }
+    alignas(32) std::uint32_t lanes[3][8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[0]), first);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[1]), earlier);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[2]), second);
+    std::uint64_t first_sum = 0, earlier_sum = 0, second_sum = 0;
+    for (int lane = 0; lane < 8; ++lane) {
+      first_sum += lanes[0][lane];
+      earlier_sum += lanes[1][lane];
+      second_sum += lanes[2][lane];
+    }
+    b = (b + 32 * blocks * a + 32 * earlier_sum + second_sum) % kAdlerBase;
+    a = (a + first_sum) % kAdlerBase;
+    data += blocks * 32;
+    length -= blocks * 32;
   }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return 1;
+  return adler32_bytes(static_cast<std::uint32_t>((b << 16) | a), data, length);
+}
+#endif
+
+// The checksum that closes the zlib stream of the filtered rows.
+std::uint32_t stream_checksum(std::uint32_t adler, const unsigned char* data, std::size_t length) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (has_avx2()) return adler32_avx2(adler, data, length);
+#endif
+  return adler32_bytes(adler, data, length);
+}
+
+void put_big_endian_32(unsigned char* at, std::uint32_t value) {
+  at[0] = static_cast<unsigned char>(value >> 24);
+  at[1] = static_cast<unsigned char>(value >> 16);
+  at[2] = static_cast<unsigned char>(value >> 8);
+  at[3] = static_cast<unsigned char>(value);
+}
+
+// The image data as one zlib stream is cut into IDAT chunks of this many bytes, the last one
+// shorter; the other PNG writers' usual buffer size, kept so that the files stay theirs byte for
+// byte.
+constexpr std::size_t kIdatBytes = 8192;
+// A chunk's length, type and checksum.
+constexpr std::size_t kChunkOverhead = 12;
+// Signature and IHDR chunk; the IEND chunk.
+constexpr std::size_t kHeadBytes = 8 + kChunkOverhead + 13;
+constexpr std::size_t kEndBytes = kChunkOverhead;
+
+// The file size of a zlib stream of `stream` bytes in IDAT chunks.
+std::uint64_t file_bytes_for(std::uint64_t stream) {
+  return kHeadBytes + stream + kChunkOverhead * ((stream + kIdatBytes - 1) / kIdatBytes) + kEndBytes;
+}
+
+// The compressor of the image data, ended with its owner.
+struct Deflater {
+  z_stream stream{};
+  bool open = false;
+  ~Deflater() {
+    if (open) deflateEnd(&stream);
   }
-  png_set_write_fn(png, run, write_bytes, flush_nothing);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, Z_BEST_SPEED);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-  png_write_info(png, info);
+};
+
+PngError zlib_error(int status, const z_stream& stream) {
+  if (status == Z_MEM_ERROR) return {PngErrorKind::Memory, "out of memory for PNG compression"};
+  return {PngErrorKind::Corrupt, stream.msg != nullptr ? stream.msg : "PNG compression failed"};
+}
+
+// The zlib header of a small image names the smallest window that holds all of its data, not
+// merely the one the compressor was given: CINFO lowered while the data still fits half the
+// window, and FCHECK made good again.
+void narrow_stream_window(unsigned char* header, std::uint64_t data_bytes) {
+  unsigned cmf = header[0];
+  if ((cmf & 0x0F) != 8 || (cmf & 0xF0) > 0x70) return;
+  unsigned cinfo = cmf >> 4;
+  unsigned half_window = 1U << (cinfo + 7);
+  if (data_bytes > half_window) return;
+  do {
+    half_window >>= 1;
+    --cinfo;
+  } while (cinfo > 0 && data_bytes <= half_window);
+  cmf = (cmf & 0x0F) | (cinfo << 4);
+  header[0] = static_cast<unsigned char>(cmf);
+  unsigned flags = header[1] & 0xE0;
+  flags += 0x1F - ((cmf << 8) + flags) % 0x1F;
+  header[1] = static_cast<unsigned char>(flags);
+}
+
+// The rows filtered one at a time and compressed at the fastest level as they come, each row
+// handed to the compressor on its own: the stream is then the one the common writers make. The
+// window is narrowed for a small image, and held to what fits into the file limit as it grows.
+std::expected<std::string, PngError> compress_rows(const unsigned char* pixels, std::uint32_t width,
+                                                   std::uint32_t height, std::uint64_t max_file_bytes) {
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
-  // The library searches the first row itself: its buffers for the filters that look at the row
-  // above are made as that row is written, and a filter set before then would drop them. A
-  // one-pixel-wide image keeps None and Up only (one row high: nothing follows the first).
-  const int allowed = width == 1 ? (PNG_FILTER_NONE | PNG_FILTER_UP) : PNG_ALL_FILTERS;
-  for (png_uint_32 y = 0; y < height; ++y) {
-    const unsigned char* row = pixels + y * stride;
-    if (y > 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, choose_row_filter(row, row - stride, stride, allowed));
-    png_write_row(png, row);
+  // The filtered data's size as the window choice reads it: rows of 8192 pixels or more, or
+  // 32768 rows or more, count as large whatever their size.
+  const std::uint64_t data_bytes =
+      stride < 32768 && height < 32768 ? (stride + 1) * std::uint64_t{height} : std::uint64_t{0xFFFFFFFFU};
+  int window_bits = 15;
+  if (data_bytes <= 16384) {
+    unsigned half_window = 1U << (window_bits - 1);
+    while (data_bytes + 262 <= half_window) {
+      half_window >>= 1;
+      --window_bits;
+    }
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return 0;
+  if (window_bits == 8) window_bits = 9;
+  // A first row alone has no row above for Up, Average and Paeth to look at; a one-pixel-wide
+  // image has no left neighbour for Sub, Average and Paeth.
+  int allowed = kAllowAll;
+  if (width == 1) allowed &= ~(kAllowSub | kAllowAverage | kAllowPaeth);
+  int first_allowed = allowed;
+  if (height == 1) first_allowed &= ~(kAllowUp | kAllowAverage | kAllowPaeth);
+  if (first_allowed == 0) first_allowed = kAllowNone;
+  // The strategy the common writers give for filtered data; a one-pixel image is left
+  // unfiltered and keeps the default. At the fastest level both compress alike.
+  const int strategy = first_allowed == kAllowNone ? Z_DEFAULT_STRATEGY : Z_FILTERED;
+
+  Deflater deflater;
+  // The compressor writes the bare deflate data; the zlib header and the checksum are written
+  // here, the checksum taken in lanes as the rows are filtered, as the compressor would write them.
+  if (const int status = deflateInit2(&deflater.stream, Z_BEST_SPEED, Z_DEFLATED, -window_bits, 8, strategy);
+      status != Z_OK) {
+    return std::unexpected(zlib_error(status, deflater.stream));
+  }
+  deflater.open = true;
+  std::string zeros;
+  std::string filtered;
+  std::string stream;  // sized to its room; `used` bytes are the stream so far
+  std::size_t used = 0;
+  if (!platform::try_allocating([&] {
+        zeros.assign(stride, '\0');
+        filtered.resize(stride + 1);
+        stream.resize(std::clamp<std::uint64_t>(deflateBound(&deflater.stream, data_bytes), 64, 1 << 20));
+      })) {
+    return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG output"});
+  }
+  auto* row_out = reinterpret_cast<unsigned char*>(filtered.data());
+  // Deflate with the window's size; the check bits make the two bytes a multiple of 31, and the
+  // level bits say "fastest" as zero.
+  const unsigned header = (8U + (static_cast<unsigned>(window_bits - 8) << 4)) << 8;
+  const unsigned checked_header = header + 31 - header % 31;
+  stream[0] = static_cast<char>(checked_header >> 8);
+  stream[1] = static_cast<char>(checked_header & 0xFF);
+  used = 2;
+  std::uint32_t checksum = 1;
+  // Compresses the input the stream holds. The output is taken a chunk at a time, as the common
+  // writers take it: until the input is all taken, or with Z_FINISH to the stream's end.
+  const auto run = [&](int flush) -> std::expected<void, PngError> {
+    for (;;) {
+      if (used == stream.size() &&
+          !platform::try_allocating([&] { stream.resize(stream.size() < kIdatBytes ? kIdatBytes : stream.size() * 2); })) {
+        return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG output"});
+      }
+      const std::size_t room = std::min(stream.size() - used, kIdatBytes - used % kIdatBytes);
+      deflater.stream.next_out = reinterpret_cast<Bytef*>(stream.data() + used);
+      deflater.stream.avail_out = static_cast<uInt>(room);
+      const int status = deflate(&deflater.stream, flush);
+      used += room - deflater.stream.avail_out;
+      if (file_bytes_for(used) > max_file_bytes) {
+        return std::unexpected(PngError{PngErrorKind::Budget, "PNG output byte limit exceeded"});
+      }
+      if (status == Z_STREAM_END && flush == Z_FINISH) return {};
+      if (status != Z_OK) return std::unexpected(zlib_error(status, deflater.stream));
+      if (flush == Z_NO_FLUSH && deflater.stream.avail_in == 0) return {};
+      if (flush == Z_FINISH && deflater.stream.avail_out != 0) {
+        return std::unexpected(PngError{PngErrorKind::Corrupt, "PNG compression stopped before its end"});
+      }
+    }
+  };
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const unsigned char* row = pixels + y * stride;
+    const unsigned char* prior = y == 0 ? reinterpret_cast<const unsigned char*>(zeros.data()) : row - stride;
+    filter_row(row, prior, stride, y == 0 ? first_allowed : allowed, row_out);
+    checksum = stream_checksum(checksum, row_out, stride + 1);
+    deflater.stream.next_in = row_out;
+    deflater.stream.avail_in = static_cast<uInt>(stride + 1);
+    if (auto ran = run(Z_NO_FLUSH); !ran) return platform::forward_error(ran);
+  }
+  deflater.stream.next_in = nullptr;
+  deflater.stream.avail_in = 0;
+  if (auto ended = run(Z_FINISH); !ended) return platform::forward_error(ended);
+  stream.resize(used);
+  unsigned char trailer[4];
+  put_big_endian_32(trailer, checksum);
+  if (!platform::try_allocating([&] { stream.append(reinterpret_cast<const char*>(trailer), sizeof trailer); })) {
+    return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG output"});
+  }
+  if (file_bytes_for(stream.size()) > max_file_bytes) {
+    return std::unexpected(PngError{PngErrorKind::Budget, "PNG output byte limit exceeded"});
+  }
+  if (data_bytes <= 16384) narrow_stream_window(reinterpret_cast<unsigned char*>(stream.data()), data_bytes);
+  return stream;
+}
+
+// Appends one chunk: length, type, data and the checksum of type and data.
+void append_chunk(std::string& file, const char (&type)[5], std::string_view data) {
+  unsigned char length[4];
+  put_big_endian_32(length, static_cast<std::uint32_t>(data.size()));
+  file.append(reinterpret_cast<const char*>(length), 4);
+  const std::size_t type_at = file.size();
+  file.append(type, 4);
+  file.append(data);
+  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(file.data() + type_at), static_cast<uInt>(4 + data.size()));
+  unsigned char check[4];
+  put_big_endian_32(check, static_cast<std::uint32_t>(crc));
+  file.append(reinterpret_cast<const char*>(check), 4);
 }
 
 std::uint32_t big_endian_32(std::string_view bytes, std::size_t at) {
@@ -381,22 +683,25 @@ std::expected<std::string, PngError> encode_png_rgba8(std::uint32_t width, std::
   if (pixels.size() != *bytes) {
     return std::unexpected(PngError{PngErrorKind::Unsupported, "pixel byte count differs from width x height x 4"});
   }
-  EncodeRun run{};
-  run.limit = static_cast<std::size_t>(max_file_bytes < SIZE_MAX ? max_file_bytes : SIZE_MAX);
-  const int status = run_encode(&run, reinterpret_cast<const unsigned char*>(pixels.data()), width, height);
-  struct Release {
-    unsigned char* data;
-    ~Release() { std::free(data); }
-  } release{run.data};
-  if (status != 0) {
-    if (run.over_limit) return std::unexpected(PngError{PngErrorKind::Budget, run.message});
-    return std::unexpected(library_error(status, run.message));
-  }
+  auto stream = compress_rows(reinterpret_cast<const unsigned char*>(pixels.data()), width, height, max_file_bytes);
+  if (!stream) return platform::forward_error(stream);
   std::string file;
-  if (!platform::try_reserve(file, run.size)) {
+  if (!platform::try_reserve(file, file_bytes_for(stream->size()))) {
     return std::unexpected(PngError{PngErrorKind::Memory, "PNG output could not be allocated"});
   }
-  file.assign(reinterpret_cast<const char*>(run.data), run.size);
+  static constexpr unsigned char kSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+  file.append(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
+  // Width, height, depth 8, colour type 6 (RGBA), compression, filter and interlace 0.
+  unsigned char fields[13] = {};
+  put_big_endian_32(fields, width);
+  put_big_endian_32(fields + 4, height);
+  fields[8] = 8;
+  fields[9] = 6;
+  append_chunk(file, "IHDR", std::string_view(reinterpret_cast<const char*>(fields), sizeof fields));
+  for (std::size_t at = 0; at < stream->size(); at += kIdatBytes) {
+    append_chunk(file, "IDAT", std::string_view(*stream).substr(at, kIdatBytes));
+  }
+  append_chunk(file, "IEND", {});
   return file;
 }
 

@@ -123,6 +123,24 @@ TEST(PngCodec, EncodesTheBytesOfTheLibrarysOwnFilterSearch) {
       {"one pixel wide", 1, 30, [&noise](std::uint32_t x, std::uint32_t y, int c) { return y % 3 ? noise(x, y, c) : 9; }},
       {"one row high", 50, 1, [&noise](std::uint32_t x, std::uint32_t y, int c) { return x < 25 ? noise(x, y, c) : int(x); }},
       {"one pixel", 1, 1, [](std::uint32_t, std::uint32_t, int c) { return 200 + c; }},
+      // Small images whose data fits windows of every size, up to either side of the largest
+      // data that still narrows the window: the stream header must name the same window.
+      {"two pixels", 2, 1, noise},
+      {"a narrow window", 5, 3, noise},
+      {"odd width, small window", 13, 11, [](std::uint32_t x, std::uint32_t y, int c) { return int(x * y) + c; }},
+      {"just inside the narrowed sizes", 4095, 1, noise},
+      {"just past the narrowed sizes", 1, 3277, [&noise](std::uint32_t x, std::uint32_t y, int c) {
+         return y % 5 ? int(y) : noise(x, y, c);
+       }},
+      {"tall and one pixel wide", 1, 5000, noise},
+      {"wide and one row high", 9000, 1, [](std::uint32_t x, std::uint32_t, int c) { return int(x / 7) + c; }},
+      // Data that compresses to many chunks' worth, with rows of every kind in one stream.
+      {"large mixture", 1001, 677,
+       [&noise](std::uint32_t x, std::uint32_t y, int c) {
+         if (((x / 97) + (y / 61)) % 3 == 0) return noise(x, y, c);
+         if (y % 50 < 25) return static_cast<int>(x * 3 + y + c);
+         return static_cast<int>((x / 16) * 40 + c * 9);
+       }},
   };
   std::set<int> filters_seen;
   for (const Case& c : cases) {
@@ -187,6 +205,16 @@ TEST(PngCodec, EncoderHoldsItsOutputLimitAndInput) {
   const auto short_by_one = encode_png_rgba8(3, 2, sample_pixels(), file.size() - 1);
   ASSERT_FALSE(short_by_one.has_value());
   EXPECT_EQ(short_by_one.error().kind, PngErrorKind::Budget);
+  // A limit passed long before the end of the data is refused as well.
+  std::string noise(200 * 150 * 4, '\0');
+  std::uint32_t seed = 99;
+  for (char& byte : noise) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<char>(seed >> 24);
+  }
+  const auto halfway = encode_png_rgba8(200, 150, noise, noise.size() / 2);
+  ASSERT_FALSE(halfway.has_value());
+  EXPECT_EQ(halfway.error().kind, PngErrorKind::Budget);
   const auto wrong_count = encode_png_rgba8(3, 3, sample_pixels(), 1 << 20);
   ASSERT_FALSE(wrong_count.has_value());
   EXPECT_EQ(wrong_count.error().kind, PngErrorKind::Unsupported);
