@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "design/compiled_design/bom/schematic_bom.hpp"
-#include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
 #include "design/compiled_design/model/model_document.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 #include "design/design_parts/design_b0_graph.hpp"
+#include "design/json_output/hierarchy_rows.hpp"
+#include "design/json_output/json_sinks.hpp"
 #include "design/netlist/netlist_b0.hpp"
 #include "design/project/project_test_support.hpp"
 #include "product_bench_support.hpp"
@@ -116,48 +117,27 @@ void BM_BomJson(benchmark::State& state) {
 }
 BENCHMARK(BM_BomJson)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The typed hierarchy record the design product carries, of a repeated sheet, and the size of
+// the text it is written as.
 void BM_HierarchyRepeat(benchmark::State& state) {
   const cd::CompiledDesign design = repeated_design(state.range(0));
   std::size_t text_bytes = 0;
   for (auto _ : state) {
     const AllocationScope scope;
-    auto document = cd::hierarchy_parts::build_schematic_hierarchy_json(design, {});
-    if (!ok_or_skip(state, document)) return;
+    auto record = norvex::design::design_parts::schematic_hierarchy_from_design(design, {});
+    if (!ok_or_skip(state, record)) return;
     report_heap(state, scope);
     state.PauseTiming();
-    text_bytes = core::write_json_compact(*document).size();
+    auto buffer = norvex::design::json_output::JsonByteVec::growable();
+    if (!norvex::design::json_output::write_json(buffer, *record)) {
+      state.SkipWithError(std::string(buffer.failure()).c_str());
+      return;
+    }
+    text_bytes = buffer.bytes().size();
     state.ResumeTiming();
   }
   state.counters["text_MB"] = static_cast<double>(text_bytes) / 1e6;
 }
 BENCHMARK(BM_HierarchyRepeat)->Arg(4096)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-// The typed hierarchy record the design product carries, of the same repeated sheet: built
-// directly (road 1), or built as the JSON value and read from it (road 0), the two compared in
-// one run.
-void BM_HierarchyRecord(benchmark::State& state) {
-  const cd::CompiledDesign design = repeated_design(state.range(0));
-  const bool direct = state.range(1) != 0;
-  for (auto _ : state) {
-    const AllocationScope scope;
-    if (direct) {
-      auto record = norvex::design::design_parts::schematic_hierarchy_from_design(design, {});
-      if (!ok_or_skip(state, record)) return;
-      report_heap(state, scope);
-      benchmark::DoNotOptimize(record);
-    } else {
-      auto document = cd::hierarchy_parts::build_schematic_hierarchy_json(design, {});
-      if (!ok_or_skip(state, document)) return;
-      auto record = norvex::design::design_parts::schematic_hierarchy_from_json_value(std::move(*document));
-      if (!ok_or_skip(state, record)) return;
-      report_heap(state, scope);
-      benchmark::DoNotOptimize(record);
-    }
-  }
-}
-BENCHMARK(BM_HierarchyRecord)
-    ->ArgsProduct({{16384, 65536}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
 
 }  // namespace

@@ -269,5 +269,44 @@ TEST(DescribedRows, AReaderMaySkipTheMembersARowDoesNotName) {
   }
 }
 
+// A row that keeps nothing beyond its own members, read from a document value: an object of its
+// members, or an array of exactly one value per member, its length checked before any value; a
+// member of any JSON value is kept whole.
+struct Pair {
+  std::string name;
+  std::optional<std::int64_t> count;
+  JsonValue value;
+  bool operator==(const Pair&) const = default;
+};
+constexpr auto describe(RowOf<Pair>) {
+  return row_fields("Pair", field("name", &Pair::name), omitted("count", &Pair::count), field("value", &Pair::value));
+}
+
+TEST(DescribedRows, ADocumentValueReadsAsARowOfItsOwnMembersOnly) {
+  struct Case {
+    const char* text;
+    const char* failure;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {R"({"value":{"b":[1],"a":null},"name":"n"})", "ok"},
+           {R"(["n",2,{"b":[1],"a":null}])", "ok"},
+           {R"({"name":"n","value":1,"other":2})", "unknown field `other`, expected one of `name`, `count`, `value`"},
+           {R"({"name":"n"})", "missing field `value`"},
+           {R"(["n",2])", "invalid length 2, expected struct Pair with 3 elements"},
+           {R"([1])", "invalid length 1, expected struct Pair with 3 elements"},
+           {R"(["n",2,null,4])", "invalid length 4, expected fewer elements in array"},
+           {R"([1,2,null])", "invalid type: integer `1`, expected a string"},
+           {R"("n")", "invalid type: string \"n\", expected struct Pair"},
+       }) {
+    JsonValue value = parse_json_strict(c.text).value();
+    auto read = json_read::read_json<Pair>(value);
+    EXPECT_EQ(read ? std::string("ok") : read.error().message, c.failure) << c.text;
+    if (read) {
+      EXPECT_EQ(read->name, "n");
+      EXPECT_EQ(write_json_compact(read->value), R"({"b":[1],"a":null})") << c.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace norvex::core::json_rows

@@ -154,11 +154,32 @@ bool read_row(JsonTapeValue in, Row& row, ReadContext& ctx) {
   return ctx.fail([&] { return invalid_type(describe_value(in), struct_expected(shape.name)); });
 }
 
-// From a JSON document value, which the read takes apart: rows come as objects only, and the
-// members a row does not name become its additional properties, in ascending name order.
+// From a JSON document value, which the read takes apart. A row that keeps the members it does
+// not name comes as an object only, and those members become its additional properties, in
+// ascending name order. Any other row comes as an object whose other members are refused
+// ("unknown field", or skipped for a row that skips others), or as an array of exactly one
+// value per member, its length checked before any is read: a shorter one is "invalid length"
+// against "struct T with K elements", a longer one against "fewer elements in array".
 template <class Row>
 bool read_row(JsonValue& in, Row& row, ReadContext& ctx) {
   const RowShape& shape = JsonRow<Row>::shape;
+  constexpr bool kKeepsOthers = requires(Row& r) { r.additional_properties; };
+  if constexpr (!kKeepsOthers) {
+    if (in.is_array()) {
+      std::vector<JsonValue>& elements = in.as_array();
+      const std::size_t count = shape.members.size();
+      if (elements.size() != count) {
+        return ctx.fail([&] {
+          return invalid_length(elements.size(), elements.size() < count ? struct_with_elements(shape.name, count)
+                                                                         : std::string("fewer elements in array"));
+        });
+      }
+      for (std::size_t i = 0; i < count; ++i) {
+        if (!JsonRow<Row>::member(elements[i], i, row, ctx)) return false;
+      }
+      return true;
+    }
+  }
   if (!in.is_object()) return ctx.fail([&] { return invalid_type(describe_value(in), struct_expected(shape.name)); });
   std::uint64_t seen = 0;
   std::size_t hint = 0;
@@ -166,8 +187,13 @@ bool read_row(JsonValue& in, Row& row, ReadContext& ctx) {
   for (auto& [key, value] : in.as_object()) {
     const std::size_t i = shape.find(key, hint);
     if (i == RowShape::npos) {
-      set_aside.emplace_back(std::move(key), std::move(value));
-      continue;
+      if constexpr (kKeepsOthers) {
+        set_aside.emplace_back(std::move(key), std::move(value));
+        continue;
+      } else {
+        if (shape.skips_others) continue;
+        return ctx.fail([&] { return unknown_field(key, shape.members); });
+      }
     }
     if ((seen >> i) & 1) return ctx.fail([&] { return duplicate_field(shape.members[i]); });
     seen |= std::uint64_t{1} << i;
@@ -175,7 +201,7 @@ bool read_row(JsonValue& in, Row& row, ReadContext& ctx) {
     if (!JsonRow<Row>::member(value, i, row, ctx)) return false;
   }
   if (!row_reader_detail::fail_missing(shape, seen, ctx)) return false;
-  row.additional_properties = SortedNameMap<JsonValue>::from_entries(std::move(set_aside));
+  if constexpr (kKeepsOthers) row.additional_properties = SortedNameMap<JsonValue>::from_entries(std::move(set_aside));
   return true;
 }
 
@@ -252,8 +278,8 @@ bool read_variant(In&& in, std::variant<Alternatives...>& out, ReadContext& ctx)
   }
 }
 
-// Reads a value by its type: texts, booleans, 32- and 64-bit integers, doubles, lists, name-table
-// enumerations, untagged variants and rows.
+// Reads a value by its type: texts, booleans, 32- and 64-bit integers, doubles, JSON values kept
+// whole, lists, name-table enumerations, untagged variants and rows.
 template <class In, class T>
 bool read_value(In&& in, T& out, ReadContext& ctx) {
   if constexpr (std::is_same_v<T, std::string>) {
@@ -268,6 +294,8 @@ bool read_value(In&& in, T& out, ReadContext& ctx) {
     return read_u64(in, out, ctx);
   } else if constexpr (std::is_same_v<T, double>) {
     return read_f64(in, out, ctx);
+  } else if constexpr (std::is_same_v<T, JsonValue>) {
+    return read_json_value(in, out, ctx);
   } else if constexpr (std::is_same_v<T, SortedNameMap<JsonValue>>) {
     return read_object_map(in, out, ctx);
   } else if constexpr (std::is_same_v<T, SortedNameMap<std::uint64_t>>) {

@@ -162,6 +162,22 @@ bool read_object_map(JsonValue& in, SortedNameMap<JsonValue>& out, ReadContext& 
   return true;
 }
 
+bool read_json_value(JsonTextReader& in, JsonValue& out, ReadContext& ctx) {
+  JsonTape& tape = ctx.tape();
+  if (!tape.read(in)) return false;
+  return read_json_value(tape.root(), out, ctx);
+}
+
+bool read_json_value(JsonTapeValue in, JsonValue& out, ReadContext&) {
+  out = in.to_json_value();
+  return true;
+}
+
+bool read_json_value(JsonValue& in, JsonValue& out, ReadContext&) {
+  out = std::move(in);
+  return true;
+}
+
 bool read_count_map(JsonTextReader& in, SortedNameMap<std::uint64_t>& out, ReadContext& ctx) {
   JsonValueKind kind;
   if (!in.peek_kind(kind)) return false;

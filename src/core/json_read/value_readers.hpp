@@ -63,6 +63,11 @@ bool read_object_map(JsonTextReader& in, SortedNameMap<JsonValue>& out, ReadCont
 bool read_object_map(JsonTapeValue in, SortedNameMap<JsonValue>& out, ReadContext& ctx);
 bool read_object_map(JsonValue& in, SortedNameMap<JsonValue>& out, ReadContext& ctx);
 
+// Any value kept whole, as it is.
+bool read_json_value(JsonTextReader& in, JsonValue& out, ReadContext& ctx);
+bool read_json_value(JsonTapeValue in, JsonValue& out, ReadContext& ctx);
+bool read_json_value(JsonValue& in, JsonValue& out, ReadContext& ctx);
+
 // An object of counts as a map of its members in ascending name order, each an unsigned
 // integer; anything else is refused against "a map".
 bool read_count_map(JsonTextReader& in, SortedNameMap<std::uint64_t>& out, ReadContext& ctx);

@@ -13,10 +13,11 @@
 #include "core/json.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/assembly_parts/design_b0_output.hpp"
-#include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
 #include "design/compiled_graph/graph_validation.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/design_b0_graph.hpp"
+#include "design/json_output/hierarchy_rows.hpp"
+#include "design/json_output/json_sinks.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -36,23 +37,17 @@ inline void expect_stable_validated_graph(Compiler& compiler, Compiler& other) {
   ASSERT_TRUE(valid.has_value()) << valid.error().structured();
   EXPECT_EQ(graph.page_occurrences.size(), design.physical_documents.size());
 
-  // The hierarchy record built directly is what the hierarchy's JSON value reads back as.
+  // The hierarchy record reads back from the text it is written as.
   {
     const auto direct = design_parts::schematic_hierarchy_from_design(design, {});
     ASSERT_TRUE(direct.has_value()) << direct.error().structured();
-    auto value = compiled_design::hierarchy_parts::build_schematic_hierarchy_json(design, {});
-    ASSERT_TRUE(value.has_value()) << value.error().structured();
+    auto buffer = json_output::JsonByteVec::growable();
+    ASSERT_TRUE(json_output::write_json(buffer, *direct)) << buffer.failure();
+    auto value = core::parse_json_strict(buffer.bytes());
+    ASSERT_TRUE(value.has_value());
     const auto read = design_parts::schematic_hierarchy_from_json_value(std::move(*value));
     ASSERT_TRUE(read.has_value()) << read.error().structured();
-    EXPECT_EQ(direct->requested_scope, read->requested_scope);
-    EXPECT_EQ(direct->effective_scope, read->effective_scope);
-    EXPECT_EQ(direct->documents, read->documents);
-    EXPECT_EQ(direct->sheet_symbols, read->sheet_symbols);
-    EXPECT_EQ(direct->hierarchy_paths, read->hierarchy_paths);
-    EXPECT_EQ(direct->channels, read->channels);
-    EXPECT_EQ(direct->links, read->links);
-    EXPECT_EQ(direct->harness_bundle_links, read->harness_bundle_links);
-    EXPECT_EQ(direct->unresolved, read->unresolved);
+    EXPECT_TRUE(*direct == *read);
   }
 
   // One context per page occurrence, each on a physical document of the design and with what

@@ -122,7 +122,7 @@ Products render_all(const CompiledDesign& design, const project::PrjPcbProject& 
   const auto netlist = netlist_parts::build_compiled_design_netlist(design, {}).value();
   products.netlist = render_netlist_b0_json(netlist, {}).value();
   products.bom = bom::build_and_render_schematic_bom(design, &project, "Lite", {}).value();
-  products.hierarchy = core::write_json_compact(hierarchy_parts::build_schematic_hierarchy_json(design, {}).value());
+  products.hierarchy = hierarchy_parts::hierarchy_text(design);
   return products;
 }
 

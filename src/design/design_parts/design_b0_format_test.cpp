@@ -189,6 +189,13 @@ TEST(DesignB0Format, TheHierarchyReadsItsTenMembersStrictly) {
             conversion("invalid length 9, expected struct SchematicHierarchy with 10 elements"));
   EXPECT_EQ(read(R"(["norvex_tembly.schematic_hierarchy.a1","r","e",[],[],[],[],[],[],[],[]])"),
             conversion("invalid length 11, expected fewer elements in array"));
+  // An array's length is checked before its members, and it holds every one of them.
+  EXPECT_EQ(read(R"(["norvex_tembly.schematic_hierarchy.a1",1,"e",[],[],[],[],[]])"),
+            conversion("invalid length 8, expected struct SchematicHierarchy with 10 elements"));
+  EXPECT_EQ(read(R"(["norvex_tembly.schematic_hierarchy.a1","r","e",[],[],[],[],[],{},[]])"),
+            conversion("invalid type: map, expected a sequence"));
+  EXPECT_EQ(read("{" + members + R"(,"links":[],"links":[],"unresolved":[]})"), conversion("duplicate field `links`"));
+  EXPECT_EQ(read("[]"), conversion("invalid length 0, expected struct SchematicHierarchy with 10 elements"));
 }
 
 }  // namespace

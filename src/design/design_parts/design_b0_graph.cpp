@@ -19,61 +19,6 @@ namespace {
 using core::JsonValue;
 namespace jr = core::json_read;
 
-constexpr std::string_view kHierarchyMembers[] = {"schema",   "requested_scope", "effective_scope",      "documents",
-                                                  "sheet_symbols", "hierarchy_paths", "channels", "links",
-                                                  "harness_bundle_links", "unresolved"};
-
-bool read_hierarchy_member(JsonValue& value, std::size_t i, SchematicHierarchy& h, jr::ReadContext& ctx) {
-  switch (i) {
-    case 0: return json_input::read_hierarchy_schema_tag(value, ctx);
-    case 1: return jr::read_value(value, h.requested_scope, ctx);
-    case 2: return jr::read_value(value, h.effective_scope, ctx);
-    case 3: return jr::read_value(value, h.documents, ctx);
-    case 4: return jr::read_value(value, h.sheet_symbols, ctx);
-    case 5: return jr::read_value(value, h.hierarchy_paths, ctx);
-    case 6: return jr::read_value(value, h.channels, ctx);
-    case 7: return jr::read_value(value, h.links, ctx);
-    case 8: return jr::read_value(value, h.harness_bundle_links.emplace(), ctx);
-    default: return jr::read_value(value, h.unresolved, ctx);
-  }
-}
-
-bool read_hierarchy(JsonValue& value, SchematicHierarchy& h, jr::ReadContext& ctx) {
-  constexpr std::size_t kCount = std::size(kHierarchyMembers);
-  if (value.is_object()) {
-    std::uint32_t seen = 0;
-    for (auto& [key, member] : value.as_object()) {
-      const auto at = std::find(std::begin(kHierarchyMembers), std::end(kHierarchyMembers), key);
-      if (at == std::end(kHierarchyMembers)) return ctx.fail([&] { return jr::unknown_field(key, kHierarchyMembers); });
-      const auto i = static_cast<std::size_t>(at - std::begin(kHierarchyMembers));
-      if ((seen >> i) & 1) return ctx.fail([&] { return jr::duplicate_field(key); });
-      seen |= 1u << i;
-      if (!read_hierarchy_member(member, i, h, ctx)) return false;
-    }
-    for (std::size_t i = 0; i < kCount; ++i) {
-      if ((seen >> i) & 1) continue;
-      if (i == 8) {
-        h.harness_bundle_links.emplace();
-        continue;
-      }
-      return ctx.fail([&] { return jr::missing_field(kHierarchyMembers[i]); });
-    }
-    return true;
-  }
-  if (value.is_array()) {
-    JsonValue::Array& elements = value.as_array();
-    if (elements.size() < kCount) {
-      return ctx.fail([&] { return jr::invalid_length(elements.size(), "struct SchematicHierarchy with 10 elements"); });
-    }
-    if (elements.size() > kCount) return ctx.fail([&] { return jr::invalid_length(elements.size(), "fewer elements in array"); });
-    for (std::size_t i = 0; i < kCount; ++i) {
-      if (!read_hierarchy_member(elements[i], i, h, ctx)) return false;
-    }
-    return true;
-  }
-  return ctx.fail([&] { return jr::invalid_type(jr::describe_value(value), jr::struct_expected("SchematicHierarchy")); });
-}
-
 // A counter that also notes whether everything written is well-formed UTF-8. The writer cuts a
 // text only before the ASCII characters it escapes, so each piece is well formed exactly when
 // the texts it comes from are.
@@ -120,7 +65,9 @@ bool identities_read_back_unchanged(const compiled_graph::CompiledSchematicGraph
 DesignResult<SchematicHierarchy> schematic_hierarchy_from_json_value(JsonValue value) {
   jr::ReadContext ctx;
   SchematicHierarchy h;
-  if (!read_hierarchy(value, h, ctx)) return std::unexpected(design_b0_conversion_error(ctx.error().text()));
+  if (!jr::read_value(value, h, ctx)) return std::unexpected(design_b0_conversion_error(ctx.error().text()));
+  // A document without harness bundle links has none.
+  if (!h.harness_bundle_links) h.harness_bundle_links.emplace();
   return h;
 }
 

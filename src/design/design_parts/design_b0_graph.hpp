@@ -13,9 +13,10 @@
 
 namespace norvex::design::design_parts {
 
-// The typed schematic hierarchy from the JSON value the hierarchy builder makes, read strictly:
-// the ten members by exact name (an object) or by position (an array), "harness_bundle_links"
-// alone may be missing.
+// The typed schematic hierarchy from a JSON value of the document, read strictly by the reader
+// of described rows: the ten members by exact name (an object) or by position (an array of
+// exactly ten); "harness_bundle_links" alone may be missing from an object, and then reads as
+// an empty list.
 DesignResult<SchematicHierarchy> schematic_hierarchy_from_json_value(core::JsonValue value);
 // The hierarchy of a compiled design under the limits, built as the typed record directly: the
 // value, or the error, that reading the builder's JSON value gives.

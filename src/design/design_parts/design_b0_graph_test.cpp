@@ -8,34 +8,21 @@
 
 #include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
 #include "design/design_parts/design_test_support.hpp"
-#include "platform/forward_error.hpp"
+#include "design/json_output/json_sinks.hpp"
 
 namespace norvex::design::design_parts {
 namespace {
 
 namespace hp = compiled_design::hierarchy_parts;
 
-// The hierarchy as the builder's JSON value reads back: what the product carried before the
-// record was built directly.
-DesignResult<SchematicHierarchy> read_from_json_value(const compiled_design::CompiledDesign& design,
-                                                      const project::DesignLimits& limits) {
-  auto value = hp::build_schematic_hierarchy_json(design, limits);
-  if (!value) return platform::forward_error(value);
-  return schematic_hierarchy_from_json_value(std::move(*value));
+// The record as the product writes it, and that text read back by the document's reader.
+std::string written(const SchematicHierarchy& record) {
+  auto buffer = json_output::JsonByteVec::growable();
+  EXPECT_TRUE(json_output::write_json(buffer, record)) << buffer.failure();
+  return buffer.bytes();
 }
-
-// The record built directly is the JSON value's reading, value for value or error for error.
-void expect_same_as_json_value(const compiled_design::CompiledDesign& design, const project::DesignLimits& limits,
-                               std::string_view name) {
-  const auto direct = schematic_hierarchy_from_design(design, limits);
-  const auto read = read_from_json_value(design, limits);
-  ASSERT_EQ(direct.has_value(), read.has_value())
-      << name << ": " << (direct ? read.error().structured() : direct.error().structured());
-  if (direct) {
-    EXPECT_TRUE(*direct == *read) << name;
-  } else {
-    EXPECT_EQ(direct.error().structured(), read.error().structured()) << name;
-  }
+DesignResult<SchematicHierarchy> read_back(const SchematicHierarchy& record) {
+  return schematic_hierarchy_from_json_value(core::parse_json_strict(written(record)).value());
 }
 
 // The sample's top sheet placing its channel sheet twice, with a link from the entry "D" to the
@@ -63,43 +50,60 @@ compiled_design::CompiledDesign linked_channels() {
   return design;
 }
 
-TEST(DesignB0Hierarchy, TheRecordBuiltDirectlyIsWhatTheJsonValueReadsAs) {
+TEST(DesignB0Hierarchy, TheRecordReadsBackFromItsTextAsItWasBuilt) {
   using Change = std::function<void(compiled_design::CompiledDesign&, project::DesignLimits&)>;
+  const auto refused = [](std::string_view text) { return design_b0_conversion_error(std::string(text)).structured(); };
+  const auto limit = [](const char* resource, std::uint64_t actual, std::uint64_t ceiling) {
+    return limit_exceeded("schematic_hierarchy", resource, actual, ceiling).structured();
+  };
   const struct {
     std::string_view name;
     Change change;
-    bool builds;
+    std::string error;  // empty when the record builds
+    bool text_reads = true;  // whether the record's text is well-formed UTF-8, which a reader takes
   } cases[] = {
-      {"channels, links, bundles and unresolved entries", [](auto&, auto&) {}, true},
+      {"channels, links, bundles and unresolved entries", [](auto&, auto&) {}, ""},
       {"flat designs chain bundle ends by name",
-       [](auto& d, auto&) { d.options.effective_hierarchy_mode = "FLAT"; }, true},
+       [](auto& d, auto&) { d.options.effective_hierarchy_mode = "FLAT"; }, ""},
       {"texts that are not UTF-8 are carried as they are",
        [](auto& d, auto&) {
          d.logical_documents[1].file_name = "Ch\xff.SchDoc";
          d.sheet_symbols[0].entries[0].name = "\xc3(";
        },
-       true},
-      // The JSON value holds null for the sheet of a symbol on no known sheet; the record
-      // cannot, and both refuse it the way the reader does.
-      {"a symbol on an unknown sheet", [](auto& d, auto&) { d.sheet_symbols[1].logical_document_id = "L?"; }, false},
+       "", false},
+      // The document would hold null for the sheet of a symbol on no known sheet; the record
+      // cannot, and refuses it the way the reader does.
+      {"a symbol on an unknown sheet", [](auto& d, auto&) { d.sheet_symbols[1].logical_document_id = "L?"; },
+       refused("invalid type: null, expected i64")},
       {"a channel below a page of an unknown sheet",
-       [](auto& d, auto&) { d.physical_documents[0].logical_document_id = "L?"; }, false},
-      // A limit the build reaches comes first, as it did when the value was read after it.
+       [](auto& d, auto&) { d.physical_documents[0].logical_document_id = "L?"; },
+       refused("invalid type: null, expected i64")},
+      // A limit the build reaches comes first.
       {"a limit after the unknown sheet",
        [](auto& d, auto& l) {
          d.sheet_symbols[1].logical_document_id = "L?";
          l.diagnostics = 1;
        },
-       false},
-      {"a cross-reference ceiling", [](auto&, auto& l) { l.total_cross_references = 3; }, false},
-      {"a generated-text ceiling", [](auto&, auto& l) { l.total_generated_string_bytes = 40; }, false},
+       limit("diagnostics", 2, 1)},
+      {"a cross-reference ceiling", [](auto&, auto& l) { l.total_cross_references = 3; },
+       limit("total_cross_references", 4, 3)},
+      {"a generated-text ceiling", [](auto&, auto& l) { l.total_generated_string_bytes = 40; },
+       limit("total_generated_string_bytes", 54, 40)},
   };
   for (const auto& c : cases) {
     compiled_design::CompiledDesign design = linked_channels();
     project::DesignLimits limits;
     c.change(design, limits);
-    EXPECT_EQ(schematic_hierarchy_from_design(design, limits).has_value(), c.builds) << c.name;
-    expect_same_as_json_value(design, limits, c.name);
+    const auto record = schematic_hierarchy_from_design(design, limits);
+    if (!c.error.empty()) {
+      EXPECT_EQ(record ? std::string("built") : record.error().structured(), c.error) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(record.has_value()) << c.name << ": " << record.error().structured();
+    if (!c.text_reads) continue;
+    const auto read = read_back(*record);
+    ASSERT_TRUE(read.has_value()) << c.name << ": " << read.error().structured();
+    EXPECT_TRUE(*read == *record) << c.name;
   }
   const SchematicHierarchy record = schematic_hierarchy_from_design(linked_channels(), {}).value();
   EXPECT_EQ(record.links.size(), 2u);
@@ -111,15 +115,13 @@ TEST(DesignB0Hierarchy, TheRecordBuiltDirectlyIsWhatTheJsonValueReadsAs) {
 
 TEST(DesignB0Hierarchy, TheOutputLimitHoldsAtTheDocumentsExactLength) {
   const compiled_design::CompiledDesign design = linked_channels();
-  const std::uint64_t length = core::write_json_compact(hp::build_schematic_hierarchy_json(design, {}).value()).size();
+  const std::uint64_t length = written(schematic_hierarchy_from_design(design, {}).value()).size();
   project::DesignLimits limits;
   limits.json_output_bytes = length;
   EXPECT_TRUE(schematic_hierarchy_from_design(design, limits).has_value());
-  expect_same_as_json_value(design, limits, "exact length");
   limits.json_output_bytes = length - 1;
   EXPECT_EQ(schematic_hierarchy_from_design(design, limits).error().structured(),
             limit_exceeded("schematic_hierarchy", "json_output_bytes", length, length - 1).structured());
-  expect_same_as_json_value(design, limits, "one byte below");
 }
 
 TEST(DesignB0Hierarchy, ANullIndexIsRefusedInTheReadersWords) {

@@ -85,7 +85,11 @@ TEST(DesignTypeJson, ObjectKindsAreReadByTheirExactNames) {
 }
 
 TEST(DesignTypeJson, HarnessBundleLinksAreObjectsOfNineMembersAndTheirExtras) {
-  const std::string body = R"("id":"h","topology":"t","name":"n","parent":{},"child":{},"bundle":{},"match_kind":"m","metadata":{})";
+  const std::string end = R"({"compiled_sheet_index":0,"name":"e","object_kind":"harness_port","sheet_index":null})";
+  const std::string bundle = R"({"child_object_ids":[],"harness_connector_ids":[],"member_names":[],"object_ids":[],)"
+                             R"("parent_object_ids":[],"signal_harness_ids":[]})";
+  const std::string sides = R"("parent":)" + end + R"(,"child":)" + end + R"(,"bundle":)" + bundle;
+  const std::string body = R"("id":"h","topology":"t","name":"n",)" + sides + R"(,"match_kind":"m","metadata":{})";
   for (const Vector& v : std::vector<Vector>{
            {"[]", "ok"},
            {"{}", "invalid type: map, expected a sequence"},
@@ -96,11 +100,14 @@ TEST(DesignTypeJson, HarnessBundleLinksAreObjectsOfNineMembersAndTheirExtras) {
            {R"([{"kind":"bundle",)" + body + "}]", "unknown variant `bundle`, expected `harness_bundle`"},
            {R"([{"kind":7,)" + body + "}]", "invalid type: integer `7`, expected string or map"},
            {R"([{"kind":{},)" + body + "}]", "invalid value: map, expected map with a single key"},
-           {R"([{"id":"h","kind":"harness_bundle","topology":"t","parent":{},"child":{},"bundle":{},"match_kind":"m"}])",
+           {R"([{"id":"h","kind":"harness_bundle","topology":"t",)" + sides + R"(,"match_kind":"m"}])",
             "missing field `name`"},
            {R"([{"id":5,"kind":"harness_bundle"}])", "invalid type: integer `5`, expected a string"},
            {R"([{"kind":"harness_bundle","id":"h","topology":"t","name":"n","parent":[]}])",
-            "invalid type: sequence, expected a map"},
+            "invalid type: sequence, expected struct HierarchyLinkEnd"},
+           {R"([{"kind":"harness_bundle","id":"h","topology":"t","name":"n","parent":)" + end +
+                R"(,"child":)" + end + R"(,"bundle":{}}])",
+            "missing field `child_object_ids`"},
        }) {
     EXPECT_EQ(read_from_document<std::vector<jo::HarnessBundleLink>>(v.text), v.result) << v.text;
   }

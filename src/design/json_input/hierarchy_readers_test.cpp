@@ -28,16 +28,32 @@ SchematicHierarchy sample_hierarchy() {
   h.effective_scope = "hierarchical";
   h.documents.push_back({0, "Top.SchDoc", "/p/Top.SchDoc", true, hierarchy_map(R"({"b":1,"a":{"z":1,"y":2}})"),
                          hierarchy_map(R"({"zeta":1,"alpha":[true]})")});
-  h.sheet_symbols.push_back({"S1", 0, "U_A", "A.SchDoc", {1, -2}, std::nullopt, {hierarchy_map(R"({"name":"P"})")},
-                             {}, {}});
-  h.sheet_symbols.push_back({"S2", 0, "U_B", "B.SchDoc", {}, JsonMemberMap{}, {}, {}, {}});
-  h.hierarchy_paths.push_back({"path-1", std::nullopt, std::optional<std::int64_t>{}, {}, {}});
-  h.hierarchy_paths.push_back({"path-2", std::optional<std::int64_t>{3}, std::optional<std::int64_t>{-1},
-                               {hierarchy_map("{}")}, {}});
-  h.channels.push_back({"C1", "S1", 0, 1, std::nullopt, 0, std::nullopt, "path-1", {}});
-  h.channels.push_back({"C2", "S1", 0, 1, std::optional<std::int64_t>{}, 1, "CH2", "path-2", {}});
-  h.links.push_back({"L1", "port", hierarchy_map(R"({"p":"x"})"), hierarchy_map("{}"), "name", "path-1", {}, {}});
-  h.unresolved.push_back(hierarchy_map(R"({"reason":"r"})"));
+  HierarchySheetSymbol symbol{"S1", 0, "U_A", "A.SchDoc", {1, -2}, std::nullopt, {}, {}, {}};
+  symbol.entries.push_back({"S1_P", "", "E1", {}, "P", hierarchy_map(R"({"side":"left"})")});
+  h.sheet_symbols.push_back(symbol);
+  h.sheet_symbols.push_back({"S2", 0, "U_B", "B.SchDoc", {}, HierarchyRepeat{}, {}, {}, {}});
+  h.hierarchy_paths.push_back({"path-1", std::nullopt, std::optional<std::int64_t>{}, {}, std::nullopt, std::nullopt, {}});
+  HierarchyPathRecord path{"path-2", std::optional<std::int64_t>{3}, std::optional<std::int64_t>{-1}, {}, "U_A", "/a", {}};
+  path.levels.push_back({});
+  path.levels[0].designator = "U_A";
+  h.hierarchy_paths.push_back(path);
+  h.channels.push_back({"C1", "S1", 0, 1, std::nullopt, 0, std::nullopt, "path-1", {}, {}, {}, {}, {}, {}});
+  h.channels.push_back({"C2", "S1", 0, 1, std::optional<std::int64_t>{}, 1, "CH2", "path-2", "", "1", "CH",
+                        std::vector<JsonValue>{}, std::optional<std::int64_t>{}, {}});
+  HierarchyLink link;
+  link.id = "L1";
+  link.kind = "port";
+  link.parent.name = "x";
+  link.parent.sheet_entry_name = "x";
+  link.parent.additional_properties = hierarchy_map(R"({"p":"x"})");
+  link.match_kind = "name";
+  link.hierarchy_path_id = "path-1";
+  link.channel_index.emplace();
+  h.links.push_back(link);
+  HierarchyUnresolved unresolved;
+  unresolved.kind = "missing_child_sheet";
+  unresolved.additional_properties = hierarchy_map(R"({"reason":"r"})");
+  h.unresolved.push_back(unresolved);
   return h;
 }
 
@@ -68,7 +84,18 @@ TEST(SchematicHierarchyJson, WritesMembersWithTheirOmissionRules) {
   EXPECT_NE(text.find(R"({"id":"path-1","compiled_sheet_index":null,"levels":[]})"), std::string::npos);
   EXPECT_NE(text.find(R"("instance_index":0,"hierarchy_path_id":"path-1")"), std::string::npos);
   EXPECT_NE(text.find(R"("child_sheet_indices":[1,-2],"entries":)"), std::string::npos);
-  EXPECT_NE(text.find(R"("child_sheet_indices":[],"repeat":{},"entries":[])"), std::string::npos);
+  EXPECT_NE(text.find(R"("child_sheet_indices":[],"repeat":{"base_designator":"","is_repeated":false,"syntax":"",)"
+                      R"("values":[]},"entries":[])"),
+            std::string::npos);
+  // The objects inside a row keep what they do not name after their own members too.
+  EXPECT_NE(text.find(R"("entries":[{"graphical_id":"S1_P","harness_type":"","id":"E1","metadata":{},"name":"P",)"
+                      R"("side":"left"}])"),
+            std::string::npos);
+  EXPECT_NE(text.find(R"("parent":{"compiled_sheet_index":null,"name":"x","object_kind":"","sheet_entry_name":"x",)"
+                      R"("sheet_index":null,"p":"x"},"child":{"compiled_sheet_index":null,"name":"","object_kind":"",)"
+                      R"("sheet_index":null})"),
+            std::string::npos);
+  EXPECT_NE(text.find(R"("metadata":{},"channel_index":null}])"), std::string::npos);
 
   DesignB0ByteCounter b0(1 << 20);
   HierarchyByteCounter standalone;
@@ -86,36 +113,31 @@ TEST(SchematicHierarchyJson, WritesMembersWithTheirOmissionRules) {
   EXPECT_EQ(counter.failure(), "additional property collides with a known field");
   colliding.documents[0].additional_properties = hierarchy_map(R"({"Path":1})");
   EXPECT_TRUE(write_hierarchy(counter, colliding));
+  colliding.sheet_symbols[0].entries[0].additional_properties = hierarchy_map(R"({"name":1})");
+  EXPECT_FALSE(write_hierarchy(counter, colliding));
+  EXPECT_EQ(counter.failure(), "additional property collides with a known field");
 }
 
-// Reads a hierarchy document value back the way the design b0 conversion reads it, member by
-// member with the row readers.
+// Reads a hierarchy document value back by the reader of described rows.
 SchematicHierarchy read_back(JsonValue document) {
-  SchematicHierarchy h;
-  core::json_read::ReadContext ctx;
-  for (auto& [name, value] : document.as_object()) {
-    bool ok = true;
-    using core::json_read::read_value;
-    if (name == "schema") ok = read_hierarchy_schema_tag(value, ctx);
-    if (name == "requested_scope") ok = read_value(value, h.requested_scope, ctx);
-    if (name == "effective_scope") ok = read_value(value, h.effective_scope, ctx);
-    if (name == "documents") ok = read_value(value, h.documents, ctx);
-    if (name == "sheet_symbols") ok = read_value(value, h.sheet_symbols, ctx);
-    if (name == "hierarchy_paths") ok = read_value(value, h.hierarchy_paths, ctx);
-    if (name == "channels") ok = read_value(value, h.channels, ctx);
-    if (name == "links") ok = read_value(value, h.links, ctx);
-    if (name == "harness_bundle_links") ok = read_value(value, h.harness_bundle_links.emplace(), ctx);
-    if (name == "unresolved") ok = read_value(value, h.unresolved, ctx);
-    EXPECT_TRUE(ok) << name << ": " << ctx.error().text();
-  }
-  return h;
+  auto h = read_json<SchematicHierarchy>(document);
+  EXPECT_TRUE(h.has_value()) << h.error().text();
+  return h.value_or(SchematicHierarchy{});
 }
 
 TEST(SchematicHierarchyJson, TheTypedCopyReadsBackEqual) {
   SchematicHierarchy h = sample_hierarchy();
-  h.harness_bundle_links = std::vector<HarnessBundleLink>{
-      {"H1", "star", "BUS", hierarchy_map("{}"), hierarchy_map(R"({"c":1})"), hierarchy_map(R"({"members":["a"]})"),
-       "name", {}, hierarchy_map(R"({"extra":null})")}};
+  HarnessBundleLink bundle;
+  bundle.id = "H1";
+  bundle.topology = "star";
+  bundle.name = "BUS";
+  bundle.parent.object_ids = std::vector<std::string>{"o1"};
+  bundle.child.additional_properties = hierarchy_map(R"({"c":1})");
+  bundle.bundle.member_names = {"a"};
+  bundle.bundle.additional_properties = hierarchy_map(R"({"members":["a"]})");
+  bundle.match_kind = "name";
+  bundle.additional_properties = hierarchy_map(R"({"extra":null})");
+  h.harness_bundle_links = std::vector<HarnessBundleLink>{bundle};
   EXPECT_EQ(read_back(hierarchy_json(hierarchy_text(h))), h);
 }
 
@@ -151,7 +173,7 @@ TEST(SchematicHierarchyJson, RowReadersRefuseWhatTheRulesRefuse) {
   const std::string symbol = R"({"id":"s","parent_sheet_index":0,"designator":"d","child_filename":"c","child_sheet_indices":[],"entries":[],"metadata":{})";
   EXPECT_EQ(hierarchy_list_failure<HierarchySheetSymbol>("[" + symbol + "}]"), "ok");
   EXPECT_EQ(hierarchy_list_failure<HierarchySheetSymbol>("[" + symbol + R"(,"repeat":null}])"),
-            "invalid type: null, expected a map");
+            "invalid type: null, expected struct HierarchyRepeat");
   const std::string channel = R"({"id":"c","sheet_symbol_id":"s","parent_sheet_index":0,"child_sheet_index":1,"instance_index":0,"hierarchy_path_id":"p")";
   EXPECT_EQ(hierarchy_list_failure<HierarchyChannel>("[" + channel + R"(,"compiled_child_sheet_index":"3"}])"),
             "data did not match any variant of untagged enum NullableInt64");
@@ -164,12 +186,19 @@ TEST(SchematicHierarchyJson, RowReadersRefuseWhatTheRulesRefuse) {
   EXPECT_EQ((*read)[0].compiled_child_sheet_index, NullableIndex{3});
   EXPECT_EQ((*read)[1].compiled_child_sheet_index, NullableIndex{std::optional<std::int64_t>{}});
   EXPECT_EQ((*read)[2].compiled_child_sheet_index, NullableIndex{});
-  EXPECT_EQ(hierarchy_list_failure<HierarchyLink>(R"([{"id":"l","parent":{},"child":{},"match_kind":"m","hierarchy_path_id":"p"}])"),
+  const std::string end = R"({"compiled_sheet_index":0,"name":"n","object_kind":"port","sheet_index":null})";
+  EXPECT_EQ(hierarchy_list_failure<HierarchyLink>(R"([{"id":"l","parent":)" + end + R"(,"child":)" + end +
+                                                  R"(,"match_kind":"m","hierarchy_path_id":"p"}])"),
             "missing field `kind`");
   EXPECT_EQ(hierarchy_list_failure<HierarchyLink>(R"([{"id":"l","kind":"k","parent":[]}])"),
-            "invalid type: sequence, expected a map");
+            "invalid type: sequence, expected struct HierarchyLinkEnd");
+  EXPECT_EQ(hierarchy_list_failure<HierarchyLink>(R"([{"id":"l","kind":"k","parent":{"name":"n","object_kind":"k",)"
+                                                  R"("compiled_sheet_index":0,"sheet_index":"1"}}])"),
+            "data did not match any variant of untagged enum NullableInt64");
   EXPECT_EQ(hierarchy_list_failure<HierarchyPathRecord>(R"([{"id":"p","levels":[1]}])"),
-            "invalid type: integer `1`, expected a map");
+            "invalid type: integer `1`, expected struct HierarchyPathLevel");
+  EXPECT_EQ(hierarchy_list_failure<HierarchyUnresolved>(R"([{"kind":"k","sheet_symbol_id":"s","parent_sheet_index":0}])"),
+            "missing field `parent_compiled_sheet_index`");
   EXPECT_EQ(hierarchy_list_failure<HarnessBundleLink>(R"([["h"]])"), "invalid type: sequence, expected struct HarnessBundleLink");
 
   std::string many = "[";
@@ -192,9 +221,11 @@ TEST(SchematicHierarchyJson, SchemaTagTakesOnlyItsOwnName) {
            {"0", "invalid type: integer `0`, expected string or map"},
            {"null", "invalid type: null, expected string or map"},
        }) {
-    JsonValue value = hierarchy_json(c.text);
-    core::json_read::ReadContext ctx;
-    EXPECT_EQ(read_hierarchy_schema_tag(value, ctx) ? "ok" : ctx.error().text(), c.result) << c.text;
+    JsonValue value = hierarchy_json(std::string(R"({"schema":)") + c.text +
+                                     R"(,"requested_scope":"","effective_scope":"","documents":[],"sheet_symbols":[],)"
+                                     R"("hierarchy_paths":[],"channels":[],"links":[],"unresolved":[]})");
+    auto read = read_json<SchematicHierarchy>(value);
+    EXPECT_EQ(read ? "ok" : read.error().text(), c.result) << c.text;
   }
 }
 

@@ -35,44 +35,19 @@ struct EndpointRow {
   const HarnessBundleEndpoint* endpoint;
 };
 
-// Members of a link's side, a JSON object or a typed row's member map.
-template <class Side>
-std::optional<std::int64_t> signed_member(const Side& object, std::string_view name) {
-  const core::JsonValue* value = object.find(name);
-  if (value == nullptr) return std::nullopt;
-  return value->as_i64();
-}
-
-template <class Side>
-std::string_view string_member(const Side& object, std::string_view name, std::string_view otherwise = {}) {
-  const core::JsonValue* value = object.find(name);
-  return value != nullptr && value->is_string() ? std::string_view(value->as_string()) : otherwise;
-}
-
-// The views of a JSON array of strings.
-DesignResult<std::vector<std::string_view>> texts_of(const core::JsonValue& array) {
-  std::vector<std::string_view> out;
-  if (auto reserved = reserve_items(out, array.as_array().size(), kHierarchyPhase, "bundle_identity_texts");
-      !reserved) {
-    return platform::forward_error(reserved);
-  }
-  for (const core::JsonValue& text : array.as_array()) out.push_back(text.as_string());
-  return out;
-}
-
 const std::vector<std::string> kNoTexts;
 
 // What each kind of end contributes: a link side stands for its one object id.
-DesignResult<core::JsonValue> end_object_ids(HierarchyBuildContext& context, const LinkSide& side) {
+DesignResult<std::vector<std::string>> end_object_ids(HierarchyBuildContext& context, const LinkSide& side) {
   return unique_hierarchy_strings_from_text(context, side.object_id);
 }
-DesignResult<core::JsonValue> end_object_ids(HierarchyBuildContext& context, const EndpointSide& side) {
+DesignResult<std::vector<std::string>> end_object_ids(HierarchyBuildContext& context, const EndpointSide& side) {
   return unique_hierarchy_strings(context, {side.endpoint->object_ids});
 }
-DesignResult<core::JsonValue> end_identities(HierarchyBuildContext& context, const LinkSide& side) {
+DesignResult<std::vector<std::string>> end_identities(HierarchyBuildContext& context, const LinkSide& side) {
   return unique_hierarchy_strings_from_text(context, side.object_id);
 }
-DesignResult<core::JsonValue> end_identities(HierarchyBuildContext& context, const EndpointSide& side) {
+DesignResult<std::vector<std::string>> end_identities(HierarchyBuildContext& context, const EndpointSide& side) {
   return unique_hierarchy_strings(
       context, {side.endpoint->object_ids, side.endpoint->signal_harness_ids, side.endpoint->harness_connector_ids});
 }
@@ -85,9 +60,10 @@ const std::vector<std::string>& harness_connector_ids_of(const EndpointSide& sid
   return side.endpoint->harness_connector_ids;
 }
 
-template <class Form, class Parent>
-DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, BundleLinkRows<Form>& rows, std::string_view name,
-                                            std::string_view topology, const Parent& parent, const EndpointSide& child) {
+template <class Parent>
+DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, std::vector<json_output::HarnessBundleLink>& rows,
+                                            std::string_view name, std::string_view topology, const Parent& parent,
+                                            const EndpointSide& child) {
   constexpr bool kLinkParent = std::is_same_v<Parent, LinkSide>;
 
   // Identities: of each end alone, of each end with its harnesses and connectors, of the bundle.
@@ -100,10 +76,13 @@ DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, Bund
   auto child_all = end_identities(context, child);
   if (!child_all) return platform::forward_error(child_all);
   std::vector<std::string_view> every;
-  for (const core::JsonValue* list : {&*parent_ids, &*child_ids, &*parent_all, &*child_all}) {
-    auto texts = texts_of(*list);
-    if (!texts) return platform::forward_error(texts);
-    for (std::string_view text : *texts) every.push_back(text);
+  if (auto reserved = reserve_items(every, parent_ids->size() + child_ids->size() + parent_all->size() + child_all->size(),
+                                    kHierarchyPhase, "bundle_identity_texts");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
+  for (const std::vector<std::string>* list : {&*parent_ids, &*child_ids, &*parent_all, &*child_all}) {
+    every.insert(every.end(), list->begin(), list->end());
   }
   auto bundle_ids = unique_hierarchy_strings_from_views(context, every);
   if (!bundle_ids) return platform::forward_error(bundle_ids);
@@ -127,7 +106,7 @@ DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, Bund
       !added) {
     return platform::forward_error(added);
   }
-  core::JsonValue lists[3];
+  std::vector<std::string> lists[3];
   const std::vector<std::string>* parent_lists[3] = {&parent_members, &signal_harness_ids_of(parent),
                                                      &harness_connector_ids_of(parent)};
   const std::vector<std::string>* child_lists[3] = {&child.endpoint->member_names, &child.endpoint->signal_harness_ids,
@@ -139,79 +118,55 @@ DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, Bund
   }
 
   // The ends and the row.
-  core::JsonValue parent_object;
+  json_output::HarnessBundleLink row;
   if constexpr (kLinkParent) {
     // The object id stands twice, as the entry's own id and as its graphical id.
     auto texts = hierarchy_strings<4>(context, {parent.object_id, parent.object_id, parent.sheet_symbol_id, parent.name});
     if (!texts) return platform::forward_error(texts);
-    parent_object = json_object_from_pairs({
-        {"sheet_index", integer_or_null(parent.sheet_index)},
-        {"compiled_sheet_index", integer_or_null(parent.compiled_sheet_index)},
-        {"object_kind", core::JsonValue::string("sheet_entry")},
-        {"object_id", std::move((*texts)[0])},
-        {"graphical_id", std::move((*texts)[1])},
-        {"object_ids", *parent_ids},
-        {"sheet_symbol_id", std::move((*texts)[2])},
-        {"name", std::move((*texts)[3])},
-    });
+    json_output::HierarchyLinkEnd& end = row.parent;
+    end.sheet_index = parent.sheet_index;
+    end.compiled_sheet_index = parent.compiled_sheet_index;
+    end.object_kind = "sheet_entry";
+    end.object_id = std::move((*texts)[0]);
+    end.graphical_id = std::move((*texts)[1]);
+    end.object_ids = *parent_ids;
+    end.sheet_symbol_id = std::move((*texts)[2]);
+    end.name = std::move((*texts)[3]);
   }
-  const auto endpoint_object = [&](const EndpointSide& side, const core::JsonValue& ids) -> DesignResult<core::JsonValue> {
+  const auto endpoint_end = [&](const EndpointSide& side, const std::vector<std::string>& ids,
+                                json_output::HierarchyLinkEnd& end) -> DesignResult<void> {
     auto side_name = hierarchy_string(context, side.endpoint->name);
     if (!side_name) return platform::forward_error(side_name);
-    return json_object_from_pairs({
-        {"sheet_index", core::JsonValue::integer(side.document->ordinal)},
-        {"compiled_sheet_index", core::JsonValue::integer(side.page->ordinal)},
-        {"object_kind", core::JsonValue::string("harness_port")},
-        {"object_ids", ids},
-        {"name", std::move(*side_name)},
-    });
+    end.sheet_index = side.document->ordinal;
+    end.compiled_sheet_index = side.page->ordinal;
+    end.object_kind = "harness_port";
+    end.object_ids = ids;
+    end.name = std::move(*side_name);
+    return {};
   };
   if constexpr (!kLinkParent) {
-    auto object = endpoint_object(parent, *parent_ids);
-    if (!object) return platform::forward_error(object);
-    parent_object = std::move(*object);
+    if (auto made = endpoint_end(parent, *parent_ids, row.parent); !made) return made;
   }
-  if (auto room = reserve_more(row_storage(rows), 1, kHierarchyPhase, "harness_bundle_links"); !room) {
+  if (auto room = reserve_more(rows, 1, kHierarchyPhase, "harness_bundle_links"); !room) {
     return platform::forward_error(room);
   }
-  auto id = hierarchy_numbered_string(context, "harness-bundle-link-", row_storage(rows).size() + 1);
+  auto id = hierarchy_numbered_string(context, "harness-bundle-link-", rows.size() + 1);
   if (!id) return platform::forward_error(id);
   auto topology_and_name = hierarchy_strings<2>(context, {topology, name});
   if (!topology_and_name) return platform::forward_error(topology_and_name);
-  auto child_object = endpoint_object(child, *child_ids);
-  if (!child_object) return platform::forward_error(child_object);
-  core::JsonValue bundle = json_object_from_pairs({
-      {"object_ids", std::move(*bundle_ids)},
-      {"parent_object_ids", *parent_ids},
-      {"child_object_ids", *child_ids},
-      {"member_names", std::move(lists[0])},
-      {"signal_harness_ids", std::move(lists[1])},
-      {"harness_connector_ids", std::move(lists[2])},
-  });
-  if constexpr (Form::kTyped) {
-    json_output::HarnessBundleLink row;
-    row.id = take_text(std::move(*id));
-    row.topology = take_text(std::move((*topology_and_name)[0]));
-    row.name = take_text(std::move((*topology_and_name)[1]));
-    row.parent = member_map(std::move(parent_object));
-    row.child = member_map(std::move(*child_object));
-    row.bundle = member_map(std::move(bundle));
-    row.match_kind = "harness_bundle";
-    return push_hierarchy_row(context, rows, std::move(row), "harness_bundle_links");
-  } else {
-    core::JsonValue row = json_object_from_pairs({
-        {"id", std::move(*id)},
-        {"kind", core::JsonValue::string("harness_bundle")},
-        {"topology", std::move((*topology_and_name)[0])},
-        {"name", std::move((*topology_and_name)[1])},
-        {"parent", std::move(parent_object)},
-        {"child", std::move(*child_object)},
-        {"bundle", std::move(bundle)},
-        {"match_kind", core::JsonValue::string("harness_bundle")},
-        {"metadata", core::JsonValue::object()},
-    });
-    return push_hierarchy_row(context, rows, std::move(row), "harness_bundle_links");
-  }
+  if (auto made = endpoint_end(child, *child_ids, row.child); !made) return made;
+  json_output::HarnessBundle& bundle = row.bundle;
+  bundle.object_ids = std::move(*bundle_ids);
+  bundle.parent_object_ids = std::move(*parent_ids);
+  bundle.child_object_ids = std::move(*child_ids);
+  bundle.member_names = std::move(lists[0]);
+  bundle.signal_harness_ids = std::move(lists[1]);
+  bundle.harness_connector_ids = std::move(lists[2]);
+  row.id = std::move(*id);
+  row.topology = std::move((*topology_and_name)[0]);
+  row.name = std::move((*topology_and_name)[1]);
+  row.match_kind = "harness_bundle";
+  return push_hierarchy_row(context, rows, std::move(row), "harness_bundle_links");
 }
 
 // A harness link's ends: the parent sheet's and child sheet's indexes, the parent's sheet
@@ -227,9 +182,8 @@ struct LinkKey {
 
 }  // namespace
 
-template <class Form>
-DesignResult<BundleLinkRows<Form>> build_harness_bundle_links(HierarchyBuildContext& context,
-                                                              const LinkRows<Form>& links) {
+DesignResult<std::vector<json_output::HarnessBundleLink>> build_harness_bundle_links(
+    HierarchyBuildContext& context, const std::vector<json_output::HierarchyLink>& links) {
   const HierarchyIndexes& indexes = context.indexes;
   // The bundle ends of every sheet by the case key of their names; the keys in byte order.
   std::map<std::string, std::vector<EndpointRow>, std::less<>> name_index;
@@ -245,21 +199,22 @@ DesignResult<BundleLinkRows<Form>> build_harness_bundle_links(HierarchyBuildCont
       }
     }
   }
-  BundleLinkRows<Form> rows = empty_rows<Form, json_output::HarnessBundleLink>();
+  std::vector<json_output::HarnessBundleLink> rows;
   std::set<LinkKey> made;
-  for (const auto& link : link_rows(links)) {
-    if (link_match_kind(link) != "harness_name") continue;
-    const auto* parent = link_side(link, "parent");
-    const auto* child = link_side(link, "child");
-    if (!is_side(parent) || !is_side(child)) continue;
-    const std::string_view entry = core::trim_unicode_white_space(string_member(*parent, "sheet_entry_name"));
-    const std::string_view name = string_member(*parent, "name", entry);
-    const std::string_view child_name = string_member(*child, "name", name);
+  const auto text_of = [](const std::optional<std::string>& text) {
+    return text ? std::string_view(*text) : std::string_view();
+  };
+  for (const json_output::HierarchyLink& link : links) {
+    if (link.match_kind != "harness_name") continue;
+    const json_output::HierarchyLinkEnd& parent = link.parent;
+    const std::string_view entry = core::trim_unicode_white_space(text_of(parent.sheet_entry_name));
+    const std::string_view name = parent.name;
+    const std::string_view child_name = link.child.name;
     if (entry.empty() || child_name.empty()) continue;
     auto key = hierarchy_case_key(context, child_name);
     if (!key) return platform::forward_error(key);
-    const std::optional<std::int64_t> child_sheet = signed_member(*child, "sheet_index");
-    const std::optional<std::int64_t> child_compiled = signed_member(*child, "compiled_sheet_index");
+    const std::optional<std::int64_t> child_sheet = link.child.sheet_index;
+    const std::optional<std::int64_t> child_compiled = link.child.compiled_sheet_index;
     const EndpointRow* match = nullptr;
     if (const auto rows_of_key = name_index.find(*key); rows_of_key != name_index.end()) {
       for (const EndpointRow& candidate : rows_of_key->second) {
@@ -277,16 +232,16 @@ DesignResult<BundleLinkRows<Form>> build_harness_bundle_links(HierarchyBuildCont
       continue;
     }
     if (auto tested = charge_name_resolution_test(context); !tested) return platform::forward_error(tested);
-    LinkKey link_key{signed_member(*parent, "sheet_index"), *child_sheet, *child_compiled,
-                     std::string(string_member(*parent, "sheet_symbol_id")), std::move(*key)};
+    LinkKey link_key{parent.sheet_index, *child_sheet, *child_compiled, std::string(text_of(parent.sheet_symbol_id)),
+                     std::move(*key)};
     bool first = false;
     if (!platform::try_allocating([&] { first = made.insert(std::move(link_key)).second; })) {
       return std::unexpected(allocation_failed(kHierarchyPhase, "hierarchical_bundle_link_index", 1));
     }
     if (!first) continue;
-    const LinkSide side{signed_member(*parent, "sheet_index"), signed_member(*parent, "compiled_sheet_index"), name,
-                        string_member(*parent, "object_id"), string_member(*parent, "sheet_symbol_id")};
-    if (auto pushed = push_harness_bundle_link<Form>(context, rows, name, "hierarchical", side,
+    const LinkSide side{parent.sheet_index, parent.compiled_sheet_index, name, text_of(parent.object_id),
+                        text_of(parent.sheet_symbol_id)};
+    if (auto pushed = push_harness_bundle_link(context, rows, name, "hierarchical", side,
                                                EndpointSide{match->document, page->second, match->endpoint});
         !pushed) {
       return platform::forward_error(pushed);
@@ -317,7 +272,7 @@ DesignResult<BundleLinkRows<Form>> build_harness_bundle_links(HierarchyBuildCont
         if (candidate.document->id != page->logical_document_id) continue;
         const EndpointSide current{candidate.document, page, candidate.endpoint};
         if (previous) {
-          if (auto pushed = push_harness_bundle_link<Form>(context, rows, previous->endpoint->name, "flat", *previous,
+          if (auto pushed = push_harness_bundle_link(context, rows, previous->endpoint->name, "flat", *previous,
                                                       current);
               !pushed) {
             return platform::forward_error(pushed);
@@ -329,10 +284,5 @@ DesignResult<BundleLinkRows<Form>> build_harness_bundle_links(HierarchyBuildCont
   }
   return rows;
 }
-
-template DesignResult<BundleLinkRows<JsonValueRows>> build_harness_bundle_links<JsonValueRows>(
-    HierarchyBuildContext&, const LinkRows<JsonValueRows>&);
-template DesignResult<BundleLinkRows<TypedRows>> build_harness_bundle_links<TypedRows>(HierarchyBuildContext&,
-                                                                                       const LinkRows<TypedRows>&);
 
 }  // namespace norvex::design::compiled_design::hierarchy_parts

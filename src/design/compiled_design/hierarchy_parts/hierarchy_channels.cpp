@@ -3,13 +3,12 @@
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 
-template <class Form>
-DesignResult<ChannelRows<Form>> build_hierarchy_channels(HierarchyBuildContext& context,
-                                                         const HierarchyPathIndex& path_index) {
+DesignResult<std::vector<json_output::HierarchyChannel>> build_hierarchy_channels(HierarchyBuildContext& context,
+                                                                                  const HierarchyPathIndex& path_index) {
   auto order = managed_hierarchy_path_order(context.design, context.indexes);
   if (!order) return platform::forward_error(order);
   const HierarchyIndexes& indexes = context.indexes;
-  ChannelRows<Form> rows = empty_rows<Form, json_output::HierarchyChannel>();
+  std::vector<json_output::HierarchyChannel> rows;
   for (const CompiledPhysicalDocumentRow* document : *order) {
     if (!document->parent_id || !is_channel_instance(indexes, *document)) continue;
     const CompiledSheetSymbolRow* symbol = nullptr;
@@ -31,7 +30,7 @@ DesignResult<ChannelRows<Form>> build_hierarchy_channels(HierarchyBuildContext& 
     std::optional<std::int64_t> repeat_value;
     if (symbol != nullptr && symbol->is_repeat && symbol->repeat_start) repeat_value = document->repeat_value;
 
-    auto id = hierarchy_numbered_string(context, "channel-", row_storage(rows).size() + 1);
+    auto id = hierarchy_numbered_string(context, "channel-", rows.size() + 1);
     if (!id) return platform::forward_error(id);
     const std::string_view symbol_text = symbol != nullptr ? std::string_view(symbol->source_object_id)
                                          : document->parent_sheet_symbol_id
@@ -47,7 +46,7 @@ DesignResult<ChannelRows<Form>> build_hierarchy_channels(HierarchyBuildContext& 
     const auto text_or_empty = [](const std::optional<std::string>& text) {
       return text ? std::string_view(*text) : std::string_view();
     };
-    core::JsonValue texts[6];
+    std::string texts[6];
     const std::string_view sources[6] = {symbol_text,
                                          document->room_name,
                                          text_or_empty(document->channel_prefix),
@@ -55,61 +54,30 @@ DesignResult<ChannelRows<Form>> build_hierarchy_channels(HierarchyBuildContext& 
                                          text_or_empty(document->channel_alpha),
                                          path != path_index.end() ? std::string_view(path->second) : std::string_view()};
     for (int i = 0; i < 6; ++i) {
-      if (i == 3 && index_text.empty()) {
-        texts[i] = core::JsonValue::string("");
-        continue;
-      }
+      if (i == 3 && index_text.empty()) continue;
       auto text = hierarchy_string(context, sources[i]);
       if (!text) return platform::forward_error(text);
       texts[i] = std::move(*text);
     }
-    if constexpr (Form::kTyped) {
-      json_output::HierarchyChannel row;
-      row.id = take_text(std::move(*id));
-      row.sheet_symbol_id = take_text(std::move(texts[0]));
-      row.parent_sheet_index = required_index(context, parent_sheet_index);
-      row.child_sheet_index = required_index(context, child_sheet_index);
-      row.compiled_child_sheet_index.emplace(document->ordinal);
-      row.instance_index = document->channel_index;
-      row.channel_name = take_text(std::move(texts[1]));
-      row.hierarchy_path_id = take_text(std::move(texts[5]));
-      row.additional_properties = member_map(json_object_from_pairs({
-          {"channel_prefix", std::move(texts[2])},
-          {"channel_index", std::move(texts[3])},
-          {"channel_alpha", std::move(texts[4])},
-          {"repeat_value", integer_or_null(repeat_value)},
-          {"repeat_entry_ports", core::JsonValue::array()},
-      }));
-      if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_channels"); !pushed) {
-        return platform::forward_error(pushed);
-      }
-    } else {
-      core::JsonValue row = json_object_from_pairs({
-          {"id", std::move(*id)},
-          {"sheet_symbol_id", std::move(texts[0])},
-          {"parent_sheet_index", integer_or_null(parent_sheet_index)},
-          {"child_sheet_index", integer_or_null(child_sheet_index)},
-          {"compiled_child_sheet_index", core::JsonValue::integer(document->ordinal)},
-          {"instance_index", core::JsonValue::integer(document->channel_index)},
-          {"channel_name", std::move(texts[1])},
-          {"channel_prefix", std::move(texts[2])},
-          {"channel_index", std::move(texts[3])},
-          {"channel_alpha", std::move(texts[4])},
-          {"repeat_value", integer_or_null(repeat_value)},
-          {"repeat_entry_ports", core::JsonValue::array()},
-          {"hierarchy_path_id", std::move(texts[5])},
-      });
-      if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_channels"); !pushed) {
-        return platform::forward_error(pushed);
-      }
+    json_output::HierarchyChannel row;
+    row.id = std::move(*id);
+    row.sheet_symbol_id = std::move(texts[0]);
+    row.parent_sheet_index = required_index(context, parent_sheet_index);
+    row.child_sheet_index = required_index(context, child_sheet_index);
+    row.compiled_child_sheet_index.emplace(document->ordinal);
+    row.instance_index = document->channel_index;
+    row.channel_name = std::move(texts[1]);
+    row.hierarchy_path_id = std::move(texts[5]);
+    row.channel_alpha = std::move(texts[4]);
+    row.channel_index = std::move(texts[3]);
+    row.channel_prefix = std::move(texts[2]);
+    row.repeat_entry_ports.emplace();
+    row.repeat_value.emplace(repeat_value);
+    if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_channels"); !pushed) {
+      return platform::forward_error(pushed);
     }
   }
   return rows;
 }
-
-template DesignResult<ChannelRows<JsonValueRows>> build_hierarchy_channels<JsonValueRows>(HierarchyBuildContext&,
-                                                                                          const HierarchyPathIndex&);
-template DesignResult<ChannelRows<TypedRows>> build_hierarchy_channels<TypedRows>(HierarchyBuildContext&,
-                                                                                  const HierarchyPathIndex&);
 
 }  // namespace norvex::design::compiled_design::hierarchy_parts

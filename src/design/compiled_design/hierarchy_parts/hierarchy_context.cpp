@@ -61,28 +61,16 @@ std::string_view symbol_key(const CompiledSheetSymbolRow& symbol) {
 
 bool is_hierarchical_scope(std::string_view mode) { return mode == "HIERARCHICAL" || mode == "STRICT_HIERARCHICAL"; }
 
-DesignResult<std::uint64_t> hierarchy_json_size(const core::JsonValue& value) {
-  json_output::HierarchyByteCounter counter;
-  if (!json_output::count_json_value(counter, value)) return std::unexpected(counter_error(counter));
-  return counter.count();
-}
-
-core::JsonValue integer_or_null(std::optional<std::int64_t> value) {
-  return value ? core::JsonValue::integer(*value) : core::JsonValue();
-}
-
-DesignResult<core::JsonValue> hierarchy_string(HierarchyBuildContext& context, std::string_view text) {
-  auto copy = charged_text(context, text, "hierarchy_string");
-  if (!copy) return platform::forward_error(copy);
-  return core::JsonValue::string(std::move(*copy));
+DesignResult<std::string> hierarchy_string(HierarchyBuildContext& context, std::string_view text) {
+  return charged_text(context, text, "hierarchy_string");
 }
 
 DesignResult<std::string> hierarchy_temporary_string(HierarchyBuildContext& context, std::string_view text) {
   return charged_text(context, text, "hierarchy_temporary_string");
 }
 
-DesignResult<core::JsonValue> hierarchy_joined_string(HierarchyBuildContext& context, std::string_view prefix,
-                                                      std::string_view text) {
+DesignResult<std::string> hierarchy_joined_string(HierarchyBuildContext& context, std::string_view prefix,
+                                                  std::string_view text) {
   if (prefix.empty()) return hierarchy_string(context, text);
   auto length = checked_add(prefix.size(), text.size() + 1, kHierarchyPhase, "generated_string_bytes");
   if (!length) return platform::forward_error(length);
@@ -91,11 +79,11 @@ DesignResult<core::JsonValue> hierarchy_joined_string(HierarchyBuildContext& con
   if (!joined) return platform::forward_error(joined);
   joined->append(prefix).push_back('_');
   joined->append(text);
-  return core::JsonValue::string(std::move(*joined));
+  return std::move(*joined);
 }
 
-DesignResult<core::JsonValue> hierarchy_numbered_string(HierarchyBuildContext& context, std::string_view prefix,
-                                                        std::uint64_t number) {
+DesignResult<std::string> hierarchy_numbered_string(HierarchyBuildContext& context, std::string_view prefix,
+                                                    std::uint64_t number) {
   std::string digits = std::to_string(number);
   if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
   std::string text;
@@ -124,7 +112,7 @@ namespace {
 template <class Texts>
 DesignResult<void> add_unique(HierarchyBuildContext& context, const Texts& texts,
                               std::unordered_set<std::string_view, core::StringHash, std::equal_to<>>& seen,
-                              core::JsonValue::Array& out) {
+                              std::vector<std::string>& out) {
   for (const auto& item : texts) {
     const std::string_view text = item;
     if (text.empty() || seen.contains(text)) continue;
@@ -143,25 +131,26 @@ DesignResult<void> add_unique(HierarchyBuildContext& context, const Texts& texts
 
 }  // namespace
 
-DesignResult<core::JsonValue> unique_hierarchy_strings(HierarchyBuildContext& context,
-                                                       std::initializer_list<std::span<const std::string>> lists) {
+DesignResult<std::vector<std::string>> unique_hierarchy_strings(
+    HierarchyBuildContext& context, std::initializer_list<std::span<const std::string>> lists) {
   std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> seen;
-  core::JsonValue::Array out;
+  std::vector<std::string> out;
   for (const auto& list : lists) {
     if (auto added = add_unique(context, list, seen, out); !added) return platform::forward_error(added);
   }
-  return core::JsonValue::array(std::move(out));
+  return out;
 }
 
-DesignResult<core::JsonValue> unique_hierarchy_strings_from_views(HierarchyBuildContext& context,
-                                                                  std::span<const std::string_view> texts) {
+DesignResult<std::vector<std::string>> unique_hierarchy_strings_from_views(HierarchyBuildContext& context,
+                                                                          std::span<const std::string_view> texts) {
   std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> seen;
-  core::JsonValue::Array out;
+  std::vector<std::string> out;
   if (auto added = add_unique(context, texts, seen, out); !added) return platform::forward_error(added);
-  return core::JsonValue::array(std::move(out));
+  return out;
 }
 
-DesignResult<core::JsonValue> unique_hierarchy_strings_from_text(HierarchyBuildContext& context, std::string_view text) {
+DesignResult<std::vector<std::string>> unique_hierarchy_strings_from_text(HierarchyBuildContext& context,
+                                                                          std::string_view text) {
   return unique_hierarchy_strings_from_views(context, {text});
 }
 
@@ -183,32 +172,11 @@ DesignResult<void> append_counted_row(HierarchyBuildContext& context, std::vecto
 
 }  // namespace
 
-DesignResult<void> push_hierarchy_row(HierarchyBuildContext& context, core::JsonValue& rows, core::JsonValue row,
-                                      std::string_view resource) {
-  auto size = hierarchy_json_size(row);
-  if (!size) return platform::forward_error(size);
-  return append_counted_row(context, rows.as_array(), std::move(row), *size, resource);
-}
-
-namespace {
-
-bool write_row(json_output::HierarchyByteCounter& counter, const json_output::JsonMemberMap& row) {
-  return json_output::write_json_map(counter, row);
-}
-template <class Row>
-bool write_row(json_output::HierarchyByteCounter& counter, const Row& row) {
-  return json_output::write_json(counter, row);
-}
-
-}  // namespace
-
 template <class Row>
 DesignResult<void> push_hierarchy_row(HierarchyBuildContext& context, std::vector<Row>& rows, Row row,
                                       std::string_view resource) {
-  // The row's written text has the members its JSON value would have, so the document's size
-  // grows by the same bytes in either form.
   json_output::HierarchyByteCounter counter;
-  if (!write_row(counter, row)) return std::unexpected(counter_error(counter));
+  if (!json_output::write_json(counter, row)) return std::unexpected(counter_error(counter));
   return append_counted_row(context, rows, std::move(row), counter.count(), resource);
 }
 
@@ -224,17 +192,8 @@ template DesignResult<void> push_hierarchy_row(HierarchyBuildContext&, std::vect
                                                json_output::HierarchyLink, std::string_view);
 template DesignResult<void> push_hierarchy_row(HierarchyBuildContext&, std::vector<json_output::HarnessBundleLink>&,
                                                json_output::HarnessBundleLink, std::string_view);
-template DesignResult<void> push_hierarchy_row(HierarchyBuildContext&, std::vector<json_output::JsonMemberMap>&,
-                                               json_output::JsonMemberMap, std::string_view);
-
-json_output::JsonMemberMap member_map(core::JsonValue object) {
-  return json_output::JsonMemberMap::from_entries(std::move(object.as_object()));
-}
-
-std::string take_text(core::JsonValue&& text) {
-  // The value is ours and goes away with this call: its text is moved, not copied.
-  return std::move(const_cast<std::string&>(text.as_string()));
-}
+template DesignResult<void> push_hierarchy_row(HierarchyBuildContext&, std::vector<json_output::HierarchyUnresolved>&,
+                                               json_output::HierarchyUnresolved, std::string_view);
 
 std::int64_t required_index(HierarchyBuildContext& context, std::optional<std::int64_t> index) {
   if (index) return *index;
@@ -246,7 +205,6 @@ std::int64_t required_index(HierarchyBuildContext& context, std::optional<std::i
   }
   return 0;
 }
-
 
 bool is_channel_instance(const HierarchyIndexes& indexes, const CompiledPhysicalDocumentRow& document) {
   if (document.parent_sheet_symbol_id) {
@@ -311,7 +269,7 @@ DesignResult<std::string> hierarchy_case_key(HierarchyBuildContext& context, std
   return std::move(*key);
 }
 
-DesignResult<core::JsonValue> hierarchy_path_text(HierarchyBuildContext& context, const std::vector<std::string>& parts) {
+DesignResult<std::string> hierarchy_path_text(HierarchyBuildContext& context, const std::vector<std::string>& parts) {
   std::uint64_t length = 0;
   if (!parts.empty()) {
     if (__builtin_mul_overflow(std::uint64_t{3}, parts.size() - 1, &length)) {
@@ -330,7 +288,7 @@ DesignResult<core::JsonValue> hierarchy_path_text(HierarchyBuildContext& context
     if (i > 0) text->append(" > ");
     text->append(parts[i]);
   }
-  return core::JsonValue::string(std::move(*text));
+  return std::move(*text);
 }
 
 DesignResult<std::unordered_map<std::string_view, std::uint64_t, core::StringHash, std::equal_to<>>> count_physical_instances(
@@ -353,25 +311,14 @@ DesignResult<std::unordered_map<std::string_view, std::uint64_t, core::StringHas
   return counts;
 }
 
-namespace {
-
-DesignResult<std::uint64_t> held_to_output_limit(DesignResult<std::uint64_t> size, std::uint64_t limit) {
-  if (!size) return size;
-  if (*size > limit) return std::unexpected(limit_exceeded(kHierarchyPhase, "json_output_bytes", *size, limit));
-  return size;
-}
-
-}  // namespace
-
-DesignResult<std::uint64_t> measure_schematic_hierarchy(const core::JsonValue& document, std::uint64_t limit) {
-  return held_to_output_limit(hierarchy_json_size(document), limit);
-}
-
 DesignResult<std::uint64_t> measure_schematic_hierarchy(const json_output::SchematicHierarchy& document,
                                                         std::uint64_t limit) {
   json_output::HierarchyByteCounter counter;
   if (!json_output::write_json(counter, document)) return std::unexpected(counter_error(counter));
-  return held_to_output_limit(counter.count(), limit);
+  if (counter.count() > limit) {
+    return std::unexpected(limit_exceeded(kHierarchyPhase, "json_output_bytes", counter.count(), limit));
+  }
+  return counter.count();
 }
 
 }  // namespace norvex::design::compiled_design::hierarchy_parts

@@ -8,13 +8,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "core/checked_reserve.hpp"
-#include "core/json.hpp"
 #include "design/budget.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
@@ -57,48 +54,14 @@ struct HierarchyBuildContext {
   StageBudget budget;
   std::uint64_t unresolved_total = 0;
   std::uint64_t output_byte_total = 0;
-  // Typed rows only: why the first member the typed record cannot hold (a null index where an
-  // integer is required) would fail to read, in the reader's words; the build goes on, so that
-  // every charge and limit is checked as it would be before the document was read.
+  // Why the first member the record cannot hold (a null index where an integer is required)
+  // would fail to read, in the reader's words; the build goes on, so that every charge and
+  // limit is checked before the record is refused.
   std::optional<std::string> unreadable;
 };
 
-// The two forms the document's rows are built in by the one set of builders: the typed record
-// the design product carries, and a JSON value whose members keep their build order.
-struct JsonValueRows {
-  static constexpr bool kTyped = false;
-};
-struct TypedRows {
-  static constexpr bool kTyped = true;
-};
-
-// The rows of one list of the document: a JSON array, or the typed rows.
-template <class Form, class Row>
-using HierarchyRows = std::conditional_t<Form::kTyped, std::vector<Row>, core::JsonValue>;
-
-inline std::vector<core::JsonValue>& row_storage(core::JsonValue& rows) { return rows.as_array(); }
-template <class Row>
-std::vector<Row>& row_storage(std::vector<Row>& rows) {
-  return rows;
-}
-template <class Form, class Row>
-HierarchyRows<Form, Row> empty_rows() {
-  if constexpr (Form::kTyped) {
-    return {};
-  } else {
-    return core::JsonValue::array();
-  }
-}
-
-// A member object of a typed row: its members in ascending name order, a name given twice
-// keeping its last value, as the record holds an object it reads.
-json_output::JsonMemberMap member_map(core::JsonValue object);
-
-// The text a JSON string holds, moved out of it for a typed row.
-std::string take_text(core::JsonValue&& text);
-
-// An index the typed record requires: its value, or for a missing one 0 and the reader's
-// refusal of a null noted in the context.
+// An index the record requires: its value, or for a missing one 0 and the reader's refusal of
+// a null noted in the context.
 std::int64_t required_index(HierarchyBuildContext& context, std::optional<std::int64_t> index);
 
 // How links and the document name a sheet symbol: its source object id, else its own id.
@@ -107,13 +70,13 @@ std::string_view symbol_key(const CompiledSheetSymbolRow& symbol);
 // Links and unresolved entries exist only where nets are scoped by the sheet hierarchy.
 bool is_hierarchical_scope(std::string_view mode);
 
-// A copy of a text as a JSON string, charged.
-DesignResult<core::JsonValue> hierarchy_string(HierarchyBuildContext& context, std::string_view text);
+// A copy of a text the document writes, charged.
+DesignResult<std::string> hierarchy_string(HierarchyBuildContext& context, std::string_view text);
 // The texts of a row, each copied as by hierarchy_string and charged in the order given.
 template <std::size_t N>
-DesignResult<std::array<core::JsonValue, N>> hierarchy_strings(HierarchyBuildContext& context,
-                                                               const std::array<std::string_view, N>& texts) {
-  std::array<core::JsonValue, N> out;
+DesignResult<std::array<std::string, N>> hierarchy_strings(HierarchyBuildContext& context,
+                                                           const std::array<std::string_view, N>& texts) {
+  std::array<std::string, N> out;
   for (std::size_t i = 0; i < N; ++i) {
     auto text = hierarchy_string(context, texts[i]);
     if (!text) return platform::forward_error(text);
@@ -124,41 +87,29 @@ DesignResult<std::array<core::JsonValue, N>> hierarchy_strings(HierarchyBuildCon
 // A plain charged copy, for keys and path parts that are not written themselves.
 DesignResult<std::string> hierarchy_temporary_string(HierarchyBuildContext& context, std::string_view text);
 // prefix + "_" + text, or the text alone for an empty prefix.
-DesignResult<core::JsonValue> hierarchy_joined_string(HierarchyBuildContext& context, std::string_view prefix,
-                                                      std::string_view text);
+DesignResult<std::string> hierarchy_joined_string(HierarchyBuildContext& context, std::string_view prefix,
+                                                  std::string_view text);
 // prefix and the number, zero-padded to four digits (path-0001; five digits and more in full).
-DesignResult<core::JsonValue> hierarchy_numbered_string(HierarchyBuildContext& context, std::string_view prefix,
-                                                        std::uint64_t number);
+DesignResult<std::string> hierarchy_numbered_string(HierarchyBuildContext& context, std::string_view prefix,
+                                                    std::uint64_t number);
 
 // The distinct non-empty texts of the lists in first-seen order, each new one a cross reference.
-DesignResult<core::JsonValue> unique_hierarchy_strings(HierarchyBuildContext& context,
-                                                       std::initializer_list<std::span<const std::string>> lists);
-DesignResult<core::JsonValue> unique_hierarchy_strings_from_text(HierarchyBuildContext& context, std::string_view text);
+DesignResult<std::vector<std::string>> unique_hierarchy_strings(
+    HierarchyBuildContext& context, std::initializer_list<std::span<const std::string>> lists);
+DesignResult<std::vector<std::string>> unique_hierarchy_strings_from_text(HierarchyBuildContext& context,
+                                                                          std::string_view text);
 // The distinct non-empty texts of given views, in order.
-DesignResult<core::JsonValue> unique_hierarchy_strings_from_views(HierarchyBuildContext& context,
-                                                                  std::span<const std::string_view> texts);
-inline DesignResult<core::JsonValue> unique_hierarchy_strings_from_views(HierarchyBuildContext& context,
-                                                                         std::initializer_list<std::string_view> texts) {
+DesignResult<std::vector<std::string>> unique_hierarchy_strings_from_views(HierarchyBuildContext& context,
+                                                                          std::span<const std::string_view> texts);
+inline DesignResult<std::vector<std::string>> unique_hierarchy_strings_from_views(
+    HierarchyBuildContext& context, std::initializer_list<std::string_view> texts) {
   return unique_hierarchy_strings_from_views(context, std::span<const std::string_view>(texts.begin(), texts.size()));
 }
 
 // Counts a row's compact text (and the comma before it) into the document's size, then appends it.
-DesignResult<void> push_hierarchy_row(HierarchyBuildContext& context, core::JsonValue& rows, core::JsonValue row,
-                                      std::string_view resource);
-// The same for a typed row, counted by the text it is written as.
 template <class Row>
 DesignResult<void> push_hierarchy_row(HierarchyBuildContext& context, std::vector<Row>& rows, Row row,
                                       std::string_view resource);
-
-// An object of the pairs in their order, their values moved in.
-using HierarchyMember = std::pair<std::string_view, core::JsonValue>;
-template <std::size_t N>
-core::JsonValue json_object_from_pairs(HierarchyMember (&&pairs)[N]) {
-  core::JsonValue::Object members;
-  core::reserve_bounded(members, N);
-  for (auto& [name, value] : pairs) members.emplace_back(std::string(name), std::move(value));
-  return core::JsonValue::object(std::move(members));
-}
 
 // Whether a physical document is one of several instances of its sheet (a channel).
 bool is_channel_instance(const HierarchyIndexes& indexes, const CompiledPhysicalDocumentRow& document);
@@ -172,26 +123,18 @@ DesignResult<std::vector<const CompiledPhysicalDocumentRow*>> managed_hierarchy_
 DesignResult<std::string> hierarchy_case_key(HierarchyBuildContext& context, std::string_view text);
 
 // The texts joined by " > ", charged.
-DesignResult<core::JsonValue> hierarchy_path_text(HierarchyBuildContext& context, const std::vector<std::string>& parts);
+DesignResult<std::string> hierarchy_path_text(HierarchyBuildContext& context, const std::vector<std::string>& parts);
 
 // The number of physical documents of each logical document.
 DesignResult<std::unordered_map<std::string_view, std::uint64_t, core::StringHash, std::equal_to<>>> count_physical_instances(
     const CompiledDesign& design);
 
-// The compact size of a finished document, held to json_output_bytes: of the JSON value, or of the
-// text the typed record is written as.
-DesignResult<std::uint64_t> measure_schematic_hierarchy(const core::JsonValue& document, std::uint64_t limit);
+// The compact size of the document the record is written as, held to json_output_bytes.
 DesignResult<std::uint64_t> measure_schematic_hierarchy(const json_output::SchematicHierarchy& document,
                                                         std::uint64_t limit);
-
-// The compact size of a JSON value.
-DesignResult<std::uint64_t> hierarchy_json_size(const core::JsonValue& value);
 
 // One more cross reference or candidate test, held to its ceiling.
 DesignResult<void> charge_cross_reference(HierarchyBuildContext& context);
 DesignResult<void> charge_name_resolution_test(HierarchyBuildContext& context);
-
-// An integer value, or null.
-core::JsonValue integer_or_null(std::optional<std::int64_t> value);
 
 }  // namespace norvex::design::compiled_design::hierarchy_parts

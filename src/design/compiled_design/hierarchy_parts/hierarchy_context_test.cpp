@@ -10,8 +10,13 @@
 namespace norvex::design::compiled_design::hierarchy_parts {
 namespace {
 
-std::string compact(const DesignResult<core::JsonValue>& value) {
-  return value ? core::write_json_compact(*value) : "error: " + value.error().structured();
+// A text or a list of texts as the document writes it, or the error.
+template <class T>
+std::string compact(const DesignResult<T>& value) {
+  if (!value) return error_text(value.error());
+  auto buffer = json_output::JsonByteVec::growable();
+  EXPECT_TRUE(json_output::write_value(buffer, *value));
+  return buffer.bytes();
 }
 
 struct ContextFixture {
@@ -78,17 +83,21 @@ TEST(HierarchyContext, DistinctIdentitiesCountOneCrossReferenceEach) {
 TEST(HierarchyContext, RowsAddTheirTextAndACommaAfterTheFirst) {
   ContextFixture f;
   f.context.output_byte_total = 100;
-  core::JsonValue rows = core::JsonValue::array();
-  const core::JsonValue ten = core::JsonValue::string("12345678");
-  ASSERT_TRUE(push_hierarchy_row(f.context, rows, ten, "rows"));
-  EXPECT_EQ(f.context.output_byte_total, 110u);
-  ASSERT_TRUE(push_hierarchy_row(f.context, rows, ten, "rows"));
-  EXPECT_EQ(f.context.output_byte_total, 121u);
-  f.context.budget.limits.json_output_bytes = 131;
-  EXPECT_EQ(error_text(push_hierarchy_row(f.context, rows, ten, "rows").error()),
-            error_text(limit_exceeded("schematic_hierarchy", "json_output_bytes", 132, 131)));
-  EXPECT_EQ(f.context.output_byte_total, 121u);
-  EXPECT_EQ(rows.as_array().size(), 2u);
+  std::vector<json_output::HierarchyDocument> rows;
+  json_output::HierarchyDocument row;
+  row.filename = "f";
+  const std::string text = R"({"sheet_index":0,"filename":"f","path":"","is_top_level":false,"metadata":{}})";
+  ASSERT_TRUE(push_hierarchy_row(f.context, rows, row, "rows"));
+  EXPECT_EQ(f.context.output_byte_total, 100 + text.size());
+  ASSERT_TRUE(push_hierarchy_row(f.context, rows, row, "rows"));
+  const std::uint64_t two = 100 + 2 * text.size() + 1;
+  EXPECT_EQ(f.context.output_byte_total, two);
+  f.context.budget.limits.json_output_bytes = two + text.size();
+  EXPECT_EQ(error_text(push_hierarchy_row(f.context, rows, row, "rows").error()),
+            error_text(limit_exceeded("schematic_hierarchy", "json_output_bytes", two + text.size() + 1,
+                                      two + text.size())));
+  EXPECT_EQ(f.context.output_byte_total, two);
+  EXPECT_EQ(rows.size(), 2u);
 }
 
 TEST(HierarchyContext, ChannelInstancesAndPathOrder) {

@@ -27,9 +27,9 @@ const CompiledNetItem* find_unique_link_item(const std::vector<CompiledNetItem>&
   return found;
 }
 
-template <class Form>
-DesignResult<LinkRows<Form>> build_hierarchy_links(HierarchyBuildContext& context, const HierarchyPathIndex& path_index) {
-  LinkRows<Form> rows = empty_rows<Form, json_output::HierarchyLink>();
+DesignResult<std::vector<json_output::HierarchyLink>> build_hierarchy_links(HierarchyBuildContext& context,
+                                                                            const HierarchyPathIndex& path_index) {
+  std::vector<json_output::HierarchyLink> rows;
   if (!is_hierarchical_scope(context.design.options.effective_hierarchy_mode)) return rows;
   const HierarchyIndexes& indexes = context.indexes;
   std::vector<const CompiledPhysicalDocumentRow*> candidates;
@@ -67,7 +67,7 @@ DesignResult<LinkRows<Form>> build_hierarchy_links(HierarchyBuildContext& contex
     std::string_view child_name;
     std::string_view match_kind;
     bool harness = false;
-    core::JsonValue identities;
+    std::vector<std::string> identities;
     if (net.hierarchy_link) {
       const CompiledNetHierarchyLink& facts = *net.hierarchy_link;
       harness = facts.match_kind == "harness_name";
@@ -101,81 +101,52 @@ DesignResult<LinkRows<Form>> build_hierarchy_links(HierarchyBuildContext& contex
 
     auto entry_key = hierarchy_joined_string(context, s, entry_name);
     if (!entry_key) return platform::forward_error(entry_key);
-    if (auto room = reserve_more(row_storage(rows), 1, kHierarchyPhase, "hierarchy_links"); !room) {
+    if (auto room = reserve_more(rows, 1, kHierarchyPhase, "hierarchy_links"); !room) {
       return platform::forward_error(room);
     }
-    auto id = hierarchy_numbered_string(context, "hier-link-", row_storage(rows).size() + 1);
+    auto id = hierarchy_numbered_string(context, "hier-link-", rows.size() + 1);
     if (!id) return platform::forward_error(id);
     const auto logical_ordinal = [&](const CompiledPhysicalDocumentRow& document) -> std::optional<std::int64_t> {
       const auto found = indexes.logical_document_index.find(document.logical_document_id);
       if (found == indexes.logical_document_index.end()) return std::nullopt;
       return found->second->ordinal;
     };
-    auto texts = hierarchy_strings<5>(context, {entry_key->as_string(), s, link_name, entry_name, child_name});
+    auto texts = hierarchy_strings<5>(context, {*entry_key, s, link_name, entry_name, child_name});
     if (!texts) return platform::forward_error(texts);
-    core::JsonValue parent_side = json_object_from_pairs({
-        {"sheet_index", integer_or_null(logical_ordinal(*parent))},
-        {"compiled_sheet_index", core::JsonValue::integer(parent->ordinal)},
-        {"object_kind", core::JsonValue::string("sheet_entry")},
-        {"object_id", std::move((*texts)[0])},
-        {"graphical_id", std::move(*entry_key)},
-        {"sheet_symbol_id", std::move((*texts)[1])},
-        {"name", std::move((*texts)[2])},
-        {"sheet_entry_name", std::move((*texts)[3])},
-    });
-    core::JsonValue child_side = json_object_from_pairs({
-        {"sheet_index", integer_or_null(logical_ordinal(*child))},
-        {"compiled_sheet_index", core::JsonValue::integer(child->ordinal)},
-        {"object_kind", core::JsonValue::string(harness ? "harness_entry" : "port")},
-        {"object_ids", std::move(identities)},
-        {"name", std::move((*texts)[4])},
-    });
+    json_output::HierarchyLink row;
+    json_output::HierarchyLinkEnd& parent_end = row.parent;
+    parent_end.sheet_index = logical_ordinal(*parent);
+    parent_end.compiled_sheet_index = parent->ordinal;
+    parent_end.object_kind = "sheet_entry";
+    parent_end.object_id = std::move((*texts)[0]);
+    parent_end.graphical_id = std::move(*entry_key);
+    parent_end.sheet_symbol_id = std::move((*texts)[1]);
+    parent_end.name = std::move((*texts)[2]);
+    parent_end.sheet_entry_name = std::move((*texts)[3]);
+    json_output::HierarchyLinkEnd& child_end = row.child;
+    child_end.sheet_index = logical_ordinal(*child);
+    child_end.compiled_sheet_index = child->ordinal;
+    child_end.object_kind = harness ? "harness_entry" : "port";
+    child_end.object_ids = std::move(identities);
+    child_end.name = std::move((*texts)[4]);
     const auto path = path_index.find(child->id);
     auto path_id = hierarchy_string(context, path != path_index.end() ? std::string_view(path->second) : std::string_view());
     if (!path_id) return platform::forward_error(path_id);
     const bool channel = is_channel_instance(indexes, *child);
     auto channel_name = hierarchy_string(context, channel ? std::string_view(child->room_name) : std::string_view());
     if (!channel_name) return platform::forward_error(channel_name);
-    if constexpr (Form::kTyped) {
-      json_output::HierarchyLink row;
-      row.id = take_text(std::move(*id));
-      row.kind = "sheet_entry_to_port";
-      row.parent = member_map(std::move(parent_side));
-      row.child = member_map(std::move(child_side));
-      row.match_kind = match_kind;
-      row.hierarchy_path_id = take_text(std::move(*path_id));
-      row.additional_properties = member_map(json_object_from_pairs({
-          {"channel_index", channel ? core::JsonValue::integer(child->channel_index) : core::JsonValue()},
-          {"channel_name", std::move(*channel_name)},
-          {"repeat_value", integer_or_null(child->repeat_value)},
-      }));
-      if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_links"); !pushed) {
-        return platform::forward_error(pushed);
-      }
-    } else {
-      core::JsonValue row = json_object_from_pairs({
-          {"id", std::move(*id)},
-          {"kind", core::JsonValue::string("sheet_entry_to_port")},
-          {"parent", std::move(parent_side)},
-          {"child", std::move(child_side)},
-          {"match_kind", core::JsonValue::string(std::string(match_kind))},
-          {"hierarchy_path_id", std::move(*path_id)},
-          {"channel_index", channel ? core::JsonValue::integer(child->channel_index) : core::JsonValue()},
-          {"channel_name", std::move(*channel_name)},
-          {"repeat_value", integer_or_null(child->repeat_value)},
-          {"metadata", core::JsonValue::object()},
-      });
-      if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_links"); !pushed) {
-        return platform::forward_error(pushed);
-      }
+    row.id = std::move(*id);
+    row.kind = "sheet_entry_to_port";
+    row.match_kind = match_kind;
+    row.hierarchy_path_id = std::move(*path_id);
+    row.channel_index.emplace(channel ? std::optional<std::int64_t>(child->channel_index) : std::nullopt);
+    row.channel_name = std::move(*channel_name);
+    row.repeat_value.emplace(child->repeat_value);
+    if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_links"); !pushed) {
+      return platform::forward_error(pushed);
     }
   }
   return rows;
 }
-
-template DesignResult<LinkRows<JsonValueRows>> build_hierarchy_links<JsonValueRows>(HierarchyBuildContext&,
-                                                                                    const HierarchyPathIndex&);
-template DesignResult<LinkRows<TypedRows>> build_hierarchy_links<TypedRows>(HierarchyBuildContext&,
-                                                                            const HierarchyPathIndex&);
 
 }  // namespace norvex::design::compiled_design::hierarchy_parts

@@ -11,12 +11,6 @@
 namespace norvex::design::compiled_design::hierarchy_parts {
 namespace {
 
-// The rows of one member of the document built from the design, as compact text.
-std::string rows_of(const CompiledDesign& design, std::string_view member, const project::DesignLimits& limits = {}) {
-  auto document = build_schematic_hierarchy_json(design, limits);
-  if (!document) return "error: " + document.error().structured();
-  return core::write_json_compact(*document->find(member));
-}
 
 // Pages A and B of the top sheet hang under roots outside the net; C, a page of the harness
 // sheet, hangs under B through symbol S. The net lists A, B and C in that order, so the parent
@@ -45,11 +39,11 @@ CompiledDesign harness_link_design() {
 
 TEST(HierarchyLinks, HarnessEntriesAreNamedByTheirParentWithoutBraces) {
   const std::string expected =
-      R"j([{"id":"hier-link-0001","kind":"sheet_entry_to_port","parent":{"sheet_index":0,"compiled_sheet_index":3,)j"
-      R"j("object_kind":"sheet_entry","object_id":"SU_AB12","graphical_id":"SU_AB12","sheet_symbol_id":"SU","name":"HB",)j"
-      R"j("sheet_entry_name":"AB12"},"child":{"sheet_index":1,"compiled_sheet_index":4,"object_kind":"harness_entry",)j"
-      R"j("object_ids":["P1"],"name":"HB"},"match_kind":"harness_name","hierarchy_path_id":"path-0003","channel_index":null,)j"
-      R"j("channel_name":"","repeat_value":null,"metadata":{}}])j";
+      R"j([{"id":"hier-link-0001","kind":"sheet_entry_to_port","parent":{"compiled_sheet_index":3,"graphical_id":"SU_AB12",)j"
+      R"j("name":"HB","object_id":"SU_AB12","object_kind":"sheet_entry","sheet_entry_name":"AB12","sheet_index":0,)j"
+      R"j("sheet_symbol_id":"SU"},"child":{"compiled_sheet_index":4,"name":"HB","object_ids":["P1"],)j"
+      R"j("object_kind":"harness_entry","sheet_index":1},"match_kind":"harness_name","hierarchy_path_id":"path-0003",)j"
+      R"j("metadata":{},"channel_index":null,"channel_name":"","repeat_value":null}])j";
   EXPECT_EQ(rows_of(harness_link_design(), "links"), expected);
 
   project::DesignLimits limits;
@@ -97,15 +91,16 @@ TEST(HierarchyLinks, StoredHierarchyFactsNameTheLink) {
   design.nets[0].items.clear();
   design.nets[0].hierarchy_link = CompiledNetHierarchyLink{"entry", "", "", {"c1", "", "c1", "c2"}, ""};
   std::string links = rows_of(design, "links");
-  EXPECT_NE(links.find(R"j("object_id":"SU_entry","graphical_id":"SU_entry","sheet_symbol_id":"SU","name":"entry",)j"
-                       R"j("sheet_entry_name":"entry"},"child":{"sheet_index":1,"compiled_sheet_index":4,)j"
-                       R"j("object_kind":"port","object_ids":["c1","c2"],"name":"HB"},"match_kind":"name")j"),
+  EXPECT_NE(links.find(R"j("graphical_id":"SU_entry","name":"entry","object_id":"SU_entry","object_kind":"sheet_entry",)j"
+                       R"j("sheet_entry_name":"entry","sheet_index":0,"sheet_symbol_id":"SU"},"child":{"compiled_sheet_index":4,)j"
+                       R"j("name":"HB","object_ids":["c1","c2"],"object_kind":"port","sheet_index":1},"match_kind":"name")j"),
             std::string::npos)
       << links;
   design.nets[0].hierarchy_link = CompiledNetHierarchyLink{"entry", "", "child", {}, "harness_name"};
   links = rows_of(design, "links");
-  EXPECT_NE(links.find(R"j("name":"HB","sheet_entry_name":"entry"},"child":{"sheet_index":1,"compiled_sheet_index":4,)j"
-                       R"j("object_kind":"harness_entry","object_ids":[],"name":"child"},"match_kind":"harness_name")j"),
+  EXPECT_NE(links.find(R"j("name":"HB","object_id":"SU_entry","object_kind":"sheet_entry","sheet_entry_name":"entry",)j"
+                       R"j("sheet_index":0,"sheet_symbol_id":"SU"},"child":{"compiled_sheet_index":4,"name":"child",)j"
+                       R"j("object_ids":[],"object_kind":"harness_entry","sheet_index":1},"match_kind":"harness_name")j"),
             std::string::npos)
       << links;
 }
@@ -123,11 +118,11 @@ CompiledDesign bundle_design() {
 TEST(HarnessBundleLinks, AHarnessLinkContinuesOnTheBundleEndOfItsChildSheet) {
   const std::string expected =
       R"j([{"id":"harness-bundle-link-0001","kind":"harness_bundle","topology":"hierarchical","name":"HB",)j"
-      R"j("parent":{"sheet_index":0,"compiled_sheet_index":3,"object_kind":"sheet_entry","object_id":"SU_AB12",)j"
-      R"j("graphical_id":"SU_AB12","object_ids":["SU_AB12"],"sheet_symbol_id":"SU","name":"HB"},)j"
-      R"j("child":{"sheet_index":1,"compiled_sheet_index":4,"object_kind":"harness_port","object_ids":["o1","o2"],"name":"hb"},)j"
-      R"j("bundle":{"object_ids":["SU_AB12","o1","o2","sh","hc"],"parent_object_ids":["SU_AB12"],"child_object_ids":["o1","o2"],)j"
-      R"j("member_names":["m1","m2"],"signal_harness_ids":["sh"],"harness_connector_ids":["hc","o1"]},)j"
+      R"j("parent":{"compiled_sheet_index":3,"graphical_id":"SU_AB12","name":"HB","object_id":"SU_AB12",)j"
+      R"j("object_ids":["SU_AB12"],"object_kind":"sheet_entry","sheet_index":0,"sheet_symbol_id":"SU"},)j"
+      R"j("child":{"compiled_sheet_index":4,"name":"hb","object_ids":["o1","o2"],"object_kind":"harness_port","sheet_index":1},)j"
+      R"j("bundle":{"child_object_ids":["o1","o2"],"harness_connector_ids":["hc","o1"],"member_names":["m1","m2"],)j"
+      R"j("object_ids":["SU_AB12","o1","o2","sh","hc"],"parent_object_ids":["SU_AB12"],"signal_harness_ids":["sh"]},)j"
       R"j("match_kind":"harness_bundle","metadata":{}}])j";
   EXPECT_EQ(rows_of(bundle_design(), "harness_bundle_links"), expected);
 
@@ -162,15 +157,15 @@ TEST(HarnessBundleLinks, FlatDesignsChainEndsOfOneNameByPageOrdinal) {
   design.physical_documents = {page("PA", "LA", 2), page("PB", "LB", 1), page("PB2", "LB", 3)};
   const std::string expected =
       R"j([{"id":"harness-bundle-link-0001","kind":"harness_bundle","topology":"flat","name":"Bus1",)j"
-      R"j("parent":{"sheet_index":1,"compiled_sheet_index":1,"object_kind":"harness_port","object_ids":["b"],"name":"Bus1"},)j"
-      R"j("child":{"sheet_index":0,"compiled_sheet_index":2,"object_kind":"harness_port","object_ids":["a"],"name":"BUS1"},)j"
-      R"j("bundle":{"object_ids":["b","a"],"parent_object_ids":["b"],"child_object_ids":["a"],"member_names":[],)j"
-      R"j("signal_harness_ids":[],"harness_connector_ids":[]},"match_kind":"harness_bundle","metadata":{}},)j"
+      R"j("parent":{"compiled_sheet_index":1,"name":"Bus1","object_ids":["b"],"object_kind":"harness_port","sheet_index":1},)j"
+      R"j("child":{"compiled_sheet_index":2,"name":"BUS1","object_ids":["a"],"object_kind":"harness_port","sheet_index":0},)j"
+      R"j("bundle":{"child_object_ids":["a"],"harness_connector_ids":[],"member_names":[],"object_ids":["b","a"],)j"
+      R"j("parent_object_ids":["b"],"signal_harness_ids":[]},"match_kind":"harness_bundle","metadata":{}},)j"
       R"j({"id":"harness-bundle-link-0002","kind":"harness_bundle","topology":"flat","name":"BUS1",)j"
-      R"j("parent":{"sheet_index":0,"compiled_sheet_index":2,"object_kind":"harness_port","object_ids":["a"],"name":"BUS1"},)j"
-      R"j("child":{"sheet_index":1,"compiled_sheet_index":3,"object_kind":"harness_port","object_ids":["b"],"name":"Bus1"},)j"
-      R"j("bundle":{"object_ids":["a","b"],"parent_object_ids":["a"],"child_object_ids":["b"],"member_names":[],)j"
-      R"j("signal_harness_ids":[],"harness_connector_ids":[]},"match_kind":"harness_bundle","metadata":{}}])j";
+      R"j("parent":{"compiled_sheet_index":2,"name":"BUS1","object_ids":["a"],"object_kind":"harness_port","sheet_index":0},)j"
+      R"j("child":{"compiled_sheet_index":3,"name":"Bus1","object_ids":["b"],"object_kind":"harness_port","sheet_index":1},)j"
+      R"j("bundle":{"child_object_ids":["b"],"harness_connector_ids":[],"member_names":[],"object_ids":["a","b"],)j"
+      R"j("parent_object_ids":["a"],"signal_harness_ids":[]},"match_kind":"harness_bundle","metadata":{}}])j";
   EXPECT_EQ(rows_of(design, "harness_bundle_links"), expected);
   // Every page is tested against every end of the name: 3 pages, 2 ends.
   project::DesignLimits limits;
@@ -201,9 +196,10 @@ TEST(HierarchyChannels, IndexTextFollowsTheIndexingOption) {
     const std::string channels = rows_of(design, "channels");
     EXPECT_NE(channels.find(std::string(R"j({"id":"channel-0001","sheet_symbol_id":"S?","parent_sheet_index":0,)j"
                                         R"j("child_sheet_index":1,"compiled_child_sheet_index":1,"instance_index":)j") +
-                            std::to_string(c.index) + R"j(,"channel_name":"","channel_prefix":"","channel_index":")j" +
-                            c.text + R"j(","channel_alpha":"","repeat_value":null,"repeat_entry_ports":[],)j"
-                                     R"j("hierarchy_path_id":"path-0001"},{"id":"channel-0002")j"),
+                            std::to_string(c.index) +
+                            R"j(,"channel_name":"","hierarchy_path_id":"path-0001","channel_alpha":"","channel_index":")j" +
+                            c.text + R"j(","channel_prefix":"","repeat_entry_ports":[],"repeat_value":null},)j"
+                                     R"j({"id":"channel-0002")j"),
               std::string::npos)
         << channels;
   }
@@ -219,8 +215,8 @@ TEST(HierarchyChannels, CarryThePagesPrefixAndAlpha) {
   design.physical_documents[1].channel_prefix = std::string(40, 'P');  // longer than any short-string buffer
   design.physical_documents[1].channel_alpha = "B";
   const std::string channels = rows_of(design, "channels");
-  EXPECT_NE(channels.find(R"j("channel_prefix":")j" + std::string(40, 'P') +
-                          R"j(","channel_index":"2","channel_alpha":"B",)j"),
+  EXPECT_NE(channels.find(R"j("channel_alpha":"B","channel_index":"2","channel_prefix":")j" + std::string(40, 'P') +
+                          R"j(",)j"),
             std::string::npos)
       << channels;
 }

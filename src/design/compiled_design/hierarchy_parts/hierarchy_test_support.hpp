@@ -4,13 +4,38 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "core/json.hpp"
+#include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
+#include "design/json_output/hierarchy_rows.hpp"
+#include "design/json_output/json_sinks.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 
 inline std::string error_text(const DesignError& error) { return "error: " + error.structured(); }
+
+// The hierarchy record built from the design as the product writes it, compact; a build that
+// fails gives its error, a record that could not hold a null index the reader's refusal.
+inline std::string hierarchy_text(const CompiledDesign& design, const project::DesignLimits& limits = {}) {
+  auto built = build_schematic_hierarchy(design, limits);
+  if (!built) return error_text(built.error());
+  if (built->unreadable) return "unreadable: " + *built->unreadable;
+  auto buffer = json_output::JsonByteVec::growable();
+  if (!json_output::write_json(buffer, built->record)) return "unwritable: " + std::string(buffer.failure());
+  return buffer.bytes();
+}
+
+// One member of that text (a list of rows), compact, or the text itself when there is none.
+inline std::string rows_of(const CompiledDesign& design, std::string_view member,
+                           const project::DesignLimits& limits = {}) {
+  const std::string text = hierarchy_text(design, limits);
+  auto document = core::parse_json_strict(text);
+  if (!document || !document->is_object() || document->find(member) == nullptr) return text;
+  return core::write_json_compact(*document->find(member));
+}
 
 inline CompiledLogicalDocumentRow sheet(std::string id, std::int64_t ordinal, std::string file = "") {
   CompiledLogicalDocumentRow row;

@@ -14,10 +14,8 @@ namespace {
 
 using KeySet = std::unordered_set<std::string, core::StringHash, std::equal_to<>>;
 
-template <class Link>
-std::string_view text_at(const Link& row, std::string_view object, std::string_view member) {
-  const core::JsonValue* value = side_member(link_side(row, object), member);
-  return value != nullptr && value->is_string() ? std::string_view(value->as_string()) : std::string_view();
+std::string_view text_of(const std::optional<std::string>& text) {
+  return text ? std::string_view(*text) : std::string_view();
 }
 
 // The port an entry of a repeated symbol stands for: REPEAT(name) names the port "name".
@@ -45,29 +43,18 @@ DesignResult<void> insert_key(KeySet& set, std::string key, std::string_view res
   return {};
 }
 
-// Unresolved rows are plain objects: in the typed record, their members in name order.
-template <class Form>
-DesignResult<void> push_unresolved(HierarchyBuildContext& context, UnresolvedRows<Form>& rows, core::JsonValue row) {
-  if constexpr (Form::kTyped) {
-    return push_hierarchy_row(context, rows, member_map(std::move(row)), "hierarchy_unresolved");
-  } else {
-    return push_hierarchy_row(context, rows, std::move(row), "hierarchy_unresolved");
-  }
-}
-
 }  // namespace
 
-template <class Form>
-DesignResult<UnresolvedRows<Form>> build_hierarchy_unresolved(HierarchyBuildContext& context,
-                                                              const LinkRows<Form>& links) {
-  UnresolvedRows<Form> rows = empty_rows<Form, json_output::JsonMemberMap>();
+DesignResult<std::vector<json_output::HierarchyUnresolved>> build_hierarchy_unresolved(
+    HierarchyBuildContext& context, const std::vector<json_output::HierarchyLink>& links) {
+  std::vector<json_output::HierarchyUnresolved> rows;
   if (!is_hierarchical_scope(context.design.options.effective_hierarchy_mode)) return rows;
   const HierarchyIndexes& indexes = context.indexes;
 
   std::unordered_map<std::string, KeySet, core::StringHash, std::equal_to<>> linked;
-  for (const auto& link : link_rows(links)) {
-    const std::string_view symbol = text_at(link, "parent", "sheet_symbol_id");
-    auto key = hierarchy_case_key(context, text_at(link, "parent", "sheet_entry_name"));
+  for (const json_output::HierarchyLink& link : links) {
+    const std::string_view symbol = text_of(link.parent.sheet_symbol_id);
+    auto key = hierarchy_case_key(context, text_of(link.parent.sheet_entry_name));
     if (!key) return platform::forward_error(key);
     auto set = linked.find(symbol);
     if (set == linked.end()) {
@@ -100,14 +87,12 @@ DesignResult<UnresolvedRows<Form>> build_hierarchy_unresolved(HierarchyBuildCont
       if (auto charged = charge_unresolved(context); !charged) return platform::forward_error(charged);
       auto texts = hierarchy_strings<2>(context, {key_of_symbol, symbol.child_filename});
       if (!texts) return platform::forward_error(texts);
-      core::JsonValue row = json_object_from_pairs({
-          {"kind", core::JsonValue::string("missing_child_sheet")},
-          {"parent_sheet_index", integer_or_null(parent_index)},
-          {"parent_compiled_sheet_index", integer_or_null(parent_index)},
-          {"sheet_symbol_id", std::move((*texts)[0])},
-          {"child_filename", std::move((*texts)[1])},
-      });
-      if (auto pushed = push_unresolved<Form>(context, rows, std::move(row)); !pushed) {
+      json_output::HierarchyUnresolved row;
+      row.kind = "missing_child_sheet";
+      row.parent_sheet_index = row.parent_compiled_sheet_index = parent_index;
+      row.sheet_symbol_id = std::move((*texts)[0]);
+      row.child_filename = std::move((*texts)[1]);
+      if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_unresolved"); !pushed) {
         return platform::forward_error(pushed);
       }
       continue;
@@ -134,27 +119,19 @@ DesignResult<UnresolvedRows<Form>> build_hierarchy_unresolved(HierarchyBuildCont
       if (auto charged = charge_unresolved(context); !charged) return platform::forward_error(charged);
       auto texts = hierarchy_strings<3>(context, {key_of_symbol, entry.name, port});
       if (!texts) return platform::forward_error(texts);
-      core::JsonValue row = json_object_from_pairs({
-          {"kind", core::JsonValue::string("unmatched_child_port")},
-          {"parent_sheet_index", integer_or_null(parent_index)},
-          {"parent_compiled_sheet_index", integer_or_null(parent_index)},
-          {"child_sheet_index", core::JsonValue::integer(child->ordinal)},
-          {"child_compiled_sheet_index", core::JsonValue::integer(child->ordinal)},
-          {"sheet_symbol_id", std::move((*texts)[0])},
-          {"entry_name", std::move((*texts)[1])},
-          {"port_name", std::move((*texts)[2])},
-      });
-      if (auto pushed = push_unresolved<Form>(context, rows, std::move(row)); !pushed) {
+      json_output::HierarchyUnresolved row;
+      row.kind = "unmatched_child_port";
+      row.parent_sheet_index = row.parent_compiled_sheet_index = parent_index;
+      row.child_sheet_index = row.child_compiled_sheet_index = child->ordinal;
+      row.sheet_symbol_id = std::move((*texts)[0]);
+      row.entry_name = std::move((*texts)[1]);
+      row.port_name = std::move((*texts)[2]);
+      if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_unresolved"); !pushed) {
         return platform::forward_error(pushed);
       }
     }
   }
   return rows;
 }
-
-template DesignResult<UnresolvedRows<JsonValueRows>> build_hierarchy_unresolved<JsonValueRows>(
-    HierarchyBuildContext&, const LinkRows<JsonValueRows>&);
-template DesignResult<UnresolvedRows<TypedRows>> build_hierarchy_unresolved<TypedRows>(HierarchyBuildContext&,
-                                                                                       const LinkRows<TypedRows>&);
 
 }  // namespace norvex::design::compiled_design::hierarchy_parts

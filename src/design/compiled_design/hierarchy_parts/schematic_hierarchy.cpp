@@ -184,28 +184,7 @@ std::optional<std::int64_t> logical_ordinal(const HierarchyIndexes& indexes, std
   return document->ordinal;
 }
 
-// A list of integers of the JSON form as the typed record holds it.
-Result<std::vector<std::int64_t>> typed_indices(const core::JsonValue& list) {
-  std::vector<std::int64_t> out;
-  if (auto r = reserve_items(out, list.as_array().size(), kHierarchyPhase, "child_sheet_indices"); !r) {
-    return platform::forward_error(r);
-  }
-  for (const core::JsonValue& index : list.as_array()) out.push_back(*index.as_i64());
-  return out;
-}
-
-// A list of objects of the JSON form as the typed record's member maps.
-Result<std::vector<json_output::JsonMemberMap>> member_maps(core::JsonValue list, std::string_view resource) {
-  std::vector<json_output::JsonMemberMap> out;
-  if (auto r = reserve_items(out, list.as_array().size(), kHierarchyPhase, resource); !r) {
-    return platform::forward_error(r);
-  }
-  for (core::JsonValue& object : list.as_array()) out.push_back(member_map(std::move(object)));
-  return out;
-}
-
-template <class Form>
-Result<HierarchyRows<Form, json_output::HierarchyDocument>> build_documents(HierarchyBuildContext& context) {
+Result<std::vector<json_output::HierarchyDocument>> build_documents(HierarchyBuildContext& context) {
   const auto& documents = context.design.logical_documents;
   std::vector<const CompiledLogicalDocumentRow*> sorted;
   if (auto r = reserve_items(sorted, documents.size(), kHierarchyPhase, "hierarchy_sort_rows"); !r) {
@@ -213,44 +192,34 @@ Result<HierarchyRows<Form, json_output::HierarchyDocument>> build_documents(Hier
   }
   for (const CompiledLogicalDocumentRow& document : documents) sorted.push_back(&document);
   std::ranges::stable_sort(sorted, {}, &CompiledLogicalDocumentRow::ordinal);
-  auto rows = empty_rows<Form, json_output::HierarchyDocument>();
-  if (auto r = reserve_items(row_storage(rows), documents.size(), kHierarchyPhase, "hierarchy_documents"); !r) {
+  std::vector<json_output::HierarchyDocument> rows;
+  if (auto r = reserve_items(rows, documents.size(), kHierarchyPhase, "hierarchy_documents"); !r) {
     return platform::forward_error(r);
   }
   for (const CompiledLogicalDocumentRow* document : sorted) {
     auto texts = hierarchy_strings<2>(context, {document->file_name, document->source_path});
     if (!texts) return platform::forward_error(texts);
-    Result<void> pushed;
-    if constexpr (Form::kTyped) {
-      json_output::HierarchyDocument row;
-      row.sheet_index = document->ordinal;
-      row.filename = take_text(std::move((*texts)[0]));
-      row.path = take_text(std::move((*texts)[1]));
-      row.is_top_level = document->is_top_level_candidate;
-      pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_documents");
-    } else {
-      core::JsonValue row = json_object_from_pairs({
-          {"sheet_index", core::JsonValue::integer(document->ordinal)},
-          {"filename", std::move((*texts)[0])},
-          {"path", std::move((*texts)[1])},
-          {"is_top_level", core::JsonValue::boolean(document->is_top_level_candidate)},
-          {"metadata", core::JsonValue::object()},
-      });
-      pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_documents");
+    json_output::HierarchyDocument row;
+    row.sheet_index = document->ordinal;
+    row.filename = std::move((*texts)[0]);
+    row.path = std::move((*texts)[1]);
+    row.is_top_level = document->is_top_level_candidate;
+    if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_documents"); !pushed) {
+      return platform::forward_error(pushed);
     }
-    if (!pushed) return platform::forward_error(pushed);
   }
   return rows;
 }
 
 // The sheets a symbol places: its resolved child, else every candidate the design holds.
-Result<core::JsonValue> child_sheet_indices(HierarchyBuildContext& context, const CompiledSheetSymbolRow& symbol) {
-  core::JsonValue::Array indices;
+Result<std::vector<std::int64_t>> child_sheet_indices(HierarchyBuildContext& context,
+                                                      const CompiledSheetSymbolRow& symbol) {
+  std::vector<std::int64_t> indices;
   const auto add = [&](std::string_view id) -> Result<void> {
     const std::optional<std::int64_t> ordinal = logical_ordinal(context.indexes, id);
     if (!ordinal) return {};
     if (auto r = charge_cross_reference(context); !r) return r;
-    return push_item(indices, core::JsonValue::integer(*ordinal), kHierarchyPhase, "child_sheet_indices");
+    return push_item(indices, *ordinal, kHierarchyPhase, "child_sheet_indices");
   };
   if (symbol.child_logical_document_id) {
     if (auto r = add(*symbol.child_logical_document_id); !r) return platform::forward_error(r);
@@ -259,70 +228,59 @@ Result<core::JsonValue> child_sheet_indices(HierarchyBuildContext& context, cons
       if (auto r = add(candidate); !r) return platform::forward_error(r);
     }
   }
-  return core::JsonValue::array(std::move(indices));
+  return indices;
 }
 
-Result<core::JsonValue> sheet_entries(HierarchyBuildContext& context, const CompiledSheetSymbolRow& symbol) {
-  core::JsonValue::Array entries;
+Result<std::vector<json_output::HierarchySheetEntry>> sheet_entries(HierarchyBuildContext& context,
+                                                                     const CompiledSheetSymbolRow& symbol) {
+  std::vector<json_output::HierarchySheetEntry> entries;
   if (auto r = reserve_items(entries, symbol.entries.size(), kHierarchyPhase, "hierarchy_sheet_entries"); !r) {
     return platform::forward_error(r);
   }
   for (const CompiledSheetEntry& entry : symbol.entries) {
+    json_output::HierarchySheetEntry& row = entries.emplace_back();
     auto id = hierarchy_string(context, entry.id);
     if (!id) return platform::forward_error(id);
+    row.id = std::move(*id);
     auto name = hierarchy_string(context, entry.name);
     if (!name) return platform::forward_error(name);
+    row.name = std::move(*name);
     auto graphical = hierarchy_joined_string(context, symbol.source_object_id, entry.name);
     if (!graphical) return platform::forward_error(graphical);
+    row.graphical_id = std::move(*graphical);
     auto harness = hierarchy_string(context, entry.harness_type);
     if (!harness) return platform::forward_error(harness);
-    entries.push_back(json_object_from_pairs({
-        {"id", std::move(*id)},
-        {"name", std::move(*name)},
-        {"graphical_id", std::move(*graphical)},
-        {"harness_type", std::move(*harness)},
-        {"metadata", core::JsonValue::object()},
-    }));
+    row.harness_type = std::move(*harness);
   }
-  return core::JsonValue::array(std::move(entries));
+  return entries;
 }
 
-Result<core::JsonValue> repeat_object(HierarchyBuildContext& context, const CompiledSheetSymbolRow& symbol) {
-  if (!is_repeated(symbol)) {
-    return json_object_from_pairs({
-        {"is_repeated", core::JsonValue::boolean(false)},
-        {"syntax", core::JsonValue::string("")},
-        {"base_designator", core::JsonValue::string("")},
-        {"values", core::JsonValue::array()},
-    });
-  }
+Result<json_output::HierarchyRepeat> repeat_object(HierarchyBuildContext& context, const CompiledSheetSymbolRow& symbol) {
+  json_output::HierarchyRepeat repeat;
+  if (!is_repeated(symbol)) return repeat;
   const std::uint64_t count = repeat_count(symbol);
   if (auto r = check_ceiling(count, context.budget.limits.repeat_members_per_symbol, "repeat_members_per_symbol"); !r) {
     return platform::forward_error(r);
   }
-  core::JsonValue::Array values;
-  if (auto r = reserve_items(values, count, kHierarchyPhase, "hierarchy_repeat_values"); !r) {
+  if (auto r = reserve_items(repeat.values, count, kHierarchyPhase, "hierarchy_repeat_values"); !r) {
     return platform::forward_error(r);
   }
   for (std::int64_t value = *symbol.repeat_start;; ++value) {
-    values.push_back(core::JsonValue::integer(value));
+    repeat.values.push_back(value);
     if (value == *symbol.repeat_end) break;
   }
   auto texts = hierarchy_strings<2>(context, {symbol.designator, symbol.repeat_prefix.value_or(std::string())});
   if (!texts) return platform::forward_error(texts);
-  return json_object_from_pairs({
-      {"is_repeated", core::JsonValue::boolean(true)},
-      {"syntax", std::move((*texts)[0])},
-      {"base_designator", std::move((*texts)[1])},
-      {"values", core::JsonValue::array(std::move(values))},
-  });
+  repeat.is_repeated = true;
+  repeat.syntax = std::move((*texts)[0]);
+  repeat.base_designator = std::move((*texts)[1]);
+  return repeat;
 }
 
-template <class Form>
-Result<HierarchyRows<Form, json_output::HierarchySheetSymbol>> build_sheet_symbols(HierarchyBuildContext& context) {
+Result<std::vector<json_output::HierarchySheetSymbol>> build_sheet_symbols(HierarchyBuildContext& context) {
   const auto& symbols = context.design.sheet_symbols;
-  auto rows = empty_rows<Form, json_output::HierarchySheetSymbol>();
-  if (auto r = reserve_items(row_storage(rows), symbols.size(), kHierarchyPhase, "hierarchy_sheet_symbols"); !r) {
+  std::vector<json_output::HierarchySheetSymbol> rows;
+  if (auto r = reserve_items(rows, symbols.size(), kHierarchyPhase, "hierarchy_sheet_symbols"); !r) {
     return platform::forward_error(r);
   }
   for (const CompiledSheetSymbolRow& symbol : symbols) {
@@ -335,35 +293,17 @@ Result<HierarchyRows<Form, json_output::HierarchySheetSymbol>> build_sheet_symbo
     if (!texts) return platform::forward_error(texts);
     auto repeat = repeat_object(context, symbol);
     if (!repeat) return platform::forward_error(repeat);
-    Result<void> pushed;
-    if constexpr (Form::kTyped) {
-      json_output::HierarchySheetSymbol row;
-      row.id = take_text(std::move((*texts)[0]));
-      row.parent_sheet_index = required_index(context, parent_index);
-      row.designator = take_text(std::move((*texts)[1]));
-      row.child_filename = take_text(std::move((*texts)[2]));
-      auto indices = typed_indices(*children);
-      if (!indices) return platform::forward_error(indices);
-      row.child_sheet_indices = std::move(*indices);
-      row.repeat = member_map(std::move(*repeat));
-      auto maps = member_maps(std::move(*entries), "hierarchy_sheet_entries");
-      if (!maps) return platform::forward_error(maps);
-      row.entries = std::move(*maps);
-      pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_sheet_symbols");
-    } else {
-      core::JsonValue row = json_object_from_pairs({
-          {"id", std::move((*texts)[0])},
-          {"parent_sheet_index", integer_or_null(parent_index)},
-          {"designator", std::move((*texts)[1])},
-          {"child_filename", std::move((*texts)[2])},
-          {"child_sheet_indices", std::move(*children)},
-          {"repeat", std::move(*repeat)},
-          {"entries", std::move(*entries)},
-          {"metadata", core::JsonValue::object()},
-      });
-      pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_sheet_symbols");
+    json_output::HierarchySheetSymbol row;
+    row.id = std::move((*texts)[0]);
+    row.parent_sheet_index = required_index(context, parent_index);
+    row.designator = std::move((*texts)[1]);
+    row.child_filename = std::move((*texts)[2]);
+    row.child_sheet_indices = std::move(*children);
+    row.repeat = std::move(*repeat);
+    row.entries = std::move(*entries);
+    if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_sheet_symbols"); !pushed) {
+      return platform::forward_error(pushed);
     }
-    if (!pushed) return platform::forward_error(pushed);
   }
   return rows;
 }
@@ -403,7 +343,7 @@ Result<std::vector<const CompiledPhysicalDocumentRow*>> parent_chain(HierarchyBu
 // One level of a path with the text the path shows for it: its designator when it has one,
 // else the sheet's file name.
 struct PathLevel {
-  core::JsonValue level;
+  json_output::HierarchyPathLevel level;
   std::string_view part;
 };
 
@@ -427,42 +367,38 @@ Result<PathLevel> path_level(HierarchyBuildContext& context, const CompiledPhysi
                                               : std::string_view(symbol->designator);
   }
   const bool channel = is_channel_instance(indexes, document);
-  core::JsonValue::Object members;
-  if (auto reserved = reserve_items(members, 6, kHierarchyPhase, "hierarchy_path_level"); !reserved) {
-    return platform::forward_error(reserved);
-  }
+  json_output::HierarchyPathLevel level;
   auto texts = hierarchy_strings<2>(context, {uid, file});
   if (!texts) return platform::forward_error(texts);
-  members.emplace_back("sheet_symbol_uid", std::move((*texts)[0]));
-  members.emplace_back("child_filename", std::move((*texts)[1]));
+  level.sheet_symbol_uid = std::move((*texts)[0]);
+  level.child_filename = std::move((*texts)[1]);
   if (!designator.empty()) {
     auto text = hierarchy_string(context, designator);
     if (!text) return platform::forward_error(text);
-    members.emplace_back("designator", std::move(*text));
+    level.designator = std::move(*text);
   }
   if (channel && !document.room_name.empty()) {
     auto text = hierarchy_string(context, document.room_name);
     if (!text) return platform::forward_error(text);
-    members.emplace_back("channel_name", std::move(*text));
+    level.channel_name = std::move(*text);
   }
   if (channel && (document.channel_index != 0 || context.design.options.new_indexing_of_sheet_symbols)) {
-    members.emplace_back("channel_index", core::JsonValue::integer(document.channel_index));
+    level.channel_index = document.channel_index;
   }
   if (symbol != nullptr && symbol->is_repeat && symbol->repeat_start && document.repeat_value) {
-    members.emplace_back("repeat_value", core::JsonValue::integer(*document.repeat_value));
+    level.repeat_value = *document.repeat_value;
   }
-  return PathLevel{core::JsonValue::object(std::move(members)), !designator.empty() ? designator : file};
+  return PathLevel{std::move(level), !designator.empty() ? designator : file};
 }
 
-template <class Form>
-Result<HierarchyRows<Form, json_output::HierarchyPathRecord>> build_hierarchy_paths(HierarchyBuildContext& context,
-                                                                                    HierarchyPathIndex& path_index) {
+Result<std::vector<json_output::HierarchyPathRecord>> build_hierarchy_paths(HierarchyBuildContext& context,
+                                                                            HierarchyPathIndex& path_index) {
   auto order = managed_hierarchy_path_order(context.design, context.indexes);
   if (!order) return platform::forward_error(order);
   const std::uint64_t placed = static_cast<std::uint64_t>(
       std::ranges::count_if(*order, [](const CompiledPhysicalDocumentRow* row) { return row->parent_id.has_value(); }));
-  auto rows = empty_rows<Form, json_output::HierarchyPathRecord>();
-  if (auto r = reserve_items(row_storage(rows), placed, kHierarchyPhase, "hierarchy_paths"); !r) {
+  std::vector<json_output::HierarchyPathRecord> rows;
+  if (auto r = reserve_items(rows, placed, kHierarchyPhase, "hierarchy_paths"); !r) {
     return platform::forward_error(r);
   }
   if (auto reserved = reserve_items(path_index, placed, kHierarchyPhase, "hierarchy_path_index"); !reserved) {
@@ -472,7 +408,7 @@ Result<HierarchyRows<Form, json_output::HierarchyPathRecord>> build_hierarchy_pa
     if (!document->parent_id) continue;
     auto chain = parent_chain(context, *document);
     if (!chain) return platform::forward_error(chain);
-    core::JsonValue::Array levels;
+    std::vector<json_output::HierarchyPathLevel> levels;
     if (auto r = reserve_items(levels, chain->size(), kHierarchyPhase, "hierarchy_levels"); !r) {
       return platform::forward_error(r);
     }
@@ -486,10 +422,10 @@ Result<HierarchyRows<Form, json_output::HierarchyPathRecord>> build_hierarchy_pa
       levels.push_back(std::move(level->level));
       shown.push_back(level->part);
     }
-    auto id = hierarchy_numbered_string(context, "path-", row_storage(rows).size() + 1);
+    auto id = hierarchy_numbered_string(context, "path-", rows.size() + 1);
     if (!id) return platform::forward_error(id);
     if (!platform::try_allocating([&] {
-      path_index.insert_or_assign(std::string_view(document->id), id->as_string());
+      path_index.insert_or_assign(std::string_view(document->id), *id);
     })) {
       return std::unexpected(allocation_failed(kHierarchyPhase, "hierarchy_path_index", 1));
     }
@@ -506,46 +442,22 @@ Result<HierarchyRows<Form, json_output::HierarchyPathRecord>> build_hierarchy_pa
     if (!path) return platform::forward_error(path);
     auto unique_id_path = hierarchy_string(context, document->physical_instance_unique_id);
     if (!unique_id_path) return platform::forward_error(unique_id_path);
-    Result<void> pushed;
-    if constexpr (Form::kTyped) {
-      json_output::HierarchyPathRecord row;
-      row.id = take_text(std::move(*id));
-      auto maps = member_maps(core::JsonValue::array(std::move(levels)), "hierarchy_levels");
-      if (!maps) return platform::forward_error(maps);
-      row.levels = std::move(*maps);
-      row.additional_properties = member_map(json_object_from_pairs({
-          {"path", std::move(*path)},
-          {"unique_id_path", std::move(*unique_id_path)},
-      }));
-      pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_paths");
-    } else {
-      core::JsonValue row = json_object_from_pairs({
-          {"id", std::move(*id)},
-          {"levels", core::JsonValue::array(std::move(levels))},
-          {"path", std::move(*path)},
-          {"unique_id_path", std::move(*unique_id_path)},
-      });
-      pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_paths");
+    json_output::HierarchyPathRecord row;
+    row.id = std::move(*id);
+    row.levels = std::move(levels);
+    row.path = std::move(*path);
+    row.unique_id_path = std::move(*unique_id_path);
+    if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_paths"); !pushed) {
+      return platform::forward_error(pushed);
     }
-    if (!pushed) return platform::forward_error(pushed);
   }
   return rows;
 }
 
-constexpr std::string_view kArrayMembers[] = {"documents", "sheet_symbols", "hierarchy_paths", "channels",
-                                               "links",     "harness_bundle_links", "unresolved"};
-
 }  // namespace
 
-namespace {
-
-// The document in either form: the JSON value, or the typed record with what it could not hold.
-template <class Form>
-using HierarchyDocumentOf = std::conditional_t<Form::kTyped, HierarchyRecordBuild, core::JsonValue>;
-
-template <class Form>
-DesignResult<HierarchyDocumentOf<Form>> build_hierarchy_document(const CompiledDesign& design,
-                                                                 const project::DesignLimits& limits) {
+DesignResult<HierarchyRecordBuild> build_schematic_hierarchy(const CompiledDesign& design,
+                                                             const project::DesignLimits& limits) {
   auto validated = project::validate_design_limits(limits);
   if (!validated) return platform::forward_error(validated);
   if (auto r = check_row_counts(design, *validated); !r) return platform::forward_error(r);
@@ -557,88 +469,49 @@ DesignResult<HierarchyDocumentOf<Form>> build_hierarchy_document(const CompiledD
 
   const CompiledDesignOptions& options = design.options;
   // The empty document is counted once; each row then adds exactly its own text. The record
-  // holds every list, the harness bundle links among them, as the JSON document does.
-  core::JsonValue document;
-  DesignResult<std::uint64_t> empty_size;
-  if constexpr (Form::kTyped) {
-    json_output::SchematicHierarchy empty;
-    empty.requested_scope = options.hierarchy_mode;
-    empty.effective_scope = options.effective_hierarchy_mode;
-    empty.harness_bundle_links.emplace();
-    empty_size = measure_schematic_hierarchy(empty, validated->json_output_bytes);
-  } else {
-    core::JsonValue::Object members;
-    if (auto reserved = reserve_items(members, 10, kHierarchyPhase, "hierarchy_document"); !reserved) {
-      return platform::forward_error(reserved);
-    }
-    members.emplace_back("schema", core::JsonValue::string(std::string(kHierarchySchema)));
-    members.emplace_back("requested_scope", core::JsonValue::string(options.hierarchy_mode));
-    members.emplace_back("effective_scope", core::JsonValue::string(options.effective_hierarchy_mode));
-    for (const std::string_view name : kArrayMembers) members.emplace_back(std::string(name), core::JsonValue::array());
-    document = core::JsonValue::object(std::move(members));
-    empty_size = measure_schematic_hierarchy(document, validated->json_output_bytes);
-  }
+  // holds every list, the harness bundle links among them.
+  json_output::SchematicHierarchy empty;
+  empty.requested_scope = options.hierarchy_mode;
+  empty.effective_scope = options.effective_hierarchy_mode;
+  empty.harness_bundle_links.emplace();
+  auto empty_size = measure_schematic_hierarchy(empty, validated->json_output_bytes);
   if (!empty_size) return platform::forward_error(empty_size);
 
   HierarchyBuildContext context{design, std::move(*indexes), StageBudget{*validated}};
   context.output_byte_total = *empty_size;
   HierarchyPathIndex path_index;
-  auto documents = build_documents<Form>(context);
+  auto documents = build_documents(context);
   if (!documents) return platform::forward_error(documents);
-  auto symbols = build_sheet_symbols<Form>(context);
+  auto symbols = build_sheet_symbols(context);
   if (!symbols) return platform::forward_error(symbols);
-  auto paths = build_hierarchy_paths<Form>(context, path_index);
+  auto paths = build_hierarchy_paths(context, path_index);
   if (!paths) return platform::forward_error(paths);
-  auto channels = build_hierarchy_channels<Form>(context, path_index);
+  auto channels = build_hierarchy_channels(context, path_index);
   if (!channels) return platform::forward_error(channels);
-  auto links = build_hierarchy_links<Form>(context, path_index);
+  auto links = build_hierarchy_links(context, path_index);
   if (!links) return platform::forward_error(links);
-  auto bundles = build_harness_bundle_links<Form>(context, *links);
+  auto bundles = build_harness_bundle_links(context, *links);
   if (!bundles) return platform::forward_error(bundles);
-  auto unresolved = build_hierarchy_unresolved<Form>(context, *links);
+  auto unresolved = build_hierarchy_unresolved(context, *links);
   if (!unresolved) return platform::forward_error(unresolved);
   auto scopes = hierarchy_strings<2>(context, {options.hierarchy_mode, options.effective_hierarchy_mode});
   if (!scopes) return platform::forward_error(scopes);
 
-  if constexpr (Form::kTyped) {
-    // Every row was counted into the size as it was appended, so the record's text is exactly
-    // output_byte_total long and already held to the limit.
-    HierarchyRecordBuild built;
-    json_output::SchematicHierarchy& record = built.record;
-    record.requested_scope = take_text(std::move((*scopes)[0]));
-    record.effective_scope = take_text(std::move((*scopes)[1]));
-    record.documents = std::move(*documents);
-    record.sheet_symbols = std::move(*symbols);
-    record.hierarchy_paths = std::move(*paths);
-    record.channels = std::move(*channels);
-    record.links = std::move(*links);
-    record.harness_bundle_links = std::move(*bundles);
-    record.unresolved = std::move(*unresolved);
-    built.unreadable = std::move(context.unreadable);
-    return built;
-  } else {
-    core::JsonValue::Object& out = document.as_object();
-    out[1].second = std::move((*scopes)[0]);
-    out[2].second = std::move((*scopes)[1]);
-    core::JsonValue* arrays[] = {&*documents, &*symbols, &*paths, &*channels, &*links, &*bundles, &*unresolved};
-    for (std::size_t i = 0; i < std::size(arrays); ++i) out[3 + i].second = std::move(*arrays[i]);
-    if (auto measured = measure_schematic_hierarchy(document, validated->json_output_bytes); !measured) {
-      return platform::forward_error(measured);
-    }
-    return document;
-  }
-}
-
-}  // namespace
-
-DesignResult<core::JsonValue> build_schematic_hierarchy_json(const CompiledDesign& design,
-                                                             const project::DesignLimits& limits) {
-  return build_hierarchy_document<JsonValueRows>(design, limits);
-}
-
-DesignResult<HierarchyRecordBuild> build_schematic_hierarchy(const CompiledDesign& design,
-                                                             const project::DesignLimits& limits) {
-  return build_hierarchy_document<TypedRows>(design, limits);
+  // Every row was counted into the size as it was appended, so the record's text is exactly
+  // output_byte_total long and already held to the limit.
+  HierarchyRecordBuild built;
+  json_output::SchematicHierarchy& record = built.record;
+  record.requested_scope = std::move((*scopes)[0]);
+  record.effective_scope = std::move((*scopes)[1]);
+  record.documents = std::move(*documents);
+  record.sheet_symbols = std::move(*symbols);
+  record.hierarchy_paths = std::move(*paths);
+  record.channels = std::move(*channels);
+  record.links = std::move(*links);
+  record.harness_bundle_links = std::move(*bundles);
+  record.unresolved = std::move(*unresolved);
+  built.unreadable = std::move(context.unreadable);
+  return built;
 }
 
 }  // namespace norvex::design::compiled_design::hierarchy_parts

@@ -11,10 +11,6 @@ namespace norvex::design::compiled_design::hierarchy_parts {
 namespace {
 
 
-std::string hierarchy_text(const CompiledDesign& design, const project::DesignLimits& limits = {}) {
-  auto document = build_schematic_hierarchy_json(design, limits);
-  return document ? core::write_json_compact(*document) : "error: " + document.error().structured();
-}
 
 CompiledDesign empty_design(std::string requested = "HIERARCHICAL", std::string effective = "HIERARCHICAL") {
   CompiledDesign design;
@@ -107,41 +103,41 @@ TEST(SchematicHierarchy, DescribesSheetsPlacementsPathsChannelsLinksAndWhatStaye
       // Symbols in design order; the missing sheet's candidates still name the sheets the design has.
       R"j("sheet_symbols":[)j"
       R"j({"id":"UIDS1","parent_sheet_index":2,"designator":"REPEAT(CH,1,2)","child_filename":"Chan.SchDoc",)j"
-      R"j("child_sheet_indices":[1],"repeat":{"is_repeated":true,"syntax":"REPEAT(CH,1,2)","base_designator":"CH",)j"
+      R"j("child_sheet_indices":[1],"repeat":{"base_designator":"CH","is_repeated":true,"syntax":"REPEAT(CH,1,2)",)j"
       R"j("values":[1,2]},"entries":[)j"
-      R"j({"id":"E1","name":"data","graphical_id":"UIDS1_data","harness_type":"","metadata":{}},)j"
-      R"j({"id":"E2","name":"REPEAT( clk )","graphical_id":"UIDS1_REPEAT( clk )","harness_type":"","metadata":{}},)j"
-      R"j({"id":"E3","name":"bus","graphical_id":"UIDS1_bus","harness_type":"Bus","metadata":{}}],"metadata":{}},)j"
+      R"j({"graphical_id":"UIDS1_data","harness_type":"","id":"E1","metadata":{},"name":"data"},)j"
+      R"j({"graphical_id":"UIDS1_REPEAT( clk )","harness_type":"","id":"E2","metadata":{},"name":"REPEAT( clk )"},)j"
+      R"j({"graphical_id":"UIDS1_bus","harness_type":"Bus","id":"E3","metadata":{},"name":"bus"}],"metadata":{}},)j"
       R"j({"id":"SS2","parent_sheet_index":2,"designator":"U_Gone","child_filename":"Gone.SchDoc",)j"
-      R"j("child_sheet_indices":[1],"repeat":{"is_repeated":false,"syntax":"","base_designator":"","values":[]},)j"
+      R"j("child_sheet_indices":[1],"repeat":{"base_designator":"","is_repeated":false,"syntax":"","values":[]},)j"
       R"j("entries":[],"metadata":{}}],)j"
       // One path per placed instance; the root has none.
       R"j("hierarchy_paths":[)j"
-      R"j({"id":"path-0001","levels":[{"sheet_symbol_uid":"UIDS1","child_filename":"Chan.SchDoc","designator":"CH1",)j"
-      R"j("channel_name":"CH1","channel_index":1,"repeat_value":1}],"path":"CH1","unique_id_path":"/PC1"},)j"
-      R"j({"id":"path-0002","levels":[{"sheet_symbol_uid":"UIDS1","child_filename":"Chan.SchDoc","designator":"CH2",)j"
-      R"j("channel_name":"CH2","channel_index":2,"repeat_value":2}],"path":"CH2","unique_id_path":"/PC2"}],)j"
+      R"j({"id":"path-0001","levels":[{"channel_index":1,"channel_name":"CH1","child_filename":"Chan.SchDoc",)j"
+      R"j("designator":"CH1","repeat_value":1,"sheet_symbol_uid":"UIDS1"}],"path":"CH1","unique_id_path":"/PC1"},)j"
+      R"j({"id":"path-0002","levels":[{"channel_index":2,"channel_name":"CH2","child_filename":"Chan.SchDoc",)j"
+      R"j("designator":"CH2","repeat_value":2,"sheet_symbol_uid":"UIDS1"}],"path":"CH2","unique_id_path":"/PC2"}],)j"
       R"j("channels":[)j"
       R"j({"id":"channel-0001","sheet_symbol_id":"UIDS1","parent_sheet_index":2,"child_sheet_index":1,)j"
-      R"j("compiled_child_sheet_index":1,"instance_index":1,"channel_name":"CH1","channel_prefix":"","channel_index":"1",)j"
-      R"j("channel_alpha":"","repeat_value":1,"repeat_entry_ports":[],"hierarchy_path_id":"path-0001"},)j"
+      R"j("compiled_child_sheet_index":1,"instance_index":1,"channel_name":"CH1","hierarchy_path_id":"path-0001",)j"
+      R"j("channel_alpha":"","channel_index":"1","channel_prefix":"","repeat_entry_ports":[],"repeat_value":1},)j"
       R"j({"id":"channel-0002","sheet_symbol_id":"UIDS1","parent_sheet_index":2,"child_sheet_index":1,)j"
-      R"j("compiled_child_sheet_index":2,"instance_index":2,"channel_name":"CH2","channel_prefix":"","channel_index":"2",)j"
-      R"j("channel_alpha":"","repeat_value":2,"repeat_entry_ports":[],"hierarchy_path_id":"path-0002"}],)j"
+      R"j("compiled_child_sheet_index":2,"instance_index":2,"channel_name":"CH2","hierarchy_path_id":"path-0002",)j"
+      R"j("channel_alpha":"","channel_index":"2","channel_prefix":"","repeat_entry_ports":[],"repeat_value":2}],)j"
       R"j("links":[{"id":"hier-link-0001","kind":"sheet_entry_to_port",)j"
-      R"j("parent":{"sheet_index":2,"compiled_sheet_index":0,"object_kind":"sheet_entry","object_id":"UIDS1_data",)j"
-      R"j("graphical_id":"UIDS1_data","sheet_symbol_id":"UIDS1","name":"data","sheet_entry_name":"data"},)j"
-      R"j("child":{"sheet_index":1,"compiled_sheet_index":1,"object_kind":"port","object_ids":["PORT1"],"name":"DATA"},)j"
-      R"j("match_kind":"name","hierarchy_path_id":"path-0001","channel_index":1,"channel_name":"CH1","repeat_value":1,)j"
-      R"j("metadata":{}}],)j"
+      R"j("parent":{"compiled_sheet_index":0,"graphical_id":"UIDS1_data","name":"data","object_id":"UIDS1_data",)j"
+      R"j("object_kind":"sheet_entry","sheet_entry_name":"data","sheet_index":2,"sheet_symbol_id":"UIDS1"},)j"
+      R"j("child":{"compiled_sheet_index":1,"name":"DATA","object_ids":["PORT1"],"object_kind":"port","sheet_index":1},)j"
+      R"j("match_kind":"name","hierarchy_path_id":"path-0001","metadata":{},"channel_index":1,"channel_name":"CH1",)j"
+      R"j("repeat_value":1}],)j"
       R"j("harness_bundle_links":[],)j"
       // The repeated entry stands for the port clk, which cannot be matched; the harness entry is
       // never checked and the linked entry is resolved.
       R"j("unresolved":[)j"
-      R"j({"kind":"unmatched_child_port","parent_sheet_index":2,"parent_compiled_sheet_index":2,"child_sheet_index":1,)j"
-      R"j("child_compiled_sheet_index":1,"sheet_symbol_id":"UIDS1","entry_name":"REPEAT( clk )","port_name":"clk"},)j"
-      R"j({"kind":"missing_child_sheet","parent_sheet_index":2,"parent_compiled_sheet_index":2,"sheet_symbol_id":"SS2",)j"
-      R"j("child_filename":"Gone.SchDoc"}]})j";
+      R"j({"child_compiled_sheet_index":1,"child_sheet_index":1,"entry_name":"REPEAT( clk )","kind":"unmatched_child_port",)j"
+      R"j("parent_compiled_sheet_index":2,"parent_sheet_index":2,"port_name":"clk","sheet_symbol_id":"UIDS1"},)j"
+      R"j({"child_filename":"Gone.SchDoc","kind":"missing_child_sheet","parent_compiled_sheet_index":2,)j"
+      R"j("parent_sheet_index":2,"sheet_symbol_id":"SS2"}]})j";
   EXPECT_EQ(text, expected);
 
   // The size counted row by row is the size of the finished text.
@@ -210,7 +206,8 @@ TEST(SchematicHierarchy, RefusesBrokenAndOversizedDesigns) {
   replaced.physical_sheet_symbols.push_back(replaced.physical_sheet_symbols[0]);
   replaced.physical_sheet_symbols.back().physical_designator = "LATER";
   replaced.physical_documents[1].room_name.clear();
-  EXPECT_NE(hierarchy_text(replaced).find(R"j("designator":"LATER","channel_index":1,"repeat_value":1}],"path":"LATER")j"), std::string::npos);
+  EXPECT_NE(hierarchy_text(replaced).find(R"j({"channel_index":1,"child_filename":"Chan.SchDoc","designator":"LATER","repeat_value":1,)j"
+                                       R"j("sheet_symbol_uid":"UIDS1"}],"path":"LATER")j"), std::string::npos);
 }
 
 TEST(SchematicHierarchy, PathsRunFromTheTopAndNameEachLevel) {
@@ -233,10 +230,10 @@ TEST(SchematicHierarchy, PathsRunFromTheTopAndNameEachLevel) {
   design.physical_documents = {page("PB", "LB", 2, "PA", "SB"), page("PA", "LA", 1, "PT", "SA"),
                                page("PT", "LT", 0)};
   const std::string text = hierarchy_text(design);
-  EXPECT_NE(text.find(R"j("hierarchy_paths":[{"id":"path-0001","levels":[{"sheet_symbol_uid":"","child_filename":"A.SchDoc",)j"
-                      R"j("designator":"U_A"}],"path":"U_A","unique_id_path":"/PA"},)j"
-                      R"j({"id":"path-0002","levels":[{"sheet_symbol_uid":"","child_filename":"A.SchDoc","designator":"U_A"},)j"
-                      R"j({"sheet_symbol_uid":"","child_filename":"B.SchDoc"}],"path":"U_A > B.SchDoc","unique_id_path":"/PB"}],)j"),
+  EXPECT_NE(text.find(R"j("hierarchy_paths":[{"id":"path-0001","levels":[{"child_filename":"A.SchDoc",)j"
+                      R"j("designator":"U_A","sheet_symbol_uid":""}],"path":"U_A","unique_id_path":"/PA"},)j"
+                      R"j({"id":"path-0002","levels":[{"child_filename":"A.SchDoc","designator":"U_A","sheet_symbol_uid":""},)j"
+                      R"j({"child_filename":"B.SchDoc","sheet_symbol_uid":""}],"path":"U_A > B.SchDoc","unique_id_path":"/PB"}],)j"),
             std::string::npos)
       << text;
   project::DesignLimits limits;
