@@ -31,9 +31,9 @@ struct DesignCompile {
   std::string schema;
   json_output::InNameOrder<compiled_design::CompiledDesignSummary> summary;
   json_output::InNameOrder<DesignCompileOptions> options;
-  // The annotation state as its own writer gives it, and the compile's statistics as the
-  // compiled design holds them: values of open shape, in name order.
-  json_output::SortedJsonObject annotation;
+  json_output::InNameOrder<annotation::AnnotationState> annotation;
+  // The compile's statistics as the compiled design holds them: a value of open shape, in name
+  // order.
   compiled_design::CompileSummaryMap stats;
   bool operator==(const DesignCompile&) const = default;
 };
