@@ -32,9 +32,7 @@ struct DesignCompile {
   json_output::InNameOrder<compiled_design::CompiledDesignSummary> summary;
   json_output::InNameOrder<DesignCompileOptions> options;
   json_output::InNameOrder<annotation::AnnotationState> annotation;
-  // The compile's statistics as the compiled design holds them: a value of open shape, in name
-  // order.
-  compiled_design::CompileSummaryMap stats;
+  compiled_design::RecordedCompileStatistics stats;
   bool operator==(const DesignCompile&) const = default;
 };
 
