@@ -7,10 +7,6 @@
 
 #include "design/design_error.hpp"
 
-namespace norvex::core {
-class JsonValue;
-}
-
 namespace norvex::design {
 
 enum class DiagnosticSeverity { Info, Warning, Error };
@@ -26,8 +22,6 @@ struct DesignDiagnostic {
   std::optional<std::string> source_id;
 
   bool operator==(const DesignDiagnostic&) const = default;
-  // {"severity", "code", "message", "source_id"} in this order; an absent source id is null.
-  core::JsonValue to_json_value() const;
 };
 
 // The running byte count of a compile's diagnostics with one more added: its code, its message

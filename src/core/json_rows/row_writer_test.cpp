@@ -15,6 +15,7 @@
 
 #include "core/json.hpp"
 #include "core/json_rows/row_fields.hpp"
+#include "core/json_rows/row_texts.hpp"
 
 namespace norvex::core::json_rows::written_rows {
 namespace {
@@ -171,3 +172,57 @@ TEST(RowWriter, ExtraMembersFollowInNameOrderAndMayNotTakeTheRowsOwnNames) {
 
 }  // namespace
 }  // namespace norvex::core::json_rows::writer_test
+
+namespace norvex::core::json_rows::walked_texts {
+namespace {
+
+struct GroupCounts {
+  std::string mode;
+  std::uint64_t count = 0;
+};
+constexpr auto describe(RowOf<GroupCounts>) {
+  using R = GroupCounts;
+  return row_fields("GroupCounts", constant("policy", "fixed"), field("mode", &R::mode), field("count", &R::count));
+}
+
+struct WalkedStats {
+  std::optional<std::string> top;
+  std::optional<std::string> note;
+  GroupCounts counts;
+  std::string kind;
+};
+constexpr auto describe(RowOf<WalkedStats>) {
+  using R = WalkedStats;
+  return row_fields("WalkedStats", field("kind", &R::kind), nullable("top", &R::top), omitted("note", &R::note),
+                    field("counts", &R::counts));
+}
+
+// What a walk met: each text, and each value's depth.
+std::vector<std::string> walk(const InNameOrder<WalkedStats>& stats, std::size_t stop_after = 100) {
+  std::vector<std::string> met;
+  for_each_row_text(
+      stats, 2,
+      [&](std::string_view text) {
+        met.push_back(std::string(text));
+        return met.size() < stop_after;
+      },
+      [&](std::size_t depth) {
+        met.push_back("@" + std::to_string(depth));
+        return met.size() < stop_after;
+      });
+  return met;
+}
+
+TEST(RowTexts, WalksNamesAndTextsAsTheWriterWritesThem) {
+  const InNameOrder<WalkedStats> stats{{std::nullopt, std::nullopt, {"flat", 4}, "k"}};
+  EXPECT_EQ(walk(stats), (std::vector<std::string>{"counts", "@2", "policy", "@3", "fixed", "mode", "@3", "flat", "count",
+                                                   "@3", "kind", "@2", "k", "top", "@2"}));
+  const InNameOrder<WalkedStats> noted{{std::string("T"), std::string("n"), {}, ""}};
+  const std::vector<std::string> met = walk(noted);
+  const std::vector<std::string> tail(met.end() - 9, met.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"kind", "@2", "", "note", "@2", "n", "top", "@2", "T"}));
+  EXPECT_EQ(walk(stats, 3), (std::vector<std::string>{"counts", "@2", "policy"}));
+}
+
+}  // namespace
+}  // namespace norvex::core::json_rows::walked_texts

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <unordered_map>
 
-#include "core/json.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/project/prjpcb.hpp"
@@ -212,23 +211,9 @@ DesignResult<AnnotationState> annotation_state_from_file(const AnnotationFile& f
   });
 }
 
-DesignResult<core::JsonValue> write_annotation_state_json(const AnnotationState& state) {
-  using core::JsonValue;
-  return allocating_step(
-      [&]() -> DesignResult<JsonValue> {
-        JsonValue::Array diagnostics;
-        for (const DesignDiagnostic& d : state.diagnostics) diagnostics.push_back(d.to_json_value());
-        auto count = [](std::uint64_t n) { return JsonValue::unsigned_integer(n); };
-        return JsonValue::object({
-            {"status", JsonValue::string(state.status)},
-            {"path", state.path ? JsonValue::string(*state.path) : JsonValue()},
-            {"designator_record_count", count(state.designator_record_count)},
-            {"sheet_number_record_count", count(state.sheet_number_record_count)},
-            {"net_name_override_count", count(state.net_name_override_count)},
-            {"diagnostics", JsonValue::array(std::move(diagnostics))},
-        });
-      },
-      [] { return invariant_failed(kAnnotationPhase, "annotation-state JSON serialization failed: std::bad_alloc"); });
+DesignResult<AnnotationState> copy_annotation_state(const AnnotationState& state) {
+  return allocating_step([&]() -> DesignResult<AnnotationState> { return state; },
+                         [] { return invariant_failed(kAnnotationPhase, "annotation-state JSON serialization failed: std::bad_alloc"); });
 }
 
 }  // namespace norvex::design::annotation

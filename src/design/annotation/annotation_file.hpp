@@ -9,14 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/json_rows/row_fields.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/design_error.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/project_text.hpp"
-
-namespace norvex::core {
-class JsonValue;
-}
 
 namespace norvex::design::annotation {
 
@@ -72,6 +69,17 @@ struct AnnotationState {
   bool operator==(const AnnotationState&) const = default;
 };
 
+// The state's members in their declared order, the path null when absent.
+constexpr auto describe(core::json_rows::RowOf<AnnotationState>) {
+  using R = AnnotationState;
+  using namespace core::json_rows;
+  return row_fields("AnnotationState", field("status", &R::status), nullable("path", &R::path),
+                    field("designator_record_count", &R::designator_record_count),
+                    field("sheet_number_record_count", &R::sheet_number_record_count),
+                    field("net_name_override_count", &R::net_name_override_count),
+                    field("diagnostics", &R::diagnostics));
+}
+
 // Decodes the file's bytes as a project text is decoded and parses them; a given path becomes
 // the file's normalized identity.
 DesignResult<AnnotationFile> load_annotation_file(std::string_view bytes, std::optional<std::string_view> path,
@@ -85,6 +93,9 @@ std::optional<std::pair<std::size_t, std::uint64_t>> parse_annotation_row_key(st
                                                                                std::span<const std::string_view> fields);
 
 DesignResult<AnnotationState> annotation_state_from_file(const AnnotationFile& file);
-DesignResult<core::JsonValue> write_annotation_state_json(const AnnotationState& state);
+
+// A copy of the state, for a document that holds it; a failed allocation is the failure of the
+// state's serialization.
+DesignResult<AnnotationState> copy_annotation_state(const AnnotationState& state);
 
 }  // namespace norvex::design::annotation

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/json.hpp"
-
 namespace norvex::design::annotation {
 namespace {
 
@@ -77,14 +75,11 @@ TEST(AnnotationFile, LoadsUnderItsIdentityAndReportsItsState) {
           .value();
   EXPECT_EQ(file.path, "Boards/Main.Annotation");
   EXPECT_EQ(file.encoding, project::ProjectTextEncoding::Utf16Le);
-  const AnnotationState state = annotation_state_from_file(load("; only a comment\n\n")).value();
-  EXPECT_EQ(core::write_json_compact(write_annotation_state_json(state).value()),
-            R"({"status":"loaded","path":null,"designator_record_count":0,"sheet_number_record_count":0,)"
-            R"("net_name_override_count":0,"diagnostics":[]})");
-  const AnnotationState absent{"absent", {}, std::nullopt, 0, 0, 0};
-  EXPECT_EQ(core::write_json_compact(write_annotation_state_json(absent).value()),
-            R"({"status":"absent","path":null,"designator_record_count":0,"sheet_number_record_count":0,)"
-            R"("net_name_override_count":0,"diagnostics":[]})");
+  const AnnotationState state = annotation_state_from_file(
+                                    load("[DesignatorManager]\nUniqueId1=U\n[NetNameManager]\nOriginalNetName1=A\n"
+                                         "OverrideNetName1=B\nOriginalNetName2=C\nOverrideNetName2=\n"))
+                                    .value();
+  EXPECT_EQ(state, (AnnotationState{"loaded", {}, std::nullopt, 1, 0, 2}));
   EXPECT_EQ(load_annotation_file("", "./.", {}).error().structured(),
             "InvalidSourceBundle { field: \"source_identity\", reason: \"source identity normalizes to an empty path\" }");
 }

@@ -180,8 +180,7 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   EXPECT_EQ(flat_gnd->physical_document_ids.size(), 5u);
   ASSERT_EQ(flat_gnd->terminals.size(), 1u);
   EXPECT_EQ(flat_gnd->terminals[0].pin_uid, "PIN1");
-  ASSERT_NE(compiled.compile.find("status"), nullptr);
-  EXPECT_EQ(compiled.compile.find("status")->as_string(), "complete");
+  EXPECT_NE(compiled_design::recorded_statistics(compiled.compile), nullptr);
 }
 
 // The graph of the written project, projected from its physical-local nets: the top, its four

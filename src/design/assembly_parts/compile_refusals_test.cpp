@@ -60,11 +60,10 @@ TEST(CompileRefusals, AProjectWhoseOnlySheetDidNotLoadGivesAnEmptyDesignWithTheL
     ASSERT_FALSE(design.diagnostics.empty());
     EXPECT_EQ(design.diagnostics[0].code, "unreadable_project_schematic");
     EXPECT_EQ(design.diagnostics[0].message, "design source did not load: Top.SchDoc");
-    for (const char* key : {"top_level_logical_document_id", "top_level_physical_document_id"}) {
-      const auto* id = design.compile.find(key);
-      ASSERT_NE(id, nullptr) << key;
-      EXPECT_TRUE(id->is_null()) << key;
-    }
+    const compiled_design::CompileStatistics* stats = compiled_design::recorded_statistics(design.compile);
+    ASSERT_NE(stats, nullptr);
+    EXPECT_FALSE(stats->top_level_logical_document_id);
+    EXPECT_FALSE(stats->top_level_physical_document_id);
   }
 }
 

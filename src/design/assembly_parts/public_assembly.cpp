@@ -389,7 +389,7 @@ DesignResult<compiled_design::CompiledDesign> assemble_public_design(const sourc
   auto summary = public_rows::build_compile_summary(std::move(*top_logical), std::move(top_physical),
                                                     hierarchy_mode, counts);
   if (!summary) return platform::forward_error(summary);
-  compiled.compile = std::move(*summary);
+  compiled.compile = core::json_rows::InNameOrder<compiled_design::CompileStatistics>{std::move(*summary)};
 
   auto schema = public_rows::copy_string_with_budget(budget, compiled_design::kCompiledDesignModelSchema,
                                                      "compiled_design_schema");

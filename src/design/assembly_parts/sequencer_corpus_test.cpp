@@ -265,10 +265,10 @@ TEST(CompileStagesOnTheRealProject, AssembleThePublicDesign) {
   for (const auto& terminal : gnd->terminals) named += terminal.legacy_display_designator.empty() ? 0 : 1;
   EXPECT_GT(named, 0u);
 
-  const core::JsonValue* top = compiled.compile.find("top_level_logical_document_id");
-  ASSERT_NE(top, nullptr);
+  const compiled_design::CompileStatistics* stats = compiled_design::recorded_statistics(compiled.compile);
+  ASSERT_NE(stats, nullptr);
   ASSERT_TRUE(extraction.logical_hierarchy.top_level_document_id.has_value());
-  EXPECT_EQ(top->as_string(), *extraction.logical_hierarchy.top_level_document_id);
+  EXPECT_EQ(stats->top_level_logical_document_id, *extraction.logical_hierarchy.top_level_document_id);
 }
 
 }  // namespace

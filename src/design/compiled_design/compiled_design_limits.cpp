@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/json_rows/row_texts.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/component_parameters.hpp"
 #include "platform/forward_error.hpp"
@@ -137,14 +138,23 @@ class TextBudget {
 
   // "compile" and "debug": the object stands at depth 1, its values at depth 2.
   DesignResult<void> json_map(const CompileSummaryMap& map) {
-    if (limits_.json_recursion_depth < 2) {
-      return std::unexpected(limit_exceeded(kLimitsPhase, "json_recursion_depth", 2, limits_.json_recursion_depth));
-    }
+    if (auto nested = values_nest(2); !nested) return nested;
     for (const auto& [name, value] : map) {
       if (auto charged = text(name); !charged) return charged;
       if (auto charged = json_value(value, 2); !charged) return charged;
     }
     return {};
+  }
+  // "compile": the statistics' names and texts as they are written, a group's members at depth 3.
+  DesignResult<void> statistics(const RecordedCompileStatistics& recorded) {
+    if (auto nested = values_nest(2); !nested) return nested;
+    const auto* held = std::get_if<core::json_rows::InNameOrder<CompileStatistics>>(&recorded);
+    if (held == nullptr) return {};
+    DesignResult<void> result;
+    core::json_rows::for_each_row_text(
+        *held, 2, [&](std::string_view t) { return (result = text(t)).has_value(); },
+        [&](std::size_t depth) { return (result = values_nest(depth)).has_value(); });
+    return result;
   }
   // Charges `sum` bytes of texts at once when the longest of them is within the ceiling on one
   // text and the new total within the ceiling on all: the total the texts would reach charged in
@@ -161,11 +171,16 @@ class TextBudget {
   std::uint64_t used() const { return total_.used; }
 
  private:
-  // A value judged by the depth of the container that holds it.
-  DesignResult<void> json_value(const core::JsonValue& value, std::uint64_t depth) {
+  // A value standing at `depth`, refused past the ceiling on nesting.
+  DesignResult<void> values_nest(std::uint64_t depth) const {
     if (depth > limits_.json_recursion_depth) {
       return std::unexpected(limit_exceeded(kLimitsPhase, "json_recursion_depth", depth, limits_.json_recursion_depth));
     }
+    return {};
+  }
+  // A value judged by the depth of the container that holds it.
+  DesignResult<void> json_value(const core::JsonValue& value, std::uint64_t depth) {
+    if (auto nested = values_nest(depth); !nested) return nested;
     if (value.is_string()) return text(value.as_string());
     if (value.is_array() && !value.as_array().empty()) {
       auto inner = checked_add(depth, 1, kLimitsPhase, "json_recursion_depth");
@@ -452,7 +467,7 @@ DesignResult<void> charge_generated_strings(const CompiledDesign& design, bool i
     if (auto c = charge_internal_strings(budget, design, internal_nets); !c) return c;
   }
   if (auto c = budget.diagnostics(design.diagnostics); !c) return c;
-  if (auto c = budget.json_map(design.compile); !c) return c;
+  if (auto c = budget.statistics(design.compile); !c) return c;
   if (include_debug) {
     if (auto c = budget.json_map(design.debug); !c) return c;
   }

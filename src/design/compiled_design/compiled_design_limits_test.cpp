@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "core/json_rows/row_writer.hpp"
 #include "design/compiled_design/summary.hpp"
+#include "design/json_output/json_sinks.hpp"
 
 namespace norvex::design::compiled_design {
 namespace {
@@ -203,13 +205,13 @@ TEST(CompiledDesignLimits, ChecksTheNestingOfTheDocument) {
   limits.json_recursion_depth = 1;
   EXPECT_EQ(check(design, limits), exceeded("json_recursion_depth", 2, 1));
   limits.json_recursion_depth = 3;
-  design.compile = CompileSummaryMap::from_entries({{"deep", core::parse_json_strict("[[1]]").value()}});
-  EXPECT_EQ(check(design, limits), exceeded("json_recursion_depth", 4, 3));
-  design.compile = CompileSummaryMap::from_entries({{"deep", core::parse_json_strict("[[]]").value()}});
+  design.compile = core::json_rows::InNameOrder<CompileStatistics>{};
   EXPECT_EQ(check(design, limits), "ok");
   design.debug = CompileSummaryMap::from_entries({{"deep", core::parse_json_strict("[[1]]").value()}});
   EXPECT_EQ(check(design, limits), "ok");
   EXPECT_EQ(check(design, limits, true), exceeded("json_recursion_depth", 4, 3));
+  design.debug = CompileSummaryMap::from_entries({{"deep", core::parse_json_strict("[[]]").value()}});
+  EXPECT_EQ(check(design, limits, true), "ok");
 
   CompiledDesign net_design;
   net_design.nets.resize(1);
@@ -219,6 +221,45 @@ TEST(CompiledDesignLimits, ChecksTheNestingOfTheDocument) {
   EXPECT_EQ(check(net_design, limits), "ok");
   net_design.nets[0].endpoints.edit()[0].connection_point = ConnectionPoint{1, 2};
   EXPECT_EQ(check(net_design, limits), exceeded("json_recursion_depth", 6, 5));
+}
+
+// The bytes of every name and text of a JSON value.
+std::uint64_t text_bytes(const core::JsonValue& value) {
+  std::uint64_t bytes = value.is_string() ? value.as_string().size() : 0;
+  if (value.is_array()) {
+    for (const core::JsonValue& element : value.as_array()) bytes += text_bytes(element);
+  }
+  if (value.is_object()) {
+    for (const auto& [name, member] : value.as_object()) bytes += name.size() + text_bytes(member);
+  }
+  return bytes;
+}
+
+std::uint64_t charged_bytes(const CompiledDesign& design, const project::DesignLimits& limits) {
+  std::uint64_t used = 0;
+  EXPECT_TRUE(check_compiled_design_json_limits(design, false, false, limits, &used).has_value());
+  return used;
+}
+
+// The compile statistics are charged as they are written: each name and text, in name order.
+TEST(CompiledDesignLimits, ChargesTheCompileStatisticsAsWritten) {
+  CompiledDesign design;
+  project::DesignLimits limits;
+  const std::uint64_t bare = charged_bytes(design, limits);
+  CompileStatistics stats;
+  stats.hierarchy_mode = "GLOBAL";
+  stats.net_flattening.hierarchy_mode = "GLOBAL";
+  stats.top_level_logical_document_id = "logical:0:Top.SchDoc";
+  design.compile = core::json_rows::InNameOrder<CompileStatistics>{stats};
+  auto buffer = json_output::JsonByteVec::growable();
+  ASSERT_TRUE(core::json_rows::write_value(buffer, design.compile));
+  EXPECT_EQ(charged_bytes(design, limits), bare + text_bytes(core::parse_json_strict(buffer.bytes()).value()));
+  // "diagnostic_policy" passes; the name of its first member crosses.
+  limits.total_generated_string_bytes = bare + 17;
+  EXPECT_EQ(check(design, limits), exceeded("total_generated_string_bytes", bare + 17 + 22, bare + 17));
+  limits = {};
+  limits.json_recursion_depth = 2;
+  EXPECT_EQ(check(design, limits), exceeded("json_recursion_depth", 3, 2));
 }
 
 TEST(CompiledDesignLimits, InternalRecordsCountOnlyWhenAsked) {
@@ -251,15 +292,16 @@ TEST(CompiledDesignSummary, CountsRowsFlatNetsAndDiagnostics) {
   EXPECT_TRUE(summary.has_warnings);
   EXPECT_FALSE(summary.has_errors);
 
-  const auto with_recorded = [&](std::string_view recorded) {
-    design.compile = CompileSummaryMap::from_entries({{"net_flattening", core::parse_json_strict(recorded).value()}});
+  const auto with_recorded = [&](std::uint64_t recorded) {
+    CompileStatistics stats;
+    stats.net_flattening.flattened_net_count = recorded;
+    design.compile = core::json_rows::InNameOrder<CompileStatistics>{stats};
     return summarize_compiled_design_model(design).value().flattened_net_count;
   };
-  EXPECT_EQ(with_recorded(R"({"flattened_net_count":7})"), 7);
-  EXPECT_EQ(with_recorded(R"({"flattened_net_count":-2})"), -2);
-  EXPECT_EQ(with_recorded(R"({"flattened_net_count":2.5})"), 1);
-  EXPECT_EQ(with_recorded(R"({"flattened_net_count":9223372036854775808})"), 1);
-  EXPECT_EQ(with_recorded(R"([7])"), 1);
+  EXPECT_EQ(with_recorded(7), 7);
+  EXPECT_EQ(with_recorded(0), 0);
+  EXPECT_EQ(with_recorded(9223372036854775807ULL), INT64_MAX);
+  EXPECT_EQ(with_recorded(9223372036854775808ULL), 1);
 }
 
 }  // namespace

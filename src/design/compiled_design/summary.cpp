@@ -8,13 +8,13 @@ namespace norvex::design::compiled_design {
 
 namespace {
 
-// The count the flattening recorded, when it is an integer that fits a signed 64-bit value.
+// The count the flattening recorded, when it fits a signed 64-bit value.
 std::optional<std::int64_t> recorded_flattened_net_count(const CompiledDesign& design) {
-  const core::JsonValue* flattening = design.compile.find("net_flattening");
-  if (flattening == nullptr || !flattening->is_object()) return std::nullopt;
-  const core::JsonValue* count = flattening->find("flattened_net_count");
-  if (count == nullptr) return std::nullopt;
-  return count->as_i64();
+  const CompileStatistics* stats = recorded_statistics(design.compile);
+  if (stats == nullptr) return std::nullopt;
+  const std::uint64_t count = stats->net_flattening.flattened_net_count;
+  if (count > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+  return static_cast<std::int64_t>(count);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/special_members.hpp"
 #include "design/annotation/annotation_file.hpp"
 #include "design/design_diagnostic.hpp"
+#include "design/design_model/compile_statistics.hpp"
 #include "design/design_model/physical_common.hpp"
 #include "design/design_model/shared_text.hpp"
 #include "design/project/project_options.hpp"
@@ -36,8 +37,8 @@ inline constexpr std::string_view kCompiledDesignModelSchema = "norvex_tembly.sc
 // The options the compile ran with, as the compiled design model writes them.
 using CompiledDesignOptions = project::ProjectOptions;
 
-// A map from member name to JSON value, kept in ascending byte order of the names (the compile
-// summary and the debug map).
+// A map from member name to JSON value, kept in ascending byte order of the names (the debug
+// map: values of any shape a caller adds).
 using CompileSummaryMap = core::SortedNameMap<core::JsonValue>;
 
 // A location in the design files' own integer coordinates.
@@ -407,7 +408,7 @@ struct CompiledDesign {
   std::vector<CompiledNetRow> nets;
   std::vector<DesignDiagnostic> diagnostics;
   std::optional<std::string> source_path;
-  CompileSummaryMap compile;
+  RecordedCompileStatistics compile;
   CompileSummaryMap debug;
   // Not written by the compiled design model.
   std::vector<CompiledLinkGroup> link_groups;

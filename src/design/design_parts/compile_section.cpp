@@ -23,11 +23,9 @@ DesignResult<DesignCompile> build_design_b0_compile_section(const compiled_desig
     return std::unexpected(
         invariant_failed(project::kProjectOptionsPhase, "compile-options JSON serialization failed: std::bad_alloc"));
   }
-  auto annotation = annotation::write_annotation_state_json(design.annotation);
+  auto annotation = annotation::copy_annotation_state(design.annotation);
   if (!annotation) return platform::forward_error(annotation);
-  auto annotation_map = json_object_to_sorted_map(std::move(*annotation));
-  if (!annotation_map) return platform::forward_error(annotation_map);
-  section.annotation = std::move(*annotation_map);
+  section.annotation.row = std::move(*annotation);
   section.stats = design.compile;
   return section;
 }

@@ -31,10 +31,8 @@ struct DesignCompile {
   std::string schema;
   json_output::InNameOrder<compiled_design::CompiledDesignSummary> summary;
   json_output::InNameOrder<DesignCompileOptions> options;
-  // The annotation state as its own writer gives it, and the compile's statistics as the
-  // compiled design holds them: values of open shape, in name order.
-  json_output::SortedJsonObject annotation;
-  compiled_design::CompileSummaryMap stats;
+  json_output::InNameOrder<annotation::AnnotationState> annotation;
+  compiled_design::RecordedCompileStatistics stats;
   bool operator==(const DesignCompile&) const = default;
 };
 

@@ -66,7 +66,7 @@ DesignResult<std::uint64_t> measure_design_b0_compile_context(const compiled_des
   return measure_design_b0_piece(limit, [&](auto& counter) {
     json_output::JsonArrayOut<json_output::DesignB0ByteCounter> context(counter);
     return context.open() && context.next() && json_output::write_string(counter, design.schema) && context.next() &&
-           json_output::write_json_map(counter, design.compile) && context.next() &&
+           core::json_rows::write_value(counter, design.compile) && context.next() &&
            json_output::write_project_options_object(counter, design.options) && context.next() &&
            json_output::write_annotation_state_object(counter, design.annotation) && context.close();
   });

@@ -50,6 +50,29 @@ TEST(DesignProducts, AProjectlessDesignWritesEveryMemberInOrder) {
   EXPECT_EQ(bare.find("indexes"), nullptr);
 }
 
+// The annotation state stands in the compile member in name order, each of its diagnostics in
+// the diagnostic's own order.
+TEST(DesignProducts, TheCompileMemberHoldsTheAnnotationStateInNameOrder) {
+  SampleCompile compile;
+  compile.design.annotation = {"loaded",
+                               {{DiagnosticSeverity::Warning, "annotation_row", "row dropped", std::string("A#2")},
+                                {DiagnosticSeverity::Info, "note", "m", std::nullopt}},
+                               std::string("Boards/Main.Annotation"),
+                               3,
+                               2,
+                               1};
+  const core::JsonValue doc = document_of(design_products_to_design_b0_json(compile.inputs(), false, true));
+  const core::JsonValue* section = doc.find("compile");
+  ASSERT_NE(section, nullptr);
+  EXPECT_EQ(member_names(*section), (std::vector<std::string>{"schema", "summary", "options", "annotation", "stats"}));
+  EXPECT_EQ(core::write_json_compact(*section->find("annotation")),
+            R"({"designator_record_count":3,"diagnostics":[)"
+            R"({"severity":"warning","code":"annotation_row","message":"row dropped","source_id":"A#2"},)"
+            R"({"severity":"info","code":"note","message":"m","source_id":null}],)"
+            R"("net_name_override_count":1,"path":"Boards/Main.Annotation","sheet_number_record_count":2,)"
+            R"("status":"loaded"})");
+}
+
 TEST(DesignProducts, SheetsPlacedOnceTakeNetlistComponentsAndTheirNets) {
   SampleCompile compile;
   const DesignB0 record = design_products(compile.inputs(), true, true).value();

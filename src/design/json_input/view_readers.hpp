@@ -12,15 +12,6 @@
 #include "design/json_input/system_readers.hpp"
 #include "design/json_output/view_member_types.hpp"
 
-namespace norvex::design::json_input {
-
-inline constexpr std::string_view kCompiledViewSchema = "norvex_tembly.compiled_view.c0";
-
-// The "schema" member of a compiled view: only "norvex_tembly.compiled_view.c0".
-bool read_compiled_view_schema(core::JsonTextReader& in, core::json_read::ReadContext& ctx);
-
-}  // namespace norvex::design::json_input
-
 namespace norvex::core::json_read {
 
 // The readers of these rows are generated once, in row_readers.cpp, and called from every other

@@ -166,14 +166,6 @@ TEST(CompiledViewMembers, StructuralRowsAndIssuesFollowTheRules) {
             "data did not match any variant of untagged enum CompiledSourceKey");
   EXPECT_EQ(view_failure<NetOccurrence>(R"({"instance_path":[],"net_ref":"n","x":1})"),
             "unknown field `x`, expected `instance_path` or `net_ref`");
-  core::json_read::ReadContext ctx;
-  core::JsonTextReader other("\"norvex_tembly.compiled_view.c1\"");
-  EXPECT_FALSE(read_compiled_view_schema(other, ctx));
-  EXPECT_EQ(ctx.error_at(other).message,
-            "unknown variant `norvex_tembly.compiled_view.c1`, expected `norvex_tembly.compiled_view.c0`");
-  core::json_read::ReadContext ok;
-  core::JsonTextReader object("{\"norvex_tembly.compiled_view.c0\":null}");
-  EXPECT_TRUE(read_compiled_view_schema(object, ok));
 }
 
 TEST(CompiledViewMembers, SourceMembersFollowTheRules) {

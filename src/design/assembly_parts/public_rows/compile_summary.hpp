@@ -12,9 +12,8 @@
 
 namespace norvex::design::assembly_parts::public_rows {
 
-// How a compile went, as the compiled design model writes it under "compile": the generator and
-// implementation, the hierarchy mode, the top-level documents, and the counters of the local
-// connectivity, the inter-sheet linking and the net flattening with the policies they ran under.
+// The statistics of a compile (design_model/compile_statistics.hpp) from the counters its stages
+// kept.
 
 struct CompileSummaryCounts {
   std::array<std::uint64_t, 12> local_connectivity{};
@@ -38,10 +37,10 @@ struct CompileSummaryCounts {
   std::uint64_t physical_sheet_symbol_count = 0;
 };
 
-DesignResult<compiled_design::CompileSummaryMap> build_compile_summary(std::optional<std::string> top_logical_id,
-                                                                      std::optional<std::string> top_physical_id,
-                                                                      std::int64_t hierarchy_mode_code,
-                                                                      const CompileSummaryCounts& counts);
+DesignResult<compiled_design::CompileStatistics> build_compile_summary(std::optional<std::string> top_logical_id,
+                                                                     std::optional<std::string> top_physical_id,
+                                                                     std::int64_t hierarchy_mode_code,
+                                                                     const CompileSummaryCounts& counts);
 
 // Every diagnostic of the three lists, in order, once their number and bytes are within the
 // ceilings.

@@ -192,15 +192,7 @@ bool write_project_options_object(Sink& sink, const compiled_design::CompiledDes
   return write_json(sink, options);
 }
 
-// The annotation state in its declared order, the path null when absent.
-constexpr auto describe(RowOf<annotation::AnnotationState>) {
-  using R = annotation::AnnotationState;
-  return row_fields("AnnotationState", field("status", &R::status), nullable("path", &R::path),
-                    field("designator_record_count", &R::designator_record_count),
-                    field("sheet_number_record_count", &R::sheet_number_record_count),
-                    field("net_name_override_count", &R::net_name_override_count),
-                    field("diagnostics", &R::diagnostics));
-}
+// The annotation state as its description gives it, in its declared order.
 template <class Sink>
 bool write_annotation_state_object(Sink& sink, const annotation::AnnotationState& a) {
   return write_json(sink, a);
@@ -213,9 +205,6 @@ bool write_annotation_state_object(Sink& sink, const annotation::AnnotationState
 namespace norvex::design::compiled_design {
 using json_output::describe;
 }  // namespace norvex::design::compiled_design
-namespace norvex::design::annotation {
-using json_output::describe;
-}  // namespace norvex::design::annotation
 namespace norvex::design::project {
 using json_output::describe;
 }  // namespace norvex::design::project

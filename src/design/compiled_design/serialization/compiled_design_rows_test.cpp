@@ -61,7 +61,7 @@ TEST(CompiledDesignRows, CountsEqualWritesAndTheLimitHoldsToTheByte) {
   const auto document = [&](auto& sink) {
     JsonObjectOut o(sink);
     return o.open() && o.list("components", design.components) && o.list("nets", design.nets) &&
-           o.nullable_str("source_path", design.source_path) && o.json_map("compile", design.compile) && o.close();
+           o.nullable_str("source_path", design.source_path) && o.member("compile", [&](auto& s) { return core::json_rows::write_value(s, design.compile); }) && o.close();
   };
   auto buffer = JsonByteVec::growable();
   ASSERT_TRUE(document(buffer));

@@ -40,6 +40,9 @@ TEST(CompiledViewC0Document, ReadsItsFormsAndRefusesOthers) {
        "missing field `issues`"},
       {R"({"schema":"norvex_tembly.compiled_view.c0","schema":"norvex_tembly.compiled_view.c0"})",
        "duplicate field `schema`"},
+      {R"({"schema":"norvex_tembly.compiled_view.c1","root_definition_ref":"r","definitions":[],"issues":[]})",
+       "unknown variant `norvex_tembly.compiled_view.c1`, expected `norvex_tembly.compiled_view.c0`"},
+      {R"({"schema":{"norvex_tembly.compiled_view.c0":null},"root_definition_ref":"r","definitions":[],"issues":[]})", ""},
   };
   for (const Case& c : cases) {
     auto read = read_compiled_view_c0(c.text);
