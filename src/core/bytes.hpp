@@ -60,7 +60,7 @@ inline void store_le(void* p, T v) {
   for (std::size_t i = 0; i < sizeof(U); ++i) b[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-// Big-endian integers, for the embedded formats (images) that store their numbers the other
+// Big-endian integers, read and written, for the embedded formats (images) that store their numbers the other
 // way round; raw pointers, for callers that have checked the length.
 template <class T>
   requires std::is_integral_v<T> && (!std::is_same_v<T, bool>)
@@ -70,6 +70,15 @@ inline T load_be(const void* p) {
   U value = 0;
   for (std::size_t i = 0; i < sizeof(U); ++i) value = static_cast<U>((value << 8) | b[i]);
   return static_cast<T>(value);
+}
+
+template <class T>
+  requires std::is_integral_v<T> && (!std::is_same_v<T, bool>)
+inline void store_be(void* p, T v) {
+  using U = std::make_unsigned_t<T>;
+  const auto value = static_cast<U>(v);
+  auto* b = static_cast<unsigned char*>(p);
+  for (std::size_t i = 0; i < sizeof(U); ++i) b[i] = static_cast<unsigned char>(value >> (8 * (sizeof(U) - 1 - i)));
 }
 
 // The value at byte offset `at`, or nothing when fewer than sizeof(T) bytes remain there.

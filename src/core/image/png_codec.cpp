@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/fallible_alloc.hpp"
+#include "core/bytes.hpp"
 #include "core/image/checked_rgba8.hpp"
 #include "platform/forward_error.hpp"
 
@@ -414,13 +415,6 @@ std::uint32_t stream_checksum(std::uint32_t adler, const unsigned char* data, st
   return adler32_bytes(adler, data, length);
 }
 
-void put_big_endian_32(unsigned char* at, std::uint32_t value) {
-  at[0] = static_cast<unsigned char>(value >> 24);
-  at[1] = static_cast<unsigned char>(value >> 16);
-  at[2] = static_cast<unsigned char>(value >> 8);
-  at[3] = static_cast<unsigned char>(value);
-}
-
 // The image data as one zlib stream is cut into IDAT chunks of this many bytes, the last one
 // shorter; the other PNG writers' usual buffer size, kept so that the files stay theirs byte for
 // byte.
@@ -566,7 +560,7 @@ std::expected<std::string, PngError> compress_rows(const unsigned char* pixels, 
   if (auto ended = run(Z_FINISH); !ended) return platform::forward_error(ended);
   stream.resize(used);
   unsigned char trailer[4];
-  put_big_endian_32(trailer, checksum);
+  store_be<std::uint32_t>(trailer, checksum);
   if (!platform::try_allocating([&] { stream.append(reinterpret_cast<const char*>(trailer), sizeof trailer); })) {
     return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG output"});
   }
@@ -580,22 +574,15 @@ std::expected<std::string, PngError> compress_rows(const unsigned char* pixels, 
 // Appends one chunk: length, type, data and the checksum of type and data.
 void append_chunk(std::string& file, const char (&type)[5], std::string_view data) {
   unsigned char length[4];
-  put_big_endian_32(length, static_cast<std::uint32_t>(data.size()));
+  store_be<std::uint32_t>(length, static_cast<std::uint32_t>(data.size()));
   file.append(reinterpret_cast<const char*>(length), 4);
   const std::size_t type_at = file.size();
   file.append(type, 4);
   file.append(data);
   const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(file.data() + type_at), static_cast<uInt>(4 + data.size()));
   unsigned char check[4];
-  put_big_endian_32(check, static_cast<std::uint32_t>(crc));
+  store_be<std::uint32_t>(check, static_cast<std::uint32_t>(crc));
   file.append(reinterpret_cast<const char*>(check), 4);
-}
-
-std::uint32_t big_endian_32(std::string_view bytes, std::size_t at) {
-  return (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
 }
 
 PngError library_error(int status, const char* message) {
@@ -612,12 +599,12 @@ std::expected<PngHeader, PngError> read_png_header(std::string_view file) {
   if (file.size() < 8 + 8 + 13 || std::memcmp(file.data(), kSignature, 8) != 0) {
     return std::unexpected(PngError{PngErrorKind::Header, "PNG signature missing"});
   }
-  if (big_endian_32(file, 8) != 13 || file.substr(12, 4) != "IHDR") {
+  if (load_be<std::uint32_t>(file.data() + 8) != 13 || file.substr(12, 4) != "IHDR") {
     return std::unexpected(PngError{PngErrorKind::Header, "PNG IHDR chunk missing or not 13 bytes"});
   }
   PngHeader header;
-  header.width = big_endian_32(file, 16);
-  header.height = big_endian_32(file, 20);
+  header.width = load_be<std::uint32_t>(file.data() + 16);
+  header.height = load_be<std::uint32_t>(file.data() + 20);
   header.bit_depth = static_cast<std::uint8_t>(file[24]);
   header.colour_type = static_cast<std::uint8_t>(file[25]);
   header.compression = static_cast<std::uint8_t>(file[26]);
@@ -693,8 +680,8 @@ std::expected<std::string, PngError> encode_png_rgba8(std::uint32_t width, std::
   file.append(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
   // Width, height, depth 8, colour type 6 (RGBA), compression, filter and interlace 0.
   unsigned char fields[13] = {};
-  put_big_endian_32(fields, width);
-  put_big_endian_32(fields + 4, height);
+  store_be<std::uint32_t>(fields, width);
+  store_be<std::uint32_t>(fields + 4, height);
   fields[8] = 8;
   fields[9] = 6;
   append_chunk(file, "IHDR", std::string_view(reinterpret_cast<const char*>(fields), sizeof fields));
