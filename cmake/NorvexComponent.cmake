@@ -1,6 +1,6 @@
 # norvex_component(NAME DEPENDS <libs...> [TEST_DEPENDS <libs...>] [FOLDER_LAYERS_WITH_TESTS]
-#                  [LIBRARY_BATCH_SIZE <n>] [TEST_BATCH_SIZE <n>] [GROUPS <folders...>]
-#                  [HEAVY_UNITS] [HEAVY_TEST_UNITS])
+#                  [LIBRARY_BATCH_SIZE <n>] [TEST_BATCH_SIZE <n>] [TEST_SHARDS <n>]
+#                  [GROUPS <folders...>] [HEAVY_UNITS] [HEAVY_TEST_UNITS])
 #
 # One component is one static library, norvex_<NAME>, made of every .cpp below the folder
 # that calls this, except tests (*_test.cpp), fuzz targets (*_fuzz.cpp), test support
@@ -67,7 +67,8 @@
 #
 # A test binary of more than NORVEX_TEST_FILES_PER_SHARD test sources is registered as several
 # ctest entries, <NAME>.1 ... <NAME>.N, each running one GoogleTest shard, so that they run
-# beside each other instead of one binary running alone at the end.
+# beside each other instead of one binary running alone at the end. TEST_SHARDS gives the number
+# of entries instead, for a binary of fewer sources whose tests take long.
 option(NORVEX_PCH "Precompile the common headers of each component" ON)
 option(NORVEX_UNITY "Compile the sources of each target in batches, one translation unit each" ON)
 set(NORVEX_UNITY_BATCH_SIZE 16 CACHE STRING "Number of sources per batch when NORVEX_UNITY is ON")
@@ -229,7 +230,7 @@ endfunction()
 
 function(norvex_component name)
   cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS;HEAVY_UNITS;HEAVY_TEST_UNITS"
-                        "LIBRARY_BATCH_SIZE;TEST_BATCH_SIZE" "DEPENDS;TEST_DEPENDS;GROUPS" ${ARGN})
+                        "LIBRARY_BATCH_SIZE;TEST_BATCH_SIZE;TEST_SHARDS" "DEPENDS;TEST_DEPENDS;GROUPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(ARG_GROUPS)
     norvex_order_past_groups(all_sources "${ARG_GROUPS}")
@@ -293,6 +294,9 @@ function(norvex_component name)
     endif()
     list(LENGTH test_sources test_count)
     math(EXPR shards "(${test_count} + ${NORVEX_TEST_FILES_PER_SHARD} - 1) / ${NORVEX_TEST_FILES_PER_SHARD}")
+    if(ARG_TEST_SHARDS)
+      set(shards ${ARG_TEST_SHARDS})
+    endif()
     if(shards LESS_EQUAL 1)
       add_test(NAME ${name} COMMAND ${name}_tests)
     else()
