@@ -349,3 +349,16 @@ function(norvex_component name)
     endif()
   endforeach()
 endfunction()
+
+# norvex_shards_leave_out(NAME PATTERN): the entries that run <NAME>_tests whole or one shard of it
+# leave out the tests PATTERN names (GoogleTest's filter, patterns joined by ':'), which entries of
+# the component's own run instead. Sets <NAME>_shard_entries to those entries. Called in the
+# folder that calls norvex_component, after it.
+function(norvex_shards_leave_out name pattern)
+  get_property(entries DIRECTORY PROPERTY TESTS)
+  list(FILTER entries INCLUDE REGEX "^${name}(\\.[0-9]+)?$")
+  foreach(entry ${entries})
+    set_property(TEST ${entry} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${pattern}")
+  endforeach()
+  set(${name}_shard_entries ${entries} PARENT_SCOPE)
+endfunction()
