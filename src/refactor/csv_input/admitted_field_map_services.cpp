@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/source/admitted_compile.hpp"
@@ -63,6 +64,13 @@ AdmittedFieldMapServices::take_admitted_compile(const fs::path& canonical_projec
                                                                           std::move(compiled->second)};
   admitted_.erase(admitted);
   compiled_.erase(compiled);
+  return out;
+}
+
+std::vector<const AdmittedProject*> AdmittedFieldMapServices::admitted_projects() const {
+  std::vector<const AdmittedProject*> out;
+  core::reserve_bounded(out, admitted_.size());
+  for (const auto& [path, project] : admitted_) out.push_back(&project);
   return out;
 }
 

@@ -199,7 +199,9 @@ std::expected<void, RefactorError> admit_system_source_inventory(const mb::proje
   auto children = collect_child_project_definitions(system);
   if (!children) return platform::forward_error(children);
   for (const auto& [path, child] : *children) {
-    if (auto covered = incomplete_coverage_error(child->design.source_trace.gap_texts); !covered) return covered;
+    if (auto covered = incomplete_coverage_error(child->design.source_trace.gap_texts); !covered) {
+      return std::unexpected(std::move(covered.error()).about(path));
+    }
   }
   const auto& view = system.compiled_view.view;
   const jo::CompiledDefinition* root = system.compiled_view.find_definition(view.root_definition_ref);
