@@ -41,20 +41,6 @@ std::string_view loader_message_prefix(std::string_view code) {
   return "design source did not resolve: ";
 }
 
-bool tells_sheet_reading(std::string_view code) {
-  return code == kPartlyReadSchematicSource || code == kUnreadableProjectSchematic;
-}
-
-std::vector<std::string> sheet_reading_warnings(std::span<const DesignDiagnostic> diagnostics) {
-  std::vector<std::string> warnings;
-  for (const DesignDiagnostic& row : diagnostics) {
-    if (tells_sheet_reading(row.code) && std::find(warnings.begin(), warnings.end(), row.message) == warnings.end()) {
-      warnings.push_back(row.message);
-    }
-  }
-  return warnings;
-}
-
 DesignResult<void> LoaderDiagnostics::push(DiagnosticSeverity severity, std::string_view code,
                                            std::string_view source_identity, LoaderUsage& usage,
                                            std::string_view detail) {

@@ -52,13 +52,6 @@ inline constexpr std::string_view kPartlyReadSchematicSource = "partly_read_sche
 // The message prefix of a loader code.
 std::string_view loader_message_prefix(std::string_view code);
 
-// Whether a loader code tells of a sheet read in part or not read at all: a loss every command
-// that reads the sheet shows the user beside its product, not only inside it.
-bool tells_sheet_reading(std::string_view code);
-
-// The messages of the diagnostics that tell of a sheet's reading, each once, in their order.
-std::vector<std::string> sheet_reading_warnings(std::span<const DesignDiagnostic> diagnostics);
-
 DesignResult<void> push_loader_diagnostic(LoaderDiagnostics& diagnostics, DiagnosticSeverity severity,
                                           std::string_view code, std::string_view source_identity, LoaderUsage& usage);
 LoaderDiagnostics::Finished finish_loader_diagnostics(LoaderDiagnostics&& diagnostics);

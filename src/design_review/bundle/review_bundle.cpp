@@ -179,7 +179,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   manifest.issues = plan.inventory.issues;
   // A sheet read in part, or not at all, is an issue of the review and is told as it starts; the
   // sheets of a system's boards were told as each board was prepared.
-  for (std::string& warning : design::compilation::source_reading_warnings(snapshot)) {
+  for (std::string& warning : design::compilation::source_loss_warnings(snapshot)) {
     if (!system_root) progress.line(fmt::format("Warning: {}\n", warning));
     manifest.issues.push_back(std::move(warning));
   }

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "design/compiled_view/view_admission.hpp"
-#include "design/source/loader_diagnostics.hpp"
+#include "design/source/source_losses.hpp"
 #include "multiboard/netlist/system_net_graph.hpp"
 #include "multiboard/project/opening.hpp"
 #include "multiboard/project/resolution.hpp"
@@ -95,7 +95,7 @@ PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> r
     }
     // The board's sheets read in part are noted once for the board, however many modules use it:
     // the system keeps the note and the observer tells it.
-    for (const std::string& warning : design::source::sheet_reading_warnings(design->compiled_design.diagnostics)) {
+    for (const std::string& warning : design::source::source_loss_warnings(design->compiled_design.diagnostics)) {
       boards.messages.push_back(path.string() + ": " + warning);
       if (observer != nullptr) observer->board_sheet_reading(path, warning);
     }
