@@ -38,6 +38,8 @@ std::string_view loader_message_prefix(std::string_view code) {
   if (code == kUnreferencedSchematicSource) return "design source is not referenced by project: ";
   if (code == kSharedDocumentUniqueId) return "design source repeats the document UniqueID of ";
   if (code == kPartlyReadSchematicSource) return "design source was read in part: ";
+  if (code == kPathlessProjectDocument) return "project document names no file: ";
+  if (code == kFolderProjectDocument) return "project document names a folder: ";
   return "design source did not resolve: ";
 }
 

@@ -45,6 +45,11 @@ inline constexpr std::string_view kUnresolvedSavedStructureSchematic = "unresolv
 inline constexpr std::string_view kUnresolvedSavedStructureTopLevel = "unresolved_saved_structure_top_level";
 inline constexpr std::string_view kUnreferencedSchematicSource = "unreferenced_schematic_source";
 inline constexpr std::string_view kSharedDocumentUniqueId = "shared_document_unique_id";
+// The "[Document" sections of the project that name no file, raised once for the project.
+inline constexpr std::string_view kPathlessProjectDocument = "pathless_project_document";
+// The documents of the project, other than schematic documents, whose paths name a folder,
+// raised once for the project.
+inline constexpr std::string_view kFolderProjectDocument = "folder_project_document";
 // A source read with findings of its reader: records its header told it to leave unread, or a
 // header that counts other records than the stream holds. Raised by standalone loads too.
 inline constexpr std::string_view kPartlyReadSchematicSource = "partly_read_schematic_source";

@@ -19,7 +19,8 @@ DesignDiagnostic source_loss_diagnostic(const SourceLoss& loss) {
 }
 
 bool tells_source_loss(std::string_view code) {
-  return code == kUnreadableProjectSchematic || code == kPartlyReadSchematicSource || code == kLeftOutSourceObjects;
+  return code == kUnreadableProjectSchematic || code == kUnresolvedProjectSchematic || code == kPartlyReadSchematicSource ||
+         code == kPathlessProjectDocument || code == kFolderProjectDocument || code == kLeftOutSourceObjects;
 }
 
 void SourceLossLines::add(std::string_view code, const std::optional<std::string>& source, std::string_view message) {

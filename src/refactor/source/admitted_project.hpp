@@ -55,6 +55,9 @@ struct AdmittedProject {
   // Each source the reader read in part, by relative path, with what it left unread or found
   // amiss; such a sheet is told to the user and never written again.
   std::map<std::filesystem::path, std::vector<std::string>> partly_read;
+  // What the project lists that names nothing to admit (a document section without a file), as
+  // the warning lines every command that reads the project tells.
+  std::vector<std::string> unusable_documents;
 };
 
 // `max_input_bytes` bounds every file read; a larger one is refused with kSourceTooLarge
