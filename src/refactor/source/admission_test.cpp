@@ -206,7 +206,7 @@ TEST(RefactorAdmission, EveryPathRuleRefusesItsTree) {
       {"no sheet at all", [](SmallProject& p) {
          design::assembly_parts::write_project_file(p.project, "[Document1]\r\nDocumentPath=x.PcbDoc\r\n");
        },
-       std::string(kNoSchematicSources)},
+       std::string(kNoSchematicSources) + ": Board.PrjPcb"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);

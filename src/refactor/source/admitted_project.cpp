@@ -84,7 +84,10 @@ struct Admission {
       project.expected_harness_files.insert(replaced_extension(*relative, ".Harness"));
       project.sources.push_back({identity, *relative});
     }
-    if (project.sources.empty()) return std::unexpected(RefactorError::rejected(kNoSchematicSources));
+    // Named, as every command names a project that gives it nothing to read.
+    if (project.sources.empty()) {
+      return std::unexpected(RefactorError::rejected(std::string(kNoSchematicSources) + ": " + project.project_file_name));
+    }
     return {};
   }
 

@@ -25,6 +25,7 @@ inline constexpr std::string_view kNotOnePrjPcb = "Native refactor currently req
 inline constexpr std::string_view kNoProjectFolder = "Project has no folder";
 inline constexpr std::string_view kProjectNameNotText = "Project filename must be representable as text";
 inline constexpr std::string_view kDeviceSheet = "Device-sheet providers are not qualified for native refactoring";
+// Followed by ": " and the project's file name.
 inline constexpr std::string_view kNoSchematicSources = "Project has no loaded schematic sources";
 inline constexpr std::string_view kSourceNoFolder = "Source has no folder";
 inline constexpr std::string_view kSourceNoFilename = "Source has no filename";
