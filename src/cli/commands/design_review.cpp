@@ -84,7 +84,7 @@ int run_design_review_command(const ArgumentList& args) {
     return review_failed(bundle.error());
   }
 
-  dr::documents::DesignReviewManifestC0 manifest;
+  dr::documents::DesignReviewManifestC1 manifest;
   manifest.input = core::utf8_lossy(input.native());
   pub::ReviewPathSet published;
   if (auto valid = dr::validation::validate_review_bundle({manifest, nullptr, *root, published, limits}); !valid) {

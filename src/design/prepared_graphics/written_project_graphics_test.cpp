@@ -147,13 +147,17 @@ TEST(PreparedGraphicsWrittenProject, APictureAndATextFrame) {
                                                               "PictureAndFrame", 1200, 900);
   if (!browser.skipped) EXPECT_EQ(browser.problem, "");
 
-  // The compile road leaves the body unread, and the picture cannot be drawn from it.
+  // The compile road leaves the body unread, and the picture cannot be drawn from it: the page
+  // is drawn with the picture's placeholder, and says so.
   auto unread = compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {});
   ASSERT_TRUE(unread) << unread.error().message();
-  const auto refused = produce_root_design_graphics(*unread, pages.front().id, {});
-  ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().message().find("unqualified_native_image_error_text"), std::string::npos)
-      << refused.error().message();
+  const auto placeholder = produce_root_design_graphics(*unread, pages.front().id, {});
+  ASSERT_TRUE(placeholder) << placeholder.error().message();
+  ASSERT_EQ(placeholder->approximated.size(), 1u);
+  EXPECT_EQ(placeholder->approximated[0].reason, "unqualified_native_image_error_text");
+  EXPECT_EQ(placeholder->paint_ir_json.find("draw_image"), std::string::npos);
+  EXPECT_NE(placeholder->paint_bindings_json.find("\"reason\":\"unqualified_native_image_error_text\""),
+            std::string::npos);
 }
 
 // Each page of the written project (Top once, Child once per placement) is drawn, its products

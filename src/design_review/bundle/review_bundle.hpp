@@ -37,7 +37,7 @@ struct ReviewBundleStatistics {
 // this run produced.
 ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input,
                                               const publication::ReviewOutputRoot& root,
-                                              documents::DesignReviewManifestC0& manifest,
+                                              documents::DesignReviewManifestC1& manifest,
                                               publication::ReviewPathSet& published,
                                               const design::project::ContractLimits& limits,
                                               const ReviewProgress& progress,

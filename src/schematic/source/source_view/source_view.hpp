@@ -34,6 +34,8 @@ class RuntimeSystemService;
 
 namespace norvex::schematic {
 
+class PageApproximations;
+
 using source_document::Slot;
 using source_document::SourceDocument;
 
@@ -75,6 +77,9 @@ struct SourceView {
   // The placed designator texts of the page's components, from the drawing's options; null (or
   // an empty lookup) where the page has none.
   const ComponentRenderOverrideLookup* placed_designators = nullptr;
+  // Where the page records the objects it draws approximately; null refuses the page instead,
+  // for a caller that has nowhere to say so.
+  PageApproximations* approximations = nullptr;
 };
 
 // The per-slot tables a view refers to, owned by whoever builds the view of a page.
