@@ -131,6 +131,7 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
   view.runtime_service = &imported->service;
   if (options.component_render_overrides) view.placed_designators = &options.component_render_overrides;
   view.approximations = options.approximations;
+  if (options.linked_images) view.linked_images = &options.linked_images;
   if (document.slot_count() == 0 || tables.table_a.size() != document.slot_count()) {
     return std::unexpected(Error{Error::InvalidSource{"view admission length or root differs"}});
   }
