@@ -10,6 +10,8 @@
 #include "design/project/design_limits.hpp"
 #include "design/project/prjpcb.hpp"
 #include "design/project/project_documents.hpp"
+#include "design/source/loader.hpp"
+#include "design/source/source_losses.hpp"
 #include "multiboard/project/input_kind.hpp"
 #include "platform/files.hpp"
 #include "refactor/source/harness_lock.hpp"
@@ -68,7 +70,7 @@ struct Admission {
     for (const design::project::ProjectDocument* document : design::project::project_schdoc_documents(parsed)) {
       if (!document->normalized_path) continue;
       const std::string identity(*document->normalized_path);
-      if (is_absolute_document_reference(identity)) return refusal_at(identity, kAbsoluteReference);
+      if (is_absolute_document_reference(identity)) return refusal_at(document->document_path, kAbsoluteReference);
       auto relative = resolve_project_source_path(project.project_folder, identity);
       if (!relative) return platform::forward_error(relative);
       bool seen = false;
@@ -82,6 +84,7 @@ struct Admission {
       project.expected_harness_files.insert(replaced_extension(*relative, ".Harness"));
       project.sources.push_back({identity, *relative});
     }
+    // Named, as every command names a project that gives it nothing to read.
     if (project.sources.empty()) return refusal_at(project.project_path, kNoSchematicSources);
     return {};
   }
@@ -123,7 +126,7 @@ struct Admission {
     if (document.is_device_sheet) return refusal_at(project.project_folder / forward_slashes(document.document_path), kDeviceSheet);
     if (document.document_path.empty()) return {};  // a section without a document names nothing
     const std::string path = forward_slashes(document.document_path);
-    if (is_absolute_document_reference(path)) return refusal_at(path, kAbsoluteReference);
+    if (is_absolute_document_reference(path)) return refusal_at(document.document_path, kAbsoluteReference);
     if (core::has_extension_ignore_case(path, "SchDoc")) {
       auto loaded = load_local_file(path);
       if (!loaded) return platform::forward_error(loaded);
@@ -162,8 +165,10 @@ std::expected<std::string, RefactorError> read_refactor_source(const fs::path& p
   return std::move(read->bytes);
 }
 
-std::expected<AdmittedProject, RefactorError> admit_project_sources(const fs::path& project_path,
-                                                                    std::uint64_t max_input_bytes) {
+namespace {
+
+// The admission's steps on `admission`, which keeps what they found also when one refuses.
+std::expected<void, RefactorError> run_admission(Admission& admission, const fs::path& project_path) {
   auto canonical = platform::canonical_path(project_path);
   if (!canonical) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(project_path, canonical.error())));
   if (multiboard::project::input_kind(*canonical) != multiboard::project::InputKind::BoardProject) {
@@ -173,8 +178,7 @@ std::expected<AdmittedProject, RefactorError> admit_project_sources(const fs::pa
   const std::string file_name = canonical->filename().native();
   if (file_name.empty() || !core::is_valid_utf8(file_name)) return refusal_at(*canonical, kProjectNameNotText);
 
-  Admission admission;
-  admission.max_input_bytes = max_input_bytes;
+  const std::uint64_t max_input_bytes = admission.max_input_bytes;
   AdmittedProject& project = admission.project;
   project.project_path = *canonical;
   project.project_folder = canonical->parent_path();
@@ -186,6 +190,12 @@ std::expected<AdmittedProject, RefactorError> admit_project_sources(const fs::pa
   project.local_files.emplace(file_name, std::move(*bytes));
   if (auto identity = platform::file_identity(*canonical)) admission.read_files.insert(*identity);
 
+  design::source::LoaderDiagnostics unusable;
+  design::source::LoaderUsage usage{UINT64_MAX, 0};
+  if (auto reported = design::source::report_unusable_documents(*parsed, {}, unusable, usage); !reported) {
+    return std::unexpected(RefactorError::upstream(reported.error()));
+  }
+  project.unusable_documents = design::source::source_loss_warnings(std::move(unusable).finish().diagnostics);
   if (auto loaded = admission.load_schematic_sources(*parsed); !loaded) return platform::forward_error(loaded);
   for (const auto* list : {&parsed->numbered_documents, &parsed->documents}) {
     for (const design::project::ProjectDocument& document : *list) {
@@ -193,8 +203,20 @@ std::expected<AdmittedProject, RefactorError> admit_project_sources(const fs::pa
     }
   }
   if (auto companions = admission.load_companions(); !companions) return platform::forward_error(companions);
-  if (auto unlocked = check_harness_definitions_unlocked(project, max_input_bytes); !unlocked) {
-    return platform::forward_error(unlocked);
+  return check_harness_definitions_unlocked(project, max_input_bytes);
+}
+
+}  // namespace
+
+std::expected<AdmittedProject, RefactorError> admit_project_sources(const fs::path& project_path,
+                                                                    std::uint64_t max_input_bytes,
+                                                                    AdmittedProject* found_before_refusal) {
+  Admission admission;
+  admission.max_input_bytes = max_input_bytes;
+  auto admitted = run_admission(admission, project_path);
+  if (!admitted) {
+    if (found_before_refusal != nullptr) *found_before_refusal = std::move(admission.project);
+    return platform::forward_error(admitted);
   }
   return std::move(admission.project);
 }

@@ -55,12 +55,19 @@ struct AdmittedProject {
   // Each source the reader read in part, by relative path, with what it left unread or found
   // amiss; such a sheet is told to the user and never written again.
   std::map<std::filesystem::path, std::vector<std::string>> partly_read;
+  // What the project lists that names nothing to admit (a document section without a file), as
+  // the warning lines every command that reads the project tells.
+  std::vector<std::string> unusable_documents;
 };
 
 // `max_input_bytes` bounds every file read; a larger one is refused with kSourceTooLarge
-// naming it, unread past the limit.
+// naming it, unread past the limit. When the sources are refused, `found_before_refusal` (if
+// given) receives what the admission had found until then: the project's unusable documents and
+// the sheets read in part, which the user is told beside the refusal that may follow from them
+// (a document that names a folder is refused as a dependency that is not a file).
 std::expected<AdmittedProject, RefactorError> admit_project_sources(
-    const std::filesystem::path& project, std::uint64_t max_input_bytes = design::project::ContractLimits{}.max_input_bytes);
+    const std::filesystem::path& project, std::uint64_t max_input_bytes = design::project::ContractLimits{}.max_input_bytes,
+    AdmittedProject* found_before_refusal = nullptr);
 
 // A whole regular file of at most `max_input_bytes` (a FIFO or a device is refused, not waited
 // on), or its read error, or kSourceTooLarge naming `shown`.

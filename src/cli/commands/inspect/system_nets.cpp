@@ -51,7 +51,8 @@ constexpr std::size_t kIssuesTold = 3;
 // The last line of an incomplete inspection, whose status alone would say only that it failed:
 // the report and the files are whole and hold what was found; this says what kept the inspection
 // from completing, the first issues as the report lists them, the refused source by its file.
-std::string incomplete_inspection_line(const SystemNetInspection& inspection, const std::optional<SourceRefusal>& refusal) {
+std::string incomplete_inspection_line(const SystemNetInspection& inspection,
+                                       const std::optional<SourceRefusal>& refusal) {
   std::vector<std::string> told;
   std::size_t more = 0;
   // The refused sources come first, by their file; the issue that lists them without it is not
@@ -170,7 +171,8 @@ std::expected<bool, std::string> run_inspect_system_nets(const SystemNetsOptions
 
   const std::uint64_t inspection_start = platform::monotonic_nanoseconds();
   std::optional<SourceRefusal> refusal;
-  const auto admitted_sources = [&refusal](const multiboard::project::PreparedSystem& checked) -> std::optional<std::string> {
+  const auto admitted_sources = [&refusal](const multiboard::project::PreparedSystem& checked)
+      -> std::optional<std::string> {
     refusal = refused_sources(checked);
     if (!refusal) return std::nullopt;
     return refusal->text;

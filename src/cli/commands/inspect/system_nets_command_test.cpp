@@ -81,11 +81,16 @@ TEST(RealProjectInspectSystemNets, ReportsTheSystemWithTheRealBoardPreparingEach
       "Preparing board: LimeSDR-Mini_2v4\\.PrjPcb\nPrepared board: LimeSDR-Mini_2v4\\.PrjPcb " + kSeconds + "\n"
       "Preparing board: Power\\.PrjPcb\nPrepared board: Power\\.PrjPcb " + kSeconds + "\n"
       "Preparing board: Sensor\\.PrjPcb\nPrepared board: Sensor\\.PrjPcb " + kSeconds + "\n"
+      // Radio, which the PrjMbd lists, is not in the fixture's tree.
+      "Board project left out of the system: " + escaped((fixture.root / "Radio" / "Radio.PrjPcb").string()) +
+      ": No such file or directory \\(os error 2\\)\n"
       "Resolving system connector bindings\\.\\.\\.\nBuilding system graph and source relationships\\.\\.\\.\n"
       "Prepared boards and system " + kSeconds + "\nReport " + kSeconds + "; total " + kSeconds + "\n" +
       // The status alone would not say why: the last line tells the first issues of the report.
       "Inspection incomplete: Source coverage: System refactoring requires complete exact current child bindings; "
-      "System connectivity is incomplete \\(1 occurrences\\); [^\n]+; and [0-9]+ more in the report\n");
+      "Document4: board project " + escaped((fixture.root / "Radio" / "Radio.PrjPcb").string()) +
+      " cannot be opened \\(No such file or directory \\(os error 2\\)\\) \\(1 occurrences\\); "
+      "System connectivity is incomplete \\(1 occurrences\\); and [0-9]+ more in the report\n");
   EXPECT_TRUE(std::regex_match(r.err, expected_err)) << r.err;
   EXPECT_TRUE(r.out.starts_with("System nets: ")) << r.out.substr(0, 300);
   EXPECT_NE(r.out.find("\nConnections needing review\n"), std::string::npos);

@@ -55,6 +55,7 @@ TEST(RefactorRefusedSources, ABoardProjectsRefusalNamesTheSource) {
     const char* what;
     std::function<fs::path(refactor::testing::SmallProject&)> damage;  // gives the file to be named
     std::string_view rule;
+    std::string_view told = {};  // what admission found, told before the refusal
   };
   using P = refactor::testing::SmallProject;
   const std::vector<Case> cases{
@@ -84,6 +85,14 @@ TEST(RefactorRefusedSources, ABoardProjectsRefusalNamesTheSource) {
          return p.folder / "sub";
        },
        "Declared dependency is not a file"},
+      // A path the project reads as naming no file at all, which the refactor still refuses as
+      // the folder it leads to: the section is told first, so that the user learns which one.
+      {"a document path naming the project's own folder",
+       [](P& p) {
+         p.write_documents({"."});
+         return p.folder;
+       },
+       "Declared dependency is not a file", "Warning: project document names no file: Document3, in Board.PrjPcb\n"},
       {"a sheet outside the project folder",
        [](P& p) {
          fs::create_directories(p.root / "outside");
@@ -122,8 +131,8 @@ TEST(RefactorRefusedSources, ABoardProjectsRefusalNamesTheSource) {
     const auto run = run_program_process(
         {"refactor", p.project.native(), "--field-map", (p.root / "map.csv").native(), "-o", (p.root / "out").native()});
     EXPECT_EQ(run.status, 1) << c.what;
-    EXPECT_EQ(run.err, std::string(kBoardProgress) + "Schematic refactor failed: " + named.string() + ": " +
-                           std::string(c.rule) + "\n")
+    EXPECT_EQ(run.err, std::string(kBoardProgress) + std::string(c.told) + "Schematic refactor failed: " +
+                           named.string() + ": " + std::string(c.rule) + "\n")
         << c.what;
     EXPECT_EQ(run.out, "") << c.what;
     EXPECT_FALSE(fs::exists(p.root / "out")) << c.what;
@@ -157,6 +166,7 @@ TEST(RefactorRefusedSources, ASystemsRefusalNamesTheMemberOrTheChildsSource) {
     const char* what;
     std::function<fs::path(const refactor::system::testing::CleanSystem&)> damage;
     std::string_view rule;
+    std::string_view told = {};
   };
   using S = refactor::system::testing::CleanSystem;
   const std::vector<Case> cases{
@@ -181,6 +191,13 @@ TEST(RefactorRefusedSources, ASystemsRefusalNamesTheMemberOrTheChildsSource) {
          return s.root / "Boards" / "Shared.SchDoc";
        },
        "Referenced source is not a file"},
+      {"a child's document path naming the child's own folder",
+       [](const S& s) {
+         const fs::path power = s.root / "Boards" / "Power.PrjPcb";
+         write_test_file(power, platform::read_file(power).value() + "\r\n[Document3]\r\nDocumentPath=.\r\n");
+         return s.root / "Boards";
+       },
+       "Declared dependency is not a file", "Warning: project document names no file: Document3, in Power.PrjPcb\n"},
   };
   for (const Case& c : cases) {
     norvex::testing::ScopedTempDir dir;
@@ -192,8 +209,8 @@ TEST(RefactorRefusedSources, ASystemsRefusalNamesTheMemberOrTheChildsSource) {
     const auto run = run_program_process(
         {"refactor", system.prjmbd.native(), "--field-map", (base / "map.csv").native(), "-o", (base / "out").native()});
     EXPECT_EQ(run.status, 1) << c.what;
-    EXPECT_EQ(run.err, std::string(kSystemProgress) + "Schematic refactor failed: " + named.string() + ": " +
-                           std::string(c.rule) + "\n")
+    EXPECT_EQ(run.err, std::string(kSystemProgress) + std::string(c.told) + "Schematic refactor failed: " +
+                           named.string() + ": " + std::string(c.rule) + "\n")
         << c.what;
     EXPECT_FALSE(fs::exists(base / "out")) << c.what;
     EXPECT_EQ(refactor::system::testing::tree_bytes(base / "a"), before) << c.what;
