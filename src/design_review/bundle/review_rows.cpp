@@ -28,7 +28,7 @@ namespace {
 
 ReviewArtifact written_artifact(ReviewArtifactKind kind, const PlannedExport& planned, std::string_view document_path) {
   return ReviewArtifact{kind, planned.definition_ref, std::nullopt, std::nullopt, std::string(document_path),
-                        documents::ArtifactWritten{planned.file, std::nullopt, std::nullopt}};
+                        documents::ArtifactWritten{planned.file, std::nullopt, std::nullopt, std::nullopt}};
 }
 
 // One row of the plan as the bundle serves it: what is made for it away from the order of the
