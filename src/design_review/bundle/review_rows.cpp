@@ -114,7 +114,7 @@ RowMemory row_memory(const NaturalRoot& root, std::span<const RowTask> tasks) {
 
 }  // namespace
 
-ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documents::DesignReviewManifestC0& manifest,
+ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documents::DesignReviewManifestC1& manifest,
                                        pub::ReviewPathSet& published, PublishedRows& served) {
   NaturalRoot& natural_root = context.natural_root;
   const CompilationC0& snapshot = context.snapshot;

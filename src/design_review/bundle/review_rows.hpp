@@ -47,7 +47,7 @@ struct PublishedRows {
 // Serves every row of the plan, adding each row's outcome to `manifest` and each file it
 // publishes to `published` as it goes, so that a failure leaves them describing what was
 // published before it.
-ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documents::DesignReviewManifestC0& manifest,
+ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documents::DesignReviewManifestC1& manifest,
                                        publication::ReviewPathSet& published, PublishedRows& rows);
 
 }  // namespace norvex::design_review
