@@ -1,13 +1,10 @@
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "cli/commands/commands.hpp"
 #include "cli/commands/path_checks.hpp"
@@ -20,6 +17,7 @@
 #include "core/overloaded.hpp"
 #include "core/unicode_text.hpp"
 #include "design/assembly_parts/compiler.hpp"
+#include "design/compiled_design/listed_components.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source/loader_diagnostics.hpp"
 #include "design/source/native_loader.hpp"
@@ -67,28 +65,6 @@ struct Produced {
   std::vector<std::string> warnings;
 };
 
-// A part without a designator (a logo or a mounting hole drawn as a part) has no row in the
-// netlist, and its pins leave the nets they touch; say which parts were left out, so a netlist
-// that lacks them is never taken for the whole design.
-std::vector<std::string> netlist_omissions(const design::compiled_design::CompiledDesign& design) {
-  std::vector<std::string> warnings;
-  std::map<std::string_view, std::string_view> file_names;
-  for (const auto& component : design.components) {
-    if (!component.include_in_netlist || !component.display_designator.empty()) continue;
-    if (file_names.empty()) {
-      for (const auto& document : design.physical_documents) file_names.emplace(document.id, document.file_name);
-    }
-    const auto file = file_names.find(component.physical_document_id);
-    std::string line = component.lib_reference.empty() ? std::string("warning: a component")
-                                                       : fmt::format("warning: component {}", component.lib_reference);
-    if (file != file_names.end()) line += fmt::format(" on {}", file->second);
-    if (!component.source_unique_id_path.empty()) line += fmt::format(" (unique id {})", component.source_unique_id_path);
-    line += " has no designator and is left out of the netlist";
-    warnings.push_back(std::move(line));
-  }
-  return warnings;
-}
-
 SemanticCompileResult<Produced> produce(const SemanticCompileArguments& args) {
   const design::project::DesignLimits limits;
   fs::path root_argument = args.project_root ? fs::path(*args.project_root) : fs::path(args.input).parent_path();
@@ -112,8 +88,14 @@ SemanticCompileResult<Produced> produce(const SemanticCompileArguments& args) {
   if (!text) return platform::forward_error(text);
   Produced produced{std::move(*text), {}};
   for (const std::string& warning : reading) produced.warnings.push_back("Warning: " + warning);
-  if (args.mode == SemanticCompileMode::NetlistJson && compiler->compiled_design() != nullptr) {
-    for (std::string& omission : netlist_omissions(*compiler->compiled_design())) {
+  // The parts without a designator that the netlist or the bill of materials leaves out are
+  // named, so that a product lacking them is never taken for the whole design.
+  const bool listing = args.mode == SemanticCompileMode::NetlistJson || args.mode == SemanticCompileMode::BomJson;
+  if (listing && compiler->compiled_design() != nullptr) {
+    using design::compiled_design::ListingProduct;
+    const ListingProduct product =
+        args.mode == SemanticCompileMode::NetlistJson ? ListingProduct::Netlist : ListingProduct::Bom;
+    for (std::string& omission : design::compiled_design::unlisted_component_warnings(*compiler->compiled_design(), product)) {
       produced.warnings.push_back(std::move(omission));
     }
   }
