@@ -141,7 +141,8 @@ ReviewResult<void> prove_destinations(const pub::ReviewOutputRoot& root, const p
 
 ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input, const pub::ReviewOutputRoot& root,
                                               documents::DesignReviewManifestC0& manifest,
-                                              pub::ReviewPathSet& published, const ContractLimits& limits,
+                                              pub::ReviewPathSet& published, const pub::ReviewPathSet& earlier,
+                                              const ContractLimits& limits,
                                               const ReviewProgress& progress, ReviewBundleStatistics* statistics) {
   progress.line(fmt::format("Preparing data-first review: {}\n", core::utf8_lossy(input.native())));
   auto prepared = prepare_natural_root(input, limits, progress.preparation);
@@ -317,6 +318,12 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
           {manifest, &snapshot, root, published, limits, &plan, receipts, &*boards, &checked_sources});
       !valid) {
     return valid;
+  }
+  // Only the files of the forms a review writes: a manifest names them, but a doctored one must
+  // not make the review remove what it never wrote.
+  for (const std::string& left : earlier) {
+    if (published.contains(left) || !is_planned_file_name(left)) continue;
+    if (auto removed = pub::remove_earlier_file(root, left); !removed) return removed;
   }
   auto text = documents::write_review_manifest(manifest, limits.max_output_bytes);
   if (!text) return std::unexpected(ReviewError::from_io(std::move(text.error().io)));

@@ -36,7 +36,7 @@ TEST(ReviewBundle, TheOwnerCheckRunsOncePerReview) {
   ReviewBundleStatistics statistics;
   std::string lines;
   const ReviewProgress progress{[&](std::string_view line) { lines += line; }};
-  auto built = build_design_review_bundle(project, *root, manifest, published, {}, progress, &statistics);
+  auto built = build_design_review_bundle(project, *root, manifest, published, {}, {}, progress, &statistics);
   ASSERT_TRUE(built.has_value()) << built.error().text;
   int pages = 0;
   for (const auto& artifact : manifest.artifacts) pages += artifact.kind == documents::ReviewArtifactKind::SchematicGraphics;
@@ -60,7 +60,7 @@ TEST(ReviewBundle, DestinationsAreProvenBeforeAnyFileAndTheCompilationFitsTheOut
     documents::DesignReviewManifestC0 manifest;
     manifest.input = project.string();
     publication::ReviewPathSet published;
-    return build_design_review_bundle(project, *root, manifest, published, limits, progress, nullptr);
+    return build_design_review_bundle(project, *root, manifest, published, {}, limits, progress, nullptr);
   };
   const auto whole = build(base / "whole", {});
   ASSERT_TRUE(whole.has_value()) << whole.error().text;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,73 @@ TEST(DesignReviewCommand, OnlyANewOrEmptyFolderOrAnEarlierBundleReceivesABundle)
     norvex::testing::write_test_file(base / name / "notes.txt", "mine\n");
   }
   EXPECT_EQ(slurp(base / "new" / "notes.txt"), "mine\n");
+}
+
+// The files a bundle's manifest lists as written: each artifact's file, Paint IR and bindings.
+std::set<std::string> listed_files(const fs::path& bundle) {
+  std::set<std::string> files;
+  auto manifest = core::parse_json_strict(slurp(bundle / "design_review_manifest.json"));
+  EXPECT_TRUE(manifest.has_value());
+  if (!manifest) return files;
+  for (const auto& artifact : manifest->find("artifacts")->as_array()) {
+    for (const char* member : {"file", "paint_ir", "bindings"}) {
+      if (const core::JsonValue* file = artifact.find(member)) files.insert(file->as_string());
+    }
+  }
+  return files;
+}
+
+// A review of one sheet into the bundle of the whole project leaves none of the project's other
+// pages, notes and sources behind: each file the earlier manifest listed is written again or
+// removed. Nothing else goes: not a file of the user's that no manifest listed, not one the earlier
+// manifest names outside the bundle or in a form the review never writes, not a link in a listed
+// file's place (nor the file it leads to), and not a listed file behind a linked folder.
+TEST(DesignReviewCommand, ARerunRemovesWhatTheEarlierBundleListedAndDoesNotWriteAgain) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path base = fs::canonical(dir.path());
+  const fs::path project = write_review_project(base / "src");
+  const fs::path out = base / "out";
+  ASSERT_EQ(run_program_process({"dr", (project / "Board.PrjPcb").string(), "-o", out.string()}).status, 0);
+  const std::set<std::string> earlier = listed_files(out);
+  const std::string replaced = "notes/d0000-s0002.notes.json";
+  ASSERT_TRUE(earlier.contains(replaced));
+  ASSERT_TRUE(earlier.contains("pcb_context/d0000-b0001.routing_context.json"));
+
+  norvex::testing::write_test_file(out / "notes" / "mine.json", "{}");
+  norvex::testing::write_test_file(base / "victim.txt", "kept");
+  norvex::testing::write_test_file(out / "mine.txt", "kept");
+  norvex::testing::write_test_file(base / "elsewhere" / "notes.json", "kept");
+  fs::remove(out / replaced);
+  fs::create_symlink("../../elsewhere/notes.json", out / replaced);
+  fs::rename(out / "pcb_context", base / "context");
+  fs::create_directory_symlink("../context", out / "pcb_context");
+  std::string manifest = slurp(out / "design_review_manifest.json");
+  const std::string doctored = R"("artifacts": [{"kind": "notes", "definition_ref": "design", "status": "written", )"
+                               R"("file": "../victim.txt"}, {"kind": "notes", "definition_ref": "design", )"
+                               R"("status": "written", "file": "mine.txt"},)";
+  ASSERT_NE(manifest.find("\"artifacts\": ["), std::string::npos);
+  manifest.replace(manifest.find("\"artifacts\": ["), std::string_view("\"artifacts\": [").size(), doctored);
+  norvex::testing::write_test_file(out / "design_review_manifest.json", manifest);
+
+  auto rerun = run_program_process({"dr", (project / "Top.SchDoc").string(), "-o", out.string()});
+  ASSERT_EQ(rerun.status, 0) << rerun.err;
+  const std::set<std::string> later = listed_files(out);
+  ASSERT_FALSE(later.contains(replaced));
+  for (const std::string& file : earlier) {
+    if (later.contains(file)) {
+      EXPECT_TRUE(fs::is_regular_file(out / file)) << file;
+    } else if (file == replaced) {
+      EXPECT_TRUE(fs::is_symlink(out / file));
+    } else if (!file.starts_with("pcb_context/")) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(out / file))) << file;
+    }
+  }
+  EXPECT_LT(later.size(), earlier.size());
+  EXPECT_EQ(slurp(out / "notes" / "mine.json"), "{}");
+  EXPECT_EQ(slurp(out / "mine.txt"), "kept");
+  EXPECT_EQ(slurp(base / "victim.txt"), "kept");
+  EXPECT_EQ(slurp(base / "elsewhere" / "notes.json"), "kept");
+  EXPECT_TRUE(fs::is_regular_file(base / "context" / "d0000-b0001.routing_context.json"));
 }
 
 // A sheet holding one embedded picture of the given bytes, or the given records alone.
