@@ -68,6 +68,7 @@ Runs run_board_commands(const std::vector<std::string>& records) {
            {"compile", "Board.PrjPcb", "-o", "compiled.json"},
            {"semantic-compile", "netlist-json", "Board.PrjPcb", "--output", "netlist.json"},
            {"semantic-compile", "bom-json", "Board.PrjPcb", "--output", "bom.json"},
+           {"semantic-compile", "design-json", "Board.PrjPcb", "--output", "design.json"},
            {"design", "Board.PrjPcb", "-o", "review"},
        }) {
     runs.results.emplace_back(args[0] == "semantic-compile" ? args[1] : args[0], run_program_process(args, here));
@@ -156,25 +157,44 @@ TEST(RecordLosses, EveryCommandTellsWhatADamagedSheetLeftOut) {
   }
 }
 
-// Parts without a designator have no row in the netlist or the bill of materials: both name
-// each part they leave out, while the compile and the review, which carry the parts, say nothing.
-TEST(RecordLosses, TheNetlistAndTheBillOfMaterialsNameThePartsWithoutADesignator) {
+// Parts without a designator have no row in the netlist, the bill of materials or the design
+// document: each names every part it leaves out, while the compile and the review, which carry
+// the parts, say nothing. A part of several without a designator is left out too, its pins with
+// it, instead of naming its pins by their part letters alone, which the netlist refused.
+TEST(RecordLosses, TheProductsListingPartsByDesignatorNameThePartsWithoutOne) {
   std::vector<std::string> records = board_records();
   set_field(records[5], "Text", "");
   set_field(records[9], "Text", "");
+  // U1 of two parts, drawn once for each, its designator empty too.
+  for (const char* part : {"1", "2"}) {
+    const std::string owner = std::to_string(records.size());
+    const std::string id = std::string("UPART") + part;
+    records.push_back("|RECORD=1|OwnerIndex=0|PartCount=3|CurrentPartId=" + std::string(part) +
+                      "|LibReference=DUAL|Location.X=50|Location.Y=10|UniqueID=" + id);
+    records.push_back("|RECORD=34|OwnerIndex=" + owner + "|Name=Designator|Text=");
+    records.push_back("|RECORD=2|OwnerIndex=" + owner + "|OwnerPartId=1|Designator=1|Name=A|Location.X=40|Location.Y=" +
+                      (part == std::string("1") ? "10" : "50") + "|UniqueID=" + id + "A");
+    records.push_back("|RECORD=2|OwnerIndex=" + owner + "|OwnerPartId=2|Designator=2|Name=B|Location.X=60|Location.Y=" +
+                      (part == std::string("1") ? "50" : "10") + "|UniqueID=" + id + "B");
+  }
   const Runs runs = run_board_commands(records);
   for (const auto& [command, result] : runs.results) {
     EXPECT_EQ(result.status, 0) << command << "\n" << result.err;
     const std::vector<std::string> lines = lines_starting(result.err, "warning: ");
-    if (command != "netlist-json" && command != "bom-json") {
+    const std::string product = command == "netlist-json"  ? "the netlist"
+                                : command == "bom-json"    ? "the bill of materials"
+                                : command == "design-json" ? "the design document"
+                                                           : "";
+    if (product.empty()) {
       EXPECT_TRUE(lines.empty()) << command << "\n" << result.err;
       continue;
     }
-    const std::string product = command == "netlist-json" ? "the netlist" : "the bill of materials";
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "warning: component RES on Board.SchDoc (unique id \\RONE) has no designator and is left out of " + product,
-                         "warning: component RES on Board.SchDoc (unique id \\RTWO) has no designator and is left out of " + product}))
-        << command;
+    std::vector<std::string> expected;
+    for (const char* id : {"RES on Board.SchDoc (unique id \\RONE)", "RES on Board.SchDoc (unique id \\RTWO)",
+                           "DUAL on Board.SchDoc (unique id \\UPART2)"}) {
+      expected.push_back(std::string("warning: component ") + id + " has no designator and is left out of " + product);
+    }
+    EXPECT_EQ(lines, expected) << command;
   }
 }
 

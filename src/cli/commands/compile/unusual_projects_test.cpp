@@ -25,15 +25,23 @@ using norvex::testing::run_program_process;
 const std::vector<std::string> kModes{"summary", "compiled-json", "netlist-json", "design-json", "bom-json"};
 
 // Every semantic-compile product of the input succeeds with strict JSON and nothing on standard
-// error but the warnings of the netlist and of the bill of materials; the compiled design model
+// error but the warnings of the products that list parts by designator: for each part they
+// leave out, its line up to the product's name (`left_out`, in order); the compiled design model
 // is returned.
-core::JsonValue expect_every_product(const fs::path& input, const std::string& netlist_warnings = "",
-                                     const std::string& bom_warnings = "") {
+core::JsonValue expect_every_product(const fs::path& input, const std::vector<std::string>& left_out = {}) {
   core::JsonValue model;
   for (const std::string& mode : kModes) {
     const ProgramResult result = run_program_process({"semantic-compile", mode, input.string()});
     EXPECT_EQ(result.status, 0) << mode << ": " << result.err;
-    EXPECT_EQ(result.err, mode == "netlist-json" ? netlist_warnings : mode == "bom-json" ? bom_warnings : "") << mode;
+    const std::string product = mode == "netlist-json"  ? "the netlist"
+                                : mode == "bom-json"    ? "the bill of materials"
+                                : mode == "design-json" ? "the design document"
+                                                        : "";
+    std::string expected;
+    if (!product.empty()) {
+      for (const std::string& line : left_out) expected += line + product + "\n";
+    }
+    EXPECT_EQ(result.err, expected) << mode;
     auto parsed = core::parse_json_strict(result.out);
     EXPECT_TRUE(parsed.has_value()) << mode << ": " << result.out.substr(0, 200);
     if (parsed && mode == "compiled-json") model = std::move(*parsed);
@@ -199,16 +207,13 @@ TEST(UnusualProjects, SheetsPlacingThemselvesEachOtherOrNothingAreNamed) {
 
 // A logo with an empty designator and a mounting hole without any: the netlist is made, without
 // them and without the pins they leave on GND, and says which parts it left out; the bill of
-// materials leaves them out too, and says so as the netlist does.
+// materials and the design document leave them out too, and say so as the netlist does.
 TEST(UnusualProjects, PartsWithoutDesignatorAreLeftOutOfTheNetlist) {
   norvex::testing::ScopedTempDir dir;
   const fs::path project = unusual_projects::write_undesignated_parts(dir.path() / "Board");
-  const auto left_out_of = [](const std::string& product) {
-    return "warning: a component on Parts.SchDoc (unique id \\C2) has no designator and is left out of " + product +
-           "\nwarning: a component on Parts.SchDoc (unique id \\C3) has no designator and is left out of " + product +
-           "\n";
-  };
-  expect_every_product(project, left_out_of("the netlist"), left_out_of("the bill of materials"));
+  expect_every_product(project,
+                       {"warning: a component on Parts.SchDoc (unique id \\C2) has no designator and is left out of ",
+                        "warning: a component on Parts.SchDoc (unique id \\C3) has no designator and is left out of "});
   const ProgramResult netlist = run_program_process({"semantic-compile", "netlist-json", project.string()});
   const auto document = core::parse_json_strict(netlist.out);
   ASSERT_TRUE(document.has_value()) << netlist.err;

@@ -17,6 +17,7 @@
 #include "core/unicode_text.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/compiled_design/listed_components.hpp"
+#include "design/design_parts/design_components.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source/loader_diagnostics.hpp"
 #include "design/source/native_loader.hpp"
@@ -64,6 +65,25 @@ struct Produced {
   std::vector<std::string> warnings;
 };
 
+// The parts without a designator that the mode's product leaves out, named so that a product
+// lacking them is never taken for the whole design; none for a product that lists no components.
+design::DesignResult<std::vector<std::string>> unlisted_component_warnings(
+    SemanticCompileMode mode, const design::compiled_design::CompiledDesign& design) {
+  using design::compiled_design::ListingRule;
+  switch (mode) {
+    case SemanticCompileMode::NetlistJson:
+      return design::compiled_design::unlisted_component_warnings(design, ListingRule::Netlist, "the netlist");
+    case SemanticCompileMode::BomJson:
+      return design::compiled_design::unlisted_component_warnings(design, ListingRule::Bom, "the bill of materials");
+    case SemanticCompileMode::DesignJson: {
+      auto rule = design::design_parts::design_b0_listing_rule(design);
+      if (!rule) return platform::forward_error(rule);
+      return design::compiled_design::unlisted_component_warnings(design, *rule, "the design document");
+    }
+    default: return std::vector<std::string>();
+  }
+}
+
 SemanticCompileResult<Produced> produce(const SemanticCompileArguments& args) {
   const design::project::DesignLimits limits;
   fs::path root_argument = args.project_root ? fs::path(*args.project_root) : fs::path(args.input).parent_path();
@@ -87,16 +107,10 @@ SemanticCompileResult<Produced> produce(const SemanticCompileArguments& args) {
   if (!text) return platform::forward_error(text);
   Produced produced{std::move(*text), {}};
   for (const std::string& warning : reading) produced.warnings.push_back("Warning: " + warning);
-  // The parts without a designator that the netlist or the bill of materials leaves out are
-  // named, so that a product lacking them is never taken for the whole design.
-  const bool listing = args.mode == SemanticCompileMode::NetlistJson || args.mode == SemanticCompileMode::BomJson;
-  if (listing && compiler->compiled_design() != nullptr) {
-    using design::compiled_design::ListingProduct;
-    const ListingProduct product =
-        args.mode == SemanticCompileMode::NetlistJson ? ListingProduct::Netlist : ListingProduct::Bom;
-    for (std::string& omission : design::compiled_design::unlisted_component_warnings(*compiler->compiled_design(), product)) {
-      produced.warnings.push_back(std::move(omission));
-    }
+  if (compiler->compiled_design() != nullptr) {
+    auto omissions = unlisted_component_warnings(args.mode, *compiler->compiled_design());
+    if (!omissions) return std::unexpected(compile_failed(std::move(omissions.error())));
+    for (std::string& omission : *omissions) produced.warnings.push_back(std::move(omission));
   }
   return produced;
 }
