@@ -86,7 +86,7 @@ int run_design_review_command(const ArgumentList& args) {
 
   // What an earlier bundle here listed is read before this run's first manifest replaces it.
   const pub::ReviewPathSet earlier = pub::earlier_bundle_files(*root, limits.max_output_bytes);
-  dr::documents::DesignReviewManifestC0 manifest;
+  dr::documents::DesignReviewManifestC1 manifest;
   manifest.input = core::utf8_lossy(input.native());
   pub::ReviewPathSet published;
   if (auto valid = dr::validation::validate_review_bundle({manifest, nullptr, *root, published, limits}); !valid) {

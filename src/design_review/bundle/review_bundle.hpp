@@ -40,7 +40,7 @@ struct ReviewBundleStatistics {
 // is complete, so that a complete bundle holds no other review's pages.
 ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input,
                                               const publication::ReviewOutputRoot& root,
-                                              documents::DesignReviewManifestC0& manifest,
+                                              documents::DesignReviewManifestC1& manifest,
                                               publication::ReviewPathSet& published,
                                               const publication::ReviewPathSet& earlier,
                                               const design::project::ContractLimits& limits,

@@ -25,10 +25,11 @@ using norvex::testing::run_program_process;
 const std::vector<std::string> kModes{"summary", "compiled-json", "netlist-json", "design-json", "bom-json"};
 
 // Every semantic-compile product of the input succeeds with strict JSON and nothing on standard
-// error but the warnings of the products that list parts by designator: for each part they
-// leave out, its line up to the product's name (`left_out`, in order); the compiled design model
-// is returned.
-core::JsonValue expect_every_product(const fs::path& input, const std::vector<std::string>& left_out = {}) {
+// error but what every product tells of the sources (`told`) and the warnings of the products
+// that list parts by designator: for each part they leave out, its line up to the product's name
+// (`left_out`, in order); the compiled design model is returned.
+core::JsonValue expect_every_product(const fs::path& input, const std::vector<std::string>& left_out = {},
+                                     const std::string& told = "") {
   core::JsonValue model;
   for (const std::string& mode : kModes) {
     const ProgramResult result = run_program_process({"semantic-compile", mode, input.string()});
@@ -37,7 +38,7 @@ core::JsonValue expect_every_product(const fs::path& input, const std::vector<st
                                 : mode == "bom-json"    ? "the bill of materials"
                                 : mode == "design-json" ? "the design document"
                                                         : "";
-    std::string expected;
+    std::string expected = told;
     if (!product.empty()) {
       for (const std::string& line : left_out) expected += line + product + "\n";
     }
@@ -166,8 +167,9 @@ TEST(UnusualProjects, AListedSheetThatCannotBeReadFailsEveryCommandNamingIt) {
     EXPECT_EQ(published.status, 1) << c.sheet;
     EXPECT_TRUE(fs::is_empty(out)) << c.sheet;
   }
+  // A listed sheet that is not there is no refusal: every product is made without it and says so.
   unusual_projects::write_project(project, {"Good.SchDoc", "Gone.SchDoc"}, "1");
-  const core::JsonValue model = expect_every_product(project);
+  const core::JsonValue model = expect_every_product(project, {}, "Warning: design source did not resolve: Gone.SchDoc\n");
   EXPECT_TRUE(has_line(diagnostics_of(model), "unresolved_project_schematic: design source did not resolve: Gone.SchDoc"));
   EXPECT_EQ(instance_designators(compiled(project)), (std::vector<std::string>{"C1", "C2"}));
 }

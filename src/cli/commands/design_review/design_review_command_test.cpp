@@ -285,9 +285,11 @@ void write_picture_sheet(const fs::path& path, const std::vector<std::string>& r
   ASSERT_TRUE(sch::schdoc::save_schdoc_file(*document, path).has_value());
 }
 
-// A page that fails on its own, by a picture it cannot decode, a picture over the image budget,
-// a text the SVG cannot hold or one longer than a page's text may be, is written as unavailable
-// with its reason; the page between them is drawn and the bundle is complete.
+// A page that fails on its own, by a text the SVG cannot hold or one longer than a page's text
+// may be, is written as unavailable with its reason; a picture it cannot decode, or one over the
+// image budget, costs the page only the picture: the page is drawn with the picture's placeholder
+// and its row names the picture and why. The page between them is drawn and the bundle is
+// complete.
 TEST(DesignReviewCommand, APageThatFailsOnItsOwnIsUnavailableAndTheOthersAreDrawn) {
   const auto le32 = [](std::uint32_t v) {
     return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
@@ -313,27 +315,24 @@ TEST(DesignReviewCommand, APageThatFailsOnItsOwnIsUnavailableAndTheOthersAreDraw
       "|RECORD=30|OwnerIndex=0|Location.X=100|Location.Y=100|Corner.X=200|Corner.Y=200|FileName=picture.bin"
       "|EmbedImage=T|UniqueID=PICTURE";
   const auto render = [](std::string_view inner) { return "schematic source render error: " + std::string(inner); };
-  const auto backend = [&](std::string_view reason) {
-    return render("ResourceBackend { reason: \"" + std::string(reason) + "\" }");
-  };
-  const auto invalid = [&](std::string_view reason) {
-    return render("ResourceInvalidSource { reason: \"" + std::string(reason) + "\" }");
-  };
+  // A picture's own failure is the reason its placeholder is recorded with.
+  const auto backend = [](std::string_view reason) { return "~" + std::string(reason); };
+  const auto invalid = backend;
   struct Case {
     const char* sheet;
     std::vector<std::string> records;
     std::optional<std::string> picture;
-    std::string reason;
+    std::string reason;  // the page's when it is unavailable; "~" and the picture's when drawn in its place
   };
   const std::vector<Case> cases{
       {"TruncatedPng", {image}, png.substr(0, png.size() - 16), backend("image decode failed: PNG data ends early")},
       {"BadCrcPng", {image}, bad_crc, backend("image decode failed: IDAT: CRC error")},
-      {"HugePng", {image}, huge, render("Limit { reason: \"Paint IR image resource budget exceeded\" }")},
+      {"HugePng", {image}, huge, backend("Paint IR image resource budget exceeded")},
       {"TruncatedJpeg", {image}, jpeg, invalid("image dimensions unavailable: Invalid JPEG file structure: missing SOS marker")},
       {"TruncatedGif", {image}, gif, backend("image decode failed: No screen descriptor detected")},
       {"ShortBmp", {image}, bmp,
-       invalid("invalid embedded image payload: MalformedRecord { stream: \\\"Storage\\\", record_index: 0, byte_offset: 0, "
-               "reason: \\\"invalid embedded BMP header extent\\\" }")},
+       invalid("invalid embedded image payload: MalformedRecord { stream: \"Storage\", record_index: 0, byte_offset: 0, "
+               "reason: \"invalid embedded BMP header extent\" }")},
       {"BrokenMetafile", {image}, schematic::testing::emf_picture_payload(metafile, 2, 2),
        invalid("invalid embedded EMF record framing")},
       {"TabbedLabel", {"|RECORD=25|OwnerIndex=0|Text=A\vB|Location.X=100|Location.Y=100|UniqueID=LABEL"}, std::nullopt,
@@ -368,7 +367,21 @@ TEST(DesignReviewCommand, APageThatFailsOnItsOwnIsUnavailableAndTheOthersAreDraw
     if (reason == nullptr) {
       EXPECT_EQ(artifact.find("status")->as_string(), "written");
       EXPECT_TRUE(fs::is_regular_file(base / "out" / artifact.find("file")->as_string())) << sheet;
+      const auto& approximations = artifact.find("approximations")->as_array();
+      EXPECT_EQ(artifact.find("approximated_objects")->as_number().unsigned_value(), approximations.size());
+      if (!approximations.empty()) {
+        ASSERT_EQ(approximations.size(), 1u) << sheet;
+        EXPECT_EQ(approximations[0].find("kind")->as_string(), "image");
+        EXPECT_EQ(approximations[0].find("unique_id")->as_string(), "PICTURE");
+        outcomes[sheet] = "~" + approximations[0].find("reason")->as_string();
+        EXPECT_NE(review.err.find("Page approximated: " + artifact.find("document_path")->as_string()),
+                  std::string::npos)
+            << review.err;
+      }
     } else {
+      EXPECT_NE(review.err.find("Page unavailable: " + artifact.find("document_path")->as_string()),
+                std::string::npos)
+          << review.err;
       EXPECT_EQ(artifact.find("status")->as_string(), "unavailable");
     }
   }

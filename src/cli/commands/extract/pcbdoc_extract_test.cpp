@@ -571,7 +571,8 @@ void write_project(const fs::path& path, const std::vector<std::string>& documen
 }
 
 // The project's schematic documents go below "schlib" and its boards below "pcblib", one folder
-// per document; a board that fails is counted and the others are still extracted.
+// per document; a board that fails is counted and the others are still extracted, and a listed
+// sheet that is not there is told before anything is extracted.
 TEST(ExtractPrjPcb, ExtractsSymbolsAndFootprintsOfItsDocuments) {
   BoardWorkspace ws;
   fs::create_directories(ws.cwd / "Sheets");
@@ -589,7 +590,7 @@ TEST(ExtractPrjPcb, ExtractsSymbolsAndFootprintsOfItsDocuments) {
   const std::string empty = (ws.cwd / "Empty.PcbDoc").string();
   const std::string expected_start =
       "Auto-detected project: Project.PrjPcb\nOutput directory: " + out.string() +
-      "\nFound 2 SchDoc file(s) in project\nExtracting symbols from: " + (ws.cwd / "Sheets" / "A.SchDoc").string() +
+      "\nWarning: design source did not resolve: Missing.SchDoc\nFound 2 SchDoc file(s) in project\nExtracting symbols from: " + (ws.cwd / "Sheets" / "A.SchDoc").string() +
       "\n  [OK] RES\nExtracting symbols from: " + (ws.cwd / "B.SchDoc").string() +
       "\n  [OK] RES\nTotal symbols: 2 successful, 0 failed\nFound 2 PcbDoc file(s) in project\n"
       "Extracting footprints from: " + (ws.cwd / "Main.PcbDoc").string() +
