@@ -19,16 +19,4 @@ std::optional<std::string> input_file_refusal(const std::filesystem::path& path)
   return std::nullopt;
 }
 
-std::optional<std::filesystem::path> path_inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
-  auto p = path.begin();
-  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-    if (f->empty()) continue;  // the trailing separator of "folder/"
-    if (p == path.end() || *p != *f) return std::nullopt;
-  }
-  std::filesystem::path rest;
-  for (; p != path.end(); ++p) rest /= *p;
-  if (rest.empty()) return std::nullopt;
-  return rest;
-}
-
 }  // namespace norvex::cli

@@ -20,8 +20,4 @@ std::expected<void, std::string> create_output_directory(const std::filesystem::
 // when the file cannot be looked at.
 std::optional<std::string> input_file_refusal(const std::filesystem::path& path);
 
-// The part of `path` below `folder`, component by component, when `path` lies strictly inside
-// it; none otherwise. Neither path is looked up.
-std::optional<std::filesystem::path> path_inside(const std::filesystem::path& path, const std::filesystem::path& folder);
-
 }  // namespace norvex::cli

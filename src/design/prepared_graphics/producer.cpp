@@ -1,5 +1,6 @@
 #include "design/prepared_graphics/producer.hpp"
 
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -12,6 +13,7 @@
 #include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_graphics/capture.hpp"
+#include "design/prepared_graphics/linked_pictures.hpp"
 #include "design/prepared_graphics/paint_json.hpp"
 #include "design/prepared_graphics/raw_sources.hpp"
 #include "design/prepared_graphics/render_overrides.hpp"
@@ -156,6 +158,7 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
   schematic::SchDocPaintOptions options;
   options.document_path = page->document_path;
   options.image_cache = images;
+  options.linked_images = linked_picture_reader(capture->project_folder, std::filesystem::path(page->document_path));
   options.component_render_overrides = [&designators = *overrides](std::string_view handle) -> std::optional<std::string_view> {
     const auto found = designators.find(handle);
     if (found == designators.end()) return std::nullopt;

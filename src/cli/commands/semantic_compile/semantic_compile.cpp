@@ -10,7 +10,6 @@
 #include <fmt/format.h>
 
 #include "cli/commands/commands.hpp"
-#include "cli/commands/path_checks.hpp"
 #include "cli/commands/semantic_compile/semantic_compile_arguments.hpp"
 #include "cli/commands/semantic_compile/semantic_compile_error.hpp"
 #include "cli/commands/semantic_compile/semantic_compile_products.hpp"
@@ -49,7 +48,7 @@ SemanticCompileResult<std::string> source_name_of(const SemanticCompileArguments
   } else if (input.is_absolute()) {
     auto canonical = platform::canonical_path(input);
     if (!canonical) return std::unexpected(SemanticCompileError{SemanticCompileError::Io{"resolve input", canonical.error()}});
-    auto below = path_inside(*canonical, root);
+    auto below = platform::path_inside(*canonical, root);
     if (!below) return std::unexpected(SemanticCompileError{SemanticCompileError::InputOutsideRoot{}});
     name = *below;
   } else {

@@ -115,6 +115,7 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
       runtime_facts(prepared, source), host != nullptr ? *host : source_datetime_native::HostDateTimeSources::standard());
   view.runtime_service = &imported->service;
   if (options.component_render_overrides) view.placed_designators = &options.component_render_overrides;
+  if (options.linked_images) view.linked_images = &options.linked_images;
   if (document.slot_count() == 0 || tables.table_a.size() != document.slot_count()) {
     return std::unexpected(Error{Error::InvalidSource{"view admission length or root differs"}});
   }

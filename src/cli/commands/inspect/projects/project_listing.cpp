@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "cli/commands/path_checks.hpp"
 #include "cli/console.hpp"
 #include "cli/project_discovery.hpp"
 #include "core/checked_reserve.hpp"
@@ -26,7 +25,7 @@ std::expected<fs::path, std::string> resolve_inspect_project(const std::optional
   if (!here) return std::unexpected(here.error().display());
   auto found = discover_project_file(*here);
   if (!found) return platform::forward_error(found);
-  const auto shown = path_inside(*found, *here);
+  const auto shown = platform::path_inside(*found, *here);
   print_error_line("Auto-detected project: " + core::utf8_lossy((shown ? *shown : *found).native()));
   return *found;
 }
