@@ -482,7 +482,7 @@ RawFields::TextPlace RawFields::own_text_append(std::string_view text) {
 
 RawFields::WideField RawFields::wide_of(const Field& f) {
   const std::uint32_t key = f.sizes & 0xFF;
-  if (key < kDecodedKey) return WideField{f.at, key, f.at + key + 1, f.sizes >> 8};
+  if (key < kRemovedKey) return WideField{f.at, key, f.at + key + 1, f.sizes >> 8};
   if (key == kWideKey) return edits_->wide[f.at];
   if (key == kDecodedKey) {
     // The store's texts are copied into the own texts, where a wide field's texts lie.
@@ -655,7 +655,7 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
       bits = detail::key_filter_bits(key);
     } else {
       const std::size_t eq = next_class_bit(equals.data(), start, size);
-      if (eq == start || eq >= end || eq - start >= kDecodedKey) {
+      if (eq == start || eq >= end || eq - start >= kRemovedKey) {
         plain = false;
         break;
       }
@@ -731,7 +731,7 @@ RawFields RawFields::from_stored(const StoreRef& store, std::string_view payload
     const auto at = static_cast<std::uint32_t>(span.text.data() - base);
     const std::size_t key_size = span.key.size();
     const std::size_t value_size = span.value.size();
-    if (key_size < kDecodedKey && value_size <= kLongestValueInPlace) {
+    if (key_size < kRemovedKey && value_size <= kLongestValueInPlace) {
       fields[i] = Field{at, static_cast<std::uint32_t>(key_size) | static_cast<std::uint32_t>(value_size << 8)};
       return;
     }
@@ -845,10 +845,10 @@ std::size_t RawFields::merge_duplicates(Field* fields, std::size_t n) {
 std::size_t RawFields::find_among(std::size_t count, std::string_view key) const {
   // A field read in place holds its key's size in its low byte, which rules out most of the
   // fields before without looking at their keys.
-  const std::uint32_t size = key.size() < kDecodedKey ? static_cast<std::uint32_t>(key.size()) : kDecodedKey;
+  const std::uint32_t size = key.size() < kRemovedKey ? static_cast<std::uint32_t>(key.size()) : kRemovedKey;
   for (std::size_t j = 0; j < count; ++j) {
     const std::uint32_t kind = fields_[j].sizes & 0xFF;
-    if ((kind != size && kind < kDecodedKey) || kind == kRemovedKey) continue;
+    if (kind != size && kind < kDecodedKey) continue;
     if (same_canonical_key(key_at(j), key)) return j;
   }
   return kNone;
@@ -883,7 +883,7 @@ std::size_t RawFields::find_passing(std::string_view key) const {
     return kNone;
   }
   const std::size_t size = key.size();
-  if (size == 0 || size >= kDecodedKey) {
+  if (size == 0 || size >= kRemovedKey) {
     for (std::size_t i = 0; i < size_; ++i) {
       if (!removed_at(i) && same_canonical_key(key_at(i), key)) return i;
     }
@@ -903,7 +903,7 @@ std::size_t RawFields::find_passing(std::string_view key) const {
       const char* stored = base + f.at;
       return ascii_lower_char(stored[size - 1]) == last && same_key_of_equal_size(std::string_view(stored, size), key);
     }
-    if (kind < kDecodedKey || kind == kRemovedKey || (kind == kPlaceholderKey && (f.sizes >> 8) != size)) return false;
+    if (kind < kDecodedKey || (kind == kPlaceholderKey && (f.sizes >> 8) != size)) return false;
     return same_canonical_key(special_key_text(f), key);
   };
   std::atomic_ref<std::uint16_t> cursor(cursor_.position);
@@ -1323,7 +1323,7 @@ bool RawFields::keys_write_as_stored() const {
   for (std::size_t i = 0; i < size_; ++i) {
     const std::uint32_t kind = fields_[i].sizes & 0xFF;
     if (kind == kPlaceholderKey) continue;
-    if (kind >= kDecodedKey) return false;
+    if (kind >= kRemovedKey) return false;
     const std::string_view k = key_at(i);
     if (k.front() == '_' || core::is_placeholder_key(k)) return false;
     if (k.front() != '%' || !has_exact_twin_prefix(k)) continue;
@@ -1351,7 +1351,7 @@ std::optional<std::pair<std::string_view, std::string_view>> RawFields::stored_p
   const std::size_t at = find(key);
   if (at == kNone) return std::pair{payload, std::string_view()};
   const Field& f = fields_[at];
-  if ((f.sizes & 0xFF) >= kDecodedKey) return std::nullopt;
+  if ((f.sizes & 0xFF) >= kRemovedKey) return std::nullopt;
   const std::size_t start = f.at - 1 - (source_start_ + 4);
   const std::size_t end = f.at + (f.sizes & 0xFF) + 1 + (f.sizes >> 8) - (source_start_ + 4);
   if (f.at <= source_start_ + 4 || end > payload.size() || payload[start] != '|') return std::nullopt;

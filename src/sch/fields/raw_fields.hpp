@@ -329,9 +329,9 @@ class RawFields {
 
   // One field in eight bytes. The low byte of `sizes` is the key's size and the bytes above it
   // the value's: the key lies at `at` in the stream and the value just after its '='. A low byte
-  // from kDecodedKey up marks a field kept otherwise: the store's decoded field number `at`;
-  // removed; a placeholder key (number `at`, key size above the low byte, no value); or the
-  // edits' wide field number `at`.
+  // from kRemovedKey up marks a field kept otherwise: removed; the store's decoded field number
+  // `at`; a placeholder key (number `at`, key size above the low byte, no value); or the edits'
+  // wide field number `at`. The kinds from kDecodedKey up hold a key's text.
   struct Field {
     std::uint32_t at;
     std::uint32_t sizes;
@@ -356,8 +356,8 @@ class RawFields {
   static constexpr std::size_t kIndexThreshold = 24;
 
   // The first low byte that is no key size.
-  static constexpr std::uint32_t kDecodedKey = 0xFC;
-  static constexpr std::uint32_t kRemovedKey = 0xFD;
+  static constexpr std::uint32_t kRemovedKey = 0xFC;
+  static constexpr std::uint32_t kDecodedKey = 0xFD;
   static constexpr std::uint32_t kPlaceholderKey = 0xFE;
   static constexpr std::uint32_t kWideKey = 0xFF;
   static constexpr std::uint32_t kLongestValueInPlace = (1u << 24) - 1;
@@ -536,12 +536,12 @@ class RawFields::Store {
 
 inline std::string_view RawFields::key_text(const Field& f) const {
   const std::uint32_t key = f.sizes & 0xFF;
-  if (key < kDecodedKey) return {store_->base() + f.at, key};
+  if (key < kRemovedKey) return {store_->base() + f.at, key};
   return special_key_text(f);
 }
 inline std::string_view RawFields::value_text(const Field& f) const {
   const std::uint32_t key = f.sizes & 0xFF;
-  if (key < kDecodedKey) return {store_->base() + f.at + key + 1, f.sizes >> 8};
+  if (key < kRemovedKey) return {store_->base() + f.at + key + 1, f.sizes >> 8};
   return special_value_text(f);
 }
 
