@@ -25,13 +25,6 @@ std::string source_key_text(const jo::SchematicSourceKey& key) {
   return buffer.take();
 }
 
-std::string claim_text(std::string_view key_text, std::string_view physical_document_key) {
-  std::string text;
-  core::reserve_bounded(text, key_text.size() + physical_document_key.size());
-  text.append(key_text).append(physical_document_key);
-  return text;
-}
-
 namespace {
 
 std::uint64_t mix(std::uint64_t seed, std::uint64_t value) {

@@ -162,6 +162,16 @@ void RawFields::Store::give_back(std::size_t count) {
 }
 
 void RawFields::Store::reuse_last_chunk() {
+  decoded_.clear();
+  if (!text_chunks_.empty()) {
+    if (text_chunks_.size() > 1) {
+      std::unique_ptr<char[]> last = std::move(text_chunks_.back());
+      text_chunks_.clear();
+      text_chunks_.push_back(std::move(last));
+    }
+    text_next_ = text_chunks_.back().get();
+    text_room_ = last_text_chunk_size_;
+  }
   if (chunks_.empty()) return;
   if (chunks_.size() > 1) {
     std::unique_ptr<Field[]> last = std::move(chunks_.back());
@@ -367,6 +377,28 @@ void check_field_text_size(std::size_t size) {
 
 }  // namespace
 
+std::uint32_t RawFields::Store::keep_decoded(std::string_view key, std::string_view value) {
+  check_field_text_size(key.size());
+  check_field_text_size(value.size());
+  if (decoded_.size() >= 0xFFFFFFFFu) throw std::length_error("too many fields");
+  const std::size_t size = key.size() + value.size();
+  if (size > text_room_) {
+    const std::size_t chunk = std::max(next_text_chunk_, size);
+    text_chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunk));
+    text_next_ = text_chunks_.back().get();
+    text_room_ = chunk;
+    last_text_chunk_size_ = chunk;
+    next_text_chunk_ = std::min(next_text_chunk_ * 2, kLargestTextChunk);
+  }
+  char* text = text_next_;
+  if (!key.empty()) std::memcpy(text, key.data(), key.size());
+  if (!value.empty()) std::memcpy(text + key.size(), value.data(), value.size());
+  text_next_ += size;
+  text_room_ -= size;
+  decoded_.push_back(Decoded{text, static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(value.size())});
+  return static_cast<std::uint32_t>(decoded_.size() - 1);
+}
+
 std::size_t RawFields::removed_count() const { return edits_ ? edits_->removed : 0; }
 
 std::string_view RawFields::text_at(TextPlace place) const {
@@ -376,6 +408,7 @@ std::string_view RawFields::text_at(TextPlace place) const {
 
 std::string_view RawFields::special_key_text(const Field& f) const {
   switch (f.sizes & 0xFF) {
+    case kDecodedKey: return store_->decoded_key(f.at);
     case kPlaceholderKey: return placeholder_key(f.at);
     case kWideKey: {
       const WideField& wide = edits_->wide[f.at];
@@ -386,6 +419,7 @@ std::string_view RawFields::special_key_text(const Field& f) const {
 }
 
 std::string_view RawFields::special_value_text(const Field& f) const {
+  if ((f.sizes & 0xFF) == kDecodedKey) return store_->decoded_value(f.at);
   if ((f.sizes & 0xFF) != kWideKey) return {};
   const WideField& wide = edits_->wide[f.at];
   return text_at(TextPlace{wide.value_at, wide.value_size});
@@ -450,6 +484,12 @@ RawFields::WideField RawFields::wide_of(const Field& f) {
   const std::uint32_t key = f.sizes & 0xFF;
   if (key < kRemovedKey) return WideField{f.at, key, f.at + key + 1, f.sizes >> 8};
   if (key == kWideKey) return edits_->wide[f.at];
+  if (key == kDecodedKey) {
+    // The store's texts are copied into the own texts, where a wide field's texts lie.
+    const TextPlace key_place = own_text_append(store_->decoded_key(f.at));
+    const TextPlace value_place = own_text_append(store_->decoded_value(f.at));
+    return WideField{key_place.at, key_place.size, value_place.at, value_place.size};
+  }
   // A placeholder's key is copied into the own texts; it has no value.
   const TextPlace key_place = own_text_append(placeholder_key(f.at));
   return WideField{key_place.at, key_place.size, 0, 0};
@@ -732,8 +772,7 @@ RawFields RawFields::from_stored(const StoreRef& store, std::string_view payload
       read_in_place(i, span);
     } else {
       core::decode_field_span(text, has_twin, key, value, placeholders);
-      const TextPlace key_place = out.own_text_append(key);
-      add_wide(i, key_place, out.own_text_append(value));
+      fields[i] = Field{store->keep_decoded(key, value), kDecodedKey};
     }
     note_key(i, out.key_at(i));
   }
@@ -809,7 +848,7 @@ std::size_t RawFields::find_among(std::size_t count, std::string_view key) const
   const std::uint32_t size = key.size() < kRemovedKey ? static_cast<std::uint32_t>(key.size()) : kRemovedKey;
   for (std::size_t j = 0; j < count; ++j) {
     const std::uint32_t kind = fields_[j].sizes & 0xFF;
-    if (kind != size && kind < kPlaceholderKey) continue;
+    if (kind != size && kind < kDecodedKey) continue;
     if (same_canonical_key(key_at(j), key)) return j;
   }
   return kNone;
@@ -864,7 +903,7 @@ std::size_t RawFields::find_passing(std::string_view key) const {
       const char* stored = base + f.at;
       return ascii_lower_char(stored[size - 1]) == last && same_key_of_equal_size(std::string_view(stored, size), key);
     }
-    if (kind < kPlaceholderKey || (kind == kPlaceholderKey && (f.sizes >> 8) != size)) return false;
+    if (kind < kDecodedKey || (kind == kPlaceholderKey && (f.sizes >> 8) != size)) return false;
     return same_canonical_key(special_key_text(f), key);
   };
   std::atomic_ref<std::uint16_t> cursor(cursor_.position);

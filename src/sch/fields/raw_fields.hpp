@@ -329,8 +329,9 @@ class RawFields {
 
   // One field in eight bytes. The low byte of `sizes` is the key's size and the bytes above it
   // the value's: the key lies at `at` in the stream and the value just after its '='. A low byte
-  // from kRemovedKey up marks a field kept otherwise: removed; a placeholder key (number `at`,
-  // key size above the low byte, no value); or the edits' wide field number `at`.
+  // from kRemovedKey up marks a field kept otherwise: removed; the store's decoded field number
+  // `at`; a placeholder key (number `at`, key size above the low byte, no value); or the edits'
+  // wide field number `at`. The kinds from kDecodedKey up hold a key's text.
   struct Field {
     std::uint32_t at;
     std::uint32_t sizes;
@@ -354,7 +355,9 @@ class RawFields {
   // Small maps are searched directly; larger ones get a hash index.
   static constexpr std::size_t kIndexThreshold = 24;
 
-  static constexpr std::uint32_t kRemovedKey = 0xFD;
+  // The first low byte that is no key size.
+  static constexpr std::uint32_t kRemovedKey = 0xFC;
+  static constexpr std::uint32_t kDecodedKey = 0xFD;
   static constexpr std::uint32_t kPlaceholderKey = 0xFE;
   static constexpr std::uint32_t kWideKey = 0xFF;
   static constexpr std::uint32_t kLongestValueInPlace = (1u << 24) - 1;
@@ -486,15 +489,34 @@ class RawFields::Store {
   Field* take(std::size_t count);
   // Hands back the unused end of the room taken last.
   void give_back(std::size_t count);
-  // Makes the whole last chunk room again and drops the others; only while no map views any of
-  // them.
+  // Makes the whole last chunk room again and drops the others, and the decoded fields with
+  // them; only while no map views any of them.
   void reuse_last_chunk();
+
+  // Keeps the texts of a field read from the stream whose texts are not its own bytes (a value
+  // decoded from Windows-1252, above all) for as long as the store lives, and gives its number.
+  // The maps read from the stream view those texts here as they view their other fields in the
+  // stream, so that a record read with such a field holds no texts of its own.
+  std::uint32_t keep_decoded(std::string_view key, std::string_view value);
+  std::string_view decoded_key(std::uint32_t n) const { return {decoded_[n].text, decoded_[n].key_size}; }
+  std::string_view decoded_value(std::uint32_t n) const {
+    return {decoded_[n].text + decoded_[n].key_size, decoded_[n].value_size};
+  }
 
   std::atomic<std::uint32_t> references{1};
 
  private:
   static constexpr std::size_t kFirstChunkFields = 64;
   static constexpr std::size_t kLargestChunkFields = 8192;
+  static constexpr std::size_t kFirstTextChunk = 256;
+  static constexpr std::size_t kLargestTextChunk = 64 * 1024;
+
+  // A decoded field: its key, its value just after it.
+  struct Decoded {
+    const char* text;
+    std::uint32_t key_size;
+    std::uint32_t value_size;
+  };
 
   std::shared_ptr<const std::string> stream_;
   const char* base_ = nullptr;
@@ -503,6 +525,13 @@ class RawFields::Store {
   std::size_t room_ = 0;
   std::size_t last_chunk_size_ = 0;
   std::size_t next_chunk_ = kFirstChunkFields;
+  // The decoded fields, and the chunks that hold their texts, which never move.
+  std::vector<Decoded> decoded_;
+  std::vector<std::unique_ptr<char[]>> text_chunks_;
+  char* text_next_ = nullptr;
+  std::size_t text_room_ = 0;
+  std::size_t last_text_chunk_size_ = 0;
+  std::size_t next_text_chunk_ = kFirstTextChunk;
 };
 
 inline std::string_view RawFields::key_text(const Field& f) const {

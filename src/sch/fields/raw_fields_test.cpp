@@ -205,6 +205,11 @@ TEST(RawFields, ReadsInPlaceWhatTheFieldDecoderGives) {
       // A record longer than a few blocks of bytes, and a key too long to keep its size in place.
       "|A=" + std::string(3000, 'x') + "|B=2",
       "|" + std::string(260, 'k') + "=v|B=1",
+      // Keys of the longest sizes kept in place and just beyond, read plain and with a field of
+      // Windows-1252 bytes beside them, and looked up among look-alike keys of other sizes.
+      "|" + std::string(251, 'k') + "=v|" + std::string(252, 'k') + "=w|" + std::string(253, 'k') + "=x",
+      "|" + std::string(252, 'k') + "=v|" + std::string(251, 'K') + "=w|N=\xE9|" + std::string(254, 'k') + "=x",
+      "|" + std::string(252, 'k') + "=caf\xE9|" + std::string(252, 'K') + "=dup|B=1",
   };
   for (const std::string& payload : payloads) {
     const auto spans = core::split_record_fields(payload);
@@ -231,6 +236,49 @@ TEST(RawFields, TextsOutliveTheStreamAndEveryOtherCopy) {
   EXPECT_EQ(copy.get("Name"), "plain");
   EXPECT_EQ(trimmed.get("Name"), "plain");
   EXPECT_TRUE(moved.empty());
+}
+
+// The records of one stream share one store, which keeps the texts that are not their own bytes
+// for all of them: each record keeps seeing its own texts however many records are read after it
+// and however long their texts, and a change of one record leaves the others' texts alone.
+TEST(RawFields, TextsDecodedFromAStreamStayWithEveryRecordReadFromIt) {
+  std::string bytes;
+  std::vector<std::pair<std::size_t, std::size_t>> extents;
+  std::vector<std::string> decoded;
+  for (int i = 0; i < 3000; ++i) {
+    // Values of every length up to a few, one of many thousand bytes now and then, so that the
+    // decoded texts fill many rooms of the store and some outgrow one.
+    const std::size_t length = i % 500 == 7 ? 70000 : static_cast<std::size_t>(i % 13);
+    const std::string value = std::to_string(i) + std::string(length, '\xE9');
+    const std::string payload = "|RECORD=41|Name=N" + std::to_string(i) + "|Text=" + value + "|Owner=\xA6&\xA6";
+    extents.emplace_back(bytes.size(), payload.size());
+    bytes += payload;
+    std::string text = std::to_string(i);
+    for (std::size_t k = 0; k < length; ++k) text += "\xC3\xA9";
+    decoded.push_back(std::move(text));
+  }
+  const auto stream = std::make_shared<const std::string>(std::move(bytes));
+  const RawFields::StoreRef store = RawFields::new_store(stream);
+  std::vector<core::RecordField> spans;
+  std::vector<RawFields> records;
+  std::vector<std::string_view> first_texts;
+  for (const auto& [at, size] : extents) {
+    records.push_back(RawFields::from_stored(store, std::string_view(*stream).substr(at, size), spans));
+    first_texts.push_back(*records.back().get("text"));
+  }
+  RawFields edited = records[1];
+  edited.set("Text", "changed");
+  edited.remove("owner");
+  records[2].set("Owner", "again");
+  const RawFields folded = read_in_place("|%UTF8%Owner=\xC2\xA6|Owner=\xA6").with_twins_folded();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(first_texts[i], decoded[i]) << i;
+    EXPECT_EQ(records[i].get("TEXT"), decoded[i]) << i;
+    EXPECT_EQ(records[i].get("Owner"), i == 2 ? "again" : "|&|") << i;
+    EXPECT_EQ(records[i].get("Name"), "N" + std::to_string(i)) << i;
+  }
+  EXPECT_EQ(edited.fields(), (FieldList{{"RECORD", "41"}, {"Name", "N1"}, {"Text", "changed"}}));
+  EXPECT_EQ(folded.fields(), (FieldList{{"%UTF8%Owner", "\xC2\xA6"}, {"Owner", "|"}}));
 }
 
 TEST(RawFields, AnEditedFieldOwnsItsText) {

@@ -122,7 +122,19 @@ TEST(WrittenBackFields, RecordsHeldAsFieldsAreTheRecordsTypedAtOnce) {
         (void)held_test_view(asked);
         edit(asked);
         EXPECT_EQ(held_test_view(asked), held_test_view(typed)) << text << "\nedit after reading: " << name;
+        // Held typed by its owner, unchanged and no longer as fields, edited after: the same again.
+        SchRecord settled = *later;
+        settled.hold_typed();
+        EXPECT_FALSE(settled.held_as_fields()) << text;
+        EXPECT_FALSE(settled.may_have_changed()) << text;
+        edit(settled);
+        EXPECT_EQ(held_test_view(settled), held_test_view(typed)) << text << "\nedit after holding typed: " << name;
       }
+      // A record that may have changed stays held as it is.
+      SchRecord changed = *later;
+      changed.common_mut().owner_index = 3;
+      changed.hold_typed();
+      EXPECT_TRUE(changed.held_as_fields()) << text;
     }
     EXPECT_GT(held_of_kind, 25u) << "RECORD=" << kind.record;
     held += held_of_kind;

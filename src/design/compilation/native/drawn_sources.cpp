@@ -235,10 +235,26 @@ NativeCompilationResult<void> authored_facts(const source::ComponentFields& comp
   return {};
 }
 
-std::uint64_t selector_locator_hash(std::string_view document_path, const RecordLocator& locator) {
-  const std::uint64_t words[3] = {core::hash_bytes(document_path), locator.document_id, locator.serial};
+std::uint64_t selector_locator_hash(std::uint64_t document_path_hash, const RecordLocator& locator) {
+  const std::uint64_t words[3] = {document_path_hash, locator.document_id, locator.serial};
   return core::spread_hash(core::hash_words(words));
 }
+std::uint64_t selector_locator_hash(std::string_view document_path, const RecordLocator& locator) {
+  return selector_locator_hash(core::hash_bytes(document_path), locator);
+}
+
+// The hashes of the rows one after another: the rows of one document share one copy of its path
+// and come in a run, so the path is hashed once for its run.
+class SelectorRowHasher {
+ public:
+  std::uint64_t operator()(const SourceSelectorRow& row) {
+    const auto hash_path = [](std::string_view path) { return core::hash_bytes(path); };
+    return selector_locator_hash(path_hashes_.of_copy(row.document_path, hash_path), row.locator);
+  }
+
+ private:
+  LastCopyMemo<std::uint64_t> path_hashes_;
+};
 
 bool same_record(const SourceSelectorRow& a, const SourceSelectorRow& b) {
   return a.locator == b.locator && a.document_path == b.document_path;
@@ -254,10 +270,10 @@ std::uint64_t claim_hash(std::uint64_t key_hash, std::uint64_t context_hash) {
 
 void SelectorRowIndex::build(std::span<const SourceSelectorRow> rows) {
   rows_ = rows;
-  const auto hash_at = [&](std::size_t i) { return selector_locator_hash(rows[i].document_path, rows[i].locator); };
+  SelectorRowHasher hash_of;
   core::reserve_bounded(slots_, rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    slots_.insert(hash_at(i), i, [&](std::size_t at) { return same_record(rows[at], rows[i]); });
+    slots_.insert(hash_of(rows[i]), i, [&](std::size_t at) { return same_record(rows[at], rows[i]); });
   }
 }
 
@@ -268,8 +284,9 @@ NativeCompilationResult<void> SelectorRowIndex::try_build(std::span<const Source
     return std::unexpected(
         NativeCompilationError{NativeCompilationError::Input{allocation_failed(phase, resource, rows.size())}});
   };
+  SelectorRowHasher hash_of;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::uint64_t hash = selector_locator_hash(rows[i].document_path, rows[i].locator);
+    const std::uint64_t hash = hash_of(rows[i]);
     if (!slots_.try_insert(hash, i, [&](std::size_t at) { return same_record(rows[at], rows[i]); })) {
       return refused();
     }
