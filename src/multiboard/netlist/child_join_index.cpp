@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/case_mapping.hpp"
+#include "core/seeded_hash.hpp"
 #include "multiboard/project/system_records.hpp"
 
 namespace norvex::multiboard::netlist {
@@ -53,7 +54,7 @@ std::size_t ChildPinKeyHash::operator()(const ChildPinKey& key) const {
 }
 
 std::size_t ChildPinKeyHash::operator()(const ChildPinKeyView& key) const {
-  return std::hash<std::string_view>{}(key.pin_source_id) ^ (std::hash<std::size_t>{}(key.component) * 0x9e3779b97f4a7c15ULL);
+  return core::WordHash{}({core::hash_bytes(key.pin_source_id), key.component});
 }
 
 std::expected<ChildJoinIndex, std::string> build_child_join_index(std::string_view label,

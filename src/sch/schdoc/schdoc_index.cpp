@@ -19,10 +19,7 @@ std::optional<std::int64_t> raw_integer(const SchRecord& record, std::string_vie
   return parse_trimmed_i32(*text);
 }
 
-std::size_t slot_hash(const ObjectHandle& handle) {
-  // Serials are consecutive; the multiply spreads them over the whole table.
-  return static_cast<std::size_t>((ObjectHandleHash{}(handle) * 0x9E3779B97F4A7C15ULL) >> 16);
-}
+std::size_t slot_hash(const ObjectHandle& handle) { return ObjectHandleHash{}(handle); }
 
 }  // namespace
 
