@@ -11,8 +11,12 @@ namespace norvex::cli {
 // an operating system's text alone ("Not a directory") leaves a user guessing which path it
 // meant.
 
-// Creates the output folder and its missing parents: "Cannot create output directory {}: {}"
-// with the folder and the system's text when that fails.
+// Creates the output folder and its missing parents, walked from the file system's root through
+// real folders only, as a review bundle's root is: an output is never written through a link
+// into another folder (a project's, say) that its path does not name. A link on the way: "Output
+// must traverse only real directories: {}" with the route walked so far; a file where a folder
+// must be, or a failure of the system: "Cannot create output directory {}: {}" with the folder
+// and the system's text.
 std::expected<void, std::string> create_output_directory(const std::filesystem::path& folder);
 
 // Nothing for a regular file (links followed); otherwise the text that refuses the input:

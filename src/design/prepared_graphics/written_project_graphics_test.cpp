@@ -152,13 +152,17 @@ TEST(PreparedGraphicsWrittenProject, APictureAndATextFrame) {
                                                               "PictureAndFrame", 1200, 900);
   if (!browser.skipped) EXPECT_EQ(browser.problem, "");
 
-  // The compile road leaves the body unread, and the picture cannot be drawn from it.
+  // The compile road leaves the body unread, and the picture cannot be drawn from it: the page
+  // is drawn with the picture's placeholder, and says so.
   auto unread = compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {});
   ASSERT_TRUE(unread) << unread.error().message();
-  const auto refused = produce_root_design_graphics(*unread, pages.front().id, {});
-  ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().message().find("unqualified_native_image_error_text"), std::string::npos)
-      << refused.error().message();
+  const auto placeholder = produce_root_design_graphics(*unread, pages.front().id, {});
+  ASSERT_TRUE(placeholder) << placeholder.error().message();
+  ASSERT_EQ(placeholder->approximated.size(), 1u);
+  EXPECT_EQ(placeholder->approximated[0].reason, "unqualified_native_image_error_text");
+  EXPECT_EQ(placeholder->paint_ir_json.find("draw_image"), std::string::npos);
+  EXPECT_NE(placeholder->paint_bindings_json.find("\"reason\":\"unqualified_native_image_error_text\""),
+            std::string::npos);
 }
 
 // Each page of the written project (Top once, Child once per placement) is drawn, its products
@@ -266,7 +270,8 @@ std::string linked_picture(std::string_view file_name) {
 
 // A linked picture is drawn from its file when the file lies inside the project's folder, found
 // by the name beside the sheet or by the trail of a name absolute on the machine that drew it;
-// anything else is refused as that picture's own, and nothing outside the folder is read.
+// anything else is refused as that picture's own, and nothing outside the folder is read: the
+// page is drawn with the picture's placeholder, recorded with that refusal.
 TEST(PreparedGraphicsWrittenProject, ALinkedPictureIsReadFromInsideTheProjectsFolderOnly) {
   norvex::testing::ScopedTempDir dir;
   const fs::path folder = dir.path() / "Board";
@@ -284,7 +289,7 @@ TEST(PreparedGraphicsWrittenProject, ALinkedPictureIsReadFromInsideTheProjectsFo
   const struct {
     const char* name;
     std::string file_name;
-    std::string_view refusal;  // empty: drawn
+    std::string_view refusal;  // empty: drawn; else the placeholder's reason
   } cases[] = {
       {"beside the sheet", "pictures\\logo.png", ""},
       {"absolute on the drawing machine", "D:\\Elsewhere\\Board\\pictures\\logo.png", ""},
@@ -300,12 +305,14 @@ TEST(PreparedGraphicsWrittenProject, ALinkedPictureIsReadFromInsideTheProjectsFo
     SCOPED_TRACE(c.name);
     write_sheet(folder / "Top.SchDoc", {linked_picture(c.file_name)});
     const auto drawn = draw_top(folder);
+    ASSERT_TRUE(drawn) << drawn.error().message();
     if (!c.refusal.empty()) {
-      ASSERT_FALSE(drawn);
-      EXPECT_NE(drawn.error().message().find(c.refusal), std::string::npos) << drawn.error().message();
+      ASSERT_EQ(drawn->approximated.size(), 1u);
+      EXPECT_EQ(drawn->approximated[0].reason, c.refusal);
+      EXPECT_EQ(drawn->paint_ir_json.find("draw_image"), std::string::npos);
       continue;
     }
-    ASSERT_TRUE(drawn) << drawn.error().message();
+    EXPECT_TRUE(drawn->approximated.empty());
     EXPECT_EQ(schematic::svg::testing::svg_xml_problems(drawn->svg), "");
     const DrawnPicture picture = picture_of(*drawn);
     EXPECT_EQ(picture.source_pixel, (std::vector<double>{0, 0, 2, 2}));

@@ -57,6 +57,9 @@ struct SchDocPaintOptions {
   ImageResourceCache* image_cache = nullptr;
   // The reader of the pictures the page links to by file name; none: they are refused.
   LinkedImageReader linked_images;
+  // Where the page records the objects it draws approximately (one whose own appearance no
+  // rule reproduces); none: such an object refuses the page, for a caller with nowhere to say so.
+  PageApproximations* approximations = nullptr;
 };
 
 // One blanket of the draw order as its painters draw it.

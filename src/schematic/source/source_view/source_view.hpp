@@ -34,6 +34,8 @@ class RuntimeSystemService;
 
 namespace norvex::schematic {
 
+class PageApproximations;
+
 using source_document::Slot;
 using source_document::SourceDocument;
 
@@ -83,6 +85,9 @@ struct SourceView {
   // The reader of linked pictures, from the drawing's options; null (or an empty reader) where
   // the page has none, and its linked pictures are refused.
   const LinkedImageReader* linked_images = nullptr;
+  // Where the page records the objects it draws approximately; null refuses the page instead,
+  // for a caller that has nowhere to say so.
+  PageApproximations* approximations = nullptr;
 };
 
 // The per-slot tables a view refers to, owned by whoever builds the view of a page.
