@@ -31,11 +31,6 @@ DesignResult<std::uint64_t> deeper(std::uint64_t depth) {
   return next;
 }
 
-// --- Strings ------------------------------------------------------------------------------
-
-// The length of the string literal, quotes included.
-std::uint64_t string_literal_length(std::string_view text) { return 2 + core::json_ascii_string_body_length(text); }
-
 // --- Numbers ------------------------------------------------------------------------------
 
 // A number's canonical text, in a buffer of its own so that both passes take it as one piece.
@@ -274,6 +269,8 @@ DesignResult<std::string> render_canonical_json(const JsonValue& value, const pr
   if (auto written = writer.value(value).status(); !written) return platform::forward_error(written);
   return std::move(writer).finish();
 }
+
+std::uint64_t string_literal_length(std::string_view text) { return 2 + core::json_ascii_string_body_length(text); }
 
 void append_string_literal(std::string& out, std::string_view text) {
   out.push_back('"');

@@ -59,6 +59,8 @@ class SortedMembers {
   std::size_t size_ = 0;
 };
 
+// The length of the text's canonical string literal, quotes included.
+std::uint64_t string_literal_length(std::string_view text);
 // Appends the text's canonical string literal, quotes included, without a test of room: for a
 // writer that has admitted the measured length of all it appends.
 void append_string_literal(std::string& out, std::string_view text);
