@@ -28,6 +28,7 @@ struct WarehouseEntry {
   std::optional<SchRecord> record;  // Record and IgnoredSheet
   RawFields fields;                  // Fields
   SchRecordKind fields_kind = SchRecordKind::Header;  // Fields
+  std::uint64_t index = 0;  // the object record's index in its stream, which findings name
 };
 
 // Offered the fields and kind of an object record other than a sheet before the record is
