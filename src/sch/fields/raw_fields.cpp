@@ -33,7 +33,7 @@ bool has_exact_twin_prefix(std::string_view key) { return key.size() >= kTwinPre
 // The hash of a key's canonical form, computed in place over the ASCII lower case, with the
 // exact twin prefix (which the canonical form keeps) marked apart by another start.
 std::size_t canonical_key_hash(std::string_view key) {
-  core::StableHasher hasher(has_exact_twin_prefix(key) ? 0x9E3779B97F4A7C15ULL : core::StableHasher::kOffset);
+  core::StableHasher hasher(has_exact_twin_prefix(key) ? core::kGoldenRatio : core::StableHasher::kOffset);
   for (char ch : key) hasher.add(static_cast<std::uint8_t>(ascii_lower_char(ch)));
   const std::uint64_t h = hasher.value();
   return static_cast<std::size_t>(h ^ (h >> 29));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/record_encoding.hpp"
+#include "core/stable_hash.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::sch {
@@ -117,7 +118,7 @@ namespace detail {
                              (std::uint64_t{static_cast<std::uint8_t>(middle)} << 16) |
                              (std::uint64_t{static_cast<std::uint8_t>(back)} << 24) | 0x20202000u |
                              (std::uint64_t{size >> 8} << 32);
-  const std::uint64_t mixed = word * 0x9E3779B97F4A7C15ull;
+  const std::uint64_t mixed = core::golden_ratio_product(word);
   return (std::uint64_t{1} << (mixed >> 58)) | (std::uint64_t{1} << ((mixed >> 52) & 63u));
 }
 [[gnu::always_inline]] constexpr std::uint64_t key_filter_bits(std::string_view key) {

@@ -11,6 +11,7 @@
 
 #include "core/byte_words.hpp"
 #include "core/record_encoding.hpp"
+#include "core/stable_hash.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "sch/record/record_common.hpp"
@@ -265,7 +266,7 @@ constexpr WrittenBackKeyIndex<N> written_back_key_index(const std::array<Written
     if (keys[i].indexed) index.indexed[index.indexed_count++] = static_cast<std::uint8_t>(i);
   }
   // Steps of a large odd number change the top bits of every product, which pick the slot.
-  for (std::uint64_t multiplier = 0x9E3779B97F4A7C15ull;; multiplier += 0x5851F42D4C957F2Eull) {
+  for (std::uint64_t multiplier = core::kGoldenRatio;; multiplier += 0x5851F42D4C957F2Eull) {
     std::array<std::uint8_t, kWrittenBackSlots> slots{};
     bool collided = false;
     for (std::size_t i = 0; i < N && !collided; ++i) {

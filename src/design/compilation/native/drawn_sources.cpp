@@ -116,17 +116,25 @@ NativeCompilationResult<std::string> pin_identity_text(const jo::GraphSourceIden
     if (auto validated = project::validate_design_limits(limits); !validated) return refused(std::move(validated.error()));
   }
   constexpr std::uint64_t kMemberDepth = 1;
-  identity::CanonicalByteCounter counter(limits.json_recursion_depth);
+  const auto emit = [&](auto& writer) -> auto& {
+    writer.raw("{");
+    bool first = true;
+    for (const auto& [name, value] : identity) {
+      if (!first) writer.raw(",");
+      first = false;
+      writer.string(name).raw(":");
+      if (const auto* text = std::get_if<std::string>(&value)) {
+        writer.string(*text);
+      } else {
+        writer.value(identity_value(value), kMemberDepth);
+      }
+    }
+    return writer.raw("}");
+  };
+  identity::GraphIdentityCounter counter(limits.json_recursion_depth);
+  if (auto measured = emit(counter).status(); !measured) return refused(std::move(measured.error()));
+  const std::uint64_t length = counter.sink().byte_count();
   const std::size_t count = identity.size();
-  // Braces, the commas between members and a colon per member.
-  if (auto added = counter.add(2 + (count > 0 ? 2 * count - 1 : 0)); !added) return refused(std::move(added.error()));
-  for (const auto& [name, value] : identity) {
-    if (auto measured = counter.measure_string(name); !measured) return refused(std::move(measured.error()));
-    const auto* text = std::get_if<std::string>(&value);
-    auto measured = text ? counter.measure_string(*text) : counter.measure_value(identity_value(value), kMemberDepth);
-    if (!measured) return refused(std::move(measured.error()));
-  }
-  const std::uint64_t length = counter.byte_count();
   for (const std::uint64_t limit : {limits.generated_string_bytes, limits.total_generated_string_bytes,
                                     limits.json_output_bytes}) {
     if (length > limit) {
@@ -145,36 +153,16 @@ NativeCompilationResult<std::string> pin_identity_text(const jo::GraphSourceIden
                   [](const auto& member) { return std::holds_alternative<std::string>(member.second); })) {
     // Texts only, as a pin's identity nearly always is: the measured length is admitted and the
     // room for it reserved, so the text is written straight into it.
-    buffer.push_back('{');
-    for (const auto& [name, value] : identity) {
-      if (buffer.size() > 1) buffer.push_back(',');
-      identity::append_string_literal(buffer, name);
-      buffer.push_back(':');
-      identity::append_string_literal(buffer, std::get<std::string>(value));
-    }
-    buffer.push_back('}');
-    if (buffer.size() != length) {
+    identity::GraphIdentityText text(identity::CanonicalText(std::move(buffer)), limits.json_recursion_depth);
+    emit(text);
+    if (text.text().size() != length) {
       return refused(invariant_failed(identity::kGraphIdentityPhase,
                                       "canonical JSON preflight length differs from rendered length"));
     }
-    return buffer;
+    return std::move(text).take();
   }
-  identity::CanonicalJsonWriter writer(std::move(buffer), length, limits.json_recursion_depth);
-  if (count == 0) {
-    if (auto written = writer.write_raw("{}"); !written) return refused(std::move(written.error()));
-  } else {
-    bool first = true;
-    for (const auto& [name, value] : identity) {
-      if (auto written = writer.write_raw(first ? "{" : ","); !written) return refused(std::move(written.error()));
-      first = false;
-      if (auto written = writer.write_string(name); !written) return refused(std::move(written.error()));
-      if (auto written = writer.write_raw(":"); !written) return refused(std::move(written.error()));
-      const auto* text = std::get_if<std::string>(&value);
-      auto written = text ? writer.write_string(*text) : writer.write_value(identity_value(value), kMemberDepth);
-      if (!written) return refused(std::move(written.error()));
-    }
-    if (auto written = writer.write_raw("}"); !written) return refused(std::move(written.error()));
-  }
+  identity::GraphIdentityWriter writer(identity::AdmittedText(std::move(buffer), length), limits.json_recursion_depth);
+  if (auto written = emit(writer).status(); !written) return refused(std::move(written.error()));
   auto text = std::move(writer).finish();
   if (!text) return refused(std::move(text.error()));
   return std::move(*text);
