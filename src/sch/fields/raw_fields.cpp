@@ -593,6 +593,10 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
   bool twin_of_twin = false;
   bool wide_twin = false;
   bool plain = true;
+  // Fields of Windows-1252 bytes under an ASCII key (other than a twin's), decoded once every
+  // field is placed and it is known whether each has a twin.
+  std::array<std::uint8_t, kDecodedPlainFields> decoded{};
+  std::size_t decoded_count = 0;
   // The first byte other than ASCII not yet passed.
   std::size_t next_high = any_high ? next_class_bit(high.data(), 0, size) : size;
   // The bars after the leading one, a word at a time.
@@ -623,8 +627,12 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
       // In a record with bytes other than ASCII, a field holding one, or a twin key, asks for more.
       if (next_high < end || (any_high && bytes[start] == kTwinPrefix.front())) {
         if (!high_field_is_text(payload, start, key_size, end, next_high < end, twin_of_twin, wide_twin)) {
-          plain = false;
-          break;
+          if (next_high < eq || has_exact_twin_prefix(payload.substr(start, key_size)) ||
+              decoded_count == decoded.size()) {
+            plain = false;
+            break;
+          }
+          decoded[decoded_count++] = static_cast<std::uint8_t>(n);
         }
         if (next_high < end) next_high = end < size ? next_class_bit(high.data(), end, size) : size;
       }
@@ -642,8 +650,8 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
     start = end + 1;
   }
   // A field read otherwise, or a twin that has a twin itself (which is then decoded), leaves the
-  // payload to the span by span reading.
-  if (!plain || (twin_of_twin && wide_twin)) {
+  // payload to the span by span reading; so does a field to decode among many.
+  if (!plain || (twin_of_twin && wide_twin) || (decoded_count != 0 && n > kDecodedPlainFieldsWithin)) {
     store_ = StoreRef();
     fields_ = nullptr;
     store->give_back(most);
@@ -651,6 +659,7 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
   }
   store->give_back(most - n);
   key_filter_ = filter;
+  if (decoded_count != 0) decode_placed_fields(fields, n, std::span(decoded.data(), decoded_count));
   // A large map proves the absence of duplicates with its index instead.
   if (n > kIndexThreshold) repeats = collided;
   const std::size_t kept = repeats ? merge_duplicates(fields, n) : n;
@@ -659,10 +668,38 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
     edits_->fixed_text = edits_->text.size();
     edits_->fixed_wide = edits_->wide.size();
   }
-  flags_ |= kReadPlain;
+  // Every value is its stored bytes but a twin's; not so with a field decoded.
+  if (decoded_count == 0) flags_ |= kReadPlain;
   if (kept == n) flags_ |= kKnowsReadFields;
   finish_reading(kept);
   return true;
+}
+
+// The span by span reading decodes such a field with the rule for a field that has a twin or
+// one that has none, a twin being any field whose key is the exact twin prefix followed by the
+// field's key in any ASCII case; so is it decoded here, into texts of the map's own.
+void RawFields::decode_placed_fields(Field* fields, std::size_t count, std::span<const std::uint8_t> decoded) {
+  std::string key;
+  std::string value;
+  for (const std::uint8_t i : decoded) {
+    const Field f = fields[i];
+    const std::size_t key_size = f.sizes & 0xFF;
+    const std::string_view field_key(store_->base() + f.at, key_size);
+    bool has_twin = false;
+    for (std::size_t j = 0; j < count && !has_twin; ++j) {
+      const std::string_view other = key_at(j);
+      has_twin = has_exact_twin_prefix(other) &&
+                 core::ascii_equal_ignore_case(other.substr(kTwinPrefix.size()), field_key);
+    }
+    std::size_t placeholders = 0;
+    core::decode_field_span(std::string_view(store_->base() + f.at, key_size + 1 + (f.sizes >> 8)), has_twin, key, value,
+                            placeholders);
+    const TextPlace key_place = own_text_append(key);
+    const TextPlace value_place = own_text_append(value);
+    Edits& e = own_edits();
+    fields[i] = Field{static_cast<std::uint32_t>(e.wide.size()), kWideKey};
+    e.wide.push_back(WideField{key_place.at, key_place.size, value_place.at, value_place.size});
+  }
 }
 
 RawFields RawFields::from_stored(const StoreRef& store, std::string_view payload, std::vector<core::RecordField>& spans) {

@@ -382,6 +382,11 @@ class RawFields {
   // classes are held on the stack. Longer ones are read span by span.
   static constexpr std::size_t kPlainPayloadWords = 32;
   static constexpr std::size_t kPlainPayloadBytes = kPlainPayloadWords * 64;
+  // The fields of Windows-1252 text such a payload may hold and still be read so, and the
+  // fields among which they must lie (beyond those the span by span reading looks for twins
+  // otherwise).
+  static constexpr std::size_t kDecodedPlainFields = 8;
+  static constexpr std::size_t kDecodedPlainFieldsWithin = 64;
 
   // A field in the stream has its texts in the store's stream, so a map holding one has a store.
   std::string_view key_text(const Field& f) const;
@@ -432,6 +437,9 @@ class RawFields {
   // Reads a payload of plain fields straight from its bytes; false, with nothing changed, for
   // one that `from_stored` reads span by span.
   bool read_plain_payload(const StoreRef& store, std::string_view payload);
+  // Decodes the placed fields at these positions among the first `count`, each a field of
+  // Windows-1252 bytes under an ASCII key, as the span by span reading decodes them.
+  void decode_placed_fields(Field* fields, std::size_t count, std::span<const std::uint8_t> decoded);
   // Whether every key is one the record writer writes as its stored bytes whatever stands
   // around it: an empty field's, or one of no special kind ('_' first, a placeholder's name),
   // each exact "%UTF8%" twin followed by two empty fields.

@@ -31,17 +31,18 @@ struct WrittenBackValue {
 
 // The size of the decimal number a writer writes that `text` (`available` bytes) begins with,
 // up to its first byte that is no digit: digits without leading zeros, '-' before a non-zero
-// one, within [low, high]; npos when it begins with no such number. Inline: most fields of most
-// records are numbers.
+// one, within [low, high]; npos when it begins with no such number. The number is left in
+// `value`, so that whoever needs it has it without reading the digits again. Inline: most fields
+// of most records are numbers.
 inline std::size_t written_back_integer_size(const char* text, std::size_t available, std::int64_t low,
-                                             std::int64_t high) {
+                                             std::int64_t high, std::int64_t& value) {
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   const bool negative = available != 0 && *text == '-';
   const char* digits = text + (negative ? 1 : 0);
   // Eleven digits are read at most, which tells a number of more than ten.
   const std::size_t most = std::min<std::size_t>(available - (negative ? 1 : 0), 11);
   std::size_t count = 0;
-  std::int64_t value = 0;
+  value = 0;
   while (count < most) {
     const unsigned digit = static_cast<unsigned char>(digits[count]) - unsigned{'0'};
     if (digit > 9) break;
@@ -53,8 +54,12 @@ inline std::size_t written_back_integer_size(const char* text, std::size_t avail
   return value >= low && value <= high ? count + (negative ? 1 : 0) : kNone;
 }
 
+inline bool is_written_back_integer(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value) {
+  return written_back_integer_size(text.data(), text.size(), low, high, value) == text.size();
+}
 inline bool is_written_back_integer(std::string_view text, std::int64_t low, std::int64_t high) {
-  return written_back_integer_size(text.data(), text.size(), low, high) == text.size();
+  std::int64_t value = 0;
+  return is_written_back_integer(text, low, high, value);
 }
 
 // The texts of a kind may have blanks at either end: the record is parsed from its values

@@ -109,68 +109,119 @@ SchDocHeader schdoc_header(const schdoc::SchDocument& document, const VariantCou
   return header;
 }
 
-// One record object, straight from the record's fields: "ObjectType" and "ObjectIndex" first,
-// then every field but RECORD in order. Every field is converted before any of the object is
-// written, so that a refused value is reported whether or not the output has already passed its
-// limit.
-class RecordObjectMembers {
+// A field's text as the record objects show it. Most texts are settled by their first bytes: one
+// that begins with a letter (T and F alone aside) or another character that begins no number is
+// a string, and digits without a leading zero short enough to fit are the number they spell,
+// written as they are; interop_field settles the rest.
+template <class Sink>
+SchResult<void> write_field_value(Sink& sink, std::string_view text) {
+  constexpr std::size_t kDigitsThatFit = 18;
+  if (!text.empty()) {
+    const unsigned first = static_cast<unsigned char>(text.front());
+    if (first - unsigned{'1'} < 9u && text.size() <= kDigitsThatFit &&
+        std::all_of(text.begin() + 1, text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      sink.write(text);
+      return {};
+    }
+    if (first - unsigned{'0'} >= 10u && first != '-' && (text.size() != 1 || (first != 'T' && first != 'F'))) {
+      core::write_json_string(sink, text);
+      return {};
+    }
+  }
+  auto value = interop_field(text, false);
+  if (!value) return platform::forward_error(value);
+  write_interop_scalar(sink, *value);
+  return {};
+}
+
+// A field whose value was found in a form of the record writers' shows it so: RECORD not at all,
+// a number as it is (digits without a leading zero), T as true, any other text as any field's.
+template <class Sink>
+SchResult<void> write_field_member(core::json_rows::JsonObjectOut<Sink>& object, std::string_view key,
+                                   std::string_view value, WrittenBackForm form) {
+  switch (form) {
+    case WrittenBackForm::RecordNumber: return {};
+    case WrittenBackForm::Integer: object.key(core::JsonKey(key)) && object.sink().write(value); return {};
+    case WrittenBackForm::True: object.key(core::JsonKey(key)) && object.sink().write("true"); return {};
+    default: break;
+  }
+  object.key(core::JsonKey(key));
+  return write_field_value(object.sink(), value);
+}
+
+// The record object of a record's fields as the next element of `objects`, written straight
+// from them: "ObjectType" and "ObjectIndex" first, then every field but RECORD in order. A field
+// named exactly ObjectType or ObjectIndex gives that member its value in place; the fields of a
+// record have distinct names, so no other member is searched for. `forms`, when given, holds the
+// form each field's value was found in, as fields taken unparsed were checked, whose keys are
+// known to need no such care. A field that cannot be shown fails the object.
+template <class Sink, class Fields>
+SchResult<void> write_record_object(core::json_rows::JsonArrayOut<Sink>& objects, std::uint8_t record_number,
+                                    std::size_t position, const Fields& fields, std::span<const WrittenBackForm> forms) {
+  std::optional<std::string_view> type_field;
+  std::optional<std::string_view> index_field;
+  if (forms.empty()) {
+    for (const FieldText field : fields) {
+      if (field.key == "ObjectType") type_field = field.value;
+      if (field.key == "ObjectIndex") index_field = field.value;
+    }
+    // A field shown in place of one of the first members is written before those before it,
+    // which may fail in turn: the first field in order that cannot be shown is the one reported.
+    if (type_field || index_field) {
+      for (const FieldText field : fields) {
+        if (auto value = interop_field(field.value, false); !value) return platform::forward_error(value);
+      }
+    }
+  }
+  if (!objects.next()) return {};
+  core::json_rows::JsonObjectOut<Sink> object(objects.sink(), kInteropLayout, objects.inner_level());
+  object.open();
+  if (type_field) {
+    object.key("ObjectType");
+    if (auto written = write_field_value(object.sink(), *type_field); !written) return written;
+  } else {
+    object.str("ObjectType", interop_record_kind_name(record_number));
+  }
+  if (index_field) {
+    object.key("ObjectIndex");
+    if (auto written = write_field_value(object.sink(), *index_field); !written) return written;
+  } else {
+    object.integer("ObjectIndex", position);
+  }
+  std::size_t i = 0;
+  for (const FieldText field : fields) {
+    const std::size_t at = i++;
+    if (!forms.empty()) {
+      if (auto written = write_field_member(object, field.key, field.value, forms[at]); !written) return written;
+      continue;
+    }
+    if (core::ascii_equal_ignore_case(field.key, "RECORD")) continue;
+    if (field.key == "ObjectType" || field.key == "ObjectIndex") continue;
+    object.key(core::JsonKey(field.key));
+    if (auto written = write_field_value(object.sink(), field.value); !written) return written;
+  }
+  object.close();
+  return {};
+}
+
+// Writes the record objects of records one after another, each from the fields it shows.
+class RecordObjectWriter {
  public:
   // `just_read`: the record comes straight from its stream, unedited, so that when its kind
   // writes back the fields it keeps, those are shown without writing it.
-  SchResult<void> read(const SchRecord& record, std::size_t position, bool just_read = false) {
+  template <class Sink>
+  SchResult<void> write(core::json_rows::JsonArrayOut<Sink>& objects, const SchRecord& record, std::size_t position,
+                        bool just_read = false) {
     if (just_read && read_record_writes_back_kept_fields(record)) {
       fields_.read_kept(record);
     } else if (auto read = fields_.read(record); !read) {
       return read;
     }
-    return read_members(record.record_number(), position);
-  }
-
-  // The same for the fields of a record of `kind` that were taken unparsed, since they are
-  // known to be what the record keeps and writes back (read_fields_write_back_as_kept).
-  SchResult<void> read_taken_fields(const RawFields& fields, SchRecordKind kind, std::size_t position) {
-    fields_.read_kept(fields, written_back_variant(kind));
-    return read_members(static_cast<std::uint8_t>(kind), position);
-  }
-
-  // The object of the record last read as the next element of `objects`.
-  template <class Sink>
-  bool write(core::json_rows::JsonArrayOut<Sink>& objects) const {
-    return objects.next() &&
-           core::json_rows::write_row(objects.sink(), object_, core::json_rows::PrettyPlace<>{objects.inner_level()});
+    return write_record_object(objects, record.record_number(), position, fields_.fields(), {});
   }
 
  private:
-  SchResult<void> read_members(std::uint8_t record_number, std::size_t position) {
-    object_.start({.kind = InteropFieldScalar::Kind::Text, .text = interop_record_kind_name(record_number)},
-                  {.kind = InteropFieldScalar::Kind::Integer, .integer = static_cast<std::int64_t>(position)});
-    for (const auto& [key, text] : fields_.fields()) {
-      if (core::ascii_equal_ignore_case(key, "RECORD")) continue;
-      auto value = interop_field(text, false);
-      if (!value) return platform::forward_error(value);
-      object_.add(key, *value);
-    }
-    return {};
-  }
-
   RecordJsonFieldTexts fields_;
-  InteropRecordObject<InteropFieldScalar> object_;
-};
-
-// Writes the record objects of a document as the elements of an array under the output's limit.
-class RecordObjectWriter {
- public:
-  explicit RecordObjectWriter(BoundedJsonOutput& out) : out_(out) {}
-
-  SchResult<void> write(ObjectsOut& objects, const SchRecord& record, std::size_t position) {
-    if (auto read = members_.read(record, position); !read) return read;
-    if (!out_.counter().exceeded()) members_.write(objects);
-    return {};
-  }
-
- private:
-  BoundedJsonOutput& out_;
-  RecordObjectMembers members_;
 };
 
 // Writes the elements of the "Objects" array, or fails with the first record that cannot be shown.
@@ -216,7 +267,7 @@ SchResult<std::string> render(const schdoc::SchDocument& document, const SchDocu
   VariantCounts counts{};
   for (const SchRecord* record : records) count_variant(counts, *record);
   const ObjectItemsWriter write_objects = [&](ObjectsOut& objects) -> SchResult<void> {
-    RecordObjectWriter writer(out);
+    RecordObjectWriter writer;
     const std::size_t sample = records.size() / 16;
     for (std::size_t i = 0; i < records.size(); ++i) {
       if (i == sample && sample >= 64) out.reserve_at_rate(static_cast<double>(i) / static_cast<double>(records.size()));
@@ -254,11 +305,10 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
   core::json_rows::JsonArrayOut<core::JsonBufferedStringSink> later_objects(objects_out, kInteropLayout,
                                                                             objects_array_level(tagged));
   later_objects.continue_after_items();
-  RecordObjectMembers members;
+  RecordObjectWriter writer;
   VariantCounts counts{};
-  const auto write_members = [&](SchResult<void> read) -> SchResult<void> {
-    if (!read) return read;
-    members.write(later_objects);
+  const auto within_limit = [&](SchResult<void> written) -> SchResult<void> {
+    if (!written) return written;
     // Past the limit the text is not wanted: the reading stops here.
     if (objects_out.size() > limits.json_output_bytes) {
       return std::unexpected(limit_exceeded_error("json_output_bytes", objects_out.size(), limits.json_output_bytes));
@@ -267,17 +317,22 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
   };
   const schdoc::KeptRecordSink render_record = [&](SchRecord& record, const schdoc::KeptRecordPlace& place) {
     count_variant(counts, record);
-    return write_members(members.read(record, place.position, true));
+    return within_limit(writer.write(later_objects, record, place.position, true));
   };
   // Records whose fields are known to be what they would show are rendered from those fields,
-  // without being parsed: parsing them could not fail and would change nothing shown.
-  const schdoc::UntypedRecordTaker take_written_back = [](const RawFields& fields, SchRecordKind kind) {
-    return read_fields_write_back_as_kept(fields, kind);
+  // without being parsed: parsing them could not fail and would change nothing shown. What the
+  // check read of them (the form of each value, the owner) serves the owners and the writing.
+  WrittenBackReading reading;
+  const schdoc::UntypedRecordTaker take_written_back = [&](const RawFields& fields,
+                                                           SchRecordKind kind) -> const WrittenBackReading* {
+    return read_fields_write_back_as_kept(fields, kind, reading) ? &reading : nullptr;
   };
   const schdoc::KeptFieldsSink render_fields = [&](const RawFields& fields, SchRecordKind kind,
-                                                   const schdoc::KeptRecordPlace& place) {
+                                                   const WrittenBackReading& taken, const schdoc::KeptRecordPlace& place) {
     ++counts[static_cast<std::size_t>(written_back_variant(kind))];
-    return write_members(members.read_taken_fields(fields, kind, place.position));
+    // Fields written back as they are kept are shown as they are, in their order.
+    return within_limit(write_record_object(later_objects, static_cast<std::uint8_t>(kind), place.position,
+                                            fields.fields(), taken.forms()));
   };
   // The JSON counts the pictures and shows none of them: their bytes are not read.
   auto document = schdoc::read_schdoc_streams_passing_records(streams, render_record, take_written_back, render_fields,
@@ -293,7 +348,6 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
   BoundedJsonOutput frame_out(frame, limits.json_output_bytes);
   std::size_t splice = 0;
   const ObjectItemsWriter write_sheet = [&](ObjectsOut& objects) -> SchResult<void> {
-    RecordObjectWriter writer(frame_out);
     if (auto written = writer.write(objects, sheet, 0); !written) return written;
     splice = frame.size();
     return {};

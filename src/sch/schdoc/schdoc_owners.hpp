@@ -21,6 +21,8 @@ struct SlotView {
   Kind kind = Kind::Placeholder;
   SchRecordKind record_kind = SchRecordKind::Header;  // set for Record
   const RawFields* fields = nullptr;                  // set for Record
+  // For the fields of a record taken unparsed: what was read of them, their owner index among it.
+  const WrittenBackReading* reading = nullptr;
 };
 
 std::vector<SlotView> warehouse_slot_views(const WarehouseStream& stream);
@@ -90,9 +92,10 @@ struct KeptRecordPlace {
 
 // Takes a record that the document keeps, which it may move from.
 using KeptRecordSink = std::function<SchResult<void>(SchRecord& record, const KeptRecordPlace& place)>;
-// Takes a record handed on unparsed (a WarehouseEntry of kind Fields): its fields and kind.
-using KeptFieldsSink =
-    std::function<SchResult<void>(const RawFields& fields, SchRecordKind kind, const KeptRecordPlace& place)>;
+// Takes a record handed on unparsed (a WarehouseEntry of kind Fields): its fields and kind, and
+// what its taker read of them.
+using KeptFieldsSink = std::function<SchResult<void>(const RawFields& fields, SchRecordKind kind,
+                                                     const WrittenBackReading& reading, const KeptRecordPlace& place)>;
 
 // Sorts the entries of FileHeader and then Additional, as they are read, into what the document
 // keeps: the records attached to the owner tree go to `sink` with their places, and the sheet

@@ -56,7 +56,8 @@ constexpr WrittenBackKey written_back_colour_key(std::string_view key) {
 }
 
 // What every kind below shares: the common part, with an IndexInSheet of -2 (which the common
-// writer drops) left out, the identifier, and the keys that empty fields are read under.
+// writer drops) left out, the identifier, and the keys that empty fields are read under. Every
+// kind's table begins with these, so that a common key has the same place in each.
 constexpr std::array kWrittenBackCommonKeys{
     WrittenBackKey{"RECORD", WrittenBackForm::RecordNumber},
     written_back_integer_key("OwnerIndex", -1, kWrittenBackI32Max),
@@ -66,6 +67,8 @@ constexpr std::array kWrittenBackCommonKeys{
     WrittenBackKey{"UniqueID", WrittenBackForm::Identifier},
     WrittenBackKey{core::kPlaceholderKey, WrittenBackForm::Empty, 0, 0, true, 0},
 };
+constexpr std::size_t kWrittenBackOwnerIndexKey = 1;
+static_assert(kWrittenBackCommonKeys[kWrittenBackOwnerIndexKey].key == "OwnerIndex");
 
 // The common keys followed by a kind's, in one table searched once per field.
 template <std::size_t... Sizes>
@@ -324,12 +327,18 @@ WrittenBackValue wanted_value(const WrittenBackKey& allowed, bool parameter) {
 }
 
 // Whether every kept field is one of the allowed keys with its form; with `parameter`, whether
-// also no name is that of a probe.
+// also no name is that of a probe. With a reading, the form of each field and the owner index
+// are left there on the way.
 bool fields_written_back(const RawFields& kept, std::uint8_t number, const WrittenBackKeys& keys, bool parameter,
-                         WrittenBackGuess& guess) {
+                         WrittenBackGuess& guess, std::vector<WrittenBackForm>* forms, std::int32_t* owner_index) {
   // Fields that are not what the stored bytes decode to (merged duplicates, twins folded) are
   // left to the writer.
   if (!kept.matches_source()) return false;
+  const WrittenBackKey* const owner_key = &keys.keys[kWrittenBackOwnerIndexKey];
+  if (forms != nullptr) {
+    forms->clear();
+    *owner_index = 0;
+  }
   std::size_t i = 0;
   for (const auto& [key, value] : kept.fields()) {
     if (key.empty()) return false;
@@ -340,8 +349,19 @@ bool fields_written_back(const RawFields& kept, std::uint8_t number, const Writt
       if (i < WrittenBackGuess::kFields) guess.at[i] = allowed;
     }
     ++i;
+    if (allowed == nullptr) return false;
+    if (forms != nullptr) {
+      forms->push_back(allowed->form);
+      // The owner's number is kept as the check reads it, within the range of its key.
+      if (allowed == owner_key) {
+        std::int64_t owner = 0;
+        if (!is_written_back_integer(value, allowed->low, allowed->high, owner)) return false;
+        *owner_index = static_cast<std::int32_t>(owner);
+        continue;
+      }
+    }
     // Keys are exact here, so a name under another spelling has failed already.
-    if (allowed == nullptr || !has_written_back_value(wanted_value(*allowed, parameter), value, number)) return false;
+    if (!has_written_back_value(wanted_value(*allowed, parameter), value, number)) return false;
   }
   return true;
 }
@@ -394,15 +414,22 @@ constexpr auto kWrittenBackKindOfNumber = [] {
   return places;
 }();
 
-// Whether fields kept by a record of the kind's variant are written back as they are.
-bool kept_fields_written_back(const RawFields& kept, const WrittenBackKind& kind) {
+// Whether fields kept by a record of the kind's variant are written back as they are; with a
+// reading's lists, what the check learns is left there.
+bool kept_fields_written_back(const RawFields& kept, const WrittenBackKind& kind,
+                              std::vector<WrittenBackForm>* forms = nullptr, std::int32_t* owner_index = nullptr) {
   thread_local std::array<WrittenBackGuess, kWrittenBackKindKeys.size()> guesses;
   const auto place = static_cast<std::size_t>(&kind - kWrittenBackKindKeys.data());
   return fields_written_back(kept, static_cast<std::uint8_t>(written_back_kind_of(kind.variant)), kind.keys,
-                             kind.variant == WrittenBackVariant::Parameter, guesses[place]);
+                             kind.variant == WrittenBackVariant::Parameter, guesses[place], forms, owner_index);
 }
 
 }  // namespace
+
+struct WrittenBackReadingAccess {
+  static std::vector<WrittenBackForm>& forms(WrittenBackReading& reading) { return reading.forms_; }
+  static std::int32_t& owner_index(WrittenBackReading& reading) { return reading.owner_index_; }
+};
 
 bool read_record_writes_back_kept_fields(const SchRecord& record) {
   // A record held as the fields it was read from was taken for passing this check.
@@ -418,6 +445,13 @@ bool read_fields_write_back_as_kept(const RawFields& fields, SchRecordKind kind)
   // holds IsCrossSheetConnector, which no kind here keeps as it is.
   const std::uint8_t known = kWrittenBackKindOfNumber[static_cast<std::size_t>(kind)];
   return known != 0 && kept_fields_written_back(fields, kWrittenBackKindKeys[known - 1u]);
+}
+
+bool read_fields_write_back_as_kept(const RawFields& fields, SchRecordKind kind, WrittenBackReading& reading) {
+  const std::uint8_t known = kWrittenBackKindOfNumber[static_cast<std::size_t>(kind)];
+  return known != 0 && kept_fields_written_back(fields, kWrittenBackKindKeys[known - 1u],
+                                                &WrittenBackReadingAccess::forms(reading),
+                                                &WrittenBackReadingAccess::owner_index(reading));
 }
 
 SchRecordVariant written_back_variant(SchRecordKind kind) {
