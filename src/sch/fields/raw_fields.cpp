@@ -588,6 +588,10 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
   std::size_t n = 0;
   std::size_t placeholders = 0;
   std::uint64_t filter = 0;
+  // One more bit per key among 256, taken from other bits of the same mix: a key repeats an
+  // earlier one only if both it and the filter say so, which most keys that share the filter's
+  // bits by chance do not.
+  std::array<std::uint64_t, 4> seen{};
   bool collided = false;
   bool repeats = false;
   bool twin_of_twin = false;
@@ -607,7 +611,7 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
     while (rest == 0 && ++word < words) rest = bars[word];
     const std::size_t end = rest == 0 ? size : word * 64 + static_cast<std::size_t>(std::countr_zero(rest));
     rest &= rest - 1;
-    std::uint64_t bits = 0;
+    std::uint64_t mixed = 0;
     if (end == start) {
       if (placeholders == kPlaceholderKeysKept) {
         plain = false;
@@ -616,7 +620,7 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
       const std::string_view key = placeholder_key(placeholders);
       fields[n] = Field{static_cast<std::uint32_t>(placeholders), kPlaceholderKey | static_cast<std::uint32_t>(key.size() << 8)};
       ++placeholders;
-      bits = detail::key_filter_bits(key);
+      mixed = detail::key_mix(key);
     } else {
       const std::size_t eq = next_class_bit(equals.data(), start, size);
       if (eq == start || eq >= end || eq - start >= kRemovedKey) {
@@ -638,14 +642,18 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
       }
       fields[n] = Field{offset + static_cast<std::uint32_t>(start),
                         static_cast<std::uint32_t>(key_size) | static_cast<std::uint32_t>((end - eq - 1) << 8)};
-      bits = detail::key_filter_bits_of(key_size, bytes[start], bytes[start + key_size / 2], bytes[eq - 1]);
+      mixed = detail::key_mix_of(key_size, bytes[start], bytes[start + key_size / 2], bytes[eq - 1]);
     }
+    const std::uint64_t bits = detail::key_filter_bits_of_mix(mixed);
+    const std::size_t seen_at = (mixed >> 44) & 255u;
+    const std::uint64_t seen_bit = std::uint64_t{1} << (seen_at & 63u);
     // A key whose bits were not all set already cannot repeat an earlier key.
-    if ((filter & bits) == bits) {
+    if ((filter & bits) == bits && (seen[seen_at >> 6] & seen_bit) != 0) {
       collided = true;
       if (!repeats && n <= kIndexThreshold) repeats = find_among(n, key_at(n)) != kNone;
     }
     filter |= bits;
+    seen[seen_at >> 6] |= seen_bit;
     ++n;
     start = end + 1;
   }
@@ -679,8 +687,6 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
 // one that has none, a twin being any field whose key is the exact twin prefix followed by the
 // field's key in any ASCII case; so is it decoded here, into texts of the map's own.
 void RawFields::decode_placed_fields(Field* fields, std::size_t count, std::span<const std::uint8_t> decoded) {
-  std::string key;
-  std::string value;
   for (const std::uint8_t i : decoded) {
     const Field f = fields[i];
     const std::size_t key_size = f.sizes & 0xFF;
@@ -691,14 +697,12 @@ void RawFields::decode_placed_fields(Field* fields, std::size_t count, std::span
       has_twin = has_exact_twin_prefix(other) &&
                  core::ascii_equal_ignore_case(other.substr(kTwinPrefix.size()), field_key);
     }
-    std::size_t placeholders = 0;
-    core::decode_field_span(std::string_view(store_->base() + f.at, key_size + 1 + (f.sizes >> 8)), has_twin, key, value,
-                            placeholders);
-    const TextPlace key_place = own_text_append(key);
-    const TextPlace value_place = own_text_append(value);
+    // The ASCII key decodes to its own bytes, which stay where they are in the stream.
+    const TextPlace value_place = own_text_append(
+        core::decode_field_value(std::string_view(store_->base() + f.at + key_size + 1, f.sizes >> 8), has_twin));
     Edits& e = own_edits();
     fields[i] = Field{static_cast<std::uint32_t>(e.wide.size()), kWideKey};
-    e.wide.push_back(WideField{key_place.at, key_place.size, value_place.at, value_place.size});
+    e.wide.push_back(WideField{f.at, static_cast<std::uint32_t>(key_size), value_place.at, value_place.size});
   }
 }
 

@@ -62,7 +62,8 @@ class FieldRange {
 
     iterator() = default;
     iterator(const RawFields* map, std::size_t at) : map_(map), at_(at) {}
-    FieldText operator*() const;
+    // In line: every reader of a record's fields in order takes each field through here.
+    [[gnu::always_inline]] FieldText operator*() const;
     iterator& operator++() {
       ++at_;
       return *this;
@@ -110,19 +111,27 @@ namespace detail {
 // per key rule out about twice as many absent keys as one in a record of ordinary size. Always
 // inlined, so that for a key written in the code the bits are worked out when compiling even
 // where the key reaches the lookup through a few inlined readers.
-[[gnu::always_inline]] constexpr std::uint64_t key_filter_bits_of(std::size_t size, char front, char middle, char back) {
-  // The four bytes make one word (the three key bytes' case bits set at once), which one
-  // multiplication spreads over the bits the two bit numbers are taken from.
+// The four bytes make one word (the three key bytes' case bits set at once), which one
+// multiplication spreads over the bits that bit numbers are taken from.
+[[gnu::always_inline]] constexpr std::uint64_t key_mix_of(std::size_t size, char front, char middle, char back) {
   const std::uint64_t word = (size & 0xFF) | (std::uint64_t{static_cast<std::uint8_t>(front)} << 8) |
                              (std::uint64_t{static_cast<std::uint8_t>(middle)} << 16) |
                              (std::uint64_t{static_cast<std::uint8_t>(back)} << 24) | 0x20202000u |
                              (std::uint64_t{size >> 8} << 32);
-  const std::uint64_t mixed = word * 0x9E3779B97F4A7C15ull;
+  return word * 0x9E3779B97F4A7C15ull;
+}
+[[gnu::always_inline]] constexpr std::uint64_t key_mix(std::string_view key) {
+  if (key.empty()) return key_mix_of(0, 0, 0, 0);
+  return key_mix_of(key.size(), key.front(), key[key.size() / 2], key.back());
+}
+[[gnu::always_inline]] constexpr std::uint64_t key_filter_bits_of_mix(std::uint64_t mixed) {
   return (std::uint64_t{1} << (mixed >> 58)) | (std::uint64_t{1} << ((mixed >> 52) & 63u));
 }
+[[gnu::always_inline]] constexpr std::uint64_t key_filter_bits_of(std::size_t size, char front, char middle, char back) {
+  return key_filter_bits_of_mix(key_mix_of(size, front, middle, back));
+}
 [[gnu::always_inline]] constexpr std::uint64_t key_filter_bits(std::string_view key) {
-  if (key.empty()) return key_filter_bits_of(0, 0, 0, 0);
-  return key_filter_bits_of(key.size(), key.front(), key[key.size() / 2], key.back());
+  return key_filter_bits_of_mix(key_mix(key));
 }
 // The bits of `prefix` followed by `key`, without putting the two together.
 [[gnu::always_inline]] constexpr std::uint64_t key_filter_bits(std::string_view prefix, std::string_view key) {
@@ -513,12 +522,12 @@ class RawFields::Store {
   std::size_t next_chunk_ = kFirstChunkFields;
 };
 
-inline std::string_view RawFields::key_text(const Field& f) const {
+[[gnu::always_inline]] inline std::string_view RawFields::key_text(const Field& f) const {
   const std::uint32_t key = f.sizes & 0xFF;
   if (key < kRemovedKey) return {store_->base() + f.at, key};
   return special_key_text(f);
 }
-inline std::string_view RawFields::value_text(const Field& f) const {
+[[gnu::always_inline]] inline std::string_view RawFields::value_text(const Field& f) const {
   const std::uint32_t key = f.sizes & 0xFF;
   if (key < kRemovedKey) return {store_->base() + f.at + key + 1, f.sizes >> 8};
   return special_value_text(f);
@@ -528,7 +537,9 @@ void counted_retain(RawFields::Store* store);
 void counted_release(RawFields::Store* store);
 bool counted_is_unique(const RawFields::Store* store);
 
-inline FieldText FieldRange::iterator::operator*() const { return FieldText{map_->key_at(at_), map_->value_at(at_)}; }
+[[gnu::always_inline]] inline FieldText FieldRange::iterator::operator*() const {
+  return FieldText{map_->key_at(at_), map_->value_at(at_)};
+}
 
 // The key as given, the key as given again, the key in ASCII upper case.
 std::array<std::string, 3> key_lookup_spellings(std::string_view key);

@@ -20,22 +20,14 @@ enum class WrittenBackForm : std::uint8_t {
   Empty,         // nothing
 };
 
-// What the value of one field must be for its record to be written back as stored: its form,
-// the range of a number, and whether it may not name a probe (see is_probe_name).
-struct WrittenBackValue {
-  WrittenBackForm form = WrittenBackForm::Empty;
-  bool refuses_probe_name = false;
-  std::int64_t low = 0;
-  std::int64_t high = 0;
-};
-
 // The size of the decimal number a writer writes that `text` (`available` bytes) begins with,
 // up to its first byte that is no digit: digits without leading zeros, '-' before a non-zero
 // one, within [low, high]; npos when it begins with no such number. The number is left in
 // `value`, so that whoever needs it has it without reading the digits again. Inline: most fields
 // of most records are numbers.
-inline std::size_t written_back_integer_size(const char* text, std::size_t available, std::int64_t low,
-                                             std::int64_t high, std::int64_t& value) {
+[[gnu::always_inline]] inline std::size_t written_back_integer_size(const char* text, std::size_t available,
+                                                                    std::int64_t low, std::int64_t high,
+                                                                    std::int64_t& value) {
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   const bool negative = available != 0 && *text == '-';
   const char* digits = text + (negative ? 1 : 0);
@@ -54,10 +46,11 @@ inline std::size_t written_back_integer_size(const char* text, std::size_t avail
   return value >= low && value <= high ? count + (negative ? 1 : 0) : kNone;
 }
 
-inline bool is_written_back_integer(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value) {
+[[gnu::always_inline]] inline bool is_written_back_integer(std::string_view text, std::int64_t low, std::int64_t high,
+                                                           std::int64_t& value) {
   return written_back_integer_size(text.data(), text.size(), low, high, value) == text.size();
 }
-inline bool is_written_back_integer(std::string_view text, std::int64_t low, std::int64_t high) {
+[[gnu::always_inline]] inline bool is_written_back_integer(std::string_view text, std::int64_t low, std::int64_t high) {
   std::int64_t value = 0;
   return is_written_back_integer(text, low, high, value);
 }
@@ -98,11 +91,6 @@ inline bool has_written_back_form(WrittenBackForm form, std::int64_t low, std::i
       return value.empty();
   }
   return false;
-}
-
-inline bool has_written_back_value(const WrittenBackValue& wanted, std::string_view value, std::uint8_t record_number) {
-  return has_written_back_form(wanted.form, wanted.low, wanted.high, value, record_number) &&
-         !(wanted.refuses_probe_name && is_probe_name(value));
 }
 
 }  // namespace norvex::sch

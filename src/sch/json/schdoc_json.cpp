@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "core/checked_reserve.hpp"
@@ -109,58 +110,115 @@ SchDocHeader schdoc_header(const schdoc::SchDocument& document, const VariantCou
   return header;
 }
 
-// A field's text as the record objects show it. Most texts are settled by their first bytes: one
-// that begins with a letter (T and F alone aside) or another character that begins no number is
-// a string, and digits without a leading zero short enough to fit are the number they spell,
-// written as they are; interop_field settles the rest.
-template <class Sink>
-SchResult<void> write_field_value(Sink& sink, std::string_view text) {
+// How a field's text shows in a record object: as JSON text it already is (a number as stored,
+// true, false), as a string, or as the value interop_field makes of it.
+struct ShownText {
+  enum class As : std::uint8_t { Json, String, Value };
+  As as = As::String;
+  std::string_view text;
+  InteropFieldScalar value;
+};
+
+// Most texts are settled by their first bytes: one that begins with a letter (T and F alone
+// aside) or another character that begins no number is a string, and digits without a leading
+// zero short enough to fit are the number they spell, shown as they are; interop_field settles
+// the rest.
+[[gnu::always_inline]] inline SchResult<ShownText> shown_field_text(std::string_view text) {
   constexpr std::size_t kDigitsThatFit = 18;
   if (!text.empty()) {
     const unsigned first = static_cast<unsigned char>(text.front());
     if (first - unsigned{'1'} < 9u && text.size() <= kDigitsThatFit &&
         std::all_of(text.begin() + 1, text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      sink.write(text);
-      return {};
+      return ShownText{ShownText::As::Json, text};
     }
     if (first - unsigned{'0'} >= 10u && first != '-' && (text.size() != 1 || (first != 'T' && first != 'F'))) {
-      core::write_json_string(sink, text);
-      return {};
+      return ShownText{ShownText::As::String, text};
     }
   }
   auto value = interop_field(text, false);
   if (!value) return platform::forward_error(value);
-  write_interop_scalar(sink, *value);
+  return ShownText{ShownText::As::Value, {}, *value};
+}
+
+// A shown text as the member `name`.
+template <class Sink>
+void write_shown_member(core::json_rows::JsonObjectOut<Sink>& object, core::JsonKey name, const ShownText& shown) {
+  switch (shown.as) {
+    case ShownText::As::Json: object.value_text(name, shown.text); return;
+    case ShownText::As::String: object.str(name, shown.text); return;
+    case ShownText::As::Value: object.key(name) && write_interop_scalar(object.sink(), shown.value); return;
+  }
+}
+
+// A field as the member of its key, shown as any field's text.
+template <class Sink>
+SchResult<void> write_field_member(core::json_rows::JsonObjectOut<Sink>& object, FieldText field) {
+  auto shown = shown_field_text(field.value);
+  if (!shown) return platform::forward_error(shown);
+  write_shown_member(object, core::JsonKey(field.key), *shown);
   return {};
 }
 
-// A field whose value was found in a form of the record writers' shows it so: RECORD not at all,
-// a number as it is (digits without a leading zero), T as true, any other text as any field's.
+// The members of fields taken unparsed, after the first two of their object `level` levels in,
+// to a sink that joins pieces, from the form each value was found in by the check of the record
+// writers' forms, whose keys need no escape: RECORD not at all, a number as it is stored (digits
+// without a leading zero), T as true, and any other text as any field's; each member whose value
+// needs no escape as one piece with its separator, name and colon.
 template <class Sink>
-SchResult<void> write_field_member(core::json_rows::JsonObjectOut<Sink>& object, std::string_view key,
-                                   std::string_view value, WrittenBackForm form) {
-  switch (form) {
-    case WrittenBackForm::RecordNumber: return {};
-    case WrittenBackForm::Integer: object.key(core::JsonKey(key)) && object.sink().write(value); return {};
-    case WrittenBackForm::True: object.key(core::JsonKey(key)) && object.sink().write("true"); return {};
-    default: break;
+SchResult<void> write_taken_members(Sink& sink, std::size_t level, const FieldRange& fields,
+                                    std::span<const WrittenBackForm> forms) {
+  const std::string_view before = core::json_writer_detail::joined_break(level);
+  constexpr std::string_view kAfterName = "\": ";
+  constexpr std::string_view kAfterNameQuote = "\": \"";
+  constexpr std::string_view kQuote = "\"";
+  constexpr std::string_view kTrue = "\": true";
+  std::size_t i = 0;
+  for (const FieldText field : fields) {
+    switch (forms[i++]) {
+      case WrittenBackForm::RecordNumber: continue;
+      case WrittenBackForm::Integer: sink.write_joined(before, field.key, kAfterName, field.value); continue;
+      case WrittenBackForm::True: sink.write_joined(before, field.key, kTrue); continue;
+      default: break;
+    }
+    auto shown = shown_field_text(field.value);
+    if (!shown) return platform::forward_error(shown);
+    switch (shown->as) {
+      case ShownText::As::Json: sink.write_joined(before, field.key, kAfterName, shown->text); break;
+      case ShownText::As::String:
+        if (!core::json_writer_detail::text_needs_escape(shown->text)) {
+          sink.write_joined(before, field.key, kAfterNameQuote, shown->text, kQuote);
+        } else {
+          sink.write_joined(before, field.key, kAfterName);
+          core::write_json_string(sink, shown->text);
+        }
+        break;
+      case ShownText::As::Value:
+        sink.write_joined(before, field.key, kAfterName);
+        write_interop_scalar(sink, shown->value);
+        break;
+    }
   }
-  object.key(core::JsonKey(key));
-  return write_field_value(object.sink(), value);
+  return {};
 }
 
 // The record object of a record's fields as the next element of `objects`, written straight
 // from them: "ObjectType" and "ObjectIndex" first, then every field but RECORD in order. A field
 // named exactly ObjectType or ObjectIndex gives that member its value in place; the fields of a
 // record have distinct names, so no other member is searched for. `forms`, when given, holds the
-// form each field's value was found in, as fields taken unparsed were checked, whose keys are
-// known to need no such care. A field that cannot be shown fails the object.
+// form each field's value was found in, as fields taken unparsed were checked, and the fields are
+// those of the record's map in their order. A field that cannot be shown fails the object.
 template <class Sink, class Fields>
 SchResult<void> write_record_object(core::json_rows::JsonArrayOut<Sink>& objects, std::uint8_t record_number,
                                     std::size_t position, const Fields& fields, std::span<const WrittenBackForm> forms) {
+  // The forms serve a sink that joins pieces, within the levels it joins; any other writes the
+  // fields as any record's, which shows them the same.
+  bool taken = false;
+  if constexpr (core::sink_joins_pieces<Sink>() && std::is_same_v<Fields, FieldRange>) {
+    taken = !forms.empty() && objects.inner_level() + 1 <= core::json_writer_detail::kJoinedLevels;
+  }
   std::optional<std::string_view> type_field;
   std::optional<std::string_view> index_field;
-  if (forms.empty()) {
+  if (!taken) {
     for (const FieldText field : fields) {
       if (field.key == "ObjectType") type_field = field.value;
       if (field.key == "ObjectIndex") index_field = field.value;
@@ -177,28 +235,30 @@ SchResult<void> write_record_object(core::json_rows::JsonArrayOut<Sink>& objects
   core::json_rows::JsonObjectOut<Sink> object(objects.sink(), kInteropLayout, objects.inner_level());
   object.open();
   if (type_field) {
-    object.key("ObjectType");
-    if (auto written = write_field_value(object.sink(), *type_field); !written) return written;
+    auto shown = shown_field_text(*type_field);
+    if (!shown) return platform::forward_error(shown);
+    write_shown_member(object, "ObjectType", *shown);
   } else {
     object.str("ObjectType", interop_record_kind_name(record_number));
   }
   if (index_field) {
-    object.key("ObjectIndex");
-    if (auto written = write_field_value(object.sink(), *index_field); !written) return written;
+    auto shown = shown_field_text(*index_field);
+    if (!shown) return platform::forward_error(shown);
+    write_shown_member(object, "ObjectIndex", *shown);
   } else {
-    object.integer("ObjectIndex", position);
+    object.value_text("ObjectIndex", core::json_integer_text(position).view());
   }
-  std::size_t i = 0;
-  for (const FieldText field : fields) {
-    const std::size_t at = i++;
-    if (!forms.empty()) {
-      if (auto written = write_field_member(object, field.key, field.value, forms[at]); !written) return written;
-      continue;
+  if constexpr (std::is_same_v<Fields, FieldRange>) {
+    if (taken) {
+      if (auto written = write_taken_members(object.sink(), object.inner_level(), fields, forms); !written) return written;
+      object.close();
+      return {};
     }
+  }
+  for (const FieldText field : fields) {
     if (core::ascii_equal_ignore_case(field.key, "RECORD")) continue;
     if (field.key == "ObjectType" || field.key == "ObjectIndex") continue;
-    object.key(core::JsonKey(field.key));
-    if (auto written = write_field_value(object.sink(), field.value); !written) return written;
+    if (auto written = write_field_member(object, field); !written) return written;
   }
   object.close();
   return {};

@@ -139,7 +139,7 @@ SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::
     if (fields == nullptr) {
       return std::unexpected(malformed_record_error(name, index, "SchDoc binary object records are not supported"));
     }
-    auto parsed_number = parse_record_number(fields->get("RECORD"), name, index);
+    auto parsed_number = parse_record_number(record_number_text(*fields), name, index);
     if (!parsed_number) return platform::forward_error(parsed_number);
     std::int64_t number = *parsed_number;
     if (number == 254) {

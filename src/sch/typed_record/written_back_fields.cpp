@@ -23,7 +23,8 @@ namespace {
 using WrittenBackVariant = SchRecordVariant;
 
 // One key a kind's writer leaves as stored when its value has the form. An indexed key is its
-// stem followed by a number from `first_index` without leading zeros (X1, Y12).
+// stem followed by a number from `first_index` without leading zeros and its suffix (X1, Y12,
+// X3_Frac).
 struct WrittenBackKey {
   std::string_view key;
   WrittenBackForm form;
@@ -33,6 +34,7 @@ struct WrittenBackKey {
   std::uint8_t first_index = 1;
   // A parameter's name, by its field or its twin: see is_probe_name.
   bool parameter_name = false;
+  std::string_view suffix = {};
 };
 
 constexpr std::int64_t kWrittenBackI32Max = std::numeric_limits<std::int32_t>::max();
@@ -54,6 +56,13 @@ constexpr WrittenBackKey written_back_fraction_key(std::string_view key) {
 constexpr WrittenBackKey written_back_colour_key(std::string_view key) {
   return written_back_integer_key(key, 0, 16777215);
 }
+// The whole part and the fraction of a path's vertex coordinate (X1, X1_Frac).
+constexpr WrittenBackKey written_back_vertex_key(std::string_view stem) {
+  return {stem, WrittenBackForm::Integer, -32768, 32767, true};
+}
+constexpr WrittenBackKey written_back_vertex_fraction_key(std::string_view stem) {
+  return {stem, WrittenBackForm::Integer, -99999, 99999, true, 1, false, "_Frac"};
+}
 
 // What every kind below shares: the common part, with an IndexInSheet of -2 (which the common
 // writer drops) left out, the identifier, and the keys that empty fields are read under. Every
@@ -66,6 +75,7 @@ constexpr std::array kWrittenBackCommonKeys{
     written_back_integer_key("OwnerPartDisplayMode", 0, 255),
     WrittenBackKey{"UniqueID", WrittenBackForm::Identifier},
     WrittenBackKey{core::kPlaceholderKey, WrittenBackForm::Empty, 0, 0, true, 0},
+    written_back_true_key("IsNotAccesible"),
 };
 constexpr std::size_t kWrittenBackOwnerIndexKey = 1;
 static_assert(kWrittenBackCommonKeys[kWrittenBackOwnerIndexKey].key == "OwnerIndex");
@@ -83,6 +93,8 @@ constexpr auto written_back_keys(const std::array<WrittenBackKey, Sizes>&... kin
 constexpr std::array kWrittenBackComponentKeys{
     written_back_coordinate_key("Location.X"),
     written_back_coordinate_key("Location.Y"),
+    written_back_fraction_key("Location.X_Frac"),
+    written_back_fraction_key("Location.Y_Frac"),
     written_back_colour_key("Color"),
     written_back_colour_key("AreaColor"),
     written_back_text_key("LibReference"),
@@ -129,8 +141,12 @@ constexpr std::array kWrittenBackPinKeys{
 constexpr std::array kWrittenBackLineKeys{
     written_back_coordinate_key("Location.X"),
     written_back_coordinate_key("Location.Y"),
+    written_back_fraction_key("Location.X_Frac"),
+    written_back_fraction_key("Location.Y_Frac"),
     written_back_coordinate_key("Corner.X"),
     written_back_coordinate_key("Corner.Y"),
+    written_back_fraction_key("Corner.X_Frac"),
+    written_back_fraction_key("Corner.Y_Frac"),
     written_back_colour_key("Color"),
     written_back_colour_key("AreaColor"),
     written_back_integer_key("LineWidth", 0, 3),
@@ -143,6 +159,8 @@ constexpr std::array kWrittenBackRectangleOnlyKeys{
 constexpr std::array kWrittenBackLabelKeys{
     written_back_coordinate_key("Location.X"),
     written_back_coordinate_key("Location.Y"),
+    written_back_fraction_key("Location.X_Frac"),
+    written_back_fraction_key("Location.Y_Frac"),
     written_back_colour_key("Color"),
     written_back_colour_key("AreaColor"),
     written_back_integer_key("FontID", 1, 32767),
@@ -153,17 +171,24 @@ constexpr std::array kWrittenBackLabelKeys{
     written_back_twin_key("%UTF8%Text"),
 };
 
+// A Wire's, a Bus's and a Polyline's: a path and its line (a polyline's writer fixes its area
+// colour, so that no stored one is kept).
 constexpr std::array kWrittenBackWireKeys{
     written_back_colour_key("Color"),
     written_back_integer_key("LineWidth", 0, 3),
     written_back_integer_key("LocationCount", 0, 32767),
-    WrittenBackKey{"X", WrittenBackForm::Integer, -32768, 32767, true},
-    WrittenBackKey{"Y", WrittenBackForm::Integer, -32768, 32767, true},
+    written_back_vertex_key("X"),
+    written_back_vertex_key("Y"),
+    written_back_vertex_fraction_key("X"),
+    written_back_vertex_fraction_key("Y"),
 };
+
 
 constexpr std::array kWrittenBackNetLabelKeys{
     written_back_coordinate_key("Location.X"),
     written_back_coordinate_key("Location.Y"),
+    written_back_fraction_key("Location.X_Frac"),
+    written_back_fraction_key("Location.Y_Frac"),
     written_back_colour_key("Color"),
     written_back_integer_key("FontID", 1, 32767),
     written_back_text_key("Text"),
@@ -175,6 +200,8 @@ constexpr std::array kWrittenBackNetLabelKeys{
 constexpr std::array kWrittenBackPowerPortKeys{
     written_back_coordinate_key("Location.X"),
     written_back_coordinate_key("Location.Y"),
+    written_back_fraction_key("Location.X_Frac"),
+    written_back_fraction_key("Location.Y_Frac"),
     written_back_colour_key("Color"),
     written_back_colour_key("AreaColor"),
     written_back_text_key("Text"),
@@ -187,6 +214,7 @@ constexpr std::array kWrittenBackPowerPortKeys{
 
 constexpr std::array kWrittenBackJunctionKeys{
     written_back_coordinate_key("Location.X"),  written_back_coordinate_key("Location.Y"),
+    written_back_fraction_key("Location.X_Frac"), written_back_fraction_key("Location.Y_Frac"),
     written_back_colour_key("Color"),           written_back_colour_key("AreaColor"),
     written_back_integer_key("Size", 0, 32767), written_back_true_key("Locked"),
 };
@@ -221,8 +249,10 @@ bool is_written_back_index(std::string_view digits, std::uint8_t first) {
 
 bool matches_written_back_key(const WrittenBackKey& allowed, std::string_view key) {
   if (allowed.indexed) {
-    return key.size() > allowed.key.size() && core::same_bytes(key.data(), allowed.key.data(), allowed.key.size()) &&
-           is_written_back_index(key.substr(allowed.key.size()), allowed.first_index);
+    const std::size_t around = allowed.key.size() + allowed.suffix.size();
+    return key.size() > around && core::same_bytes(key.data(), allowed.key.data(), allowed.key.size()) &&
+           key.ends_with(allowed.suffix) &&
+           is_written_back_index(key.substr(allowed.key.size(), key.size() - around), allowed.first_index);
   }
   return key.size() == allowed.key.size() && core::same_bytes(key.data(), allowed.key.data(), key.size());
 }
@@ -321,13 +351,8 @@ struct WrittenBackGuess {
   std::array<const WrittenBackKey*, kFields> at{};
 };
 
-// What the value under an allowed key must be; only a Parameter's names refuse a probe's.
-WrittenBackValue wanted_value(const WrittenBackKey& allowed, bool parameter) {
-  return {allowed.form, parameter && allowed.parameter_name, allowed.low, allowed.high};
-}
-
 // Whether every kept field is one of the allowed keys with its form; with `parameter`, whether
-// also no name is that of a probe. With a reading, the form of each field and the owner index
+// also no name is that of a probe (only a Parameter's names refuse a probe's). With a reading, the form of each field and the owner index
 // are left there on the way.
 bool fields_written_back(const RawFields& kept, std::uint8_t number, const WrittenBackKeys& keys, bool parameter,
                          WrittenBackGuess& guess, std::vector<WrittenBackForm>* forms, std::int32_t* owner_index) {
@@ -335,12 +360,15 @@ bool fields_written_back(const RawFields& kept, std::uint8_t number, const Writt
   // left to the writer.
   if (!kept.matches_source()) return false;
   const WrittenBackKey* const owner_key = &keys.keys[kWrittenBackOwnerIndexKey];
+  const FieldRange fields = kept.fields();
+  WrittenBackForm* form = nullptr;
   if (forms != nullptr) {
-    forms->clear();
+    forms->resize(fields.size());
+    form = forms->data();
     *owner_index = 0;
   }
   std::size_t i = 0;
-  for (const auto& [key, value] : kept.fields()) {
+  for (const auto& [key, value] : fields) {
     if (key.empty()) return false;
     const WrittenBackKey* allowed = i < WrittenBackGuess::kFields ? guess.at[i] : nullptr;
     // A key is one allowed key at most, so a guess that matches is the key the search finds.
@@ -348,20 +376,22 @@ bool fields_written_back(const RawFields& kept, std::uint8_t number, const Writt
       allowed = find_written_back_key(keys, key);
       if (i < WrittenBackGuess::kFields) guess.at[i] = allowed;
     }
-    ++i;
     if (allowed == nullptr) return false;
-    if (forms != nullptr) {
-      forms->push_back(allowed->form);
+    if (form != nullptr) {
+      form[i] = allowed->form;
       // The owner's number is kept as the check reads it, within the range of its key.
       if (allowed == owner_key) {
         std::int64_t owner = 0;
         if (!is_written_back_integer(value, allowed->low, allowed->high, owner)) return false;
         *owner_index = static_cast<std::int32_t>(owner);
+        ++i;
         continue;
       }
     }
+    ++i;
     // Keys are exact here, so a name under another spelling has failed already.
-    if (!has_written_back_value(wanted_value(*allowed, parameter), value, number)) return false;
+    if (!has_written_back_form(allowed->form, allowed->low, allowed->high, value, number)) return false;
+    if (parameter && allowed->parameter_name && is_probe_name(value)) return false;
   }
   return true;
 }
@@ -386,7 +416,7 @@ struct WrittenBackKind {
   WrittenBackKeys keys;
 };
 
-constexpr std::array<WrittenBackKind, 12> kWrittenBackKindKeys{{
+constexpr std::array<WrittenBackKind, 13> kWrittenBackKindKeys{{
     {WrittenBackVariant::Component, written_back_keys_of(kWrittenBackComponent)},
     {WrittenBackVariant::Pin, written_back_keys_of(kWrittenBackPin)},
     {WrittenBackVariant::Rectangle, written_back_keys_of(kWrittenBackRectangle)},
@@ -394,6 +424,7 @@ constexpr std::array<WrittenBackKind, 12> kWrittenBackKindKeys{{
     {WrittenBackVariant::Label, written_back_keys_of(kWrittenBackLabel)},
     {WrittenBackVariant::Wire, written_back_keys_of(kWrittenBackWire)},
     {WrittenBackVariant::Bus, written_back_keys_of(kWrittenBackWire)},
+    {WrittenBackVariant::Polyline, written_back_keys_of(kWrittenBackWire)},
     {WrittenBackVariant::NetLabel, written_back_keys_of(kWrittenBackNetLabel)},
     {WrittenBackVariant::PowerPort, written_back_keys_of(kWrittenBackPowerPort)},
     {WrittenBackVariant::Junction, written_back_keys_of(kWrittenBackJunction)},

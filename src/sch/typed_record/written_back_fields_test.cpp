@@ -199,6 +199,15 @@ TEST(WrittenBackFields, AnswersDoNotDependOnTheRecordsCheckedBefore) {
        SchRecordKind::Pin, true},
       {"|RECORD=2|FormalType=9|Name=A", SchRecordKind::Pin, false},
       {"|RECORD=2|SwapIDPart=a\x7f|Name=A", SchRecordKind::Pin, false},
+      // Fractions of a path's vertices, and the same path as a polyline's.
+      {"|RECORD=27|LocationCount=2|X1=1|X1_Frac=5|Y1=2|Y1_Frac=-99999|X2=3|Y2=4", SchRecordKind::Wire, true},
+      {"|RECORD=27|LocationCount=2|X1=1|X01_Frac=5|Y1=2|X2=3|Y2=4", SchRecordKind::Wire, false},
+      {"|RECORD=27|LocationCount=2|X1=1|X1_Frac=100000|Y1=2|X2=3|Y2=4", SchRecordKind::Wire, false},
+      {"|RECORD=27|LocationCount=2|X1=1|X_Frac=5|Y1=2|X2=3|Y2=4", SchRecordKind::Wire, false},
+      {"|RECORD=6|OwnerIndex=3|IsNotAccesible=T|LocationCount=2|X1=1|X1_Frac=5|Y1=2|X2=3|Y2=4", SchRecordKind::Polyline,
+       true},
+      {"|RECORD=6|LocationCount=2|X1=1|Y1=2|X2=3|Y2=4|AreaColor=5", SchRecordKind::Polyline, false},
+      {"|RECORD=29|Location.X=1|Location.X_Frac=5|Location.Y_Frac=7", SchRecordKind::Junction, true},
   };
   std::vector<std::size_t> order(cases.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -50,6 +50,7 @@ inline std::vector<WrittenBackCandidateKey> written_back_candidate_keys(std::ini
     keys.push_back({k, &kWrittenBackNumberValues});
   }
   keys.push_back({"UniqueID", &kWrittenBackTextValues});
+  keys.push_back({"IsNotAccesible", &kWrittenBackFlagValues});
   for (const char* k : numbers) keys.push_back({k, &kWrittenBackNumberValues});
   for (const char* k : flags) keys.push_back({k, &kWrittenBackFlagValues});
   for (const char* k : texts) {
@@ -92,27 +93,39 @@ struct WrittenBackKindCase {
 // Every kind whose records may be written back as they are, with the keys its records are made of.
 inline const std::vector<WrittenBackKindCase>& written_back_kind_cases() {
   static const std::vector<WrittenBackKindCase> kinds{
-      {"1", written_back_candidate_keys(
-                {"PartCount", "DisplayModeCount", "CurrentPartId", "DisplayMode", "Orientation", "PinColor"},
+      {"1", written_back_candidate_keys({"PartCount", "DisplayModeCount", "CurrentPartId", "DisplayMode", "Orientation",
+                                         "PinColor", "Location.X_Frac", "Location.Y_Frac"},
                 {"IsMirrored", "ShowHiddenFields", "ShowHiddenPins", "DisplayFieldNames", "PinsMoveable",
                  "OverideColors", "DesignatorLocked", "PartIDLocked"},
                 {"LibReference", "DesignItemId", "ComponentDescription", "SourceLibraryName", "TargetFileName"})},
       {"2", written_back_candidate_keys({"PinLength", "Electrical", "PinConglomerate", "FormalType", "Location.X_Frac",
                                          "Location.Y_Frac", "PinLength_Frac"},
                                         {}, {"Name", "Designator", "Description", "SwapIDPart"})},
-      {"4", written_back_candidate_keys({"FontID", "Orientation", "Justification"}, {"IsMirrored", "IsHidden"},
-                                        {"Text", "URL"})},
-      {"13", written_back_candidate_keys({"Corner.X", "Corner.Y", "LineWidth", "LineStyle", "LineStyleExt"}, {}, {})},
-      {"14",
-       written_back_candidate_keys({"Corner.X", "Corner.Y", "LineWidth", "LineStyle"}, {"IsSolid", "Transparent"}, {})},
-      {"26", written_back_candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X01", "X0"}, {}, {})},
-      {"27", written_back_candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X3", "Y3"}, {}, {})},
-      {"25",
-       written_back_candidate_keys({"FontID", "Orientation", "Justification"}, {"IsMirrored", "IsHidden"}, {"Text"})},
-      {"17", written_back_candidate_keys({"FontID", "Orientation", "Style", "Justification"},
+      {"4", written_back_candidate_keys({"FontID", "Orientation", "Justification", "Location.X_Frac", "Location.Y_Frac"},
+                                        {"IsMirrored", "IsHidden"}, {"Text", "URL"})},
+      {"13", written_back_candidate_keys({"Corner.X", "Corner.Y", "LineWidth", "LineStyle", "LineStyleExt",
+                                          "Location.X_Frac", "Location.Y_Frac", "Corner.X_Frac", "Corner.Y_Frac"},
+                                         {}, {})},
+      {"14", written_back_candidate_keys({"Corner.X", "Corner.Y", "LineWidth", "LineStyle", "Location.X_Frac",
+                                          "Location.Y_Frac", "Corner.X_Frac", "Corner.Y_Frac"},
+                                         {"IsSolid", "Transparent"}, {})},
+      {"26", written_back_candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X01", "X0", "X1_Frac",
+                                          "Y2_Frac", "X01_Frac", "X1_FRAC"},
+                                         {}, {})},
+      {"27", written_back_candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X3", "Y3", "X1_Frac",
+                                          "Y1_Frac", "X2_Frac", "Y2_Frac", "X3_Frac", "Y4_Frac", "X_Frac"},
+                                         {}, {})},
+      {"6", written_back_candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X3", "X1_Frac",
+                                         "Y1_Frac", "X2_Frac", "Y2_Frac", "LineStyle", "LineStyleExt", "StartLineShape",
+                                         "EndLineShape", "LineShapeSize"},
+                                        {}, {})},
+      {"25", written_back_candidate_keys({"FontID", "Orientation", "Justification", "Location.X_Frac", "Location.Y_Frac"},
+                                         {"IsMirrored", "IsHidden"}, {"Text"})},
+      {"17", written_back_candidate_keys({"FontID", "Orientation", "Style", "Justification", "Location.X_Frac",
+                                          "Location.Y_Frac"},
                                          {"ShowNetName", "IsMirrored", "IsHidden", "IsCrossSheetConnector"},
                                          {"Text", "URL"})},
-      {"29", written_back_candidate_keys({"Size"}, {"Locked"}, {})},
+      {"29", written_back_candidate_keys({"Size", "Location.X_Frac", "Location.Y_Frac"}, {"Locked"}, {})},
       {"34", written_back_candidate_keys({"FontID", "Orientation", "ReadOnlyState", "Justification", "Location.X_Frac",
                                           "Location.Y_Frac"},
                                          {"IsHidden", "IsMirrored", "NotAutoPosition", "OverrideNotAutoPosition"},
