@@ -81,7 +81,7 @@ void BM_DesignReviewBundle(benchmark::State& state) {
     folder_syncs = 0;
     norvex::platform::set_directory_sync_observer(count_folder_sync);
     m.review = measure([&] {
-      auto built = dr::build_design_review_bundle(input, *root, manifest, published, limits,
+      auto built = dr::build_design_review_bundle(input, *root, manifest, published, {}, limits,
                                                   {dr::write_review_progress}, &statistics);
       if (!built) state.SkipWithError(built.error().text.c_str());
     });

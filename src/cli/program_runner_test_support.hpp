@@ -156,4 +156,13 @@ inline ProgramResult run_program_process(const std::vector<std::string>& args, c
   return streams.result(wstatus);
 }
 
+// Every line of a run's standard error that starts with "Warning: ", in order.
+inline std::vector<std::string> warning_lines(const std::string& err) {
+  std::vector<std::string> lines;
+  for (std::size_t at = err.find("Warning: "); at != std::string::npos; at = err.find("Warning: ", at + 1)) {
+    if (at == 0 || err[at - 1] == '\n') lines.push_back(err.substr(at, err.find('\n', at) - at));
+  }
+  return lines;
+}
+
 }  // namespace norvex::testing

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <system_error>
 
 #include "platform/file_descriptors.hpp"
 #include "platform/forward_error.hpp"
@@ -155,6 +156,65 @@ IoResult<void> DirectoryHandle::sync() const {
   if (::fsync(fd_) != 0 && errno != EINVAL) return std::unexpected(IoError::last());
   notify_directory_synced(path_);
   return {};
+}
+
+RealFolderResult<DirectoryHandle> step_into_real_folder(const DirectoryHandle& at, std::string_view name, bool create,
+                                                        bool* created) {
+  const auto failed = [](IoError error) { return std::unexpected(RealFolderError{std::nullopt, false, std::move(error)}); };
+  const fs::path so_far = at.path() / std::string(name);
+  const auto not_real = [&](bool link) { return std::unexpected(RealFolderError{so_far, link, {}}); };
+  auto present = at.status(name);
+  if (!present) return failed(std::move(present.error()));
+  if (!*present) {
+    if (!create) return failed(IoError::from_errno(ENOENT));
+    auto made = at.make_child(name);
+    if (made) {
+      if (created != nullptr) *created = true;
+      return std::move(*made);
+    }
+    if (!made.error().is(IoErrorKind::AlreadyExists)) return failed(std::move(made.error()));
+    present = at.status(name);
+    if (!present) return failed(std::move(present.error()));
+  }
+  if (!*present) return not_real(false);
+  if ((*present)->is_symlink || !(*present)->is_directory) return not_real((*present)->is_symlink);
+  auto opened = at.child(name, false);
+  if (!opened) {
+    if (opened.error().is(IoErrorKind::NotFound)) return failed(std::move(opened.error()));
+    // A folder a moment ago that cannot be opened as one without following a link: swapped.
+    return not_real(true);
+  }
+  return std::move(*opened);
+}
+
+RealFolderResult<DirectoryHandle> descend_real_folders(const DirectoryHandle& at, const fs::path& relative, bool create) {
+  auto here = at.descend(fs::path(), false);
+  if (!here) return std::unexpected(RealFolderError{std::nullopt, false, std::move(here.error())});
+  for (const fs::path& segment : relative) {
+    if (segment.empty()) continue;  // a trailing separator
+    auto next = step_into_real_folder(*here, segment.native(), create);
+    if (!next) return std::unexpected(std::move(next.error()));
+    *here = std::move(*next);
+  }
+  return std::move(*here);
+}
+
+RealFolderResult<RealFolder> open_real_folder(const fs::path& path, bool create) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(path, error);
+  if (error) return std::unexpected(RealFolderError{std::nullopt, false, IoError::from_errno(error.value())});
+  absolute = absolute.lexically_normal();
+  auto at = DirectoryHandle::open(absolute.root_path());
+  if (!at) return std::unexpected(RealFolderError{std::nullopt, false, std::move(at.error())});
+  bool created = false;
+  for (const fs::path& component : absolute.relative_path()) {
+    if (component.empty()) continue;  // the trailing separator of "out/"
+    created = false;
+    auto next = step_into_real_folder(*at, component.native(), create, &created);
+    if (!next) return std::unexpected(std::move(next.error()));
+    *at = std::move(*next);
+  }
+  return RealFolder{std::move(*at), created};
 }
 
 }  // namespace norvex::platform

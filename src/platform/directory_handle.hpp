@@ -6,6 +6,7 @@
 // link met on the way is an error, ELOOP or ENOTDIR, never followed).
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -57,5 +58,38 @@ class DirectoryHandle {
   int fd_ = -1;
   std::filesystem::path path_;
 };
+
+// Why a walk through real folders stopped: at an entry on the way that is not a real folder (a
+// link, a file, a device), named by the route walked up to and including it, or at a failure of
+// the file system.
+struct RealFolderError {
+  std::optional<std::filesystem::path> not_real;
+  bool link = false;  // the entry that is not a real folder is a link (or became one meanwhile)
+  IoError io;         // when `not_real` is empty
+};
+template <class T>
+using RealFolderResult = std::expected<T, RealFolderError>;
+
+// The child folder `name` of `at`, which must be a real folder: a missing one is created first
+// when `create` is set (`created`, when given, tells whether this step made it), and is otherwise
+// the not-found error. The entry is examined without following it and then opened with
+// O_NOFOLLOW|O_DIRECTORY, so a link met at either moment is refused.
+RealFolderResult<DirectoryHandle> step_into_real_folder(const DirectoryHandle& at, std::string_view name, bool create,
+                                                        bool* created = nullptr);
+
+// The folder below `at` reached through each segment of `relative` by `step_into_real_folder`.
+RealFolderResult<DirectoryHandle> descend_real_folders(const DirectoryHandle& at, const std::filesystem::path& relative,
+                                                       bool create);
+
+// The folder at `path`, made absolute by text (its "." and ".." settled by text, links not
+// resolved) and walked from the file system's root by `step_into_real_folder`, so that every
+// folder on the way, and the folder itself, is a real folder: an output placed there is placed
+// where its path says and nowhere a link leads. `created` tells whether the walk made the last
+// folder.
+struct RealFolder {
+  DirectoryHandle handle;
+  bool created = false;
+};
+RealFolderResult<RealFolder> open_real_folder(const std::filesystem::path& path, bool create);
 
 }  // namespace norvex::platform

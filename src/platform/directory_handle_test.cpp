@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -82,6 +83,47 @@ TEST_F(DirectoryHandleTest, ALinkInTheTreeIsAnErrorAndNothingLeavesIt) {
   EXPECT_FALSE(DirectoryHandle::open(dir_ / "out" / "sub").has_value());
   EXPECT_EQ(slurp(dir_ / "elsewhere" / "target.txt"), "theirs");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "elsewhere"), fs::directory_iterator{}), 1);
+}
+
+// A walk through real folders creates what is missing and stops at the first entry on the way
+// that is not a real folder, naming the route up to it and whether it is a link; nothing is made
+// beyond it, nor where a link leads.
+TEST_F(DirectoryHandleTest, AWalkThroughRealFoldersStopsAtTheFirstLinkOrFile) {
+  fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "out" / "link");
+  std::ofstream(dir_ / "out" / "file") << "x";
+  struct Case {
+    fs::path path;
+    std::optional<fs::path> not_real;
+    bool link;
+  };
+  const Case cases[] = {
+      {dir_ / "out" / "new" / "deeper", std::nullopt, false},
+      {dir_ / "out" / "link", dir_ / "out" / "link", true},
+      {dir_ / "out" / "link" / "below", dir_ / "out" / "link", true},
+      {dir_ / "out" / "file" / "below", dir_ / "out" / "file", false},
+      {dir_ / "out" / "gone" / ".." / "link", dir_ / "out" / "link", true},
+  };
+  for (const Case& c : cases) {
+    auto walked = open_real_folder(c.path, true);
+    if (!c.not_real) {
+      ASSERT_TRUE(walked.has_value()) << c.path;
+      EXPECT_TRUE(walked->created) << c.path;
+      EXPECT_EQ(walked->handle.path(), c.path) << c.path;
+      continue;
+    }
+    ASSERT_FALSE(walked.has_value()) << c.path;
+    EXPECT_EQ(walked.error().not_real, c.not_real) << c.path;
+    EXPECT_EQ(walked.error().link, c.link) << c.path;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "out" / "gone"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
+  auto again = open_real_folder(dir_ / "out" / "new", false);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_FALSE(again->created);
+  EXPECT_TRUE(open_real_folder(dir_ / "out" / "absent", false).error().io.is(IoErrorKind::NotFound));
+  auto below = descend_real_folders(again->handle, "deeper/link", false);
+  ASSERT_FALSE(below.has_value());
+  EXPECT_EQ(below.error().io.kind, IoErrorKind::NotFound);
 }
 
 TEST_F(DirectoryHandleTest, AStagedPublicationInsideTheFolderReplacesOrLeavesItAsItWas) {

@@ -110,6 +110,18 @@ IoResult<std::string> ReadableFile::read_at(std::uint64_t offset, std::size_t le
   return bytes;
 }
 
+std::optional<fs::path> path_inside(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+    if (f->empty()) continue;  // the trailing separator of "folder/"
+    if (p == path.end() || *p != *f) return std::nullopt;
+  }
+  fs::path rest;
+  for (; p != path.end(); ++p) rest /= *p;
+  if (rest.empty()) return std::nullopt;
+  return rest;
+}
+
 IoResult<ReadableFile> open_regular_file(const fs::path& path) {
   struct stat st{};
   auto fd = open_regular_fd(path, st);

@@ -33,6 +33,11 @@ IoResult<LimitedRead> read_file_at_most(const std::filesystem::path& path, std::
 // The absolute path with every link and "." or ".." resolved; the path must exist.
 IoResult<std::filesystem::path> canonical_path(const std::filesystem::path& path);
 
+// The part of `path` below `folder`, component by component, when `path` lies strictly inside
+// it; none otherwise. Neither path is looked up: a caller that must know where a file really is
+// compares canonical paths.
+std::optional<std::filesystem::path> path_inside(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 // A file opened for writing; closed (without sync) when destroyed.
 class WritableFile {
  public:

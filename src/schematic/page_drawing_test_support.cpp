@@ -36,7 +36,9 @@ SourceRenderResult<paint_ir::PaintIrDocument> build(const sch::schdoc::SchDocume
   options.document_path = context.document_path;
   options.show_visible_grid = drawing.show_visible_grid;
   options.component_render_overrides = drawing.component_render_overrides;
-  return build_schdoc_paint_ir(source, options, context, painters, today, &host);
+  options.approximations = drawing.approximations;
+  return build_schdoc_paint_ir(source, options, context, drawing.painters != nullptr ? *drawing.painters : painters,
+                               today, &host);
 }
 
 }  // namespace

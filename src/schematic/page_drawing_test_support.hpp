@@ -9,6 +9,8 @@
 
 #include "sch/schdoc/schdoc_document.hpp"
 #include "schematic/document/paint_ir/paint_ir.hpp"
+#include "schematic/page/source_schdoc/native_item_painters.hpp"
+#include "schematic/source/source_view/page_approximations.hpp"
 #include "schematic/source/source_view/source_view.hpp"
 
 namespace norvex::schematic::testing {
@@ -18,6 +20,10 @@ struct PageDrawing {
   int width_px = 1600;
   // The designators the page's components are drawn with in place of their stored ones.
   ComponentRenderOverrideLookup component_render_overrides;
+  // Where the page records the objects it draws approximately; none refuses the page instead.
+  PageApproximations* approximations = nullptr;
+  // The painter table; none: the real one.
+  const NativeItemPainters* painters = nullptr;
 };
 
 // The first drawing of the page, or the refusal's structured form.

@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using norvex::testing::run_program_process;
+using norvex::testing::warning_lines;
 
 // The real project's sheet with its FileHeader stream changed by `damage`, written again by our
 // own compound-file writer beside every other stream and storage of the sheet.
@@ -112,15 +113,6 @@ void expect_finding_told(const CommandRuns& run, const std::string& finding) {
   EXPECT_NE(run.dump.out.find("\"Issues\": [\n      \"" + finding + "\"\n    ]"), std::string::npos) << run.dump.out.substr(0, 2000);
   EXPECT_NE(run.manifest.find(finding), std::string::npos) << run.manifest;
   EXPECT_NE(run.bindings.find("\"reason\":\"" + finding + "\""), std::string::npos) << run.bindings.substr(0, 500);
-}
-
-// Every "Warning: " line a run printed on standard error.
-std::vector<std::string> warning_lines(const std::string& err) {
-  std::vector<std::string> lines;
-  for (std::size_t at = err.find("Warning: "); at != std::string::npos; at = err.find("Warning: ", at + 1)) {
-    if (at == 0 || err[at - 1] == '\n') lines.push_back(err.substr(at, err.find('\n', at) - at));
-  }
-  return lines;
 }
 
 // The board's one sheet written again with a Weight that reads two of its eight records.

@@ -84,7 +84,9 @@ int run_design_review_command(const ArgumentList& args) {
     return review_failed(bundle.error());
   }
 
-  dr::documents::DesignReviewManifestC0 manifest;
+  // What an earlier bundle here listed is read before this run's first manifest replaces it.
+  const pub::ReviewPathSet earlier = pub::earlier_bundle_files(*root, limits.max_output_bytes);
+  dr::documents::DesignReviewManifestC1 manifest;
   manifest.input = core::utf8_lossy(input.native());
   pub::ReviewPathSet published;
   if (auto valid = dr::validation::validate_review_bundle({manifest, nullptr, *root, published, limits}); !valid) {
@@ -97,7 +99,7 @@ int run_design_review_command(const ArgumentList& args) {
   }
 
   ConsolePreparationObserver preparation(ProgressWriteFailure::EndsProgram);
-  auto built = dr::build_design_review_bundle(input, *root, manifest, published, limits,
+  auto built = dr::build_design_review_bundle(input, *root, manifest, published, earlier, limits,
                                               {dr::write_review_progress, &preparation});
   if (built) return 0;
   // The failure manifest names what this run produced and ends with the failure; whether it

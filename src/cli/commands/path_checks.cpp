@@ -1,15 +1,22 @@
 #include "cli/commands/path_checks.hpp"
 
+#include <cerrno>
+
 #include <fmt/format.h>
 
+#include "platform/directory_handle.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::cli {
 
 std::expected<void, std::string> create_output_directory(const std::filesystem::path& folder) {
-  auto made = platform::create_directory_tree(folder);
+  auto made = platform::open_real_folder(folder, true);
   if (made) return {};
-  return std::unexpected(fmt::format("Cannot create output directory {}: {}", folder.string(), made.error().display()));
+  const platform::RealFolderError& error = made.error();
+  if (error.link) return std::unexpected(fmt::format("Output must traverse only real directories: {}", error.not_real->string()));
+  // A file where a folder must be is what the system says of it.
+  const platform::IoError cause = error.not_real ? platform::IoError::from_errno(ENOTDIR) : error.io;
+  return std::unexpected(fmt::format("Cannot create output directory {}: {}", folder.string(), cause.display()));
 }
 
 std::optional<std::string> input_file_refusal(const std::filesystem::path& path) {
@@ -17,18 +24,6 @@ std::optional<std::string> input_file_refusal(const std::filesystem::path& path)
   if (!status) return fmt::format("Cannot read {}: {}", path.string(), status.error().display());
   if (!status->is_regular) return fmt::format("{} is not a regular file", path.string());
   return std::nullopt;
-}
-
-std::optional<std::filesystem::path> path_inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
-  auto p = path.begin();
-  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-    if (f->empty()) continue;  // the trailing separator of "folder/"
-    if (p == path.end() || *p != *f) return std::nullopt;
-  }
-  std::filesystem::path rest;
-  for (; p != path.end(); ++p) rest /= *p;
-  if (rest.empty()) return std::nullopt;
-  return rest;
 }
 
 }  // namespace norvex::cli

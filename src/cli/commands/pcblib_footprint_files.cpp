@@ -12,6 +12,7 @@
 #include "core/unicode_text.hpp"
 #include "pcb/pcblib/footprint_extraction.hpp"
 #include "pcb/pcblib/publication.hpp"
+#include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::cli {
@@ -78,7 +79,8 @@ bool is_reserved_path_char(char32_t c) {
 }
 
 std::expected<FootprintFilesOutcome, std::string> split_pcblib_footprints(const pcb::pcblib::PcbLibrary& library,
-                                                                          const std::filesystem::path& folder) {
+                                                                          const std::filesystem::path& folder,
+                                                                          const std::filesystem::path* source) {
   if (auto made = create_output_directory(folder); !made) return platform::forward_error(made);
   FootprintFilesOutcome outcome;
   // A lenient read may have lost catalog entries; they are failures, not silence.
@@ -109,6 +111,10 @@ std::expected<FootprintFilesOutcome, std::string> split_pcblib_footprints(const 
       report_lost(fmt::format("footprint {}", key), *unusable);
       ++outcome.failed;
       continue;
+    }
+    // A footprint named like its library, split into the library's own folder, would replace it.
+    if (source != nullptr && platform::is_same_file(path, *source)) {
+      return std::unexpected(fmt::format("Cannot write {}: output would replace the input file", path.string()));
     }
     auto extracted = pcb::pcblib::extract_pcblib_footprint(library, i);
     if (!extracted) return std::unexpected(extracted.error().message());

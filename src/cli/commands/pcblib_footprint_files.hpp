@@ -23,9 +23,12 @@ struct FootprintFilesOutcome {
 // Writes every footprint of the library as "{stem}.PcbLib" into the folder, the stem made from
 // the footprint's name and unique ignoring case within the call; prints "  Wrote {path}" per
 // file. The first error (an I/O or PCB error, or a name that gives no usable file name) ends
-// the call with its text; the files written before it stay.
-std::expected<FootprintFilesOutcome, std::string> split_pcblib_footprints(const pcb::pcblib::PcbLibrary& library,
-                                                                          const std::filesystem::path& folder);
+// the call with its text; the files written before it stay. A file the library was read from
+// (`source`, when given) is never written over, whatever path reaches it: "Cannot write {}:
+// output would replace the input file" ends the call before it.
+std::expected<FootprintFilesOutcome, std::string> split_pcblib_footprints(
+    const pcb::pcblib::PcbLibrary& library, const std::filesystem::path& folder,
+    const std::filesystem::path* source = nullptr);
 
 // The file stem a footprint name gives: separators and the characters below U+0020 or reserved
 // made "_", white space trimmed; "Output path component is not usable: {quoted name}" when

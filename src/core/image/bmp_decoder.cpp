@@ -4,8 +4,6 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/fallible_alloc.hpp"
-#include "core/image/checked_rgba8.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::core {
@@ -121,33 +119,51 @@ unsigned char mask_channel(std::uint32_t value, std::uint32_t mask) {
   return static_cast<unsigned char>((v * 255 + max / 2) / max);
 }
 
-void put_rgba(std::string& out, std::size_t at, unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
-  out[at] = static_cast<char>(r);
-  out[at + 1] = static_cast<char>(g);
-  out[at + 2] = static_cast<char>(b);
-  out[at + 3] = static_cast<char>(a);
+void put_rgba(unsigned char* at, unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
+  at[0] = r;
+  at[1] = g;
+  at[2] = b;
+  at[3] = a;
 }
 
-void put_index(std::string& out, std::size_t at, const BmpPalette& p, std::size_t index) {
+void put_index(unsigned char* at, const BmpPalette& p, std::size_t index) {
   if (index >= p.count) index = 0;  // an index past the palette takes its first colour
   const auto& e = p.entries[index];
-  put_rgba(out, at, e[0], e[1], e[2], e[3]);
+  put_rgba(at, e[0], e[1], e[2], e[3]);
+}
+
+// The alpha of a 32-bit pixel value as the picture's form reads it.
+unsigned char alpha_of(const BmpHeader& h, std::uint32_t v) {
+  if (h.compression == kRgb) return static_cast<unsigned char>(v >> 24);
+  return h.masks[3] != 0 ? mask_channel(v, h.masks[3]) : 255;
+}
+
+// Whether any pixel of an uncompressed 32-bit picture has alpha; looked at before the rows are
+// handed out, so that a picture without any can be made opaque row by row.
+bool any_alpha(std::string_view file, const BmpHeader& h, std::uint64_t stride) {
+  for (std::uint32_t row = 0; row < h.height; ++row) {
+    const std::string_view line = file.substr(h.offset + row * stride, stride);
+    for (std::uint32_t x = 0; x < h.width; ++x) {
+      if (alpha_of(h, bmp_le32(line, std::size_t{x} * 4)) != 0) return true;
+    }
+  }
+  return false;
 }
 
 std::expected<void, std::string> decode_plain(std::string_view file, const BmpHeader& h, const BmpPalette& palette,
-                                              std::string& out) {
+                                              RasterTarget& target) {
   const std::uint64_t stride = ((std::uint64_t{h.bits} * h.width + 31) / 32) * 4;
   if (h.offset > file.size() || stride * h.height > file.size() - h.offset) {
     return std::unexpected("BMP pixel data truncated");
   }
   const bool has_alpha = h.bits == 32 && (h.compression == kRgb || h.masks[3] != 0);
-  bool any_alpha = false;
-  for (std::uint32_t row = 0; row < h.height; ++row) {
-    const std::uint32_t y = h.top_down ? row : h.height - 1 - row;
+  const bool opaque = has_alpha && !any_alpha(file, h, stride);
+  for (std::uint32_t y = 0; y < h.height; ++y) {
+    const std::uint32_t row = h.top_down ? y : h.height - 1 - y;
     const std::string_view line = file.substr(h.offset + row * stride, stride);
-    const std::size_t base = static_cast<std::size_t>(y) * h.width * 4;
+    unsigned char* out = target.row(y);
     for (std::uint32_t x = 0; x < h.width; ++x) {
-      const std::size_t at = base + static_cast<std::size_t>(x) * 4;
+      unsigned char* at = out + static_cast<std::size_t>(x) * 4;
       switch (h.bits) {
         case 1:
         case 4:
@@ -155,56 +171,63 @@ std::expected<void, std::string> decode_plain(std::string_view file, const BmpHe
           const std::uint64_t bit = std::uint64_t{x} * h.bits;
           const auto byte = static_cast<unsigned char>(line[bit / 8]);
           const unsigned shift = 8 - h.bits - static_cast<unsigned>(bit % 8);
-          put_index(out, at, palette, (byte >> shift) & ((1U << h.bits) - 1));
+          put_index(at, palette, (byte >> shift) & ((1U << h.bits) - 1));
           break;
         }
         case 16: {
           const std::uint32_t v = bmp_le16(line, std::size_t{x} * 2);
-          put_rgba(out, at, mask_channel(v, h.masks[0]), mask_channel(v, h.masks[1]), mask_channel(v, h.masks[2]),
-              h.masks[3] != 0 ? mask_channel(v, h.masks[3]) : 255);
+          put_rgba(at, mask_channel(v, h.masks[0]), mask_channel(v, h.masks[1]), mask_channel(v, h.masks[2]),
+                   h.masks[3] != 0 ? mask_channel(v, h.masks[3]) : 255);
           break;
         }
         case 24: {
           const std::size_t i = std::size_t{x} * 3;
-          put_rgba(out, at, static_cast<unsigned char>(line[i + 2]), static_cast<unsigned char>(line[i + 1]),
-              static_cast<unsigned char>(line[i]), 255);
+          put_rgba(at, static_cast<unsigned char>(line[i + 2]), static_cast<unsigned char>(line[i + 1]),
+                   static_cast<unsigned char>(line[i]), 255);
           break;
         }
         default: {
           const std::uint32_t v = bmp_le32(line, std::size_t{x} * 4);
-          unsigned char a = 255;
+          const unsigned char a = opaque ? 255 : alpha_of(h, v);
           if (h.compression == kRgb) {
-            a = static_cast<unsigned char>(v >> 24);
-            put_rgba(out, at, static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8),
-                static_cast<unsigned char>(v), a);
+            put_rgba(at, static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8),
+                     static_cast<unsigned char>(v), a);
           } else {
-            if (h.masks[3] != 0) a = mask_channel(v, h.masks[3]);
-            put_rgba(out, at, mask_channel(v, h.masks[0]), mask_channel(v, h.masks[1]), mask_channel(v, h.masks[2]), a);
+            put_rgba(at, mask_channel(v, h.masks[0]), mask_channel(v, h.masks[1]), mask_channel(v, h.masks[2]), a);
           }
-          any_alpha = any_alpha || a != 0;
           break;
         }
       }
     }
-  }
-  if (has_alpha && !any_alpha) {
-    for (std::size_t i = 3; i < out.size(); i += 4) out[i] = static_cast<char>(255);
+    target.row_done(y);
   }
   return {};
 }
 
-// Run-length pictures are bottom-up; x and y here count from the bottom-left.
+// Run-length pictures are bottom-up; x and y here count from the bottom-left. Runs only ever
+// move up the picture, so its rows are handed out one after another, bottom first.
 std::expected<void, std::string> decode_runs(std::string_view file, const BmpHeader& h, const BmpPalette& palette,
-                                             std::string& out) {
+                                             RasterTarget& target) {
   if (h.offset > file.size()) return std::unexpected("BMP pixel data truncated");
   const std::string_view data = file.substr(h.offset);
   const bool four = h.compression == kRle4;
   std::uint64_t x = 0;
   std::uint64_t y = 0;
   std::size_t i = 0;
+  unsigned char* line = nullptr;  // the row of `line_y`, once one is written
+  std::uint64_t line_y = 0;
+  const auto finish_line = [&] {
+    if (line != nullptr) target.row_done(static_cast<std::uint32_t>(h.height - 1 - line_y));
+    line = nullptr;
+  };
   const auto plot = [&](std::size_t index) {
     if (x < h.width && y < h.height) {
-      put_index(out, (static_cast<std::size_t>(h.height - 1 - y) * h.width + x) * 4, palette, index);
+      if (line == nullptr || line_y != y) {
+        finish_line();
+        line = target.row(static_cast<std::uint32_t>(h.height - 1 - y));
+        line_y = y;
+      }
+      put_index(line + x * 4, palette, index);
     }
     ++x;
   };
@@ -223,7 +246,7 @@ std::expected<void, std::string> decode_runs(std::string_view file, const BmpHea
       x = 0;
       ++y;
     } else if (value == 1) {  // end of picture
-      return {};
+      break;
     } else if (value == 2) {  // delta
       if (i + 1 >= data.size()) break;
       x += static_cast<unsigned char>(data[i]);
@@ -243,6 +266,7 @@ std::expected<void, std::string> decode_runs(std::string_view file, const BmpHea
       i += bytes + (bytes % 2);
     }
   }
+  finish_line();
   return {};
 }
 
@@ -254,21 +278,20 @@ std::expected<BmpSize, std::string> read_bmp_size(std::string_view file) {
   return BmpSize{h->width, h->height};
 }
 
-std::expected<Rgba8Image, std::string> decode_bmp_rgba8(std::string_view file, std::uint64_t max_decoded_bytes) {
+std::expected<void, std::string> decode_bmp_into(std::string_view file, RasterTarget& target) {
   auto h = read_header(file);
   if (!h) return platform::forward_error(h);
-  auto bytes = checked_rgba8_byte_len(h->width, h->height);
-  if (!bytes) return platform::forward_error(bytes);
-  if (*bytes > max_decoded_bytes) return std::unexpected("BMP pixels exceed the decoded byte limit");
+  if (auto begun = target.begin("BMP", h->width, h->height); !begun) return std::unexpected(std::move(begun.error().reason));
   auto palette = read_palette(file, *h);
   if (!palette) return platform::forward_error(palette);
-  Rgba8Image image{h->width, h->height, {}};
-  if (!platform::try_reserve(image.pixels, *bytes)) return std::unexpected("BMP pixel buffer could not be allocated");
-  image.pixels.assign(static_cast<std::size_t>(*bytes), '\0');
   const bool runs = h->compression == kRle8 || h->compression == kRle4;
-  auto done = runs ? decode_runs(file, *h, *palette, image.pixels) : decode_plain(file, *h, *palette, image.pixels);
-  if (!done) return platform::forward_error(done);
-  return image;
+  return runs ? decode_runs(file, *h, *palette, target) : decode_plain(file, *h, *palette, target);
+}
+
+std::expected<Rgba8Image, std::string> decode_bmp_rgba8(std::string_view file, std::uint64_t max_decoded_bytes) {
+  WholeRasterTarget target(max_decoded_bytes, true);
+  if (auto done = decode_bmp_into(file, target); !done) return platform::forward_error(done);
+  return std::move(target).take();
 }
 
 }  // namespace norvex::core

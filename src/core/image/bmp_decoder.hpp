@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/image/raster_target.hpp"
 #include "core/image/rgba8_image.hpp"
 
 namespace norvex::core {
@@ -26,5 +27,8 @@ std::expected<BmpSize, std::string> read_bmp_size(std::string_view file);
 // zeros as alpha would make the picture vanish. Runs and deltas that leave the picture are
 // clipped; pixels no run reaches stay transparent.
 std::expected<Rgba8Image, std::string> decode_bmp_rgba8(std::string_view file, std::uint64_t max_decoded_bytes);
+// The same picture handed to `target` row by row: top first for an uncompressed picture,
+// bottom first for a run-length one, whose rows no run reaches are never handed out.
+std::expected<void, std::string> decode_bmp_into(std::string_view file, RasterTarget& target);
 
 }  // namespace norvex::core

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/fallible_alloc.hpp"
-#include "core/image/checked_rgba8.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::core {
@@ -55,12 +54,12 @@ std::expected<GifSize, std::string> read_gif_size(std::string_view file) {
   return GifSize{le16(6), le16(8)};
 }
 
-std::expected<Rgba8Image, std::string> decode_gif_rgba8(std::string_view bytes, std::uint64_t max_decoded_bytes) {
+std::expected<void, std::string> decode_gif_into(std::string_view bytes, RasterTarget& target) {
   auto size = read_gif_size(bytes);
   if (!size) return platform::forward_error(size);
-  auto length = checked_rgba8_byte_len(size->width, size->height);
-  if (!length) return platform::forward_error(length);
-  if (*length > max_decoded_bytes) return std::unexpected("GIF pixels exceed the decoded byte limit");
+  if (auto begun = target.begin("GIF", size->width, size->height); !begun) {
+    return std::unexpected(std::move(begun.error().reason));
+  }
 
   GifReader reader{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0};
   int error = 0;
@@ -94,10 +93,8 @@ std::expected<Rgba8Image, std::string> decode_gif_rgba8(std::string_view bytes, 
   if (frame.Width <= 0 || frame.Height <= 0 || frame.Left < 0 || frame.Top < 0) {
     return std::unexpected("GIF frame size invalid");
   }
+  if (frame.Interlace && target.needs_rows_in_order()) return std::unexpected("GIF interlaced frame cannot be read in row order");
 
-  Rgba8Image image{size->width, size->height, {}};
-  if (!platform::try_reserve(image.pixels, *length)) return std::unexpected("GIF pixel buffer could not be allocated");
-  image.pixels.assign(static_cast<std::size_t>(*length), '\0');
   std::vector<GifPixelType> line;
   if (!platform::try_reserve(line, static_cast<std::uint64_t>(frame.Width))) {
     return std::unexpected("GIF line buffer could not be allocated");
@@ -117,21 +114,29 @@ std::expected<Rgba8Image, std::string> decode_gif_rgba8(std::string_view bytes, 
       }
       const std::int64_t y = std::int64_t{frame.Top} + row;
       if (y >= size->height) continue;  // a frame reaching past the screen is clipped
+      unsigned char* out = target.row(static_cast<std::uint32_t>(y));
       for (int col = 0; col < frame.Width; ++col) {
         const std::int64_t x = std::int64_t{frame.Left} + col;
         if (x >= size->width) break;
         const int index = line[static_cast<std::size_t>(col)];
         if (index == transparent || index >= colours->ColorCount) continue;
         const GifColorType& c = colours->Colors[index];
-        const std::size_t at = (static_cast<std::size_t>(y) * size->width + static_cast<std::size_t>(x)) * 4;
-        image.pixels[at] = static_cast<char>(c.Red);
-        image.pixels[at + 1] = static_cast<char>(c.Green);
-        image.pixels[at + 2] = static_cast<char>(c.Blue);
-        image.pixels[at + 3] = static_cast<char>(255);
+        unsigned char* at = out + static_cast<std::size_t>(x) * 4;
+        at[0] = c.Red;
+        at[1] = c.Green;
+        at[2] = c.Blue;
+        at[3] = 255;
       }
+      target.row_done(static_cast<std::uint32_t>(y));
     }
   }
-  return image;
+  return {};
+}
+
+std::expected<Rgba8Image, std::string> decode_gif_rgba8(std::string_view bytes, std::uint64_t max_decoded_bytes) {
+  WholeRasterTarget target(max_decoded_bytes, true);
+  if (auto done = decode_gif_into(bytes, target); !done) return platform::forward_error(done);
+  return std::move(target).take();
 }
 
 }  // namespace norvex::core

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/image/raster_target.hpp"
 #include "core/image/rgba8_image.hpp"
 
 namespace norvex::core {
@@ -22,5 +23,8 @@ std::expected<GifSize, std::string> read_gif_size(std::string_view file);
 
 // The first frame on a transparent logical screen as straight-alpha RGBA8, rows top first.
 std::expected<Rgba8Image, std::string> decode_gif_rgba8(std::string_view file, std::uint64_t max_decoded_bytes);
+// The same frame handed to `target` row by row, top first; screen rows the frame does not
+// cover are never handed out.
+std::expected<void, std::string> decode_gif_into(std::string_view file, RasterTarget& target);
 
 }  // namespace norvex::core

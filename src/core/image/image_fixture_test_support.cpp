@@ -82,6 +82,16 @@ std::string png_file(std::uint32_t width, std::uint32_t height, int colour_type,
   return out;
 }
 
+std::string halves_png(std::uint32_t width, std::uint32_t height, bool interlaced) {
+  const std::size_t row_bytes = (width + 7) / 8;
+  std::string row(row_bytes, '\0');
+  for (std::uint32_t x = width / 2; x < width; ++x) row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
+  std::string rows;
+  rows.reserve(row_bytes * height);
+  for (std::uint32_t y = 0; y < height; ++y) rows += row;
+  return png_file(width, height, 0, 1, rows, "", "", interlaced);
+}
+
 std::string jpeg_file(std::uint32_t width, std::uint32_t height, std::string_view rgb, bool progressive) {
   jpeg_compress_struct info{};
   jpeg_error_mgr error{};

@@ -28,6 +28,10 @@ std::string le32_bytes(std::uint32_t value);
 std::string png_file(std::uint32_t width, std::uint32_t height, int colour_type, int bit_depth, std::string_view rows,
                      std::string_view palette = {}, std::string_view transparency = {}, bool interlaced = false);
 
+// A 1-bit grey PNG whose left half is black and right half white: a small file however large
+// the picture, which decodes to four bytes a pixel.
+std::string halves_png(std::uint32_t width, std::uint32_t height, bool interlaced = false);
+
 // A JPEG of RGB pixels (3 bytes each, rows top first) at quality 95.
 std::string jpeg_file(std::uint32_t width, std::uint32_t height, std::string_view rgb, bool progressive = false);
 

@@ -9,9 +9,8 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <optional>
 
-#include "platform/fallible_alloc.hpp"
-#include "core/image/checked_rgba8.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::core {
@@ -30,8 +29,11 @@ struct JpegRun {
   char message[kJpegMessageBytes];
   const unsigned char* data;
   std::size_t size;
-  unsigned width;
+  unsigned width;   // the frame
   unsigned height;
+  int scale_eighths;  // the size decoded at, in eighths of the frame's
+  unsigned output_width;
+  unsigned output_height;
 };
 
 void leave_jpeg_run(j_common_ptr info) {
@@ -67,7 +69,15 @@ void start_jpeg(jpeg_decompress_struct* info, JpegRun* run) {
   jpeg_read_header(info, TRUE);
 }
 
-int run_jpeg_size(JpegRun* run) {
+// Adobe's CMYK files store the inks inverted; the channel is then ink * black / 255.
+unsigned char from_cmyk(unsigned char ink, unsigned char black) {
+  return static_cast<unsigned char>((static_cast<unsigned>(ink) * black + 127) / 255);
+}
+
+// The frame's size, and the size it is decoded at: the smallest of the library's scaled decodes
+// (eighths of the frame) that is at least `wanted` on both sides, or the frame itself when none
+// is smaller or nothing smaller is wanted.
+int run_jpeg_size(JpegRun* run, unsigned wanted_width = 0, unsigned wanted_height = 0) {
   jpeg_decompress_struct info{};
   prepare_jpeg(&info, run);
   if (setjmp(run->jump)) {
@@ -77,16 +87,27 @@ int run_jpeg_size(JpegRun* run) {
   start_jpeg(&info, run);
   run->width = info.image_width;
   run->height = info.image_height;
+  run->scale_eighths = 8;
+  run->output_width = info.image_width;
+  run->output_height = info.image_height;
+  const bool reduced = wanted_width != 0 && wanted_height != 0;
+  for (int eighths = 1; reduced && eighths < 8; ++eighths) {
+    info.scale_num = static_cast<unsigned>(eighths);
+    info.scale_denom = 8;
+    jpeg_calc_output_dimensions(&info);
+    if (info.output_width >= wanted_width && info.output_height >= wanted_height) {
+      run->scale_eighths = eighths;
+      run->output_width = info.output_width;
+      run->output_height = info.output_height;
+      break;
+    }
+  }
   jpeg_destroy_decompress(&info);
   return 0;
 }
 
-// Adobe's CMYK files store the inks inverted; the channel is then ink * black / 255.
-unsigned char from_cmyk(unsigned char ink, unsigned char black) {
-  return static_cast<unsigned char>((static_cast<unsigned>(ink) * black + 127) / 255);
-}
-
-int run_jpeg_decode(JpegRun* run, unsigned char* pixels) {
+// The rows go to `target`, which holds no C++ object of this frame.
+int run_jpeg_decode(JpegRun* run, RasterTarget* target) {
   jpeg_decompress_struct info{};
   prepare_jpeg(&info, run);
   if (setjmp(run->jump)) {
@@ -97,29 +118,35 @@ int run_jpeg_decode(JpegRun* run, unsigned char* pixels) {
   if (info.image_width != run->width || info.image_height != run->height) {
     ERREXIT(&info, JERR_IMAGE_TOO_BIG);
   }
+  if (run->scale_eighths != 8) {
+    info.scale_num = static_cast<unsigned>(run->scale_eighths);
+    info.scale_denom = 8;
+  }
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   jpeg_start_decompress(&info);
-  if (info.output_width != run->width || info.output_height != run->height || info.output_components != 4) {
+  if (info.output_width != run->output_width || info.output_height != run->output_height ||
+      info.output_components != 4) {
     ERREXIT(&info, JERR_CONVERSION_NOTIMPL);
   }
-  const std::size_t stride = static_cast<std::size_t>(run->width) * 4;
+  const std::size_t stride = static_cast<std::size_t>(run->output_width) * 4;
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = pixels + static_cast<std::size_t>(info.output_scanline) * stride;
+    const JDIMENSION y = info.output_scanline;
+    JSAMPROW row = target->row(y);
     jpeg_read_scanlines(&info, &row, 1);
+    if (cmyk) {
+      for (std::size_t i = 0; i < stride; i += 4) {
+        const unsigned char k = row[i + 3];
+        row[i] = from_cmyk(row[i], k);
+        row[i + 1] = from_cmyk(row[i + 1], k);
+        row[i + 2] = from_cmyk(row[i + 2], k);
+        row[i + 3] = 255;
+      }
+    }
+    target->row_done(y);
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
-  if (cmyk) {
-    const std::size_t total = stride * run->height;
-    for (std::size_t i = 0; i < total; i += 4) {
-      const unsigned char k = pixels[i + 3];
-      pixels[i] = from_cmyk(pixels[i], k);
-      pixels[i + 1] = from_cmyk(pixels[i + 1], k);
-      pixels[i + 2] = from_cmyk(pixels[i + 2], k);
-      pixels[i + 3] = 255;
-    }
-  }
   return 0;
 }
 
@@ -139,22 +166,24 @@ std::expected<JpegSize, std::string> read_jpeg_size(std::string_view file) {
   return JpegSize{run.width, run.height};
 }
 
-std::expected<Rgba8Image, std::string> decode_jpeg_rgba8(std::string_view file, std::uint64_t max_decoded_bytes) {
-  auto size = read_jpeg_size(file);
-  if (!size) return platform::forward_error(size);
-  auto bytes = checked_rgba8_byte_len(size->width, size->height);
-  if (!bytes) return platform::forward_error(bytes);
-  if (*bytes > max_decoded_bytes) return std::unexpected("JPEG pixels exceed the decoded byte limit");
-  Rgba8Image image{size->width, size->height, {}};
-  if (!platform::try_reserve(image.pixels, *bytes)) return std::unexpected("JPEG pixel buffer could not be allocated");
-  image.pixels.resize(static_cast<std::size_t>(*bytes));
+std::expected<void, std::string> decode_jpeg_into(std::string_view file, RasterTarget& target) {
+  if (file.empty()) return std::unexpected("JPEG data empty");
   JpegRun run = new_jpeg_run(file);
-  run.width = size->width;
-  run.height = size->height;
-  if (run_jpeg_decode(&run, reinterpret_cast<unsigned char*>(image.pixels.data())) != 0) {
+  const std::optional<RasterSize> reduced = target.reduced_size();
+  if (run_jpeg_size(&run, reduced ? reduced->width : 0, reduced ? reduced->height : 0) != 0) {
     return std::unexpected(std::string(run.message));
   }
-  return image;
+  if (auto begun = target.begin("JPEG", run.output_width, run.output_height); !begun) {
+    return std::unexpected(std::move(begun.error().reason));
+  }
+  if (run_jpeg_decode(&run, &target) != 0) return std::unexpected(std::string(run.message));
+  return {};
+}
+
+std::expected<Rgba8Image, std::string> decode_jpeg_rgba8(std::string_view file, std::uint64_t max_decoded_bytes) {
+  WholeRasterTarget target(max_decoded_bytes, false);
+  if (auto done = decode_jpeg_into(file, target); !done) return platform::forward_error(done);
+  return std::move(target).take();
 }
 
 }  // namespace norvex::core

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/image/raster_target.hpp"
 #include "core/image/rgba8_image.hpp"
 
 namespace norvex::core {
@@ -26,5 +27,9 @@ std::expected<JpegSize, std::string> read_jpeg_size(std::string_view file);
 
 // The whole picture as opaque RGBA8, rows top first.
 std::expected<Rgba8Image, std::string> decode_jpeg_rgba8(std::string_view file, std::uint64_t max_decoded_bytes);
+// The same picture handed to `target` row by row, top first. For a target that reduces the
+// picture, the library decodes it at the smallest of its scaled sizes (eighths of the frame)
+// that still covers the reduced size, and that size is what `target` is given.
+std::expected<void, std::string> decode_jpeg_into(std::string_view file, RasterTarget& target);
 
 }  // namespace norvex::core

@@ -87,9 +87,9 @@ void capped_free(png_structp png, png_voidp pointer) {
 // Plain: only 8-bit RGBA without interlace, read as stored. Otherwise any colour type, depth
 // and interlace, expanded to 8-bit RGBA by the library's own transformations (palette and grey
 // to RGB, transparency chunks to alpha, 16 bits stripped, an opaque alpha added where the file
-// has none). 0 on success, 1 when the library failed (message in the run), 2 when its
-// structures could not be made.
-int run_decode(DecodeRun* run, unsigned char* pixels, png_uint_32 width, png_uint_32 height, bool plain) {
+// has none). The rows go to `target`, which holds no C++ object of this frame. 0 on success, 1
+// when the library failed (message in the run), 2 when its structures could not be made.
+int run_decode(DecodeRun* run, RasterTarget* target, png_uint_32 width, png_uint_32 height, bool plain) {
   png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, run->message, record_error, ignore_warning,
                                              &run->memory, capped_malloc, capped_free);
   if (png == nullptr) return 2;
@@ -134,9 +134,11 @@ int run_decode(DecodeRun* run, unsigned char* pixels, png_uint_32 width, png_uin
   if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4) {
     png_error(png, "PNG rows do not expand to RGBA8");
   }
-  const std::size_t stride = static_cast<std::size_t>(width) * 4;
   for (int pass = 0; pass < passes; ++pass) {
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, pixels + y * stride, nullptr);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, target->row(y), nullptr);
+      target->row_done(y);
+    }
   }
   // The rest of the file up to IEND, with its checksums.
   png_read_end(png, nullptr);
@@ -619,48 +621,55 @@ bool is_plain_rgba8(const PngHeader& header) {
 }
 
 namespace {
-// The header checked, the pixels reserved once at their exact size, then one of the two runs.
-std::expected<Rgba8Image, PngError> decode_checked(std::string_view file, std::uint64_t max_decoded_bytes,
-                                                   bool plain_only) {
+
+PngError target_error(RasterTargetError error) {
+  return {error.kind == RasterTargetFailure::Memory ? PngErrorKind::Memory : PngErrorKind::Budget,
+          std::move(error.reason)};
+}
+
+// The header checked, the target told the size, then one of the two runs.
+std::expected<void, PngError> decode_checked(std::string_view file, RasterTarget& target, bool plain_only) {
   auto header = read_png_header(file);
   if (!header) return platform::forward_error(header);
   if (plain_only && !is_plain_rgba8(*header)) {
     return std::unexpected(PngError{PngErrorKind::Unsupported, "PNG is not 8-bit RGBA without interlace"});
   }
-  const auto bytes = checked_rgba8_byte_len(header->width, header->height);
-  if (!bytes) return std::unexpected(PngError{PngErrorKind::Budget, bytes.error()});
-  if (*bytes > max_decoded_bytes) {
-    return std::unexpected(PngError{PngErrorKind::Budget, "PNG pixels exceed the decoded byte limit"});
+  if (header->interlace != 0 && target.needs_rows_in_order()) {
+    return std::unexpected(PngError{PngErrorKind::Unsupported, "PNG interlaced picture cannot be read in row order"});
   }
-  Rgba8Image image;
-  image.width = header->width;
-  image.height = header->height;
-  if (!platform::try_reserve(image.pixels, *bytes)) {
-    return std::unexpected(PngError{PngErrorKind::Memory, "PNG pixel buffer could not be allocated"});
+  if (auto begun = target.begin("PNG", header->width, header->height); !begun) {
+    return std::unexpected(target_error(std::move(begun.error())));
   }
   DecodeRun run{};
   run.data = reinterpret_cast<const unsigned char*>(file.data());
   run.size = file.size();
   run.memory.cap = static_cast<std::size_t>(kDecoderAllocationLimit);
-  int status = 0;
+  const int status = run_decode(&run, &target, header->width, header->height, plain_only);
+  if (status != 0) return std::unexpected(library_error(status, run.message));
+  return {};
+}
+
+std::expected<Rgba8Image, PngError> decode_whole(std::string_view file, std::uint64_t max_decoded_bytes,
+                                                 bool plain_only) {
   // The decode writes every pixel (all passes of an interlaced file together), so the buffer is
   // not cleared first; on a failure its bytes are dropped with it.
-  image.pixels.resize_and_overwrite(static_cast<std::size_t>(*bytes), [&](char* pixels, std::size_t size) {
-    status = run_decode(&run, reinterpret_cast<unsigned char*>(pixels), image.width, image.height, plain_only);
-    return size;
-  });
-  if (status != 0) return std::unexpected(library_error(status, run.message));
-  return image;
+  WholeRasterTarget target(max_decoded_bytes, false);
+  if (auto done = decode_checked(file, target, plain_only); !done) return platform::forward_error(done);
+  return std::move(target).take();
 }
 
 }  // namespace
 
 std::expected<Rgba8Image, PngError> decode_png_rgba8(std::string_view file, std::uint64_t max_decoded_bytes) {
-  return decode_checked(file, max_decoded_bytes, true);
+  return decode_whole(file, max_decoded_bytes, true);
 }
 
 std::expected<Rgba8Image, PngError> decode_png_to_rgba8(std::string_view file, std::uint64_t max_decoded_bytes) {
-  return decode_checked(file, max_decoded_bytes, false);
+  return decode_whole(file, max_decoded_bytes, false);
+}
+
+std::expected<void, PngError> decode_png_into(std::string_view file, RasterTarget& target) {
+  return decode_checked(file, target, false);
 }
 
 std::expected<std::string, PngError> encode_png_rgba8(std::uint32_t width, std::uint32_t height,

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/image/raster_target.hpp"
 #include "core/image/rgba8_image.hpp"
 
 namespace norvex::core {
@@ -58,6 +59,9 @@ std::expected<Rgba8Image, PngError> decode_png_rgba8(std::string_view file, std:
 // anything is reserved; the library is held to the header's size, its chunk buffers to the file
 // size and all of its own allocations together to `kDecoderAllocationLimit`.
 std::expected<Rgba8Image, PngError> decode_png_to_rgba8(std::string_view file, std::uint64_t max_decoded_bytes);
+// The same conversion handed to `target` row by row, top first (an interlaced file in its
+// passes, which a target that needs its rows in order refuses).
+std::expected<void, PngError> decode_png_into(std::string_view file, RasterTarget& target);
 
 // Encodes RGBA8 pixels (width x height x 4 bytes, rows top first) as a PNG file at the fastest
 // compression level with every filter tried; a file that would pass `max_file_bytes` is

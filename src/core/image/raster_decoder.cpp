@@ -4,6 +4,7 @@
 #include "core/image/gif_decoder.hpp"
 #include "core/image/jpeg_decoder.hpp"
 #include "core/image/png_codec.hpp"
+#include "core/image/rgba8_reduction.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::core {
@@ -50,6 +51,25 @@ std::expected<Rgba8Image, std::string> decode_raster_rgba8(std::string_view byte
     }
   }
   return std::unexpected("the picture's leading bytes name no raster format");
+}
+
+std::expected<Rgba8Image, std::string> decode_raster_reduced(std::string_view bytes, RasterSize size) {
+  auto format = detect_raster_format(bytes);
+  if (!format) return platform::forward_error(format);
+  ReducedRasterTarget target(size);
+  std::expected<void, std::string> decoded;
+  switch (*format) {
+    case RasterFormat::Bmp: decoded = decode_bmp_into(bytes, target); break;
+    case RasterFormat::Jpeg: decoded = decode_jpeg_into(bytes, target); break;
+    case RasterFormat::Gif: decoded = decode_gif_into(bytes, target); break;
+    case RasterFormat::Png: {
+      auto png = decode_png_into(bytes, target);
+      if (!png) decoded = std::unexpected(std::move(png.error().reason));
+      break;
+    }
+  }
+  if (!decoded) return platform::forward_error(decoded);
+  return std::move(target).finish();
 }
 
 }  // namespace norvex::core

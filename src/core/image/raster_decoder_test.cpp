@@ -7,10 +7,13 @@
 #include <cstring>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/image/image_fixture_test_support.hpp"
 #include "core/image/jpeg_decoder.hpp"
+#include "core/image/rgba8_reduction.hpp"
 #include "core/image/svg_rasterizer.hpp"
 
 namespace norvex::core {
@@ -116,12 +119,14 @@ TEST(RasterDecoder, PixelsOverTheByteLimitAreRefusedBeforeDecoding) {
   EXPECT_FALSE(detect_raster_format("RIFF....WEBP").has_value());
 }
 
-TEST(PngDecoder, PaletteGreyAndInterlacedFilesExpandToRgba) {
-  const struct {
-    const char* name;
-    std::string file;
-    std::string expected;
-  } cases[] = {
+struct PngCase {
+  const char* name;
+  std::string file;
+  std::string expected;
+};
+
+std::vector<PngCase> png_cases() {
+  return {
       {"palette with a transparent entry",
        testing::png_file(2, 1, 3, 8, byte_string({0, 1}), byte_string({255, 0, 0, 0, 0, 255}), byte_string({255, 0})),
        rgba({kRed, {0, 0, 255, 0}})},
@@ -130,7 +135,10 @@ TEST(PngDecoder, PaletteGreyAndInterlacedFilesExpandToRgba) {
       {"RGB interlaced", testing::png_file(2, 2, 2, 8, byte_string({255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}), "", "", true),
        rgba({kRed, kGreen, kBlue, kWhite})},
   };
-  for (const auto& c : cases) {
+}
+
+TEST(PngDecoder, PaletteGreyAndInterlacedFilesExpandToRgba) {
+  for (const auto& c : png_cases()) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.file.empty());
     const auto image = decode_raster_rgba8(c.file, 1 << 20);
@@ -193,6 +201,65 @@ TEST(GifDecoder, OnlyTheFirstFrameIsDrawnWithItsTransparency) {
   // The frame at (1, 0): red, then its transparent index; the screen around it stays clear, and
   // the green second frame is never read.
   EXPECT_EQ(image->pixels, rgba({kClear, kRed, kClear, kClear, kClear, kClear}));
+}
+
+// The GIF of the first frame at (1, 0) on a 3 x 2 screen.
+std::string framed_gif() {
+  const std::string colours = byte_string({255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+  return testing::gif_file(3, 2, colours, {testing::GifFrame{1, 0, 2, 1, {0, 3}, 3}});
+}
+
+// The row road of every decoder gives what the whole decode gives, averaged down: every stored
+// form of a bitmap (bottom-up, top-down, runs that skip rows), the PNG forms read in rows and a
+// GIF frame placed on its screen, each at its own size and reduced to one pixel.
+TEST(RasterDecoder, AReducedDecodeIsTheWholePictureAveragedDown) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const BmpCase& c : bmp_cases()) files.emplace_back(c.name, c.file);
+  for (const PngCase& c : png_cases()) {
+    if (std::string_view(c.name).find("interlaced") == std::string_view::npos) files.emplace_back(c.name, c.file);
+  }
+  files.emplace_back("GIF frame on its screen", framed_gif());
+  for (const auto& [name, file] : files) {
+    SCOPED_TRACE(name);
+    const auto whole = decode_raster_rgba8(file, 1 << 20);
+    ASSERT_TRUE(whole.has_value()) << whole.error();
+    for (const RasterSize size : {RasterSize{whole->width, whole->height}, RasterSize{1, 1}}) {
+      const auto expected = reduce_rgba8(*whole, size);
+      ASSERT_TRUE(expected.has_value()) << expected.error();
+      const auto reduced = decode_raster_reduced(file, size);
+      ASSERT_TRUE(reduced.has_value()) << reduced.error();
+      EXPECT_EQ(reduced->pixels, expected->pixels) << size.width << " x " << size.height;
+    }
+  }
+}
+
+// A JPEG is decoded at the library's smallest scale that covers the size, then averaged to it.
+TEST(RasterDecoder, AReducedJpegKeepsItsColours) {
+  std::string rgb;  // 64 x 32: the left half red, the right half blue
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 64; ++x) rgb += x < 32 ? byte_string({255, 0, 0}) : byte_string({0, 0, 255});
+  }
+  for (const bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "progressive" : "baseline");
+    const auto reduced = decode_raster_reduced(testing::jpeg_file(64, 32, rgb, progressive), {6, 3});
+    ASSERT_TRUE(reduced.has_value()) << reduced.error();
+    ASSERT_EQ(reduced->pixels.size(), 6u * 3 * 4);
+    EXPECT_LE(distance(reduced->pixels, (1 * 6 + 0) * 4, {255, 0, 0}), 8);
+    EXPECT_LE(distance(reduced->pixels, (1 * 6 + 5) * 4, {0, 0, 255}), 8);
+    EXPECT_EQ(static_cast<unsigned char>(reduced->pixels[3]), 255);
+  }
+}
+
+// Rows that come in passes cannot be averaged as they come; nor is a picture made larger.
+TEST(RasterDecoder, APictureThatCannotBeReducedInRowsIsRefused) {
+  const std::string interlaced =
+      testing::png_file(2, 2, 2, 8, byte_string({255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}), "", "", true);
+  const auto passes = decode_raster_reduced(interlaced, {1, 1});
+  ASSERT_FALSE(passes.has_value());
+  EXPECT_EQ(passes.error(), "PNG interlaced picture cannot be read in row order");
+  const auto larger = decode_raster_reduced(framed_gif(), {4, 2});
+  ASSERT_FALSE(larger.has_value());
+  EXPECT_EQ(larger.error(), "GIF picture is smaller than its reduced size");
 }
 
 TEST(SvgRasterizer, RendersAtTheCanvasScaleWithStraightAlpha) {

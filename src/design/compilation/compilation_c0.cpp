@@ -1,29 +1,21 @@
 #include "design/compilation/compilation_c0.hpp"
 
-#include <algorithm>
-
 #include "design/compilation/compilation_c0_writer.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/json_output/json_sinks.hpp"
-#include "design/source/loader_diagnostics.hpp"
+#include "design/source/source_losses.hpp"
 
 namespace norvex::design::compilation {
 
-std::vector<std::string> source_reading_warnings(const CompilationC0& compilation) {
-  std::vector<std::string> warnings;
+std::vector<std::string> source_loss_warnings(const CompilationC0& compilation) {
+  source::SourceLossLines lines;
   for (const auto& definition : compilation.definitions) {
     const auto* source = definition.source ? std::get_if<json_output::CompilationDesignSource>(&*definition.source)
                                            : nullptr;
     if (source == nullptr) continue;
-    for (const auto& row : source->diagnostics) {
-      const bool told = source::tells_sheet_reading(row.code);
-      // Definitions compiled from one project carry its diagnostics each: every sheet is told once.
-      if (told && std::find(warnings.begin(), warnings.end(), row.message) == warnings.end()) {
-        warnings.push_back(row.message);
-      }
-    }
+    for (const auto& row : source->diagnostics) lines.add(row.code, row.native_source_key, row.message);
   }
-  return warnings;
+  return std::move(lines).take();
 }
 
 compile_errors::GraphContractResult<std::string> render_compilation_c0_json(const CompilationC0& compilation,

@@ -24,10 +24,10 @@ struct CompilationC0 {
   bool operator==(const CompilationC0&) const = default;
 };
 
-// The messages of the diagnostics by which the design sources of the compilation tell of a
-// sheet read only in part or not at all, in definition and row order: a compile that succeeds
-// still tells its user of each.
-std::vector<std::string> source_reading_warnings(const CompilationC0& compilation);
+// The warning lines of the losses the design sources of the compilation carry among their
+// diagnostics, one per source, in definition and row order: a compile that succeeds still tells
+// its user of each.
+std::vector<std::string> source_loss_warnings(const CompilationC0& compilation);
 
 // The compact text under a byte limit; past it, the Framing error with the caller's code at the
 // root ("JSON byte limit exceeded"). Neither the limits nor the text are checked here.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -39,8 +40,9 @@ struct CapturedCompiledDocuments {
 // What the drawing of the sources needs later, captured once after the compile and then only
 // read: the compiler with its loaded sources, the project's metadata (none without a project,
 // or the error met reading its parameters), which loaded sources each document path owns and
-// when each of those files was last written (or why that could not be read), and the documents
-// of the compiled design.
+// when each of those files was last written (or why that could not be read), the documents of
+// the compiled design, and the project's folder (canonical; empty where it could not be
+// resolved), the one folder the pages' linked pictures are read from.
 struct PreparedGraphicsCapture {
   assembly_parts::Compiler compiler;
   std::optional<std::expected<ProjectMetadata, DesignError>> project_metadata;
@@ -48,6 +50,7 @@ struct PreparedGraphicsCapture {
   std::map<std::string, std::set<std::uint64_t>, std::less<>> owned_documents;
   std::map<std::string, std::string, std::less<>> source_documents;
   std::optional<CapturedCompiledDocuments> compiled_documents;
+  std::filesystem::path project_folder;
 };
 
 }  // namespace norvex::design::prepared_design

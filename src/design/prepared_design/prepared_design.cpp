@@ -636,10 +636,13 @@ PreparedDesignResult<PreparedDesign> file_prepare(PreparedDesign design, assembl
     documents.physical_documents.emplace_back(row.id, row.logical_document_id);
   }
 
+  auto canonical_folder = platform::canonical_path(project_folder);
+
   design.graphics_capture.reset();
   design.graphics_capture = std::make_shared<const PreparedGraphicsCapture>(
       PreparedGraphicsCapture{std::move(compiler), std::move(metadata), std::move(modified_times), std::move(owned_documents),
-                              design.source_documents, std::move(documents)});
+                              design.source_documents, std::move(documents),
+                              canonical_folder ? std::move(*canonical_folder) : fs::path()});
   return design;
 }
 

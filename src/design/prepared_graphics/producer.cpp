@@ -1,5 +1,6 @@
 #include "design/prepared_graphics/producer.hpp"
 
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -12,6 +13,7 @@
 #include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_graphics/capture.hpp"
+#include "design/prepared_graphics/linked_pictures.hpp"
 #include "design/prepared_graphics/paint_json.hpp"
 #include "design/prepared_graphics/raw_sources.hpp"
 #include "design/prepared_graphics/render_overrides.hpp"
@@ -156,6 +158,9 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
   schematic::SchDocPaintOptions options;
   options.document_path = page->document_path;
   options.image_cache = images;
+  schematic::PageApproximations approximations;
+  options.approximations = &approximations;
+  options.linked_images = linked_picture_reader(capture->project_folder, std::filesystem::path(page->document_path));
   options.component_render_overrides = [&designators = *overrides](std::string_view handle) -> std::optional<std::string_view> {
     const auto found = designators.find(handle);
     if (found == designators.end()) return std::nullopt;
@@ -185,6 +190,17 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
   // A page drawn from a sheet that was read in part says so beside its drawing.
   for (const std::string& finding : (**document).reading_findings) {
     bindings->issues.push_back(jo::QueryIssue{std::nullopt, std::nullopt, scope.page_ref, finding});
+  }
+  // So does each object it draws approximately: the object (its source key names its kind) and
+  // why.
+  for (const schematic::ApproximatedObject& object : approximations.objects()) {
+    std::optional<jo::SourceOccurrence> occurrence;
+    if (object.source) {
+      auto retained = resolve_paint_source(*sources, *object.source);
+      if (!retained) return platform::forward_error(retained);
+      occurrence = jo::SourceOccurrence{scope.instance_path, (*retained)->source_key};
+    }
+    bindings->issues.push_back(jo::QueryIssue{std::move(occurrence), std::nullopt, scope.page_ref, object.reason});
   }
   auto checked = core::run_stage("bindings_check", [&] {
     return check_paint_bindings(drawn->commands, paint_sha256, *bindings, scope, *sources, effective.max_graphical_links);
@@ -220,7 +236,9 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
                                    std::string(realized_page_ref),
                                    std::move(capture),
                                    std::move(*checked),
-                                   effective};
+                                   effective,
+                                   std::vector<schematic::ApproximatedObject>(approximations.objects().begin(),
+                                                                              approximations.objects().end())};
 }
 
 SchematicGraphicsResult<PreparedSchematicGraphics> produce_root_page(

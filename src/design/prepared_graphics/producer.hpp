@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "design/compilation/validated_compilation.hpp"
 #include "design/json_output/paint_binding_types.hpp"
@@ -21,6 +22,7 @@
 #include "design/prepared_graphics/checker.hpp"
 #include "design/prepared_graphics/graphics_failures.hpp"
 #include "design/project/schematic_contract.hpp"
+#include "schematic/source/source_view/page_approximations.hpp"
 
 namespace norvex::schematic {
 class ImageResourceCache;
@@ -38,6 +40,9 @@ struct PreparedSchematicGraphics {
   std::shared_ptr<const prepared_design::PreparedGraphicsCapture> graphics_capture;
   SourceBindingPositions source_bindings;
   project::ContractLimits limits;
+  // The objects the page draws approximately, each with its source and why; its bindings tell
+  // the same beside the drawing.
+  std::vector<schematic::ApproximatedObject> approximated;
 };
 
 SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_graphics(

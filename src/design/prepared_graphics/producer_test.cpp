@@ -232,9 +232,10 @@ TEST(PreparedGraphics, TheSequenceRefusesWhatIsNotItsOwn) {
 // differs from the board's own root in any member are refused.
 TEST(PreparedGraphics, ABoardSelectedFromASystemMustBeTheSystemsOwnChild) {
   norvex::testing::ScopedTempDir dir;
-  const fs::path sheet = dir.path() / "Bare.SchDoc";
-  assembly_parts::write_project_sheet(sheet, kBareSheet);
-  auto board = prepared_design::prepare_project_design(platform::canonical_path(sheet).value(), "design", {}, {});
+  assembly_parts::write_project_file(dir.path() / "Bare.PrjPcb", "[Document1]\r\nDocumentPath=Bare.SchDoc\r\n");
+  assembly_parts::write_project_sheet(dir.path() / "Bare.SchDoc", kBareSheet);
+  const fs::path project = platform::canonical_path(dir.path() / "Bare.PrjPcb").value();
+  auto board = prepared_design::prepare_project_design(project, "design", {}, {});
   ASSERT_TRUE(board) << board.error().message();
   auto system = compilation::run_native_compilation(*board, {});
   ASSERT_TRUE(system) << system.error().message();

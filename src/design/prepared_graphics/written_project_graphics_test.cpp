@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/image/image_fixture_test_support.hpp"
 #include "core/image/png_codec.hpp"
 #include "core/json.hpp"
 #include "core/testing_temp_dir.hpp"
@@ -147,13 +152,17 @@ TEST(PreparedGraphicsWrittenProject, APictureAndATextFrame) {
                                                               "PictureAndFrame", 1200, 900);
   if (!browser.skipped) EXPECT_EQ(browser.problem, "");
 
-  // The compile road leaves the body unread, and the picture cannot be drawn from it.
+  // The compile road leaves the body unread, and the picture cannot be drawn from it: the page
+  // is drawn with the picture's placeholder, and says so.
   auto unread = compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {});
   ASSERT_TRUE(unread) << unread.error().message();
-  const auto refused = produce_root_design_graphics(*unread, pages.front().id, {});
-  ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().message().find("unqualified_native_image_error_text"), std::string::npos)
-      << refused.error().message();
+  const auto placeholder = produce_root_design_graphics(*unread, pages.front().id, {});
+  ASSERT_TRUE(placeholder) << placeholder.error().message();
+  ASSERT_EQ(placeholder->approximated.size(), 1u);
+  EXPECT_EQ(placeholder->approximated[0].reason, "unqualified_native_image_error_text");
+  EXPECT_EQ(placeholder->paint_ir_json.find("draw_image"), std::string::npos);
+  EXPECT_NE(placeholder->paint_bindings_json.find("\"reason\":\"unqualified_native_image_error_text\""),
+            std::string::npos);
 }
 
 // Each page of the written project (Top once, Child once per placement) is drawn, its products
@@ -212,6 +221,130 @@ TEST(PreparedGraphicsWrittenProject, SymbolsAChildPlacedTwicePortsAPictureAndAFr
   child.bindings = {{S::Exact, 3}, {S::NotApplicable, 4}};
   EXPECT_EQ(counts["Child_1"], child);
   EXPECT_EQ(counts["Child_2"], child);
+}
+
+// The draw_image command of a drawn page, and the page's resources.
+struct DrawnPicture {
+  std::vector<double> destination;
+  std::vector<double> source_pixel;
+  std::vector<std::pair<std::int64_t, std::int64_t>> resources;  // width and height of each
+};
+
+DrawnPicture picture_of(const PreparedSchematicGraphics& graphics) {
+  DrawnPicture picture;
+  const auto document = core::parse_json_strict(graphics.paint_ir_json);
+  EXPECT_TRUE(document.has_value());
+  if (!document) return picture;
+  const auto numbers = [](const core::JsonValue& list) {
+    std::vector<double> out;
+    for (const auto& v : list.as_array()) out.push_back(v.as_number().to_double());
+    return out;
+  };
+  for (const auto& command : document->find("commands")->as_array()) {
+    if (command.find("kind")->as_string() != "draw_image") continue;
+    picture.destination = numbers(*command.find("destination_mil"));
+    picture.source_pixel = numbers(*command.find("source_pixel"));
+  }
+  for (const auto& resource : document->find("resources")->as_array()) {
+    picture.resources.emplace_back(static_cast<std::int64_t>(resource.find("width_px")->as_number().to_double()),
+                                   static_cast<std::int64_t>(resource.find("height_px")->as_number().to_double()));
+  }
+  return picture;
+}
+
+// The one page of a board of Top alone, drawn through the drawing road.
+SchematicGraphicsResult<PreparedSchematicGraphics> draw_top(const fs::path& folder) {
+  auto compiled = compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {}, sch::RowBodies::Inflated);
+  EXPECT_TRUE(compiled) << compiled.error().message();
+  if (!compiled) return std::unexpected(graphics_message_error("the board did not compile"));
+  const auto& pages = compiled->compilation.definitions.front().schematic->pages;
+  EXPECT_EQ(pages.size(), 1u);
+  return produce_root_design_graphics(*compiled, pages.front().id, {});
+}
+
+// The picture record of kPictureAndFrame, linked to `file_name` instead of embedded.
+std::string linked_picture(std::string_view file_name) {
+  return "|RECORD=30|OwnerIndex=0|Location.X=100|Location.Y=100|Corner.X=200|Corner.Y=200|FileName=" +
+         std::string(file_name) + "|KeepAspect=T|UniqueID=IMG";
+}
+
+// A linked picture is drawn from its file when the file lies inside the project's folder, found
+// by the name beside the sheet or by the trail of a name absolute on the machine that drew it;
+// anything else is refused as that picture's own, and nothing outside the folder is read: the
+// page is drawn with the picture's placeholder, recorded with that refusal.
+TEST(PreparedGraphicsWrittenProject, ALinkedPictureIsReadFromInsideTheProjectsFolderOnly) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path folder = dir.path() / "Board";
+  const fs::path pictures = folder / "pictures";
+  fs::create_directories(pictures / "folder.png");
+  assembly_parts::write_project_file(pictures / "logo.png", four_pixels());
+  assembly_parts::write_project_file(pictures / "notes.png", "not a picture");
+  assembly_parts::write_project_file(dir.path() / "outside.png", four_pixels());
+  fs::create_symlink("logo.png", pictures / "alias.png");
+  fs::create_symlink(dir.path() / "outside.png", pictures / "out.png");
+  ASSERT_EQ(::mkfifo((pictures / "pipe.png").c_str(), 0600), 0);
+  assembly_parts::write_project_file(folder / "Board.PrjPcb", "[Document1]\r\nDocumentPath=Top.SchDoc\r\n");
+
+  constexpr std::string_view kLoader = "unqualified_linked_image_loader";
+  const struct {
+    const char* name;
+    std::string file_name;
+    std::string_view refusal;  // empty: drawn; else the placeholder's reason
+  } cases[] = {
+      {"beside the sheet", "pictures\\logo.png", ""},
+      {"absolute on the drawing machine", "D:\\Elsewhere\\Board\\pictures\\logo.png", ""},
+      {"a link inside the folder", "pictures\\alias.png", ""},
+      {"missing", "pictures\\missing.png", kLoader},
+      {"outside the folder", "..\\outside.png", kLoader},
+      {"a link out of the folder", "pictures\\out.png", kLoader},
+      {"a pipe", "pictures\\pipe.png", kLoader},
+      {"a folder", "pictures\\folder.png", kLoader},
+      {"not a picture", "pictures\\notes.png", "unqualified_native_nonbitmap_image"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_sheet(folder / "Top.SchDoc", {linked_picture(c.file_name)});
+    const auto drawn = draw_top(folder);
+    ASSERT_TRUE(drawn) << drawn.error().message();
+    if (!c.refusal.empty()) {
+      ASSERT_EQ(drawn->approximated.size(), 1u);
+      EXPECT_EQ(drawn->approximated[0].reason, c.refusal);
+      EXPECT_EQ(drawn->paint_ir_json.find("draw_image"), std::string::npos);
+      continue;
+    }
+    EXPECT_TRUE(drawn->approximated.empty());
+    EXPECT_EQ(schematic::svg::testing::svg_xml_problems(drawn->svg), "");
+    const DrawnPicture picture = picture_of(*drawn);
+    EXPECT_EQ(picture.source_pixel, (std::vector<double>{0, 0, 2, 2}));
+    EXPECT_EQ(picture.resources, (std::vector<std::pair<std::int64_t, std::int64_t>>{{2, 2}}));
+  }
+}
+
+// A sheet whose embedded picture decodes to more bytes than a page may hold is drawn, the
+// picture reduced to fit yet in the place and at the size a small picture of its shape takes.
+TEST(PreparedGraphicsWrittenProject, APictureOverThePageBudgetIsDrawnReducedInItsPlace) {
+  norvex::testing::ScopedTempDir dir;
+  // Kept, the board is left with its large picture, to be drawn by the program itself.
+  const char* keep = std::getenv("NORVEX_KEEP_PAGE_GRAPHICS");
+  const fs::path folder = (keep != nullptr ? fs::path(keep) : dir.path()) / "OverBudgetBoard";
+  assembly_parts::write_project_file(folder / "Board.PrjPcb", "[Document1]\r\nDocumentPath=Top.SchDoc\r\n");
+  std::vector<DrawnPicture> drawn_pictures;
+  for (const std::string& picture : {four_pixels(), core::testing::halves_png(6000, 6000)}) {
+    write_sheet(folder / "Top.SchDoc", {kPictureAndFrame.front()}, {{"logo.png", picture, std::nullopt}});
+    const auto drawn = draw_top(folder);
+    ASSERT_TRUE(drawn) << drawn.error().message();
+    EXPECT_EQ(schematic::svg::testing::svg_xml_problems(drawn->svg), "");
+    drawn_pictures.push_back(picture_of(*drawn));
+    if (keep != nullptr) {
+      const auto browser = schematic::svg::testing::browser_check(drawn->svg, fs::path(keep), "ReducedPicture", 1200, 900);
+      if (!browser.skipped) EXPECT_EQ(browser.problem, "");
+    }
+  }
+  const DrawnPicture& small = drawn_pictures[0];
+  const DrawnPicture& reduced = drawn_pictures[1];
+  EXPECT_EQ(reduced.destination, small.destination);
+  EXPECT_EQ(reduced.source_pixel, (std::vector<double>{0, 0, 5792, 5792}));
+  EXPECT_EQ(reduced.resources, (std::vector<std::pair<std::int64_t, std::int64_t>>{{5792, 5792}}));
 }
 
 }  // namespace

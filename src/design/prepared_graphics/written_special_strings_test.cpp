@@ -1,6 +1,7 @@
 // The special strings of a title block on boards written by our own writers, drawn through the
 // whole drawing road of a prepared project: the project file's parameters reach the page, and
-// each special string prints as the suite prints it or its page is refused with the reason.
+// each special string prints as the suite prints it, or its label is drawn as its placeholder
+// and recorded with the reason.
 
 #include <gtest/gtest.h>
 
@@ -46,10 +47,12 @@ std::vector<std::string> title_block(const std::vector<std::string>& more) {
   return records;
 }
 
-// The texts the page draws, in drawing order, or the refusal's message.
+// The texts the page draws, in drawing order, and the objects it draws approximately; or the
+// refusal's message.
 struct PageTexts {
   std::vector<std::string> texts;
   std::string refusal;
+  std::vector<schematic::ApproximatedObject> approximated;
 };
 
 PageTexts draw_board(const fs::path& root, const std::vector<std::string>& records) {
@@ -63,6 +66,7 @@ PageTexts draw_board(const fs::path& root, const std::vector<std::string>& recor
   if (pages.size() != 1) return {{}, "pages: " + std::to_string(pages.size())};
   const auto drawn = produce_root_design_graphics(*compiled, pages.front().id, {});
   if (!drawn) return {{}, drawn.error().message()};
+  out.approximated = drawn->approximated;
   const auto document = core::parse_json_strict(drawn->paint_ir_json);
   if (!document) return {{}, "paint IR is not JSON"};
   for (const auto& command : document->find("commands")->as_array()) {
@@ -84,27 +88,37 @@ TEST(WrittenSpecialStrings, TitleBlockValuesComeFromTheSheetAndTheProject) {
   EXPECT_EQ(page.texts, (std::vector<std::string>{"Main Board", " ", "03", "Test Board"}));
 }
 
-TEST(WrittenSpecialStrings, ValuesThatCannotBeShownExactlyRefuseThePage) {
+TEST(WrittenSpecialStrings, ValuesThatCannotBeShownExactlyAreTheirLabelsPlaceholder) {
   struct Case {
     const char* label;
     const char* parameter;
     const char* reason;
+    std::vector<std::string> texts;  // what the page still shows
   };
+  const std::vector<std::string> all{"Main Board", " ", "03", "Test Board"};
   for (const Case& c : std::vector<Case>{
            {"=Approved", "|RECORD=41|OwnerIndex=0|Name=Approved|Text=*",
-            "unqualified_prepared_document_recursive_or_lower_scope"},
+            "unqualified_prepared_document_recursive_or_lower_scope", all},
            {"=Checked", "|RECORD=41|OwnerIndex=0|Name=Checked|Text==Title",
-            "unqualified_prepared_document_recursive_or_lower_scope"},
+            "unqualified_prepared_document_recursive_or_lower_scope", all},
+           // A sheet parameter of the project parameter's name hides it from the template's label too.
            {"=PrjRev", "|RECORD=41|OwnerIndex=0|Name=PrjRev|Text=",
-            "unqualified_prepared_document_recursive_or_lower_scope"},
-           {"=Engineer", "", "unqualified_prepared_parameter_lower_scope_or_expression"},
+            "unqualified_prepared_document_recursive_or_lower_scope", {"Main Board", " ", "Test Board"}},
+           {"=Engineer", "", "unqualified_prepared_parameter_lower_scope_or_expression", all},
        }) {
     SCOPED_TRACE(c.label);
     norvex::testing::ScopedTempDir dir;
     std::vector<std::string> more{std::string("|RECORD=4|OwnerIndex=0|Location.X=900|Location.Y=20|Text=") + c.label};
     if (*c.parameter != '\0') more.emplace_back(c.parameter);
     const PageTexts page = draw_board(dir.path(), title_block(more));
-    EXPECT_NE(page.refusal.find(c.reason), std::string::npos) << page.refusal;
+    ASSERT_EQ(page.refusal, "");
+    EXPECT_EQ(page.approximated.size(), 1 + all.size() - c.texts.size());
+    for (const auto& object : page.approximated) {
+      EXPECT_EQ(object.reason, c.reason);
+      ASSERT_TRUE(object.source.has_value());
+      EXPECT_EQ(object.source->record_kind, schematic::paint_ir::PaintRecordKind::Label);
+    }
+    EXPECT_EQ(page.texts, c.texts);
   }
 }
 

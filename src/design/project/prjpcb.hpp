@@ -69,6 +69,9 @@ struct PrjPcbProject {
   std::vector<ProjectDocument> numbered_documents;
   // The documents of every "[Document" section, then the device sheets: the loaders' list.
   std::vector<ProjectDocument> documents;
+  // The names of the "[Document" sections that give no document, their DocumentPath missing or
+  // naming nothing, in file order: a document the project lists but no load can find.
+  std::vector<std::string_view> pathless_document_sections;
   std::optional<std::string> source_identity;
   DesignLimits limits;
   ProjectTextEncoding encoding = ProjectTextEncoding::Windows1252;

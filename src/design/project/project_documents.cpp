@@ -229,8 +229,9 @@ void first_pass(PrjPcbProject& project, DocumentTexts& texts) {
 // first "=", trimmed.
 class DocumentSectionReader {
  public:
-  DocumentSectionReader(std::vector<ProjectDocument>& documents, DocumentTexts& texts, std::size_t expected)
-      : documents_(documents), texts_(texts), positions_(documents, expected) {}
+  DocumentSectionReader(std::vector<ProjectDocument>& documents, std::vector<std::string_view>& pathless,
+                        DocumentTexts& texts, std::size_t expected)
+      : documents_(documents), pathless_(pathless), texts_(texts), positions_(documents, expected) {}
 
   void line(std::string_view text) {
     const std::size_t eq = text.find('=');
@@ -291,6 +292,10 @@ class DocumentSectionReader {
     }
     const std::string normalized = path ? normalize_source_identity_path(*path) : std::string();
     if (normalized.empty()) {
+      if (kind == Kind::Document) {
+        texts_.site.mark("project_documents", pathless_.size() + 1);
+        pathless_.push_back(name_);
+      }
       pairs_.clear();
       return;
     }
@@ -319,6 +324,7 @@ class DocumentSectionReader {
   }
 
   std::vector<ProjectDocument>& documents_;
+  std::vector<std::string_view>& pathless_;
   DocumentTexts& texts_;
   IdentityIndex positions_;
   Kind kind_ = Kind::None;
@@ -337,11 +343,20 @@ void second_pass(PrjPcbProject& project, DocumentTexts& texts) {
   texts.site.mark("project_documents", expected);
   project.documents.reserve(expected);
   {
-    DocumentSectionReader reader(project.documents, texts, expected);
+    DocumentSectionReader reader(project.documents, project.pathless_document_sections, texts, expected);
     for_each_written_line(project.preamble_lines, project.sections, [&](std::string_view line) { reader.line(line); });
     reader.finish();
   }
 
+  // A section that names no file is only a loss when no other section of its name gives the
+  // document.
+  if (!project.pathless_document_sections.empty()) {
+    texts.site.mark("project_documents", project.documents.size());
+    std::unordered_set<std::string_view> named;
+    named.reserve(project.documents.size());
+    for (const ProjectDocument& document : project.documents) named.insert(document.section);
+    std::erase_if(project.pathless_document_sections, [&](std::string_view name) { return named.contains(name); });
+  }
   std::erase_if(project.documents, [](const ProjectDocument& d) { return d.is_device_sheet; });
   const auto sheets = std::ranges::count_if(project.numbered_documents, &ProjectDocument::is_device_sheet);
   if (sheets == 0) return;

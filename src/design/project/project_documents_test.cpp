@@ -25,6 +25,7 @@ TEST(ProjectDocuments, TheTwoPassesReadDocumentSectionsTheirOwnWay) {
     std::string text;
     std::string numbered;
     std::string documents;
+    std::string pathless = "";  // the "[Document" sections the second pass finds no path in
   };
   for (const Case& c : std::initializer_list<Case>{
            // A gap ends the numbered sections; the prefix pass reads every one.
@@ -39,7 +40,8 @@ TEST(ProjectDocuments, TheTwoPassesReadDocumentSectionsTheirOwnWay) {
            {"[Document1]\nDocumentPath=first.SchDoc\nDocumentPath=last.SchDoc\n", "Document1:first.SchDoc",
             "Document1:last.SchDoc"},
            // A document without a usable path.
-           {"[Document1]\nDocumentUniqueId=X\n[Document2]\nDocumentPath=.\n", "Document1:- Document2:-", ""},
+           {"[Document1]\nDocumentUniqueId=X\n[Document2]\nDocumentPath=.\n[Document3]\nDocumentPath=\n",
+            "Document1:- Document2:- Document3:-", "", "Document1 Document2 Document3"},
            // Device sheets by number; one with a document's path is left out and leaves the document in place;
            // folders and unnumbered names never count.
            {"[Document1]\nDocumentPath=a.SchDoc\n[DeviceSheet10]\nDocumentPath=ten.SchDoc\n[DeviceSheet2]\nDocumentPath=A.SCHDOC\n"
@@ -48,7 +50,8 @@ TEST(ProjectDocuments, TheTwoPassesReadDocumentSectionsTheirOwnWay) {
             "Document1:a.SchDoc devicesheet3:three.SchDoc* DeviceSheet10:ten.SchDoc*",
             "Document1:a.SchDoc devicesheet3:three.SchDoc* DeviceSheet10:ten.SchDoc*"},
            // Numbered sections by number, whatever their order; a leading zero makes no number; the
-           // sections of one name make one document, the prefix pass reads each on its own.
+           // sections of one name make one document, the prefix pass reads each on its own (and a
+           // section without a path whose name gives a document elsewhere names nothing lost).
            {"[Document2]\nDocumentPath=b.SchDoc\n[Document01]\nDocumentPath=z.SchDoc\n[Document1]\nDocumentUniqueId=U\n"
             "[Document1]\nDocumentPath=a.SchDoc\n",
             "Document1:a.SchDoc Document2:b.SchDoc", "Document2:b.SchDoc Document01:z.SchDoc Document1:a.SchDoc"},
@@ -61,6 +64,9 @@ TEST(ProjectDocuments, TheTwoPassesReadDocumentSectionsTheirOwnWay) {
     const PrjPcbProject p = parse_test_project(c.text);
     EXPECT_EQ(listed(p.numbered_documents), c.numbered) << c.text;
     EXPECT_EQ(listed(p.documents), c.documents) << c.text;
+    std::string pathless;
+    for (const std::string_view section : p.pathless_document_sections) pathless += (pathless.empty() ? "" : " ") + std::string(section);
+    EXPECT_EQ(pathless, c.pathless) << c.text;
   }
 }
 

@@ -31,6 +31,9 @@ struct DesignSourceBundle {
   // Whether the sheets' pictures are inflated: only a road that draws the sheets shows them, so
   // every other road leaves them compressed in the sheets' streams.
   sch::RowBodies pictures = sch::RowBodies::Skipped;
+  // The identities of the project's documents, other than its schematic documents, that name a
+  // folder on disk: found by the loader that reads the files, told as the bundle is loaded.
+  std::vector<std::string> folder_documents;
 };
 
 // One loaded schematic document with what its admission set aside.

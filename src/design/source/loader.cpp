@@ -117,6 +117,23 @@ DesignResult<LoadedDesign> load_project_source(DesignSourceBundle bundle, const 
   return load_project_from_bundle(std::move(bundle), std::move(*project), limits);
 }
 
+DesignResult<void> report_unusable_documents(const project::PrjPcbProject& project,
+                                             const std::vector<std::string>& folder_documents,
+                                             LoaderDiagnostics& diagnostics, LoaderUsage& usage) {
+  // One diagnostic of each kind for the project, naming its documents and the project itself:
+  // what the user opens to mend them is the project file.
+  const std::string identity = project.source_identity.value_or(std::string());
+  const auto report = [&](std::string_view code, const auto& names) -> DesignResult<void> {
+    if (names.empty()) return {};
+    std::string detail;
+    for (const auto& name : names) detail.append(detail.empty() ? "" : ", ").append(name);
+    detail += ", in ";
+    return diagnostics.push(DiagnosticSeverity::Warning, code, identity, usage, detail);
+  };
+  if (auto ok = report(kPathlessProjectDocument, project.pathless_document_sections); !ok) return ok;
+  return report(kFolderProjectDocument, folder_documents);
+}
+
 DesignResult<LoadedDesign> load_project_from_bundle(DesignSourceBundle bundle, project::PrjPcbProject project,
                                                     const project::DesignLimits& limits) {
   LoaderUsage usage{limits.total_generated_string_bytes, 0};
@@ -170,6 +187,9 @@ DesignResult<LoadedDesign> load_project_from_bundle(DesignSourceBundle bundle, p
     } else if (auto ok = diagnostics.push(DiagnosticSeverity::Error, kUnresolvedProjectSchematic, identity, usage); !ok) {
       return platform::forward_error(ok);
     }
+  }
+  if (auto ok = report_unusable_documents(project, bundle.folder_documents, diagnostics, usage); !ok) {
+    return platform::forward_error(ok);
   }
 
   if (design.saved_structure) {

@@ -44,6 +44,16 @@ DesignResult<std::uint32_t> derive_hierarchy_mode(const std::vector<project::Pro
                                                   const std::vector<std::size_t>& referenced,
                                                   const std::vector<LoadedSchematicSource>& sources);
 
+// The documents the project lists that name nothing a load can read, each kind as one
+// diagnostic naming them and the project: its "[Document" sections that name no file
+// ("project document names no file: Document2, in Board.PrjPcb"), then its documents other than
+// schematic documents whose paths name folders (`folder_documents`, found by the loader that
+// reads the files). Any of them may be a sheet the design lacks, so they are told with the
+// sheets that did not resolve.
+DesignResult<void> report_unusable_documents(const project::PrjPcbProject& project,
+                                             const std::vector<std::string>& folder_documents,
+                                             LoaderDiagnostics& diagnostics, LoaderUsage& usage);
+
 // Loads a project bundle held in memory: parses its project file first.
 DesignResult<LoadedDesign> load_project_source(DesignSourceBundle bundle, const project::DesignLimits& limits);
 

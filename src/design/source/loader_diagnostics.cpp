@@ -38,21 +38,9 @@ std::string_view loader_message_prefix(std::string_view code) {
   if (code == kUnreferencedSchematicSource) return "design source is not referenced by project: ";
   if (code == kSharedDocumentUniqueId) return "design source repeats the document UniqueID of ";
   if (code == kPartlyReadSchematicSource) return "design source was read in part: ";
+  if (code == kPathlessProjectDocument) return "project document names no file: ";
+  if (code == kFolderProjectDocument) return "project document names a folder: ";
   return "design source did not resolve: ";
-}
-
-bool tells_sheet_reading(std::string_view code) {
-  return code == kPartlyReadSchematicSource || code == kUnreadableProjectSchematic;
-}
-
-std::vector<std::string> sheet_reading_warnings(std::span<const DesignDiagnostic> diagnostics) {
-  std::vector<std::string> warnings;
-  for (const DesignDiagnostic& row : diagnostics) {
-    if (tells_sheet_reading(row.code) && std::find(warnings.begin(), warnings.end(), row.message) == warnings.end()) {
-      warnings.push_back(row.message);
-    }
-  }
-  return warnings;
 }
 
 DesignResult<void> LoaderDiagnostics::push(DiagnosticSeverity severity, std::string_view code,

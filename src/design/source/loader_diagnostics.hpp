@@ -45,19 +45,17 @@ inline constexpr std::string_view kUnresolvedSavedStructureSchematic = "unresolv
 inline constexpr std::string_view kUnresolvedSavedStructureTopLevel = "unresolved_saved_structure_top_level";
 inline constexpr std::string_view kUnreferencedSchematicSource = "unreferenced_schematic_source";
 inline constexpr std::string_view kSharedDocumentUniqueId = "shared_document_unique_id";
+// The "[Document" sections of the project that name no file, raised once for the project.
+inline constexpr std::string_view kPathlessProjectDocument = "pathless_project_document";
+// The documents of the project, other than schematic documents, whose paths name a folder,
+// raised once for the project.
+inline constexpr std::string_view kFolderProjectDocument = "folder_project_document";
 // A source read with findings of its reader: records its header told it to leave unread, or a
 // header that counts other records than the stream holds. Raised by standalone loads too.
 inline constexpr std::string_view kPartlyReadSchematicSource = "partly_read_schematic_source";
 
 // The message prefix of a loader code.
 std::string_view loader_message_prefix(std::string_view code);
-
-// Whether a loader code tells of a sheet read in part or not read at all: a loss every command
-// that reads the sheet shows the user beside its product, not only inside it.
-bool tells_sheet_reading(std::string_view code);
-
-// The messages of the diagnostics that tell of a sheet's reading, each once, in their order.
-std::vector<std::string> sheet_reading_warnings(std::span<const DesignDiagnostic> diagnostics);
 
 DesignResult<void> push_loader_diagnostic(LoaderDiagnostics& diagnostics, DiagnosticSeverity severity,
                                           std::string_view code, std::string_view source_identity, LoaderUsage& usage);

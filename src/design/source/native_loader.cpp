@@ -33,6 +33,25 @@ DesignResult<std::string> checked_source_identity(std::string_view path, const p
   return project::normalize_source_identity(path);
 }
 
+// The identities of the project's documents, other than its schematic documents, whose path
+// names a folder under the root: no document of any kind, so possibly a sheet whose path lost
+// its file name.
+DesignResult<std::vector<std::string>> folder_documents(const fs::path& root, const project::PrjPcbProject& project) {
+  std::vector<std::string> folders;
+  for (const project::ProjectDocument& document : project.documents) {
+    if (!document.normalized_path || project::document_has_extension(document, "schdoc")) continue;
+    std::string identity = resolve_project_document(project.source_identity, *document.normalized_path);
+    const auto canonical = platform::canonical_path(root / fs::path(identity));
+    if (!canonical) continue;
+    const auto status = platform::status_of_link(*canonical);
+    if (!status || !status->is_directory) continue;
+    if (auto room = push_item(folders, std::move(identity), kNativeIoPhase, "folder_documents"); !room) {
+      return platform::forward_error(room);
+    }
+  }
+  return folders;
+}
+
 }  // namespace
 
 DesignResult<fs::path> canonicalize_project_root(const fs::path& root) {
@@ -104,6 +123,9 @@ DesignResult<LoadedDesign> load_native_project(const fs::path& root, std::string
     sources.emplace_back(std::move(document_identity), std::move(*bytes));
   }
 
+  auto folders = folder_documents(root, *project);
+  if (!folders) return platform::forward_error(folders);
+
   std::optional<std::string> companions[2];
   const std::string_view extensions[2] = {"PrjPcbStructure", "Annotation"};
   for (int i = 0; i < 2; ++i) {
@@ -117,6 +139,7 @@ DesignResult<LoadedDesign> load_native_project(const fs::path& root, std::string
                                        std::move(companions[1]), limits);
   if (!bundle) return platform::forward_error(bundle);
   bundle->pictures = pictures;
+  bundle->folder_documents = std::move(*folders);
   if (auto again = project::validate_design_limits(limits); !again) return platform::forward_error(again);
   return load_project_from_bundle(std::move(*bundle), std::move(*project), limits);
 }
@@ -145,7 +168,37 @@ DesignResult<LoadedDesign> load_native_project_whole(const fs::path& root, std::
     auto alone = load_native_schematics(root, *diagnostic.source_id, limits, pictures);
     if (!alone) return platform::forward_error(alone);
   }
+  // A project that names nothing a command can read would give an empty product that looks
+  // like a design without parts; it is refused instead, naming the project.
+  if (loaded->schematic_sources.empty()) {
+    const project::PrjPcbProject& project = *loaded->project;
+    auto boards = resolve_native_documents(root, project, project::project_pcb_documents(project));
+    if (!boards) return platform::forward_error(boards);
+    if (boards->empty()) {
+      const bool empty = project.preamble_lines.empty() && project.sections.empty();
+      return std::unexpected(DesignError{DesignError::ProjectParse{
+          project.source_identity,
+          empty ? "project file is empty" : "project names no readable schematic or board document"}});
+    }
+  }
   return loaded;
+}
+
+DesignResult<std::vector<DesignDiagnostic>> unreadable_document_findings(const fs::path& root,
+                                                                        const project::PrjPcbProject& project) {
+  LoaderDiagnostics findings;
+  LoaderUsage usage{UINT64_MAX, 0};
+  for (const project::ProjectDocument* document : project::project_schdoc_documents(project)) {
+    const std::string identity = resolve_project_document(project.source_identity, *document->normalized_path);
+    if (canonical_file_under_root(root, identity)) continue;
+    if (auto ok = findings.push(DiagnosticSeverity::Error, kUnresolvedProjectSchematic, identity, usage); !ok) {
+      return platform::forward_error(ok);
+    }
+  }
+  auto folders = folder_documents(root, project);
+  if (!folders) return platform::forward_error(folders);
+  if (auto ok = report_unusable_documents(project, *folders, findings, usage); !ok) return platform::forward_error(ok);
+  return std::move(findings).finish().diagnostics;
 }
 
 DesignResult<project::PrjPcbProject> read_project_file_at_root(const fs::path& root, std::string_view project_path,

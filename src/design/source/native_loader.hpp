@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "design/design_diagnostic.hpp"
 #include "design/design_error.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/prjpcb.hpp"
@@ -30,6 +31,8 @@ DesignResult<LoadedDesign> load_native_project(const std::filesystem::path& root
 // read refuses the project with the error that sheet alone is refused with (its identity and its
 // reader's error), so that no product silently lacks it. The plain load keeps such a sheet as an
 // error diagnostic and goes on without it; a listed sheet that does not exist stays a diagnostic.
+// A project of which no schematic document loads and no board document exists is refused too
+// (ProjectParse, naming it): it would make an empty product.
 DesignResult<LoadedDesign> load_native_project_whole(const std::filesystem::path& root, std::string_view project_path,
                                                      const project::DesignLimits& limits,
                                                      sch::RowBodies pictures = sch::RowBodies::Skipped);
@@ -45,6 +48,13 @@ DesignResult<project::PrjPcbProject> read_project_file_at_root(const std::filesy
 DesignResult<std::vector<std::filesystem::path>> resolve_native_documents(
     const std::filesystem::path& root, const project::PrjPcbProject& project,
     std::vector<const project::ProjectDocument*> documents);
+
+// The diagnostics a project load raises for the project's documents that no native load can
+// read: each schematic document that is no regular file under the root, each "[Document"
+// section that names no file, each other document whose path names a folder. For a command that
+// reads the project's files without loading the design.
+DesignResult<std::vector<DesignDiagnostic>> unreadable_document_findings(const std::filesystem::path& root,
+                                                                        const project::PrjPcbProject& project);
 
 DesignResult<std::string> companion_file_identity(std::string_view project_identity, std::string_view extension);
 std::optional<std::filesystem::path> canonical_file_under_root(const std::filesystem::path& root, std::string_view identity);

@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/unicode_text.hpp"
 #include "design/prepared_graphics/producer.hpp"
@@ -120,7 +124,43 @@ Counts count_artifacts(const std::vector<ReviewArtifact>& artifacts) {
 
 ReviewArtifact written_artifact(ReviewArtifactKind kind, const PlannedExport& planned, std::string_view document_path) {
   return ReviewArtifact{kind, planned.definition_ref, std::nullopt, std::nullopt, std::string(document_path),
-                        ArtifactWritten{planned.file, std::nullopt, std::nullopt}};
+                        ArtifactWritten{planned.file, std::nullopt, std::nullopt, std::nullopt}};
+}
+
+// One line per schematic page the bundle lacks or draws approximately, naming its sheet (and
+// the page of it, for a sheet placed more than once) and why, so that a reader of the console
+// knows what the bundle leaves out without opening the manifest.
+std::string page_outcome_lines(const std::vector<ReviewArtifact>& artifacts) {
+  std::string lines;
+  for (const ReviewArtifact& artifact : artifacts) {
+    if (artifact.kind != ReviewArtifactKind::SchematicGraphics) continue;
+    const std::string sheet = fmt::format("{} ({})", artifact.document_path.value_or(artifact.definition_ref),
+                                          artifact.realized_page_ref.value_or(""));
+    if (const auto* unavailable = std::get_if<ArtifactUnavailable>(&artifact.status)) {
+      lines += fmt::format("Page unavailable: {}: {}\n", sheet, unavailable->reason);
+      continue;
+    }
+    const auto* written = std::get_if<ArtifactWritten>(&artifact.status);
+    if (written == nullptr || !written->approximations || written->approximations->empty()) continue;
+    // The reasons in the order first met, each with how many objects it holds.
+    std::vector<std::pair<std::string_view, std::uint64_t>> reasons;
+    for (const auto& object : *written->approximations) {
+      auto found = std::find_if(reasons.begin(), reasons.end(), [&](const auto& r) { return r.first == object.reason; });
+      if (found == reasons.end()) {
+        reasons.emplace_back(object.reason, 1);
+      } else {
+        ++found->second;
+      }
+    }
+    std::string why;
+    for (const auto& [reason, count] : reasons) {
+      why += fmt::format("{}{} {}", why.empty() ? "" : ", ", count, reason);
+    }
+    const std::uint64_t total = written->approximations->size();
+    lines += fmt::format("Page approximated: {}: {} {} drawn approximately ({})\n", sheet, total,
+                         total == 1 ? "object" : "objects", why);
+  }
+  return lines;
 }
 
 // Proves every destination before any file is written: portable, distinct once case-folded,
@@ -140,8 +180,9 @@ ReviewResult<void> prove_destinations(const pub::ReviewOutputRoot& root, const p
 }  // namespace
 
 ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input, const pub::ReviewOutputRoot& root,
-                                              documents::DesignReviewManifestC0& manifest,
-                                              pub::ReviewPathSet& published, const ContractLimits& limits,
+                                              documents::DesignReviewManifestC1& manifest,
+                                              pub::ReviewPathSet& published, const pub::ReviewPathSet& earlier,
+                                              const ContractLimits& limits,
                                               const ReviewProgress& progress, ReviewBundleStatistics* statistics) {
   progress.line(fmt::format("Preparing data-first review: {}\n", core::utf8_lossy(input.native())));
   auto prepared = prepare_natural_root(input, limits, progress.preparation);
@@ -179,7 +220,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   manifest.issues = plan.inventory.issues;
   // A sheet read in part, or not at all, is an issue of the review and is told as it starts; the
   // sheets of a system's boards were told as each board was prepared.
-  for (std::string& warning : design::compilation::source_reading_warnings(snapshot)) {
+  for (std::string& warning : design::compilation::source_loss_warnings(snapshot)) {
     if (!system_root) progress.line(fmt::format("Warning: {}\n", warning));
     manifest.issues.push_back(std::move(warning));
   }
@@ -318,6 +359,12 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
       !valid) {
     return valid;
   }
+  // Only the files of the forms a review writes: a manifest names them, but a doctored one must
+  // not make the review remove what it never wrote.
+  for (const std::string& left : earlier) {
+    if (published.contains(left) || !is_planned_file_name(left)) continue;
+    if (auto removed = pub::remove_earlier_file(root, left); !removed) return removed;
+  }
   auto text = documents::write_review_manifest(manifest, limits.max_output_bytes);
   if (!text) return std::unexpected(ReviewError::from_io(std::move(text.error().io)));
   if (auto written = pub::check_owned_file_set(root, pub::kManifestFile, *text); !written) return written;
@@ -332,6 +379,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
       "context sources, and System/PCB drawings are recorded as unavailable.\n",
       (root.path() / pub::kCompilationFile).string(), (root.path() / pub::kReadmeFile).string(),
       (root.path() / pub::kManifestFile).string()));
+  if (std::string pages = page_outcome_lines(manifest.artifacts); !pages.empty()) progress.line(pages);
   return {};
 }
 

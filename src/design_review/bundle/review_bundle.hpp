@@ -34,11 +34,15 @@ struct ReviewBundleStatistics {
 };
 
 // Updates `manifest` and `published` as it goes, so that a failure leaves them describing what
-// this run produced.
+// this run produced. `earlier` holds the files the manifest of an earlier bundle in the root
+// listed (`publication::earlier_bundle_files`): once the bundle has validated itself, those of
+// them that this run did not write again are removed, before the final manifest says the bundle
+// is complete, so that a complete bundle holds no other review's pages.
 ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input,
                                               const publication::ReviewOutputRoot& root,
-                                              documents::DesignReviewManifestC0& manifest,
+                                              documents::DesignReviewManifestC1& manifest,
                                               publication::ReviewPathSet& published,
+                                              const publication::ReviewPathSet& earlier,
                                               const design::project::ContractLimits& limits,
                                               const ReviewProgress& progress,
                                               ReviewBundleStatistics* statistics = nullptr);

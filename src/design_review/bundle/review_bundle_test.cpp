@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "core/testing_temp_dir.hpp"
 #include "design/project/schematic_contract.hpp"
@@ -30,13 +31,13 @@ TEST(ReviewBundle, TheOwnerCheckRunsOncePerReview) {
   const fs::path project = write_review_project(base) / "Board.PrjPcb";
   auto root = publication::ReviewOutputRoot::prepare(base / "out");
   ASSERT_TRUE(root.has_value());
-  documents::DesignReviewManifestC0 manifest;
+  documents::DesignReviewManifestC1 manifest;
   manifest.input = project.string();
   publication::ReviewPathSet published;
   ReviewBundleStatistics statistics;
   std::string lines;
   const ReviewProgress progress{[&](std::string_view line) { lines += line; }};
-  auto built = build_design_review_bundle(project, *root, manifest, published, {}, progress, &statistics);
+  auto built = build_design_review_bundle(project, *root, manifest, published, {}, {}, progress, &statistics);
   ASSERT_TRUE(built.has_value()) << built.error().text;
   int pages = 0;
   for (const auto& artifact : manifest.artifacts) pages += artifact.kind == documents::ReviewArtifactKind::SchematicGraphics;
@@ -57,10 +58,10 @@ TEST(ReviewBundle, DestinationsAreProvenBeforeAnyFileAndTheCompilationFitsTheOut
   const auto build = [&](const fs::path& out, const design::project::ContractLimits& limits) -> ReviewResult<void> {
     auto root = publication::ReviewOutputRoot::prepare(out);
     if (!root) return platform::forward_error(root);
-    documents::DesignReviewManifestC0 manifest;
+    documents::DesignReviewManifestC1 manifest;
     manifest.input = project.string();
     publication::ReviewPathSet published;
-    return build_design_review_bundle(project, *root, manifest, published, limits, progress, nullptr);
+    return build_design_review_bundle(project, *root, manifest, published, {}, limits, progress, nullptr);
   };
   const auto whole = build(base / "whole", {});
   ASSERT_TRUE(whole.has_value()) << whole.error().text;
@@ -91,6 +92,67 @@ TEST(ReviewBundle, DestinationsAreProvenBeforeAnyFileAndTheCompilationFitsTheOut
   ASSERT_FALSE(too_long.has_value());
   EXPECT_EQ(too_long.error().text, "Review compilation exceeds max_output_bytes including its newline");
   EXPECT_EQ(files_below(base / "over"), testing::BundleFiles{});
+}
+
+// An object a page cannot draw exactly costs the page nothing: its manifest row counts and lists
+// it, its bindings say the same beside the drawing, and the console names the sheet and why, as
+// it names each page that is unavailable.
+TEST(ReviewBundle, APageDrawnApproximatelySaysSoInItsRowItsBindingsAndTheConsole) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path base = fs::canonical(dir.path());
+  design::assembly_parts::WrittenProjectExtras extras;
+  extras.top = {"|RECORD=30|OwnerIndex=0|Location.X=600|Location.Y=600|Corner.X=700|Corner.Y=650|EmbedImage=F"
+                "|FileName=missing.png|UniqueID=LINKED"};
+  const fs::path project = design::assembly_parts::write_hierarchical_project(base, extras) / "Board.PrjPcb";
+  auto root = publication::ReviewOutputRoot::prepare(base / "out");
+  ASSERT_TRUE(root.has_value());
+  documents::DesignReviewManifestC1 manifest;
+  manifest.input = project.string();
+  publication::ReviewPathSet published;
+  std::string lines;
+  const ReviewProgress progress{[&](std::string_view line) { lines += line; }};
+  auto built = build_design_review_bundle(project, *root, manifest, published, {}, {}, progress, nullptr);
+  ASSERT_TRUE(built.has_value()) << built.error().text;
+
+  int approximated = 0, unavailable = 0;
+  for (const auto& artifact : manifest.artifacts) {
+    if (artifact.kind != documents::ReviewArtifactKind::SchematicGraphics) continue;
+    const std::string sheet = artifact.document_path.value_or("") + " (" + artifact.realized_page_ref.value_or("") + ")";
+    if (const auto* missing = std::get_if<documents::ArtifactUnavailable>(&artifact.status)) {
+      ++unavailable;
+      EXPECT_NE(lines.find("Page unavailable: " + sheet + ": " + missing->reason + "\n"), std::string::npos) << lines;
+      continue;
+    }
+    const auto& written = std::get<documents::ArtifactWritten>(artifact.status);
+    ASSERT_TRUE(written.approximations.has_value()) << sheet;
+    if (!artifact.document_path->ends_with("Top.SchDoc")) {
+      for (const auto& row : *written.approximations) EXPECT_NE(row.unique_id, "LINKED") << sheet;
+      continue;
+    }
+    ++approximated;
+    const documents::ApproximatedObjectRow* object = nullptr;
+    for (const auto& row : *written.approximations) {
+      if (row.unique_id == "LINKED") object = &row;
+    }
+    ASSERT_NE(object, nullptr) << sheet;
+    EXPECT_EQ(object->kind, "image");
+    EXPECT_EQ(object->reason, "unqualified_linked_image_loader");
+    ASSERT_TRUE(object->source_key.has_value());
+    EXPECT_NE(slurp(base / "out" / *written.paint_ir).find(*object->source_key), std::string::npos);
+    const std::string bindings = slurp(base / "out" / *written.bindings);
+    EXPECT_NE(bindings.find("\"reason\":\"unqualified_linked_image_loader\""), std::string::npos) << bindings;
+    EXPECT_NE(bindings.find("\"unique_id\":\"LINKED\""), std::string::npos) << bindings;
+    const std::size_t line = lines.find("Page approximated: " + sheet + ": " +
+                                        std::to_string(written.approximations->size()) + " objects drawn approximately (");
+    ASSERT_NE(line, std::string::npos) << lines;
+    EXPECT_NE(lines.substr(line, lines.find('\n', line) - line).find("1 unqualified_linked_image_loader"),
+              std::string::npos)
+        << lines;
+  }
+  EXPECT_EQ(approximated, 1) << lines;
+  EXPECT_GT(unavailable, 0);
+  EXPECT_NE(slurp(base / "out" / "design_review_manifest.json").find("\"reason\": \"unqualified_linked_image_loader\""),
+            std::string::npos);
 }
 
 }  // namespace

@@ -8,11 +8,11 @@ std::string_view review_artifact_kind_name(ReviewArtifactKind kind) {
   return design::json_output::enum_name(kind, kReviewArtifactKindNames);
 }
 
-bool serialize_manifest_members(ReviewObject& document, const DesignReviewManifestC0& manifest) {
+bool serialize_manifest_members(ReviewObject& document, const DesignReviewManifestC1& manifest) {
   return write_record_members(document, manifest);
 }
 
-std::expected<std::string, ReviewWriteError> write_review_manifest(const DesignReviewManifestC0& manifest,
+std::expected<std::string, ReviewWriteError> write_review_manifest(const DesignReviewManifestC1& manifest,
                                                                    std::uint64_t max_output_bytes) {
   return write_review_document(max_output_bytes,
                                [&](ReviewObject& document) { return serialize_manifest_members(document, manifest); });

@@ -10,8 +10,8 @@ namespace {
 
 using ::testing::HasSubstr;
 
-DesignReviewManifestC0 fresh(std::string input = "Main.PrjPcb") {
-  DesignReviewManifestC0 manifest;
+DesignReviewManifestC1 fresh(std::string input = "Main.PrjPcb") {
+  DesignReviewManifestC1 manifest;
   manifest.input = std::move(input);
   return manifest;
 }
@@ -19,7 +19,7 @@ DesignReviewManifestC0 fresh(std::string input = "Main.PrjPcb") {
 TEST(ReviewManifest, AFreshManifestIsExactlyFiveMembers) {
   EXPECT_EQ(write_review_manifest(fresh(), UINT64_MAX).value(),
             "{\n"
-            "  \"schema\": \"norvex_skelder.design_review_manifest.c0\",\n"
+            "  \"schema\": \"norvex_skelder.design_review_manifest.c1\",\n"
             "  \"status\": \"incomplete\",\n"
             "  \"input\": \"Main.PrjPcb\",\n"
             "  \"artifacts\": [],\n"
@@ -28,13 +28,19 @@ TEST(ReviewManifest, AFreshManifestIsExactlyFiveMembers) {
 }
 
 TEST(ReviewManifest, WritesEveryEntryFormInItsOrder) {
-  DesignReviewManifestC0 manifest = fresh();
+  DesignReviewManifestC1 manifest = fresh();
   manifest.complete = true;
   manifest.compilation = "compilation.json";
   manifest.readme = "README.md";
   manifest.artifacts.push_back(ReviewArtifact{ReviewArtifactKind::SchematicGraphics, "d0", std::vector<std::string>{}, "p1",
                                               "A.SchDoc", ArtifactWritten{"graphics/p1.svg", "graphics/p1.paint.json",
-                                                                          "graphics/p1.bindings.json"}});
+                                                                          "graphics/p1.bindings.json",
+                                                                          std::vector<ApproximatedObjectRow>{}}});
+  manifest.artifacts.push_back(ReviewArtifact{
+      ReviewArtifactKind::SchematicGraphics, "d0", std::vector<std::string>{}, "p2", "B.SchDoc",
+      ArtifactWritten{"graphics/p2.svg", "graphics/p2.paint.json", "graphics/p2.bindings.json",
+                      std::vector<ApproximatedObjectRow>{{"pin", "source:sha256:ab", "PA", "unqualified_a"},
+                                                         {{}, {}, {}, "unqualified_b"}}}});
   manifest.artifacts.push_back(ReviewArtifact{ReviewArtifactKind::Notes, "d0", std::vector<std::string>{"U1", "U2"},
                                               std::nullopt, "A.SchDoc", ArtifactWritten{"notes/A.json", {}, {}}});
   manifest.artifacts.push_back(
@@ -44,7 +50,7 @@ TEST(ReviewManifest, WritesEveryEntryFormInItsOrder) {
   manifest.issues = {"one", "two"};
   EXPECT_EQ(write_review_manifest(manifest, UINT64_MAX).value(),
             "{\n"
-            "  \"schema\": \"norvex_skelder.design_review_manifest.c0\",\n"
+            "  \"schema\": \"norvex_skelder.design_review_manifest.c1\",\n"
             "  \"status\": \"complete\",\n"
             "  \"input\": \"Main.PrjPcb\",\n"
             "  \"compilation\": \"compilation.json\",\n"
@@ -59,7 +65,32 @@ TEST(ReviewManifest, WritesEveryEntryFormInItsOrder) {
             "      \"status\": \"written\",\n"
             "      \"file\": \"graphics/p1.svg\",\n"
             "      \"paint_ir\": \"graphics/p1.paint.json\",\n"
-            "      \"bindings\": \"graphics/p1.bindings.json\"\n"
+            "      \"bindings\": \"graphics/p1.bindings.json\",\n"
+            "      \"approximated_objects\": 0,\n"
+            "      \"approximations\": []\n"
+            "    },\n"
+            "    {\n"
+            "      \"kind\": \"schematic_graphics\",\n"
+            "      \"definition_ref\": \"d0\",\n"
+            "      \"instance_path\": [],\n"
+            "      \"realized_page_ref\": \"p2\",\n"
+            "      \"document_path\": \"B.SchDoc\",\n"
+            "      \"status\": \"written\",\n"
+            "      \"file\": \"graphics/p2.svg\",\n"
+            "      \"paint_ir\": \"graphics/p2.paint.json\",\n"
+            "      \"bindings\": \"graphics/p2.bindings.json\",\n"
+            "      \"approximated_objects\": 2,\n"
+            "      \"approximations\": [\n"
+            "        {\n"
+            "          \"kind\": \"pin\",\n"
+            "          \"source_key\": \"source:sha256:ab\",\n"
+            "          \"unique_id\": \"PA\",\n"
+            "          \"reason\": \"unqualified_a\"\n"
+            "        },\n"
+            "        {\n"
+            "          \"reason\": \"unqualified_b\"\n"
+            "        }\n"
+            "      ]\n"
             "    },\n"
             "    {\n"
             "      \"kind\": \"notes\",\n"
@@ -96,7 +127,7 @@ TEST(ReviewManifest, EveryKindWritesItsWord) {
   const std::string_view words[] = {"source_document_json", "notes",           "pcb_rules_and_classes", "schematic_graphics",
                                     "pcb_graphics",         "system_schematic", "system_assembly"};
   for (std::size_t index = 0; index < std::size(words); ++index) {
-    DesignReviewManifestC0 manifest = fresh();
+    DesignReviewManifestC1 manifest = fresh();
     manifest.artifacts.push_back(
         ReviewArtifact{static_cast<ReviewArtifactKind>(index), "d", {}, {}, {}, ArtifactUnavailable{"r"}});
     EXPECT_THAT(write_review_manifest(manifest, UINT64_MAX).value(),
@@ -110,7 +141,7 @@ TEST(ReviewManifest, EscapesOnlyWhatAStringLiteralCannotHold) {
 }
 
 TEST(ReviewManifest, IsWrittenWithinItsBudgetToTheByte) {
-  DesignReviewManifestC0 manifest = fresh();
+  DesignReviewManifestC1 manifest = fresh();
   manifest.artifacts.push_back(ReviewArtifact{ReviewArtifactKind::Notes, "d0", {}, {}, {}, ArtifactWritten{"n.json", {}, {}}});
   manifest.issues = {"late"};
   testing::expect_budget_is_exact([&](ReviewObject& document) { return serialize_manifest_members(document, manifest); });

@@ -1,8 +1,12 @@
 #include "design_review/graphics/graphics_artifacts.hpp"
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
+#include "core/checked_reserve.hpp"
 #include "core/sha256.hpp"
+#include "design/json_output/source_key_types.hpp"
 #include "design/prepared_graphics/producer.hpp"
 #include "design_review/documents/paint_bindings_reader.hpp"
 #include "design_review/natural_root.hpp"
@@ -48,6 +52,23 @@ ReviewResult<void> check_paint_bindings_texts(std::string_view paint_ir, std::st
     return review_failure(std::string(kBindingsContradict));
   }
   return {};
+}
+
+// The page's objects drawn approximately as its manifest entry lists them, in the order met.
+std::vector<documents::ApproximatedObjectRow> approximated_rows(std::span<const schematic::ApproximatedObject> objects) {
+  std::vector<documents::ApproximatedObjectRow> rows;
+  core::reserve_bounded(rows, objects.size());
+  for (const schematic::ApproximatedObject& object : objects) {
+    documents::ApproximatedObjectRow row;
+    if (object.source) {
+      row.kind = std::string(design::json_output::schematic_object_kind_name(object.source->record_kind));
+      row.source_key = object.source->source_key;
+      row.unique_id = object.source->unique_id;
+    }
+    row.reason = object.reason;
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 }  // namespace
@@ -104,7 +125,8 @@ ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, co
     }
     published.insert(*path);
   }
-  receipt.artifact.status = documents::ArtifactWritten{request.svg_path, request.paint_ir_path, request.bindings_path};
+  receipt.artifact.status = documents::ArtifactWritten{request.svg_path, request.paint_ir_path, request.bindings_path,
+                                                       approximated_rows(page.approximated)};
   return receipt;
 }
 

@@ -1,5 +1,7 @@
 #include "design_review/plan/review_plan.hpp"
 
+#include <string_view>
+
 #include <fmt/format.h>
 #include "platform/forward_error.hpp"
 
@@ -43,6 +45,42 @@ std::string routing_context_file(std::uint64_t d, std::uint64_t b) {
 GraphicsFiles graphics_files(std::uint64_t g) {
   return {fmt::format("schematic_graphics/p{:04}.svg", g), fmt::format("schematic_graphics/p{:04}.paint_ir.json", g),
           fmt::format("schematic_graphics/p{:04}.bindings.json", g)};
+}
+
+namespace {
+
+// `text` from `at` begins with `prefix`, then at least four digits; moves `at` past both.
+bool take_numbered(std::string_view text, std::size_t& at, std::string_view prefix) {
+  if (text.substr(at, prefix.size()) != prefix) return false;
+  std::size_t end = at + prefix.size();
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  if (end - at - prefix.size() < 4) return false;
+  at = end;
+  return true;
+}
+
+}  // namespace
+
+bool is_planned_file_name(std::string_view relative) {
+  struct Form {
+    std::string_view first, second;
+    std::string_view endings[3];  // the unused ones empty
+  };
+  static const Form forms[] = {
+      {"source_documents/d", "-s", {".schdoc.json"}},
+      {"notes/d", "-s", {".notes.json"}},
+      {"pcb_context/d", "-b", {".routing_context.json"}},
+      {"schematic_graphics/p", "", {".svg", ".paint_ir.json", ".bindings.json"}},
+  };
+  for (const Form& form : forms) {
+    std::size_t at = 0;
+    if (!take_numbered(relative, at, form.first)) continue;
+    if (!form.second.empty() && !take_numbered(relative, at, form.second)) continue;
+    for (std::string_view ending : form.endings) {
+      if (!ending.empty() && relative.substr(at) == ending) return true;
+    }
+  }
+  return false;
 }
 
 ReviewResult<void> check_graphics_request_scope(const GraphicsRequest& request, const CompilationC0& compilation,

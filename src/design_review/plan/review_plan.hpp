@@ -82,6 +82,10 @@ struct GraphicsFiles {
   std::string bindings;
 };
 GraphicsFiles graphics_files(std::uint64_t g);
+// Whether a bundle path has one of the forms above (any numbers of four digits or more): the
+// files a review writes below its folders, and the only ones it removes when an earlier bundle
+// in its folder listed them and this run does not write them again.
+bool is_planned_file_name(std::string_view relative);
 
 inline constexpr std::string_view kNotesUnsupportedReason = "Schematic notes export is not yet supported.";
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/json.hpp"
 #include "platform/staged_publication.hpp"
 #include "platform/forward_error.hpp"
 
@@ -17,38 +18,11 @@ constexpr std::string_view kNotPortable = "Review output paths must be portable 
 constexpr std::string_view kRealDirectories = "Review output must traverse only real directories: ";
 constexpr std::string_view kNotABundle = "Review output folder is not empty and holds no earlier review bundle: ";
 
-std::unexpected<ReviewError> not_real_directory(const fs::path& so_far) {
-  return review_failure(std::string(kRealDirectories) + so_far.string());
-}
-
-// One step of a walk: the child folder `name` of `at`, a real folder, created first when missing
-// and `create` is set. The entry is examined without following it and then opened with
-// O_NOFOLLOW|O_DIRECTORY, so a link met at either moment is refused.
-ReviewResult<DirectoryHandle> step_into(const DirectoryHandle& at, std::string_view name, bool create,
-                                        bool* created = nullptr) {
-  const fs::path so_far = at.path() / std::string(name);
-  auto present = at.status(name);
-  if (!present) return std::unexpected(ReviewError::from_io(std::move(present.error())));
-  if (!*present) {
-    if (!create) {
-      return std::unexpected(ReviewError::from_io(platform::IoError::from_errno(ENOENT)));
-    }
-    auto made = at.make_child(name);
-    if (made) {
-      if (created != nullptr) *created = true;
-      return std::move(*made);
-    }
-    if (!made.error().is(platform::IoErrorKind::AlreadyExists)) return std::unexpected(ReviewError::from_io(std::move(made.error())));
-    present = at.status(name);
-    if (!present) return std::unexpected(ReviewError::from_io(std::move(present.error())));
-  }
-  if (!*present || !(*present)->is_directory || (*present)->is_symlink) return not_real_directory(so_far);
-  auto opened = at.child(name, false);
-  if (!opened) {
-    if (opened.error().is(platform::IoErrorKind::NotFound)) return std::unexpected(ReviewError::from_io(std::move(opened.error())));
-    return not_real_directory(so_far);
-  }
-  return std::move(*opened);
+// A route that met a link or anything but a folder names the route walked so far; any other
+// failure of the walk is the file system's.
+ReviewError route_error(platform::RealFolderError error) {
+  if (error.not_real) return ReviewError::message(std::string(kRealDirectories) + error.not_real->string());
+  return ReviewError::from_io(std::move(error.io));
 }
 
 std::string_view folders_of(std::string_view relative) {
@@ -80,21 +54,9 @@ ReviewResult<void> check_review_output_path(std::string_view relative) {
 }
 
 ReviewResult<ReviewOutputRoot> ReviewOutputRoot::prepare(const fs::path& output) {
-  std::error_code error;
-  fs::path absolute = fs::absolute(output, error);
-  if (error) return std::unexpected(ReviewError::from_io(platform::IoError::from_errno(error.value())));
-  absolute = absolute.lexically_normal();
-  auto at = DirectoryHandle::open(absolute.root_path());
-  if (!at) return std::unexpected(ReviewError::from_io(std::move(at.error())));
-  bool created = false;
-  for (const fs::path& component : absolute.relative_path()) {
-    if (component.empty()) continue;  // the trailing separator of "out/"
-    created = false;
-    auto next = step_into(*at, component.native(), true, &created);
-    if (!next) return platform::forward_error(next);
-    at = std::move(*next);
-  }
-  return ReviewOutputRoot(std::move(*at), created);
+  auto walked = platform::open_real_folder(output, true);
+  if (!walked) return std::unexpected(route_error(std::move(walked.error())));
+  return ReviewOutputRoot(std::move(walked->handle), walked->created);
 }
 
 ReviewResult<void> check_bundle_root(const ReviewOutputRoot& root) {
@@ -112,17 +74,9 @@ ReviewResult<void> check_bundle_root(const ReviewOutputRoot& root) {
 }
 
 ReviewResult<DirectoryHandle> ReviewOutputRoot::folder_of(std::string_view relative, bool create) const {
-  auto at = handle_.descend(fs::path(), false);
-  if (!at) return std::unexpected(ReviewError::from_io(std::move(at.error())));
-  std::string_view folders = folders_of(relative);
-  while (!folders.empty()) {
-    const std::size_t slash = folders.find('/');
-    auto next = step_into(*at, folders.substr(0, slash), create);
-    if (!next) return platform::forward_error(next);
-    at = std::move(*next);
-    folders = slash == std::string_view::npos ? std::string_view() : folders.substr(slash + 1);
-  }
-  return std::move(*at);
+  auto folder = platform::descend_real_folders(handle_, fs::path(folders_of(relative)), create);
+  if (!folder) return std::unexpected(route_error(std::move(folder.error())));
+  return std::move(*folder);
 }
 
 std::string_view last_segment(std::string_view relative) {
@@ -192,6 +146,40 @@ ReviewResult<platform::LimitedRead> read_published_file(const ReviewOutputRoot& 
   auto read = folder->read_at_most(name, limit);
   if (!read) return std::unexpected(ReviewError::from_io(std::move(read.error())));
   return std::move(*read);
+}
+
+ReviewPathSet earlier_bundle_files(const ReviewOutputRoot& root, std::uint64_t limit) {
+  ReviewPathSet files;
+  auto present = root.handle().status(kManifestFile);
+  if (!present || !*present || !(*present)->is_regular) return files;
+  auto read = read_published_file(root, kManifestFile, limit);
+  if (!read || read->exceeded) return files;
+  auto manifest = core::parse_json_strict(read->bytes);
+  if (!manifest || !manifest->is_object()) return files;
+  const core::JsonValue* artifacts = manifest->find("artifacts");
+  if (artifacts == nullptr || !artifacts->is_array()) return files;
+  for (const core::JsonValue& artifact : artifacts->as_array()) {
+    if (!artifact.is_object()) continue;
+    for (std::string_view member : {"file", "paint_ir", "bindings"}) {
+      const core::JsonValue* file = artifact.find(member);
+      if (file != nullptr && file->is_string()) files.insert(file->as_string());
+    }
+  }
+  return files;
+}
+
+ReviewResult<void> remove_earlier_file(const ReviewOutputRoot& root, std::string_view relative) {
+  if (!check_review_output_path(relative)) return {};
+  auto folder = platform::descend_real_folders(root.handle(), fs::path(folders_of(relative)), false);
+  if (!folder) return {};
+  const std::string_view name = last_segment(relative);
+  auto present = folder->status(name);
+  if (!present) return std::unexpected(ReviewError::from_io(std::move(present.error())));
+  if (!*present || !(*present)->is_regular) return {};
+  if (auto removed = folder->remove_file(name); !removed && !removed.error().is(platform::IoErrorKind::NotFound)) {
+    return std::unexpected(ReviewError::from_io(std::move(removed.error())));
+  }
+  return {};
 }
 
 }  // namespace norvex::design_review::publication

@@ -7,7 +7,8 @@
 // real folder). The route is walked from a descriptor of the bundle root, one folder at a time
 // and never through a link, and the staging, the second look at the destination and the rename
 // all happen in the destination folder's descriptor: a folder swapped for a link after the walk
-// cannot redirect the write. Nothing is deleted but the publication's own staged file.
+// cannot redirect the write. Nothing is deleted but the publication's own staged file, and the
+// files of an earlier bundle that a new run does not write again (removed the same way).
 
 #include <cstdint>
 #include <filesystem>
@@ -85,6 +86,18 @@ ReviewResult<void> check_owned_file_set(const ReviewOutputRoot& root, std::strin
 // before the path rule).
 ReviewResult<void> check_destination_in_plan(const ReviewOutputRoot& root, std::string_view relative,
                                              std::string_view content, const ReviewPathSet& destinations);
+
+// The files that the manifest of an earlier bundle in the root lists as written (each artifact's
+// file, Paint IR and bindings), read before this run's first manifest replaces it, so that the
+// run can remove those it does not write again. None when the root holds no manifest, or one that
+// cannot be read as one (larger than `limit`, not JSON): a folder that cannot say what it holds
+// has nothing removed.
+ReviewPathSet earlier_bundle_files(const ReviewOutputRoot& root, std::uint64_t limit);
+
+// Removes the regular file at `relative` (a portable path) below the root, reached through real
+// folders only, never through a link. A file that is not there, or a route or an entry that is
+// not a real folder or a regular file, is left as it is: such a thing is not the review's.
+ReviewResult<void> remove_earlier_file(const ReviewOutputRoot& root, std::string_view relative);
 
 // A published regular file read back through real folders; a file longer than `limit` is not
 // read and comes back marked exceeded.

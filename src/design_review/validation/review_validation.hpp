@@ -44,7 +44,7 @@ ReviewResult<void> check_tagged_source_envelope(std::string_view bytes, const de
 ReviewResult<void> check_tagged_source_shape(std::string_view bytes);
 
 struct ValidationInputs {
-  const documents::DesignReviewManifestC0& manifest;
+  const documents::DesignReviewManifestC1& manifest;
   const design::compilation::CompilationC0* compilation = nullptr;
   const publication::ReviewOutputRoot& root;
   const publication::ReviewPathSet& published;

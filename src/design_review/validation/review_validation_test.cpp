@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using design::project::ContractLimits;
 using documents::ArtifactUnavailable;
 using documents::ArtifactWritten;
-using documents::DesignReviewManifestC0;
+using documents::DesignReviewManifestC1;
 using documents::ReviewArtifact;
 using documents::ReviewArtifactKind;
 
@@ -36,7 +36,7 @@ class ReviewValidation : public ::testing::Test {
     manifest_.input = "/p/Top.PrjPcb";
   }
 
-  ReviewResult<void> validate(const DesignReviewManifestC0& manifest, std::span<const graphics::GraphicsReceipt> receipts = {},
+  ReviewResult<void> validate(const DesignReviewManifestC1& manifest, std::span<const graphics::GraphicsReceipt> receipts = {},
                               const ContractLimits& limits = {}) {
     return validate_review_bundle({manifest, &compilation_, *root_, published_, limits, &*plan_, receipts});
   }
@@ -56,7 +56,7 @@ class ReviewValidation : public ::testing::Test {
       {testing::definition("top", {{"t1", "Top.SchDoc"}, {"t2", "Top.SchDoc"}, {"t3", "Top.SchDoc"}})});
   std::optional<ReviewOperationPlan> plan_;
   publication::ReviewPathSet published_;
-  DesignReviewManifestC0 manifest_;
+  DesignReviewManifestC1 manifest_;
 };
 
 TEST_F(ReviewValidation, TheInitialManifest) {

@@ -154,6 +154,8 @@ MemberOnDisk find_file_ignoring_case(const std::string& path, const FileProbe& p
     if (end > start) names.push_back(text.substr(start, end - start));
     start = end + 1;
   }
+  // A path that ends in no name (a root, or only dots) names a folder, never a file.
+  if (names.empty() || names.back() == "." || names.back() == "..") return {path, MemberResolution::missing};
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string_view name = names[i];
     if (name == "." || name == "..") {

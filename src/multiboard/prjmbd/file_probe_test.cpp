@@ -26,8 +26,12 @@ TEST(PrjMbdFileProbe, CaseWalkOnAHostThatTellsCaseApart) {
   const MemberOnDisk twins = resolve("Twin/a.prjpcb");
   EXPECT_EQ(twins.resolution, MemberResolution::ambiguous);
   EXPECT_EQ(twins.path, "/p/Twin/a.prjpcb");
-  // A folder of the member's name is no file, and no case variant is one either.
+  // A folder of the member's name is no file, and no case variant is one either; nor is a path
+  // that climbs to a folder and names nothing in it.
   EXPECT_EQ(resolve("dir/board.prjpcb").resolution, MemberResolution::missing);
+  for (const std::string_view folder_only : {"../..", "sub/..", "."}) {
+    EXPECT_EQ(resolve(folder_only).resolution, MemberResolution::missing) << folder_only;
+  }
   const MemberOnDisk absent = resolve("none/x.PrjPcb");
   EXPECT_EQ(absent.resolution, MemberResolution::missing);
   EXPECT_EQ(absent.path, "/p/none/x.PrjPcb");

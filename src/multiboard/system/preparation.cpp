@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "design/compiled_view/view_admission.hpp"
-#include "design/source/loader_diagnostics.hpp"
+#include "design/source/source_losses.hpp"
 #include "multiboard/netlist/system_net_graph.hpp"
 #include "multiboard/project/opening.hpp"
 #include "multiboard/project/resolution.hpp"
@@ -41,6 +41,39 @@ void leave_out(PreparedBoards& boards, PreparationObserver* observer, const mbsd
                const std::filesystem::path& project_path, const std::string& cause) {
   boards.messages.push_back(child_failure(module, cause));
   note_left_out(boards, observer, project_path, cause);
+}
+
+// Why a board project member of the PrjMbd cannot be opened; none when it can.
+std::optional<std::string> unopened_cause(const prjmbd::PrjMbdMember& member) {
+  using prjmbd::MemberResolution;
+  switch (member.resolution) {
+    case MemberResolution::exact:
+    case MemberResolution::case_insensitive: return std::nullopt;
+    case MemberResolution::ambiguous: return "several files differ from its path only in letter case";
+    case MemberResolution::skipped: return "its path cannot be resolved: " + member.document_path;
+    case MemberResolution::missing: break;
+  }
+  if (!member.resolved_path) return "a Windows path cannot exist on this host: " + member.document_path;
+  auto canonical = project::canonical_project_path(*member.resolved_path);
+  if (!canonical) return canonical.error().display();
+  return std::string("not a regular file");
+}
+
+// The board projects the PrjMbd lists that cannot be opened and that no module's preparation
+// told of already (a module names another member, or no module names it): each is a board the
+// system lacks, told as the boards that failed to prepare are.
+void leave_out_unopened_members(const prjmbd::PrjMbdProject& prjmbd, PreparedBoards& boards,
+                                PreparationObserver* observer) {
+  std::unordered_set<std::string> told;
+  for (const project::UnpreparedBoard& board : boards.left_out) told.insert(board.project_path.native());
+  for (const prjmbd::PrjMbdMember* member : prjmbd::board_project_members(prjmbd)) {
+    const std::optional<std::string> cause = unopened_cause(*member);
+    if (!cause) continue;
+    const std::string path = member->resolved_path.value_or(member->document_path);
+    if (!told.insert(path).second) continue;
+    boards.messages.push_back(member->section + ": board project " + path + " cannot be opened (" + *cause + ")");
+    note_left_out(boards, observer, path, *cause);
+  }
 }
 
 std::unexpected<SystemCommandError> graph_error(design::compile_errors::GraphContractError error) {
@@ -95,7 +128,7 @@ PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> r
     }
     // The board's sheets read in part are noted once for the board, however many modules use it:
     // the system keeps the note and the observer tells it.
-    for (const std::string& warning : design::source::sheet_reading_warnings(design->compiled_design.diagnostics)) {
+    for (const std::string& warning : design::source::source_loss_warnings(design->compiled_design.diagnostics)) {
       boards.messages.push_back(path.string() + ": " + warning);
       if (observer != nullptr) observer->board_sheet_reading(path, warning);
     }
@@ -164,6 +197,7 @@ SystemCommandResult<project::PreparedSystem> prepare_multiboard_system(project::
                                                                       sch::RowBodies pictures) {
   const std::vector<project::ModuleResolution> resolutions = project::resolve_child_projects(project);
   PreparedBoards boards = prepare_child_boards(resolutions, observer, pictures);
+  leave_out_unopened_members(project.prjmbd, boards, observer);
   if (observer != nullptr) observer->resolving_connectors();
   project::SystemNetGraph net_graph = system_net_graph_of_project(project, resolutions, boards.children);
   std::vector<project::SystemInstance> instances = assign_system_instances(resolutions, boards.children);

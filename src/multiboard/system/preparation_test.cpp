@@ -51,9 +51,12 @@ TEST(SystemPreparation, PreparesEachBoardOnceAndJoinsTheCableAcrossBoards) {
   RecordingObserver observer;
   auto prepared = open_and_prepare_system(fixture.prjmbd, &observer);
   ASSERT_TRUE(prepared) << prepared.error().message();
+  // Radio, which the PrjMbd lists and no module resolves to, is not on disk: a board the system
+  // lacks, left out and said so once the boards that are there are prepared.
+  const std::string gone = "No such file or directory (os error 2)";
   EXPECT_EQ(observer.events, (std::vector<std::string>{"started Power.PrjPcb", "finished Power.PrjPcb",
-                                                       "started Sensor.PrjPcb", "finished Sensor.PrjPcb", "resolving",
-                                                       "building"}));
+                                                       "started Sensor.PrjPcb", "finished Sensor.PrjPcb",
+                                                       "left out Radio.PrjPcb: " + gone, "resolving", "building"}));
   ASSERT_EQ(prepared->children.size(), 2u);
   EXPECT_EQ(prepared->instances.size(), 3u);  // both Power modules and Sensor
   EXPECT_EQ(prepared->endpoints.size(), prepared->net_graph.pins.size());
@@ -71,6 +74,8 @@ TEST(SystemPreparation, PreparesEachBoardOnceAndJoinsTheCableAcrossBoards) {
   const auto& gaps = prepared->structural_graph.graph().gaps;
   EXPECT_TRUE(has(gaps, "module_source_stale: sourceProject is not a member; resolved by project_name_stem to Document3"));
   EXPECT_TRUE(has(gaps, "module_source_empty: module has no child project source; nothing to resolve"));
+  EXPECT_TRUE(has(gaps, "Document4: board project " + (fixture.root / "Radio" / "Radio.PrjPcb").string() +
+                            " cannot be opened (" + gone + ")"));
   EXPECT_TRUE(has(gaps, "harness_name_cycle: the ExternalNetName of system pin SYSTEMID\\9\\91\\913 resolves through a "
                         "harness far-end chain that returns to itself"));
   EXPECT_TRUE(has(gaps, "child_net_name_changed: system pin SYSTEMID\\4\\41\\402 stores 'FAR'; the child net is now 'SENSE'"));
@@ -102,7 +107,8 @@ TEST(SystemPreparation, ABoardThatIsGoneIsAMessageAndOneCompileDiagnostic) {
   ASSERT_GE(observer.events.size(), 2u);
   EXPECT_EQ(observer.events[0], "left out Power.PrjPcb: No such file or directory (os error 2)");
   EXPECT_EQ(observer.events[1], "started Sensor.PrjPcb");
-  EXPECT_EQ(std::count_if(observer.events.begin(), observer.events.end(), [](const std::string& e) { return e.starts_with("left out"); }),
+  EXPECT_EQ(std::count_if(observer.events.begin(), observer.events.end(),
+                          [](const std::string& e) { return e.starts_with("left out Power"); }),
             1);
   const auto& gaps = prepared->structural_graph.graph().gaps;
   EXPECT_EQ(std::count(gaps.begin(), gaps.end(), "child_compile_failed: child project Power/Power.PrjPcb did not compile (compile)"), 1);

@@ -82,7 +82,7 @@ TEST(RefactorAdmission, AdmitsTheProjectWithItsDependenciesAndAbsences) {
   write_test_file(p.folder / "lib.PcbLib", "local library");
   write_test_file(p.root / "lib" / "x.PcbLib", "shared library");
   write_test_file(p.folder / "sub" / "B.Harness", "unlocked;\r\nlocked;\r\n");
-  p.write_documents({"lib.PcbLib", "..\\lib\\x.PcbLib", "missing.PcbDoc", "sub\\b.Harness", "a.SchDoc"});
+  p.write_documents({"lib.PcbLib", "..\\lib\\x.PcbLib", "missing.PcbDoc", "sub\\b.Harness", "a.SchDoc", ""});
   write_test_file(p.folder / "Board.Annotation", "annotation");
 
   const auto admitted = admit_project_sources(p.project);
@@ -101,6 +101,9 @@ TEST(RefactorAdmission, AdmitsTheProjectWithItsDependenciesAndAbsences) {
   EXPECT_EQ(admitted->companions.at("Annotation"), fs::path("Board.Annotation"));
   EXPECT_EQ(admitted->absent_companions, (AdmittedPaths{"Board.PrjPcbStructure"}));
   EXPECT_EQ(admitted->expected_harness_files, (AdmittedPaths{"a.Harness", "sub/b.Harness"}));
+  // A section that names no file is no refusal, and is told as every command tells it.
+  EXPECT_EQ(admitted->unusable_documents,
+            std::vector<std::string>{"project document names no file: Document8, in Board.PrjPcb"});
 
   // A lower-case extension is a board project too; a path to a sheet or to nothing is not.
   fs::rename(p.project, p.folder / "board.prjpcb");
@@ -203,7 +206,7 @@ TEST(RefactorAdmission, EveryPathRuleRefusesItsTree) {
       {"no sheet at all", [](SmallProject& p) {
          design::assembly_parts::write_project_file(p.project, "[Document1]\r\nDocumentPath=x.PcbDoc\r\n");
        },
-       std::string(kNoSchematicSources)},
+       std::string(kNoSchematicSources) + ": Board.PrjPcb"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,6 +10,8 @@
 #include "design/project/design_limits.hpp"
 #include "design/project/prjpcb.hpp"
 #include "design/project/project_documents.hpp"
+#include "design/source/loader.hpp"
+#include "design/source/source_losses.hpp"
 #include "multiboard/project/input_kind.hpp"
 #include "platform/files.hpp"
 #include "refactor/source/harness_lock.hpp"
@@ -82,7 +84,10 @@ struct Admission {
       project.expected_harness_files.insert(replaced_extension(*relative, ".Harness"));
       project.sources.push_back({identity, *relative});
     }
-    if (project.sources.empty()) return std::unexpected(RefactorError::rejected(kNoSchematicSources));
+    // Named, as every command names a project that gives it nothing to read.
+    if (project.sources.empty()) {
+      return std::unexpected(RefactorError::rejected(std::string(kNoSchematicSources) + ": " + project.project_file_name));
+    }
     return {};
   }
 
@@ -190,6 +195,12 @@ std::expected<AdmittedProject, RefactorError> admit_project_sources(const fs::pa
   project.local_files.emplace(file_name, std::move(*bytes));
   if (auto identity = platform::file_identity(*canonical)) admission.read_files.insert(*identity);
 
+  design::source::LoaderDiagnostics unusable;
+  design::source::LoaderUsage usage{UINT64_MAX, 0};
+  if (auto reported = design::source::report_unusable_documents(*parsed, {}, unusable, usage); !reported) {
+    return std::unexpected(RefactorError::upstream(reported.error()));
+  }
+  project.unusable_documents = design::source::source_loss_warnings(std::move(unusable).finish().diagnostics);
   if (auto loaded = admission.load_schematic_sources(*parsed); !loaded) return platform::forward_error(loaded);
   for (const auto* list : {&parsed->numbered_documents, &parsed->documents}) {
     for (const design::project::ProjectDocument& document : *list) {

@@ -25,6 +25,7 @@ inline constexpr std::string_view kNotOnePrjPcb = "Native refactor currently req
 inline constexpr std::string_view kNoProjectFolder = "Project has no folder";
 inline constexpr std::string_view kProjectNameNotText = "Project filename must be representable as text";
 inline constexpr std::string_view kDeviceSheet = "Device-sheet providers are not qualified for native refactoring";
+// Followed by ": " and the project's file name.
 inline constexpr std::string_view kNoSchematicSources = "Project has no loaded schematic sources";
 inline constexpr std::string_view kSourceNoFolder = "Source has no folder";
 inline constexpr std::string_view kSourceNoFilename = "Source has no filename";
@@ -55,6 +56,9 @@ struct AdmittedProject {
   // Each source the reader read in part, by relative path, with what it left unread or found
   // amiss; such a sheet is told to the user and never written again.
   std::map<std::filesystem::path, std::vector<std::string>> partly_read;
+  // What the project lists that names nothing to admit (a document section without a file), as
+  // the warning lines every command that reads the project tells.
+  std::vector<std::string> unusable_documents;
 };
 
 // `max_input_bytes` bounds every file read; a larger one is refused with kSourceTooLarge

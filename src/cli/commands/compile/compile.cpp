@@ -5,7 +5,6 @@
 #include "cli/commands/commands.hpp"
 #include "cli/commands/compile/compile_arguments.hpp"
 #include "cli/commands/compile/compile_road.hpp"
-#include "cli/commands/path_checks.hpp"
 #include "cli/console.hpp"
 #include "cli/project_discovery.hpp"
 #include "cli/staged_output.hpp"
@@ -76,7 +75,7 @@ int run_compile_command(const ArgumentList& args) {
     if (!found) return compile_argument_error(found.error());
     // The project is named as the user would type it from here; from then on it is the path
     // the search found, under the current directory as the system gives it.
-    auto shown = path_inside(*found, *here);
+    auto shown = platform::path_inside(*found, *here);
     if (!shown) return work_failed("prefix not found");
     report_line("Auto-detected project: " + shown->string());
     input = *found;

@@ -22,7 +22,7 @@ std::expected<std::vector<std::string>, std::string> compile_design_road(const s
   if (!compiled) return std::unexpected(compiled.error().message());
   auto fits = design::compilation::check_written_compilation_output(*compiled, contract_limits);
   if (!fits) return std::unexpected(fits.error().message());
-  return design::compilation::source_reading_warnings(compiled->compilation);
+  return design::compilation::source_loss_warnings(compiled->compilation);
 }
 
 std::expected<void, std::string> compile_system_road(const std::filesystem::path& input,

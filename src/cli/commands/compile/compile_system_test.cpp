@@ -41,6 +41,10 @@ TEST(RealProjectSystemCompile, CompilesTheSystemWithEachBoardOnceAndReportsProgr
       "\nPreparing board: LimeSDR-Mini_2v4\\.PrjPcb\nPrepared board: LimeSDR-Mini_2v4\\.PrjPcb \\([0-9]+\\.[0-9]{2}s\\)\n"
       "Preparing board: Power\\.PrjPcb\nPrepared board: Power\\.PrjPcb \\([0-9]+\\.[0-9]{2}s\\)\n"
       "Preparing board: Sensor\\.PrjPcb\nPrepared board: Sensor\\.PrjPcb \\([0-9]+\\.[0-9]{2}s\\)\n"
+      // Radio, which the PrjMbd lists, is not in the fixture's tree.
+      "Board project left out of the system: " +
+      std::regex_replace((fixture.root / "Radio" / "Radio.PrjPcb").string(), std::regex(R"([.\\/])"), R"(\$&)") +
+      ": No such file or directory \\(os error 2\\)\n"
       "Resolving system connector bindings\\.\\.\\.\nBuilding system graph and source relationships\\.\\.\\.\n");
   EXPECT_TRUE(std::regex_match(first.err, expected_err)) << first.err;
 

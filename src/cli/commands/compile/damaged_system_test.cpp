@@ -153,6 +153,66 @@ TEST(DamagedSystem, BoardsThatCannotBePreparedAreNamedOnStandardError) {
   EXPECT_NE(result.out.find("child preparation failed (" + power.string() + ": No such file or directory"), std::string::npos);
 }
 
+// A board project the PrjMbd lists that cannot be opened, whether a module resolves to it (the
+// Windows path) or not (the renamed file, the folder), is left out of the system and said so: a
+// line on standard error from compile and from design, an issue of the compilation and of the
+// review, and an unavailable row of the review for the board.
+TEST(DamagedSystem, ABoardProjectThePrjMbdListsButCannotOpenIsToldByCompileAndDesign) {
+  struct Case {
+    const char* what;
+    std::string member_path;  // Sensor's DocumentPath in the PrjMbd
+    bool folder;              // a folder stands at the path
+    std::string shown;        // the board project as told, relative to the root unless absolute
+    std::string cause;
+  };
+  const std::string gone = "No such file or directory (os error 2)";
+  const Case cases[] = {
+      {"renamed", "Sensor\\Gone.PrjPcb", false, "Sensor/Gone.PrjPcb", gone},
+      {"a folder", "Sensor\\Folder.PrjPcb", true, "Sensor/Folder.PrjPcb", "not a regular file"},
+      {"a Windows path", "C:\\Boards\\Sensor.PrjPcb", false, "C:\\Boards\\Sensor.PrjPcb",
+       "a Windows path cannot exist on this host: C:\\Boards\\Sensor.PrjPcb"},
+  };
+  for (const Case& c : cases) {
+    const norvex::testing::ScopedTempDir dir;
+    const auto fixture = write_system_fixture(fs::canonical(dir.path()), {});
+    std::string text = read_bytes(fixture.prjmbd);
+    const std::string sound = "DocumentPath=Sensor\\Sensor.PrjPcb";
+    ASSERT_NE(text.find(sound), std::string::npos);
+    text.replace(text.find(sound), sound.size(), "DocumentPath=" + c.member_path);
+    write_bytes(fixture.prjmbd, text);
+    if (c.folder) fs::create_directories(fixture.root / c.shown);
+    const std::string shown = c.shown.starts_with("C:") ? c.shown : (fixture.root / c.shown).string();
+    const std::string told = "Board project left out of the system: " + shown + ": " + c.cause + "\n";
+
+    const auto compiled = run_program_process({"compile", fixture.prjmbd.string(), "-o", (fixture.root / "c.json").string()});
+    EXPECT_EQ(compiled.status, 0) << c.what << "\n" << compiled.err;
+    EXPECT_NE(compiled.err.find(told), std::string::npos) << c.what << "\n" << compiled.err;
+    EXPECT_EQ(compiled.err.find(told), compiled.err.rfind(told)) << c.what;
+    const auto compilation = core::parse_json_strict(read_bytes(fixture.root / "c.json"));
+    ASSERT_TRUE(compilation.has_value()) << c.what;
+    const std::string issue = "Document3: board project " + shown + " cannot be opened (" + c.cause + ")";
+    bool issued = false;
+    for (const auto& row : compilation->find("issues")->as_array()) issued = issued || row.find("reason")->as_string() == issue;
+    EXPECT_TRUE(issued) << c.what << "\n" << read_bytes(fixture.root / "c.json").substr(0, 4000);
+
+    const auto reviewed = run_program_process({"design", fixture.prjmbd.string(), "-o", (fixture.root / "review").string()});
+    EXPECT_EQ(reviewed.status, 0) << c.what << "\n" << reviewed.err;
+    EXPECT_NE(reviewed.err.find(told), std::string::npos) << c.what << "\n" << reviewed.err;
+    const auto manifest = core::parse_json_strict(read_bytes(fixture.root / "review" / "design_review_manifest.json"));
+    ASSERT_TRUE(manifest.has_value()) << c.what;
+    const std::string reason = "Board project " + shown + " could not be prepared: " + c.cause;
+    bool row = false;
+    for (const auto& artifact : manifest->find("artifacts")->as_array()) {
+      row = row || (artifact.find("document_path") != nullptr && artifact.find("document_path")->as_string() == shown &&
+                    artifact.find("status")->as_string() == "unavailable" && artifact.find("reason")->as_string() == reason);
+    }
+    EXPECT_TRUE(row) << c.what;
+    bool noted = false;
+    for (const auto& text : manifest->find("issues")->as_array()) noted = noted || text.as_string() == reason + "; its pages are unavailable.";
+    EXPECT_TRUE(noted) << c.what;
+  }
+}
+
 // Boards whose connectors carry no System=Connector parameter: the system's pins join none of
 // them. The compile still succeeds, as a system with issues does, and says so on standard error
 // with the count and the first cause, where the JSON alone used to hold it.
@@ -171,7 +231,12 @@ TEST(DamagedSystem, ConnectorsWithoutTheSystemParameterJoinNoPinAndCompileSaysSo
   const std::string line = result.err.substr(at + 1, result.err.find('\n', at + 1) - at - 1);
   EXPECT_EQ(line, "System connectors joined none of 16 pins to their boards; the first: child_join_unresolved: no child "
                   "pin in Power/Power.PrjPcb for system pin SYSTEMID\\2\\21\\201 (component_not_found)");
-  EXPECT_EQ(result.err.find("Board project left out of the system"), std::string::npos) << result.err;
+  // Only the board project the fixture lists and never wrote is left out.
+  const std::string left_out = "Board project left out of the system: ";
+  const std::size_t first = result.err.find(left_out);
+  EXPECT_EQ(first, result.err.rfind(left_out)) << result.err;
+  EXPECT_NE(result.err.find(left_out + (fixture.root / "Radio" / "Radio.PrjPcb").string() + ": "), std::string::npos)
+      << result.err;
   EXPECT_NE(result.out.find("\"schema\""), std::string::npos);
 }
 

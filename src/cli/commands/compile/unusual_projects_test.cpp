@@ -25,13 +25,15 @@ using norvex::testing::run_program_process;
 const std::vector<std::string> kModes{"summary", "compiled-json", "netlist-json", "design-json", "bom-json"};
 
 // Every semantic-compile product of the input succeeds with strict JSON and nothing on standard
-// error but the netlist's warnings; the compiled design model is returned.
-core::JsonValue expect_every_product(const fs::path& input, const std::string& netlist_warnings = "") {
+// error but what every product tells of the sources (`told`) and the netlist's warnings; the
+// compiled design model is returned.
+core::JsonValue expect_every_product(const fs::path& input, const std::string& netlist_warnings = "",
+                                     const std::string& told = "") {
   core::JsonValue model;
   for (const std::string& mode : kModes) {
     const ProgramResult result = run_program_process({"semantic-compile", mode, input.string()});
     EXPECT_EQ(result.status, 0) << mode << ": " << result.err;
-    EXPECT_EQ(result.err, mode == "netlist-json" ? netlist_warnings : "") << mode;
+    EXPECT_EQ(result.err, told + (mode == "netlist-json" ? netlist_warnings : "")) << mode;
     auto parsed = core::parse_json_strict(result.out);
     EXPECT_TRUE(parsed.has_value()) << mode << ": " << result.out.substr(0, 200);
     if (parsed && mode == "compiled-json") model = std::move(*parsed);
@@ -156,8 +158,9 @@ TEST(UnusualProjects, AListedSheetThatCannotBeReadFailsEveryCommandNamingIt) {
     EXPECT_EQ(published.status, 1) << c.sheet;
     EXPECT_TRUE(fs::is_empty(out)) << c.sheet;
   }
+  // A listed sheet that is not there is no refusal: every product is made without it and says so.
   unusual_projects::write_project(project, {"Good.SchDoc", "Gone.SchDoc"}, "1");
-  const core::JsonValue model = expect_every_product(project);
+  const core::JsonValue model = expect_every_product(project, "", "Warning: design source did not resolve: Gone.SchDoc\n");
   EXPECT_TRUE(has_line(diagnostics_of(model), "unresolved_project_schematic: design source did not resolve: Gone.SchDoc"));
   EXPECT_EQ(instance_designators(compiled(project)), (std::vector<std::string>{"C1", "C2"}));
 }

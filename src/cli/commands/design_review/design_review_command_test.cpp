@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,73 @@ TEST(DesignReviewCommand, OnlyANewOrEmptyFolderOrAnEarlierBundleReceivesABundle)
   EXPECT_EQ(slurp(base / "new" / "notes.txt"), "mine\n");
 }
 
+// The files a bundle's manifest lists as written: each artifact's file, Paint IR and bindings.
+std::set<std::string> listed_files(const fs::path& bundle) {
+  std::set<std::string> files;
+  auto manifest = core::parse_json_strict(slurp(bundle / "design_review_manifest.json"));
+  EXPECT_TRUE(manifest.has_value());
+  if (!manifest) return files;
+  for (const auto& artifact : manifest->find("artifacts")->as_array()) {
+    for (const char* member : {"file", "paint_ir", "bindings"}) {
+      if (const core::JsonValue* file = artifact.find(member)) files.insert(file->as_string());
+    }
+  }
+  return files;
+}
+
+// A review of one sheet into the bundle of the whole project leaves none of the project's other
+// pages, notes and sources behind: each file the earlier manifest listed is written again or
+// removed. Nothing else goes: not a file of the user's that no manifest listed, not one the earlier
+// manifest names outside the bundle or in a form the review never writes, not a link in a listed
+// file's place (nor the file it leads to), and not a listed file behind a linked folder.
+TEST(DesignReviewCommand, ARerunRemovesWhatTheEarlierBundleListedAndDoesNotWriteAgain) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path base = fs::canonical(dir.path());
+  const fs::path project = write_review_project(base / "src");
+  const fs::path out = base / "out";
+  ASSERT_EQ(run_program_process({"dr", (project / "Board.PrjPcb").string(), "-o", out.string()}).status, 0);
+  const std::set<std::string> earlier = listed_files(out);
+  const std::string replaced = "notes/d0000-s0002.notes.json";
+  ASSERT_TRUE(earlier.contains(replaced));
+  ASSERT_TRUE(earlier.contains("pcb_context/d0000-b0001.routing_context.json"));
+
+  norvex::testing::write_test_file(out / "notes" / "mine.json", "{}");
+  norvex::testing::write_test_file(base / "victim.txt", "kept");
+  norvex::testing::write_test_file(out / "mine.txt", "kept");
+  norvex::testing::write_test_file(base / "elsewhere" / "notes.json", "kept");
+  fs::remove(out / replaced);
+  fs::create_symlink("../../elsewhere/notes.json", out / replaced);
+  fs::rename(out / "pcb_context", base / "context");
+  fs::create_directory_symlink("../context", out / "pcb_context");
+  std::string manifest = slurp(out / "design_review_manifest.json");
+  const std::string doctored = R"("artifacts": [{"kind": "notes", "definition_ref": "design", "status": "written", )"
+                               R"("file": "../victim.txt"}, {"kind": "notes", "definition_ref": "design", )"
+                               R"("status": "written", "file": "mine.txt"},)";
+  ASSERT_NE(manifest.find("\"artifacts\": ["), std::string::npos);
+  manifest.replace(manifest.find("\"artifacts\": ["), std::string_view("\"artifacts\": [").size(), doctored);
+  norvex::testing::write_test_file(out / "design_review_manifest.json", manifest);
+
+  auto rerun = run_program_process({"dr", (project / "Top.SchDoc").string(), "-o", out.string()});
+  ASSERT_EQ(rerun.status, 0) << rerun.err;
+  const std::set<std::string> later = listed_files(out);
+  ASSERT_FALSE(later.contains(replaced));
+  for (const std::string& file : earlier) {
+    if (later.contains(file)) {
+      EXPECT_TRUE(fs::is_regular_file(out / file)) << file;
+    } else if (file == replaced) {
+      EXPECT_TRUE(fs::is_symlink(out / file));
+    } else if (!file.starts_with("pcb_context/")) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(out / file))) << file;
+    }
+  }
+  EXPECT_LT(later.size(), earlier.size());
+  EXPECT_EQ(slurp(out / "notes" / "mine.json"), "{}");
+  EXPECT_EQ(slurp(out / "mine.txt"), "kept");
+  EXPECT_EQ(slurp(base / "victim.txt"), "kept");
+  EXPECT_EQ(slurp(base / "elsewhere" / "notes.json"), "kept");
+  EXPECT_TRUE(fs::is_regular_file(base / "context" / "d0000-b0001.routing_context.json"));
+}
+
 // A sheet holding one embedded picture of the given bytes, or the given records alone.
 void write_picture_sheet(const fs::path& path, const std::vector<std::string>& records,
                          const std::optional<std::string>& picture) {
@@ -217,9 +285,11 @@ void write_picture_sheet(const fs::path& path, const std::vector<std::string>& r
   ASSERT_TRUE(sch::schdoc::save_schdoc_file(*document, path).has_value());
 }
 
-// A page that fails on its own, by a picture it cannot decode, a picture over the image budget,
-// a text the SVG cannot hold or one longer than a page's text may be, is written as unavailable
-// with its reason; the page between them is drawn and the bundle is complete.
+// A page that fails on its own, by a text the SVG cannot hold or one longer than a page's text
+// may be, is written as unavailable with its reason; a picture it cannot decode, or one over the
+// image budget, costs the page only the picture: the page is drawn with the picture's placeholder
+// and its row names the picture and why. The page between them is drawn and the bundle is
+// complete.
 TEST(DesignReviewCommand, APageThatFailsOnItsOwnIsUnavailableAndTheOthersAreDrawn) {
   const auto le32 = [](std::uint32_t v) {
     return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
@@ -245,27 +315,24 @@ TEST(DesignReviewCommand, APageThatFailsOnItsOwnIsUnavailableAndTheOthersAreDraw
       "|RECORD=30|OwnerIndex=0|Location.X=100|Location.Y=100|Corner.X=200|Corner.Y=200|FileName=picture.bin"
       "|EmbedImage=T|UniqueID=PICTURE";
   const auto render = [](std::string_view inner) { return "schematic source render error: " + std::string(inner); };
-  const auto backend = [&](std::string_view reason) {
-    return render("ResourceBackend { reason: \"" + std::string(reason) + "\" }");
-  };
-  const auto invalid = [&](std::string_view reason) {
-    return render("ResourceInvalidSource { reason: \"" + std::string(reason) + "\" }");
-  };
+  // A picture's own failure is the reason its placeholder is recorded with.
+  const auto backend = [](std::string_view reason) { return "~" + std::string(reason); };
+  const auto invalid = backend;
   struct Case {
     const char* sheet;
     std::vector<std::string> records;
     std::optional<std::string> picture;
-    std::string reason;
+    std::string reason;  // the page's when it is unavailable; "~" and the picture's when drawn in its place
   };
   const std::vector<Case> cases{
       {"TruncatedPng", {image}, png.substr(0, png.size() - 16), backend("image decode failed: PNG data ends early")},
       {"BadCrcPng", {image}, bad_crc, backend("image decode failed: IDAT: CRC error")},
-      {"HugePng", {image}, huge, render("Limit { reason: \"Paint IR image resource budget exceeded\" }")},
+      {"HugePng", {image}, huge, backend("Paint IR image resource budget exceeded")},
       {"TruncatedJpeg", {image}, jpeg, invalid("image dimensions unavailable: Invalid JPEG file structure: missing SOS marker")},
       {"TruncatedGif", {image}, gif, backend("image decode failed: No screen descriptor detected")},
       {"ShortBmp", {image}, bmp,
-       invalid("invalid embedded image payload: MalformedRecord { stream: \\\"Storage\\\", record_index: 0, byte_offset: 0, "
-               "reason: \\\"invalid embedded BMP header extent\\\" }")},
+       invalid("invalid embedded image payload: MalformedRecord { stream: \"Storage\", record_index: 0, byte_offset: 0, "
+               "reason: \"invalid embedded BMP header extent\" }")},
       {"BrokenMetafile", {image}, schematic::testing::emf_picture_payload(metafile, 2, 2),
        invalid("invalid embedded EMF record framing")},
       {"TabbedLabel", {"|RECORD=25|OwnerIndex=0|Text=A\vB|Location.X=100|Location.Y=100|UniqueID=LABEL"}, std::nullopt,
@@ -300,7 +367,21 @@ TEST(DesignReviewCommand, APageThatFailsOnItsOwnIsUnavailableAndTheOthersAreDraw
     if (reason == nullptr) {
       EXPECT_EQ(artifact.find("status")->as_string(), "written");
       EXPECT_TRUE(fs::is_regular_file(base / "out" / artifact.find("file")->as_string())) << sheet;
+      const auto& approximations = artifact.find("approximations")->as_array();
+      EXPECT_EQ(artifact.find("approximated_objects")->as_number().unsigned_value(), approximations.size());
+      if (!approximations.empty()) {
+        ASSERT_EQ(approximations.size(), 1u) << sheet;
+        EXPECT_EQ(approximations[0].find("kind")->as_string(), "image");
+        EXPECT_EQ(approximations[0].find("unique_id")->as_string(), "PICTURE");
+        outcomes[sheet] = "~" + approximations[0].find("reason")->as_string();
+        EXPECT_NE(review.err.find("Page approximated: " + artifact.find("document_path")->as_string()),
+                  std::string::npos)
+            << review.err;
+      }
     } else {
+      EXPECT_NE(review.err.find("Page unavailable: " + artifact.find("document_path")->as_string()),
+                std::string::npos)
+          << review.err;
       EXPECT_EQ(artifact.find("status")->as_string(), "unavailable");
     }
   }

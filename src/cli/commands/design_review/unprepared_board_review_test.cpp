@@ -52,9 +52,12 @@ TEST(UnpreparedBoardReview, TheBoardsPagesAreListedUnavailableWithTheCause) {
     EXPECT_EQ(artifact.find("status")->as_string(), "unavailable");
     unprepared[artifact.find("document_path")->as_string()] = artifact.find("reason")->as_string();
   }
-  ASSERT_EQ(unprepared.size(), 2u);
+  ASSERT_EQ(unprepared.size(), 3u);
   // Power's project cannot be read, so the project stands for its pages; Sensor's lists its sheet.
   EXPECT_EQ(unprepared[power.string()], "Board project " + power.string() + " could not be prepared: " + power_cause);
+  // Radio's project, which the PrjMbd lists and no module resolves to, is not there either.
+  const std::string radio = (fixture.root / "Radio" / "Radio.PrjPcb").string();
+  EXPECT_EQ(unprepared[radio], "Board project " + radio + " could not be prepared: " + power_cause);
   EXPECT_TRUE(unprepared[sensor_sheet.string()].starts_with("Board project " + (fixture.root / "Sensor" / "Sensor.PrjPcb").string() +
                                                             " could not be prepared: "))
       << unprepared[sensor_sheet.string()];
@@ -62,7 +65,7 @@ TEST(UnpreparedBoardReview, TheBoardsPagesAreListedUnavailableWithTheCause) {
   const std::string power_issue =
       "Board project " + power.string() + " could not be prepared: " + power_cause + "; its pages are unavailable.";
   EXPECT_TRUE(std::any_of(issues.begin(), issues.end(), [&](const auto& issue) { return issue.as_string() == power_issue; }));
-  EXPECT_EQ(issues.size(), 2u);
+  EXPECT_EQ(issues.size(), 3u);
 }
 
 }  // namespace

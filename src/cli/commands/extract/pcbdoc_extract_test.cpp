@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -570,7 +571,8 @@ void write_project(const fs::path& path, const std::vector<std::string>& documen
 }
 
 // The project's schematic documents go below "schlib" and its boards below "pcblib", one folder
-// per document; a board that fails is counted and the others are still extracted.
+// per document; a board that fails is counted and the others are still extracted, and a listed
+// sheet that is not there is told before anything is extracted.
 TEST(ExtractPrjPcb, ExtractsSymbolsAndFootprintsOfItsDocuments) {
   BoardWorkspace ws;
   fs::create_directories(ws.cwd / "Sheets");
@@ -588,7 +590,7 @@ TEST(ExtractPrjPcb, ExtractsSymbolsAndFootprintsOfItsDocuments) {
   const std::string empty = (ws.cwd / "Empty.PcbDoc").string();
   const std::string expected_start =
       "Auto-detected project: Project.PrjPcb\nOutput directory: " + out.string() +
-      "\nFound 2 SchDoc file(s) in project\nExtracting symbols from: " + (ws.cwd / "Sheets" / "A.SchDoc").string() +
+      "\nWarning: design source did not resolve: Missing.SchDoc\nFound 2 SchDoc file(s) in project\nExtracting symbols from: " + (ws.cwd / "Sheets" / "A.SchDoc").string() +
       "\n  [OK] RES\nExtracting symbols from: " + (ws.cwd / "B.SchDoc").string() +
       "\n  [OK] RES\nTotal symbols: 2 successful, 0 failed\nFound 2 PcbDoc file(s) in project\n"
       "Extracting footprints from: " + (ws.cwd / "Main.PcbDoc").string() +
@@ -619,6 +621,56 @@ TEST(ExtractPrjPcb, DocumentKindsDecideWhatRuns) {
   EXPECT_TRUE(nothing.err.ends_with("Extraction failed: No SchDoc or PcbDoc files found in project: " +
                                     (ws.cwd / "Nothing.PrjPcb").string() + "\n"))
       << nothing.err;
+}
+
+// An extraction writes only where its output path says: an output folder that is a link to the
+// project's folder, or one holding such a link where the sheets' or a sheet's or the board's
+// libraries go, is refused at that link, and the project's folder keeps exactly the files it had.
+TEST(ExtractPrjPcb, NothingIsWrittenThroughALinkIntoTheProject) {
+  BoardWorkspace ws;
+  const fs::path project = ws.cwd / "proj";
+  fs::create_directories(project);
+  write_one_part_schdoc(project / "A.SchDoc");
+  write_one_part_schdoc(project / "B.SchDoc");
+  BoardDescription board;
+  board.components = {two_pads("R0603", 0)};
+  write_board(project / "Main.PcbDoc", board);
+  write_project(project / "Project.PrjPcb", {"A.SchDoc", "B.SchDoc", "Main.PcbDoc"});
+  const auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(project)) names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto before = listing();
+  const auto link_into_project = [&](const fs::path& link) {
+    fs::create_directories(ws.cwd / link.parent_path());
+    fs::create_directory_symlink(project, ws.cwd / link);
+  };
+  link_into_project("link");
+  link_into_project("board/pcblib/split");
+  link_into_project("sheets/schlib");
+  link_into_project("sheet/schlib/A");
+  const std::string refused = "Output must traverse only real directories: ";
+  struct Case {
+    const char* output;
+    std::string told;  // a part of standard error
+  };
+  const Case cases[] = {
+      {"link", "Extraction failed: " + refused + (ws.cwd / "link").string() + "\n"},
+      {"board", "Error processing " + (project / "Main.PcbDoc").string() + ": " + refused +
+                    (ws.cwd / "board" / "pcblib" / "split").string() + "\nTotal boards: 0 successful, 1 failed\n"},
+      {"sheets", "Extraction failed: " + refused + (ws.cwd / "sheets" / "schlib").string() + "\n"},
+      {"sheet", "Error processing " + (project / "A.SchDoc").string() + ": " + refused +
+                    (ws.cwd / "sheet" / "schlib" / "A").string() + "\n"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = ws.run({"proj/Project.PrjPcb", "-o", c.output});
+    EXPECT_EQ(run.status, 1) << c.output;
+    EXPECT_NE(run.err.find(c.told), std::string::npos) << c.output << ": " << run.err;
+    EXPECT_EQ(listing(), before) << c.output;
+  }
+  EXPECT_TRUE(fs::is_regular_file(ws.cwd / "sheet" / "schlib" / "B" / "RES.SchLib"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "design/project/design_limits.hpp"
 #include "design/project/project_documents.hpp"
 #include "design/source/native_loader.hpp"
+#include "design/source/source_losses.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::cli {
@@ -35,6 +36,13 @@ std::expected<bool, std::string> extract_prjpcb_project(const fs::path& project,
   if (!schematics) return std::unexpected(schematics.error().structured());
   auto boards = design::source::resolve_native_documents(*root, *parsed, design::project::project_pcb_documents(*parsed));
   if (!boards) return std::unexpected(boards.error().structured());
+  // The documents the project names that cannot be read are told, as every command that reads
+  // the project tells them: their symbols are missing from what is extracted.
+  auto unreadable = design::source::unreadable_document_findings(*root, *parsed);
+  if (!unreadable) return std::unexpected(unreadable.error().structured());
+  for (const std::string& warning : design::source::source_loss_warnings(*unreadable)) {
+    print_error_line("Warning: " + warning);
+  }
   if (schematics->empty() && boards->empty()) {
     return std::unexpected("No SchDoc or PcbDoc files found in project: " + project.string());
   }

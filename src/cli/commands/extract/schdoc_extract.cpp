@@ -58,6 +58,8 @@ std::expected<void, std::string> extract_one_document(const fs::path& path, cons
     return std::unexpected(sch::schdoc::schdoc_authoring_error("source_path", "extract_symbols requires a file-backed SchDoc")
                                .structured());
   }
+  // The document's own folder is reached as the output folder is, never through a link.
+  if (auto made = create_output_directory(folder); !made) return platform::forward_error(made);
   auto results = sch::extraction::extract_schdoc_to_directory(
       *document, folder, sch::extraction::ExtractionOptions{options.split, options.combined});
   if (!results) return std::unexpected(results.error().structured());

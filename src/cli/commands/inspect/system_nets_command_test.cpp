@@ -79,6 +79,9 @@ TEST(RealProjectInspectSystemNets, ReportsTheSystemWithTheRealBoardPreparingEach
       "Preparing board: LimeSDR-Mini_2v4\\.PrjPcb\nPrepared board: LimeSDR-Mini_2v4\\.PrjPcb " + kSeconds + "\n"
       "Preparing board: Power\\.PrjPcb\nPrepared board: Power\\.PrjPcb " + kSeconds + "\n"
       "Preparing board: Sensor\\.PrjPcb\nPrepared board: Sensor\\.PrjPcb " + kSeconds + "\n"
+      // Radio, which the PrjMbd lists, is not in the fixture's tree.
+      "Board project left out of the system: " + escaped((fixture.root / "Radio" / "Radio.PrjPcb").string()) +
+      ": No such file or directory \\(os error 2\\)\n"
       "Resolving system connector bindings\\.\\.\\.\nBuilding system graph and source relationships\\.\\.\\.\n"
       "Prepared boards and system " + kSeconds + "\nReport " + kSeconds + "; total " + kSeconds + "\n");
   EXPECT_TRUE(std::regex_match(r.err, expected_err)) << r.err;

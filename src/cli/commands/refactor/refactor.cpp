@@ -28,8 +28,10 @@ int fail(std::string_view message) {
   return 1;
 }
 
-// Each sheet of a planned project that was read in part, told before the outcome.
+// Each sheet of a planned project that was read in part, and what the project lists that names
+// nothing to admit, told before the outcome.
 void warn_partly_read(const refactor::AdmittedProject& project) {
+  for (const std::string& warning : project.unusable_documents) print_error_line("Warning: " + warning);
   for (const auto& [relative, findings] : project.partly_read) {
     warn_sheet_read_in_part(project.project_folder / relative, findings);
   }

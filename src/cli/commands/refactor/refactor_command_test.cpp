@@ -12,9 +12,12 @@
 #include "cli/program_runner_test_support.hpp"
 #include "core/testing_corpus.hpp"
 #include "design/prepared_design/prepared_design.hpp"
+#include "design/project/schematic_contract.hpp"
 #include "platform/files.hpp"
+#include "refactor/csv_input/field_map_csv.hpp"
 #include "refactor/csv_input/field_map_test_support.hpp"
 #include "refactor/executor/compilation_qualification.hpp"
+#include "refactor/input/rename_proposal.hpp"
 #include "refactor/input/review_test_support.hpp"
 #include "refactor/source/admission_test_support.hpp"
 #include "refactor/source/admitted_compile.hpp"
@@ -80,6 +83,39 @@ TEST(RefactorCommand, RoadsByProjectKindAndFieldMapKind) {
     EXPECT_EQ(nothing.out, "");
   }
   EXPECT_FALSE(fs::exists(out));  // never touched, whatever the road
+}
+
+// The decision input is read, and refused for what it holds, before the project it names: a
+// field map or a proposal that cannot serve is told as such even when the project is not there
+// (a PrjMbd's proposal included). On the System road a field map's members are looked up in the
+// System first, so there the missing project is the first failure.
+TEST(RefactorCommand, TheDecisionInputIsReadBeforeTheProjectItNames) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path root = fs::canonical(dir.path());
+  write_test_file(root / "empty.csv", "");
+  write_test_file(root / "empty.json", "{}");
+  const std::string proposal_refusal =
+      refactor::read_rename_proposal(root / "empty.json", design::project::ContractLimits{}).error();
+  const std::string board = std::string(kProgress) + "Schematic refactor failed: ";
+  const std::string system = "Checking System object intent and child source relationships...\nSchematic refactor failed: ";
+  struct Case {
+    const char* project;
+    const char* option;
+    const char* input;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"nope.PrjPcb", "--field-map", "empty.csv", board + std::string(refactor::kMissingExecutionColumns) + "\n"},
+      {"nope.PrjPcb", "--proposal", "empty.json", board + proposal_refusal + "\n"},
+      {"nope.PrjMbd", "--proposal", "empty.json", system + proposal_refusal + "\n"},
+      {"nope.PrjMbd", "--field-map", "empty.csv", system + "nope.PrjMbd: No such file or directory (os error 2)\n"},
+  };
+  for (const Case& c : cases) {
+    const auto run = run_program_process({"refactor", c.project, c.option, c.input, "-o", "out"}, {.working_directory = root});
+    EXPECT_EQ(run.status, 1) << c.project << " " << c.option;
+    EXPECT_EQ(run.err, c.err) << c.project << " " << c.option;
+  }
+  EXPECT_FALSE(fs::exists(root / "out"));
 }
 
 // Every file below a folder, by path relative to it, with its bytes.

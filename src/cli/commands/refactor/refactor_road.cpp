@@ -27,16 +27,17 @@ std::expected<refactor::DesignEditPlan, refactor::RefactorError> plan_board_refa
   if (arguments.input_kind == RefactorInputKind::Proposal) {
     return refactor::plan_design_proposal(arguments.project.native(), arguments.input.native());
   }
-  // The field map names its projects by their files; the one allowed is this project's file.
+  // The field map is read, and refused for what it holds, before the project it may touch is
+  // looked at: the project as named is the one allowed, which the reading admits.
+  refactor::AdmittedFieldMapServices services(design::project::ContractLimits{}.max_input_bytes, true);
+  const std::vector<fs::path> board_projects{arguments.project};
+  auto plans = read_field_map(arguments.input, board_projects, services);
+  if (!plans) return platform::forward_error(plans);
+  // The plans name their projects by their canonical files.
   auto project = platform::canonical_path(arguments.project);
   if (!project) {
     return std::unexpected(refactor::RefactorError::from_io_error(platform::io_error_at(arguments.project, project.error())));
   }
-  // The plan goes on from the admission and compile the field map was read against.
-  refactor::AdmittedFieldMapServices services(design::project::ContractLimits{}.max_input_bytes, true);
-  const std::vector<fs::path> board_projects{*project};
-  auto plans = read_field_map(arguments.input, board_projects, services);
-  if (!plans) return platform::forward_error(plans);
   auto request = refactor::field_map_edit_request(*plans, *project);
   if (!request) return platform::forward_error(request);
   auto taken = services.take_admitted_compile(request->project_path);
@@ -46,13 +47,14 @@ std::expected<refactor::DesignEditPlan, refactor::RefactorError> plan_board_refa
 
 std::expected<refactor::system::SystemEditPlan, refactor::RefactorError> plan_system_refactor(
     const RefactorArguments& arguments) {
-  // A system document that cannot be read is refused first, with its file and cause: every
-  // later check would only find the system it leaves empty.
-  if (auto opened = multiboard::system::open_system_project(arguments.project); !opened) {
-    return std::unexpected(refactor::RefactorError::upstream(std::move(opened.error())));
-  }
+  // A proposal is read, and refused for what it holds, before the System it names.
   if (arguments.input_kind == RefactorInputKind::Proposal) {
     return refactor::system::plan_system_proposal(arguments.project.native(), arguments.input.native());
+  }
+  // A system document that cannot be read is refused before the field map's members are looked
+  // up, with its file and cause: every later check would only find the system it leaves empty.
+  if (auto opened = multiboard::system::open_system_project(arguments.project); !opened) {
+    return std::unexpected(refactor::RefactorError::upstream(std::move(opened.error())));
   }
   auto prjmbd = multiboard::prjmbd::open_prjmbd(arguments.project);
   if (!prjmbd) return std::unexpected(refactor::RefactorError::from_io_error(prjmbd.error()));

@@ -10,7 +10,6 @@
 #include <fmt/format.h>
 
 #include "cli/commands/commands.hpp"
-#include "cli/commands/path_checks.hpp"
 #include "cli/commands/semantic_compile/semantic_compile_arguments.hpp"
 #include "cli/commands/semantic_compile/semantic_compile_error.hpp"
 #include "cli/commands/semantic_compile/semantic_compile_products.hpp"
@@ -21,8 +20,8 @@
 #include "core/unicode_text.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/project/design_limits.hpp"
-#include "design/source/loader_diagnostics.hpp"
 #include "design/source/native_loader.hpp"
+#include "design/source/source_losses.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 
@@ -49,7 +48,7 @@ SemanticCompileResult<std::string> source_name_of(const SemanticCompileArguments
   } else if (input.is_absolute()) {
     auto canonical = platform::canonical_path(input);
     if (!canonical) return std::unexpected(SemanticCompileError{SemanticCompileError::Io{"resolve input", canonical.error()}});
-    auto below = path_inside(*canonical, root);
+    auto below = platform::path_inside(*canonical, root);
     if (!below) return std::unexpected(SemanticCompileError{SemanticCompileError::InputOutsideRoot{}});
     name = *below;
   } else {
@@ -101,8 +100,6 @@ SemanticCompileResult<Produced> produce(const SemanticCompileArguments& args) {
                     ? design::source::load_native_project_whole(*root, *name, limits)
                     : design::source::load_native_schematics(*root, *name, limits);
   if (!loaded) return std::unexpected(compile_failed(std::move(loaded.error())));
-  // A sheet read in part, or not at all, is told as compile tells it, before the product.
-  std::vector<std::string> reading = design::source::sheet_reading_warnings(loaded->diagnostics);
   auto compiler = design::assembly_parts::Compiler::from_loader(std::move(*loaded));
   if (!compiler) return std::unexpected(compile_failed(std::move(compiler.error())));
 
@@ -111,7 +108,13 @@ SemanticCompileResult<Produced> produce(const SemanticCompileArguments& args) {
   auto text = semantic_compile::render_semantic_product(*compiler, args.mode, variant, args.allow_device_sheet_editing);
   if (!text) return platform::forward_error(text);
   Produced produced{std::move(*text), {}};
-  for (const std::string& warning : reading) produced.warnings.push_back("Warning: " + warning);
+  // What the sources lost is told as compile tells it, before the product; every mode compiles
+  // the design, whose diagnostics hold the losses of loading and of the compile alike.
+  if (const auto* design = compiler->compiled_design()) {
+    for (const std::string& warning : design::source::source_loss_warnings(design->diagnostics)) {
+      produced.warnings.push_back("Warning: " + warning);
+    }
+  }
   if (args.mode == SemanticCompileMode::NetlistJson && compiler->compiled_design() != nullptr) {
     for (std::string& omission : netlist_omissions(*compiler->compiled_design())) {
       produced.warnings.push_back(std::move(omission));

@@ -17,7 +17,7 @@ std::expected<SplitTally, std::string> split_pcblib_road(const std::filesystem::
   auto library = pcb::pcblib::parse_pcblib(file->inventory);
   if (!library) return std::unexpected(library.error().message());
   print_to_stdout(fmt::format("Found {} footprint(s)\n", library->catalog.size()));
-  auto outcome = split_pcblib_footprints(*library, output_dir);
+  auto outcome = split_pcblib_footprints(*library, output_dir, &input);
   if (!outcome) return platform::forward_error(outcome);
   return SplitTally{outcome->written.size(), outcome->failed};
 }

@@ -379,6 +379,49 @@ TEST(SplitPcbLib, RefusalsNameThePathTheyAreAbout) {
   }
 }
 
+// No footprint library reaches the library it was split from: not through a link to its folder,
+// and not over the library itself when a footprint is named like it and the output is its own
+// folder. The folder keeps every file as it was; the same footprint goes anywhere else.
+TEST(SplitPcbLib, NoLibraryIsWrittenThroughALinkOrOverTheInput) {
+  ScopedTempDir dir;
+  const fs::path root = fs::canonical(dir.path());
+  fs::create_directory(root / "lib");
+  write(root / "lib" / "Lib.PcbLib", library_bytes({with_pads("Lib", 2), with_pads("SOT23", 3)}));
+  fs::create_directory_symlink("lib", root / "link");
+  const auto state = [&] {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(root / "lib")) {
+      struct stat st{};
+      ::lstat(entry.path().c_str(), &st);
+      entries.push_back(fmt::format("{} {} {}", entry.path().filename().string(), st.st_ino, st.st_mtim.tv_nsec));
+    }
+    return entries;
+  };
+  const auto before = state();
+  struct Case {
+    const char* output;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"link", 1, "Error splitting lib/Lib.PcbLib: Output must traverse only real directories: " + (root / "link").string() + "\n"},
+      {"link/sub", 1,
+       "Error splitting lib/Lib.PcbLib: Output must traverse only real directories: " + (root / "link").string() + "\n"},
+      {"lib", 1,
+       "Error splitting lib/Lib.PcbLib: Cannot write " + (root / "lib" / "Lib.PcbLib").string() +
+           ": output would replace the input file\n"},
+      {"out", 0, ""},
+  };
+  for (const Case& c : cases) {
+    auto result = run_program_process({"split", "lib/Lib.PcbLib", "-o", c.output}, {.working_directory = root});
+    EXPECT_EQ(result.status, c.status) << c.output;
+    EXPECT_EQ(result.err, c.err) << c.output;
+    EXPECT_EQ(state(), before) << c.output;
+  }
+  EXPECT_TRUE(fs::is_regular_file(root / "out" / "Lib.PcbLib"));
+  EXPECT_TRUE(fs::is_regular_file(root / "out" / "SOT23.PcbLib"));
+}
+
 TEST(SplitPcbLib, FileStemsOfFootprintNames) {
   const std::pair<const char*, const char*> stems[] = {
       {"A/B:C", "A_B_C"}, {"R0603 ", "R0603"}, {"a\tb", "a_b"}, {"0402.SMD", "0402.SMD"}, {"x\x7Fy", "x\x7Fy"},

@@ -13,6 +13,7 @@
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
 #include "schematic/contact_painters/source_bus_native/bus_painters.hpp"
+#include "schematic/contact_painters/source_object_approximation/object_approximation.hpp"
 #include "schematic/painters/source_component_parameter_native/owned_parameter_text.hpp"
 #include "schematic/source/source_document/mask_dimmed_color.hpp"
 #include "schematic/source/source_document/native_import_error.hpp"
@@ -31,6 +32,8 @@ namespace {
 
 using V = sch::SchRecordVariant;
 using Family = source_document::SourceFamily;
+
+constexpr std::string_view kPadMappingReason = "unqualified_native_pin_pad_mapping_getter";
 
 struct ChildContext {
   const SourceDocument& document;
@@ -131,7 +134,7 @@ SourceRenderResult<void> paint_placed_pin(const ChildContext& c, Slot slot, Pain
   if (pin->is_hidden.value && !show_hidden) return {};
   const bool name_shown = show_hidden || pin->show_name.value;
   const bool designator_shown = show_hidden || pin->show_designator.value;
-  if (designator_shown && c.pad_mapping) return refuse_appearance(slot, "unqualified_native_pin_pad_mapping_getter");
+  if (designator_shown && c.pad_mapping) return refuse_appearance(slot, kPadMappingReason);
   const std::uint32_t color = view_object_color(c.inks.override_colors, c.inks.pin_ink, slot,
                                                 static_cast<std::uint32_t>(pin->extras().color.value), c.view, c.sheet_area);
   auto texts = pin_text_context(slot, *pin, color, name_shown, designator_shown);
@@ -214,7 +217,15 @@ SourceRenderResult<void> paint_component(const SourceDocument& document, Slot sl
                                          const NativeGraphicPainters& graphics, PaintSink& sink) {
   const source_document::NativeComponentSource* prepared =
       slot < document.components.size() && document.components[slot] ? &*document.components[slot] : nullptr;
-  if (prepared == nullptr) return refuse_invalid_source("prepared Component absent");
+  if (prepared == nullptr) {
+    const auto& refused = document.refused_components;
+    const auto found = std::lower_bound(refused.begin(), refused.end(), slot,
+                                        [](const source_document::RefusedComponent& r, Slot s) { return r.slot < s; });
+    if (found != refused.end() && found->slot == slot) {
+      return std::unexpected(source_document::to_source_render_error(found->error));
+    }
+    return refuse_invalid_source("prepared Component absent");
+  }
   const auto& contexts = document.component_contexts;
   const auto context = std::lower_bound(contexts.begin(), contexts.end(), slot,
                                         [](const source_document::ComponentContext& c, Slot s) { return c.slot < s; });
@@ -245,13 +256,17 @@ SourceRenderResult<void> paint_component(const SourceDocument& document, Slot sl
   }
   inks.pin_ink = static_cast<std::uint32_t>(component->extras().pin_color.value);
   const ChildContext c{document, view, prepared->component, context->map_definer, inks, *sheet_area, fonts, images, graphics};
-  for (const Slot child : prepared->children) {
+  // Without the pad mapping: how a pin whose designator the mapping would name is drawn instead.
+  ChildContext unmapped = c;
+  unmapped.pad_mapping = false;
+  // One child, whole: its group, its drawing, its junctions and its pin's own items.
+  const auto paint_child = [&](const ChildContext& context, const Slot child) -> SourceRenderResult<void> {
     std::optional<SinkCheckpoint> checkpoint;
     if (is_leaf_child(document, child)) checkpoint = sink.checkpoint();
     if (auto ok = open_child_group(child, view, sink); !ok) return platform::forward_error(ok);
     if (view_slot_count(view) != view.source_links.size()) return refuse_invalid_source("view admission length or root differs");
     std::optional<DeferredPinCommands> deferred;
-    if (auto drawn = paint_placed_child(c, child, sink, deferred); !drawn) return platform::forward_error(drawn);
+    if (auto drawn = paint_placed_child(context, child, sink, deferred); !drawn) return platform::forward_error(drawn);
     const Family family = document.family_of(child);
     if (family == Family::ComponentParameter || family == Family::PinParameter || family == Family::Designator) {
       if (auto drawn = paint_slot_junctions(document, child, view, sink); !drawn) return platform::forward_error(drawn);
@@ -277,11 +292,19 @@ SourceRenderResult<void> paint_component(const SourceDocument& document, Slot sl
         if (auto ok = sink.close_source_leaf(std::move(item_checkpoint)); !ok) return platform::forward_error(ok);
       }
     }
-    if (checkpoint) {
-      if (auto ok = sink.close_source_leaf(std::move(*checkpoint)); !ok) return platform::forward_error(ok);
-    } else {
-      if (auto closed = sink.end_group(); !closed) return platform::forward_error(closed);
-    }
+    if (checkpoint) return sink.close_source_leaf(std::move(*checkpoint));
+    return sink.end_group();
+  };
+  for (const Slot child : prepared->children) {
+    auto drawn = paint_or_approximate(
+        document, child, view, sink, [&] { return paint_child(c, child); },
+        [&](std::string_view reason) -> SourceRenderResult<void> {
+          // The pin is drawn with its own designator, as the suite prints a pin whose mapping
+          // names no other pad.
+          if (reason == kPadMappingReason) return paint_child(unmapped, child);
+          return paint_placeholder_group(document, child, view, sink);
+        });
+    if (!drawn) return drawn;
   }
   if (prepared->constructor_comment) {
     if (*prepared->constructor_comment != prepared->component || view_masked(view, prepared->component)) {
@@ -327,12 +350,10 @@ SourceRenderResult<void> paint_template(const SourceDocument& document, Slot slo
     return platform::forward_error(opened);
   }
   if (auto drawn = paint_contact_junctions(document, slot, view, sink); !drawn) return platform::forward_error(drawn);
-  for (const Slot child : prepared->children) {
+  // One child of the template, whole: a component, or a graphic in its own group.
+  const auto paint_child = [&](const Slot child) -> SourceRenderResult<void> {
     if (document.family_of(child) == Family::Component) {
-      if (auto drawn = paint_component(document, child, view, fonts, images, graphics, sink); !drawn) {
-        return platform::forward_error(drawn);
-      }
-      continue;
+      return paint_component(document, child, view, fonts, images, graphics, sink);
     }
     if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
     if (child >= view.source_links.size()) return refuse_invalid_source("source link slot is outside the view");
@@ -367,10 +388,12 @@ SourceRenderResult<void> paint_template(const SourceDocument& document, Slot slo
     if (auto drawn = paint_contact_junctions(document, child, view, sink); !drawn) {
       return platform::forward_error(drawn);
     }
-    if (checkpoint) {
-      if (auto ok = sink.close_source_leaf(std::move(*checkpoint)); !ok) return platform::forward_error(ok);
-    } else {
-      if (auto closed = sink.end_group(); !closed) return platform::forward_error(closed);
+    if (checkpoint) return sink.close_source_leaf(std::move(*checkpoint));
+    return sink.end_group();
+  };
+  for (const Slot child : prepared->children) {
+    if (auto drawn = paint_or_placeholder(document, child, view, sink, [&] { return paint_child(child); }); !drawn) {
+      return drawn;
     }
   }
   return sink.end_group();

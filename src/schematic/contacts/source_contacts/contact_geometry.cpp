@@ -85,7 +85,8 @@ bool pin_makes_visible_end(const SourceDocument& d, Slot pin_slot) {
 }
 
 SourceRenderResult<ContactGeometry> ContactGeometry::read(const SourceDocument& d, bool snap,
-                                                          std::string_view oblique_reason) {
+                                                          std::string_view oblique_reason,
+                                                          PageApproximations* approximations) {
   const std::uint64_t n = d.slot_count();
   std::vector<std::uint64_t> offsets(n + 1, 0);
   std::vector<ContactPoint> points;
@@ -246,6 +247,7 @@ SourceRenderResult<ContactGeometry> ContactGeometry::read(const SourceDocument& 
     const ContactPoint p = points[i];
     std::optional<SourceRenderError> failure;
     std::optional<ContactPoint> moved;
+    bool unproven = false;
     surface->query(grown_point_box(p.x, p.y, kProximityTolerance), [&](std::uint64_t k) {
       const Piece& piece = pieces[k];
       if (piece.slot == owner_of[i]) return true;
@@ -264,7 +266,8 @@ SourceRenderResult<ContactGeometry> ContactGeometry::read(const SourceDocument& 
         if (!exact) {
           failure = exact.error();
         } else if (!*exact) {
-          failure = contact_refusal(owner_of[i], oblique_reason);
+          if (approximations == nullptr) failure = contact_refusal(owner_of[i], oblique_reason);
+          unproven = approximations != nullptr;
         } else {
           return true;
         }
@@ -272,6 +275,10 @@ SourceRenderResult<ContactGeometry> ContactGeometry::read(const SourceDocument& 
       return false;
     });
     if (failure) return std::unexpected(*failure);
+    if (unproven) {
+      if (!approximations->record(owner_of[i], oblique_reason)) return std::unexpected(contact_budget_error());
+      continue;
+    }
     if (moved) points[i] = *moved;
   }
 

@@ -20,6 +20,7 @@
 #include "schematic/paint_sink/accounting/source_render_error.hpp"
 #include "schematic/contacts/source_contacts/connection.hpp"
 #include "schematic/source/source_document/source_document.hpp"
+#include "schematic/source/source_view/page_approximations.hpp"
 
 namespace norvex::schematic::source_contacts {
 
@@ -45,9 +46,11 @@ struct SlotFacts {
 class ContactGeometry {
  public:
   // The points as stored; on a sheet with the proximity setting, pulled together first (the
-  // refusal reason names the analysis that asks).
+  // refusal reason names the analysis that asks). With `approximations`, an end near an oblique
+  // piece it cannot be pulled onto stays where it is, its owner recorded with that reason.
   static SourceRenderResult<ContactGeometry> read(const source_document::SourceDocument& document, bool snap,
-                                                  std::string_view oblique_reason);
+                                                  std::string_view oblique_reason,
+                                                  PageApproximations* approximations = nullptr);
 
   std::span<const ContactPoint> of(source_document::Slot slot) const {
     if (slot + 1 >= offsets_.size()) return {};

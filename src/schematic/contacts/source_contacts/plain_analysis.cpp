@@ -83,6 +83,8 @@ struct Plain {
   // Reused by the walks over each wire's vertices.
   std::vector<std::uint8_t> first_vertex;
   std::vector<std::uint32_t> vertex_scratch;
+  // Where the page records what it draws approximately; null refuses what the rules do not prove.
+  PageApproximations* approximations = nullptr;
 
   std::uint32_t site_of(Slot wire_slot, std::uint64_t vertex) const {
     return vertex_site[geometry.first(wire_slot) + vertex];
@@ -408,6 +410,9 @@ struct EndSite {
   bool shared = false;
   std::uint64_t first = 0;
   std::uint64_t second = 0;
+  // An arrangement the rules do not prove, on a page that draws it approximately: its ends stay
+  // joined to nothing, so only the junctions the counts give are drawn there.
+  bool unproven = false;
 };
 struct WireAttachment {
   bool inside_segment = false;
@@ -541,6 +546,13 @@ bool bare_pin_label(const Plain& c, Slot label, const EndSite& site, const PartE
 SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topology(const Plain& c,
                                                                                    LabelSections& sections,
                                                                                    ContactBudget& budget) {
+  // An object whose arrangement the rules do not prove: the page records it and goes on where it
+  // draws approximately, and is refused otherwise.
+  const auto unproven = [&](Slot slot) -> SourceRenderResult<void> {
+    if (c.approximations == nullptr) return std::unexpected(refusal(slot));
+    if (!c.approximations->record(slot, kTopology)) return std::unexpected(contact_budget_error());
+    return {};
+  };
   const SourceDocument& d = c.d;
   const std::uint64_t n = d.slot_count();
   bool any_part = false;
@@ -596,7 +608,11 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     rows.resize(kept);
     for (std::uint64_t i = 0; i < ends.size(); ++i) {
       if (ends[i].hidden) continue;
-      if (place[i] == 2) return std::unexpected(refusal(ends[i].owner_slot));
+      if (place[i] == 2) {
+        if (auto ok = unproven(ends[i].owner_slot); !ok) return platform::forward_error(ok);
+        rows[row_of_end[i]].unproven = true;
+        continue;
+      }
       if (place[i] == 1) continue;
       if (auto ok = site_charge.reserve_one(budget); !ok) return platform::forward_error(ok);
       site_charge.inserted();
@@ -619,14 +635,15 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
   for (Slot s = 0; s < n; ++s) {
     if (!c.in_scope(s) || !c.directive(s)) continue;
     auto it = sites.find(c.geometry.at(s));
-    if (it == nullptr) continue;
+    if (it == nullptr || it->unproven) continue;
     const PartEndpoint& first = ends[it->first];
     if (label_wire_contact(c, s, first, sections)) continue;
     auto touched = point_touches_connection(c, it->point);
     if (!touched) return platform::forward_error(touched);
     if (!*touched && !it->shared && c.active_no_erc(s) && first.kind == 0) continue;
     if (!*touched && bare_pin_label(c, s, *it, first)) continue;
-    return std::unexpected(refusal(s));
+    if (auto ok = unproven(s); !ok) return platform::forward_error(ok);
+    sites.rows()[sites.place(it)].unproven = true;
   }
 
   // Wire vertex sites, one per point, charged as they are counted.
@@ -647,10 +664,16 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
   std::vector<Slot> connections;
   for (const std::uint32_t row : site_order) {
     const EndSite site = sites.rows()[row];
+    if (site.unproven) continue;
     const ContactPoint p = site.point;
     const VertexSiteRow* vertex_site =
         vertex_row_of_site[row] == kNoRow ? nullptr : &vertex_sites.rows()[vertex_row_of_site[row]];
     PartEndpoint& first = ends[site.first];
+    // The labels and markers on an unproven site are passed over with it.
+    const auto unproven_site = [&]() -> SourceRenderResult<void> {
+      sites.rows()[row].unproven = true;
+      return unproven(first.owner_slot);
+    };
     connections.clear();
     std::optional<Slot> inside_wire;
     bool inside_taken = false;
@@ -676,7 +699,10 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
       return true;
     });
     if (!scan) return platform::forward_error(scan);
-    if (refused) return std::unexpected(*refused);
+    if (refused) {
+      if (auto ok = unproven_site(); !ok) return platform::forward_error(ok);
+      continue;
+    }
 
     auto join = [&](PartEndpoint& a, PartEndpoint& b) -> SourceRenderResult<void> {
       const ContactOwner owner = ContactOwner::pair(a.identity(), b.identity());
@@ -693,19 +719,20 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     if (connections.size() >= 2) {
       // Two or more wires end at one end: one shared wire end listing every (wire, vertex). A
       // second end there (a power port on the pin) is joined to it directly as well.
-      if (inside_wire || !joinable(first) || (site.shared && !joinable(ends[site.second]))) {
-        return std::unexpected(refusal(first.owner_slot));
-      }
+      bool proven = !inside_wire && joinable(first) && (!site.shared || joinable(ends[site.second])) &&
+                    !c.single_vertex_wires.contains(p);
       std::sort(connections.begin(), connections.end());
       SharedWireEnd shared{first.identity(), {}};
       for (Slot w : connections) {
         std::uint64_t vertex = 0;
-        if (!c.wire(w) || c.geometry.count(w) < 2 || c.vertices_equal(w, p, &vertex) != 1) {
-          return std::unexpected(refusal(first.owner_slot));
-        }
-        shared.wires.emplace_back(w, vertex);
+        if (!proven) break;
+        proven = c.wire(w) && c.geometry.count(w) >= 2 && c.vertices_equal(w, p, &vertex) == 1;
+        if (proven) shared.wires.emplace_back(w, vertex);
       }
-      if (c.single_vertex_wires.contains(p)) return std::unexpected(refusal(first.owner_slot));
+      if (!proven) {
+        if (auto ok = unproven_site(); !ok) return platform::forward_error(ok);
+        continue;
+      }
       if (auto ok = t.shared_wire_ends.push(std::move(shared), budget); !ok) return platform::forward_error(ok);
       if (site.shared) {
         if (auto ok = join(first, ends[site.second]); !ok) return platform::forward_error(ok);
@@ -716,11 +743,15 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     std::optional<Slot> c1;
     if (!connections.empty()) c1 = connections[0];
     if (const VertexSiteRow* vs = vertex_site) {
-      if (!vs->unique || (c1 && *c1 != vs->wire_slot)) return std::unexpected(refusal(first.owner_slot));
+      if (!vs->unique || (c1 && *c1 != vs->wire_slot)) {
+        if (auto ok = unproven_site(); !ok) return platform::forward_error(ok);
+        continue;
+      }
       c1 = vs->wire_slot;
     }
     if (site.shared && (first.kind == 2 || ends[site.second].kind == 2)) {
-      return std::unexpected(refusal(first.owner_slot));
+      if (auto ok = unproven_site(); !ok) return platform::forward_error(ok);
+      continue;
     }
     if (site.shared) {
       PartEndpoint& second = ends[site.second];
@@ -729,25 +760,30 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
         // would: real sheets do so.
         const bool pins = joinable(first) && joinable(second);
         if (!pins || !c.wire(*c1) || c.geometry.count(*c1) < 2 || c.vertices_equal(*c1, p) != 1) {
-          return std::unexpected(refusal(first.owner_slot));
+          if (auto ok = unproven_site(); !ok) return platform::forward_error(ok);
+          continue;
         }
       }
       if (auto ok = join(first, second); !ok) return platform::forward_error(ok);
       continue;
     }
     if (!c1) continue;
-    first.physical_owner = ContactOwner::of_slot(ContactOwner::kWire, *c1);
     WireAttachment attachment{false, 0, site.first};
     if (inside_wire) {
-      if (*inside_wire != *c1) return std::unexpected(refusal(first.owner_slot));
+      if (*inside_wire != *c1) {
+        if (auto ok = unproven_site(); !ok) return platform::forward_error(ok);
+        continue;
+      }
       attachment.inside_segment = true;
     } else {
       const VertexSiteRow* vs = vertex_site;
       if (vs == nullptr || !vs->unique || vs->wire_slot != *c1) {
-        return std::unexpected(refusal(first.owner_slot));
+        if (auto ok = unproven_site(); !ok) return platform::forward_error(ok);
+        continue;
       }
       attachment.vertex = vs->vertex;
     }
+    first.physical_owner = ContactOwner::of_slot(ContactOwner::kWire, *c1);
     if (attached_to.empty() && !platform::try_allocating([&] { attached_to.assign(n, 0); })) {
       return std::unexpected(contact_budget_error());
     }
@@ -771,7 +807,7 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     if (!c.in_scope(s)) continue;
     if (!(c.counting_label(s) || c.is(s, V::ParameterSet))) continue;
     auto it = sites.find(c.geometry.at(s));
-    if (it == nullptr) continue;
+    if (it == nullptr || it->unproven) continue;
     const PartEndpoint& first = ends[it->first];
     const auto contact = label_wire_contact(c, s, first, sections);
     if (!contact && first.physical_owner.is_none() && bare_pin_label(c, s, *it, first)) {
@@ -783,7 +819,7 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     const bool joined = it->shared && first.physical_owner.is_pair();
     if (!contact || (!joined && !in_shared(first) &&
                      (first.physical_owner.is_none() || !(first.physical_owner == *contact)))) {
-      return std::unexpected(refusal(s));
+      if (auto ok = unproven(s); !ok) return platform::forward_error(ok);
     }
   }
 
@@ -791,19 +827,25 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
   for (Slot s = 0; s < n; ++s) {
     if (!c.in_scope(s) || !c.active_no_erc(s)) continue;
     auto it = sites.find(c.geometry.at(s));
-    if (it == nullptr) continue;
+    if (it == nullptr || it->unproven) continue;
     auto touched = point_touches_connection(c, it->point);
     if (!touched) return platform::forward_error(touched);
     PartEndpoint& first = ends[it->first];
     // A marker on an end that a wire reaches marks that wire's point (accepted above).
     if (*touched && label_wire_contact(c, s, first, sections)) continue;
-    if (*touched || it->shared || !visible_pin_end(c, first)) return std::unexpected(refusal(s));
+    if (*touched || it->shared || !visible_pin_end(c, first)) {
+      if (auto ok = unproven(s); !ok) return platform::forward_error(ok);
+      continue;
+    }
     auto section = std::lower_bound(sections.begin(), sections.end(), s,
                                     [](const LabelSection& l, Slot v) { return l.slot < v; });
     if (section == sections.end() || section->slot != s) {
       return std::unexpected(contact_invalid("native isolated NoErc contact owner is absent"));
     }
-    if (!first.physical_owner.is_none() || !section->contacts.empty()) return std::unexpected(refusal(s));
+    if (!first.physical_owner.is_none() || !section->contacts.empty()) {
+      if (auto ok = unproven(s); !ok) return platform::forward_error(ok);
+      continue;
+    }
     const ContactOwner owner = ContactOwner::isolated(first.identity());
     auto path = ContactPath::make_single_point(owner, it->point.x, it->point.y, budget);
     if (!path) return platform::forward_error(path);
@@ -1075,16 +1117,17 @@ SourceRenderResult<void> register_segment_crossings(Plain& c, Slot w) {
 }  // namespace
 
 SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d, std::int32_t width,
-                                                         std::int32_t height) {
+                                                         std::int32_t height, PageApproximations* approximations) {
   if (auto ok = check_document_contact_context(d); !ok) return platform::forward_error(ok);
   const std::uint64_t n = d.slot_count();
   if (n == 0 || !d.is_kind(0, V::Sheet)) return std::unexpected(contact_invalid("contact root is not a sheet"));
   if (!d.index.owners.empty() && d.index.owners[0].present) return std::unexpected(contact_invalid("contact root has an owner"));
 
   const bool proximity = d.records[0]->get_if<V::Sheet>()->display_unit.value != 0;
-  auto geometry = ContactGeometry::read(d, proximity, kTopology);
+  auto geometry = ContactGeometry::read(d, proximity, kTopology, approximations);
   if (!geometry) return platform::forward_error(geometry);
   Plain c{d, std::move(*geometry), {}};
+  c.approximations = approximations;
   bool part_flag = false;
   for (Slot s = 0; s < n && !part_flag; ++s) {
     part_flag = c.in_scope(s) && (c.is(s, V::Component) || c.is(s, V::PowerPort) || c.is(s, V::Port));

@@ -17,6 +17,7 @@
 #include "schematic/contacts/source_contacts/storage.hpp"
 #include "schematic/contacts/source_contacts/surface.hpp"
 #include "schematic/source/source_document/source_document.hpp"
+#include "schematic/source/source_view/page_approximations.hpp"
 
 namespace norvex::schematic {
 struct SourceView;
@@ -111,9 +112,12 @@ struct SourceContacts {
 };
 
 // The analysis of a sheet without sheet symbols, buses, bus entries, harness connectors or
-// signal harnesses; `width` and `height` the sheet's extent in contact units.
+// signal harnesses; `width` and `height` the sheet's extent in contact units. With
+// `approximations`, a part end or a label on it whose arrangement the rules do not prove is
+// recorded there and left joined to nothing instead of refusing the sheet.
 SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& document, std::int32_t width,
-                                                         std::int32_t height);
+                                                         std::int32_t height,
+                                                         PageApproximations* approximations = nullptr);
 
 // The analysis of a sheet with sheet symbols, buses, bus entries, harness connectors or signal
 // harnesses.

@@ -4,10 +4,12 @@
 
 #include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
+#include "sch/components/implementation_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/record/record_common.hpp"
 #include "schematic/source/source_component_native/source_component_native.hpp"
 #include "schematic/contacts/source_contacts/port_scalar_witness.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::schematic::source_document_import {
@@ -69,8 +71,14 @@ bool no_utf8_ownership_fields(const sch::RawFields& fields) {
   return !fields.get("%UTF8%Record") && !fields.get("%UTF8%OwnerIndex") && !fields.get("%UTF8%OwnerIndexAdditionalList");
 }
 
-// Whether a MapDefiner hangs below the component through Implementation and MapDefinerList
-// records, directly or through an ImplementationList.
+// Whether a MapDefiner that maps a pin hangs below the component through Implementation and
+// MapDefinerList records, directly or through an ImplementationList. A definer that names no
+// pin and no pad changes no designator: the suite prints those pins as stored.
+bool maps_a_pin(const sch::SchRecord* record) {
+  const auto* definer = record == nullptr ? nullptr : record->get_if<V::MapDefiner>();
+  return definer != nullptr && (!definer->interface_name.value.view().empty() || !definer->implementation_names.empty());
+}
+
 bool has_map_definer(const SourceDocument& m, Slot component) {
   const auto kids = [&](Slot s) -> const std::vector<Slot>& {
     static const std::vector<Slot> kNone;
@@ -80,7 +88,7 @@ bool has_map_definer(const SourceDocument& m, Slot component) {
     for (const Slot list : kids(impl)) {
       if (!m.is_kind(list, V::MapDefinerList)) continue;
       for (const Slot definer : kids(list)) {
-        if (m.is_kind(definer, V::MapDefiner)) return true;
+        if (maps_a_pin(m.record(definer))) return true;
       }
     }
     return false;
@@ -142,7 +150,7 @@ NativeImportResult<std::vector<ConstructorCommentClass>> constructor_comment_cla
 }
 
 NativeImportResult<> import_components(SourceDocument& m, std::uint64_t additional_count,
-                                       source_document::NativeBudget& budget) {
+                                       source_document::NativeBudget& budget, bool approximating) {
   const std::uint64_t n = m.slot_count();
   m.has_compile_masks = false;
   for (Slot s = 0; s < n; ++s) m.has_compile_masks = m.has_compile_masks || (m.is_attached(s) && m.is_kind(s, V::CompileMask));
@@ -164,7 +172,18 @@ NativeImportResult<> import_components(SourceDocument& m, std::uint64_t addition
     auto imported = m.is_template_member(s)
                         ? source_component_native::import_template_component(m, s, klass)
                         : source_component_native::import_placed_component(m, s, m.has_compile_masks, klass);
-    if (!imported) return platform::forward_error(imported);
+    if (!imported) {
+      // A component whose own appearance the import refuses costs the page only that
+      // component, where the page can say so.
+      const auto* appearance = imported.error().appearance();
+      if (!approximating || appearance == nullptr || !m.index.within(s, appearance->slot)) {
+        return platform::forward_error(imported);
+      }
+      if (!platform::try_emplace_back(m.refused_components, source_document::RefusedComponent{s, imported.error()})) {
+        return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
+      }
+      continue;
+    }
     m.components[s] = std::move(*imported);
     m.component_contexts.push_back(source_document::ComponentContext{s, has_map_definer(m, s)});
   }

@@ -91,7 +91,9 @@ NativeImportResult<SourceDocument> import_native_document(const sch::schdoc::Sch
   if (auto ok = source_template_native::import_templates(model, second); !ok) return platform::forward_error(ok);
   if (auto ok = import_custom_power(model, second); !ok) return platform::forward_error(ok);
   const std::uint64_t additional_count = n - model.file_header_count;
-  if (auto ok = import_components(model, additional_count, second); !ok) return platform::forward_error(ok);
+  if (auto ok = import_components(model, additional_count, second, options.approximations != nullptr); !ok) {
+    return platform::forward_error(ok);
+  }
   if (auto ok = assign_families(model, options.sheet_admission, second); !ok) return platform::forward_error(ok);
 
   // Reference zones: the sheet's page and zone counts.
@@ -126,19 +128,21 @@ NativeImportResult<SourceDocument> import_native_document(const sch::schdoc::Sch
   return model;
 }
 
-SourceRenderResult<source_contacts::SourceContacts> analyse_page_contacts(const SourceDocument& document) {
+SourceRenderResult<source_contacts::SourceContacts> analyse_page_contacts(const SourceDocument& document,
+                                                                          PageApproximations* approximations) {
   SlotCursor cursor{0, document.slot_count()};
   if (needs_mixed_contacts(cursor, document.admitted, document.records)) {
     return source_contacts::build_mixed_source_contacts(document, document.sheet.width, document.sheet.height);
   }
-  return source_contacts::build_source_contacts(document, document.sheet.width, document.sheet.height);
+  return source_contacts::build_source_contacts(document, document.sheet.width, document.sheet.height,
+                                                approximations);
 }
 
 SourceRenderResult<ImportedPage> import_native_page(const sch::schdoc::SchDocument& document,
                                                     const NativeImportOptions& options) {
   auto imported = import_native_document(document, options);
   if (!imported) return std::unexpected(source_document::to_source_render_error(std::move(imported.error())));
-  auto contacts = analyse_page_contacts(*imported);
+  auto contacts = analyse_page_contacts(*imported, options.approximations);
   if (!contacts) return platform::forward_error(contacts);
   auto mask = source_mask_context::build_mask_context(*imported, imported->mask_rects, *contacts);
   if (!mask) return platform::forward_error(mask);

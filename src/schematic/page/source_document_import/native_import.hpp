@@ -33,6 +33,8 @@ struct NativeImportOptions {
   bool sheet_admission = true;
   bool parameter_flag = false;
   bool model_flag = false;
+  // Where the page records the contacts it draws approximately; null refuses them.
+  PageApproximations* approximations = nullptr;
 };
 
 source_document::NativeImportResult<source_document::SourceDocument> import_native_document(
@@ -53,6 +55,7 @@ struct ImportedPage {
 SourceRenderResult<ImportedPage> import_native_page(const sch::schdoc::SchDocument& document,
                                                     const NativeImportOptions& options);
 // The contact analysis the page import runs for an imported document.
-SourceRenderResult<source_contacts::SourceContacts> analyse_page_contacts(const source_document::SourceDocument& document);
+SourceRenderResult<source_contacts::SourceContacts> analyse_page_contacts(const source_document::SourceDocument& document,
+                                                                          PageApproximations* approximations = nullptr);
 
 }  // namespace norvex::schematic::source_document_import

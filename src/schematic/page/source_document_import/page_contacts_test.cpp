@@ -244,6 +244,60 @@ TEST(PageContacts, ANetLabelOnABarePinEndNamesThatPin) {
   }
 }
 
+// On a page that draws what the rules do not prove approximately, such an arrangement is
+// recorded once per object and left as it stands: its ends join nothing, a label on it is passed
+// over, and the junction sites still count every visible end there, so the dots the counts give
+// are drawn. The rest of the sheet is analysed as on any other page.
+TEST(PageContacts, AnUnprovenArrangementIsRecordedAndLeftJoinedToNothing) {
+  const std::string comp = "|RECORD=1|OwnerIndex=0|Location.X=0|Location.Y=0|CurrentPartId=1|DisplayModeCount=1";
+  const auto pin = [](const std::string& name, int y) {
+    return "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Location.X=0|Location.Y=" + std::to_string(y) +
+           "|PinLength=10|Name=" + name;
+  };
+  const auto sheet = written("", {comp, pin("A", 0), pin("B", 0), pin("C", 0),                          // 1 to 4
+                                  "|RECORD=25|OwnerIndex=0|Location.X=10|Location.Y=0|Text=NET",        // 5
+                                  pin("D", 100),                                                        // 6
+                                  "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=10|Y1=100|X2=90|Y2=100",  // 7
+                                  "|RECORD=34|OwnerIndex=1|Name=Designator|Text=U1|IsHidden=T",
+                                  "|RECORD=41|OwnerIndex=1|Name=Comment|Text=Part|IsHidden=T"});
+  // The page imported where it may draw approximately, and the objects it records.
+  const auto approximating = [](const sch::schdoc::SchDocument& document, std::vector<ApproximatedObject>& recorded) {
+    EXPECT_FALSE(import_native_page(document, {}).has_value());
+    PageApproximations approximations;
+    NativeImportOptions options;
+    options.approximations = &approximations;
+    auto imported = import_native_page(document, options);
+    recorded.assign(approximations.objects().begin(), approximations.objects().end());
+    return imported;
+  };
+  std::vector<ApproximatedObject> recorded;
+  auto page = approximating(sheet, recorded);
+  ASSERT_TRUE(page.has_value()) << page.error().structured();
+  EXPECT_EQ(recorded, (std::vector<ApproximatedObject>{{1, "unqualified_part_contact_topology", {}}}));
+  EXPECT_EQ(joins(page->contacts),
+            (std::vector<std::string>{"2/0: none", "3/0: none", "4/0: none", "6/0: 8:7"}));
+  const JunctionSite* crowded = page->contacts.site_at(10 * 100000, 0);
+  ASSERT_NE(crowded, nullptr);
+  EXPECT_EQ(crowded->count, 3u);
+  // The label on it reaches no wire.
+  for (const auto& section : page->contacts.slot_contacts) {
+    if (section.slot != 5) continue;
+    for (const auto& owner : section.contacts) EXPECT_NE(owner.kind, ContactOwner::kWire) << owner_text(owner);
+  }
+
+  // A pin end near an oblique wire, on a sheet that pulls ends together, stays where it is.
+  const auto oblique = written("|Display_Unit=1",
+                               {comp, "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Location.X=500|Location.Y=450"
+                                      "|Location.X_Frac=5000|PinLength=0|Name=A",
+                                "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=0|Y1=0|X2=1000|Y2=900",
+                                "|RECORD=34|OwnerIndex=1|Name=Designator|Text=U1|IsHidden=T",
+                                "|RECORD=41|OwnerIndex=1|Name=Comment|Text=Part|IsHidden=T"});
+  auto pulled = approximating(oblique, recorded);
+  ASSERT_TRUE(pulled.has_value()) << pulled.error().structured();
+  EXPECT_EQ(recorded, (std::vector<ApproximatedObject>{{2, "unqualified_part_contact_topology", {}}}));
+  EXPECT_EQ(joins(pulled->contacts), (std::vector<std::string>{"2/0: none"}));
+}
+
 TEST(PageContacts, HotspotsAreDrawnThroughTheGivenOperationUpToTheCap) {
   const auto sheet = written("", plain_records(0));
   const auto page = page_of(sheet);

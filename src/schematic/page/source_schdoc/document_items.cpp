@@ -1,5 +1,6 @@
 #include "schematic/page/source_schdoc/document_items.hpp"
 
+#include "schematic/contact_painters/source_object_approximation/object_approximation.hpp"
 #include "schematic/contacts/source_contacts/source_contacts.hpp"
 #include "schematic/source/source_document/mask_dimmed_color.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
@@ -210,8 +211,8 @@ SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegis
 
   // The ordinary pass.
   std::size_t plan_cursor = 0;
-  for (const Slot slot : order) {
-    const Family family = document.family_of(slot);
+  // One item of the draw order, whole: its group, its drawing and its junctions.
+  const auto paint_item = [&](const Slot slot, const Family family) -> SourceRenderResult<void> {
     // What the family's painter gave; the cases that paint in several steps check each themselves.
     SourceRenderResult<void> painted;
     switch (family) {
@@ -310,7 +311,6 @@ SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegis
           return platform::forward_error(drawn);
         }
         if (auto closed = sink.end_group(); !closed) return platform::forward_error(closed);
-        ++plan_cursor;
         break;
       }
       case Family::CompileMask: {
@@ -345,7 +345,16 @@ SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegis
       }
       case Family::Note: painted = painters.note(document, slot, view, fonts, sink); break;
     }
-    if (!painted) return platform::forward_error(painted);
+    return painted;
+  };
+  for (const Slot slot : order) {
+    const Family family = document.family_of(slot);
+    if (auto painted = paint_or_placeholder(document, slot, view, sink, [&] { return paint_item(slot, family); });
+        !painted) {
+      return painted;
+    }
+    // A blanket drawn as its placeholder has used its plan as well.
+    if (family == Family::Blanket) ++plan_cursor;
   }
   return sink.end_group();
 }

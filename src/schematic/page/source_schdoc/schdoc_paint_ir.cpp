@@ -1,6 +1,11 @@
 #include "schematic/page/source_schdoc/schdoc_paint_ir.hpp"
 
+#include <set>
+#include <span>
+#include <variant>
+
 #include "core/unicode_text.hpp"
+#include "schematic/source/source_view/page_approximations.hpp"
 #include "schematic/source/source_document/native_import_error.hpp"
 #include "schematic/page/source_document_import/native_import.hpp"
 #include "schematic/source/source_datetime_native/host_datetime.hpp"
@@ -87,6 +92,15 @@ source_parameter_context::RuntimeSystemFacts runtime_facts(const PreparedDocumen
   return facts;
 }
 
+void keep_shown_resources(std::span<const paint_ir::PaintCommand> commands,
+                          std::vector<paint_ir::PaintResource>& resources) {
+  std::set<std::string_view> shown;
+  for (const auto& command : commands) {
+    if (const auto* image = std::get_if<paint_ir::DrawImage>(&command.kind)) shown.insert(image->resource_id);
+  }
+  std::erase_if(resources, [&](const paint_ir::PaintResource& r) { return !shown.contains(r.id); });
+}
+
 }  // namespace
 
 SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
@@ -103,6 +117,7 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
   import_options.sheet_admission = options.paint_sheet;
   import_options.parameter_flag = options.import_flags[0];
   import_options.model_flag = options.import_flags[1];
+  import_options.approximations = options.approximations;
   auto imported = source_document_import::import_native_page(source, import_options);
   if (!imported) return platform::forward_error(imported);
   const SourceDocument& document = imported->document;
@@ -115,6 +130,8 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
       runtime_facts(prepared, source), host != nullptr ? *host : source_datetime_native::HostDateTimeSources::standard());
   view.runtime_service = &imported->service;
   if (options.component_render_overrides) view.placed_designators = &options.component_render_overrides;
+  view.approximations = options.approximations;
+  if (options.linked_images) view.linked_images = &options.linked_images;
   if (document.slot_count() == 0 || tables.table_a.size() != document.slot_count()) {
     return std::unexpected(Error{Error::InvalidSource{"view admission length or root differs"}});
   }
@@ -160,7 +177,14 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
   }
   if (auto r = sink->end_group(); !r) return platform::forward_error(r);
   if (auto r = sink->end_group(); !r) return platform::forward_error(r);
-  return std::move(*sink).finish_document(registry.drain_resources());
+  std::vector<paint_ir::PaintResource> resources = registry.drain_resources();
+  // A picture of an object whose drawing was taken back may have been registered before it was
+  // refused; the page keeps only the pictures it shows.
+  if (options.approximations != nullptr && !options.approximations->empty()) {
+    keep_shown_resources(sink->commands(), resources);
+    options.approximations->attach_sources(tables.source_links);
+  }
+  return std::move(*sink).finish_document(std::move(resources));
 }
 
 }  // namespace norvex::schematic

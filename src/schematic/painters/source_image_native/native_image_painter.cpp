@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <variant>
 
 #include "sch/primitives/image_record.hpp"
 #include "sch/sch_error.hpp"
@@ -24,6 +27,7 @@ std::unexpected<Error> image_refusal(Slot slot, std::string_view reason) {
 
 constexpr std::string_view kEmfPlayback = "unqualified_native_emf_playback";
 constexpr std::string_view kErrorText = "unqualified_native_image_error_text";
+constexpr std::string_view kLinkedLoader = "unqualified_linked_image_loader";
 
 enum class Road : std::uint8_t { Metafile, Svg, Bitmap, Other };
 
@@ -51,14 +55,28 @@ SourceRenderResult<std::optional<std::string_view>> paint_native_image(Slot slot
   const sch::SchRecord* record = slot < view_slot_count(view) ? view.document->record(slot) : nullptr;
   const sch::ImageRecord* image = record == nullptr ? nullptr : record->get_if<sch::SchRecordVariant::Image>();
   if (image == nullptr) return std::unexpected(Error{Error::InvalidSource{"image source family differs"}});
-  if (!image->embed_image.value) return image_refusal(slot, "unqualified_linked_image_loader");
+  const bool linked = !image->embed_image.value;
+  const bool readable = view.linked_images != nullptr && *view.linked_images;
+  if (linked && !readable) return image_refusal(slot, kLinkedLoader);
   // -0.0 compares equal to 0.0 and passes; not a number does not.
   if (!(image->rotation_angle == 0.0)) return image_refusal(slot, "unqualified_native_image_rotation");
   if (!view.frame.flip_y) return image_refusal(slot, "unsupported_native_font_frame");
-  if (image->payload == nullptr) return image_refusal(slot, kErrorText);
-  const std::string_view payload = *image->payload;
+  // A linked picture is the file it names, read whole; whatever keeps it from becoming a
+  // resource (the file refused or missing, its bytes no picture, the page's budgets) refuses the
+  // picture alone, as the reader's refusal does.
+  std::optional<std::string> linked_file;
+  if (linked) {
+    linked_file = (*view.linked_images)(image->file_name.value.view());
+    if (!linked_file) return image_refusal(slot, kLinkedLoader);
+  } else if (image->payload == nullptr) {
+    return image_refusal(slot, kErrorText);
+  }
+  const std::string_view payload = linked ? std::string_view(*linked_file) : std::string_view(*image->payload);
   auto split = sch::decode_embedded_image_payload(payload);
-  if (!split) return std::unexpected(image_payload_failure(split.error().message()));
+  if (!split) {
+    if (linked) return image_refusal(slot, kLinkedLoader);
+    return std::unexpected(image_payload_failure(split.error().message()));
+  }
 
   const Road road = road_of(*split);
   PixelSize size;
@@ -88,6 +106,9 @@ SourceRenderResult<std::optional<std::string_view>> paint_native_image(Slot slot
     }
     case Road::Svg: {
       auto svg = native_svg_size(slot, *split);
+      if (!svg && linked && !std::holds_alternative<Error::UnsupportedAppearance>(svg.error().kind)) {
+        return image_refusal(slot, kLinkedLoader);
+      }
       if (!svg) return platform::forward_error(svg);
       size = *svg;
       break;
@@ -150,15 +171,19 @@ SourceRenderResult<std::optional<std::string_view>> paint_native_image(Slot slot
   } else {
     resource = registry.decode_embedded_image(payload);
   }
-  if (!resource) return std::unexpected(image_failure_error(std::move(resource.error())));
-  if (resource->width != size.width || resource->height != size.height ||
+  if (!resource) {
+    if (linked) return image_refusal(slot, kLinkedLoader);
+    return std::unexpected(image_failure_error(std::move(resource.error())));
+  }
+  if (resource->source_width != size.width || resource->source_height != size.height ||
       resource->id.size() != kImageResourceIdLength) {
     return std::unexpected(
         Error{Error::ResourceBackend{"normalized image identity/dimensions differ from admitted native source"}});
   }
 
+  // A picture reduced to fit the page keeps its place: only its pixels are fewer.
   paint_ir::DrawImage draw{{destination->x_min, destination->y_min, destination->x_max, destination->y_max},
-                           {0, 0, static_cast<double>(size.width), static_cast<double>(size.height)},
+                           {0, 0, static_cast<double>(resource->width), static_cast<double>(resource->height)},
                            1.0,
                            std::string(resource->id),
                            source};

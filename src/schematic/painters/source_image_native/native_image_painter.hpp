@@ -3,7 +3,9 @@
 // The painter of one Image record: decides whether the picture can be drawn faithfully, takes
 // its pixel size from its container, places it on the sheet, turns its payload into a page
 // resource and pushes a draw_image, then the border rectangle when the record asks for one.
-// Whatever it cannot reproduce exactly it refuses with an appearance reason. It opens no group
+// Whatever it cannot reproduce exactly it refuses with an appearance reason. A linked picture is
+// read through the view's reader and drawn like an embedded one; without a reader, or where its
+// file gives no picture, it is refused with "unqualified_linked_image_loader". It opens no group
 // of its own: the caller has the record's group open.
 
 #include <cstdint>

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/image/image_fixture_test_support.hpp"
 #include "core/image/rgba8_pixel_digest.hpp"
@@ -108,6 +111,70 @@ TEST_F(NativeImage, RefusesWhatItCannotDrawFaithfully) {
   reset();
   image().rotation_angle = -0.0;
   EXPECT_TRUE(paint());
+}
+
+// The destination of the default placement, Location (10, 20) to Corner (30, 30).
+paint_ir::NumberList default_destination() {
+  const MilPoint low = NativeShapeFrame::standard().map_point_mil_unchecked(1000000, 2000000);
+  const MilPoint high = NativeShapeFrame::standard().map_point_mil_unchecked(3000000, 3000000);
+  return {low.x, low.y, high.x, high.y};
+}
+
+// A linked picture is drawn from what the view's reader gives for its file name, in the place an
+// embedded one takes; whatever keeps the file from becoming a resource refuses that picture
+// alone.
+TEST_F(NativeImage, ALinkedPictureIsTheFileItsReaderGives) {
+  const struct {
+    const char* name;
+    std::optional<std::string> file;
+    std::string_view outcome;
+  } cases[] = {
+      {"read", two_pixels(), "painted"},
+      {"refused by the reader", std::nullopt, "unqualified_linked_image_loader"},
+      {"a bitmap header cut short", std::string("BM\x10\0\0\0", 6), "unqualified_linked_image_loader"},
+      {"a bitmap form the decoder does not read",
+       core::testing::bmp_file(1, 1, 24, 4, "", core::testing::byte_string({0, 0, 0, 0})), "unqualified_linked_image_loader"},
+      {"no picture format at all", std::string("plain text"), "unqualified_native_nonbitmap_image"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    image().embed_image.value = false;
+    image().file_name.value = "pictures\\logo.bmp";
+    image().payload = nullptr;
+    std::string asked;
+    const LinkedImageReader reader = [&](std::string_view name) {
+      asked = name;
+      return c.file;
+    };
+    page->view.linked_images = &reader;
+    const auto r = paint();
+    EXPECT_EQ(asked, "pictures\\logo.bmp");
+    EXPECT_EQ(r ? std::string_view("painted") : refusal_reason(r.error()), c.outcome);
+    if (!r) {
+      EXPECT_EQ(sink.commands().size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(sink.commands().size(), 2u);
+    const auto& draw = std::get<paint_ir::DrawImage>(sink.commands()[1].kind);
+    EXPECT_EQ(draw.destination_mil, default_destination());
+    EXPECT_EQ(draw.source_pixel, (paint_ir::NumberList{0, 0, 2, 1}));
+  }
+}
+
+// A picture wider than a resource may be keeps its place and size on the page; only its pixels
+// are fewer.
+TEST_F(NativeImage, APictureOverTheBudgetIsDrawnReducedInItsPlace) {
+  set_payload(core::testing::bmp_file(20000, 1, 24, 0, "", std::string(60000, '\x80')));
+  const auto r = paint();
+  ASSERT_TRUE(r) << refusal_reason(r.error());
+  ASSERT_EQ(sink.commands().size(), 2u);
+  const auto& draw = std::get<paint_ir::DrawImage>(sink.commands()[1].kind);
+  EXPECT_EQ(draw.destination_mil, default_destination());
+  EXPECT_EQ(draw.source_pixel, (paint_ir::NumberList{0, 0, 16384, 1}));
+  ASSERT_EQ(registry.resource_count(), 1u);
+  EXPECT_EQ(registry.resources().begin()->second.width_px, 16384u);
+  EXPECT_EQ(registry.decoded_total(), 16384u * 4);
 }
 
 TEST_F(NativeImage, AMetafileIsRefusedOnTheDrawingRoad) {

@@ -113,6 +113,16 @@ struct DocumentSourceIndex {
     return s < children.size() ? children[s] : kNone;
   }
   bool childless(Slot s) const { return children_of(s).empty(); }
+  // Whether `slot` is `object` or one of its records, its owners followed up to the sheet; a
+  // walk longer than the table is a cycle and answers no.
+  bool within(Slot object, Slot slot) const {
+    for (std::uint64_t steps = 0; steps <= owners.size(); ++steps) {
+      if (slot == object) return true;
+      if (slot == 0 || slot >= owners.size() || !owners[slot].present) return false;
+      slot = owners[slot].slot;
+    }
+    return false;
+  }
 };
 
 // Where a sheet entry sits on its symbol's border, in 1/100000 mil.
@@ -164,6 +174,13 @@ struct RefusedCustomPower {
   NativeImportError error;
 };
 using CustomPowerState = std::variant<std::monostate, ImportedCustomPower, RefusedCustomPower>;
+
+// A component the import could not prepare, on a page that draws such an object approximately:
+// its painter meets the refusal and the page draws the component's placeholder.
+struct RefusedComponent {
+  Slot slot = 0;
+  NativeImportError error;
+};
 
 // Where a component's Comment text comes from before its import.
 enum class ConstructorCommentClass : std::uint8_t { None = 0, Plain = 1, Unverified = 2 };
@@ -269,6 +286,7 @@ struct SourceDocument {
   bool has_compile_masks = false;
   std::vector<std::optional<NativeComponentSource>> components;
   std::vector<ComponentContext> component_contexts;
+  std::vector<RefusedComponent> refused_components;  // in slot order
   std::vector<SourceFamily> family;
   std::vector<std::uint8_t> admitted;
   std::vector<std::optional<SourceIdentity>> identities;

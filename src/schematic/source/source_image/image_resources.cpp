@@ -1,5 +1,6 @@
 #include "schematic/source/source_image/image_resources.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -8,6 +9,7 @@
 #include "core/image/checked_rgba8.hpp"
 #include "core/image/png_codec.hpp"
 #include "core/image/raster_decoder.hpp"
+#include "core/image/rgba8_reduction.hpp"
 #include "core/image/rgba8_pixel_digest.hpp"
 #include "core/image/svg_rasterizer.hpp"
 #include "core/sha256.hpp"
@@ -23,6 +25,7 @@ namespace {
 
 constexpr std::string_view kBudgetExceeded = "Paint IR image resource budget exceeded";
 constexpr std::string_view kCountExceeded = "Paint IR image resource count exceeded";
+constexpr std::string_view kEncodedExceeded = "image exceeds remaining Paint IR encoded resource budget";
 
 // The byte-length check with its two failures sorted into their kinds.
 ImageResult<std::uint64_t> checked_length(std::uint32_t width, std::uint32_t height) {
@@ -47,7 +50,21 @@ std::uint32_t saturating_pixels(float side) {
   return value < 1 ? 1 : value;
 }
 
-ImageResult<core::Rgba8Image> rasterize_svg(std::string_view bytes, std::uint64_t remaining_decoded) {
+// A picture decoded for a resource, with the size of its source: the pixels' own size unless
+// the picture was reduced to fit the page.
+struct DecodedPicture {
+  core::Rgba8Image image;
+  core::RasterSize source;
+};
+
+// The size a picture over the page's decoded budget is reduced to: the largest of its shape that
+// the page has room for, none when not even one pixel fits.
+std::optional<core::RasterSize> reduced_size(std::uint64_t width, std::uint64_t height,
+                                             std::uint64_t remaining_decoded) {
+  return core::fit_rgba8_size(width, height, std::min(kImageDecodedByteLimit, remaining_decoded));
+}
+
+ImageResult<DecodedPicture> rasterize_svg(std::string_view bytes, std::uint64_t remaining_decoded) {
   if (auto accepted = check_svg_resource(bytes); !accepted) {
     return std::unexpected(ImageFailure::invalid_source(std::move(accepted.error())));
   }
@@ -55,33 +72,45 @@ ImageResult<core::Rgba8Image> rasterize_svg(std::string_view bytes, std::uint64_
   if (!parsed) return std::unexpected(ImageFailure::backend("SVG image parse failed: " + parsed.error()));
   const std::uint32_t width = saturating_pixels(parsed->width());
   const std::uint32_t height = saturating_pixels(parsed->height());
+  core::RasterSize size{width, height};
   auto length = checked_length(width, height);
-  if (!length) return platform::forward_error(length);
-  if (*length > remaining_decoded) {
-    return std::unexpected(ImageFailure::limit("SVG exceeds remaining Paint IR decoded resource budget"));
+  if (!length || *length > remaining_decoded) {
+    // A vector picture is simply drawn at the smaller size.
+    const auto reduced = reduced_size(width, height, remaining_decoded);
+    if (!reduced) {
+      if (!length) return platform::forward_error(length);
+      return std::unexpected(ImageFailure::limit("SVG exceeds remaining Paint IR decoded resource budget"));
+    }
+    size = *reduced;
   }
-  auto image = parsed->render(width, height);
+  auto image = parsed->render(size.width, size.height);
   if (!image) {
     if (image.error() == "SVG image pixmap allocation failed") return std::unexpected(ImageFailure::backend(image.error()));
     return std::unexpected(ImageFailure::backend("SVG image render failed: " + image.error()));
   }
-  return std::move(*image);
+  return DecodedPicture{std::move(*image), {width, height}};
 }
 
-ImageResult<core::Rgba8Image> decode_raster(std::string_view bytes, std::uint64_t remaining_decoded) {
+ImageResult<DecodedPicture> decode_raster(std::string_view bytes, std::uint64_t remaining_decoded) {
   if (auto format = core::detect_raster_format(bytes); !format) {
     return std::unexpected(ImageFailure::invalid_source("image format unavailable: " + format.error()));
   }
   auto size = core::probe_raster_size(bytes);
   if (!size) return std::unexpected(ImageFailure::invalid_source("image dimensions unavailable: " + size.error()));
   auto length = checked_length(size->width, size->height);
-  if (!length) return platform::forward_error(length);
-  if (*length > remaining_decoded) {
-    return std::unexpected(ImageFailure::limit("image exceeds remaining Paint IR decoded resource budget"));
+  if (length && *length <= remaining_decoded) {
+    auto image = core::decode_raster_rgba8(bytes, remaining_decoded);
+    if (!image) return std::unexpected(ImageFailure::backend("image decode failed: " + image.error()));
+    return DecodedPicture{std::move(*image), *size};
   }
-  auto image = core::decode_raster_rgba8(bytes, remaining_decoded);
-  if (!image) return std::unexpected(ImageFailure::backend("image decode failed: " + image.error()));
-  return std::move(*image);
+  // Over the budget: reduced on its way in where it can be, else refused as at its own size.
+  const ImageFailure refusal =
+      length ? ImageFailure::limit("image exceeds remaining Paint IR decoded resource budget") : length.error();
+  const auto reduced = reduced_size(size->width, size->height, remaining_decoded);
+  if (!reduced || !core::reducible_source_size(size->width, size->height)) return std::unexpected(refusal);
+  auto image = core::decode_raster_reduced(bytes, *reduced);
+  if (!image) return std::unexpected(refusal);
+  return DecodedPicture{std::move(*image), *size};
 }
 
 }  // namespace
@@ -107,6 +136,21 @@ SourceRenderError image_failure_error(ImageFailure failure) {
     case ImageFailureKind::Backend: break;
   }
   return SourceRenderError{SourceRenderError::ResourceBackend{std::move(failure.message)}};
+}
+
+ImageResult<NormalizedImageResource> normalize_rgba8_image_within_budget(core::Rgba8Image image,
+                                                                         std::uint64_t remaining_encoded,
+                                                                         std::uint64_t remaining_decoded) {
+  for (;;) {
+    auto resource = normalize_rgba8_image(image.width, image.height, image.pixels, remaining_encoded, remaining_decoded);
+    if (resource || resource.error().limit_reason != kEncodedExceeded) return resource;
+    const std::uint64_t bytes = std::uint64_t{image.width} * image.height * 4;
+    const auto smaller = core::fit_rgba8_size(image.width, image.height, bytes / 2);
+    if (!smaller || (smaller->width == image.width && smaller->height == image.height)) return resource;
+    auto reduced = core::reduce_rgba8(image, *smaller);
+    if (!reduced) return resource;
+    image = std::move(*reduced);
+  }
 }
 
 std::expected<void, std::string_view> check_image_resource_totals(std::uint64_t count, std::uint64_t encoded_total,
@@ -148,7 +192,7 @@ ImageResult<NormalizedImageResource> normalize_rgba8_image(std::uint32_t width, 
   if (!png) {
     switch (png.error().kind) {
       case core::PngErrorKind::Budget:
-        return std::unexpected(ImageFailure::limit("image exceeds remaining Paint IR encoded resource budget"));
+        return std::unexpected(ImageFailure::limit(kEncodedExceeded));
       case core::PngErrorKind::Memory: return std::unexpected(ImageFailure::backend("image PNG output allocation failed"));
       default: return std::unexpected(ImageFailure::backend("image PNG encode failed: " + png.error().reason));
     }
@@ -177,8 +221,9 @@ ImageResult<ImageResourceRef> ImageResourceRegistry::store(NormalizedImageResour
     found = resources_by_id_.emplace(std::move(id), std::move(resource)).first;
   }
   // A resource of the same pixels from other bytes is kept as it was; the new one is dropped.
-  return ImageResourceRef{found->first, static_cast<std::uint32_t>(found->second.width_px),
-                          static_cast<std::uint32_t>(found->second.height_px)};
+  const auto width = static_cast<std::uint32_t>(found->second.width_px);
+  const auto height = static_cast<std::uint32_t>(found->second.height_px);
+  return ImageResourceRef{found->first, width, height, width, height};
 }
 
 ImageResult<ImageResourceRef> ImageResourceRegistry::decode_embedded_image(std::string_view payload) {
@@ -201,13 +246,18 @@ ImageResult<ImageResourceRef> ImageResourceRegistry::decode_embedded_image(std::
     if (*reused) digest_cache_.emplace(std::move(key), **reused);
     return *reused;
   }
-  auto image = vector_source ? rasterize_svg(*source, remaining_decoded) : decode_raster(*source, remaining_decoded);
-  if (!image) return platform::forward_error(image);
-  auto resource = normalize_rgba8_image(image->width, image->height, image->pixels, remaining_encoded, remaining_decoded);
+  auto picture = vector_source ? rasterize_svg(*source, remaining_decoded) : decode_raster(*source, remaining_decoded);
+  if (!picture) return platform::forward_error(picture);
+  const core::RasterSize source_size = picture->source;
+  auto resource = normalize_rgba8_image_within_budget(std::move(picture->image), remaining_encoded, remaining_decoded);
   if (!resource) return platform::forward_error(resource);
-  if (run_cache_ != nullptr) run_cache_->remember_source(key, *resource, vector_source);
+  // A reduced picture's size depends on what this page had left, so other pages make their own.
+  const bool reduced = resource->width_px != source_size.width || resource->height_px != source_size.height;
+  if (run_cache_ != nullptr && !reduced) run_cache_->remember_source(key, *resource, vector_source);
   auto stored = store(std::move(*resource));
   if (!stored) return stored;
+  stored->source_width = source_size.width;
+  stored->source_height = source_size.height;
   digest_cache_.emplace(std::move(key), *stored);
   return *stored;
 }
@@ -227,12 +277,10 @@ std::optional<ImageResult<ImageResourceRef>> ImageResourceRegistry::reuse(std::s
     const auto length = core::checked_rgba8_byte_len(stated->width, stated->height);
     if (!length || *length != known->resource.decoded_rgba_bytes) return std::nullopt;
   }
-  if (known->resource.decoded_rgba_bytes > remaining_decoded) {
-    return std::unexpected(ImageFailure::limit(vector_source ? "SVG exceeds remaining Paint IR decoded resource budget"
-                                                             : "image exceeds remaining Paint IR decoded resource budget"));
-  }
-  if (known->resource.encoded_bytes > remaining_encoded) {
-    return std::unexpected(ImageFailure::limit("image exceeds remaining Paint IR encoded resource budget"));
+  // Where this page has less room left than the earlier one had, a fresh decode reduces the
+  // picture to what fits here.
+  if (known->resource.decoded_rgba_bytes > remaining_decoded || known->resource.encoded_bytes > remaining_encoded) {
+    return std::nullopt;
   }
   NormalizedImageResource resource = known->resource;
   return store(std::move(resource));

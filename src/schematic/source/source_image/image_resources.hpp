@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/image/rgba8_image.hpp"
 #include "sch/storage/image_payload.hpp"
 #include "schematic/document/paint_ir/paint_ir.hpp"
 #include "schematic/paint_sink/accounting/source_render_error.hpp"
@@ -56,11 +57,15 @@ struct NormalizedImageResource {
   std::uint64_t decoded_rgba_bytes = 0;
 };
 
-// The resource a picture became: its id (held by the registry) and its pixel size.
+// The resource a picture became: its id (held by the registry), its pixel size, and the size of
+// the picture it was made from, which is the same unless the picture was reduced to fit the
+// page's budgets.
 struct ImageResourceRef {
   std::string_view id;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+  std::uint32_t source_width = 0;
+  std::uint32_t source_height = 0;
 };
 
 class ImageResourceCache;
@@ -79,7 +84,11 @@ class ImageResourceRegistry {
 
   // An embedded picture payload: split, its source bytes chosen (a BMP preview ahead of a JPEG
   // of the same size wins), decoded or rasterised once per distinct source bytes, normalised
-  // and stored once per distinct pixels.
+  // and stored once per distinct pixels. A picture over the page's budgets (too many pixels or
+  // too many on a side for what the page has left, or a PNG larger than the encoded bytes left)
+  // is reduced to the largest size of its shape that fits, without ever being held at its own
+  // size; only where no size fits, or it cannot be reduced, is it refused as it would be at its
+  // own size.
   ImageResult<ImageResourceRef> decode_embedded_image(std::string_view payload);
   // Pixels another stage rasterised (width x height x 4 bytes, rows top first).
   ImageResult<ImageResourceRef> register_rgba8_image(std::uint32_t width, std::uint32_t height, std::string pixels);
@@ -120,6 +129,11 @@ ImageResult<std::uint64_t> precheck_rgba8_image(std::uint64_t resource_count, st
 ImageResult<NormalizedImageResource> normalize_rgba8_image(std::uint32_t width, std::uint32_t height,
                                                            std::string_view pixels, std::uint64_t remaining_encoded,
                                                            std::uint64_t remaining_decoded);
+// `normalize_rgba8_image`, where a PNG larger than the encoded bytes left is made again from the
+// picture reduced to half its pixels, until it fits or no smaller size is left.
+ImageResult<NormalizedImageResource> normalize_rgba8_image_within_budget(core::Rgba8Image image,
+                                                                         std::uint64_t remaining_encoded,
+                                                                         std::uint64_t remaining_decoded);
 // Success when the count and both totals are within the page's limits, else the budget text.
 std::expected<void, std::string_view> check_image_resource_totals(std::uint64_t count, std::uint64_t encoded_total,
                                                                   std::uint64_t decoded_total);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base64.hpp"
 #include "core/image/image_fixture_test_support.hpp"
+#include "core/image/png_codec.hpp"
 #include "core/image/rgba8_pixel_digest.hpp"
 #include "core/sha256.hpp"
 #include "schematic/source/source_image/image_resource_cache.hpp"
@@ -79,6 +81,81 @@ TEST(ImageResources, SizesOutsideTheLimitsAreRefusedBeforeAnyPixelIsTaken) {
   ASSERT_FALSE(short_pixels);
   EXPECT_EQ(short_pixels.error().message, "decoded image RGBA length differs");
   EXPECT_EQ(registry.resource_count(), 0u);
+}
+
+// A picture over the page's budget (more decoded bytes than a page holds, or more pixels on a
+// side than a resource has) is reduced to the largest size of its shape that fits, and says the
+// size it came from; one that cannot be read in rows is refused as it was at its own size.
+TEST(ImageResources, APictureOverThePageBudgetIsReducedToFit) {
+  const struct {
+    const char* name;
+    std::string file;
+    std::uint32_t source_width, source_height;
+    std::uint32_t width, height;  // zero: refused
+    std::string_view refusal;
+  } cases[] = {
+      {"more decoded bytes than a page holds", core::testing::halves_png(6000, 6000), 6000, 6000, 5792, 5792, ""},
+      {"wider than a resource", core::testing::halves_png(20000, 3), 20000, 3, 16384, 2, ""},
+      {"interlaced", core::testing::halves_png(20000, 3, true), 20000, 3, 0, 0, "invalid Paint IR image dimensions"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.file.empty());
+    ImageResourceRegistry registry;
+    const auto ref = registry.decode_embedded_image(c.file);
+    if (c.width == 0) {
+      ASSERT_FALSE(ref.has_value());
+      EXPECT_EQ(ref.error().message, c.refusal);
+      EXPECT_EQ(registry.resource_count(), 0u);
+      continue;
+    }
+    ASSERT_TRUE(ref.has_value()) << ref.error().message;
+    EXPECT_EQ(ref->width, c.width);
+    EXPECT_EQ(ref->height, c.height);
+    EXPECT_EQ(ref->source_width, c.source_width);
+    EXPECT_EQ(ref->source_height, c.source_height);
+    // The reduced pixels are what the page counts, and the resource's PNG holds them.
+    EXPECT_EQ(registry.decoded_total(), std::uint64_t{c.width} * c.height * 4);
+    EXPECT_LE(registry.decoded_total(), kImageDecodedByteLimit);
+    const auto resources = registry.drain_resources();
+    ASSERT_EQ(resources.size(), 1u);
+    const auto png = core::decode_base64_canonical(resources.front().data_base64);
+    ASSERT_TRUE(png.has_value());
+    const auto pixels = core::decode_png_rgba8(*png, kImageDecodedByteLimit);
+    ASSERT_TRUE(pixels.has_value()) << pixels.error().reason;
+    EXPECT_EQ(resources.front().id, core::rgba8_pixel_digest(c.width, c.height, pixels->pixels));
+    // Still black on the left and white on the right.
+    EXPECT_EQ(pixels->pixels.substr(0, 4), core::testing::byte_string({0, 0, 0, 255}));
+    EXPECT_EQ(pixels->pixels.substr((c.width - 1) * 4, 4), core::testing::byte_string({255, 255, 255, 255}));
+  }
+}
+
+// Noise that no PNG compresses: each pixel a step of a fixed sequence.
+core::Rgba8Image noise(std::uint32_t width, std::uint32_t height) {
+  core::Rgba8Image image{width, height, std::string(std::size_t{width} * height * 4, '\0')};
+  std::uint32_t state = 12345;
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    state = state * 1103515245u + 12345u;
+    image.pixels[i] = static_cast<char>(i % 4 == 3 ? 255 : state >> 24);
+  }
+  return image;
+}
+
+TEST(ImageResources, APngOverTheEncodedBytesLeftIsMadeFromFewerPixels) {
+  const auto whole = normalize_rgba8_image_within_budget(noise(64, 64), kImageEncodedByteLimit, kImageDecodedByteLimit);
+  ASSERT_TRUE(whole.has_value()) << whole.error().message;
+  EXPECT_EQ(whole->width_px, 64u);
+  // Room for a quarter of the PNG: the picture halves its pixels until one fits.
+  const std::uint64_t room = whole->encoded_bytes / 4;
+  const auto fitted = normalize_rgba8_image_within_budget(noise(64, 64), room, kImageDecodedByteLimit);
+  ASSERT_TRUE(fitted.has_value()) << fitted.error().message;
+  EXPECT_LT(fitted->width_px, 64u);
+  EXPECT_LE(fitted->encoded_bytes, room);
+  EXPECT_EQ(fitted->decoded_rgba_bytes, fitted->width_px * fitted->height_px * 4);
+  // Where not even one pixel's PNG fits, the budget refuses it.
+  const auto none = normalize_rgba8_image_within_budget(noise(64, 64), 10, kImageDecodedByteLimit);
+  ASSERT_FALSE(none.has_value());
+  EXPECT_EQ(none.error().message, "image exceeds remaining Paint IR encoded resource budget");
 }
 
 TEST(ImageResources, TheThousandTwentyFifthSourceIsRefusedButRepeatsComeFromTheCache) {
@@ -222,7 +299,9 @@ TEST(ImageResourceCache, ALaterPageKeepsItsOwnBudgetsAndTheStatedSize) {
   };
   const std::vector<Case> cases = {
       {"taken as remembered", 4, 100, "sha256:remembered"},
-      {"over the encoded budget", 4, kImageEncodedByteLimit + 1, "image exceeds remaining Paint IR encoded resource budget"},
+      // A fresh decode reduces the picture to what this page has room for.
+      {"over the encoded budget: decoded again", 4, kImageEncodedByteLimit + 1,
+       core::rgba8_pixel_digest(1, 1, core::testing::byte_string({1, 2, 3, 255}))},
       {"another size than the picture states: decoded again", 8, 100,
        core::rgba8_pixel_digest(1, 1, core::testing::byte_string({1, 2, 3, 255}))},
   };

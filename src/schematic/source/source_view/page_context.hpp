@@ -55,6 +55,11 @@ struct SchDocPaintOptions {
   bool paint_sheet = true;
   // The run's picture cache, shared by its pages; none: the page decodes every picture itself.
   ImageResourceCache* image_cache = nullptr;
+  // The reader of the pictures the page links to by file name; none: they are refused.
+  LinkedImageReader linked_images;
+  // Where the page records the objects it draws approximately (one whose own appearance no
+  // rule reproduces); none: such an object refuses the page, for a caller with nowhere to say so.
+  PageApproximations* approximations = nullptr;
 };
 
 // One blanket of the draw order as its painters draw it.

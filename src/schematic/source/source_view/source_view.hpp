@@ -34,6 +34,8 @@ class RuntimeSystemService;
 
 namespace norvex::schematic {
 
+class PageApproximations;
+
 using source_document::Slot;
 using source_document::SourceDocument;
 
@@ -44,6 +46,11 @@ using ProjectParameter = std::pair<std::string, std::string>;
 // the component's render handle (its UniqueID); a component the lookup gives nothing for shows
 // its stored designator.
 using ComponentRenderOverrideLookup = std::function<std::optional<std::string_view>(std::string_view render_handle)>;
+
+// The bytes of the picture file an Image record names instead of embedding its picture, read by
+// whoever knows where the page's files may be read from; none when the file may not or cannot
+// be read.
+using LinkedImageReader = std::function<std::optional<std::string>(std::string_view file_name)>;
 
 struct SourceView {
   // An override of the project parameters; the page road leaves it absent.
@@ -75,6 +82,12 @@ struct SourceView {
   // The placed designator texts of the page's components, from the drawing's options; null (or
   // an empty lookup) where the page has none.
   const ComponentRenderOverrideLookup* placed_designators = nullptr;
+  // The reader of linked pictures, from the drawing's options; null (or an empty reader) where
+  // the page has none, and its linked pictures are refused.
+  const LinkedImageReader* linked_images = nullptr;
+  // Where the page records the objects it draws approximately; null refuses the page instead,
+  // for a caller that has nowhere to say so.
+  PageApproximations* approximations = nullptr;
 };
 
 // The per-slot tables a view refers to, owned by whoever builds the view of a page.

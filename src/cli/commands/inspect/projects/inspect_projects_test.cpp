@@ -93,6 +93,40 @@ TEST(InspectProjects, ListsEveryVisibleBoardMemberWithItsAvailability) {
                        "3 board projects; 2 available; 1 unavailable\n");
 }
 
+// A member whose path names no document at all (it climbs out of the system folder and stops, or
+// is empty) cannot be told from a board project whose path was lost: it is listed, unresolved,
+// with what the reader found, where it used to be left out of the count. A board whose path
+// leaves the system folder is listed as found, and said to be outside.
+TEST(InspectProjects, ListsAMemberThatNamesNoDocumentWithWhy) {
+  norvex::testing::ScopedTempDir dir;
+  norvex::testing::write_test_file(
+      dir.path() / "System.PrjMbd",
+      "[Design]\r\nVersion=1.0\r\n\r\n[Document1]\r\nDocumentPath=System\\System.MbsDoc\r\n[Document2]\r\n"
+      "DocumentPath=Power\\Power.PrjPcb\r\n[Document3]\r\nDocumentPath=..\\..\\..\r\n[Document4]\r\nDocumentPath=\r\n"
+      "[Document5]\r\nDocumentPath=Notes.OutJob\r\n[Document6]\r\nDocumentPath=..\\Far\\Far.PrjPcb\r\n");
+  norvex::testing::write_test_file(dir.path() / "Power" / "Power.PrjPcb", "[Design]\r\n");
+  const std::string project = (dir.path() / "System.PrjMbd").string();
+  auto r = run_program_process({"inspect", "projects", project});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "Board projects: " + project +
+                       "\n"
+                       "+-------+--------------------+------------+\n"
+                       "| Board | Project            | Status     |\n"
+                       "+-------+--------------------+------------+\n"
+                       "| Power | Power\\Power.PrjPcb | available  |\n"
+                       "|       | ..\\..\\..           | unresolved |\n"
+                       "|       |                    | unresolved |\n"
+                       "| Far   | ..\\Far\\Far.PrjPcb  | missing    |\n"
+                       "+-------+--------------------+------------+\n"
+                       "Document3 path climbs above the PrjMbd folder: ../../..; Document3 is not an existing file: "
+                       "../../..; Document3 has an unclassified member kind: ../../..\n"
+                       "Document4 has an empty DocumentPath\n"
+                       "Document6 path climbs above the PrjMbd folder: ../Far/Far.PrjPcb; Document6 is not an existing "
+                       "file: ../Far/Far.PrjPcb\n"
+                       "4 board projects; 1 available; 3 unavailable\n");
+}
+
 TEST(InspectProjects, ConfirmsABoardProjectAndRefusesWhatItCannotList) {
   norvex::testing::ScopedTempDir dir;
   norvex::testing::write_test_file(dir.path() / "Board.PRJPCB", "[Design]\r\n");

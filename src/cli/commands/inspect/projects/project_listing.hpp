@@ -27,10 +27,15 @@ struct ProjectListing {
   std::string shown_path;      // the project path as the user sees it
   std::vector<TableRow> rows;  // Board, Project, Status
   std::size_t available = 0;
+  // Why each listed member that names no document cannot be used, and where each one whose path
+  // leaves the system's folder stands, in row order.
+  std::vector<std::string> notes;
 };
 
 // A PrjPcb that is a regular file gives its one row; a PrjMbd gives one row per visible board
-// member, in member order. The error is the text to show after "Inspection failed: ".
+// member, and one per visible member whose path names no document at all (unresolved), in member
+// order, with a note of the reader's findings for each of those and for each board outside the
+// system's folder. The error is the text to show after "Inspection failed: ".
 std::expected<ProjectListing, std::string> list_board_projects(const std::filesystem::path& project);
 
 // "Board projects: {}", the table and the summary line; the first write error.

@@ -1,0 +1,38 @@
+#include "core/image/raster_target.hpp"
+
+#include <fmt/format.h>
+
+#include "core/image/checked_rgba8.hpp"
+#include "platform/fallible_alloc.hpp"
+
+namespace norvex::core {
+
+std::expected<void, RasterTargetError> WholeRasterTarget::begin(std::string_view format, std::uint32_t width,
+                                                                std::uint32_t height) {
+  const auto bytes = checked_rgba8_byte_len(width, height);
+  if (!bytes) return std::unexpected(RasterTargetError{RasterTargetFailure::Budget, bytes.error()});
+  if (*bytes > max_decoded_bytes_) {
+    return std::unexpected(
+        RasterTargetError{RasterTargetFailure::Budget, fmt::format("{} pixels exceed the decoded byte limit", format)});
+  }
+  image_.width = width;
+  image_.height = height;
+  if (!platform::try_reserve(image_.pixels, *bytes)) {
+    return std::unexpected(
+        RasterTargetError{RasterTargetFailure::Memory, fmt::format("{} pixel buffer could not be allocated", format)});
+  }
+  const auto size = static_cast<std::size_t>(*bytes);
+  if (cleared_) {
+    image_.pixels.assign(size, '\0');
+  } else {
+    // The decoder writes every byte before any is read.
+    image_.pixels.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
+  }
+  return {};
+}
+
+unsigned char* WholeRasterTarget::row(std::uint32_t y) {
+  return reinterpret_cast<unsigned char*>(image_.pixels.data()) + static_cast<std::size_t>(y) * image_.width * 4;
+}
+
+}  // namespace norvex::core

@@ -1,0 +1,268 @@
+// Sheets our own writer stores, each holding one object whose own appearance no rule reproduces
+// exactly, drawn whole: the page is drawn, the object by the nearest rule that holds for it (its
+// dashed placeholder where none does), and the page records the object and why. A refusal that
+// is not the object's own still refuses the page, and a caller with nowhere to record an
+// approximation gets the refusal as before.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/testing_expected.hpp"
+#include "sch/schdoc/schdoc_reader.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
+#include "sch/schdoc/schdoc_writer.hpp"
+#include "schematic/page_drawing_test_support.hpp"
+
+namespace norvex::schematic {
+namespace {
+
+sch::schdoc::SchDocument written_sheet(const std::vector<std::string>& records) {
+  using sch::schdoc::testing::warehouse;
+  std::vector<std::string> file_header{std::string(sch::schdoc::testing::kSheet) +
+                                       "|BorderOn=T|AreaColor=16777215|Color=0|SystemFont=1"};
+  file_header.insert(file_header.end(), records.begin(), records.end());
+  const auto read = sch::schdoc::testing::read_schdoc({{"FileHeader", warehouse(file_header)}});
+  const std::string bytes = norvex::testing::value_or_fail(sch::schdoc::build_schdoc_bytes(read));
+  return norvex::testing::value_or_fail(sch::schdoc::parse_schdoc_bytes(bytes));
+}
+
+// A component at slot 1 with its designator and comment, its pins given, then `more`.
+std::vector<std::string> part_with(const std::vector<std::string>& pins, const std::vector<std::string>& more) {
+  std::vector<std::string> records{
+      "|RECORD=1|OwnerIndex=0|Location.X=100|Location.Y=100|CurrentPartId=1|DisplayModeCount=1|PartCount=1"
+      "|LibReference=U|UniqueID=UPART|Color=128|AreaColor=11599871"};
+  records.insert(records.end(), pins.begin(), pins.end());
+  records.push_back("|RECORD=34|OwnerIndex=1|Name=Designator|Text=U1|Location.X=100|Location.Y=130|FontID=1");
+  records.push_back("|RECORD=41|OwnerIndex=1|Name=Comment|Text=Part|IsHidden=T");
+  records.insert(records.end(), more.begin(), more.end());
+  return records;
+}
+
+// A pin of slot 1 at (100, y), ten units long to the right, its name and designator shown.
+std::string pin(const std::string& id, const std::string& designator, int y = 100) {
+  return "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Location.X=100|Location.Y=" + std::to_string(y) +
+         "|PinLength=10|PinConglomerate=24|Name=N" + id + "|Designator=" + designator + "|UniqueID=P" + id;
+}
+
+// The models of slot 1 after one pin (slots 5 to 8): one current footprint whose map definer
+// holds `definer`.
+std::vector<std::string> mapped_models(const std::string& definer) {
+  return {"|RECORD=44|OwnerIndex=1",
+          "|RECORD=45|OwnerIndex=5|ModelName=FP1|ModelType=PCBLIB|DatafileCount=1|ModelDatafileEntity0=FP1"
+          "|ModelDatafileKind0=PCBLib|IsCurrent=T",
+          "|RECORD=46|OwnerIndex=6", "|RECORD=47|OwnerIndex=7" + definer};
+}
+
+const std::string kLinkedPicture =
+    "|RECORD=30|OwnerIndex=0|Location.X=200|Location.Y=200|Corner.X=400|Corner.Y=300|EmbedImage=F"
+    "|FileName=missing.png|KeepAspect=T|Color=255|UniqueID=IMAGE";
+
+// The commands inside the first group whose source has this UniqueID, the group's own opening
+// and closing left out.
+std::vector<paint_ir::PaintCommand> group_of(const paint_ir::PaintIrDocument& page, const std::string& unique_id) {
+  std::vector<paint_ir::PaintCommand> out;
+  int depth = 0;
+  for (const auto& command : page.commands) {
+    const auto* group = std::get_if<paint_ir::BeginGroup>(&command.kind);
+    if (depth == 0) {
+      if (group != nullptr && group->source && group->source->unique_id == unique_id) depth = 1;
+      continue;
+    }
+    if (group != nullptr) ++depth;
+    if (std::holds_alternative<paint_ir::EndGroup>(command.kind) && --depth == 0) break;
+    out.push_back(command);
+  }
+  return out;
+}
+
+int dashed_lines(const std::vector<paint_ir::PaintCommand>& commands) {
+  int n = 0;
+  for (const auto& command : commands) {
+    const auto* lines = std::get_if<paint_ir::DrawLines>(&command.kind);
+    if (lines != nullptr && lines->stroke.dash_style == paint_ir::DashStyle::Dash) ++n;
+  }
+  return n;
+}
+
+bool has_text(const std::vector<paint_ir::PaintCommand>& commands, const std::string& text) {
+  for (const auto& command : commands) {
+    const auto* drawn = std::get_if<paint_ir::DrawText>(&command.kind);
+    if (drawn != nullptr && drawn->text == text) return true;
+  }
+  return false;
+}
+
+// Junction dots (filled rounded rectangles) centred on a point in mil.
+int dots_at(const paint_ir::PaintIrDocument& page, double x, double y) {
+  int n = 0;
+  for (const auto& command : page.commands) {
+    const auto* dot = std::get_if<paint_ir::DrawRoundedRectangle>(&command.kind);
+    if (dot == nullptr || !std::holds_alternative<paint_ir::FillPaint>(dot->paint)) continue;
+    const auto& r = dot->rect_mil;
+    if (std::abs((r[0] + r[2]) / 2 - x) < 0.01 && std::abs((r[1] + r[3]) / 2 - y) < 0.01) ++n;
+  }
+  return n;
+}
+
+// A picture painter that meets the page's picture budget for every picture.
+NativeItemPainters over_budget_pictures() {
+  NativeItemPainters painters = default_item_painters();
+  painters.native_image = [](Slot, const SourceView&, FontRegistry&, ImageResourceRegistry*, std::uint32_t, bool,
+                             PaintSink&) -> SourceRenderResult<std::optional<std::string_view>> {
+    return std::unexpected(SourceRenderError{SourceRenderError::Limit{"Paint IR image resource budget exceeded"}});
+  };
+  return painters;
+}
+
+NativeItemPainters pictures_failing_with(SourceRenderError error) {
+  NativeItemPainters painters = default_item_painters();
+  painters.native_image = [error](Slot, const SourceView&, FontRegistry&, ImageResourceRegistry*, std::uint32_t, bool,
+                                  PaintSink&) -> SourceRenderResult<std::optional<std::string_view>> {
+    return std::unexpected(error);
+  };
+  return painters;
+}
+
+struct Case {
+  const char* name;  // of the screenshot, approximated_NAME.png
+  const char* what;
+  std::vector<std::string> records;
+  std::vector<ApproximatedObject> approximated;  // sources left out
+  // What the drawing shows for the object.
+  std::function<void(const paint_ir::PaintIrDocument&)> shows;
+  std::optional<NativeItemPainters> painters;
+};
+
+TEST(ApproximatedObjects, AnObjectNoRuleQualifiesIsDrawnByTheNearestRuleAndRecorded) {
+  const std::vector<Case> cases{
+      {"three_pins", "three pin ends at one point: the junction the counts give is drawn there",
+       part_with({pin("A", "1"), pin("B", "2"), pin("C", "3")}, {}),
+       {{1, "unqualified_part_contact_topology", {}}},
+       [](const paint_ir::PaintIrDocument& page) {
+         EXPECT_GE(dots_at(page, 1100, 1000), 1);
+         EXPECT_TRUE(has_text(group_of(page, "PA"), "NA"));
+       }},
+      {"port_on_pin", "a port's end on a pin's end",
+       part_with({pin("A", "1")}, {"|RECORD=18|OwnerIndex=0|Location.X=110|Location.Y=100|Width=50|Height=10|Style=0"
+                                   "|Name=P1|FontID=1|UniqueID=PORT"}),
+       {{1, "unqualified_part_contact_topology", {}}},
+       [](const paint_ir::PaintIrDocument& page) { EXPECT_TRUE(has_text(group_of(page, "PORT"), "P1")); }},
+      {"mapped_pin", "a pin whose footprint maps it to another pad: its own designator",
+       part_with({pin("A", "1")}, mapped_models("|DesIntf=1|DesImpCount=1|DesImp0=2")),
+       {{2, "unqualified_native_pin_pad_mapping_getter", {}}},
+       [](const paint_ir::PaintIrDocument& page) {
+         const auto drawn = group_of(page, "PA");
+         EXPECT_TRUE(has_text(drawn, "1"));
+         EXPECT_TRUE(has_text(drawn, "NA"));
+         EXPECT_EQ(dashed_lines(drawn), 0);
+       }},
+      {"linked_picture", "a linked picture: its placeholder", {kLinkedPicture},
+       {{1, "unqualified_linked_image_loader", {}}},
+       [](const paint_ir::PaintIrDocument& page) {
+         const auto drawn = group_of(page, "IMAGE");
+         EXPECT_EQ(dashed_lines(drawn), 4);
+         for (const auto& command : drawn) {
+           const auto* line = std::get_if<paint_ir::DrawLines>(&command.kind);
+           ASSERT_NE(line, nullptr);
+           EXPECT_EQ(line->stroke.color, "#ff0000ff");  // the picture's own colour
+           for (const auto& point : line->points_mil) {
+             ASSERT_EQ(point.size(), 2u);
+             // The picture's own corners, through the frame's single-precision steps.
+             const auto near = [](double v, double a, double b) { return std::abs(v - a) < 0.01 || std::abs(v - b) < 0.01; };
+             EXPECT_TRUE(near(point[0], 2000, 4000)) << point[0];
+             EXPECT_TRUE(near(point[1], 2000, 3000)) << point[1];
+           }
+         }
+       }},
+      {"picture_over_budget", "a picture over the page's budget: its placeholder", {kLinkedPicture},
+       {{1, "Paint IR image resource budget exceeded", {}}},
+       [](const paint_ir::PaintIrDocument& page) { EXPECT_EQ(dashed_lines(group_of(page, "IMAGE")), 4); },
+       over_budget_pictures()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto sheet = written_sheet(c.records);
+    PageApproximations approximations;
+    testing::PageDrawing drawing;
+    drawing.approximations = &approximations;
+    if (c.painters) drawing.painters = &*c.painters;
+    EXPECT_EQ(testing::draw_page_and_look(sheet, drawing, std::string("approximated_") + c.name), "");
+    const auto drawn = testing::draw_page(sheet, drawing);
+    ASSERT_TRUE(drawn.page) << drawn.refusal;
+    std::vector<ApproximatedObject> recorded(approximations.objects().begin(), approximations.objects().end());
+    for (ApproximatedObject& object : recorded) {
+      ASSERT_TRUE(object.source.has_value());
+      object.source.reset();
+    }
+    EXPECT_EQ(recorded, c.approximated);
+    c.shows(*drawn.page);
+
+    // Without a record the page is refused as before.
+    const auto refused = testing::draw_page(sheet, testing::PageDrawing{.painters = drawing.painters});
+    EXPECT_FALSE(refused.page.has_value());
+    EXPECT_NE(refused.refusal.find(c.approximated.front().reason), std::string::npos) << refused.refusal;
+  }
+}
+
+// The records name their objects: each approximated object carries the source link its drawing
+// names it by.
+TEST(ApproximatedObjects, EachRecordNamesTheObjectsSource) {
+  const auto sheet = written_sheet(part_with({pin("A", "1")}, mapped_models("|DesIntf=1|DesImpCount=1|DesImp0=2")));
+  PageApproximations approximations;
+  testing::PageDrawing drawing;
+  drawing.approximations = &approximations;
+  ASSERT_TRUE(testing::draw_page(sheet, drawing).page);
+  ASSERT_EQ(approximations.objects().size(), 1u);
+  const auto& source = approximations.objects().front().source;
+  ASSERT_TRUE(source.has_value());
+  EXPECT_EQ(source->unique_id, "PA");
+  EXPECT_EQ(source->record_kind, paint_ir::PaintRecordKind::Pin);
+}
+
+// A map definer that names no pin and no pad changes no designator: the pins are drawn as stored,
+// exactly, as the suite prints a component whose only definer is empty.
+TEST(ApproximatedObjects, AnEmptyMapDefinerLeavesThePinsExact) {
+  const auto sheet = written_sheet(part_with({pin("A", "7")}, mapped_models("")));
+  PageApproximations approximations;
+  testing::PageDrawing drawing;
+  drawing.approximations = &approximations;
+  const auto drawn = testing::draw_page(sheet, drawing);
+  ASSERT_TRUE(drawn.page) << drawn.refusal;
+  EXPECT_TRUE(approximations.empty());
+  EXPECT_TRUE(has_text(group_of(*drawn.page, "PA"), "7"));
+  const auto strict = testing::draw_page(sheet, testing::PageDrawing{});
+  ASSERT_TRUE(strict.page) << strict.refusal;
+  EXPECT_EQ(*strict.page, *drawn.page);
+}
+
+// What is not the object's own refusal still ends the page: a page-level budget met while drawing
+// a picture, and a refusal that names another record.
+TEST(ApproximatedObjects, ARefusalNotOfTheObjectAloneStillRefusesThePage) {
+  const auto sheet = written_sheet({kLinkedPicture});
+  const std::vector<std::pair<SourceRenderError, std::string>> cases{
+      {SourceRenderError{SourceRenderError::Limit{"command_limit"}}, "command_limit"},
+      {SourceRenderError{SourceRenderError::UnsupportedAppearance{0, "unqualified_elsewhere"}}, "unqualified_elsewhere"},
+      {SourceRenderError{SourceRenderError::InvalidSource{"image source family differs"}}, "image source family differs"},
+  };
+  for (const auto& [error, text] : cases) {
+    SCOPED_TRACE(text);
+    const NativeItemPainters painters = pictures_failing_with(error);
+    PageApproximations approximations;
+    testing::PageDrawing drawing;
+    drawing.approximations = &approximations;
+    drawing.painters = &painters;
+    const auto drawn = testing::draw_page(sheet, drawing);
+    EXPECT_FALSE(drawn.page.has_value());
+    EXPECT_NE(drawn.refusal.find(text), std::string::npos) << drawn.refusal;
+    EXPECT_TRUE(approximations.empty());
+  }
+}
+
+}  // namespace
+}  // namespace norvex::schematic

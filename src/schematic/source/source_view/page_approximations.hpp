@@ -1,0 +1,46 @@
+#pragma once
+
+// The objects of one page that were drawn approximately: an object whose own appearance the
+// drawing cannot reproduce is drawn by the nearest rule that holds for it (a placeholder when
+// none does) instead of costing the reader the whole page, and the page says which objects
+// those are and why. Each object is recorded once, with the reason of its first refusal, in
+// the order met; the record never grows past one entry per slot of the page.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "schematic/document/paint_ir/paint_ir.hpp"
+
+namespace norvex::schematic {
+
+struct ApproximatedObject {
+  std::uint64_t slot = 0;
+  // The refusal's own text: its fixed code for an appearance refusal, the budget's text or the
+  // decoder's message for a picture.
+  std::string reason;
+  // The object's source as its drawing names it; none for an object without one.
+  std::optional<paint_ir::PaintSource> source;
+  bool operator==(const ApproximatedObject&) const = default;
+};
+
+class PageApproximations {
+ public:
+  // Records the object unless it is recorded already; false only when the record could not
+  // grow (out of memory), which the caller turns into the page's refusal.
+  bool record(std::uint64_t slot, std::string_view reason);
+  bool contains(std::uint64_t slot) const;
+  // Names each object by the page's source link of its slot, once the page is drawn.
+  void attach_sources(std::span<const std::optional<paint_ir::PaintSource>> links);
+  std::span<const ApproximatedObject> objects() const { return objects_; }
+  bool empty() const { return objects_.empty(); }
+
+ private:
+  std::vector<ApproximatedObject> objects_;
+  std::vector<bool> recorded_;  // per slot
+};
+
+}  // namespace norvex::schematic
