@@ -92,9 +92,6 @@ class JsonKey {
   // A name made at run time (or held in a table made when the program is built).
   constexpr JsonKey(std::string_view text) : text_(text), plain_(!needs_escape(text)) {}
   JsonKey(const std::string& text) : JsonKey(std::string_view(text)) {}
-  // A name its maker has already found to need no escape (one matched against names of its own),
-  // which is then not looked at again.
-  static constexpr JsonKey known_plain(std::string_view text) { return JsonKey(text, true); }
 
   constexpr std::string_view text() const { return text_; }
   // Whether the name goes between quotation marks as it is.
@@ -113,8 +110,6 @@ class JsonKey {
       return json_writer_detail::text_needs_escape(text);
     }
   }
-
-  constexpr JsonKey(std::string_view text, bool plain) : text_(text), plain_(plain) {}
 
   std::string_view text_;
   bool plain_;

@@ -403,8 +403,8 @@ class RawFields {
   std::string_view special_key_text(const Field& f) const;
   std::string_view special_value_text(const Field& f) const;
   std::string_view text_at(TextPlace place) const;
-  std::string_view key_at(std::size_t i) const { return key_text(fields_[i]); }
-  std::string_view value_at(std::size_t i) const { return value_text(fields_[i]); }
+  [[gnu::always_inline]] std::string_view key_at(std::size_t i) const { return key_text(fields_[i]); }
+  [[gnu::always_inline]] std::string_view value_at(std::size_t i) const { return value_text(fields_[i]); }
   bool removed_at(std::size_t i) const { return (fields_[i].sizes & 0xFF) == kRemovedKey; }
   std::size_t removed_count() const;
 

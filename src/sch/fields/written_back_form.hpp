@@ -13,11 +13,12 @@ enum class WrittenBackForm : std::uint8_t {
   RecordNumber,  // the record's own RECORD number, in decimal
   Integer,       // decimal without sign '+', blanks or leading zeros, within the key's range
   True,          // "T"
-  Identifier,    // printable ASCII without a '%' or blanks at either end
-  Text,          // printable ASCII without a '%', not only blanks
-  Twin,          // a "%UTF8%" twin's text: no control byte, '%', pipe escape or blank at either end
+  Identifier,    // printable ASCII without the twin marker or blanks at either end
+  Text,          // printable ASCII without the twin marker, not only blanks
+  Twin,          // a "%UTF8%" twin's text: no control byte, twin marker, pipe escape or blank at either end
   Stored,        // any text without a NUL or DEL, for a key whose writer leaves an unedited value as stored
   Empty,         // nothing
+  Decimal,       // an identifier that reads as a finite decimal number, exponent allowed
 };
 
 // The size of the decimal number a writer writes that `text` (`available` bytes) begins with,
@@ -64,6 +65,9 @@ bool is_written_back_identifier(std::string_view text);
 // A twin's text is folded into its field as it is; one that pipe escapes or blanks would make
 // read differently is left to the writer.
 bool is_written_back_twin(std::string_view text);
+// A decimal its writer refuses to write when it reads as infinite or not a number, and otherwise
+// leaves as stored.
+bool is_written_back_decimal(std::string_view text);
 // A parameter named ProbeValueDisplay, by its field (read trimmed) or its twin, loses its Text
 // when written.
 bool is_probe_name(std::string_view name);
@@ -89,6 +93,8 @@ inline bool has_written_back_form(WrittenBackForm form, std::int64_t low, std::i
       return value.find('\0') == std::string_view::npos && value.find('\x7F') == std::string_view::npos;
     case WrittenBackForm::Empty:
       return value.empty();
+    case WrittenBackForm::Decimal:
+      return is_written_back_decimal(value);
   }
   return false;
 }

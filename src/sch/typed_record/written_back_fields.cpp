@@ -35,6 +35,8 @@ struct WrittenBackKey {
   // A parameter's name, by its field or its twin: see is_probe_name.
   bool parameter_name = false;
   std::string_view suffix = {};
+  // Only this spelling of the key, not any other a map would match.
+  bool exact = false;
 };
 
 constexpr std::int64_t kWrittenBackI32Max = std::numeric_limits<std::int32_t>::max();
@@ -74,7 +76,8 @@ constexpr std::array kWrittenBackCommonKeys{
     written_back_integer_key("OwnerPartId", -1, 32767),
     written_back_integer_key("OwnerPartDisplayMode", 0, 255),
     WrittenBackKey{"UniqueID", WrittenBackForm::Identifier},
-    WrittenBackKey{core::kPlaceholderKey, WrittenBackForm::Empty, 0, 0, true, 0},
+    // The keys the map gives empty fields are its own, never spelled otherwise.
+    WrittenBackKey{core::kPlaceholderKey, WrittenBackForm::Empty, 0, 0, true, 0, false, {}, true},
     written_back_true_key("IsNotAccesible"),
 };
 constexpr std::size_t kWrittenBackOwnerIndexKey = 1;
@@ -102,7 +105,8 @@ constexpr std::array kWrittenBackComponentKeys{
     written_back_text_key("ComponentDescription"),
     written_back_integer_key("PartCount", 0, 32767),
     written_back_integer_key("DisplayModeCount", 0, 255),
-    written_back_integer_key("CurrentPartId", 0, 32767),
+    // A component's record object shows its current part last when the key is spelled otherwise.
+    WrittenBackKey{"CurrentPartId", WrittenBackForm::Integer, 0, 32767, false, 1, false, {}, true},
     written_back_integer_key("DisplayMode", 0, 255),
     written_back_integer_key("Orientation", 0, 3),
     written_back_true_key("IsMirrored"),
@@ -131,6 +135,8 @@ constexpr std::array kWrittenBackPinKeys{
     written_back_integer_key("Electrical", 0, 7),
     written_back_integer_key("FormalType", 0, 8),
     written_back_integer_key("PinConglomerate", 0, 127),
+    written_back_text_key("SwapIdPin"),
+    WrittenBackKey{"PinPropagationDelay", WrittenBackForm::Decimal},
     written_back_twin_key("%UTF8%Name"),
     written_back_twin_key("%UTF8%Designator"),
     written_back_twin_key("%UTF8%Description"),
@@ -247,14 +253,24 @@ bool is_written_back_index(std::string_view digits, std::uint8_t first) {
   return !digits.empty() && digits.size() <= 5 && is_written_back_integer(digits, first, 65535);
 }
 
+// Whether a stored key spells the allowed key or its stem: as the map compares keys, without
+// regard to ASCII case, but for a twin's marker, which only its exact bytes make, and a key
+// allowed only as it is spelled. Sheets of older writers store every key in capitals.
+bool spells_written_back_key(const WrittenBackKey& allowed, std::string_view stored, std::string_view key) {
+  if (core::same_bytes(stored.data(), key.data(), key.size())) return true;
+  if (allowed.exact) return false;
+  if (key.starts_with(core::kUtf8Prefix) && !stored.starts_with(core::kUtf8Prefix)) return false;
+  return core::ascii_equal_ignore_case(stored, key);
+}
+
 bool matches_written_back_key(const WrittenBackKey& allowed, std::string_view key) {
   if (allowed.indexed) {
     const std::size_t around = allowed.key.size() + allowed.suffix.size();
-    return key.size() > around && core::same_bytes(key.data(), allowed.key.data(), allowed.key.size()) &&
-           key.ends_with(allowed.suffix) &&
+    return key.size() > around && spells_written_back_key(allowed, key.substr(0, allowed.key.size()), allowed.key) &&
+           spells_written_back_key(allowed, key.substr(key.size() - allowed.suffix.size()), allowed.suffix) &&
            is_written_back_index(key.substr(allowed.key.size(), key.size() - around), allowed.first_index);
   }
-  return key.size() == allowed.key.size() && core::same_bytes(key.data(), allowed.key.data(), key.size());
+  return key.size() == allowed.key.size() && spells_written_back_key(allowed, key, allowed.key);
 }
 
 // The keys of a kind in a table of slots, each plain key in the slot its hash picks and no two in
@@ -263,12 +279,14 @@ bool matches_written_back_key(const WrittenBackKey& allowed, std::string_view ke
 // only when the key of its slot is not it.
 constexpr std::size_t kWrittenBackSlots = 128;
 
+// The bytes are taken with the bit that tells an ASCII letter's cases apart set, so that every
+// spelling of a key picks its slot.
 constexpr std::size_t written_back_slot(std::size_t size, char first, char middle, char last, char sixth_last,
                                         std::uint64_t multiplier) {
   const std::uint64_t word = (size & 0xFF) | (std::uint64_t{static_cast<std::uint8_t>(first)} << 8) |
                              (std::uint64_t{static_cast<std::uint8_t>(middle)} << 16) |
                              (std::uint64_t{static_cast<std::uint8_t>(last)} << 24) |
-                             (std::uint64_t{static_cast<std::uint8_t>(sixth_last)} << 32);
+                             (std::uint64_t{static_cast<std::uint8_t>(sixth_last)} << 32) | 0x2020202000ull;
   return static_cast<std::size_t>((word * multiplier) >> 57);
 }
 
@@ -335,7 +353,7 @@ constexpr WrittenBackKeys written_back_keys_of(const WrittenBackKeyIndex<N>& ind
   const std::uint8_t slot = kind.slots[written_back_slot(key, kind.multiplier)];
   if (slot != 0) {
     const WrittenBackKey& plain = kind.keys[slot - 1u];
-    if (plain.key.size() == key.size() && core::same_bytes(key.data(), plain.key.data(), key.size())) return &plain;
+    if (matches_written_back_key(plain, key)) return &plain;
   }
   for (const std::uint8_t i : kind.indexed) {
     if (matches_written_back_key(kind.keys[i], key)) return &kind.keys[i];
@@ -389,8 +407,8 @@ bool fields_written_back(const RawFields& kept, std::uint8_t number, const Writt
       }
     }
     ++i;
-    // Keys are exact here, so a name under another spelling has failed already.
     if (!has_written_back_form(allowed->form, allowed->low, allowed->high, value, number)) return false;
+    // A parameter's name refuses a probe's under every spelling of its key.
     if (parameter && allowed->parameter_name && is_probe_name(value)) return false;
   }
   return true;
