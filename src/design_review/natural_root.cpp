@@ -53,6 +53,16 @@ ReviewResult<const multiboard::project::PreparedChildDefinition*> system_child(c
   return review_failure("prepared definition unavailable");
 }
 
+// The file preparation that keeps the definition's sources: the Design root's own, or the
+// System board's that the definition names.
+ReviewResult<const design::prepared_design::PreparedGraphicsCapture*> source_capture(const NaturalRoot& root,
+                                                                                   std::string_view definition_ref) {
+  if (const auto* design_root = std::get_if<DesignRoot>(&root)) return design_capture(*design_root);
+  auto child = system_child(std::get<SystemRoot>(root), definition_ref);
+  if (!child) return platform::forward_error(child);
+  return (*child)->design.graphics_capture.get();
+}
+
 std::unexpected<ReviewError> no_ownership() {
   return review_failure(design::compile_errors::SourceExportError{
       design::compile_errors::SourceExportError::UnavailableOwnership{}}.message());
@@ -96,15 +106,9 @@ ReviewResult<const design::compilation::CompilationC0*> review_root_compilation(
 
 ReviewResult<std::string> export_root_source_document(const NaturalRoot& root, std::string_view definition_ref,
                                                       std::string_view document_path, const ContractLimits& limits) {
-  const design::prepared_design::PreparedGraphicsCapture* capture = nullptr;
-  if (const auto* design_root = std::get_if<DesignRoot>(&root)) {
-    capture = design_capture(*design_root);
-  } else {
-    auto child = system_child(std::get<SystemRoot>(root), definition_ref);
-    if (!child) return platform::forward_error(child);
-    capture = (*child)->design.graphics_capture.get();
-  }
-  auto store = retained_store(capture);
+  auto capture = source_capture(root, definition_ref);
+  if (!capture) return platform::forward_error(capture);
+  auto store = retained_store(*capture);
   if (!store) return no_ownership();
   auto text = sde::render_source_document_json(*store, document_path, limits);
   if (!text) return std::unexpected(ReviewError::of(text.error()));
@@ -132,6 +136,15 @@ ReviewResult<std::vector<sde::SchematicTextRecord>> export_notes_text_records(co
   auto records = sde::check_source_document_export_limits(*store, document_path, limits);
   if (!records) return std::unexpected(ReviewError::of(records.error()));
   return std::move(*records);
+}
+
+RootSources natural_root_sources(const NaturalRoot& root, std::string_view definition_ref, std::string_view document_path) {
+  auto capture = source_capture(root, definition_ref);
+  if (!capture) return {};
+  auto store = retained_store(*capture);
+  if (!store) return {};
+  auto document = sde::resolve_registered_source_document(*store, document_path);
+  return RootSources{document ? *document : nullptr, store->sources, std::holds_alternative<SystemRoot>(root)};
 }
 
 ReviewGraphicsResult<PreparedSchematicGraphics> prepare_page_graphics(NaturalRoot& root,

@@ -16,10 +16,12 @@
 #include "design/compilation/validated_compilation.hpp"
 #include "design/compile_errors/review_errors.hpp"
 #include "design/project/schematic_contract.hpp"
+#include "design/source/loaded_design.hpp"
 #include "design/source_document_export/source_document_export.hpp"
 #include "design_review/review_error.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "multiboard/system/preparation_observer.hpp"
+#include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::prepared_graphics {
 struct PreparedSchematicGraphics;
@@ -71,6 +73,16 @@ ReviewResult<std::string> export_root_source_document(const NaturalRoot& root, s
 ReviewResult<std::vector<design::source_document_export::SchematicTextRecord>> export_notes_text_records(
     const NaturalRoot& root, std::string_view definition_ref, std::string_view document_path,
     const design::project::ContractLimits& limits);
+
+// The loaded sources behind a row of the root: the document the definition keeps under the path
+// (none when it keeps none, or more than one), all the documents of the design that owns it, and
+// whether that design is compiled again to draw each of its pages (a System's boards are).
+struct RootSources {
+  const sch::schdoc::SchDocument* document = nullptr;
+  std::span<const design::source::LoadedSchematicSource> design_sources;
+  bool compiled_per_page = false;
+};
+RootSources natural_root_sources(const NaturalRoot& root, std::string_view definition_ref, std::string_view document_path);
 
 // The graphics of one realized page of the occurrence at `instance_path`; the caller has
 // already held the root compilation against the published snapshot. The pages of a Design root

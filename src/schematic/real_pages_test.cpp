@@ -145,9 +145,10 @@ TEST(RealPages, EverySheetDrawsWholeTheSameTwiceAndIsLookedAt) {
     auto svg_text = svg::render_paint_ir_svg(*first, svg_options, 64u << 20);
     ASSERT_TRUE(svg_text.has_value()) << svg_text.error().message();
     EXPECT_EQ(svg::testing::svg_xml_problems(*svg_text), "");
-    // The sink's page passes the writer's own size accounting, which the prepared road leaves out.
+    // The sink's page passes the writer's own size accounting and validation, which the prepared
+    // road leaves out: the writer trusting the sink's proof gives the same page.
     svg::SvgRenderOptions as_built = svg_options;
-    as_built.sized_as_built = true;
+    as_built.built_by_sink = true;
     EXPECT_EQ(svg::render_paint_ir_svg(*first, as_built, 64u << 20).value_or(""), *svg_text);
     const auto& viewport = *first->viewport_mil;
     const double aspect = (viewport[3] - viewport[1]) / (viewport[2] - viewport[0]);

@@ -237,7 +237,7 @@ DesignResult<std::uint64_t> count_component_sheet_name_bytes(const compiled_desi
   if (!files) return platform::forward_error(files);
   BudgetSum sum(kRetainedBytes);
   for (const auto& component : design.components) {
-    if (component.physical_designator.empty() && component.display_designator.empty()) continue;
+    if (!compiled_design::listing_designator(component)) continue;
     const auto found = files->find(component.physical_document_id);
     sum.add_product(2, found == files->end() ? 0 : found->second.size());
   }

@@ -11,6 +11,7 @@
 #include "design/design_model/netlist_model.hpp"
 #include "design/components_parts/variation_index.hpp"
 #include "design/design_parts/design_b0_format.hpp"
+#include "design/design_parts/design_budgets.hpp"
 #include "design/design_parts/flat_design_nets.hpp"
 #include "design/design_parts/legacy_net_rows.hpp"
 #include "design/netlist/component_prefix.hpp"
@@ -67,10 +68,10 @@ class FittedState {
 
 }  // namespace
 
-std::optional<std::string_view> designator_key(const CompiledComponentRow& component) {
-  if (!component.display_designator.empty()) return component.display_designator;
-  if (!component.physical_designator.empty()) return component.physical_designator;
-  return std::nullopt;
+DesignResult<compiled_design::ListingRule> design_b0_listing_rule(const compiled_design::CompiledDesign& design) {
+  auto repeated = has_repeated_physical_instances(design.physical_documents);
+  if (!repeated) return platform::forward_error(repeated);
+  return *repeated ? compiled_design::ListingRule::EitherDesignator : compiled_design::ListingRule::Netlist;
 }
 
 DesignResult<FileNameIndex> index_physical_document_file_names(
@@ -112,7 +113,7 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_netlist_components(
     return std::unexpected(allocation_failed(kDesignB0Phase, "component_winners", design.components.size()));
   }
   for (const CompiledComponentRow& component : design.components) {
-    const auto key = designator_key(component);
+    const auto key = compiled_design::listing_designator(component);
     if (component.include_in_netlist && key) winners.insert_or_assign(*key, &component);
   }
   auto files = index_physical_document_file_names(design.physical_documents);
@@ -179,7 +180,7 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_compiled_components(
   }
   for (const CompiledComponentRow& component : design.components) order.push_back(&component);
   std::stable_sort(order.begin(), order.end(), [](const CompiledComponentRow* a, const CompiledComponentRow* b) {
-    const std::string_view ka = designator_key(*a).value_or(""), kb = designator_key(*b).value_or("");
+    const std::string_view ka = compiled_design::listing_designator(*a).value_or(""), kb = compiled_design::listing_designator(*b).value_or("");
     return std::tie(a->physical_document_id, ka, a->id) < std::tie(b->physical_document_id, kb, b->id);
   });
   auto files = index_physical_document_file_names(design.physical_documents);
@@ -215,13 +216,13 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_compiled_components(
   }
   FittedState fitted(variations, limits);
   if (auto prepared = fitted.prepare(order, [](const CompiledComponentRow* c) {
-        return designator_key(*c).has_value() && !c->source_object_id.empty();
+        return compiled_design::listing_designator(*c).has_value() && !c->source_object_id.empty();
       });
       !prepared) {
     return platform::forward_error(prepared);
   }
   for (const CompiledComponentRow* c : order) {
-    const auto key = designator_key(*c);
+    const auto key = compiled_design::listing_designator(*c);
     if (!key) continue;
     auto not_fitted = fitted.dnp(*c);
     if (!not_fitted) return platform::forward_error(not_fitted);

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "design/compiled_design/listed_components.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_model/netlist_model.hpp"
 #include "design/design_error.hpp"
@@ -16,10 +17,6 @@
 #include "core/seeded_hash.hpp"
 
 namespace norvex::design::design_parts {
-
-// The designator a compiled component is known by: its display designator, else its physical
-// one; none when both are empty.
-std::optional<std::string_view> designator_key(const compiled_design::CompiledComponentRow& component);
 
 // Physical document id to its file name (a repeated id keeps the later name).
 using FileNameIndex = std::unordered_map<std::string_view, std::string_view, core::StringHash, std::equal_to<>>;
@@ -39,6 +36,10 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_netlist_components(
 DesignResult<std::vector<DesignComponent>> build_design_b0_netlist_components(
     const compiled_design::CompiledDesign& design, const compiled_design::CompiledDesignNetlist& netlist,
     const std::vector<project::ManagedVariation>* variations, const project::DesignLimits& limits);
+
+// How the design document of this design lists its components: by the netlist's rule, or, for a
+// design with repeated sheet instances, by either designator.
+DesignResult<compiled_design::ListingRule> design_b0_listing_rule(const compiled_design::CompiledDesign& design);
 
 // The component rows of a design with repeated sheet instances: one per compiled component with
 // a designator, ordered by physical document, designator and id, each with the flat nets that

@@ -43,7 +43,7 @@ DesignResult<compiled_net::CompiledTerminal> physical_terminal(const compiled_ne
   const PhysicalComponentBinding* binding = context.binding_of(logical.component_key);
   if (binding != nullptr) {
     designator = binding->physical_designator;
-    if (binding->multipart && binding->part_count.value_or(0) >= 2) {
+    if (binding->multipart && binding->part_count.value_or(0) >= 2 && !designator.empty()) {
       designator += assembly_parts::rows::format_alpha_index(std::max<std::int64_t>(logical.part_index, 1));
     }
   }

@@ -211,8 +211,8 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
   if (!bindings_json) return platform::forward_error(bindings_json);
   auto svg = core::run_stage("svg", [&] {
     auto svg_options = schematic::svg::SvgRenderOptions::prepared_graphics();
-    // The drawing is the sink's own, read and not changed since.
-    svg_options.sized_as_built = true;
+    // The drawing is the sink's own, proved as it was built and not changed since.
+    svg_options.built_by_sink = true;
     svg_options.known_encoding = [images](std::string_view id, std::string_view encoded_sha256) {
       return images->encoded_from(id, encoded_sha256);
     };

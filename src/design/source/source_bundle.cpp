@@ -9,6 +9,7 @@
 #include "design/project/prjpcb.hpp"
 #include "design/source_identity.hpp"
 #include "platform/files.hpp"
+#include "sch/schdoc/schdoc_index.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 #include "platform/forward_error.hpp"
@@ -190,6 +191,11 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
             limit_exceeded(kPhase, lasting_resource_name(limit->resource), limit->actual, limit->limit, identity));
       }
       return std::unexpected(DesignError{DesignError::Schematic{identity, std::move(document.error())}});
+    }
+    // What the compile cannot make of records the reader kept whole is told with what it could
+    // not read: the sheet's page and every product made of the sheet carry both.
+    for (auto finding : {sch::schdoc::missing_part_finding(*document), sch::schdoc::unreadable_path_finding(*document)}) {
+      if (finding) document->reading_findings.push_back(std::move(*finding));
     }
     if (!document->reading_findings.empty()) {
       LoaderUsage unused;

@@ -9,17 +9,15 @@
 #include <vector>
 
 #include "core/unicode_text.hpp"
-#include "design/prepared_graphics/producer.hpp"
 #include "design_review/bundle/review_readme.hpp"
+#include "design_review/bundle/review_rows.hpp"
 #include "design_review/graphics/graphics_artifacts.hpp"
 #include "design_review/inventory/review_inventory.hpp"
 #include "design_review/natural_root.hpp"
-#include "design_review/notes/notes_builder.hpp"
 #include "design_review/pcb_context/pcb_context.hpp"
 #include "design_review/plan/review_plan.hpp"
 #include "design_review/validation/review_validation.hpp"
 #include "multiboard/project/system_records.hpp"
-#include "schematic/source/source_image/image_resource_cache.hpp"
 #include "platform/invariant.hpp"
 #include "platform/forward_error.hpp"
 
@@ -120,11 +118,6 @@ Counts count_artifacts(const std::vector<ReviewArtifact>& artifacts) {
     if (artifact.kind == ReviewArtifactKind::SchematicGraphics) ++counts.graphics;
   }
   return counts;
-}
-
-ReviewArtifact written_artifact(ReviewArtifactKind kind, const PlannedExport& planned, std::string_view document_path) {
-  return ReviewArtifact{kind, planned.definition_ref, std::nullopt, std::nullopt, std::string(document_path),
-                        ArtifactWritten{planned.file, std::nullopt, std::nullopt, std::nullopt}};
 }
 
 // One line per schematic page the bundle lacks or draws approximately, naming its sheet (and
@@ -238,106 +231,12 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   published.emplace(pub::kCompilationFile);
   manifest.compilation = std::string(pub::kCompilationFile);
 
-  // The root does not change once realized: its compilation is held against the snapshot once,
-  // at the first page, and the outcome kept for every later page.
-  std::optional<ReviewResult<void>> owner_outcome;
-  const auto check_owner = [&]() -> ReviewResult<void> {
-    if (!owner_outcome) {
-      const auto started = std::chrono::steady_clock::now();
-      auto now = review_root_compilation(natural_root, limits);
-      if (!now) {
-        owner_outcome = platform::forward_error(now);
-      } else if (!(**now == snapshot)) {
-        owner_outcome = review_failure("Graphics owner differs from the published root compilation snapshot");
-      } else {
-        owner_outcome = ReviewResult<void>{};
-      }
-      if (statistics) {
-        ++statistics->owner_checks;
-        statistics->owner_check_time += std::chrono::steady_clock::now() - started;
-      }
-    }
-    return *owner_outcome;
-  };
-
-  std::vector<graphics::GraphicsReceipt> receipts;
-  std::map<std::string, graphics::FileReceipt, std::less<>> checked_sources;
-  // A picture shown on several pages is decoded and encoded once for the whole bundle.
-  schematic::ImageResourceCache images;
-  for (const ReviewArtifact& row : plan.inventory.rows) {
-    const bool unavailable = std::holds_alternative<ArtifactUnavailable>(row.status);
-    if (unavailable && row.kind == ReviewArtifactKind::Notes) {
-      if (!row.document_path) return review_failure("Notes request has no source document");
-      const PlannedExport* planned_notes = plan.notes_exports.find(row.definition_ref, *row.document_path);
-      if (!planned_notes) return review_failure("Notes request is not in the operation plan");
-      auto records = export_notes_text_records(natural_root, planned_notes->definition_ref, planned_notes->document_path, limits);
-      if (!records) return platform::forward_error(records);
-      auto text = notes::write_notes_document(*records, *row.document_path, limits);
-      if (!text) return platform::forward_error(text);
-      if (auto written = pub::check_destination_in_plan(root, planned_notes->file, *text, destinations); !written) return written;
-      published.insert(planned_notes->file);
-      manifest.artifacts.push_back(written_artifact(ReviewArtifactKind::Notes, *planned_notes, planned_notes->document_path));
-      continue;
-    }
-    if (unavailable && row.kind == ReviewArtifactKind::PcbRulesAndClasses) {
-      if (!row.document_path) return review_failure("PCB context request has no source document");
-      const PlannedExport* planned_context = plan.pcb_context_exports.find(row.definition_ref, *row.document_path);
-      if (!planned_context) return review_failure("PCB context is not in the operation plan");
-      auto missing = pcb_context::pcb_source_missing_reason(*boards, *row.document_path);
-      if (!missing) return review_failure(std::move(missing.error()));
-      if (*missing) {
-        manifest.artifacts.push_back(inventory::unavailable_row(ReviewArtifactKind::PcbRulesAndClasses,
-                                                                planned_context->definition_ref, std::nullopt,
-                                                                std::nullopt, *row.document_path, **missing));
-        continue;
-      }
-      auto text = pcb_context::write_pcb_routing_context(*boards, planned_context->document_path, limits);
-      if (!text) return review_failure(std::move(text.error()));
-      if (auto written = pub::check_destination_in_plan(root, planned_context->file, *text, destinations); !written) {
-        return written;
-      }
-      published.insert(planned_context->file);
-      manifest.artifacts.push_back(
-          written_artifact(ReviewArtifactKind::PcbRulesAndClasses, *planned_context, *row.document_path));
-      continue;
-    }
-    if (const GraphicsRequest* request = plan.graphics_requests.find(row)) {
-      progress.line(fmt::format("Preparing schematic graphics: {} ({})\n", request->document_path,
-                                        request->realized_page_ref));
-      graphics::PreparedPage page = [&]() -> graphics::PreparedPage {
-        if (auto scoped = check_graphics_request_scope(*request, snapshot, definitions); !scoped) {
-          return std::unexpected(design::compile_errors::ReviewGraphicsError::context(scoped.error()));
-        }
-        if (auto owner = check_owner(); !owner) {
-          return std::unexpected(design::compile_errors::ReviewGraphicsError::context(owner.error()));
-        }
-        return prepare_page_graphics(natural_root, request->instance_path, request->realized_page_ref, limits,
-                                     &images);
-      }();
-      auto receipt = graphics::write_graphics_artifacts(std::move(page), *request, root, destinations, published, limits);
-      if (!receipt) return platform::forward_error(receipt);
-      manifest.artifacts.push_back(receipt->artifact);
-      receipts.push_back(std::move(*receipt));
-      continue;
-    }
-    if (unavailable && row.kind == ReviewArtifactKind::SourceDocumentJson && row.document_path) {
-      if (const PlannedExport* planned_source = plan.source_exports.find(row.definition_ref, *row.document_path)) {
-        auto text = export_root_source_document(natural_root, planned_source->definition_ref,
-                                                planned_source->document_path, limits);
-        if (!text) return platform::forward_error(text);
-        // The export has held its text to the strict check under these limits; its value is checked here.
-        if (auto envelope = validation::check_tagged_source_shape(*text); !envelope) return envelope;
-        if (auto written = pub::check_destination_in_plan(root, planned_source->file, *text, destinations); !written) {
-          return written;
-        }
-        published.insert(planned_source->file);
-        checked_sources.insert_or_assign(planned_source->file, graphics::file_receipt_of(*text));
-        manifest.artifacts.push_back(
-            written_artifact(ReviewArtifactKind::SourceDocumentJson, *planned_source, planned_source->document_path));
-        continue;
-      }
-    }
-    manifest.artifacts.push_back(row);
+  PublishedRows rows;
+  if (auto served = publish_review_rows({natural_root, snapshot, definitions, plan, root, destinations, *boards, limits,
+                                         progress, statistics},
+                                        manifest, published, rows);
+      !served) {
+    return served;
   }
 
   auto root_definition = definitions.find(plan.root_definition_ref);
@@ -355,7 +254,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   manifest.complete = true;
 
   if (auto valid = validation::validate_review_bundle(
-          {manifest, &snapshot, root, published, limits, &plan, receipts, &*boards, &checked_sources});
+          {manifest, &snapshot, root, published, limits, &plan, rows.receipts, &*boards, &rows.checked_sources});
       !valid) {
     return valid;
   }

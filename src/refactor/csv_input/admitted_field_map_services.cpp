@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "design/prepared_design/prepared_design.hpp"
+#include "design/source/source_losses.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/source/admitted_compile.hpp"
 #include "refactor/source/path_rules.hpp"
@@ -23,6 +24,7 @@ CompiledFieldMapProject compiled_field_map_project(const design::prepared_design
   }
   out.fields = prepared.source_trace.carrier_fields;
   out.coverage_gaps = prepared.source_trace.gap_texts;
+  out.source_losses = design::source::source_loss_warnings(prepared.compiled_design.diagnostics);
   return out;
 }
 

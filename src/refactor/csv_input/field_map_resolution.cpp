@@ -158,14 +158,26 @@ bool ProjectNetLess::operator()(const std::pair<fs::path, std::string>& a, const
   return a.second < b.second;
 }
 
-std::expected<void, RefactorError> incomplete_coverage_error(std::span<const std::string> gaps) {
+std::expected<void, RefactorError> incomplete_coverage_error(std::span<const std::string> gaps,
+                                                             std::span<const std::string> source_losses) {
   if (gaps.empty()) return {};
   std::string text = "Incomplete refactor source/identity coverage: ";
   for (std::size_t i = 0; i < gaps.size(); ++i) {
     if (i > 0) text += "; ";
     text += gaps[i];
   }
-  return rejected(text);
+  return rejected(with_source_losses(text, source_losses));
+}
+
+std::string with_source_losses(std::string_view message, std::span<const std::string> source_losses) {
+  std::string text(message);
+  if (source_losses.empty()) return text;
+  text += " (what the sources lost: ";
+  for (std::size_t i = 0; i < source_losses.size(); ++i) {
+    if (i > 0) text += "; ";
+    text += source_losses[i];
+  }
+  return text + ")";
 }
 
 std::optional<NetNameDecision> next_project_net_decision(NetNameDecisionTable::const_iterator& at,
@@ -177,7 +189,7 @@ std::optional<NetNameDecision> next_project_net_decision(NetNameDecisionTable::c
 
 std::expected<AdmittedFieldMapProject, RefactorError> admit_field_map_project(CompiledFieldMapProject compiled,
                                                                               const FieldMapProjectServices& services) {
-  if (auto covered = incomplete_coverage_error(compiled.coverage_gaps); !covered) return platform::forward_error(covered);
+  if (auto covered = incomplete_coverage_error(compiled.coverage_gaps, compiled.source_losses); !covered) return platform::forward_error(covered);
   AdmittedFieldMapProject project;
   project.project_folder = std::move(compiled.project_folder);
   for (CurrentProjectNet& net : compiled.nets) project.nets.insert_or_assign(std::move(net.net_id), std::move(net.name));

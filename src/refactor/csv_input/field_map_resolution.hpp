@@ -53,6 +53,9 @@ struct CompiledFieldMapProject {
   std::vector<CurrentProjectNet> nets;
   std::vector<AuthoredFieldFact> fields;  // in the compile's order
   std::vector<std::string> coverage_gaps;
+  // What the sources lost on their way into the compile, as every command tells it: the reason
+  // a refusal for the gaps gives, as a lost pin leaves its net without a terminal.
+  std::vector<std::string> source_losses;
 };
 
 // A project ready for its rows: its folder, its fields indexed once by selector (more than one
@@ -113,8 +116,14 @@ std::expected<void, RefactorError> check_field_row(const FieldMapRow& row, const
                                                    const FieldMapProjectServices& services);
 
 // Nothing for no gaps, else "Incomplete refactor source/identity coverage: " and the gaps
-// joined by "; ".
-std::expected<void, RefactorError> incomplete_coverage_error(std::span<const std::string> gaps);
+// joined by "; ", followed by the sources' losses as with_source_losses adds them.
+std::expected<void, RefactorError> incomplete_coverage_error(std::span<const std::string> gaps,
+                                                             std::span<const std::string> source_losses = {});
+
+// A refusal's message with what the sources lost, which is why a compile lacks what the refusal
+// misses, and names the sheets to look at: the message alone when nothing was lost, else the
+// message and " (what the sources lost: {losses joined by "; "})".
+std::string with_source_losses(std::string_view message, std::span<const std::string> source_losses);
 
 // The next decision of the project at or after `at`, advancing past it; none at the end.
 std::optional<NetNameDecision> next_project_net_decision(NetNameDecisionTable::const_iterator& at,

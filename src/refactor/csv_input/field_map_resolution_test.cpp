@@ -111,6 +111,26 @@ TEST(FieldMapResolution, EveryRefusalHasItsText) {
          c.coverage_gaps = {"gap one", "gap two"};
          f.services.add_project(f.board, c);
        }},
+      // The gaps a damaged sheet leaves are refused with what its sources lost, which names it.
+      {"coverage with the sources' losses",
+       {},
+       "Incomplete refactor source/identity coverage: gap one (what the sources lost: lost one, in a.SchDoc; "
+       "lost two, in b.SchDoc)",
+       [](Fixture& f) {
+         auto c = f.board_compile();
+         c.coverage_gaps = {"gap one"};
+         c.source_losses = {"lost one, in a.SchDoc", "lost two, in b.SchDoc"};
+         f.services.add_project(f.board, c);
+       }},
+      {"losses alone refuse nothing they do not explain",
+       {},
+       "Referenced source is not a file",
+       [](Fixture& f) {
+         auto c = f.board_compile();
+         c.source_losses = {"lost one, in a.SchDoc"};
+         c.fields.push_back(authored_fact("sub.SchDoc", "port", "S", "Name", "S", {"N1"}));
+         f.services.add_project(f.board, c);
+       }},
       {"fact document",
        {},
        "Referenced source is not a file",

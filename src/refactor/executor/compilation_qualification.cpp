@@ -6,6 +6,7 @@
 #include "core/checked_reserve.hpp"
 #include "design/compiled_design/summary.hpp"
 #include "design/prepared_design/prepared_design.hpp"
+#include "design/source/source_losses.hpp"
 #include "refactor/csv_input/field_map_resolution.hpp"
 
 namespace norvex::refactor {
@@ -20,8 +21,14 @@ std::vector<CompiledNetRow> compiled_net_rows(const design::prepared_design::Pre
   return rows;
 }
 
+std::expected<void, RefactorError> check_source_coverage(const design::prepared_design::PreparedDesign& compiled) {
+  if (compiled.source_trace.gap_texts.empty()) return {};
+  return incomplete_coverage_error(compiled.source_trace.gap_texts,
+                                   design::source::source_loss_warnings(compiled.compiled_design.diagnostics));
+}
+
 std::expected<void, RefactorError> qualify_compilation_for_refactor(const design::prepared_design::PreparedDesign& compiled) {
-  if (auto covered = incomplete_coverage_error(compiled.source_trace.gap_texts); !covered) return covered;
+  if (auto covered = check_source_coverage(compiled); !covered) return covered;
   std::vector<std::string_view> codes;
   for (const design::DesignDiagnostic& d : compiled.compiled_design.diagnostics) {
     if (d.severity == design::DiagnosticSeverity::Error || d.code == "port_not_linked_to_sheet_symbol" ||

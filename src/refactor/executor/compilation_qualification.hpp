@@ -23,6 +23,10 @@ inline constexpr std::string_view kPartitionsChanged = "Refactor changes resolve
 // The compiled net rows of a compilation, viewed in it (a nameless net has no resolved name).
 std::vector<CompiledNetRow> compiled_net_rows(const design::prepared_design::PreparedDesign& compiled);
 
+// Complete source coverage: nothing for none of the compilation's gaps, else the refusal that
+// names them with what its sources lost (incomplete_coverage_error).
+std::expected<void, RefactorError> check_source_coverage(const design::prepared_design::PreparedDesign& compiled);
+
 // Complete source coverage, no Error diagnostic in the design's own list, neither unlinked
 // port/entry code at any severity, and a summary without errors.
 std::expected<void, RefactorError> qualify_compilation_for_refactor(const design::prepared_design::PreparedDesign& compiled);

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/checked_reserve.hpp"
+#include "design/source/source_losses.hpp"
 #include "multiboard/mbsdoc/lookups.hpp"
 #include "multiboard/project/opening.hpp"
 #include "multiboard/project/system_records.hpp"
@@ -23,6 +24,21 @@ using mb::mbsdoc::ObjectId;
 using OwnerPath = std::vector<std::int32_t>;
 
 namespace {
+
+// What a board's sources lost, each line after the board project's path, as compile tells it.
+void add_board_losses(const mb::project::PreparedChildDefinition& child, std::vector<std::string>& losses) {
+  for (std::string& loss : design::source::source_loss_warnings(child.design.compiled_design.diagnostics)) {
+    losses.push_back(child.project_path.string() + ": " + loss);
+  }
+}
+
+// A refusal of the system's coverage, with what the boards' sources lost: a pin lost from a
+// board's sheet leaves the system's structure without it, and the loss names the sheet.
+std::unexpected<RefactorError> coverage_refusal(std::string_view message, const mb::project::PreparedSystem& system) {
+  std::vector<std::string> losses;
+  for (const mb::project::PreparedChildDefinition& child : system.children) add_board_losses(child, losses);
+  return refusal(with_source_losses(message, losses));
+}
 
 bool is_kind(const jo::SystemSourceKey& key, jo::SystemObjectKind kind, const OwnerPath& path) {
   return key.object_kind == kind && key.owner_path == path;
@@ -199,7 +215,10 @@ std::expected<void, RefactorError> admit_system_source_inventory(const mb::proje
   auto children = collect_child_project_definitions(system);
   if (!children) return platform::forward_error(children);
   for (const auto& [path, child] : *children) {
-    if (auto covered = incomplete_coverage_error(child->design.source_trace.gap_texts); !covered) return covered;
+    if (child->design.source_trace.gap_texts.empty()) continue;
+    std::vector<std::string> losses;
+    add_board_losses(*child, losses);
+    return incomplete_coverage_error(child->design.source_trace.gap_texts, losses);
   }
   const auto& view = system.compiled_view.view;
   const jo::CompiledDefinition* root = system.compiled_view.find_definition(view.root_definition_ref);
@@ -227,23 +246,23 @@ std::expected<void, RefactorError> admit_system_source_inventory(const mb::proje
 
   if (!system.net_graph.complete || !reopened->system_document->graph.complete ||
       system.endpoints.size() != system.net_graph.pins.size()) {
-    return refusal(kIncompleteChildBindings);
+    return coverage_refusal(kIncompleteChildBindings, system);
   }
   if (auto links = check_retained_physical_links(system, *source, *reopened->system_document); !links) return links;
   if (auto bindings = check_endpoint_bindings(system, *source, *reopened->system_document); !bindings) return bindings;
 
   const auto tolerated = collect_tolerated_issue_texts(system.net_graph.diagnostics);
   for (const std::string& gap : system.structural_graph.graph().gaps) {
-    if (!tolerated.contains(gap)) return refusal(kIncompleteStructuralCoverage);
+    if (!tolerated.contains(gap)) return coverage_refusal(kIncompleteStructuralCoverage, system);
   }
   for (const jo::QueryIssue& issue : view.issues) {
-    if (!tolerated.contains(issue.reason)) return refusal(kIncompleteSourceRelationships);
+    if (!tolerated.contains(issue.reason)) return coverage_refusal(kIncompleteSourceRelationships, system);
   }
   for (const jo::CompiledDefinition& definition : view.definitions) {
     const auto* system_source = definition.source ? std::get_if<jo::SystemSource>(&*definition.source) : nullptr;
     if (system_source == nullptr) continue;
     for (const jo::LocalIssue& issue : system_source->issues) {
-      if (!tolerated.contains(issue.reason)) return refusal(kIncompleteSourceRelationships);
+      if (!tolerated.contains(issue.reason)) return coverage_refusal(kIncompleteSourceRelationships, system);
     }
   }
   return {};

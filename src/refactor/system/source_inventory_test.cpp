@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/testing_temp_dir.hpp"
+#include "design/source/source_losses.hpp"
 #include "multiboard/system/preparation.hpp"
 #include "refactor/system/membership.hpp"
 #include "refactor/system/system_refactor_test_support.hpp"
@@ -50,11 +51,19 @@ class SystemSourceInventory : public ::testing::Test {
       for (const auto& child : system.children) out.push_back(child.design.source_trace.gap_texts);
       return out;
     }();
+    std::vector<std::vector<design::DesignDiagnostic>> diagnostics = [this] {
+      std::vector<std::vector<design::DesignDiagnostic>> out;
+      for (const auto& child : system.children) out.push_back(child.design.compiled_design.diagnostics);
+      return out;
+    }();
     ~Restore() {
       system.compiled_view.view = std::move(view);
       system.endpoints = std::move(endpoints);
       system.net_graph = std::move(net_graph);
       for (std::size_t i = 0; i < gaps.size(); ++i) system.children[i].design.source_trace.gap_texts = std::move(gaps[i]);
+      for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+        system.children[i].design.compiled_design.diagnostics = std::move(diagnostics[i]);
+      }
     }
   };
   static inline norvex::testing::ScopedTempDir* folder_ = nullptr;
@@ -79,6 +88,16 @@ TEST_F(SystemSourceInventory, RefusesWhatItCannotAccountFor) {
     }
     return root_source(s).pins.front();
   };
+  // What a board's sheet lost, as its compile tells it: a refusal it explains names it.
+  const auto lose_pins = [](mb::project::PreparedSystem& s) {
+    s.children.front().design.compiled_design.diagnostics.push_back(
+        design::source::source_loss_diagnostic({"Main.SchDoc", "pins whose OwnerIndex names no record", 2}));
+  };
+  const std::string lost = " (what the sources lost: " + prepared_->children.front().project_path.string() +
+                           ": design source left out 2 pins whose OwnerIndex names no record, in Main.SchDoc)";
+  const std::string gap_after_loss = "Incomplete refactor source/identity coverage: a gap" + lost;
+  const std::string bindings_after_loss = std::string(kIncompleteChildBindings) + lost;
+  const std::string relationships_after_loss = std::string(kIncompleteSourceRelationships) + lost;
   struct Case {
     const char* name;
     Change change;
@@ -117,6 +136,24 @@ TEST_F(SystemSourceInventory, RefusesWhatItCannotAccountFor) {
       {"a child with a coverage gap",
        [](auto& s) { s.children.front().design.source_trace.gap_texts.push_back("a gap"); },
        "Incomplete refactor source/identity coverage: a gap"},
+      {"a child with a coverage gap and a lost sheet's pins",
+       [&](auto& s) {
+         lose_pins(s);
+         s.children.front().design.source_trace.gap_texts.push_back("a gap");
+       },
+       gap_after_loss},
+      {"incomplete connectivity after a lost sheet's pins",
+       [&](auto& s) {
+         lose_pins(s);
+         s.net_graph.complete = false;
+       },
+       bindings_after_loss},
+      {"an unexplained issue after a lost sheet's pins",
+       [&](auto& s) {
+         lose_pins(s);
+         s.compiled_view.view.issues.push_back({{}, {}, {}, "something odd"});
+       },
+       relationships_after_loss},
   };
   for (const Case& c : cases) {
     Restore restore{*prepared_};

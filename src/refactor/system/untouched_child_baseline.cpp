@@ -5,7 +5,7 @@
 
 #include "design/prepared_design/prepared_design.hpp"
 #include "platform/forward_error.hpp"
-#include "refactor/csv_input/field_map_resolution.hpp"
+#include "refactor/executor/compilation_qualification.hpp"
 
 namespace norvex::refactor {
 
@@ -41,7 +41,7 @@ std::expected<void, RefactorError> normalize_baseline_diagnostics(std::vector<de
 
 std::expected<UntouchedChildBaseline, RefactorError> capture_untouched_child_baseline(
     const design::prepared_design::PreparedDesign& compiled) {
-  if (auto covered = incomplete_coverage_error(compiled.source_trace.gap_texts); !covered) {
+  if (auto covered = check_source_coverage(compiled); !covered) {
     return platform::forward_error(covered);
   }
   UntouchedChildBaseline baseline{compiled.compiled_design, compiled.compiled_view.view};

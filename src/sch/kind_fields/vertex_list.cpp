@@ -92,19 +92,6 @@ SchPoint read_vertex(std::int64_t location_count, const RawFields& fields, std::
   return SchPoint{{x.whole, x.fraction}, {y.whole, y.fraction}};
 }
 
-namespace {
-
-// What a vertex key names: X3 the whole x of vertex 3, EY60_Frac the fraction of the y of extra
-// vertex 60.
-struct VertexKeyParts {
-  std::size_t index = 0;
-  bool extra = false;
-  bool y = false;
-  bool fraction = false;
-};
-
-// The parts of a key spelled as the vertex keys are (any ASCII case, the number without leading
-// zeros, at most kMaxCanonicalVertexTotal); none for any other key, which no vertex reads.
 std::optional<VertexKeyParts> vertex_key_parts(std::string_view key) {
   VertexKeyParts parts;
   std::size_t i = 0;
@@ -127,8 +114,6 @@ std::optional<VertexKeyParts> vertex_key_parts(std::string_view key) {
   parts.fraction = true;
   return parts;
 }
-
-}  // namespace
 
 SchResult<VertexList> parse_vertex_list(const RawFields& fields) {
   auto plain = read_vertex_count(fields, "LocationCount");

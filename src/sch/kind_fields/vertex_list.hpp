@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "sch/kind_fields/coordinates.hpp"
@@ -14,6 +16,19 @@ inline constexpr std::size_t kMaxCanonicalVertexTotal = 32817;  // 32767 + 50
 inline constexpr std::size_t kPlainVertexKeys = 50;             // written records use X/Y up to here
 
 using VertexList = std::vector<SchPoint>;
+
+// What a vertex key names: X3 the whole x of vertex 3, EY60_Frac the fraction of the y of extra
+// vertex 60.
+struct VertexKeyParts {
+  std::size_t index = 0;
+  bool extra = false;
+  bool y = false;
+  bool fraction = false;
+};
+
+// The parts of a key spelled as the vertex keys are (any ASCII case, the number without leading
+// zeros, at most kMaxCanonicalVertexTotal); none for any other key, which no vertex reads.
+std::optional<VertexKeyParts> vertex_key_parts(std::string_view key);
 
 SchResult<VertexList> parse_vertex_list(const RawFields& fields);
 SchPoint read_vertex(std::int64_t location_count, const RawFields& fields, std::size_t index);

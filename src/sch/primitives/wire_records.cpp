@@ -79,7 +79,34 @@ std::optional<PathAsRead> compare_counted_path(const RawFields& fields, const Ve
   return PathAsRead{true, size};
 }
 
+// Whether the path of `fields` reads the vertex key of these parts, by the rules of read_path.
+bool path_reads(const RawFields& fields, const VertexKeyParts& parts) {
+  const std::int64_t plain = read_integer_or_zero(fields, "LocationCount");
+  const std::int64_t extra = read_integer_or_zero(fields, "ExtraLocationCount");
+  if (plain != 0 || extra != 0) {
+    // Counts out of their range refuse the record; a path of such a record reads nothing.
+    if (plain < 0 || extra < 0 || plain + extra > static_cast<std::int64_t>(kMaxCanonicalVertexTotal)) return false;
+    const auto index = static_cast<std::int64_t>(parts.index);
+    return index <= plain + extra && parts.extra == (index > plain);
+  }
+  if (parts.extra) return false;
+  for (std::size_t i = 1; i <= parts.index; ++i) {
+    if (!fields.contains(fmt::format("X{}", i)) && !fields.contains(fmt::format("Y{}", i))) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<std::string> unreadable_path_key(const RawFields& fields) {
+  // Paths that read whole, nearly all, cost one look at each key; only a vertex key whose text is
+  // no number is held against the rules of the path.
+  for (const auto& [key, value] : fields.fields()) {
+    const auto parts = vertex_key_parts(key);
+    if (parts && !parse_trimmed_i64(value) && path_reads(fields, *parts)) return std::string(key);
+  }
+  return std::nullopt;
+}
 
 SchResult<BusEntryRecord> parse_bus_entry_record(RawFields fields) {
   BusEntryRecord r;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "sch/kind_fields/graphical_common.hpp"
 #include "sch/kind_fields/vertex_list.hpp"
@@ -49,6 +51,10 @@ SchResult<RawFields> write_bus_entry_record(const BusEntryRecord& record);
 
 // The fields must already have gone through trim_field_values.
 SchResult<WireData> parse_wire_data(RawFields fields);
+// The first vertex key the path of these fields reads whose text is not a number, which the
+// path reads as 0: the vertex lands where its wire was never drawn and leaves the nets it joined.
+// None when every vertex reads as stored.
+std::optional<std::string> unreadable_path_key(const RawFields& fields);
 SchResult<RawFields> write_wire_data(const WireData& record, std::uint8_t record_number);
 
 }  // namespace norvex::sch

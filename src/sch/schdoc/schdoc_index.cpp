@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <bit>
 
+#include <fmt/format.h>
+
 #include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/invariant.hpp"
 #include "sch/record/record_codec.hpp"
+#include "sch/primitives/parameter_records.hpp"
+#include "sch/primitives/wire_records.hpp"
 #include "sch/record/record_common.hpp"
+#include "sch/schdoc/finding_tally.hpp"
 
 namespace norvex::sch::schdoc {
 
@@ -18,6 +23,28 @@ std::optional<std::int64_t> raw_integer(const SchRecord& record, std::string_vie
   if (!text) return std::nullopt;
   return parse_trimmed_i32(*text);
 }
+
+// The part and display mode a component shows, which decide the pins it shows.
+struct ShownPart {
+  explicit ShownPart(const SchRecord& component)
+      : current_part(raw_integer(component, "CurrentPartId").value_or(0)),
+        display_modes(raw_integer(component, "DisplayModeCount").value_or(0)),
+        display_mode(raw_integer(component, "DisplayMode").value_or(0)) {}
+
+  // A pin of no part, or of part 0, belongs to every part.
+  bool of_part(const RecordCommon& pin) const {
+    const auto part_id = pin.owner_part_id();
+    return !part_id || *part_id == 0 || *part_id == current_part;
+  }
+  bool of_mode(const RecordCommon& pin) const {
+    const auto part_mode = pin.owner_part_display_mode();
+    return display_modes < 2 || (part_mode ? *part_mode == display_mode : display_mode == 0);
+  }
+
+  std::int64_t current_part;
+  std::int64_t display_modes;
+  std::int64_t display_mode;
+};
 
 std::size_t slot_hash(const ObjectHandle& handle) {
   // Serials are consecutive; the multiply spreads them over the whole table.
@@ -126,23 +153,16 @@ std::vector<ComponentView> component_views(const SchDocument& document) {
       const SchRecord& component = wh.records[i];
       if (component.kind() != SchRecordKind::Component) continue;
       ComponentView view{wh.handles[i], &component, {}, {}, {}, {}};
-      const auto current_part = raw_integer(component, "CurrentPartId").value_or(0);
-      const auto display_modes = raw_integer(component, "DisplayModeCount").value_or(0);
-      const auto display_mode = raw_integer(component, "DisplayMode").value_or(0);
+      const ShownPart shown(component);
       for (const ObjectHandle& child : index.children(view.component_handle)) {
         auto located = record_at(child);
         if (!located) continue;
         const SchRecord& record = *located->second;
         const RecordCommon& common = record.common();
         switch (record.kind()) {
-          case SchRecordKind::Pin: {
-            const auto part_id = common.owner_part_id();
-            const auto part_mode = common.owner_part_display_mode();
-            const bool part = !part_id || *part_id == 0 || *part_id == current_part;
-            const bool mode = display_modes < 2 || (part_mode ? *part_mode == display_mode : display_mode == 0);
-            if (part && mode) view.pins.emplace_back(child, &record);
+          case SchRecordKind::Pin:
+            if (shown.of_part(common) && shown.of_mode(common)) view.pins.emplace_back(child, &record);
             break;
-          }
           case SchRecordKind::Parameter: view.parameters.emplace_back(child, &record); break;
           case SchRecordKind::Designator:
             if (!view.designator) view.designator = std::pair{child, &record};
@@ -177,6 +197,74 @@ std::vector<ComponentPinPair> component_pin_pairs(const SchDocument& document) {
     for (const auto& [handle, pin] : view.pins) pairs.push_back(ComponentPinPair{pin, handle, view.component_handle, view.component});
   }
   return pairs;
+}
+
+std::optional<std::string> missing_part_finding(const SchDocument& document) {
+  // A component's parts are numbered from 1 to PartCount - 1. Sheets seldom hold one showing
+  // another part, so the components are checked before an index of their pins is built.
+  std::vector<std::pair<Warehouse, std::size_t>> showing_none;
+  for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
+    const auto& records = document.in(w).records;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (records[i].kind() != SchRecordKind::Component) continue;
+      const std::int64_t part = ShownPart(records[i]).current_part;
+      if (part < 1 || part >= raw_integer(records[i], "PartCount").value_or(0)) showing_none.emplace_back(w, i);
+    }
+  }
+  if (showing_none.empty()) return std::nullopt;
+  const AuthoringIndex index = build_authoring_index(document);
+  FindingTally components;
+  std::uint64_t pins = 0;
+  for (const auto& [w, i] : showing_none) {
+    const SchRecord& component = document.in(w).records[i];
+    const ShownPart shown(component);
+    std::uint64_t left_out = 0;
+    std::string_view designator;
+    for (const ObjectHandle& child : index.children(document.in(w).handles[i])) {
+      const auto found = index.location(child);
+      if (!found || found->warehouse == Warehouse::ObjectDefinitions) continue;
+      const SchRecord& record = document.in(found->warehouse).records[found->position];
+      if (record.kind() == SchRecordKind::Pin && !shown.of_part(record.common()) && shown.of_mode(record.common())) {
+        ++left_out;
+      }
+      const auto* text = record.get_if<SchRecordVariant::Designator>();
+      if (text != nullptr && designator.empty()) designator = text->text.value;
+    }
+    if (left_out == 0) continue;
+    pins += left_out;
+    const std::int64_t parts = std::max<std::int64_t>(raw_integer(component, "PartCount").value_or(0) - 1, 0);
+    const std::string_view unique_id = component.common().unique_id.has_value() ? component.common().unique_id.view()
+                                                                                : std::string_view();
+    const std::string name = !designator.empty()   ? std::string(designator)
+                             : !unique_id.empty() ? fmt::format("UniqueID {}", unique_id)
+                                                  : std::string("a component");
+    components.add(fmt::format("{} shows part {} of {}", name, shown.current_part, parts));
+  }
+  if (components.count == 0) return std::nullopt;
+  const bool one = components.count == 1;
+  return fmt::format("{} component{} {} a part {} not have, {} of {} pins left out ({})", components.count,
+                     one ? "" : "s", one ? "shows" : "show", one ? "it does" : "they do", pins, one ? "its" : "their",
+                     components.named());
+}
+
+std::optional<std::string> unreadable_path_finding(const SchDocument& document) {
+  FindingTally paths;
+  for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
+    for (const SchRecord& record : document.in(w).records) {
+      const SchRecordKind kind = record.kind();
+      if (kind != SchRecordKind::Wire && kind != SchRecordKind::Bus) continue;
+      const auto key = unreadable_path_key(record.common().kept_fields);
+      if (!key) continue;
+      const std::string_view what = kind == SchRecordKind::Wire ? "wire" : "bus";
+      const auto& unique_id = record.common().unique_id;
+      paths.add(unique_id.has_value() && !unique_id.view().empty() ? fmt::format("{} of {} {}", *key, what, unique_id.view())
+                                                                  : fmt::format("{} of a {}", *key, what));
+    }
+  }
+  if (paths.count == 0) return std::nullopt;
+  const bool one = paths.count == 1;
+  return fmt::format("{} wiring path{} {} a coordinate that is not a number, read as 0 ({})", paths.count,
+                     one ? "" : "s", one ? "holds" : "hold", paths.named());
 }
 
 }  // namespace norvex::sch::schdoc

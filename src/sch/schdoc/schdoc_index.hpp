@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "sch/schdoc/schdoc_authoring.hpp"
@@ -67,5 +68,15 @@ struct ComponentPinPair {
 
 // The pins of every component view, views in order and pins in order.
 std::vector<ComponentPinPair> component_pin_pairs(const SchDocument& document);
+
+// The finding of the components that show a part they do not have (a CurrentPartId outside 1 to
+// PartCount - 1) while pins of theirs belong to other parts: the views above leave those pins
+// out, and with them every net they would join. None when there are none.
+std::optional<std::string> missing_part_finding(const SchDocument& document);
+
+// The finding of the wires and buses whose paths hold a vertex coordinate that is not a number,
+// which reads as 0: the path then runs where it was never drawn, away from the pins and labels
+// it joined. None when every path reads as stored.
+std::optional<std::string> unreadable_path_finding(const SchDocument& document);
 
 }  // namespace norvex::sch::schdoc

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "core/checked_reserve.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
 #include "sch/record/record_codec.hpp"
@@ -69,7 +71,25 @@ OwnerRef owner_ref_at(Warehouse warehouse, std::size_t position) {
   return OwnerRef{warehouse, static_cast<std::uint32_t>(position)};
 }
 
+std::string left_out_finding(std::string_view name, const FindingTally& records, std::string_view why) {
+  const bool one = records.count == 1;
+  return fmt::format("{} stream: {} object record{} left out, {} (object record{} {})", name, records.count,
+                     one ? "" : "s", why, one ? "" : "s", records.named());
+}
+
 }  // namespace
+
+std::vector<std::string> left_out_findings(std::string_view name, const FindingTally& unattached,
+                                           const FindingTally& unknown) {
+  std::vector<std::string> findings;
+  if (unattached.count > 0) {
+    findings.push_back(left_out_finding(name, unattached,
+                                        unattached.count == 1 ? "not attached to the sheet through its owner"
+                                                              : "not attached to the sheet through their owners"));
+  }
+  if (unknown.count > 0) findings.push_back(left_out_finding(name, unknown, "of no record kind this reader knows"));
+  return findings;
+}
 
 bool is_container_record(const SchRecord& record) { return is_container_kind(record.kind()); }
 
@@ -203,10 +223,18 @@ SchResult<void> SheetRecordSorter::take_file_header_entry(WarehouseEntry&& entry
   const OwnerKind owner = file_header_.add(slot);
   file_header_index_.push_back(kNoIndex);
   if (entry.kind == WarehouseEntry::Kind::IgnoredSheet || is_sheet(slot)) {
+    // The last sheet record is the document's; one before it is lost with the fields it held.
+    if (sheet_) file_header_replaced_sheets_.add(sheet_index_);
     sheet_ = std::move(*entry.record);
+    sheet_index_ = entry.index;
     return {};
   }
-  if (slot.kind != SlotView::Kind::Record || !file_header_.slots().back().kept) return {};
+  if (entry.kind == WarehouseEntry::Kind::Placeholder) file_header_unknown_.add(entry.index);
+  if (slot.kind != SlotView::Kind::Record) return {};
+  if (!file_header_.slots().back().kept) {
+    file_header_unattached_.add(entry.index);
+    return {};
+  }
   KeptRecordPlace place{Warehouse::FileHeader, file_header_kept_, file_header_kept_, std::nullopt};
   if (owner.kind == K::Root) place.owner = OwnerRef{Warehouse::FileHeader, 0};
   if (owner.kind == K::FileHeader) place.owner = OwnerRef{Warehouse::FileHeader, file_header_index_[owner.position]};
@@ -220,7 +248,12 @@ SchResult<void> SheetRecordSorter::take_additional_entry(WarehouseEntry&& entry)
   const SlotView slot = entry_slot_view(entry);
   const OwnerKind owner = additional_->add(slot);
   additional_index_.push_back(kNoIndex);
-  if (slot.kind != SlotView::Kind::Record || !additional_->slots().back().kept) return {};
+  if (entry.kind == WarehouseEntry::Kind::Placeholder) additional_unknown_.add(entry.index);
+  if (slot.kind != SlotView::Kind::Record) return {};
+  if (!additional_->slots().back().kept) {
+    additional_unattached_.add(entry.index);
+    return {};
+  }
   KeptRecordPlace place{Warehouse::Additional, additional_kept_, file_header_kept_ + additional_kept_, std::nullopt};
   if (owner.kind == K::Root) place.owner = OwnerRef{Warehouse::FileHeader, 0};
   if (owner.kind == K::FileHeader) place.owner = OwnerRef{Warehouse::FileHeader, file_header_index_[owner.position]};
@@ -236,8 +269,23 @@ SchResult<void> SheetRecordSorter::pass_on(WarehouseEntry& entry, const KeptReco
   return sink_(*entry.record, place);
 }
 
-void resolve_object_definitions(WarehouseStream stream, std::vector<SchRecord>& records,
-                                std::vector<OptionalOwnerRef>& refs) {
+std::vector<std::string> SheetRecordSorter::file_header_findings() const {
+  std::vector<std::string> findings = left_out_findings("FileHeader", file_header_unattached_, file_header_unknown_);
+  if (file_header_replaced_sheets_.count > 0) {
+    const bool one = file_header_replaced_sheets_.count == 1;
+    findings.push_back(left_out_finding("FileHeader", file_header_replaced_sheets_,
+                                        one ? "a sheet record before the last one, which is the sheet's"
+                                            : "sheet records before the last one, which is the sheet's"));
+  }
+  return findings;
+}
+
+std::vector<std::string> SheetRecordSorter::additional_findings() const {
+  return left_out_findings("Additional", additional_unattached_, additional_unknown_);
+}
+
+FindingTally resolve_object_definitions(WarehouseStream stream, std::vector<SchRecord>& records,
+                                        std::vector<OptionalOwnerRef>& refs) {
   const auto slots = warehouse_slot_views(stream);
   const auto owners = resolve_object_definition_owners(slots);
   constexpr std::size_t kNoPosition = std::numeric_limits<std::size_t>::max();
@@ -248,8 +296,10 @@ void resolve_object_definitions(WarehouseStream stream, std::vector<SchRecord>& 
   }
   core::reserve_bounded(records, records.size() + next);
   core::reserve_bounded(refs, refs.size() + next);
+  FindingTally unknown;
   for (std::size_t i = 0; i < stream.entries.size(); ++i) {
     auto& entry = stream.entries[i];
+    if (entry.kind == WarehouseEntry::Kind::Placeholder) unknown.add(entry.index);
     if (entry.kind != WarehouseEntry::Kind::Record) continue;
     records.push_back(std::move(*entry.record));
     if (owners[i].kind == K::ObjectDefinitions && new_position[owners[i].position] != kNoPosition) {
@@ -258,6 +308,7 @@ void resolve_object_definitions(WarehouseStream stream, std::vector<SchRecord>& 
       refs.emplace_back();
     }
   }
+  return unknown;
 }
 
 SchResult<std::optional<ObjectHandle>> resolve_owner_handle(const std::optional<OwnerRef>& ref,

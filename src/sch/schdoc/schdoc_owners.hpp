@@ -5,10 +5,13 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "sch/typed_record/sch_record.hpp"
 #include "sch/sch_error.hpp"
+#include "sch/schdoc/finding_tally.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
 
@@ -97,6 +100,13 @@ using KeptRecordSink = std::function<SchResult<void>(SchRecord& record, const Ke
 using KeptFieldsSink = std::function<SchResult<void>(const RawFields& fields, SchRecordKind kind,
                                                      const WrittenBackReading& reading, const KeptRecordPlace& place)>;
 
+// The findings of the object records a stream named `name` read but left out of the document,
+// each lost to everything made of it: those not attached to the sheet through their owners, and
+// those of no kind this reader knows. The tallies name records by their object record index;
+// none for a tally that is empty.
+std::vector<std::string> left_out_findings(std::string_view name, const FindingTally& unattached,
+                                           const FindingTally& unknown);
+
 // Sorts the entries of FileHeader and then Additional, as they are read, into what the document
 // keeps: the records attached to the owner tree go to `sink` with their places, and the sheet
 // (the last one of FileHeader) is held back, since it comes first however late it was read.
@@ -113,6 +123,9 @@ class SheetRecordSorter {
   // Call once FileHeader has been read whole, before the first Additional entry.
   SchResult<void> take_additional_entry(WarehouseEntry&& entry);
   std::optional<SchRecord>& sheet() { return sheet_; }
+  // The findings of the records each of the two streams left out.
+  std::vector<std::string> file_header_findings() const;
+  std::vector<std::string> additional_findings() const;
 
  private:
   SchResult<void> pass_on(WarehouseEntry& entry, const KeptRecordPlace& place);
@@ -128,11 +141,15 @@ class SheetRecordSorter {
   std::size_t file_header_kept_ = 1;  // the sheet's index is 0
   std::size_t additional_kept_ = 0;
   std::optional<SchRecord> sheet_;
+  std::uint64_t sheet_index_ = 0;  // the object record index of the sheet held
+  FindingTally file_header_unattached_, file_header_unknown_, file_header_replaced_sheets_;
+  FindingTally additional_unattached_, additional_unknown_;
 };
 
-// The ObjectDefinitions records with their owner references.
-void resolve_object_definitions(WarehouseStream stream, std::vector<SchRecord>& records,
-                                std::vector<OptionalOwnerRef>& refs);
+// The ObjectDefinitions records with their owner references; returns the records of no kind
+// this reader knows, which are left out (nothing there is left out for lack of an owner).
+FindingTally resolve_object_definitions(WarehouseStream stream, std::vector<SchRecord>& records,
+                                        std::vector<OptionalOwnerRef>& refs);
 
 // Handles numbered from 1 across the three warehouses, and every owner reference resolved to
 // the owner's handle. Fills handles and owners of the document's warehouses.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <limits>
 #include <set>
+#include <tuple>
 
 #include "core/case_mapping.hpp"
 #include "core/checked_reserve.hpp"
@@ -73,6 +74,8 @@ struct SortedSheetWarehouses {
   WarehouseStream file_header;
   WarehouseStream additional;
   std::optional<SchRecord> sheet;
+  std::vector<std::string> file_header_findings;  // of the records each left out
+  std::vector<std::string> additional_findings;
 };
 
 // Reads FileHeader and then Additional, handing each kept record to `keep` (or its fields to
@@ -91,7 +94,8 @@ SchResult<SortedSheetWarehouses> read_sheet_warehouses(SchDocument& document, co
       document.stored_streams, "Additional", document.source_counts,
       [&](WarehouseEntry&& entry) { return sorter.take_additional_entry(std::move(entry)); }, untyped);
   if (!additional) return platform::forward_error(additional);
-  return SortedSheetWarehouses{std::move(*file_header), std::move(*additional), std::move(sorter.sheet())};
+  return SortedSheetWarehouses{std::move(*file_header), std::move(*additional), std::move(sorter.sheet()),
+                                sorter.file_header_findings(), sorter.additional_findings()};
 }
 
 // Where the records of FileHeader and Additional other than the sheet go instead of into the
@@ -129,14 +133,10 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const Passe
   document.file_header_weight_irregular = weight_irregular(sorted->file_header);
   document.additional_weight_irregular = weight_irregular(sorted->additional);
   document.object_definitions_weight_irregular = weight_irregular(*definitions);
-  for (const auto& [stream, name] : {std::pair<const WarehouseStream*, std::string_view>{&sorted->file_header, "FileHeader"},
-                                     {&sorted->additional, "Additional"},
-                                     {&*definitions, "ObjectDefinitions"}}) {
-    if (auto finding = weight_finding(*stream, name)) document.reading_findings.push_back(std::move(*finding));
-  }
   document.header = sorted->file_header.header;
   document.additional_header = sorted->additional.header;
   document.object_definitions_header = definitions->header;
+  const std::optional<std::string> definitions_weight = weight_finding(*definitions, "ObjectDefinitions");
 
   if (!sorted->sheet) {
     auto made = make_sheet_record();
@@ -147,7 +147,19 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const Passe
   file_header_records.records.insert(file_header_records.records.begin(), std::move(*sorted->sheet));
   file_header_records.owner_refs.insert(file_header_records.owner_refs.begin(), std::nullopt);
   auto& od = document.in(Warehouse::ObjectDefinitions);
-  resolve_object_definitions(std::move(*definitions), od.records, od.owner_refs);
+  const FindingTally definitions_unknown = resolve_object_definitions(std::move(*definitions), od.records, od.owner_refs);
+  // Per stream, what its header's Weight left unread, then what the reader read and left out.
+  for (const auto& [stream, name, left_out] :
+       {std::tuple<const WarehouseStream*, std::string_view, std::vector<std::string>*>{
+            &sorted->file_header, "FileHeader", &sorted->file_header_findings},
+        {&sorted->additional, "Additional", &sorted->additional_findings}}) {
+    if (auto finding = weight_finding(*stream, name)) document.reading_findings.push_back(std::move(*finding));
+    for (std::string& finding : *left_out) document.reading_findings.push_back(std::move(finding));
+  }
+  if (definitions_weight) document.reading_findings.push_back(*definitions_weight);
+  for (std::string& finding : left_out_findings("ObjectDefinitions", {}, definitions_unknown)) {
+    document.reading_findings.push_back(std::move(finding));
+  }
   for (std::size_t w = 0; w < 3; ++w) document.stored_record_counts[w] = document.warehouses[w].records.size();
 
   const RawFields& sheet_fields = document.in(Warehouse::FileHeader).records.front().common().kept_fields;

@@ -40,6 +40,8 @@ std::string refs(const SchDocument& document, Warehouse w) {
   return out;
 }
 
+// Records that owner resolution leaves out are findings of the document: none of them reaches
+// anything made of it, so the reader names them by their object record index.
 TEST(SchDocReader, OwnerTreeKeepsAttachedRecordsAndRenumbers) {
   struct Case {
     const char* name;
@@ -48,6 +50,7 @@ TEST(SchDocReader, OwnerTreeKeepsAttachedRecordsAndRenumbers) {
     const char* file_header_records;
     const char* file_header_refs;
     const char* additional_refs;
+    std::vector<std::string> findings;
   };
   const std::string sheet(kSheet);
   for (const Case& c : std::initializer_list<Case>{
@@ -56,51 +59,70 @@ TEST(SchDocReader, OwnerTreeKeepsAttachedRecordsAndRenumbers) {
             {},
             "31 4 1 2 ",
             "- FileHeader:0 FileHeader:0 FileHeader:2 ",
-            ""},
+            "",
+            {"FileHeader stream: 1 object record left out, of no record kind this reader knows (object record 2)"}},
            {"missing owner index means position 0",
             {sheet, "|RECORD=4"},
             {},
             "31 4 ",
             "- FileHeader:0 ",
-            ""},
+            "",
+            {}},
            {"negative, forward and non-container owners leave records out",
             {sheet, "|RECORD=4|OwnerIndex=-1", "|RECORD=4|OwnerIndex=2", "|RECORD=13|OwnerIndex=0",
              "|RECORD=41|OwnerIndex=3"},
             {},
             "31 13 ",
             "- FileHeader:0 ",
-            ""},
+            "",
+            {"FileHeader stream: 3 object records left out, not attached to the sheet through their owners "
+             "(object records 1, 2 and 4)"}},
            {"a pin of a dropped component is dropped",
             {sheet, "|RECORD=1|OwnerIndex=-1", "|RECORD=2|OwnerIndex=1"},
             {},
             "31 ",
             "- ",
-            ""},
+            "",
+            {"FileHeader stream: 2 object records left out, not attached to the sheet through their owners "
+             "(object records 1 and 2)"}},
            {"a dropped record takes no slot",
             {sheet, "|RECORD=220", "|RECORD=1|OwnerIndex=0", "|RECORD=2|OwnerIndex=2"},
             {},
             "31 1 ",
             "- FileHeader:0 ",
-            ""},
+            "",
+            {"FileHeader stream: 1 object record left out, not attached to the sheet through its owner (object record 3)"}},
            {"two sheets: the last one is the document's sheet",
             {"|RECORD=31|Marker=first", "|RECORD=4|OwnerIndex=0", sheet},
             {},
             "31 4 ",
             "- FileHeader:0 ",
-            ""},
+            "",
+            {"FileHeader stream: 1 object record left out, a sheet record before the last one, which is the sheet's "
+             "(object record 0)"}},
            {"no sheet: one is made",
             {"|RECORD=4|OwnerIndex=0"},
             {},
             "31 ",
             "- ",
-            ""},
+            "",
+            {"FileHeader stream: 1 object record left out, not attached to the sheet through its owner (object record 0)"}},
            {"Additional owned inside Additional only with exactly T",
             {sheet, "|RECORD=1|OwnerIndex=0"},
             {"|RECORD=1|OwnerIndex=0", "|RECORD=2|OwnerIndex=0|OwnerIndexAdditionalList=T",
              "|RECORD=2|OwnerIndex=1|OwnerIndexAdditionalList=t"},
             "31 1 ",
             "- FileHeader:0 ",
-            "FileHeader:0 Additional:0 FileHeader:1 "},
+            "FileHeader:0 Additional:0 FileHeader:1 ",
+            {}},
+           {"Additional records with no owner left out",
+            {sheet, "|RECORD=1|OwnerIndex=0"},
+            {"|RECORD=2|OwnerIndex=5", "|RECORD=2|OwnerIndex=1", "|RECORD=7|OwnerIndex=0", "|RECORD=2|OwnerIndex=2|OwnerIndexAdditionalList=T"},
+            "31 1 ",
+            "- FileHeader:0 ",
+            "FileHeader:1 FileHeader:0 ",
+            {"Additional stream: 2 object records left out, not attached to the sheet through their owners "
+             "(object records 0 and 3)"}},
        }) {
     SCOPED_TRACE(c.name);
     std::map<std::string, std::string> streams{{"FileHeader", warehouse(c.file_header)}};
@@ -109,6 +131,7 @@ TEST(SchDocReader, OwnerTreeKeepsAttachedRecordsAndRenumbers) {
     EXPECT_EQ(record_numbers(document, Warehouse::FileHeader), c.file_header_records);
     EXPECT_EQ(refs(document, Warehouse::FileHeader), c.file_header_refs);
     EXPECT_EQ(refs(document, Warehouse::Additional), c.additional_refs);
+    EXPECT_EQ(document.reading_findings, c.findings);
   }
 }
 
@@ -255,6 +278,12 @@ TEST(SchDocReader, SpecialRecordNumbers) {
   EXPECT_EQ(refs(document, Warehouse::Additional), "FileHeader:0 ");
   EXPECT_EQ(document.in(Warehouse::FileHeader).records[0].common().kept_fields.get("IgnoreOnLoad"),
             std::optional<std::string_view>("T"));
+  // The numbers read as no kind are told; the RECORDEX the reader drops on purpose is not.
+  EXPECT_EQ(document.reading_findings,
+            (std::vector<std::string>{
+                "FileHeader stream: 2 object records left out, of no record kind this reader knows (object records 1 and 3)",
+                "FileHeader stream: 1 object record left out, a sheet record before the last one, which is the sheet's "
+                "(object record 0)"}));
 
   auto known = parse_schdoc_bytes(compound_file({{"FileHeader", warehouse({sheet, "|RECORD=254|RECORDEX=4"})}}));
   ASSERT_FALSE(known.has_value());

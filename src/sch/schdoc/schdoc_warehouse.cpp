@@ -106,7 +106,7 @@ std::optional<std::string> weight_finding(const WarehouseStream& stream, std::st
 }
 
 SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::string_view name, SourceCounts& counts,
-                                                 const WarehouseEntrySink& take, const UntypedRecordTaker* untyped) {
+                                                 const WarehouseEntrySink& take_entry, const UntypedRecordTaker* untyped) {
   WarehouseStream out;
   const bool object_definitions = core::ascii_equal_ignore_case(name, "ObjectDefinitions");
   const bool additional = core::ascii_equal_ignore_case(name, "Additional");
@@ -135,6 +135,10 @@ SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::
   };
 
   const auto read_object = [&](RawRecord& record, std::uint64_t index) -> SchResult<void> {
+    const auto take = [&](WarehouseEntry&& entry) {
+      entry.index = index;
+      return take_entry(std::move(entry));
+    };
     auto* fields = std::get_if<RawFields>(&record);
     if (fields == nullptr) {
       return std::unexpected(malformed_record_error(name, index, "SchDoc binary object records are not supported"));

@@ -31,6 +31,7 @@ struct WarehouseEntry {
   SchRecordKind fields_kind = SchRecordKind::Header;  // Fields
   // Fields: what the taker read of them, valid until the next record is offered to it.
   const WrittenBackReading* reading = nullptr;
+  std::uint64_t index = 0;  // the object record's index in its stream, which findings name
 };
 
 // Offered the fields and kind of an object record other than a sheet before the record is

@@ -6,6 +6,7 @@
 #include "core/image/checked_rgba8.hpp"
 #include "core/json_number.hpp"
 #include "schematic/document/paint_validation/accounting/paint_accounting.hpp"
+#include "schematic/document/paint_validation/document/document_validation.hpp"
 #include "schematic/document/paint_validation/document/geometry_bounds.hpp"
 #include "schematic/document/paint_validation/styles/style_validation.hpp"
 #include "platform/forward_error.hpp"
@@ -560,6 +561,13 @@ SourceRenderResult<PaintIrDocument> PaintSink::finish_document(std::vector<Paint
   if (box) document.geometry_bounds_mil = NumberList(box->begin(), box->end());
   document.commands = std::move(commands_);
   document.resources = std::move(resources);
+  // The sink made the document's structure, identities, sources and bounds itself and held them
+  // to their rules as each command was added; each drawing command's own content is proved here,
+  // once, against the resources it draws, so that a writer of the finished document need not
+  // prove it again.
+  if (auto drawn = pv::validate_drawing_commands(document, pv::PaintResourceIndex(document.resources)); !drawn) {
+    return validation(std::move(drawn.error()));
+  }
   return document;
 }
 

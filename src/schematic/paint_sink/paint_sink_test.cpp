@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,35 @@ TEST(PaintSink, HeaderAndFinishingChecks) {
   PaintResource wide = resource("w");
   wide.width_px = 0;
   EXPECT_EQ(finished({wide}), "invalid generated image dimensions");
+}
+
+// What the sink's own checks let through as each command is added, a command's content that
+// breaks the document's rules, is refused when the document is finished: the writer that trusts
+// a finished document is never handed one it would have refused.
+TEST(PaintSink, FinishingProvesEachDrawingCommandsOwnContent) {
+  struct Case {
+    const char* what;
+    PaintCommandKind command;
+    PaintCost style;
+    bool image;
+    const char* failure;
+  };
+  const PaintCost stroke = *stroke_cost(valid_stroke());
+  const std::string absent(71, 'a');
+  for (const Case& c : std::initializer_list<Case>{
+           {"a canonical arc", DrawArc{{0, 0}, 10, 10, 0, 90, valid_stroke(), std::nullopt}, stroke, false, ""},
+           {"an arc starting past a turn", DrawArc{{0, 0}, 10, 10, 400, 90, valid_stroke(), std::nullopt}, stroke,
+            false, "arc angles are not canonical"},
+           {"a picture of no resource", DrawImage{{0, 0, 10, 10}, {0, 0, 1, 1}, 1.0, absent, std::nullopt},
+            PaintCost{0, 0, 71, 0}, true, "image resource does not resolve"},
+       }) {
+    PaintSink sink = new_sink();
+    ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt)), "") << c.what;
+    const auto cost = c.image ? draw_image_cost(c.style, std::nullopt, {}) : draw_arc_cost(c.style, std::nullopt, {});
+    ASSERT_EQ(outcome(sink.push_drawing_command(PaintCommand{c.command, {}}, *cost)), "") << c.what;
+    ASSERT_EQ(outcome(sink.end_group()), "") << c.what;
+    EXPECT_EQ(outcome(std::move(sink).finish_document({})), c.failure) << c.what;
+  }
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ SvgRenderResult<std::string> render_paint_ir_svg(const paint_ir::PaintIrDocument
                                                  std::uint64_t output_limit) {
   if (document.commands.size() > pv::kCommandLimit) return allocation_limit();
   if (document.resources.size() > kResourceLimit) return allocation_limit();
-  if (!options.sized_as_built) {
+  if (!options.built_by_sink) {
     pv::CanonicalSizeCounter counter;
     if (auto ok = converted(pv::account_paint_header(document, counter)); !ok) return platform::forward_error(ok);
   }
@@ -227,8 +227,11 @@ SvgRenderResult<std::string> render_paint_ir_svg(const paint_ir::PaintIrDocument
     }
   }
   if (auto checked = check_resources(document); !checked) return platform::forward_error(checked);
-  if (auto ok = converted(pv::validate_paint_ir_document(document, pv::PaintResourceIndex(document.resources))); !ok) {
-    return platform::forward_error(ok);
+  if (!options.built_by_sink) {
+    if (auto ok = converted(pv::validate_paint_ir_document(document, pv::PaintResourceIndex(document.resources)));
+        !ok) {
+      return platform::forward_error(ok);
+    }
   }
   auto resources = check_resource_bytes(document);
   if (!resources) return platform::forward_error(resources);

@@ -25,15 +25,24 @@ using norvex::testing::run_program_process;
 const std::vector<std::string> kModes{"summary", "compiled-json", "netlist-json", "design-json", "bom-json"};
 
 // Every semantic-compile product of the input succeeds with strict JSON and nothing on standard
-// error but what every product tells of the sources (`told`) and the netlist's warnings; the
-// compiled design model is returned.
-core::JsonValue expect_every_product(const fs::path& input, const std::string& netlist_warnings = "",
+// error but what every product tells of the sources (`told`) and the warnings of the products
+// that list parts by designator: for each part they leave out, its line up to the product's name
+// (`left_out`, in order); the compiled design model is returned.
+core::JsonValue expect_every_product(const fs::path& input, const std::vector<std::string>& left_out = {},
                                      const std::string& told = "") {
   core::JsonValue model;
   for (const std::string& mode : kModes) {
     const ProgramResult result = run_program_process({"semantic-compile", mode, input.string()});
     EXPECT_EQ(result.status, 0) << mode << ": " << result.err;
-    EXPECT_EQ(result.err, told + (mode == "netlist-json" ? netlist_warnings : "")) << mode;
+    const std::string product = mode == "netlist-json"  ? "the netlist"
+                                : mode == "bom-json"    ? "the bill of materials"
+                                : mode == "design-json" ? "the design document"
+                                                        : "";
+    std::string expected = told;
+    if (!product.empty()) {
+      for (const std::string& line : left_out) expected += line + product + "\n";
+    }
+    EXPECT_EQ(result.err, expected) << mode;
     auto parsed = core::parse_json_strict(result.out);
     EXPECT_TRUE(parsed.has_value()) << mode << ": " << result.out.substr(0, 200);
     if (parsed && mode == "compiled-json") model = std::move(*parsed);
@@ -160,7 +169,7 @@ TEST(UnusualProjects, AListedSheetThatCannotBeReadFailsEveryCommandNamingIt) {
   }
   // A listed sheet that is not there is no refusal: every product is made without it and says so.
   unusual_projects::write_project(project, {"Good.SchDoc", "Gone.SchDoc"}, "1");
-  const core::JsonValue model = expect_every_product(project, "", "Warning: design source did not resolve: Gone.SchDoc\n");
+  const core::JsonValue model = expect_every_product(project, {}, "Warning: design source did not resolve: Gone.SchDoc\n");
   EXPECT_TRUE(has_line(diagnostics_of(model), "unresolved_project_schematic: design source did not resolve: Gone.SchDoc"));
   EXPECT_EQ(instance_designators(compiled(project)), (std::vector<std::string>{"C1", "C2"}));
 }
@@ -200,15 +209,13 @@ TEST(UnusualProjects, SheetsPlacingThemselvesEachOtherOrNothingAreNamed) {
 
 // A logo with an empty designator and a mounting hole without any: the netlist is made, without
 // them and without the pins they leave on GND, and says which parts it left out; the bill of
-// materials leaves them out too.
+// materials and the design document leave them out too, and say so as the netlist does.
 TEST(UnusualProjects, PartsWithoutDesignatorAreLeftOutOfTheNetlist) {
   norvex::testing::ScopedTempDir dir;
   const fs::path project = unusual_projects::write_undesignated_parts(dir.path() / "Board");
   expect_every_product(project,
-                       "warning: a component on Parts.SchDoc (unique id \\C2) has no designator and is left out of "
-                       "the netlist\n"
-                       "warning: a component on Parts.SchDoc (unique id \\C3) has no designator and is left out of "
-                       "the netlist\n");
+                       {"warning: a component on Parts.SchDoc (unique id \\C2) has no designator and is left out of ",
+                        "warning: a component on Parts.SchDoc (unique id \\C3) has no designator and is left out of "});
   const ProgramResult netlist = run_program_process({"semantic-compile", "netlist-json", project.string()});
   const auto document = core::parse_json_strict(netlist.out);
   ASSERT_TRUE(document.has_value()) << netlist.err;

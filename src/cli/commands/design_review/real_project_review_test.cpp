@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <filesystem>
 #include <fstream>
@@ -66,10 +67,20 @@ void expect_strict_files(const std::map<std::string, std::string>& files) {
 constexpr std::uint64_t kDrawingInstant = 1709818635ull * 1000000000ull;  // 2024-03-07 13:37:15 UTC
 constexpr std::string_view kDrawingTimeText = "1:37:15 PM";
 
-norvex::testing::ProgramResult review_at_held_clock(const cli::ArgumentList& args) {
+// With `one_processor`, the child may run on one processor only, so that it draws one page at a
+// time: its bundle must be the one drawn side by side.
+norvex::testing::ProgramResult review_at_held_clock(const cli::ArgumentList& args, bool one_processor = false) {
   const platform::testing::ScopedTimeZone zone("UTC");
   const platform::testing::HeldWallClock clock(kDrawingInstant);
-  return run_forked([&] { return cli::run_design_review_command(args); });
+  return run_forked([&] {
+    if (one_processor) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(static_cast<int>(::sched_getcpu()), &one);
+      if (::sched_setaffinity(0, sizeof one, &one) != 0) return 99;
+    }
+    return cli::run_design_review_command(args);
+  });
 }
 
 TEST(RealProjectDesignReview, TheBoardProjectGivesACompleteBundle) {
@@ -120,12 +131,19 @@ TEST(RealProjectDesignReview, TheBoardProjectGivesACompleteBundle) {
 
   // The second run goes into another folder holding the first run's bundle with every file changed
   // by hand, and a stray file: it restores every planned file to the first run's bytes (so two
-  // runs are byte-identical, wherever they write) and keeps the stray one.
+  // runs are byte-identical, wherever they write) and keeps the stray one. It runs on one
+  // processor, one page at a time: the pages the first drew side by side, and the lines it wrote
+  // about them, are those of pages drawn in turn.
   const fs::path second = base / "second";
   for (const auto& [path, bytes] : files) norvex::testing::write_test_file(second / path, "changed by hand");
   norvex::testing::write_test_file(second / "source_documents/stray.json", "{}");
-  auto again = review_at_held_clock({"dr", project.string(), "-o", second.string()});
+  auto again = review_at_held_clock({"dr", project.string(), "-o", second.string()}, true);
   ASSERT_EQ(again.status, 0) << again.err;
+  std::string first_lines = review.err;
+  for (std::size_t at = 0; (at = first_lines.find((base / "first").string(), at)) != std::string::npos;) {
+    first_lines.replace(at, (base / "first").string().size(), second.string());
+  }
+  EXPECT_EQ(again.err, first_lines);
   auto rerun = files_below(second);
   EXPECT_EQ(rerun.at("source_documents/stray.json"), "{}");
   rerun.erase("source_documents/stray.json");

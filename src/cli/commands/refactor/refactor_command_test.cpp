@@ -254,6 +254,23 @@ TEST(RefactorCommand, ASheetReadInPartIsToldAndNeverWrittenAgain) {
     EXPECT_FALSE(fs::exists(base / "out")) << apply;
   }
   EXPECT_EQ(tree_bytes(base / "src"), before);
+
+  // A record the reader left out, attached to no owner, would be lost from the sheet written
+  // again just as one left unread.
+  write_test_file(boards / "Shared.SchDoc",
+                  sch::schdoc::testing::with_damaged_file_header(boards / "Shared.SchDoc", [](std::string& stream) {
+                    sch::schdoc::testing::replace_header_weight(stream, "7");
+                    stream += norvex::testing::framed_text_record("|RECORD=4|OwnerIndex=-1|Text=ORPHAN");
+                  }));
+  const auto orphaned = tree_bytes(base / "src");
+  const auto result = run_program_process(args);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, std::string(kProgress) + "Schematic refactor failed: " + (boards / "Shared.SchDoc").string() +
+                            " was read in part (FileHeader stream: 1 object record left out, not attached to the sheet "
+                            "through its owner (object record 6)); a sheet read in part is not written again, as what "
+                            "was not read would be lost\n");
+  EXPECT_FALSE(fs::exists(base / "out"));
+  EXPECT_EQ(tree_bytes(base / "src"), orphaned);
 }
 
 // Every occurrence of the name `from` in `text` made `to`, where it stands whole: between quotes

@@ -1,13 +1,10 @@
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "cli/commands/commands.hpp"
 #include "cli/commands/semantic_compile/semantic_compile_arguments.hpp"
@@ -19,6 +16,8 @@
 #include "core/overloaded.hpp"
 #include "core/unicode_text.hpp"
 #include "design/assembly_parts/compiler.hpp"
+#include "design/compiled_design/listed_components.hpp"
+#include "design/design_parts/design_components.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source/native_loader.hpp"
 #include "design/source/source_losses.hpp"
@@ -66,26 +65,23 @@ struct Produced {
   std::vector<std::string> warnings;
 };
 
-// A part without a designator (a logo or a mounting hole drawn as a part) has no row in the
-// netlist, and its pins leave the nets they touch; say which parts were left out, so a netlist
-// that lacks them is never taken for the whole design.
-std::vector<std::string> netlist_omissions(const design::compiled_design::CompiledDesign& design) {
-  std::vector<std::string> warnings;
-  std::map<std::string_view, std::string_view> file_names;
-  for (const auto& component : design.components) {
-    if (!component.include_in_netlist || !component.display_designator.empty()) continue;
-    if (file_names.empty()) {
-      for (const auto& document : design.physical_documents) file_names.emplace(document.id, document.file_name);
+// The parts without a designator that the mode's product leaves out, named so that a product
+// lacking them is never taken for the whole design; none for a product that lists no components.
+design::DesignResult<std::vector<std::string>> unlisted_component_warnings(
+    SemanticCompileMode mode, const design::compiled_design::CompiledDesign& design) {
+  using design::compiled_design::ListingRule;
+  switch (mode) {
+    case SemanticCompileMode::NetlistJson:
+      return design::compiled_design::unlisted_component_warnings(design, ListingRule::Netlist, "the netlist");
+    case SemanticCompileMode::BomJson:
+      return design::compiled_design::unlisted_component_warnings(design, ListingRule::Bom, "the bill of materials");
+    case SemanticCompileMode::DesignJson: {
+      auto rule = design::design_parts::design_b0_listing_rule(design);
+      if (!rule) return platform::forward_error(rule);
+      return design::compiled_design::unlisted_component_warnings(design, *rule, "the design document");
     }
-    const auto file = file_names.find(component.physical_document_id);
-    std::string line = component.lib_reference.empty() ? std::string("warning: a component")
-                                                       : fmt::format("warning: component {}", component.lib_reference);
-    if (file != file_names.end()) line += fmt::format(" on {}", file->second);
-    if (!component.source_unique_id_path.empty()) line += fmt::format(" (unique id {})", component.source_unique_id_path);
-    line += " has no designator and is left out of the netlist";
-    warnings.push_back(std::move(line));
+    default: return std::vector<std::string>();
   }
-  return warnings;
 }
 
 SemanticCompileResult<Produced> produce(const SemanticCompileArguments& args) {
@@ -114,11 +110,9 @@ SemanticCompileResult<Produced> produce(const SemanticCompileArguments& args) {
     for (const std::string& warning : design::source::source_loss_warnings(design->diagnostics)) {
       produced.warnings.push_back("Warning: " + warning);
     }
-  }
-  if (args.mode == SemanticCompileMode::NetlistJson && compiler->compiled_design() != nullptr) {
-    for (std::string& omission : netlist_omissions(*compiler->compiled_design())) {
-      produced.warnings.push_back(std::move(omission));
-    }
+    auto omissions = unlisted_component_warnings(args.mode, *design);
+    if (!omissions) return std::unexpected(compile_failed(std::move(omissions.error())));
+    for (std::string& omission : *omissions) produced.warnings.push_back(std::move(omission));
   }
   return produced;
 }

@@ -304,7 +304,9 @@ DesignResult<void> letter_multipart_terminals(compiled_net::CompiledNet& net,
   compiled_net::CompiledNetRareMembers& rare = present != nullptr ? *present : none;
   for (compiled_net::CompiledTerminal& terminal : net.terminals) {
     const auto found = designators.find(terminal.component_key);
-    if (found == designators.end()) continue;
+    // The letters name a part of a designated component: a part without a designator keeps
+    // none, as its netlist and bill of materials leave it out by that.
+    if (found == designators.end() || found->second.empty()) continue;
     const std::string& designator = found->second;
     const std::uint64_t part = terminal.part_index >= 2 ? static_cast<std::uint64_t>(terminal.part_index) : 1;
     std::string lettered = designator + rows::format_alpha_index(static_cast<std::int64_t>(part));

@@ -6,6 +6,7 @@
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/component_parameters.hpp"
+#include "design/compiled_design/listed_components.hpp"
 #include "design/compiled_design/bom/schematic_bom.hpp"
 #include "design/components_parts/variation_index.hpp"
 #include "design/naming/name_order.hpp"
@@ -332,7 +333,7 @@ DesignResult<SchematicBomA0> build_schematic_bom(const CompiledDesign& design, c
   if (!validated) return platform::forward_error(validated);
   std::uint64_t count = 0;
   for (const CompiledComponentRow& c : design.components) {
-    if (!c.display_designator.empty() || !c.physical_designator.empty()) ++count;
+    if (bom_lists(c)) ++count;
   }
   if (count > limits.components) return std::unexpected(limit_exceeded(kBomPhase, "components", count, limits.components));
   std::unordered_map<std::string_view, std::string_view, core::StringHash, std::equal_to<>> files;
@@ -347,7 +348,7 @@ DesignResult<SchematicBomA0> build_schematic_bom(const CompiledDesign& design, c
   std::vector<BomComponentContext> listed;
   if (auto r = reserve_items(listed, count, kBomPhase, "bom_component_contexts"); !r) return platform::forward_error(r);
   for (const CompiledComponentRow& c : design.components) {
-    if (c.display_designator.empty() && c.physical_designator.empty()) continue;
+    if (!bom_lists(c)) continue;
     BomComponentContext context{&c, {}, {}};
     if (const auto file = files.find(c.physical_document_id); file != files.end()) {
       context.physical_document_id = c.physical_document_id;

@@ -4,6 +4,7 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_design/component_parameters.hpp"
+#include "design/compiled_design/listed_components.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_design/harness_linked_flat_net.hpp"
 #include "design/compiled_design/netlist_parts/netlist_nets.hpp"
@@ -174,7 +175,7 @@ DesignResult<void> build_resolution_context(const CompiledDesign& design, const 
 DesignResult<void> preflight_netlist(const CompiledDesign& design, const std::vector<const CompiledNetRow*>& kept,
                                      const NetlistResolutionContext& context, NetlistBudget& budget) {
   for (const CompiledComponentRow& c : design.components) {
-    if (!c.include_in_netlist || c.display_designator.empty()) continue;
+    if (!netlist_lists(c)) continue;
     for (std::string_view text : {std::string_view(c.id), std::string_view(c.display_designator),
                                   std::string_view(c.logical_designator), std::string_view(c.physical_designator),
                                   std::string_view(c.physical_document_id), std::string_view(c.value),
@@ -279,14 +280,14 @@ DesignResult<std::vector<NetlistComponent>> build_netlist_components(const std::
   std::vector<const CompiledComponentRow*> included;
   std::uint64_t count = 0;
   for (const CompiledComponentRow& c : components) {
-    if (c.include_in_netlist && !c.display_designator.empty()) ++count;
+    if (netlist_lists(c)) ++count;
   }
   if (count > components_ceiling) return std::unexpected(limit_exceeded(kNetlistPhase, "components", count, components_ceiling));
   std::vector<NetlistComponent> rows;
   if (auto r = reserve_items(included, count, kNetlistPhase, "components"); !r) return platform::forward_error(r);
   if (auto r = reserve_items(rows, count, kNetlistPhase, "components"); !r) return platform::forward_error(r);
   for (const CompiledComponentRow& c : components) {
-    if (c.include_in_netlist && !c.display_designator.empty()) included.push_back(&c);
+    if (netlist_lists(c)) included.push_back(&c);
   }
   for (const CompiledComponentRow* c : included) {
     auto pairs = dedupe_component_parameters(c->parameters);

@@ -3,21 +3,28 @@
 namespace norvex::schematic {
 
 const CachedImageResource* ImageResourceCache::find_source(std::string_view source_sha256) const {
+  const std::lock_guard guard(lock_);
   const auto found = by_source_.find(source_sha256);
   return found == by_source_.end() ? nullptr : &found->second;
 }
 
 void ImageResourceCache::remember_source(std::string source_sha256, const NormalizedImageResource& resource,
                                          bool vector_source) {
-  by_source_.try_emplace(std::move(source_sha256), CachedImageResource{resource, vector_source});
+  CachedImageResource cached{resource, vector_source};
+  const std::lock_guard guard(lock_);
+  by_source_.try_emplace(std::move(source_sha256), std::move(cached));
 }
 
 void ImageResourceCache::remember_encoding(std::string_view id, std::string_view encoded_sha256) {
-  encodings_.emplace(std::string(id), std::string(encoded_sha256));
+  std::pair<std::string, std::string> encoding(id, encoded_sha256);
+  const std::lock_guard guard(lock_);
+  encodings_.insert(std::move(encoding));
 }
 
 bool ImageResourceCache::encoded_from(std::string_view id, std::string_view encoded_sha256) const {
-  return encodings_.contains(std::pair<std::string, std::string>(id, encoded_sha256));
+  const std::pair<std::string, std::string> encoding(id, encoded_sha256);
+  const std::lock_guard guard(lock_);
+  return encodings_.contains(encoding);
 }
 
 }  // namespace norvex::schematic

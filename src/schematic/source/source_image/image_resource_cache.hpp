@@ -4,10 +4,13 @@
 // pages is decoded and encoded once: a later page takes the resource its source bytes became,
 // held to that page's own budgets exactly as a fresh decode would be. The run also remembers
 // which PNG encodings it made from which pixels, so that a page writer handed those resources
-// can trust their pixel ids without decoding the pictures again.
+// can trust their pixel ids without decoding the pictures again. Pages drawn side by side share
+// it: each call holds the cache's lock, and a resource once remembered is never changed or let go
+// while the cache lives.
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,7 +28,8 @@ struct CachedImageResource {
 
 class ImageResourceCache {
  public:
-  // The resource the source bytes with this SHA-256 became, or none.
+  // The resource the source bytes with this SHA-256 became, or none; it stays as it is for as
+  // long as the cache lives.
   const CachedImageResource* find_source(std::string_view source_sha256) const;
   void remember_source(std::string source_sha256, const NormalizedImageResource& resource, bool vector_source);
 
@@ -34,6 +38,7 @@ class ImageResourceCache {
   bool encoded_from(std::string_view id, std::string_view encoded_sha256) const;
 
  private:
+  mutable std::mutex lock_;
   std::map<std::string, CachedImageResource, std::less<>> by_source_;
   std::set<std::pair<std::string, std::string>, std::less<>> encodings_;
 };

@@ -28,9 +28,11 @@ struct SvgRenderOptions {
   // a resource's pixels are not decoded again to prove its id. None: every picture is decoded.
   std::function<bool(std::string_view id, std::string_view encoded_sha256)> known_encoding;
   // Whether the document is the paint sink's, unchanged since it was finished: the sink held its
-  // header, every command and every resource to the canonical size limits as they were added, so
-  // its size is not accounted a second time. Every other check is made.
-  bool sized_as_built = false;
+  // header, every command and every resource to the canonical size limits as they were added,
+  // made its groups, identities, sources and bounds itself to their rules, and proved each drawing
+  // command's own content when it finished, so its size is not accounted and it is not validated
+  // a second time. The checks of its viewport and of its resources' bytes are made all the same.
+  bool built_by_sink = false;
 
   // What the prepared drawings of a design ask for: data attributes on, all else default.
   static SvgRenderOptions prepared_graphics() {

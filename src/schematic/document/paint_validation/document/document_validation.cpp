@@ -328,6 +328,15 @@ PaintValidationResult<> validate_command(State& s, const PaintCommand& command, 
   return {};
 }
 
+// A command's failure, its path made absolute unless it names its command already.
+PaintValidationResult<> of_command(PaintValidationResult<> failure, std::size_t index) {
+  if (!failure.error().command_index) {
+    failure.error().command_index = index;
+    failure.error().path = command_path(index, failure.error().path);
+  }
+  return failure;
+}
+
 }  // namespace
 
 bool rounded_radius_fits(double radius, double low, double high) {
@@ -360,17 +369,22 @@ PaintValidationResult<> validate_paint_ir_document(const PaintIrDocument& docume
     }
   }
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    if (auto r = validate_command(s, commands[i], i, resources); !r) {
-      if (!r.error().command_index) {
-        r.error().command_index = i;
-        r.error().path = command_path(i, r.error().path);
-      }
-      return r;
-    }
+    if (auto r = validate_command(s, commands[i], i, resources); !r) return of_command(std::move(r), i);
   }
   const bool closed = s.frames.empty() && s.transform_stack.empty() && s.clip_depth == 0;
   return validate_paint_sources(s.sources, closed, s.occurrences.size(), document.geometry_bounds_mil,
                                 s.document_bounds);
+}
+
+PaintValidationResult<> validate_drawing_commands(const PaintIrDocument& document,
+                                                  const PaintResourceIndex& resources) {
+  State s;
+  for (std::size_t i = 0; i < document.commands.size(); ++i) {
+    const PaintCommand& command = document.commands[i];
+    if (!is_drawing_command(command)) continue;
+    if (auto r = draw_rules(s, command, resources); !r) return of_command(std::move(r), i);
+  }
+  return {};
 }
 
 }  // namespace norvex::schematic::paint_validation

@@ -15,6 +15,12 @@ namespace norvex::schematic::paint_validation {
 PaintValidationResult<> validate_paint_ir_document(const paint_ir::PaintIrDocument& document,
                                                    const PaintResourceIndex& resources);
 
+// The rules of each drawing command's own content alone (its geometry, styles, font and the
+// resource it draws), for a document whose builder made its structure, identities, sources and
+// bounds itself and held them to these rules as it went: the rest of the proof above.
+PaintValidationResult<> validate_drawing_commands(const paint_ir::PaintIrDocument& document,
+                                                  const PaintResourceIndex& resources);
+
 // The rounded-radius rule for one axis of a rectangle from `low` to `high`.
 bool rounded_radius_fits(double radius, double low, double high);
 

@@ -1,0 +1,39 @@
+#pragma once
+
+// Which compiled components the products that list components by designator list (the netlist,
+// the bill of materials, the design document), and the warnings of those they leave out for want
+// of a designator: a logo or a mounting hole drawn as a part has no row in them, and a product
+// that lacks them is never to be taken for the whole design.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvex::design::compiled_design {
+
+struct CompiledComponentRow;
+struct CompiledDesign;
+
+// The designator a component is listed by where either will do: its display designator, else
+// its physical one; none when both are empty.
+std::optional<std::string_view> listing_designator(const CompiledComponentRow& component);
+
+// A row of the netlist: a component in the netlist with a designator to show.
+bool netlist_lists(const CompiledComponentRow& component);
+// A row of the bill of materials, unless excluded from it: a component with either designator.
+bool bom_lists(const CompiledComponentRow& component);
+
+enum class ListingRule {
+  Netlist,           // netlist_lists; a part kept out of the netlist is not missed
+  Bom,               // bom_lists; a part excluded from the bill of materials is not missed
+  EitherDesignator,  // a listing designator
+};
+
+// One warning per component the rule would list but for its designator, in the design's order:
+// "warning: component {lib reference} on {sheet} (unique id {path}) has no designator and is left
+// out of {product}", the parts that are not known left out of the line.
+std::vector<std::string> unlisted_component_warnings(const CompiledDesign& design, ListingRule rule,
+                                                     std::string_view product);
+
+}  // namespace norvex::design::compiled_design

@@ -1,0 +1,273 @@
+#include "design_review/bundle/review_rows.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <span>
+#include <variant>
+
+#include "core/running_count.hpp"
+#include "design/prepared_graphics/producer.hpp"
+#include "design_review/bundle/row_memory.hpp"
+#include "design_review/notes/notes_builder.hpp"
+#include "design_review/validation/review_validation.hpp"
+#include "platform/forward_error.hpp"
+#include "platform/ordered_work.hpp"
+#include "schematic/source/source_image/image_resource_cache.hpp"
+
+namespace norvex::design_review {
+
+using design::compilation::CompilationC0;
+using documents::ReviewArtifact;
+using documents::ReviewArtifactKind;
+namespace pub = publication;
+
+namespace {
+
+ReviewArtifact written_artifact(ReviewArtifactKind kind, const PlannedExport& planned, std::string_view document_path) {
+  return ReviewArtifact{kind, planned.definition_ref, std::nullopt, std::nullopt, std::string(document_path),
+                        documents::ArtifactWritten{planned.file, std::nullopt, std::nullopt, std::nullopt}};
+}
+
+// One row of the plan as the bundle serves it: what is made for it away from the order of the
+// rows, and published in row order.
+struct RowTask {
+  enum class Kind { Copy, Refused, Notes, PcbContext, Page, Source } kind = Kind::Copy;
+  const PlannedExport* planned = nullptr;    // notes, PCB context, source export
+  const GraphicsRequest* request = nullptr;  // page
+  ReviewResult<void> checked;                // a refused row's cause; a page's scope check
+};
+
+RowTask row_task(const ReviewOperationPlan& plan, const ReviewArtifact& row, const CompilationC0& snapshot,
+                 const inventory::DefinitionIndex& definitions) {
+  using Kind = RowTask::Kind;
+  const auto refused = [](std::string_view cause) {
+    return RowTask{Kind::Refused, nullptr, nullptr, review_failure(std::string(cause))};
+  };
+  const bool unavailable = std::holds_alternative<documents::ArtifactUnavailable>(row.status);
+  if (unavailable && row.kind == ReviewArtifactKind::Notes) {
+    if (!row.document_path) return refused("Notes request has no source document");
+    const PlannedExport* planned = plan.notes_exports.find(row.definition_ref, *row.document_path);
+    if (!planned) return refused("Notes request is not in the operation plan");
+    return RowTask{Kind::Notes, planned, nullptr, {}};
+  }
+  if (unavailable && row.kind == ReviewArtifactKind::PcbRulesAndClasses) {
+    if (!row.document_path) return refused("PCB context request has no source document");
+    const PlannedExport* planned = plan.pcb_context_exports.find(row.definition_ref, *row.document_path);
+    if (!planned) return refused("PCB context is not in the operation plan");
+    return RowTask{Kind::PcbContext, planned, nullptr, {}};
+  }
+  if (const GraphicsRequest* request = plan.graphics_requests.find(row)) {
+    return RowTask{Kind::Page, nullptr, request, check_graphics_request_scope(*request, snapshot, definitions)};
+  }
+  if (unavailable && row.kind == ReviewArtifactKind::SourceDocumentJson && row.document_path) {
+    if (const PlannedExport* planned = plan.source_exports.find(row.definition_ref, *row.document_path)) {
+      return RowTask{Kind::Source, planned, nullptr, {}};
+    }
+  }
+  return RowTask{};
+}
+
+// A row made away from its turn: the text of notes or of a source export, or a drawn page.
+using RowProduct = std::variant<std::monostate, ReviewResult<std::string>, graphics::PreparedPage>;
+
+// What each row's making holds at most, and what the rows in flight may hold together: as
+// much again as compiling the documents behind them.
+struct RowMemory {
+  std::vector<std::uint64_t> estimates;
+  std::uint64_t budget = 0;
+};
+
+RowMemory row_memory(const NaturalRoot& root, std::span<const RowTask> tasks) {
+  struct Made {
+    RowMaking making;
+    RootSources sources;
+  };
+  std::vector<std::optional<Made>> made(tasks.size());
+  std::vector<const design::source::LoadedSchematicSource*> designs;
+  RowMemory memory;
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    const RowTask& task = tasks[i];
+    if (task.kind != RowTask::Kind::Notes && task.kind != RowTask::Kind::Source && task.kind != RowTask::Kind::Page) {
+      continue;
+    }
+    const RowMaking making = task.kind == RowTask::Kind::Notes    ? RowMaking::Notes
+                             : task.kind == RowTask::Kind::Source ? RowMaking::SourceJson
+                                                                  : RowMaking::Page;
+    const std::string& definition = task.request ? task.request->definition_ref : task.planned->definition_ref;
+    const std::string& document = task.request ? task.request->document_path : task.planned->document_path;
+    made[i] = Made{making, natural_root_sources(root, definition, document)};
+    const auto& design_sources = made[i]->sources.design_sources;
+    if (!design_sources.empty() && std::find(designs.begin(), designs.end(), design_sources.data()) == designs.end()) {
+      designs.push_back(design_sources.data());
+      memory.budget = core::saturating_add(memory.budget, rows_memory_budget(design_sources));
+    }
+  }
+  memory.estimates.assign(tasks.size(), 0);
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    if (made[i]) memory.estimates[i] = row_memory_estimate(made[i]->making, made[i]->sources, memory.budget);
+  }
+  return memory;
+}
+
+}  // namespace
+
+ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documents::DesignReviewManifestC1& manifest,
+                                       pub::ReviewPathSet& published, PublishedRows& served) {
+  NaturalRoot& natural_root = context.natural_root;
+  const CompilationC0& snapshot = context.snapshot;
+  const inventory::DefinitionIndex& definitions = context.definitions;
+  const ReviewOperationPlan& plan = context.plan;
+  const pub::ReviewOutputRoot& root = context.root;
+  const pub::ReviewPathSet& destinations = context.destinations;
+  const pcb_context::CapturedPcbSources& boards = context.boards;
+  const design::project::ContractLimits& limits = context.limits;
+  const ReviewProgress& progress = context.progress;
+  ReviewBundleStatistics* statistics = context.statistics;
+  std::vector<graphics::GraphicsReceipt>& receipts = served.receipts;
+  std::map<std::string, graphics::FileReceipt, std::less<>>& checked_sources = served.checked_sources;
+
+  // The root does not change once realized: its compilation is held against the snapshot once,
+  // before the first page is drawn, and the outcome kept for every page.
+  const std::vector<ReviewArtifact>& rows = plan.inventory.rows;
+  std::vector<RowTask> tasks;
+  tasks.reserve(rows.size());
+  for (const ReviewArtifact& row : rows) tasks.push_back(row_task(plan, row, snapshot, definitions));
+  std::optional<ReviewResult<void>> owner_outcome;
+  if (std::any_of(tasks.begin(), tasks.end(),
+                  [](const RowTask& t) { return t.kind == RowTask::Kind::Page && t.checked; })) {
+    const auto started = std::chrono::steady_clock::now();
+    auto now = review_root_compilation(natural_root, limits);
+    if (!now) {
+      owner_outcome = platform::forward_error(now);
+    } else if (!(**now == snapshot)) {
+      owner_outcome = review_failure("Graphics owner differs from the published root compilation snapshot");
+    } else {
+      owner_outcome = ReviewResult<void>{};
+    }
+    if (statistics) {
+      ++statistics->owner_checks;
+      statistics->owner_check_time += std::chrono::steady_clock::now() - started;
+    }
+  }
+
+  // Each row is made away from the order of the rows, the pages side by side, and published in
+  // row order, so that what is published and the first failure are those of the rows made one
+  // by one.
+  std::vector<RowProduct> products(rows.size());
+  // A picture shown on several pages is decoded and encoded once for the whole bundle.
+  schematic::ImageResourceCache images;
+  const auto make = [&](std::size_t i) {
+    const RowTask& task = tasks[i];
+    if (task.kind == RowTask::Kind::Notes) {
+      auto records =
+          export_notes_text_records(natural_root, task.planned->definition_ref, task.planned->document_path, limits);
+      if (!records) {
+        products[i] = ReviewResult<std::string>(platform::forward_error(records));
+      } else {
+        products[i] = notes::write_notes_document(*records, *rows[i].document_path, limits);
+      }
+    } else if (task.kind == RowTask::Kind::Page) {
+      const GraphicsRequest& request = *task.request;
+      using design::compile_errors::ReviewGraphicsError;
+      if (!task.checked) {
+        products[i] = graphics::PreparedPage(std::unexpected(ReviewGraphicsError::context(task.checked.error())));
+      } else if (!*owner_outcome) {
+        products[i] = graphics::PreparedPage(std::unexpected(ReviewGraphicsError::context(owner_outcome->error())));
+      } else {
+        products[i] =
+            prepare_page_graphics(natural_root, request.instance_path, request.realized_page_ref, limits, &images);
+      }
+    } else if (task.kind == RowTask::Kind::Source) {
+      auto text =
+          export_root_source_document(natural_root, task.planned->definition_ref, task.planned->document_path, limits);
+      // The export has held its text to the strict check under these limits; its value is checked here.
+      if (text) {
+        if (auto envelope = validation::check_tagged_source_shape(*text); !envelope) {
+          text = platform::forward_error(envelope);
+        }
+      }
+      products[i] = std::move(text);
+    }
+  };
+  const auto publish = [&](std::size_t i) -> ReviewResult<void> {
+    const ReviewArtifact& row = rows[i];
+    const RowTask& task = tasks[i];
+    switch (task.kind) {
+      case RowTask::Kind::Refused: return task.checked;
+      case RowTask::Kind::Notes: {
+        auto& text = std::get<ReviewResult<std::string>>(products[i]);
+        if (!text) return platform::forward_error(text);
+        if (auto written = pub::check_destination_in_plan(root, task.planned->file, *text, destinations); !written) {
+          return written;
+        }
+        published.insert(task.planned->file);
+        manifest.artifacts.push_back(
+            written_artifact(ReviewArtifactKind::Notes, *task.planned, task.planned->document_path));
+        return {};
+      }
+      case RowTask::Kind::PcbContext: {
+        const PlannedExport* planned_context = task.planned;
+        auto missing = pcb_context::pcb_source_missing_reason(boards, *row.document_path);
+        if (!missing) return review_failure(std::move(missing.error()));
+        if (*missing) {
+          manifest.artifacts.push_back(inventory::unavailable_row(ReviewArtifactKind::PcbRulesAndClasses,
+                                                                  planned_context->definition_ref, std::nullopt,
+                                                                  std::nullopt, *row.document_path, **missing));
+          return {};
+        }
+        auto text = pcb_context::write_pcb_routing_context(boards, planned_context->document_path, limits);
+        if (!text) return review_failure(std::move(text.error()));
+        if (auto written = pub::check_destination_in_plan(root, planned_context->file, *text, destinations); !written) {
+          return written;
+        }
+        published.insert(planned_context->file);
+        manifest.artifacts.push_back(
+            written_artifact(ReviewArtifactKind::PcbRulesAndClasses, *planned_context, *row.document_path));
+        return {};
+      }
+      case RowTask::Kind::Page: {
+        const GraphicsRequest* request = task.request;
+        progress.line(
+            fmt::format("Preparing schematic graphics: {} ({})\n", request->document_path, request->realized_page_ref));
+        auto& page = std::get<graphics::PreparedPage>(products[i]);
+        auto receipt =
+            graphics::write_graphics_artifacts(std::move(page), *request, root, destinations, published, limits);
+        if (!receipt) return platform::forward_error(receipt);
+        manifest.artifacts.push_back(receipt->artifact);
+        receipts.push_back(std::move(*receipt));
+        return {};
+      }
+      case RowTask::Kind::Source: {
+        const PlannedExport* planned_source = task.planned;
+        auto& text = std::get<ReviewResult<std::string>>(products[i]);
+        if (!text) return platform::forward_error(text);
+        if (auto written = pub::check_destination_in_plan(root, planned_source->file, *text, destinations); !written) {
+          return written;
+        }
+        published.insert(planned_source->file);
+        checked_sources.insert_or_assign(planned_source->file, graphics::file_receipt_of(*text));
+        manifest.artifacts.push_back(
+            written_artifact(ReviewArtifactKind::SourceDocumentJson, *planned_source, planned_source->document_path));
+        return {};
+      }
+      case RowTask::Kind::Copy: break;
+    }
+    manifest.artifacts.push_back(row);
+    return {};
+  };
+  ReviewResult<void> outcome;
+  const auto take = [&](std::size_t i) {
+    outcome = publish(i);
+    // A published row's product is let go at once: the rows in flight hold the rest.
+    products[i] = std::monostate{};
+    return outcome.has_value();
+  };
+  const RowMemory memory = row_memory(natural_root, tasks);
+  platform::run_ordered_work(memory.estimates, platform::bounded_work(memory.estimates, memory.budget), make, take);
+  return outcome;
+}
+
+}  // namespace norvex::design_review

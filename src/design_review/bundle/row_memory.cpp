@@ -1,0 +1,74 @@
+#include "design_review/bundle/row_memory.hpp"
+
+#include <limits>
+
+#include "core/running_count.hpp"
+#include "sch/storage/image_payload.hpp"
+
+namespace norvex::design_review {
+
+namespace {
+
+using core::saturating_add;
+
+// Measured on real sheets: a drawn page holds its commands, their JSON, the bindings and the SVG
+// at up to about 18 times the sheet's stored bytes; the tagged JSON of a sheet and its strict
+// read-back about 4 times; its notes at most the sheet again; a compile about 8 times its sheets.
+constexpr std::uint64_t kPageFactor = 18;
+constexpr std::uint64_t kSourceJsonFactor = 4;
+constexpr std::uint64_t kNotesFactor = 1;
+constexpr std::uint64_t kCompileFactor = 8;
+
+std::uint64_t saturating_times(std::uint64_t a, std::uint64_t factor) {
+  std::uint64_t product = 0;
+  return __builtin_mul_overflow(a, factor, &product) ? std::numeric_limits<std::uint64_t>::max() : product;
+}
+
+std::uint64_t stored_sources_bytes(std::span<const design::source::LoadedSchematicSource> documents) {
+  std::uint64_t total = 0;
+  for (const auto& source : documents) total = saturating_add(total, stored_document_bytes(source.document));
+  return total;
+}
+
+}  // namespace
+
+std::uint64_t stored_document_bytes(const sch::schdoc::SchDocument& document) {
+  std::uint64_t total = 0;
+  for (const auto& [path, bytes] : document.stored_streams) {
+    if (bytes) total = saturating_add(total, bytes->size());
+  }
+  return total;
+}
+
+std::uint64_t embedded_picture_bytes(const sch::schdoc::SchDocument& document) {
+  std::uint64_t total = 0;
+  for (const auto& row : document.image_storage) {
+    auto payload = sch::decode_embedded_image_payload(row.data);
+    if (!payload) continue;
+    const auto size = sch::sniff_image_format(payload->image);
+    if (!size) continue;
+    total = saturating_add(total, saturating_times(std::uint64_t{size->first} * size->second, 4));
+  }
+  return total;
+}
+
+std::uint64_t row_memory_estimate(RowMaking making, const RootSources& sources, std::uint64_t budget) {
+  if (sources.document == nullptr) return budget;
+  const std::uint64_t stored = stored_document_bytes(*sources.document);
+  switch (making) {
+    case RowMaking::Notes: return saturating_times(stored, kNotesFactor);
+    case RowMaking::SourceJson: return saturating_times(stored, kSourceJsonFactor);
+    case RowMaking::Page: break;
+  }
+  std::uint64_t page = saturating_add(saturating_times(stored, kPageFactor), embedded_picture_bytes(*sources.document));
+  if (sources.compiled_per_page) {
+    page = saturating_add(page, saturating_times(stored_sources_bytes(sources.design_sources), kCompileFactor));
+  }
+  return page;
+}
+
+std::uint64_t rows_memory_budget(std::span<const design::source::LoadedSchematicSource> documents) {
+  return saturating_times(stored_sources_bytes(documents), kCompileFactor);
+}
+
+}  // namespace norvex::design_review
