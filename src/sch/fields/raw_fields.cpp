@@ -628,11 +628,19 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
   std::size_t n = 0;
   std::size_t placeholders = 0;
   std::uint64_t filter = 0;
+  // One more bit per key among 256, taken from other bits of the same mix: a key repeats an
+  // earlier one only if both it and the filter say so, which most keys that share the filter's
+  // bits by chance do not.
+  std::array<std::uint64_t, 4> seen{};
   bool collided = false;
   bool repeats = false;
   bool twin_of_twin = false;
   bool wide_twin = false;
   bool plain = true;
+  // Fields of Windows-1252 bytes under an ASCII key (other than a twin's), decoded once every
+  // field is placed and it is known whether each has a twin.
+  std::array<std::uint8_t, kDecodedPlainFields> decoded{};
+  std::size_t decoded_count = 0;
   // The first byte other than ASCII not yet passed.
   std::size_t next_high = any_high ? next_class_bit(high.data(), 0, size) : size;
   // The bars after the leading one, a word at a time.
@@ -643,7 +651,7 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
     while (rest == 0 && ++word < words) rest = bars[word];
     const std::size_t end = rest == 0 ? size : word * 64 + static_cast<std::size_t>(std::countr_zero(rest));
     rest &= rest - 1;
-    std::uint64_t bits = 0;
+    std::uint64_t mixed = 0;
     if (end == start) {
       if (placeholders == kPlaceholderKeysKept) {
         plain = false;
@@ -652,7 +660,7 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
       const std::string_view key = placeholder_key(placeholders);
       fields[n] = Field{static_cast<std::uint32_t>(placeholders), kPlaceholderKey | static_cast<std::uint32_t>(key.size() << 8)};
       ++placeholders;
-      bits = detail::key_filter_bits(key);
+      mixed = detail::key_mix(key);
     } else {
       const std::size_t eq = next_class_bit(equals.data(), start, size);
       if (eq == start || eq >= end || eq - start >= kRemovedKey) {
@@ -663,27 +671,35 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
       // In a record with bytes other than ASCII, a field holding one, or a twin key, asks for more.
       if (next_high < end || (any_high && bytes[start] == kTwinPrefix.front())) {
         if (!high_field_is_text(payload, start, key_size, end, next_high < end, twin_of_twin, wide_twin)) {
-          plain = false;
-          break;
+          if (next_high < eq || has_exact_twin_prefix(payload.substr(start, key_size)) ||
+              decoded_count == decoded.size()) {
+            plain = false;
+            break;
+          }
+          decoded[decoded_count++] = static_cast<std::uint8_t>(n);
         }
         if (next_high < end) next_high = end < size ? next_class_bit(high.data(), end, size) : size;
       }
       fields[n] = Field{offset + static_cast<std::uint32_t>(start),
                         static_cast<std::uint32_t>(key_size) | static_cast<std::uint32_t>((end - eq - 1) << 8)};
-      bits = detail::key_filter_bits_of(key_size, bytes[start], bytes[start + key_size / 2], bytes[eq - 1]);
+      mixed = detail::key_mix_of(key_size, bytes[start], bytes[start + key_size / 2], bytes[eq - 1]);
     }
+    const std::uint64_t bits = detail::key_filter_bits_of_mix(mixed);
+    const std::size_t seen_at = (mixed >> 44) & 255u;
+    const std::uint64_t seen_bit = std::uint64_t{1} << (seen_at & 63u);
     // A key whose bits were not all set already cannot repeat an earlier key.
-    if ((filter & bits) == bits) {
+    if ((filter & bits) == bits && (seen[seen_at >> 6] & seen_bit) != 0) {
       collided = true;
       if (!repeats && n <= kIndexThreshold) repeats = find_among(n, key_at(n)) != kNone;
     }
     filter |= bits;
+    seen[seen_at >> 6] |= seen_bit;
     ++n;
     start = end + 1;
   }
   // A field read otherwise, or a twin that has a twin itself (which is then decoded), leaves the
-  // payload to the span by span reading.
-  if (!plain || (twin_of_twin && wide_twin)) {
+  // payload to the span by span reading; so does a field to decode among many.
+  if (!plain || (twin_of_twin && wide_twin) || (decoded_count != 0 && n > kDecodedPlainFieldsWithin)) {
     store_ = StoreRef();
     fields_ = nullptr;
     store->give_back(most);
@@ -691,6 +707,7 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
   }
   store->give_back(most - n);
   key_filter_ = filter;
+  if (decoded_count != 0) decode_placed_fields(fields, n, std::span(decoded.data(), decoded_count));
   // A large map proves the absence of duplicates with its index instead.
   if (n > kIndexThreshold) repeats = collided;
   const std::size_t kept = repeats ? merge_duplicates(fields, n) : n;
@@ -699,10 +716,34 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
     edits_->fixed_text = edits_->text.size();
     edits_->fixed_wide = edits_->wide.size();
   }
-  flags_ |= kReadPlain;
+  // Every value is its stored bytes but a twin's; not so with a field decoded.
+  if (decoded_count == 0) flags_ |= kReadPlain;
   if (kept == n) flags_ |= kKnowsReadFields;
   finish_reading(kept);
   return true;
+}
+
+// The span by span reading decodes such a field with the rule for a field that has a twin or
+// one that has none, a twin being any field whose key is the exact twin prefix followed by the
+// field's key in any ASCII case; so is it decoded here, into texts of the map's own.
+void RawFields::decode_placed_fields(Field* fields, std::size_t count, std::span<const std::uint8_t> decoded) {
+  for (const std::uint8_t i : decoded) {
+    const Field f = fields[i];
+    const std::size_t key_size = f.sizes & 0xFF;
+    const std::string_view field_key(store_->base() + f.at, key_size);
+    bool has_twin = false;
+    for (std::size_t j = 0; j < count && !has_twin; ++j) {
+      const std::string_view other = key_at(j);
+      has_twin = has_exact_twin_prefix(other) &&
+                 core::ascii_equal_ignore_case(other.substr(kTwinPrefix.size()), field_key);
+    }
+    // The ASCII key decodes to its own bytes, which stay where they are in the stream.
+    const TextPlace value_place = own_text_append(
+        core::decode_field_value(std::string_view(store_->base() + f.at + key_size + 1, f.sizes >> 8), has_twin));
+    Edits& e = own_edits();
+    fields[i] = Field{static_cast<std::uint32_t>(e.wide.size()), kWideKey};
+    e.wide.push_back(WideField{f.at, static_cast<std::uint32_t>(key_size), value_place.at, value_place.size});
+  }
 }
 
 RawFields RawFields::from_stored(const StoreRef& store, std::string_view payload, std::vector<core::RecordField>& spans) {

@@ -171,6 +171,11 @@ TEST(RawFields, ReadsInPlaceWhatTheFieldDecoderGives) {
   const std::string plain_large_repeated = plain_large + "|KEY12=again|Other=1";
   std::string plain_small_repeated = "|A=1|B=2|b=3|C=4";
   large += "|k7=dup|%UTF8%K3=\xC3\xA9|%UTF8%k3=\xC3\xA8";
+  // Windows-1252 values among many fields, and more of them than one record reads at once.
+  std::string many_fields;
+  for (int i = 0; i < 70; ++i) many_fields += "|F" + std::to_string(i) + "=" + (i == 60 ? "\xE9" : "1");
+  std::string many_decoded;
+  for (int i = 0; i < 9; ++i) many_decoded += "|T" + std::to_string(i) + "=\xE9" + std::to_string(i);
   const std::string payloads[] = {
       "|RECORD=4|Text=abc|Location.X=10",
       "|Text=caf\xE9|Name=\x80\x9F",
@@ -199,6 +204,17 @@ TEST(RawFields, ReadsInPlaceWhatTheFieldDecoderGives) {
       // in a later one.
       "|%UTF8%Text=\xCE\xA9|||Text=\xD4|B=1",
       "|%UTF8%Text=\xCE\xA9|||Text=O|" + std::string(70, 'P') + "=1|Name=\xE9",
+      // Escaped pipes read by the rule of a field with a twin, the twin before or after it and
+      // under another case, or by that of one without (a key that only looks like a twin's).
+      "|RECORD=2|%UTF8%SwapIDPart=\xC2\xA6&\xC2\xA6|||SwapIDPart=\xA6&\xA6|Name=A",
+      "|Text=\xA6\x8E\x8E@DESIGNATOR|%UTF8%TEXT=x",
+      "|Text=\xA6\x8E\x8E@DESIGNATOR",
+      "|Text=\xE9\x8E\x8E|%utf8%Text=x",
+      // A decoded field repeated, first or later.
+      "|Text=\xE9|TEXT=b",
+      "|Text=a|TEXT=\xE9|%UTF8%Text=\xC3\xA9",
+      many_fields,
+      many_decoded,
       plain_large,
       plain_large_repeated,
       plain_small_repeated,
