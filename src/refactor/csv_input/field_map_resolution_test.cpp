@@ -114,7 +114,7 @@ TEST(FieldMapResolution, EveryRefusalHasItsText) {
       // The gaps a damaged sheet leaves are refused with what its sources lost, which names it.
       {"coverage with the sources' losses",
        {},
-       "Incomplete refactor source/identity coverage: gap one (what the sources lost: lost one, in a.SchDoc; "
+       "{board}: Incomplete refactor source/identity coverage: gap one (what the sources lost: lost one, in a.SchDoc; "
        "lost two, in b.SchDoc)",
        [](Fixture& f) {
          auto c = f.board_compile();
@@ -124,7 +124,7 @@ TEST(FieldMapResolution, EveryRefusalHasItsText) {
        }},
       {"losses alone refuse nothing they do not explain",
        {},
-       "Referenced source is not a file",
+       "{root}/board/sub.SchDoc: Referenced source is not a file",
        [](Fixture& f) {
          auto c = f.board_compile();
          c.source_losses = {"lost one, in a.SchDoc"};

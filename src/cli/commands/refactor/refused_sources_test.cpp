@@ -155,7 +155,9 @@ TEST(RefactorRefusedSources, ASheetReadInPartIsToldBeforeTheRefusal) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, std::string(kBoardProgress) + "Warning: " + sheet.string() +
                          " was read in part: FileHeader stream: Weight=100 but 2 object records follow\n"
-                         "Schematic refactor failed: " + p.project.string() + ": " + std::string(kNetWithoutPins) + "\n");
+                         "Schematic refactor failed: " + p.project.string() + ": " + std::string(kNetWithoutPins) +
+                         " (what the sources lost: design source was read in part: FileHeader stream: Weight=100 but 2 "
+                         "object records follow, in sub/b.SchDoc)\n");
   EXPECT_FALSE(fs::exists(p.root / "out"));
 }
 
