@@ -248,8 +248,13 @@ std::int64_t read_stored_line_style(const RawFields& fields) {
   return std::max(read_integer_or_zero(fields, "LineStyle"), read_integer_or_zero(fields, "LineStyleExt"));
 }
 
-SchResult<void> write_line_style(const WriteContext& record, RawFields& out, std::int64_t style, bool force) {
+SchResult<void> check_line_style(std::int64_t style) {
   if (style < 0 || style > 3) return std::unexpected(invalid_geometry_value("LineStyle", "line style must be 0..=3"));
+  return {};
+}
+
+SchResult<void> write_line_style(const WriteContext& record, RawFields& out, std::int64_t style, bool force) {
+  if (auto ok = check_line_style(style); !ok) return ok;
   const std::int64_t stored = record.stored != nullptr ? read_stored_line_style(*record.stored) : 0;
   if (!force && record.from_record && style == stored) return {};
   out.remove("LineStyle");

@@ -109,6 +109,8 @@ struct LineWidthRead {
 SchResult<LineWidthRead> parse_line_width(const RawFields& fields);
 // The larger of LineStyle and LineStyleExt, each 0 when absent or unparsable.
 std::int64_t read_stored_line_style(const RawFields& fields);
+// A line style is one of 0 to 3; any other is refused, naming LineStyle.
+SchResult<void> check_line_style(std::int64_t style);
 SchResult<void> write_line_style(const WriteContext& record, RawFields& out, std::int64_t style, bool force);
 std::int64_t check_line_shape_size(std::int64_t value);
 

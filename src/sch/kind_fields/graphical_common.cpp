@@ -193,6 +193,11 @@ void fill_absent_colors(GraphicalCommon& graphical) {
   fill_absent_color(graphical.area_color);
 }
 
+void fill_outline_colors(GraphicalCommon& graphical) {
+  fill_absent_color(graphical.color);
+  set_fixed_color(graphical.area_color, kSilverAreaColor);
+}
+
 PointParts point_parts(const SchPoint& point) {
   return PointParts{point.x.whole, point.x.fraction, point.y.whole, point.y.fraction};
 }

@@ -42,6 +42,26 @@ struct GraphicalCommon {
 // and the location, with the padding any layout of the common part can leave.
 static_assert(sizeof(GraphicalCommon) <= sizeof(RecordCommon) + 80);
 
+// Parts several kinds hold, each value with whether its key was stored; a kind derives from the
+// parts it has, so that each is declared once and read and written by one description.
+struct StrokeWidth {  // LineWidth
+  std::int64_t line_width = 0;
+  bool line_width_present = false;
+};
+struct CornerPoint {  // Corner.X, Corner.X_Frac, Corner.Y, Corner.Y_Frac
+  SchPoint corner;
+  bool corner_x_present = false;
+  bool corner_y_present = false;
+};
+struct SolidFill {  // IsSolid
+  bool is_solid = false;
+  bool is_solid_present = false;
+};
+struct TransparentFill {  // Transparent
+  bool transparent = false;
+  bool transparent_present = false;
+};
+
 // Reads the common part; the fields are kept in the record's common part.
 SchResult<GraphicalCommon> parse_graphical_fields(RawFields fields, bool any_upper_key_counts);
 // The same, read into the common part of a record made new (as it stands when made), so that a
@@ -63,6 +83,8 @@ void fill_absent_colors(GraphicalCommon& graphical);
 void fill_absent_color(TrackedColor& color);
 // A colour fixed by the kind, as value and as read alike.
 inline void set_fixed_color(TrackedColor& color, std::uint32_t value) { color = TrackedColor{value, value}; }
+// The colours of a kind that fills no area: an absent colour as above, the area colour silver.
+void fill_outline_colors(GraphicalCommon& graphical);
 
 // The Location and Corner a writer stores, for the record writer's width check.
 AnchorPoints graphical_anchor_points(const GraphicalCommon& graphical);

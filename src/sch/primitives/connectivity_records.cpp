@@ -5,6 +5,7 @@
 
 #include "sch/kind_fields/font_table.hpp"
 #include "sch/kind_fields/text_kind_fields.hpp"
+#include "sch/primitives/described_fields.hpp"
 #include "sch/primitives/text_kind_ranges.hpp"
 
 #include "sch/fields/raw_fields.hpp"
@@ -27,6 +28,22 @@ constexpr std::array<std::string_view, 12> kBlanketKeys = {"Location.X", "Locati
                                                            "LineWidth",  "Color",         "AreaColor", "Collapsed",
                                                            "LineStyle",  kVerticesEntry,  "LineStyleExt", "UniqueID"};
 
+using CompileMask = described::Of<CompileMaskRecord>;
+constexpr auto kCompileMaskFields = std::to_array<described::Field<CompileMaskRecord>>({
+    CompileMask::point("Corner", &CompileMaskRecord::corner, &CompileMaskRecord::corner_x_present,
+                       &CompileMaskRecord::corner_y_present),
+    CompileMask::line_width(&CompileMaskRecord::line_width, &CompileMaskRecord::line_width_present),
+});
+// The blanket's vertex list stands between its corner and its width.
+using Blanket = described::Of<BlanketRecord>;
+constexpr auto kBlanketCornerFields = std::to_array<described::Field<BlanketRecord>>({
+    Blanket::point("Corner", &BlanketRecord::corner, &BlanketRecord::corner_x_present,
+                   &BlanketRecord::corner_y_present),
+});
+constexpr auto kBlanketWidthFields = std::to_array<described::Field<BlanketRecord>>({
+    Blanket::line_width(&BlanketRecord::line_width, &BlanketRecord::line_width_present),
+});
+
 }  // namespace
 
 void write_collapsed_field(bool from_record, bool upper_case_keys, RawFields& out, bool value, bool changed) {
@@ -39,18 +56,16 @@ void write_collapsed_field(bool from_record, bool upper_case_keys, RawFields& ou
 }
 
 SchResult<JunctionRecord> parse_junction_record(RawFields fields) {
-  JunctionRecord r;
-  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return platform::forward_error(read);
-  }
+  auto record = read_graphical_kind<JunctionRecord>(trim_field_values(std::move(fields)), true);
+  if (!record) return record;
+  JunctionRecord& r = *record;
   const RawFields& working = r.graphical.stored_fields();
   r.graphical.upper_case_keys = !working.contains("Size") && !working.contains("Locked") &&
                                 !working.contains("Location.X") && !working.contains("Color");
-  fill_absent_color(r.graphical.color);
-  set_fixed_color(r.graphical.area_color, kSilverAreaColor);
+  fill_outline_colors(r.graphical);
   r.size = tracked_integer(read_integer_or_zero(working, "Size"), working.contains("Size"));
   r.locked = read_bool_field(working, "Locked");
-  return r;
+  return record;
 }
 
 SchResult<RawFields> write_junction_record(const JunctionRecord& r) {
@@ -69,25 +84,21 @@ SchResult<RawFields> write_junction_record(const JunctionRecord& r) {
 }
 
 SchResult<NetLabelRecord> parse_net_label_record(RawFields fields) {
-  NetLabelRecord r;
-  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return platform::forward_error(read);
-  }
+  auto record = read_graphical_kind<NetLabelRecord>(trim_field_values(std::move(fields)), true);
+  if (!record) return record;
+  NetLabelRecord& r = *record;
   const RawFields& working = r.graphical.stored_fields();
   r.graphical.upper_case_keys = !working.contains("Text") && !working.contains("FontID");
-  fill_absent_color(r.graphical.color);
-  set_fixed_color(r.graphical.area_color, kSilverAreaColor);
+  fill_outline_colors(r.graphical);
   r.text = read_text_field(working, "Text");
   r.font_id = tracked_narrow<std::int16_t>(read_font_id(working));
-  auto orientation = read_orientation_field(working);
-  if (!orientation) return platform::forward_error(orientation);
-  r.orientation = narrowed<std::uint8_t>(*orientation);
-  auto justification = read_justification_field(working);
-  if (!justification) return platform::forward_error(justification);
-  r.justification = narrowed<std::uint8_t>(*justification);
+  auto placement = read_text_placement(working);
+  if (!placement) return platform::forward_error(placement);
+  r.orientation = placement->orientation;
+  r.justification = placement->justification;
   r.is_mirrored = read_bool_field(working, "IsMirrored");
   r.is_hidden = false;
-  return r;
+  return record;
 }
 
 SchResult<RawFields> write_net_label_record(const NetLabelRecord& r) {
@@ -134,19 +145,16 @@ NetLabelRecord new_net_label_record(std::uint64_t& state) {
 }
 
 SchResult<CompileMaskRecord> parse_compile_mask_record(RawFields fields) {
-  CompileMaskRecord r;
-  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return platform::forward_error(read);
-  }
+  auto record = read_graphical_kind<CompileMaskRecord>(trim_field_values(std::move(fields)), true);
+  if (!record) return record;
+  CompileMaskRecord& r = *record;
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_colors(r.graphical);
-  r.corner = read_point_field(working, "Corner", r.corner_x_present, r.corner_y_present);
-  auto width = parse_line_width(working);
-  if (!width) return platform::forward_error(width);
-  r.line_width = width->width;
-  r.line_width_present = width->present;
+  if (auto read = described::read_fields<CompileMaskRecord>(working, r, kCompileMaskFields); !read) {
+    return platform::forward_error(read);
+  }
   r.collapsed = read_bool_field(working, "Collapsed");
-  return r;
+  return record;
 }
 
 SchResult<RawFields> write_compile_mask_record(const CompileMaskRecord& r) {
@@ -154,8 +162,9 @@ SchResult<RawFields> write_compile_mask_record(const CompileMaskRecord& r) {
   const WriteContext ctx = g.write_context();
   auto out = write_graphical_fields(g, 211);
   if (!out) return out;
-  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return platform::forward_error(ok);
-  write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
+  if (auto ok = described::write_fields<CompileMaskRecord>(ctx, *out, r, kCompileMaskFields); !ok) {
+    return platform::forward_error(ok);
+  }
   if (r.collapsed.present || r.collapsed.value) {
     write_collapsed_field(g.from_record, g.upper_case_keys, *out, r.collapsed.value, changed(r.collapsed));
   }
@@ -163,13 +172,14 @@ SchResult<RawFields> write_compile_mask_record(const CompileMaskRecord& r) {
 }
 
 SchResult<BlanketRecord> parse_blanket_record(RawFields fields) {
-  BlanketRecord r;
-  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return platform::forward_error(read);
-  }
+  auto record = read_graphical_kind<BlanketRecord>(trim_field_values(std::move(fields)), true);
+  if (!record) return record;
+  BlanketRecord& r = *record;
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_colors(r.graphical);
-  r.corner = read_point_field(working, "Corner", r.corner_x_present, r.corner_y_present);
+  if (auto read = described::read_fields<BlanketRecord>(working, r, kBlanketCornerFields); !read) {
+    return platform::forward_error(read);
+  }
   auto vertices = parse_vertex_list(working);
   if (!vertices) return platform::forward_error(vertices);
   if (vertices->empty()) {
@@ -180,16 +190,15 @@ SchResult<BlanketRecord> parse_blanket_record(RawFields fields) {
     r.vertices = std::move(*vertices);
     r.vertices_as_read = r.vertices;
   }
-  auto width = parse_line_width(working);
-  if (!width) return platform::forward_error(width);
-  r.line_width = width->width;
-  r.line_width_present = width->present;
+  if (auto read = described::read_fields<BlanketRecord>(working, r, kBlanketWidthFields); !read) {
+    return platform::forward_error(read);
+  }
   const std::int64_t style = read_stored_line_style(working);
-  if (style < 0 || style > 3) return std::unexpected(invalid_geometry_value("LineStyle", "line style must be 0..=3"));
+  if (auto ok = check_line_style(style); !ok) return platform::forward_error(ok);
   r.line_style = tracked_integer(style, working.contains("LineStyle"));
   r.line_style_ext_present = working.contains("LineStyleExt");
   r.collapsed = read_bool_field(working, "Collapsed");
-  return r;
+  return record;
 }
 
 SchResult<RawFields> write_blanket_record(const BlanketRecord& r) {
@@ -197,7 +206,9 @@ SchResult<RawFields> write_blanket_record(const BlanketRecord& r) {
   const WriteContext ctx = g.write_context();
   auto out = write_graphical_fields(g, 225);
   if (!out) return out;
-  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return platform::forward_error(ok);
+  if (auto ok = described::write_fields<BlanketRecord>(ctx, *out, r, kBlanketCornerFields); !ok) {
+    return platform::forward_error(ok);
+  }
   static const VertexList kNone;
   const bool kept_default = r.default_vertices && r.vertices == *r.default_vertices;
   const VertexList& to_write = kept_default ? kNone : r.vertices;
@@ -207,7 +218,9 @@ SchResult<RawFields> write_blanket_record(const BlanketRecord& r) {
       !ok) {
     return platform::forward_error(ok);
   }
-  write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
+  if (auto ok = described::write_fields<BlanketRecord>(ctx, *out, r, kBlanketWidthFields); !ok) {
+    return platform::forward_error(ok);
+  }
   if (auto ok = write_line_style(ctx, *out, r.line_style.value, changed(r.line_style)); !ok) {
     return platform::forward_error(ok);
   }

@@ -32,28 +32,18 @@ struct NetLabelRecord {
 static_assert(sizeof(NetLabelRecord) <= sizeof(GraphicalCommon) + 32);
 
 // A rectangle whose contents the compiler leaves out (RECORD 211).
-struct CompileMaskRecord {
+struct CompileMaskRecord : CornerPoint, StrokeWidth {
   GraphicalCommon graphical;
-  SchPoint corner;
-  bool corner_x_present = false;
-  bool corner_y_present = false;
-  std::int64_t line_width = 0;
-  bool line_width_present = false;
   TrackedBool collapsed;
 };
 
 // A polygon drawn over part of a sheet (RECORD 225). Without stored vertices its outline is
 // Location, Location, Corner, Corner.
-struct BlanketRecord {
+struct BlanketRecord : CornerPoint, StrokeWidth {
   GraphicalCommon graphical;
-  SchPoint corner;
-  bool corner_x_present = false;
-  bool corner_y_present = false;
   VertexList vertices;
   VertexList vertices_as_read;
   std::optional<VertexList> default_vertices;
-  std::int64_t line_width = 0;
-  bool line_width_present = false;
   TrackedInteger line_style;
   bool line_style_ext_present = false;
   TrackedBool collapsed;

@@ -12,6 +12,7 @@
 
 #include "sch/fields/raw_fields.hpp"
 #include "platform/forward_error.hpp"
+#include "sch/primitives/described_fields.hpp"
 
 namespace norvex::sch {
 
@@ -59,10 +60,9 @@ void write_image_coord_field(RawFields& out, std::string_view prefix, std::strin
 }
 
 SchResult<ImageRecord> parse_image_record(RawFields fields) {
-  ImageRecord r;
-  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), false, r.graphical); !read) {
-    return platform::forward_error(read);
-  }
+  auto record = read_graphical_kind<ImageRecord>(trim_field_values(std::move(fields)), false);
+  if (!record) return record;
+  ImageRecord& r = *record;
   const RawFields& working = r.graphical.stored_fields();
   const SchPoint& location = r.graphical.location;
   r.location_as_read = point_parts(location);
@@ -99,7 +99,7 @@ SchResult<ImageRecord> parse_image_record(RawFields fields) {
   r.graphical.color = TrackedColor{};
   r.graphical.area_color = TrackedColor{11599871u, std::nullopt};  // 0xB0FFFF
   r.graphical.common.unique_id = r.stored_unique_id;
-  return r;
+  return record;
 }
 
 SchResult<RawFields> write_image_record(const ImageRecord& r) {

@@ -8,6 +8,7 @@
 
 #include "sch/fields/raw_fields.hpp"
 #include "platform/forward_error.hpp"
+#include "sch/primitives/described_fields.hpp"
 
 namespace norvex::sch {
 
@@ -21,24 +22,20 @@ constexpr std::array<std::string_view, 10> kLabelKeys = {"Location.X", "Location
 }  // namespace
 
 SchResult<LabelRecord> parse_label_record(RawFields fields) {
-  LabelRecord r;
-  if (auto read = read_graphical_fields(std::move(fields), true, r.graphical); !read) {
-    return platform::forward_error(read);
-  }
+  auto record = read_graphical_kind<LabelRecord>(std::move(fields), true);
+  if (!record) return record;
+  LabelRecord& r = *record;
   const RawFields& working = r.graphical.stored_fields();
-  fill_absent_color(r.graphical.color);
-  set_fixed_color(r.graphical.area_color, kSilverAreaColor);
+  fill_outline_colors(r.graphical);
   r.text = read_text_field(working, "Text");
   r.url = read_text_field(working, "URL");
   r.font_id = narrowed<std::int16_t>(read_tracked_font_id(working, 1));
-  auto orientation = read_orientation_field(working);
-  if (!orientation) return platform::forward_error(orientation);
-  r.orientation = narrowed<std::uint8_t>(*orientation);
-  auto justification = read_justification_field(working);
-  if (!justification) return platform::forward_error(justification);
-  r.justification = narrowed<std::uint8_t>(*justification);
+  auto placement = read_text_placement(working);
+  if (!placement) return platform::forward_error(placement);
+  r.orientation = placement->orientation;
+  r.justification = placement->justification;
   r.is_mirrored = read_bool_field(working, "IsMirrored");
-  return r;
+  return record;
 }
 
 SchResult<RawFields> write_label_record(const LabelRecord& r, std::uint8_t record_number) {

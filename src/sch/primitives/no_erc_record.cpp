@@ -11,6 +11,7 @@
 
 #include "sch/fields/raw_fields.hpp"
 #include "platform/forward_error.hpp"
+#include "sch/primitives/described_fields.hpp"
 
 namespace norvex::sch {
 
@@ -75,14 +76,12 @@ void set_or_remove_text(bool from_record, bool upper_case_keys, RawFields& out, 
 }
 
 SchResult<NoErcRecord> parse_no_erc_record(RawFields fields) {
-  NoErcRecord r;
-  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return platform::forward_error(read);
-  }
+  auto record = read_graphical_kind<NoErcRecord>(trim_field_values(std::move(fields)), true);
+  if (!record) return record;
+  NoErcRecord& r = *record;
   const RawFields& working = r.graphical.stored_fields();
   r.graphical.upper_case_keys = !working.contains("Orientation") && !working.contains("SuppressAll");
-  fill_absent_color(r.graphical.color);
-  set_fixed_color(r.graphical.area_color, kSilverAreaColor);
+  fill_outline_colors(r.graphical);
 
   const std::int64_t orientation = read_integer_or_zero(working, "Orientation");
   if (orientation < 0 || orientation > 3) {
@@ -112,7 +111,7 @@ SchResult<NoErcRecord> parse_no_erc_record(RawFields fields) {
   }
   r.connection_pairs = TrackedText::from_text(std::move(pair_text));
   r.connection_pairs.present = pairs.has_value();
-  return r;
+  return record;
 }
 
 SchResult<RawFields> write_no_erc_record(const NoErcRecord& r) {

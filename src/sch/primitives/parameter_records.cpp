@@ -10,6 +10,7 @@
 
 #include "sch/fields/raw_fields.hpp"
 #include "platform/forward_error.hpp"
+#include "sch/primitives/described_fields.hpp"
 
 namespace norvex::sch {
 
@@ -44,13 +45,11 @@ bool parameter_rare_fields_blank(const ParameterRareFields& f) {
 }  // namespace
 
 SchResult<ParameterRecord> parse_parameter_record(RawFields fields, bool designator) {
-  ParameterRecord r;
-  if (auto read = read_graphical_fields(std::move(fields), true, r.graphical); !read) {
-    return platform::forward_error(read);
-  }
+  auto record = read_graphical_kind<ParameterRecord>(std::move(fields), true);
+  if (!record) return record;
+  ParameterRecord& r = *record;
   const RawFields& working = r.graphical.stored_fields();
-  fill_absent_color(r.graphical.color);
-  set_fixed_color(r.graphical.area_color, kSilverAreaColor);
+  fill_outline_colors(r.graphical);
   r.name = read_text_field(working, "Name");
   r.text = read_text_field(working, "Text");
   ParameterRareFields rare;
@@ -61,12 +60,10 @@ SchResult<ParameterRecord> parse_parameter_record(RawFields fields, bool designa
   const TrackedBool override_not_auto = read_bool_field(working, "OverrideNotAutoPosition");
   rare.is_image_parameter = read_bool_field(working, "IsImageParameter");
   r.font_id = narrowed<std::int16_t>(read_tracked_font_id(working, 1));
-  auto orientation = read_orientation_field(working);
-  if (!orientation) return platform::forward_error(orientation);
-  r.orientation = narrowed<std::uint8_t>(*orientation);
-  auto justification = read_justification_field(working);
-  if (!justification) return platform::forward_error(justification);
-  r.justification = narrowed<std::uint8_t>(*justification);
+  auto placement = read_text_placement(working);
+  if (!placement) return platform::forward_error(placement);
+  r.orientation = placement->orientation;
+  r.justification = placement->justification;
   r.is_hidden = read_bool_field(working, "IsHidden");
   r.is_mirrored = read_bool_field(working, "IsMirrored");
   r.show_name = read_bool_field(working, "ShowName");
@@ -82,7 +79,7 @@ SchResult<ParameterRecord> parse_parameter_record(RawFields fields, bool designa
   rare.text_vert_anchor = read_i64_field(working, "TextVertAnchor");
   r.image_parameter = !designator && rare.is_image_parameter.value;
   r.rare_fields.assign_unless(std::move(rare), parameter_rare_fields_blank);
-  return r;
+  return record;
 }
 
 SchResult<RawFields> write_parameter_record(const ParameterRecord& r, std::uint8_t record_number, bool designator) {
@@ -153,13 +150,11 @@ ParameterRecord new_parameter_record(std::uint64_t& state, bool designator) {
 }
 
 SchResult<ParameterSetRecord> parse_parameter_set_record(RawFields fields) {
-  ParameterSetRecord r;
-  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return platform::forward_error(read);
-  }
+  auto record = read_graphical_kind<ParameterSetRecord>(trim_field_values(std::move(fields)), true);
+  if (!record) return record;
+  ParameterSetRecord& r = *record;
   const RawFields& working = r.graphical.stored_fields();
-  fill_absent_color(r.graphical.color);
-  set_fixed_color(r.graphical.area_color, kSilverAreaColor);
+  fill_outline_colors(r.graphical);
   r.graphical.upper_case_keys = !working.contains("Name");
   r.name = read_text_field(working, "Name");
   auto orientation = read_orientation_field(working);
@@ -168,7 +163,7 @@ SchResult<ParameterSetRecord> parse_parameter_set_record(RawFields fields) {
   auto style = read_checked_integer(working, "Style", 1, "expected parameter-set style 0 or 1");
   if (!style) return platform::forward_error(style);
   r.style = narrowed<std::uint8_t>(*style);
-  return r;
+  return record;
 }
 
 SchResult<RawFields> write_parameter_set_record(const ParameterSetRecord& r) {

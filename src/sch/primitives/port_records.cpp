@@ -8,6 +8,7 @@
 
 #include "sch/fields/raw_fields.hpp"
 #include "platform/forward_error.hpp"
+#include "sch/primitives/described_fields.hpp"
 
 namespace norvex::sch {
 
@@ -52,10 +53,9 @@ void write_size(const GraphicalCommon& g, RawFields& out, std::string_view key, 
 }  // namespace
 
 SchResult<PortRecord> parse_port_record(RawFields fields) {
-  PortRecord r;
-  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return platform::forward_error(read);
-  }
+  auto record = read_graphical_kind<PortRecord>(trim_field_values(std::move(fields)), true);
+  if (!record) return record;
+  PortRecord& r = *record;
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_colors(r.graphical);
   if (!has_any(working, {"Name", "FontID", "IOType", "Alignment", "Width", "Height", "Style"})) {
@@ -86,7 +86,7 @@ SchResult<PortRecord> parse_port_record(RawFields fields) {
   r.auto_size = read_bool_field(working, "AutoSize");
   const TrackedBool hidden = read_bool_field(working, "PortNameIsHidden");
   r.port_name_shown = TrackedBool{!hidden.value, !hidden.value, hidden.present};
-  return r;
+  return record;
 }
 
 SchResult<RawFields> write_port_record(const PortRecord& r) {
@@ -151,13 +151,11 @@ PortRecord new_port_record(std::uint64_t& state) {
 }
 
 SchResult<PowerPortRecord> parse_power_port_record(RawFields fields, bool cross_sheet) {
-  PowerPortRecord r;
-  if (auto read = read_graphical_fields(std::move(fields), true, r.graphical); !read) {
-    return platform::forward_error(read);
-  }
+  auto record = read_graphical_kind<PowerPortRecord>(std::move(fields), true);
+  if (!record) return record;
+  PowerPortRecord& r = *record;
   const RawFields& working = r.graphical.stored_fields();
-  fill_absent_color(r.graphical.color);
-  set_fixed_color(r.graphical.area_color, kSilverAreaColor);
+  fill_outline_colors(r.graphical);
   if (!has_any(working, {"Text", "FontID", "Style", "ShowNetName"})) r.graphical.upper_case_keys = true;
   r.text = read_text_field(working, "Text");
   r.object_definition_id = read_text_field(working, "ObjectDefinitionId");
@@ -178,7 +176,7 @@ SchResult<PowerPortRecord> parse_power_port_record(RawFields fields, bool cross_
   }
   r.is_cross_sheet_connector = read_bool_field(working, "IsCrossSheetConnector");
   if (cross_sheet) r.is_cross_sheet_connector.value = r.is_cross_sheet_connector.value_as_read = true;
-  return r;
+  return record;
 }
 
 SchResult<RawFields> write_power_port_record(const PowerPortRecord& r, bool cross_sheet) {

@@ -10,13 +10,8 @@ namespace norvex::sch {
 
 // Plain shapes drawn on a sheet or in a library symbol.
 
-struct LineRecord {  // RECORD 13
+struct LineRecord : CornerPoint, StrokeWidth {  // RECORD 13
   GraphicalCommon graphical;
-  SchPoint corner;
-  bool corner_x_present = false;
-  bool corner_y_present = false;
-  std::int64_t line_width = 0;
-  bool line_width_present = false;
   std::int64_t line_style = 0;
   bool line_style_present = false;
   std::int64_t line_style_ext = 0;
@@ -37,44 +32,29 @@ struct RectangleRecord {  // RECORD 14
 };
 static_assert(sizeof(RectangleRecord) <= sizeof(GraphicalCommon) + 40);
 
-struct RoundRectangleRecord {  // RECORD 10
+struct RoundRectangleRecord : CornerPoint, StrokeWidth, SolidFill {  // RECORD 10
   GraphicalCommon graphical;
-  SchPoint corner;
-  bool corner_x_present = false;
-  bool corner_y_present = false;
   SchCoord corner_x_radius;
   bool corner_x_radius_present = false;
   SchCoord corner_y_radius;
   bool corner_y_radius_present = false;
-  std::int64_t line_width = 0;
-  bool line_width_present = false;
-  bool is_solid = false;
-  bool is_solid_present = false;
 };
 
-struct EllipseRecord {  // RECORD 8
+struct EllipseRecord : StrokeWidth, SolidFill, TransparentFill {  // RECORD 8
   GraphicalCommon graphical;
   SchCoord radius;
   bool radius_present = false;
   SchCoord secondary_radius;
   bool secondary_radius_present = false;
-  std::int64_t line_width = 0;
-  bool line_width_present = false;
-  bool is_solid = false;
-  bool is_solid_present = false;
-  bool transparent = false;
-  bool transparent_present = false;
 };
 
 // An Arc (RECORD 12); an EllipticalArc (RECORD 11) also uses the secondary radius.
-struct ArcRecord {
+struct ArcRecord : StrokeWidth {
   GraphicalCommon graphical;
   SchCoord radius;
   bool radius_present = false;
   TrackedDecimal start_angle;
   TrackedDecimal end_angle;
-  std::int64_t line_width = 0;
-  bool line_width_present = false;
   SchCoord secondary_radius;
   bool secondary_radius_present = false;
 };
@@ -82,16 +62,12 @@ struct ArcRecord {
 // The elliptical arc keeps the arc's fields; its own type tells the two kinds apart.
 struct EllipticalArcRecord : ArcRecord {};
 
-struct PieChartRecord {  // RECORD 9
+struct PieChartRecord : StrokeWidth, SolidFill {  // RECORD 9
   GraphicalCommon graphical;
   SchCoord radius;
   bool radius_present = false;
   TrackedDecimal start_angle;
   TrackedDecimal end_angle;
-  std::int64_t line_width = 0;
-  bool line_width_present = false;
-  bool is_solid = false;
-  bool is_solid_present = false;
 };
 
 SchResult<LineRecord> parse_line_shape_record(RawFields fields);

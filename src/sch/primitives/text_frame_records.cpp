@@ -11,6 +11,7 @@
 #include "sch/kind_fields/font_table.hpp"
 #include "sch/kind_fields/multiline_text.hpp"
 #include "sch/kind_fields/text_kind_fields.hpp"
+#include "sch/primitives/described_fields.hpp"
 #include "sch/fields/text_functions.hpp"
 #include "platform/forward_error.hpp"
 
@@ -37,16 +38,29 @@ std::int32_t margin_total(std::int64_t whole, std::int64_t fraction) {
   return static_cast<std::int32_t>(sum);
 }
 
+// The frame's plain fields in the order its writer sets them.
+using TextFrame = described::Of<TextFrameRecord>;
+constexpr auto kTextFrameFields = std::to_array<described::Field<TextFrameRecord>>({
+    TextFrame::point("Corner", &TextFrameRecord::corner, &TextFrameRecord::corner_x_present,
+                     &TextFrameRecord::corner_y_present),
+    TextFrame::integer("Alignment", "ALIGNMENT", &TextFrameRecord::alignment, &TextFrameRecord::alignment_present),
+    TextFrame::flag("WordWrap", "WORDWRAP", &TextFrameRecord::word_wrap, &TextFrameRecord::word_wrap_present),
+    TextFrame::flag("ClipToRect", "CLIPTORECT", &TextFrameRecord::clip_to_rect,
+                    &TextFrameRecord::clip_to_rect_present),
+    TextFrame::flag("ShowBorder", "SHOWBORDER", &TextFrameRecord::show_border),
+    TextFrame::flag("IsSolid", "ISSOLID", &TextFrameRecord::is_solid),
+    TextFrame::line_width(&TextFrameRecord::line_width, &TextFrameRecord::line_width_present),
+});
+
 constexpr std::array<std::string_view, 6> kKeysAuthoredTextDrops = {"Orientation", "IsMirrored", "IsHidden",
                                                                     "LineStyle",   "LineStyleExt", "Transparent"};
 
 }  // namespace
 
 SchResult<TextFrameRecord> parse_text_frame_record(RawFields fields) {
-  TextFrameRecord r;
-  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return platform::forward_error(read);
-  }
+  auto record = read_graphical_kind<TextFrameRecord>(trim_field_values(std::move(fields)), true);
+  if (!record) return record;
+  TextFrameRecord& r = *record;
   const RawFields& working = r.graphical.stored_fields();
   adopt_unique_id(r.graphical);
 
@@ -54,14 +68,9 @@ SchResult<TextFrameRecord> parse_text_frame_record(RawFields fields) {
   r.text_utf8_present = twin.has_value();
   const std::string_view source = twin ? *twin : working.get("Text").value_or("");
 
-  const PointRead corner = read_point_with_presence(working, "Corner");
-  r.corner = corner.point;
-  r.corner_x_present = corner.x_present;
-  r.corner_y_present = corner.y_present;
-  auto width = parse_line_width(working);
-  if (!width) return platform::forward_error(width);
-  r.line_width = width->width;
-  r.line_width_present = width->present;
+  if (auto read = described::read_fields<TextFrameRecord>(working, r, kTextFrameFields); !read) {
+    return platform::forward_error(read);
+  }
 
   const CoordRead margin = read_coord_field(working, "TextMargin", "");
   std::int64_t fraction = 5;
@@ -83,15 +92,7 @@ SchResult<TextFrameRecord> parse_text_frame_record(RawFields fields) {
   r.text_utf16 = decode_multiline_text_utf16(unescaped);
 
   r.text_margin_total = margin.whole == 0 && margin.fraction == 0 ? 5 : margin_total(margin.whole, margin.fraction);
-  r.alignment = read_integer_or_zero(working, "Alignment");
-  r.alignment_present = working.contains("Alignment");
-  r.word_wrap = stored_bool(working, "WordWrap");
-  r.word_wrap_present = working.contains("WordWrap");
-  r.clip_to_rect = stored_bool(working, "ClipToRect");
-  r.clip_to_rect_present = working.contains("ClipToRect");
-  r.show_border = stored_bool(working, "ShowBorder");
-  r.is_solid = stored_bool(working, "IsSolid");
-  return r;
+  return record;
 }
 
 SchResult<RawFields> write_text_frame_record(const TextFrameRecord& r) {
@@ -120,13 +121,9 @@ SchResult<RawFields> write_text_frame_record(const TextFrameRecord& r) {
     out->remove("FontID");
     if (r.font_id != 0) set_integer_field(g.from_record, g.upper_case_keys, *out, "FontID", "FONTID", r.font_id, true);
   }
-  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return platform::forward_error(ok);
-  write_changed_integer_field(ctx, *out, "Alignment", "ALIGNMENT", r.alignment);
-  write_changed_bool_field(ctx, *out, "WordWrap", "WORDWRAP", r.word_wrap);
-  write_changed_bool_field(ctx, *out, "ClipToRect", "CLIPTORECT", r.clip_to_rect);
-  write_changed_bool_field(ctx, *out, "ShowBorder", "SHOWBORDER", r.show_border);
-  write_changed_bool_field(ctx, *out, "IsSolid", "ISSOLID", r.is_solid);
-  write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
+  if (auto ok = described::write_fields<TextFrameRecord>(ctx, *out, r, kTextFrameFields); !ok) {
+    return platform::forward_error(ok);
+  }
 
   if (auto ok = validate_coord_wire_parts("TextMargin", r.text_margin.whole, r.text_margin.fraction); !ok) {
     return platform::forward_error(ok);
@@ -175,10 +172,9 @@ TextFrameRecord new_text_frame_record(std::uint64_t& state) {
 }
 
 SchResult<NoteRecord> parse_note_record(RawFields fields) {
-  NoteRecord r;
-  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
-    return platform::forward_error(read);
-  }
+  auto record = read_graphical_kind<NoteRecord>(trim_field_values(std::move(fields)), true);
+  if (!record) return record;
+  NoteRecord& r = *record;
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_colors(r.graphical);
 
@@ -210,7 +206,7 @@ SchResult<NoteRecord> parse_note_record(RawFields fields) {
   r.text_margin_total = margin_total(whole, fraction);
   r.text_color = read_u32_field(working, "TextColor");
   r.collapsed = read_bool_field(working, "Collapsed");
-  return r;
+  return record;
 }
 
 SchResult<RawFields> write_note_record(const NoteRecord& r) {

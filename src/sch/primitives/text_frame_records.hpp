@@ -9,12 +9,10 @@
 namespace norvex::sch {
 
 // A block of multi-line text inside a rectangle (RECORD 28).
-struct TextFrameRecord {
+struct TextFrameRecord : CornerPoint, StrokeWidth {
   GraphicalCommon graphical;
   TrackedColor text_color;
   bool text_color_present = false;
-  std::int64_t line_width = 0;
-  bool line_width_present = false;
   std::string text;  // decoded: line breaks as "\n"
   std::string text_as_read;
   std::u16string text_utf16;  // line breaks as CR LF
@@ -22,9 +20,6 @@ struct TextFrameRecord {
   // The reader keeps the font id within a signed short, and the font setter refuses any other.
   std::int16_t font_id = 1;
   std::int16_t font_id_as_read = 1;
-  SchPoint corner;
-  bool corner_x_present = false;
-  bool corner_y_present = false;
   std::int64_t alignment = 0;
   bool alignment_present = false;
   SchCoord text_margin;

@@ -1,5 +1,7 @@
 #include "sch/primitives/text_kind_ranges.hpp"
 
+#include "platform/forward_error.hpp"
+
 namespace norvex::sch {
 
 SchResult<TrackedInteger> read_checked_integer(const RawFields& fields, std::string_view key, std::int64_t maximum,
@@ -15,6 +17,14 @@ SchResult<TrackedInteger> read_orientation_field(const RawFields& fields) {
 
 SchResult<TrackedInteger> read_justification_field(const RawFields& fields) {
   return read_checked_integer(fields, "Justification", 8, "expected a justification from 0 through 8");
+}
+
+SchResult<TextPlacement> read_text_placement(const RawFields& fields) {
+  auto orientation = read_orientation_field(fields);
+  if (!orientation) return platform::forward_error(orientation);
+  auto justification = read_justification_field(fields);
+  if (!justification) return platform::forward_error(justification);
+  return TextPlacement{narrowed<std::uint8_t>(*orientation), narrowed<std::uint8_t>(*justification)};
 }
 
 void write_placed_integer(bool from_record, bool upper_case_keys, RawFields& out, std::string_view key,

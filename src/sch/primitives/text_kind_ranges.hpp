@@ -13,6 +13,12 @@ namespace norvex::sch {
 SchResult<TrackedInteger> read_orientation_field(const RawFields& fields);
 // Justification: 0 to 8, absent or unparsable 0.
 SchResult<TrackedInteger> read_justification_field(const RawFields& fields);
+// Both, at the width the text kinds keep them in; the first out of range is refused.
+struct TextPlacement {
+  TrackedByte orientation;
+  TrackedByte justification;
+};
+SchResult<TextPlacement> read_text_placement(const RawFields& fields);
 // Any integer key read as 0 when absent or unparsable, failing outside 0..maximum.
 SchResult<TrackedInteger> read_checked_integer(const RawFields& fields, std::string_view key, std::int64_t maximum,
                                            std::string_view reason);

@@ -1,12 +1,12 @@
 #include "sch/primitives/vertex_shape_records.hpp"
 
-#include "sch/fields/raw_fields.hpp"
-#include "platform/forward_error.hpp"
-
 #include <algorithm>
 #include <array>
 #include <string_view>
+
 #include "platform/forward_error.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/primitives/described_fields.hpp"
 
 namespace norvex::sch {
 
@@ -23,18 +23,62 @@ constexpr std::array<std::string_view, 11> kIeeeSymbolKeys = {
     "Symbol",         "Location.X",  "Location.X_Frac", "Location.Y", "Location.Y_Frac", "ScaleFactor",
     "ScaleFactor_Frac", "Orientation", "LineWidth",       "Color",      "Mirror"};
 
-template <class Record>
-SchResult<Record> parse_vertex_kind(RawFields fields) {
+using Bezier = described::Of<BezierRecord>;
+constexpr auto kBezierFields = std::to_array<described::Field<BezierRecord>>({
+    Bezier::line_width(&BezierRecord::line_width, &BezierRecord::line_width_present),
+});
+using Polygon = described::Of<PolygonRecord>;
+constexpr auto kPolygonFields = std::to_array<described::Field<PolygonRecord>>({
+    Polygon::line_width(&PolygonRecord::line_width, &PolygonRecord::line_width_present),
+    Polygon::flag("IsSolid", "ISSOLID", &PolygonRecord::is_solid, &PolygonRecord::is_solid_present),
+    Polygon::flag("Transparent", "TRANSPARENT", &PolygonRecord::transparent, &PolygonRecord::transparent_present),
+});
+// The polyline's style, between its width and its line shapes, has rules of its own.
+using Polyline = described::Of<PolylineRecord>;
+constexpr auto kPolylineFields = std::to_array<described::Field<PolylineRecord>>({
+    Polyline::line_width(&PolylineRecord::line_width, &PolylineRecord::line_width_present),
+});
+constexpr auto kPolylineShapeFields = std::to_array<described::Field<PolylineRecord>>({
+    Polyline::integer("StartLineShape", "STARTLINESHAPE", &PolylineRecord::start_line_shape,
+                      &PolylineRecord::start_line_shape_present),
+    Polyline::integer("EndLineShape", "ENDLINESHAPE", &PolylineRecord::end_line_shape,
+                      &PolylineRecord::end_line_shape_present),
+    Polyline::integer("LineShapeSize", "LINESHAPESIZE", &PolylineRecord::line_shape_size,
+                      &PolylineRecord::line_shape_size_present),
+});
+// The symbol's range is checked after the rest is read.
+using IeeeSymbol = described::Of<IeeeSymbolRecord>;
+constexpr auto kIeeeSymbolFields = std::to_array<described::Field<IeeeSymbolRecord>>({
+    IeeeSymbol::integer("Symbol", "SYMBOL", &IeeeSymbolRecord::symbol, &IeeeSymbolRecord::symbol_present),
+    IeeeSymbol::bounded("Orientation", "ORIENTATION", &IeeeSymbolRecord::orientation,
+                        &IeeeSymbolRecord::orientation_present, 3, "orientation must be 0..=3"),
+    IeeeSymbol::flag("Mirror", "MIRROR", &IeeeSymbolRecord::mirror, &IeeeSymbolRecord::mirror_present),
+    IeeeSymbol::line_width(&IeeeSymbolRecord::line_width, &IeeeSymbolRecord::line_width_present),
+    IeeeSymbol::coord("ScaleFactor", "ScaleFactor_Frac", &IeeeSymbolRecord::scale_factor,
+                      &IeeeSymbolRecord::scale_factor_present, described::Presence::kWholeKey),
+});
+
+template <class R, std::size_t N>
+SchResult<R> parse_vertex_kind(RawFields fields, const std::array<described::Field<R>, N>& table) {
   auto shape = parse_vertex_shape_fields(trim_field_values(std::move(fields)));
   if (!shape) return platform::forward_error(shape);
-  Record r;
-  r.shape = std::move(*shape);
-  const RawFields& working = r.shape.graphical.stored_fields();
-  auto width = parse_line_width(working);
-  if (!width) return platform::forward_error(width);
-  r.line_width = width->width;
-  r.line_width_present = width->present;
+  SchResult<R> r(std::in_place);
+  r->shape = std::move(*shape);
+  if (auto read = described::read_fields<R>(r->shape.graphical.stored_fields(), *r, table); !read) {
+    return platform::forward_error(read);
+  }
   return r;
+}
+
+template <class R, std::size_t N>
+SchResult<RawFields> write_vertex_kind(const R& r, std::uint8_t record_number, bool drop_zero_wholes,
+                                       const std::array<described::Field<R>, N>& table) {
+  auto out = write_vertex_shape_fields(r.shape, record_number, drop_zero_wholes);
+  if (!out) return out;
+  if (auto ok = described::write_fields<R>(r.shape.graphical.write_context(), *out, r, table); !ok) {
+    return platform::forward_error(ok);
+  }
+  return out;
 }
 
 }  // namespace
@@ -76,19 +120,15 @@ SchResult<RawFields> write_vertex_shape_fields(const VertexShapeCommon& shape, s
 }
 
 SchResult<BezierRecord> parse_bezier_record(RawFields fields) {
-  auto r = parse_vertex_kind<BezierRecord>(std::move(fields));
-  if (!r) return r;
-  GraphicalCommon& g = r->shape.graphical;
-  fill_absent_color(g.color);
-  set_fixed_color(g.area_color, kSilverAreaColor);
+  auto r = parse_vertex_kind(std::move(fields), kBezierFields);
+  if (r) fill_outline_colors(r->shape.graphical);
   return r;
 }
 
 SchResult<RawFields> write_bezier_record(const BezierRecord& r) {
   const GraphicalCommon& g = r.shape.graphical;
-  auto out = write_vertex_shape_fields(r.shape, 5, false);
+  auto out = write_vertex_kind(r, 5, false, kBezierFields);
   if (!out) return out;
-  write_changed_integer_field(g.write_context(), *out, "LineWidth", "LINEWIDTH", r.line_width);
   out->remove("LineStyle");
   out->remove("LineStyleExt");
   if (!g.from_record) out->remove("AreaColor");
@@ -96,113 +136,72 @@ SchResult<RawFields> write_bezier_record(const BezierRecord& r) {
 }
 
 SchResult<PolygonRecord> parse_polygon_record(RawFields fields) {
-  auto r = parse_vertex_kind<PolygonRecord>(std::move(fields));
-  if (!r) return r;
-  const RawFields& working = r->shape.graphical.stored_fields();
-  r->is_solid = stored_bool(working, "IsSolid");
-  r->is_solid_present = working.contains("IsSolid");
-  r->transparent = stored_bool(working, "Transparent");
-  r->transparent_present = working.contains("Transparent");
-  fill_absent_colors(r->shape.graphical);
+  auto r = parse_vertex_kind(std::move(fields), kPolygonFields);
+  if (r) fill_absent_colors(r->shape.graphical);
   return r;
 }
 
 SchResult<RawFields> write_polygon_record(const PolygonRecord& r) {
-  const GraphicalCommon& g = r.shape.graphical;
-  const WriteContext ctx = g.write_context();
-  auto out = write_vertex_shape_fields(r.shape, 7, true);
+  auto out = write_vertex_kind(r, 7, true, kPolygonFields);
   if (!out) return out;
-  write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
   out->remove("LineStyle");
   out->remove("LineStyleExt");
-  write_changed_bool_field(ctx, *out, "IsSolid", "ISSOLID", r.is_solid);
-  write_changed_bool_field(ctx, *out, "Transparent", "TRANSPARENT", r.transparent);
-  return order_record_fields(g.from_record, std::move(*out), kPolygonKeys);
+  return order_record_fields(r.shape.graphical.from_record, std::move(*out), kPolygonKeys);
 }
 
 SchResult<PolylineRecord> parse_polyline_record(RawFields fields) {
-  auto r = parse_vertex_kind<PolylineRecord>(std::move(fields));
+  auto r = parse_vertex_kind(std::move(fields), kPolylineFields);
   if (!r) return r;
   const RawFields& working = r->shape.graphical.stored_fields();
-  const std::int64_t style = read_integer_or_zero(working, "LineStyle");
   r->line_style_ext = read_integer_or_zero(working, "LineStyleExt");
-  r->start_line_shape = read_integer_or_zero(working, "StartLineShape");
-  r->end_line_shape = read_integer_or_zero(working, "EndLineShape");
-  r->line_shape_size = read_integer_or_zero(working, "LineShapeSize");
   r->line_style_present = working.contains("LineStyle");
   r->line_style_ext_present = working.contains("LineStyleExt");
-  r->start_line_shape_present = working.contains("StartLineShape");
-  r->end_line_shape_present = working.contains("EndLineShape");
-  r->line_shape_size_present = working.contains("LineShapeSize");
-  r->line_style = std::max(style, r->line_style_ext);
-  if (r->line_style < 0 || r->line_style > 3) {
-    return std::unexpected(invalid_geometry_value("LineStyle", "line style must be 0..=3"));
+  r->line_style = read_stored_line_style(working);
+  if (auto ok = check_line_style(r->line_style); !ok) return platform::forward_error(ok);
+  if (auto read = described::read_fields<PolylineRecord>(working, *r, kPolylineShapeFields); !read) {
+    return platform::forward_error(read);
   }
   for (auto [key, shape] : {std::pair{"StartLineShape", &r->start_line_shape}, std::pair{"EndLineShape", &r->end_line_shape}}) {
     if (*shape < 0) return std::unexpected(invalid_geometry_value(key, "line shape must be non-negative"));
     if (*shape > 6) *shape = 0;
   }
   r->line_shape_size = check_line_shape_size(r->line_shape_size);
-  GraphicalCommon& g = r->shape.graphical;
-  fill_absent_color(g.color);
-  set_fixed_color(g.area_color, kSilverAreaColor);
+  fill_outline_colors(r->shape.graphical);
   return r;
 }
 
 SchResult<RawFields> write_polyline_record(const PolylineRecord& r) {
   const GraphicalCommon& g = r.shape.graphical;
   const WriteContext ctx = g.write_context();
-  auto out = write_vertex_shape_fields(r.shape, 6, true);
+  auto out = write_vertex_kind(r, 6, true, kPolylineFields);
   if (!out) return out;
-  write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
   if (auto ok = write_line_style(ctx, *out, r.line_style, false); !ok) return platform::forward_error(ok);
   if (!g.from_record) out->remove("AreaColor");
-  write_changed_integer_field(ctx, *out, "StartLineShape", "STARTLINESHAPE", r.start_line_shape);
-  write_changed_integer_field(ctx, *out, "EndLineShape", "ENDLINESHAPE", r.end_line_shape);
-  write_changed_integer_field(ctx, *out, "LineShapeSize", "LINESHAPESIZE", r.line_shape_size);
+  if (auto ok = described::write_fields<PolylineRecord>(ctx, *out, r, kPolylineShapeFields); !ok) {
+    return platform::forward_error(ok);
+  }
   return order_record_fields(g.from_record, std::move(*out), kPolylineKeys);
 }
 
 SchResult<IeeeSymbolRecord> parse_ieee_symbol_record(RawFields fields) {
-  IeeeSymbolRecord r;
-  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
+  auto r = read_graphical_kind<IeeeSymbolRecord>(trim_field_values(std::move(fields)), true);
+  if (!r) return r;
+  GraphicalCommon& g = r->graphical;
+  g.common.unique_id.reset();
+  if (auto read = described::read_fields<IeeeSymbolRecord>(g.stored_fields(), *r, kIeeeSymbolFields); !read) {
     return platform::forward_error(read);
   }
-  const RawFields& working = r.graphical.stored_fields();
-  r.graphical.common.unique_id.reset();
-  r.symbol = read_integer_or_zero(working, "Symbol");
-  r.symbol_present = working.contains("Symbol");
-  r.orientation = read_integer_or_zero(working, "Orientation");
-  r.orientation_present = working.contains("Orientation");
-  if (r.orientation < 0 || r.orientation > 3) {
-    return std::unexpected(invalid_geometry_value("Orientation", "orientation must be 0..=3"));
-  }
-  auto width = parse_line_width(working);
-  if (!width) return platform::forward_error(width);
-  r.line_width = width->width;
-  r.line_width_present = width->present;
-  const CoordRead scale = read_coord_field(working, "ScaleFactor", "");
-  r.scale_factor = SchCoord{scale.whole, scale.fraction};
-  r.scale_factor_present = scale.present;
-  fill_absent_color(r.graphical.color);
-  set_fixed_color(r.graphical.area_color, kSilverAreaColor);
-  if (r.symbol < 0 || r.symbol > 36) return std::unexpected(invalid_geometry_value("Symbol", "IEEE symbol must be 0..=36"));
-  r.mirror = stored_bool(working, "Mirror");
-  r.mirror_present = working.contains("Mirror");
+  fill_outline_colors(g);
+  if (r->symbol < 0 || r->symbol > 36) return std::unexpected(invalid_geometry_value("Symbol", "IEEE symbol must be 0..=36"));
   return r;
 }
 
 SchResult<RawFields> write_ieee_symbol_record(const IeeeSymbolRecord& r) {
   const GraphicalCommon& g = r.graphical;
-  const WriteContext ctx = g.write_context();
   auto out = write_graphical_fields(g, 3);
   if (!out) return out;
   out->remove("IsMirrored");
-  write_changed_integer_field(ctx, *out, "Symbol", "SYMBOL", r.symbol);
-  write_changed_integer_field(ctx, *out, "Orientation", "ORIENTATION", r.orientation);
-  write_changed_bool_field(ctx, *out, "Mirror", "MIRROR", r.mirror);
-  write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
-  if (auto ok = write_coord_field(ctx, *out, "ScaleFactor", "", r.scale_factor.whole, r.scale_factor.fraction); !ok) {
+  if (auto ok = described::write_fields<IeeeSymbolRecord>(g.write_context(), *out, r, kIeeeSymbolFields); !ok) {
     return platform::forward_error(ok);
   }
   out->remove("AreaColor");

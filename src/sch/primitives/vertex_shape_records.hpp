@@ -19,26 +19,16 @@ struct VertexShapeCommon {
   bool vertices_changed = false;         // the list was replaced after reading
 };
 
-struct BezierRecord {  // RECORD 5
+struct BezierRecord : StrokeWidth {  // RECORD 5
   VertexShapeCommon shape;
-  std::int64_t line_width = 0;
-  bool line_width_present = false;
 };
 
-struct PolygonRecord {  // RECORD 7
+struct PolygonRecord : StrokeWidth, SolidFill, TransparentFill {  // RECORD 7
   VertexShapeCommon shape;
-  std::int64_t line_width = 0;
-  bool line_width_present = false;
-  bool is_solid = false;
-  bool is_solid_present = false;
-  bool transparent = false;
-  bool transparent_present = false;
 };
 
-struct PolylineRecord {  // RECORD 6
+struct PolylineRecord : StrokeWidth {  // RECORD 6
   VertexShapeCommon shape;
-  std::int64_t line_width = 0;
-  bool line_width_present = false;
   std::int64_t line_style = 0;
   bool line_style_present = false;
   std::int64_t line_shape_size = 0;
@@ -52,10 +42,8 @@ struct PolylineRecord {  // RECORD 6
 };
 
 // A scaled and rotated IEEE logic symbol drawn at a location (RECORD 3).
-struct IeeeSymbolRecord {
+struct IeeeSymbolRecord : StrokeWidth {
   GraphicalCommon graphical;
-  std::int64_t line_width = 0;
-  bool line_width_present = false;
   std::int64_t symbol = 0;
   bool symbol_present = false;
   std::int64_t orientation = 0;

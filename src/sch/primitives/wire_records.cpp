@@ -9,8 +9,9 @@
 #include <optional>
 #include <string_view>
 
-#include "sch/fields/raw_fields.hpp"
 #include "platform/forward_error.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/primitives/described_fields.hpp"
 
 namespace norvex::sch {
 
@@ -19,17 +20,18 @@ namespace {
 
 constexpr std::array<std::string_view, 7> kBusEntryKeys = {"UniqueID", "Location.X", "Location.Y", "Corner.X",
                                                            "Corner.Y", "LineWidth",  "Color"};
+using BusEntry = described::Of<BusEntryRecord>;
+constexpr auto kBusEntryFields = std::to_array<described::Field<BusEntryRecord>>({
+    BusEntry::point("Corner", &BusEntryRecord::corner, &BusEntryRecord::corner_x_present,
+                    &BusEntryRecord::corner_y_present),
+    BusEntry::line_width(&BusEntryRecord::line_width, &BusEntryRecord::line_width_present),
+});
 constexpr std::array<std::string_view, 7> kBusKeys = {"LineWidth",         "Color",    "UnderlineColor",
                                                       kVerticesEntry,      "UniqueID", "AssignedInterface",
                                                       "AssignedInterfaceSignal"};
 constexpr std::array<std::string_view, 7> kWireKeys = {"LineWidth",         "Color",         "UnderlineColor",
                                                        "UniqueID",          "AssignedInterface",
                                                        "AssignedInterfaceSignal", kVerticesEntry};
-
-void settle_wiring_colors(GraphicalCommon& g) {
-  fill_absent_color(g.color);
-  set_fixed_color(g.area_color, kSilverAreaColor);
-}
 
 // Without stored counts the vertices are the numbered X{i}/Y{i} keys up to the first gap,
 // each part taken as a full 64-bit value.
@@ -109,21 +111,15 @@ std::optional<std::string> unreadable_path_key(const RawFields& fields) {
 }
 
 SchResult<BusEntryRecord> parse_bus_entry_record(RawFields fields) {
-  BusEntryRecord r;
-  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), false, r.graphical); !read) {
+  auto record = read_graphical_kind<BusEntryRecord>(trim_field_values(std::move(fields)), false);
+  if (!record) return record;
+  BusEntryRecord& r = *record;
+  const RawFields& working = r.graphical.stored_fields();
+  fill_outline_colors(r.graphical);
+  if (auto read = described::read_fields<BusEntryRecord>(working, r, kBusEntryFields); !read) {
     return platform::forward_error(read);
   }
-  const RawFields& working = r.graphical.stored_fields();
-  settle_wiring_colors(r.graphical);
-  const PointRead corner = read_point_with_presence(working, "Corner");
-  r.corner = corner.point;
-  r.corner_x_present = corner.x_present;
-  r.corner_y_present = corner.y_present;
-  auto width = parse_line_width(working);
-  if (!width) return platform::forward_error(width);
-  r.line_width = width->width;
-  r.line_width_present = width->present;
-  return r;
+  return record;
 }
 
 SchResult<RawFields> write_bus_entry_record(const BusEntryRecord& r) {
@@ -131,17 +127,17 @@ SchResult<RawFields> write_bus_entry_record(const BusEntryRecord& r) {
   const WriteContext ctx = g.write_context();
   auto out = write_graphical_fields(g, 37);
   if (!out) return out;
-  if (auto ok = write_point_field(ctx, *out, "Corner", r.corner); !ok) return platform::forward_error(ok);
-  write_changed_integer_field(ctx, *out, "LineWidth", "LINEWIDTH", r.line_width);
+  if (auto ok = described::write_fields<BusEntryRecord>(ctx, *out, r, kBusEntryFields); !ok) {
+    return platform::forward_error(ok);
+  }
   if (!g.from_record) out->remove("AreaColor");
   return order_record_fields(g.from_record, std::move(*out), kBusEntryKeys);
 }
 
 SchResult<WireData> parse_wire_data(RawFields fields) {
-  WireData r;
-  if (auto read = read_graphical_fields(std::move(fields), true, r.graphical); !read) {
-    return platform::forward_error(read);
-  }
+  auto record = read_graphical_kind<WireData>(std::move(fields), true);
+  if (!record) return record;
+  WireData& r = *record;
   const RawFields& working = r.graphical.stored_fields();
   r.graphical.upper_case_keys = !working.contains("LocationCount") && !working.contains("LineWidth");
 
@@ -157,8 +153,8 @@ SchResult<WireData> parse_wire_data(RawFields fields) {
   r.interface_assignment_fields.assign_unless(
       WireInterfaceAssignment{read_text_field(working, "AssignedInterface"), read_text_field(working, "AssignedInterfaceSignal")},
       [](const WireInterfaceAssignment& a) { return is_unset(a.assigned_interface) && is_unset(a.assigned_interface_signal); });
-  settle_wiring_colors(r.graphical);
-  return r;
+  fill_outline_colors(r.graphical);
+  return record;
 }
 
 SchResult<RawFields> write_wire_data(const WireData& r, std::uint8_t record_number) {

@@ -10,13 +10,8 @@
 namespace norvex::sch {
 
 // A short stroke from Location to Corner joining a wire to a bus (RECORD 37).
-struct BusEntryRecord {
+struct BusEntryRecord : CornerPoint, StrokeWidth {
   GraphicalCommon graphical;
-  SchPoint corner;
-  bool corner_x_present = false;
-  bool corner_y_present = false;
-  std::int64_t line_width = 0;
-  bool line_width_present = false;
 };
 
 // The interface a path is assigned to, which few paths store; held out of line.

@@ -61,6 +61,112 @@ TEST(EditedShapes, UpperCaseRecordsGetUpperCaseKeys) {
   EXPECT_EQ(written(arc), "|RECORD=12|RADIUS=10|Color=1|EndAngle=12.500|LineWidth=2");
 }
 
+// Every plain field of the shapes edited at once: each changed key leaves its stored place and is
+// written again at the end, in the kind's writing order, under the record's spelling of keys; a
+// value edited to zero or false is written by absence.
+TEST(EditedShapes, EveryPlainFieldWritesItsOwnKeyInWritingOrder) {
+  struct Case {
+    const char* stored;
+    void (*edit)(SchRecord&);
+    const char* written;
+  };
+  const Case cases[] = {
+      {"|RECORD=8|Radius=10|SecondaryRadius=3|LineWidth=1|IsSolid=T|Color=1",
+       [](SchRecord& r) {
+         auto& e = *r.get_if<V::Ellipse>();
+         e.radius.whole = 20;
+         e.secondary_radius.fraction = 7;
+         e.line_width = 2;
+         e.is_solid = false;
+         e.transparent = true;
+       },
+       "|RECORD=8|Color=1|Radius=20|SecondaryRadius=3|SecondaryRadius_Frac=7|LineWidth=2|Transparent=T"},
+      {"|RECORD=10|LOCATION.X=0|CORNER.X=50|CORNERXRADIUS=20|LINEWIDTH=1|ISSOLID=T",
+       [](SchRecord& r) {
+         auto& e = *r.get_if<V::RoundRectangle>();
+         e.corner.x.whole = 60;
+         e.corner_y_radius.whole = 5;
+         e.line_width = 0;
+         e.is_solid = false;
+       },
+       "|RECORD=10|LOCATION.X=0|CORNERXRADIUS=20|CORNER.X=60|CORNERYRADIUS=5"},
+      {"|RECORD=9|LOCATION.X=5|RADIUS=10|STARTANGLE=30|LINEWIDTH=1|COLOR=1",
+       [](SchRecord& r) {
+         auto& e = *r.get_if<V::PieChart>();
+         e.radius.whole = 11;
+         e.start_angle.value = 45;
+         e.end_angle.value = 90.5;
+         e.line_width = 3;
+         e.is_solid = true;
+       },
+       "|RECORD=9|LOCATION.X=5|COLOR=1|RADIUS=11|STARTANGLE=45.000|ENDANGLE=90.500|LINEWIDTH=3|ISSOLID=T"},
+      {"|RECORD=3|Location.X=10|Symbol=5|ScaleFactor=6|Color=128|Mirror=F",
+       [](SchRecord& r) {
+         auto& e = *r.get_if<V::IeeeSymbol>();
+         e.symbol = 7;
+         e.orientation = 2;
+         e.mirror = true;
+         e.line_width = 1;
+         e.scale_factor.fraction = 50;
+       },
+       "|RECORD=3|Location.X=10|Color=128|Symbol=7|Orientation=2|Mirror=T|LineWidth=1|ScaleFactor=6|ScaleFactor_Frac=50"},
+      {"|RECORD=6|LineWidth=2|LineStyle=1|StartLineShape=6|LineShapeSize=3|Color=0|LocationCount=2|X1=1|Y1=0|X2=5|Y2=2",
+       [](SchRecord& r) {
+         auto& e = *r.get_if<V::Polyline>();
+         e.line_width = 1;
+         e.start_line_shape = 2;
+         e.end_line_shape = 3;
+         e.line_shape_size = 1;
+       },
+       "|RECORD=6|LineStyle=1|Color=0|LocationCount=2|X1=1|Y1=0|X2=5|Y2=2|LineWidth=1|StartLineShape=2|EndLineShape=3|"
+       "LineShapeSize=1"},
+      {"|RECORD=7|LineWidth=3|IsSolid=T|Transparent=F|LocationCount=1|X1=1|Y1=1",
+       [](SchRecord& r) {
+         auto& e = *r.get_if<V::Polygon>();
+         e.line_width = 0;
+         e.transparent = true;
+       },
+       "|RECORD=7|IsSolid=T|LocationCount=1|X1=1|Y1=1|Transparent=T"},
+      {"|RECORD=37|Location.X=10|Corner.X=20|Corner.Y=30|LineWidth=1|Color=8388608",
+       [](SchRecord& r) {
+         auto& e = *r.get_if<V::BusEntry>();
+         e.corner.x.fraction = 5;
+         e.line_width = 2;
+       },
+       "|RECORD=37|Location.X=10|Corner.Y=30|Color=8388608|Corner.X=20|Corner.X_Frac=5|LineWidth=2"},
+      {"|RECORD=28|Location.X=10|Corner.X=100|Corner.Y=50|Color=0|IsSolid=T|Alignment=1|WordWrap=T|Text=a|UniqueID=TEXTFRAM",
+       [](SchRecord& r) {
+         auto& e = *r.get_if<V::TextFrame>();
+         e.corner.y.whole = 60;
+         e.alignment = 2;
+         e.word_wrap = false;
+         e.clip_to_rect = true;
+         e.show_border = true;
+         e.is_solid = false;
+         e.line_width = 2;
+       },
+       "|RECORD=28|Location.X=10|Corner.X=100|Color=0|Text=a|UniqueID=TEXTFRAM|Corner.Y=60|Alignment=2|ClipToRect=T|"
+       "ShowBorder=T|LineWidth=2"},
+  };
+  for (const Case& c : cases) {
+    SchRecord r = parsed(c.stored);
+    c.edit(r);
+    EXPECT_EQ(written(r), c.written) << c.stored;
+  }
+}
+
+// A coordinate is present by its whole key in the arcs and the symbol's scale, by either of its
+// keys in the other shapes.
+TEST(EditedShapes, CoordinatesArePresentByEachKindsRule) {
+  EXPECT_TRUE(parsed("|RECORD=8|SecondaryRadius_Frac=5").get_if<V::Ellipse>()->secondary_radius_present);
+  EXPECT_TRUE(parsed("|RECORD=9|Radius_Frac=5").get_if<V::PieChart>()->radius_present);
+  EXPECT_TRUE(parsed("|RECORD=10|CornerYRadius_Frac=5").get_if<V::RoundRectangle>()->corner_y_radius_present);
+  EXPECT_FALSE(parsed("|RECORD=12|Radius_Frac=5").get_if<V::Arc>()->radius_present);
+  EXPECT_FALSE(parsed("|RECORD=11|SecondaryRadius_Frac=5").get_if<V::EllipticalArc>()->secondary_radius_present);
+  EXPECT_FALSE(parsed("|RECORD=3|ScaleFactor_Frac=5").get_if<V::IeeeSymbol>()->scale_factor_present);
+  EXPECT_TRUE(parsed("|RECORD=3|ScaleFactor=1").get_if<V::IeeeSymbol>()->scale_factor_present);
+}
+
 TEST(EditedShapes, EditedCoordinatesThatDoNotFitAreRefused) {
   SchRecord line = parsed("|RECORD=13|Corner.X=5");
   line.get_if<V::Line>()->corner.x.whole = 40000;
