@@ -43,6 +43,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "allocation_tracking.hpp"
@@ -54,6 +55,7 @@
 #include "product_bench_support.hpp"
 #include "design/compilation/compilation_validation.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
+#include "design/json_output/compilation_row_types.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/schematic_contract.hpp"
 #include "platform/files.hpp"
@@ -159,6 +161,12 @@ std::expected<std::uint64_t, std::string> json_dump_sheets(const std::vector<std
   return bytes;
 }
 
+// One stage's CPU and allocations in a compile.
+struct StageFigures {
+  double cpu_s = 0;
+  std::uint64_t allocations = 0;
+};
+
 // The figures of every stage of one compile, in the order the stages first began, each under
 // the stage around it.
 class StageRecorder final : public norvex::core::StageProbe {
@@ -182,6 +190,17 @@ class StageRecorder final : public norvex::core::StageProbe {
     row->allocations += heap.allocations;
     row->peak_bytes = std::max(row->peak_bytes, heap.peak_bytes);
     row->retained_bytes += heap.retained_bytes;
+  }
+
+  // The CPU and allocations of every run of the stages of that name, at whatever depth.
+  StageFigures figures_of(std::string_view stage) const {
+    StageFigures figures;
+    for (const Row& row : rows_) {
+      if (row.name != stage) continue;
+      figures.cpu_s += row.cpu_s;
+      figures.allocations += row.allocations;
+    }
+    return figures;
   }
 
   // The table, a line a stage under a line of headings.
@@ -238,7 +257,8 @@ void print_text_digest(const std::filesystem::path& project_file, std::string_vi
 // as it is proved, into a file staged beside the output, its newline added and the file published.
 // Its length is the result.
 std::expected<std::uint64_t, std::string> compile_project(const std::filesystem::path& project_file,
-                                                          const std::filesystem::path& output) {
+                                                          const std::filesystem::path& output,
+                                                          std::uint64_t* admission_entries = nullptr) {
   const design::project::DesignLimits design_limits;
   const design::project::ContractLimits contract_limits;
   auto out = norvex::platform::StagedOutputFile::beside(output, norvex::platform::staged_output_names());
@@ -247,6 +267,14 @@ std::expected<std::uint64_t, std::string> compile_project(const std::filesystem:
                                                           design::compilation::ProvedText::Kept, &out,
                                                           design::prepared_design::PageGraph::HandedOver);
   if (!compiled) return std::unexpected(compiled.error().message());
+  if (admission_entries != nullptr) {
+    *admission_entries = 0;
+    for (const auto& definition : compiled->compilation.definitions) {
+      *admission_entries += static_cast<std::uint64_t>(std::ranges::count_if(definition.issues, [](const auto& issue) {
+        return std::holds_alternative<design::json_output::ComponentAdmissionIssue>(issue);
+      }));
+    }
+  }
   const norvex::core::StageScope rendering("rendering");
   auto fits = design::compilation::check_written_compilation_output(*compiled, contract_limits);
   if (!fits) return std::unexpected(fits.error().message());
@@ -276,6 +304,10 @@ struct Comparison {
   Figures json_dump;
   // The largest resident size of the process that took the reading that counts.
   std::int64_t peak_rss_kib = 0;
+  // From the counted compile.
+  StageFigures admissions;
+  StageFigures invariants;
+  std::uint64_t admission_entries = 0;
 };
 
 void print_figures(int sheets, const char* name, const Figures& figures) {
@@ -418,16 +450,23 @@ std::optional<T> from_bytes(std::string_view bytes) {
 struct CountedCompile {
   Figures figures;
   FailureText failure;
+  // The stages that grow with the components that have no proof, and how many those are.
+  StageFigures admissions;
+  StageFigures invariants;
+  std::uint64_t admission_entries = 0;
 };
 
 std::string counted_compile(const std::filesystem::path& project_file, const std::filesystem::path& output,
                             int sheet_count) {
   StageRecorder stages;
   norvex::core::StageProbe* const outer = norvex::core::install_stage_probe(&stages);
-  auto [counted, failure] = measure([&] { return compile_project(project_file, output); }, Counted::Yes);
-  norvex::core::install_stage_probe(outer);
   CountedCompile result;
+  auto [counted, failure] =
+      measure([&] { return compile_project(project_file, output, &result.admission_entries); }, Counted::Yes);
+  norvex::core::install_stage_probe(outer);
   result.figures = counted;
+  result.admissions = stages.figures_of("component_admissions");
+  result.invariants = stages.figures_of("compilation_invariants");
   if (!failure.empty()) result.failure.set("compile", failure);
   return as_bytes(result) + stages.text(sheet_count);
 }
@@ -557,7 +596,8 @@ std::optional<Comparison> compare(benchmark::State& state, int sheet_count, cons
                  sheet_count, counted->figures.wall_s * 1000.0, counted->figures.cpu_s * 1000.0,
                  counted->figures.system_s * 1000.0);
     std::fputs(counted_bytes->c_str() + sizeof(CountedCompile), stderr);
-    comparison = {compiled, dumped, median.peak_rss_kib};
+    comparison = {compiled, dumped, median.peak_rss_kib, counted->admissions, counted->invariants,
+                  counted->admission_entries};
   }
   return comparison;
 }
@@ -789,7 +829,8 @@ BENCHMARK(BM_CompileListedCopies)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecon
 // project of real sheets. Each size prints the compile's peak heap over the sheets' bytes (a
 // process's peak resident size adds the program and the allocator's own room to it), and the two
 // larger sizes their CPU growth from the size a quarter of theirs. The stage tables of two sizes
-// show which stage grows faster than the sheets or holds the memory.
+// show which stage grows faster than the sheets or holds the memory; the stages that read the
+// admission entries are also set beside the growth of those entries.
 void BM_CompileScaledRealProject(benchmark::State& state) {
   static std::map<int, Comparison> measured;
   const int copies = static_cast<int>(state.range(0));
@@ -823,6 +864,30 @@ void BM_CompileScaledRealProject(benchmark::State& state) {
                smaller->first, copies, growth, smaller->second.compile.system_s * 1000.0,
                compared->compile.system_s * 1000.0,
                ratio(static_cast<double>(compared->compile.peak_heap), static_cast<double>(smaller->second.compile.peak_heap)));
+  // Every copy after the first repeats the first's components, unique ids and all, so none of its
+  // components has a proof and each gives an admission entry: the entries grow with the copies
+  // after the first, faster than the sheets, and the two stages that read them are set beside
+  // the entries' growth as well as the sheets'.
+  const double entries = ratio(static_cast<double>(compared->admission_entries),
+                               static_cast<double>(smaller->second.admission_entries));
+  state.counters["admission_entries"] = static_cast<double>(compared->admission_entries);
+  const auto stage_growth = [&](const char* name, const StageFigures& small, const StageFigures& large) {
+    const double cpu = ratio(large.cpu_s, small.cpu_s);
+    const double allocations = ratio(static_cast<double>(large.allocations), static_cast<double>(small.allocations));
+    state.counters[std::string(name) + "_cpu_growth_over_entries"] = ratio(cpu, entries);
+    std::fprintf(stderr,
+                 "%d -> %d copies: %s CPU %.2fx, allocations %.2fx, for %.2fx the admission entries (%llu -> %llu): "
+                 "%.2f -> %.2f us and %.2f -> %.2f allocations an entry\n",
+                 smaller->first, copies, name, cpu, allocations, entries,
+                 static_cast<unsigned long long>(smaller->second.admission_entries),
+                 static_cast<unsigned long long>(compared->admission_entries),
+                 ratio(small.cpu_s * 1e6, static_cast<double>(smaller->second.admission_entries)),
+                 ratio(large.cpu_s * 1e6, static_cast<double>(compared->admission_entries)),
+                 ratio(static_cast<double>(small.allocations), static_cast<double>(smaller->second.admission_entries)),
+                 ratio(static_cast<double>(large.allocations), static_cast<double>(compared->admission_entries)));
+  };
+  stage_growth("component_admissions", smaller->second.admissions, compared->admissions);
+  stage_growth("compilation_invariants", smaller->second.invariants, compared->invariants);
 }
 BENCHMARK(BM_CompileScaledRealProject)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -74,7 +74,7 @@ void BM_DesignReviewBundle(benchmark::State& state) {
       state.SkipWithError(root.error().text.c_str());
       return;
     }
-    dr::documents::DesignReviewManifestC0 manifest;
+    dr::documents::DesignReviewManifestC1 manifest;
     manifest.input = input.string();
     dr::publication::ReviewPathSet published;
     dr::ReviewBundleStatistics statistics;

@@ -87,8 +87,8 @@ Notes notes(std::size_t scale) {
   return document;
 }
 
-DesignReviewManifestC0 manifest(std::size_t scale) {
-  DesignReviewManifestC0 document;
+DesignReviewManifestC1 manifest(std::size_t scale) {
+  DesignReviewManifestC1 document;
   document.input = "Main.PrjPcb";
   for (std::size_t i = 0; i < 100'000 * scale; ++i) {
     const std::string n = std::to_string(i);
@@ -178,7 +178,7 @@ void BM_Notes(benchmark::State& state) {
 BENCHMARK(BM_Notes)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_ReviewManifest(benchmark::State& state) {
-  const DesignReviewManifestC0 document = manifest(static_cast<std::size_t>(state.range(0)));
+  const DesignReviewManifestC1 document = manifest(static_cast<std::size_t>(state.range(0)));
   time_document(state, [&] { return write_review_manifest(document, UINT64_MAX); }, nullptr);
 }
 BENCHMARK(BM_ReviewManifest)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);

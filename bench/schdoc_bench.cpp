@@ -12,6 +12,7 @@
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
 #include "platform/files.hpp"
+#include "product_bench_support.hpp"
 #include "platform/staged_publication.hpp"
 #include "sch/json/schdoc_json.hpp"
 #include "sch/typed_record/written_back_fields.hpp"
@@ -29,39 +30,45 @@ using norvex::sch::schdoc::testing::warehouse;
 
 constexpr double kRecords = 200000;
 
-// A sheet of about 200k records: components each with a body, two pins, a designator and a
+// A sheet of about `count` records: components each with a body, two pins, a designator and a
 // parameter, between wires and net labels.
+std::string generated_schdoc(std::size_t count) {
+  std::vector<std::string> records{"|RECORD=31|FontIdCount=1|Size1=10|FontName1=Times New Roman"};
+  std::size_t owner = 0;
+  while (records.size() < count) {
+    const std::string x = std::to_string(records.size() % 5000);
+    owner = records.size();
+    records.push_back("|RECORD=1|OwnerIndex=0|Location.X=" + x + "|Location.Y=100|LibReference=R|DesignItemId=R|UniqueID=ABCDEFGH");
+    const std::string own = "|OwnerIndex=" + std::to_string(owner);
+    records.push_back("|RECORD=14" + own + "|Location.X=" + x + "|Location.Y=96|Corner.X=20|Corner.Y=104|Color=128");
+    records.push_back("|RECORD=2" + own + "|Location.X=" + x + "|Location.Y=100|PinLength=10|Designator=1|Name=1");
+    records.push_back("|RECORD=2" + own + "|Location.X=" + x + "|Location.Y=100|PinLength=10|Designator=2|Name=2");
+    records.push_back("|RECORD=34" + own + "|Location.X=" + x + "|Location.Y=108|Text=R1|Name=Designator");
+    records.push_back("|RECORD=41" + own + "|Location.X=" + x + "|Location.Y=90|Text=10k|Name=Value");
+    records.push_back("|RECORD=27|OwnerIndex=0|LocationCount=2|X1=" + x + "|Y1=100|X2=40|Y2=100|Color=8388608");
+    records.push_back("|RECORD=25|OwnerIndex=0|Location.X=" + x + "|Location.Y=101|Text=NET" + x);
+  }
+  return compound_file({{"FileHeader", warehouse(records)}});
+}
+
 const std::string& large_schdoc() {
-  static const std::string bytes = [] {
-    std::vector<std::string> records{"|RECORD=31|FontIdCount=1|Size1=10|FontName1=Times New Roman"};
-    std::size_t owner = 0;
-    while (records.size() < 200000) {
-      const std::string x = std::to_string(records.size() % 5000);
-      owner = records.size();
-      records.push_back("|RECORD=1|OwnerIndex=0|Location.X=" + x + "|Location.Y=100|LibReference=R|DesignItemId=R|UniqueID=ABCDEFGH");
-      const std::string own = "|OwnerIndex=" + std::to_string(owner);
-      records.push_back("|RECORD=14" + own + "|Location.X=" + x + "|Location.Y=96|Corner.X=20|Corner.Y=104|Color=128");
-      records.push_back("|RECORD=2" + own + "|Location.X=" + x + "|Location.Y=100|PinLength=10|Designator=1|Name=1");
-      records.push_back("|RECORD=2" + own + "|Location.X=" + x + "|Location.Y=100|PinLength=10|Designator=2|Name=2");
-      records.push_back("|RECORD=34" + own + "|Location.X=" + x + "|Location.Y=108|Text=R1|Name=Designator");
-      records.push_back("|RECORD=41" + own + "|Location.X=" + x + "|Location.Y=90|Text=10k|Name=Value");
-      records.push_back("|RECORD=27|OwnerIndex=0|LocationCount=2|X1=" + x + "|Y1=100|X2=40|Y2=100|Color=8388608");
-      records.push_back("|RECORD=25|OwnerIndex=0|Location.X=" + x + "|Location.Y=101|Text=NET" + x);
-    }
-    return compound_file({{"FileHeader", warehouse(records)}});
-  }();
+  static const std::string bytes = generated_schdoc(static_cast<std::size_t>(kRecords));
   return bytes;
 }
 
-// The same document as a file, for the readers that take a path.
-const fs::path& large_schdoc_file() {
-  static const fs::path path = [] {
-    const fs::path file = fs::temp_directory_path() / "norvex_schdoc_bench.SchDoc";
-    if (!norvex::platform::write_file_replacing(file, large_schdoc())) std::abort();
-    return file;
-  }();
-  return path;
+// A generated sheet of about `count` records as a file, for the readers that take a path; made
+// once for each count.
+fs::path generated_schdoc_file(std::size_t count) {
+  static std::map<std::size_t, fs::path> made;
+  if (const auto found = made.find(count); found != made.end()) return found->second;
+  const fs::path file = fs::temp_directory_path() / ("norvex_schdoc_bench_" + std::to_string(count) + ".SchDoc");
+  const std::string bytes = count == static_cast<std::size_t>(kRecords) ? large_schdoc() : generated_schdoc(count);
+  if (!norvex::platform::write_file_replacing(file, bytes)) std::abort();
+  return made[count] = file;
 }
+
+// The large document as a file.
+fs::path large_schdoc_file() { return generated_schdoc_file(static_cast<std::size_t>(kRecords)); }
 
 double file_bytes() { return static_cast<double>(large_schdoc().size()); }
 
@@ -141,29 +148,62 @@ double process_cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The sheets json-dump is measured on: generated ones of two sizes, and the largest sheet of the
+// real board project beside the checkout (08_FPGA, 1.7 MB), whose records carry the fractions,
+// twins and placeholder fields of a drawn sheet.
+fs::path json_dump_sheet(std::int64_t which) {
+  if (which == 0) {
+    const fs::path folder = norvex::bench::real_project_folder();
+    return folder.empty() ? fs::path() : folder / "Schematics" / "08_FPGA.SchDoc";
+  }
+  return which == 1 ? generated_schdoc_file(20000) : large_schdoc_file();
+}
+
 // What json-dump does with a SchDoc (read the file's streams, then read and render the records
 // in one pass), in CPU time, and as a multiple of the CPU time olefile takes merely to read
 // every stream of the same file in the same run (`x_olefile`; `olefile_wall_ms` is the time that
 // passed meanwhile). Split, from an untimed pass before each timed one: the part that reads (the
 // streams and the records, rendering nothing) and the rest, rendering. On a shared machine other
-// work only ever adds to a pass, so each figure is the fastest of its passes: of five json-dump
-// passes at least and of three olefile runs.
+// work only ever adds to a pass, so each figure is the fastest of its passes: of ten json-dump
+// passes at least and of three olefile runs. One more pass, outside the timed ones, counts the
+// allocations and the heap's peak above what was live before, as a multiple of the file's size.
+// Argument: the real sheet (0), a generated sheet of 20k records (1) or of 200k (2).
 void BM_SchDocJsonDumpFromFile(benchmark::State& state) {
   using norvex::sch::SchRecord;
   using norvex::sch::SchResult;
-  const fs::path& file = large_schdoc_file();
+  const fs::path file = json_dump_sheet(state.range(0));
+  if (file.empty()) {
+    state.SkipWithError("the real board project is not in testdata/real/");
+    return;
+  }
   const auto read_only = [&] {
     auto streams = norvex::sch::schdoc::open_schdoc_streams(file);
     if (!streams) return false;
     // Records json-dump shows from their fields unparsed are read so here too.
+    norvex::sch::WrittenBackReading reading;
     const auto read = norvex::sch::schdoc::read_schdoc_streams_passing_records(
         std::move(*streams), [](SchRecord&, const norvex::sch::schdoc::KeptRecordPlace&) -> SchResult<void> { return {}; },
-        [](const norvex::sch::RawFields& fields, norvex::sch::SchRecordKind kind) {
-          return norvex::sch::read_fields_write_back_as_kept(fields, kind);
+        [&](const norvex::sch::RawFields& fields, norvex::sch::SchRecordKind kind) {
+          return norvex::sch::read_fields_write_back_as_kept(fields, kind, reading) ? &reading : nullptr;
         },
-        [](const norvex::sch::RawFields&, norvex::sch::SchRecordKind, const norvex::sch::schdoc::KeptRecordPlace&)
-            -> SchResult<void> { return {}; });
+        [](const norvex::sch::RawFields&, norvex::sch::SchRecordKind, const norvex::sch::WrittenBackReading&,
+           const norvex::sch::schdoc::KeptRecordPlace&) -> SchResult<void> { return {}; });
     return read.has_value();
+  };
+  std::size_t json_bytes = 0;
+  const auto dump = [&] {
+    auto streams = norvex::sch::schdoc::open_schdoc_streams(file);
+    if (!streams) {
+      state.SkipWithError(streams.error().structured().c_str());
+      return;
+    }
+    auto text = norvex::sch::json::render_schdoc_streams_json(std::move(*streams), false);
+    if (!text) {
+      state.SkipWithError(text.error().structured().c_str());
+      return;
+    }
+    json_bytes = text->size();
+    benchmark::DoNotOptimize(text);
   };
   double cpu = 1e9;
   double reading = 1e9;
@@ -174,19 +214,21 @@ void BM_SchDocJsonDumpFromFile(benchmark::State& state) {
     reading = std::min(reading, process_cpu_seconds() - read_start);
     state.ResumeTiming();
     const double start = process_cpu_seconds();
-    auto streams = norvex::sch::schdoc::open_schdoc_streams(file);
-    if (!streams) {
-      state.SkipWithError(streams.error().structured().c_str());
-      return;
-    }
-    auto text = norvex::sch::json::render_schdoc_streams_json(std::move(*streams), false);
-    if (!text) state.SkipWithError(text.error().structured().c_str());
-    benchmark::DoNotOptimize(text);
+    dump();
     cpu = std::min(cpu, process_cpu_seconds() - start);
   }
+  const double bytes = static_cast<double>(fs::file_size(file));
+  state.counters["file_MiB"] = bytes / (1024.0 * 1024.0);
+  state.counters["json_MiB"] = static_cast<double>(json_bytes) / (1024.0 * 1024.0);
   state.counters["json_dump_cpu_ms"] = cpu * 1000.0;
   state.counters["read_cpu_ms"] = reading * 1000.0;
   state.counters["render_cpu_ms"] = (cpu - reading) * 1000.0;
+  {
+    norvex::bench::AllocationScope scope;
+    dump();
+    state.counters["allocations"] = static_cast<double>(scope.allocations());
+    state.counters["peak_heap_x_file"] = static_cast<double>(scope.peak_bytes()) / bytes;
+  }
   double olefile = 1e9;
   double olefile_wall = 1e9;
   for (int i = 0; i < 3; ++i) {
@@ -198,9 +240,15 @@ void BM_SchDocJsonDumpFromFile(benchmark::State& state) {
     state.counters["olefile_wall_ms"] = olefile_wall * 1000.0;
     state.counters["x_olefile"] = cpu / olefile;
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file_bytes()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
-BENCHMARK(BM_SchDocJsonDumpFromFile)->MeasureProcessCPUTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SchDocJsonDumpFromFile)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->MeasureProcessCPUTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 // A block-diagram sheet as people draw them: 65 records, one of them a picture, and the picture
 // embedded as an uncompressed bitmap of 1600 x 1000 pixels (6.4 MB) that the Storage stream holds

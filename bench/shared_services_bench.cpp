@@ -138,12 +138,13 @@ void BM_CanonicalJsonPasses(benchmark::State& state) {
   const core::JsonValue value = canonical_value(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     const AllocationScope scope;
-    identity::CanonicalByteCounter counter(128);
-    if (auto measured = counter.measure_value(value, 0); !ok_or_skip(state, measured)) return;
-    auto buffer = identity::reserve_canonical_text(counter.byte_count());
+    identity::GraphIdentityCounter counter(128);
+    if (auto measured = counter.value(value, 0).status(); !ok_or_skip(state, measured)) return;
+    const std::uint64_t length = counter.sink().byte_count();
+    auto buffer = identity::reserve_canonical_text(length);
     if (!ok_or_skip(state, buffer)) return;
-    identity::CanonicalJsonWriter writer(std::move(*buffer), counter.byte_count(), 128);
-    if (auto written = writer.write_value(value, 0); !ok_or_skip(state, written)) return;
+    identity::GraphIdentityWriter writer(identity::AdmittedText(std::move(*buffer), length), 128);
+    if (auto written = writer.value(value, 0).status(); !ok_or_skip(state, written)) return;
     auto text = std::move(writer).finish();
     if (!ok_or_skip(state, text)) return;
     report_heap(state, scope);

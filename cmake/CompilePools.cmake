@@ -2,10 +2,10 @@
 #
 # Ninja runs as many compiles at once as the machine has cores (plus two), whatever each needs.
 # Most translation units of this project peak at about a gigabyte, none of the others above about
-# 2.5 GB (the refactor library's single batch at 2.4 GB; the schematic tests' largest batch at
-# 2.1 GB), but the targets that norvex_component marks HEAVY_UNITS or HEAVY_TEST_UNITS have many
-# such units that are ready at the same moment, early in a build, and a build of many cores would
-# start all of them together. Those units run in the Ninja pool norvex_heavy_compile, sized here
+# 1.8 GB (the design review library's single batch; the multi-board and sheet record tests'
+# single batches at 1.8 and 1.7 GB), but the targets that norvex_component marks HEAVY_UNITS or
+# HEAVY_TEST_UNITS have many such units that are ready at the same moment, early in a build, and
+# a build of many cores would start all of them together. Those units run in the Ninja pool norvex_heavy_compile, sized here
 # so that they take at most half of the memory the build may use; the other half is left to the
 # other units, which ninja's job count bounds as before:
 #   norvex_heavy_compile = max(1, memory / 2 / NORVEX_HEAVY_UNIT_MB)
@@ -15,17 +15,20 @@
 # The components with such units are added first (CMakeLists.txt), so that ninja starts their
 # units first and the pool is busy from the start of a build instead of running alone at its end.
 # Other generators than Ninja ignore the pool. NORVEX_HEAVY_UNIT_MB is the largest such unit's peak
-# with a little room: in the sanitized test build the design tests' largest batch of 16 peaks at
-# 2.2 GB, the refactor and command tests' single batches at 2.3 and 2.1 GB and the design
-# library's batches of 16 at up to 1.8 GB. The pool holds nearly half of the build's compile
-# time, so that its width sets the wall time of a build on many cores: the design library in
-# batches of 16 instead of 32 and its tests in batches of 16 instead of 64 take about a tenth more
-# compile time (5% in the library, a quarter in the tests, which parse GoogleTest in each batch)
-# but peak at little more than half the memory, which lets a machine of 24 GB run four of them
-# at once instead of two; one of 8 GB still runs one.
+# with a little room: in the sanitized test build the design tests' largest batch of 10 peaks at
+# 2.0 GB, the refactor and command tests' batches of 18 at 1.8 and 1.7 GB and the design
+# library's batches of 12 at up to 1.6 GB. The pool holds more than half of the build's compile
+# time, so that its width sets the wall time of a build on many cores. Those batch sizes (16 and
+# 16 for the design library and tests, one batch for the refactor and command tests, before)
+# take 3% more compile time in all, as each batch parses the headers its sources share again,
+# but their largest unit peaks at 2.0 GB instead of 2.3, and the other large units (the refactor
+# library in two batches instead of one, the schematic and board tests in even batches) at 1.8
+# instead of 2.5: a machine of 24 GB runs five of them at once instead of four, while the steps
+# running at one moment need less memory than before (the sum of their peaks, replayed on 17
+# jobs: 20.4 GiB instead of 21.8); one of 8 GB still runs one.
 set(NORVEX_BUILD_MEMORY_MB "" CACHE STRING
     "Memory the compiles of this build may use at once, in MB (empty: what is available when configured)")
-set(NORVEX_HEAVY_UNIT_MB 2300 CACHE STRING "Peak memory of one unit of a HEAVY_UNITS target, in MB")
+set(NORVEX_HEAVY_UNIT_MB 2050 CACHE STRING "Peak memory of one unit of a HEAVY_UNITS target, in MB")
 
 function(norvex_available_memory_mb out)
   set(memory)

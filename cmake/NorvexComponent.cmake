@@ -44,10 +44,14 @@
 # The test binaries' sources are batched NORVEX_TEST_BATCH_SIZE to a unit: most of a test unit's
 # time is parsing GoogleTest and the headers under test, which its sources share, so larger batches
 # parse them fewer times. TEST_BATCH_SIZE gives one test binary another size: the design tests,
-# far the largest, compile in batches of 16, which take about a quarter more compile time than
-# batches of 64 but peak at little more than half the memory (2.2 GB against 3.9), so that twice
-# as many of them run at once in the pool of heavy compiles (cmake/CompilePools.cmake), whose
-# width sets the wall time of a build on many cores.
+# far the largest, compile in batches of 10, and the refactor and command tests in two batches of
+# 18 each, which take more compile time than batches of 64 (each batch parses the shared headers
+# again: about 5 s) but peak at half the memory or less (2.0 GB against 3.9 for the design tests,
+# 1.8 against 2.3 for the refactor tests), so that more of them run at once in the pool of heavy
+# compiles (cmake/CompilePools.cmake), whose width sets the wall time of a build on many cores.
+# The schematic and board tests take sizes that cut them into even batches (two of 64 and 60
+# peaked at 2.2 GB, three of about 42 peak at 1.7; 64 and 1 paid the shared headers for one
+# source): the same or one more batch, none of them the largest unit of a build.
 #
 # LIBRARY_BATCH_SIZE gives the library's batches another size than NORVEX_UNITY_BATCH_SIZE. A
 # component whose sources share most of their headers and template instantiations compiles
@@ -56,8 +60,10 @@
 # schematic libraries in batches of 32 5-20% less, the core library in one batch a little less
 # (the optimised build saves about as much). Where the sources share little, a larger batch only
 # gives the optimiser more code at once: the board and multi-board libraries compile 5-10% dearer
-# in batches of 32 and keep the default. The design library takes batches of 16 for memory: in
-# batches of 32 it compiles about 5% cheaper, but its units peak at up to 2.7 GB instead of 1.8.
+# in batches of 32 and keep the default. The design library takes batches of 12 for memory: in
+# batches of 32 it compiles cheaper, but its units peak at up to 2.7 GB instead of 1.6
+# (1.8 in batches of 16). The refactor library takes two batches of 25 instead of one of 50,
+# which peaked at 2.5 GB, the largest unit of a build, and ran for 95 s: 1.7 GB and 56 s at most.
 # GROUPS names top-level folders that only group the component's modules (module folders inside
 # them): the batches take the sources in the order of their paths with the group folder left
 # out, so that moving a module into a group, or from one group to another, changes no batch.

@@ -1,14 +1,42 @@
 #include "cli/build_info.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "cli/console.hpp"
 #include "platform/invariant.hpp"
 #include "core/json.hpp"
+#include "core/json_rows/row_fields.hpp"
+#include "core/json_rows/row_writer.hpp"
+#include "core/json_writer.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::cli {
+
+// The document written in the order of its members, each state by its word.
+constexpr std::string_view kBuildStateWords[] = {"clean", "dirty", "unknown"};
+constexpr const auto& value_names(core::json_rows::RowOf<NativeBuildState>) { return kBuildStateWords; }
+
+constexpr auto describe(core::json_rows::RowOf<NativeBuildSource>) {
+  using R = NativeBuildSource;
+  using core::json_rows::field;
+  return core::json_rows::row_fields("NativeBuildSource", field("commit", &R::commit), field("tree", &R::tree),
+                                     field("state", &R::state));
+}
+
+constexpr auto describe(core::json_rows::RowOf<NativeBuildInfoA0>) {
+  using R = NativeBuildInfoA0;
+  using core::json_rows::field;
+  return core::json_rows::row_fields(
+      "NativeBuildInfoA0", field("schema", &R::schema), field("version", &R::version), field("source", &R::source),
+      field("compiler", &R::compiler), field("target", &R::target), field("profile", &R::profile),
+      field("opt_level", &R::opt_level), field("debug_assertions", &R::debug_assertions),
+      field("overflow_checks", &R::overflow_checks), field("static_crt", &R::static_crt),
+      field("dependency_lock_sha256", &R::dependency_lock_sha256),
+      field("toolchain_file_sha256", &R::toolchain_file_sha256),
+      field("compiler_flags_sha256", &R::compiler_flags_sha256));
+}
 
 namespace {
 
@@ -17,15 +45,6 @@ constexpr std::string_view kBuildInfoText =
     ;
 
 constexpr std::string_view kSchema = "norvex_skelder.native_build_info.a0";
-
-std::string_view state_word(NativeBuildState state) {
-  switch (state) {
-    case NativeBuildState::Clean: return "clean";
-    case NativeBuildState::Dirty: return "dirty";
-    case NativeBuildState::Unknown: return "unknown";
-  }
-  return "unknown";
-}
 
 // Checks that an object has exactly the listed members, each once, and returns them in
 // that order.
@@ -99,48 +118,18 @@ std::expected<NativeBuildInfoA0, std::string> read_build_info(std::string_view j
   info.source.commit = s[0]->as_string();
   info.source.tree = s[1]->as_string();
   const std::string& state = s[2]->as_string();
-  if (state == "clean") info.source.state = NativeBuildState::Clean;
-  else if (state == "dirty") info.source.state = NativeBuildState::Dirty;
-  else if (state == "unknown") info.source.state = NativeBuildState::Unknown;
-  else return std::unexpected("unknown variant `" + state + "`, expected one of `clean`, `dirty`, `unknown`");
+  const auto* word = std::ranges::find(kBuildStateWords, state);
+  if (word == std::ranges::end(kBuildStateWords)) {
+    return std::unexpected("unknown variant `" + state + "`, expected one of `clean`, `dirty`, `unknown`");
+  }
+  info.source.state = static_cast<NativeBuildState>(word - std::ranges::begin(kBuildStateWords));
   return info;
 }
 
 std::string write_build_info_json(const NativeBuildInfoA0& info) {
-  std::string out = "{";
-  auto member = [&](std::string_view key, bool first = false) {
-    if (!first) out += ',';
-    core::append_json_string(out, key);
-    out += ':';
-  };
-  auto text = [&](std::string_view key, std::string_view value) {
-    member(key);
-    core::append_json_string(out, value);
-  };
-  member("schema", true);
-  core::append_json_string(out, info.schema);
-  text("version", info.version);
-  member("source");
-  out += "{";
-  member("commit", true);
-  core::append_json_string(out, info.source.commit);
-  text("tree", info.source.tree);
-  text("state", state_word(info.source.state));
-  out += "}";
-  text("compiler", info.compiler);
-  text("target", info.target);
-  text("profile", info.profile);
-  text("opt_level", info.opt_level);
-  member("debug_assertions");
-  out += info.debug_assertions ? "true" : "false";
-  member("overflow_checks");
-  out += info.overflow_checks ? "true" : "false";
-  member("static_crt");
-  out += info.static_crt ? "true" : "false";
-  text("dependency_lock_sha256", info.dependency_lock_sha256);
-  text("toolchain_file_sha256", info.toolchain_file_sha256);
-  text("compiler_flags_sha256", info.compiler_flags_sha256);
-  out += "}";
+  std::string out;
+  core::JsonStringSink sink(out);
+  core::json_rows::write_row(sink, info);
   return out;
 }
 

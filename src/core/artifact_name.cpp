@@ -8,6 +8,7 @@
 #include "core/case_mapping.hpp"
 #include "core/error_text.hpp"
 #include "core/sha256.hpp"
+#include "core/stable_hash.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/process.hpp"
 
@@ -154,14 +155,7 @@ std::string base36_suffix() {
   // A generator keyed once per thread from the system's random source.
   thread_local std::uint64_t state = platform::random_u64();
   std::string out(8, '\0');
-  for (char& c : out) {
-    state += 0x9E3779B97F4A7C15ull;
-    std::uint64_t z = state;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    c = kAlphabet[z % 36];
-  }
+  for (char& c : out) c = kAlphabet[split_mix_next(state) % 36];
   return out;
 }
 

@@ -26,6 +26,49 @@ char32_t simple_uppercase_char(char32_t c) {
   return unicode_tables::simple_uppercase_15_1(c);
 }
 
+char32_t simple_uppercase_char(char32_t c, SimpleUppercaseRule rule) {
+  switch (rule) {
+    case SimpleUppercaseRule::Unicode15_1: return simple_uppercase_char(c);
+    case SimpleUppercaseRule::Unicode16_0: return unicode_tables::simple_uppercase_16_0(c);
+  }
+  return c;
+}
+
+namespace {
+
+char ascii_upper_char(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+std::string simple_uppercase_text(std::string_view text, SimpleUppercaseRule rule) {
+  std::string out;
+  core::reserve_bounded(out, text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      out.push_back(ascii_upper_char(text[pos++]));
+      continue;
+    }
+    append_utf8(out, simple_uppercase_char(next_code_point(text, pos), rule));
+  }
+  return out;
+}
+
+bool same_simple_uppercase(std::string_view a, std::string_view b, SimpleUppercaseRule rule) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    // Plain letters and digits, the whole of nearly every name, need no decoding.
+    if (static_cast<unsigned char>(a[i]) < 0x80 && static_cast<unsigned char>(b[j]) < 0x80) {
+      if (ascii_upper_char(a[i++]) != ascii_upper_char(b[j++])) return false;
+      continue;
+    }
+    if (simple_uppercase_char(next_code_point(a, i), rule) != simple_uppercase_char(next_code_point(b, j), rule)) {
+      return false;
+    }
+  }
+  return i == a.size() && j == b.size();
+}
+
 char16_t simple_lowercase_unit(char16_t unit) {
   if (unit >= 0xD800 && unit <= 0xDFFF) return unit;
   const char32_t lower = unicode_tables::simple_lowercase_15_1(unit);

@@ -14,11 +14,31 @@ namespace norvex::core {
 // readers and writers take the system's case rules as they are. Only 'A'..'Z' and 'a'..'z' change
 // under the ASCII helpers of core/unicode_text.hpp.
 
+// --- Simple uppercase, by the version its texts were first keyed under ---
+
+// The simple (one character for one) uppercase mapping a kind of text is keyed by. A character
+// without a mapping, or whose uppercase is several characters ("ß"), keeps its form under both.
+enum class SimpleUppercaseRule {
+  // Unicode 15.1, except that U+0131 (dotless i) and U+017F (long s) keep their form:
+  // upper-casing never turns a name into one that reads as a different ASCII name. The names of
+  // a design and the families of its fonts.
+  Unicode15_1,
+  // Unicode 16.0, every mapping taken, so "ı" reads as "I": the parameter names of the
+  // multi-board documents.
+  Unicode16_0,
+};
+
+// The mapping of one character under the design names' rule, Unicode15_1.
+char32_t simple_uppercase_char(char32_t c);
+char32_t simple_uppercase_char(char32_t c, SimpleUppercaseRule rule);
+// Every character of a text mapped under the rule, in one pass; an invalid UTF-8 sequence reads
+// as U+FFFD.
+std::string simple_uppercase_text(std::string_view text, SimpleUppercaseRule rule);
+// Whether two texts are equal once both are upper-cased under the rule, without building either.
+bool same_simple_uppercase(std::string_view a, std::string_view b, SimpleUppercaseRule rule);
+
 // --- Unicode 15.1 ---
 
-// The simple uppercase mapping, except that U+0131 (dotless i) and U+017F (long s) keep their
-// form: upper-casing never turns a name into one that reads as a different ASCII name.
-char32_t simple_uppercase_char(char32_t c);
 // The simple lowercase mapping of one UTF-16 unit; surrogates stay unchanged.
 char16_t simple_lowercase_unit(char16_t unit);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <utility>
 
 namespace norvex::core {
 namespace {
@@ -100,6 +101,43 @@ TEST(CaseMapping, EqualitiesAfterSimpleLowerAndUpperCasing) {
     EXPECT_EQ(eq_ignore_case(c.a, c.b), c.lower_equal) << c.a << " " << c.b;
     EXPECT_EQ(eq_after_simple_uppercase_system(c.a, c.b), c.upper_equal) << c.a << " " << c.b;
   }
+}
+
+// The two rules part on the letters that would read as ASCII and on the pairs Unicode 16.0 added;
+// both keep a character whose uppercase is several.
+TEST(CaseMapping, SimpleUppercaseByRule) {
+  using enum SimpleUppercaseRule;
+  struct Case {
+    const char* in;
+    const char* under_15_1;
+    const char* under_16_0;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"abc\u00e9", "ABC\u00c9", "ABC\u00c9"},
+           {"\u0131\u017f", "\u0131\u017f", "IS"},              // dotless i, long s
+           {"\u019b", "\u019b", "\ua7dc"},                         // a pair added in 16.0
+           {"\u00df\u1f80\u1fb3", "\u00df\u1f88\u1fbc", "\u00df\u1f88\u1fbc"},  // sharp s; iota subscripts
+           {"", "", ""},
+       }) {
+    EXPECT_EQ(simple_uppercase_text(c.in, Unicode15_1), c.under_15_1) << c.in;
+    EXPECT_EQ(simple_uppercase_text(c.in, Unicode16_0), c.under_16_0) << c.in;
+  }
+}
+
+// Texts compare as their upper-cased forms would, whatever their lengths in bytes.
+TEST(CaseMapping, SameSimpleUppercaseAgreesWithTheTexts) {
+  using enum SimpleUppercaseRule;
+  const std::pair<const char*, const char*> pairs[] = {
+      {"Connector", "CONNECTOR"}, {"s\u0131ze", "SIZE"}, {"\u1f80x", "\u1f88X"}, {"Name", "Names"},
+      {"Names", "Name"},          {"\u00e9t\u00e9", "\u00c9T\u00c8"}, {"\u00df", "SS"}, {"", ""}};
+  for (const auto& [a, b] : pairs) {
+    for (const SimpleUppercaseRule rule : {Unicode15_1, Unicode16_0}) {
+      EXPECT_EQ(same_simple_uppercase(a, b, rule), simple_uppercase_text(a, rule) == simple_uppercase_text(b, rule))
+          << a << " / " << b;
+    }
+  }
+  EXPECT_TRUE(same_simple_uppercase("s\u0131ze", "SIZE", Unicode16_0));
+  EXPECT_FALSE(same_simple_uppercase("s\u0131ze", "SIZE", Unicode15_1));
 }
 
 }  // namespace

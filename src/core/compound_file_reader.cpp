@@ -17,6 +17,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/memory.hpp"
 
 namespace norvex::core {
 
@@ -388,6 +389,9 @@ CfbResult<std::string> CompoundFile::read_chain(std::span<const std::uint32_t> c
   if (limit) expected = std::min(expected, *limit);
   std::string out;
   if (!platform::try_reserve(out, expected)) return std::unexpected(out_of_memory());
+  // A sheet's records are most of its file: their stream is backed in one call before it is
+  // copied rather than by a fault for each page the copy reaches.
+  platform::prepare_pages_for_writing(out.data(), static_cast<std::size_t>(expected));
   std::size_t i = 0;
   while (i < chain.size()) {
     if (limit && out.size() >= *limit) break;

@@ -13,6 +13,7 @@
 #include "core/json_string_decoder.hpp"
 #include "core/json_text_reader.hpp"
 #include "core/json_writer.hpp"
+#include "core/stable_hash.hpp"
 #include "core/text_decoders.hpp"
 #include "platform/fallible_alloc.hpp"
 
@@ -64,7 +65,7 @@ std::uint64_t key_print(std::string_view key) {
 // The bit of a small object's key bits that a key's print and size pick: equal keys pick the
 // same bit.
 std::uint64_t key_bit(std::uint64_t print, std::size_t size) {
-  return std::uint64_t{1} << (((print + size) * 0x9E3779B97F4A7C15ULL) >> 58);
+  return std::uint64_t{1} << (golden_ratio_product(print + size) >> 58);
 }
 
 // The key runs each depth keeps, for objects at as many places.

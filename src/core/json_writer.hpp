@@ -231,6 +231,16 @@ class JsonContainerWriter {
     return write_string_member(key, text);
   }
 
+  // The next member, whose value is JSON text the caller made whole (a number as it was stored):
+  // a sink that joins pieces takes a plain name with its separator, colon and that text in one
+  // call; any other sink the pieces next_member and the value give.
+  [[gnu::always_inline]] bool next_member_with_value(JsonKey key, std::string_view value) {
+    if constexpr (sink_joins_pieces<Sink>()) {
+      if (key.plain() && joins_names()) return write_joined_member(key, value);
+    }
+    return next_member(key) && sink_.write(value);
+  }
+
   // Empty arrays and objects close on the same line: [] and {}. A sink that has its members
   // written inline has a compact container's bracket written inline too.
   [[gnu::always_inline]] bool close() {
@@ -290,20 +300,39 @@ class JsonContainerWriter {
     }
   }
 
+  // Whether a sink that joins pieces takes a member's separator and name as one piece: always in
+  // compact text, and up to kJoinedLevels in pretty text.
+  bool joins_names() const {
+    return layout_ == JsonLayout::Compact || level_ + 1 <= json_writer_detail::kJoinedLevels;
+  }
+
+  // The separator, the quotation marks around the name, its colon and what follows them, for a
+  // sink that joins pieces, a plain name and names that joins_names() joins: one call.
+  template <class... Rest>
+  [[gnu::always_inline]] bool write_joined_member(JsonKey key, Rest... rest) {
+    const bool first = empty_;
+    empty_ = false;
+    const bool compact = layout_ == JsonLayout::Compact;
+    const std::string_view before = compact ? std::string_view(",\"").substr(first ? 1 : 0)
+                                            : json_writer_detail::joined_break(level_ + 1).substr(first ? 1 : 0);
+    const std::string_view after = compact ? std::string_view("\":") : std::string_view("\": ");
+    return write_joined(sink_, before, key.text(), after, rest...);
+  }
+
   bool write_member_name(JsonKey key) {
     const std::string_view name = key.text();
     if constexpr (sink_joins_pieces<Sink>()) {
       // The separator, the name and what follows it, as one call for a name without escapes.
       const bool compact = layout_ == JsonLayout::Compact;
       if (compact && key.plain()) return write_compact_plain_name(key);
-      if (compact || level_ + 1 <= json_writer_detail::kJoinedLevels) {
+      if (joins_names()) {
+        if (key.plain()) return write_joined_member(key);
         const bool first = empty_;
         empty_ = false;
         const std::string_view before =
             compact ? std::string_view(",\"").substr(first ? 1 : 0)
                     : json_writer_detail::joined_break(level_ + 1).substr(first ? 1 : 0);
         const std::string_view after = compact ? std::string_view("\":") : std::string_view("\": ");
-        if (key.plain()) return write_joined(sink_, before, name, after);
         return sink_.write(before) && json_writer_detail::write_escaped_string_body(sink_, name) && sink_.write(after);
       }
     }
@@ -316,11 +345,8 @@ class JsonContainerWriter {
           write_compact_plain_string_member(key, text)) {
         return true;
       }
-      if (layout_ == JsonLayout::Compact && key.plain() && !json_writer_detail::text_needs_escape(text)) {
-        const bool first = empty_;
-        empty_ = false;
-        return write_joined(sink_, std::string_view(",\"").substr(first ? 1 : 0), key.text(), std::string_view("\":"),
-                            std::string_view("\""), text, std::string_view("\""));
+      if (key.plain() && joins_names() && !json_writer_detail::text_needs_escape(text)) {
+        return write_joined_member(key, std::string_view("\""), text, std::string_view("\""));
       }
     }
     return next_member(key) && write_json_string(sink_, text);

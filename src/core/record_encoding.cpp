@@ -70,6 +70,13 @@ std::unordered_set<std::string> twin_keys_of(std::span<const std::string_view> s
   return twin_keys;
 }
 
+std::string decode_field_value(std::string_view value, bool has_twin) {
+  // An ASCII key holds no escape byte, and decodes and unescapes to itself, so the span's
+  // decoding is its key, its '=' and this.
+  if (!has_escape_bytes(value)) return decode_windows_1252(value);
+  return decode_windows_1252(unescape_pipe_bytes(value, !has_twin));
+}
+
 bool field_span_is_text(std::string_view span, bool has_twin) {
   if (span.empty()) return false;
   if (is_ascii_text(span)) return true;

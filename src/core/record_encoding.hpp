@@ -38,6 +38,10 @@ std::string decode_field_text(std::string_view span);
 // of its key is among the record's spans; an empty span gets the next placeholder key.
 void decode_field_span(std::string_view span, bool has_twin, std::string& key, std::string& value,
                        std::size_t& placeholders);
+// The value decode_field_span gives a span whose key is ASCII (and not a twin's), from the bytes
+// after its first '=': Windows-1252, its escaped pipes undone by the rule for a field with a twin
+// or for one without.
+std::string decode_field_value(std::string_view value, bool has_twin);
 // Whether decoding a span gives its own bytes back (ASCII text, or a well-formed UTF-8 twin
 // that has no twin itself), so that its key and value can be read in place.
 bool field_span_is_text(std::string_view span, bool has_twin);

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/stable_hash.hpp"
+
 namespace norvex::core {
 
 // The hashing of the compile's hash tables. The seed is taken once per process from the
@@ -24,7 +26,7 @@ std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed);
 
 namespace hash_detail {
 
-inline constexpr std::uint64_t kWordMix = 0x9e3779b97f4a7c15ULL;
+inline constexpr std::uint64_t kWordMix = kGoldenRatio;
 inline constexpr std::uint64_t kFold = 0xd6e8feb86659fd93ULL;  // odd, so that no state is lost to a zero product
 
 // The high and low halves of a 128-bit product folded together.

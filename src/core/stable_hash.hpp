@@ -39,4 +39,21 @@ constexpr std::uint64_t stable_hash(std::string_view bytes) {
   return hasher.value();
 }
 
+// 2^64 divided by the golden ratio, made odd. Multiplied by it, a word's bits reach every bit of
+// the product above them, so a table or a filter that takes its number from the product's high
+// bits sees keys that differ in any bit apart: golden_ratio_product. Worked out when compiling for
+// a word written in the code.
+inline constexpr std::uint64_t kGoldenRatio = 0x9e3779b97f4a7c15ULL;
+constexpr std::uint64_t golden_ratio_product(std::uint64_t word) { return word * kGoldenRatio; }
+
+// The SplitMix64 sequence over a state its caller owns: each step adds kGoldenRatio to the state
+// and gives the state's bits mixed. The same state gives the same sequence on every run.
+constexpr std::uint64_t split_mix_next(std::uint64_t& state) {
+  state += kGoldenRatio;
+  std::uint64_t z = state;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
 }  // namespace norvex::core

@@ -31,5 +31,15 @@ TEST(StableHash, WordsAndBytesFoldAsTheirUnits) {
   EXPECT_NE(StableHasher(1).value(), StableHasher().value());
 }
 
+// The published SplitMix64 outputs from state zero: a change would change every identity an
+// authored record takes from the sequence.
+TEST(StableHash, SplitMixSequenceFromStateZero) {
+  std::uint64_t state = 0;
+  EXPECT_EQ(split_mix_next(state), 0xe220a8397b1dcdafULL);
+  EXPECT_EQ(state, kGoldenRatio);
+  EXPECT_EQ(split_mix_next(state), 0x6e789e6aa1b965f4ULL);
+  EXPECT_EQ(split_mix_next(state), 0x06c45d188009454fULL);
+}
+
 }  // namespace
 }  // namespace norvex::core

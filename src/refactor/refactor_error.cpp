@@ -47,6 +47,26 @@ std::string RefactorError::structured() const {
                     kind_);
 }
 
+const std::filesystem::path* RefactorError::path() const {
+  if (const auto* r = std::get_if<Rejected>(&kind_)) return r->path.empty() ? nullptr : &r->path;
+  if (const auto* u = std::get_if<UnverifiedOutput>(&kind_)) return u->source->path();
+  return nullptr;
+}
+
+std::string RefactorError::located_message() const {
+  if (const auto* u = std::get_if<UnverifiedOutput>(&kind_)) {
+    return u->source->located_message() + "; isolated output remains unverified: " + core::utf8_lossy(u->directory.native());
+  }
+  const std::filesystem::path* about = path();
+  if (about == nullptr) return message();
+  return core::utf8_lossy(about->native()) + ": " + message();
+}
+
+RefactorError RefactorError::about(const std::filesystem::path& path) && {
+  if (auto* r = std::get_if<Rejected>(&kind_); r != nullptr && r->path.empty()) r->path = path;
+  return std::move(*this);
+}
+
 const RefactorError* RefactorError::source() const {
   if (const auto* u = std::get_if<UnverifiedOutput>(&kind_)) return u->source.get();
   return nullptr;

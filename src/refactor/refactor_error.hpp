@@ -1,9 +1,10 @@
 #pragma once
 
 // The one error value of the refactor command and of the inspect command's writers. A refusal
-// of our own checks carries its finished message; an error of another component is carried
-// whole with its two texts; a failure after the isolated output folder exists says that the
-// folder is left unverified. Only the command handlers turn it into printed text.
+// of our own checks carries its finished message, and the file it refuses when there is one; an
+// error of another component is carried whole with its two texts; a failure after the isolated
+// output folder exists says that the folder is left unverified. Only the command handlers turn
+// it into printed text.
 
 #include <expected>
 #include <filesystem>
@@ -21,6 +22,9 @@ class RefactorError {
  public:
   struct Rejected {
     std::string message;
+    // The file (or the folder, or the path a reference leads to) the refusal is about; empty when
+    // it is about none. Kept beside the message, which stays the rule's own text.
+    std::filesystem::path path;
   };
   struct Upstream {
     core::CarriedError inner;
@@ -39,7 +43,10 @@ class RefactorError {
   RefactorError& operator=(RefactorError&& other) noexcept;
   ~RefactorError();
 
-  static RefactorError rejected(std::string_view message) { return RefactorError(Rejected{std::string(message)}); }
+  static RefactorError rejected(std::string_view message) { return RefactorError(Rejected{std::string(message), {}}); }
+  static RefactorError rejected_at(const std::filesystem::path& path, std::string_view message) {
+    return RefactorError(Rejected{std::string(message), path});
+  }
   // Any error of another component that offers message() and structured().
   template <class Error>
   static RefactorError upstream(const Error& error) {
@@ -57,6 +64,15 @@ class RefactorError {
   // Rejected(text), the carried error's structured form inside Upstream(...), and
   // UnverifiedOutput { directory, source }.
   std::string structured() const;
+  // The file the error is about: a refusal's own, an unverified output's source's; none for an
+  // Upstream error, whose texts name their files themselves, nor for a refusal about no file.
+  const std::filesystem::path* path() const;
+  // The message as a command tells it: "{path}: " before it when the error is about a file, so
+  // that the user learns which source was refused.
+  std::string located_message() const;
+  // A refusal about no file yet made about `path`, the file the refusing stage was working on;
+  // any other error unchanged.
+  RefactorError about(const std::filesystem::path& path) &&;
   // The error this one was caused by: none for Rejected, the source for UnverifiedOutput.
   // (An Upstream error's own cause stays with the component that made it.)
   const RefactorError* source() const;
@@ -72,6 +88,10 @@ class RefactorError {
 // A refusal with a fixed message, as a failed result of any refactor step.
 inline std::unexpected<RefactorError> refusal(std::string_view message) {
   return std::unexpected(RefactorError::rejected(message));
+}
+// The same, about the file the rule refuses.
+inline std::unexpected<RefactorError> refusal_at(const std::filesystem::path& path, std::string_view message) {
+  return std::unexpected(RefactorError::rejected_at(path, message));
 }
 
 }  // namespace norvex::refactor

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "core/json_writer.hpp"
+#include "core/stable_hash.hpp"
 #include "design/json_output/view_member_types.hpp"
 
 namespace norvex::review_documents::testing {
@@ -224,13 +225,10 @@ namespace {
 // A fixed sequence of shuffles, so that every run writes the same text.
 class Shuffler {
  public:
-  std::size_t below(std::size_t n) {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::size_t>((state_ >> 33) % n);
-  }
+  std::size_t below(std::size_t n) { return static_cast<std::size_t>(core::split_mix_next(state_) % n); }
 
  private:
-  std::uint64_t state_ = 0x9e3779b97f4a7c15ULL;
+  std::uint64_t state_ = 0;
 };
 
 void write_text(std::string_view text, std::string& out) {

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -79,6 +81,20 @@ std::vector<paint_ir::PaintCommand> group_of(const paint_ir::PaintIrDocument& pa
     out.push_back(command);
   }
   return out;
+}
+
+// The width and height in mil of what the dashed lines of a group span.
+std::pair<double, double> dashed_extent(const std::vector<paint_ir::PaintCommand>& commands) {
+  double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+  for (const auto& command : commands) {
+    const auto* line = std::get_if<paint_ir::DrawLines>(&command.kind);
+    if (line == nullptr || line->stroke.dash_style != paint_ir::DashStyle::Dash) continue;
+    for (const auto& point : line->points_mil) {
+      x0 = std::min(x0, point[0]), x1 = std::max(x1, point[0]);
+      y0 = std::min(y0, point[1]), y1 = std::max(y1, point[1]);
+    }
+  }
+  return {x1 - x0, y1 - y0};
 }
 
 int dashed_lines(const std::vector<paint_ir::PaintCommand>& commands) {
@@ -179,6 +195,46 @@ TEST(ApproximatedObjects, AnObjectNoRuleQualifiesIsDrawnByTheNearestRuleAndRecor
              EXPECT_TRUE(near(point[1], 2000, 3000)) << point[1];
            }
          }
+       }},
+      {"bus_range_label", "a net label naming a bus range on a sheet without buses: drawn as stored, joined to nothing",
+       {"|RECORD=27|OwnerIndex=0|LocationCount=2|X1=100|Y1=100|X2=300|Y2=100|Color=8388608|UniqueID=WIRE",
+        "|RECORD=25|OwnerIndex=0|Text=D[0..3]|Location.X=200|Location.Y=100|Color=128|FontID=1|UniqueID=LABEL"},
+       {{2, "unqualified_netlabel_bus_signal_context", {}}},
+       [](const paint_ir::PaintIrDocument& page) {
+         const auto drawn = group_of(page, "LABEL");
+         EXPECT_TRUE(has_text(drawn, "D[0..3]"));
+         EXPECT_EQ(dashed_lines(drawn), 0);
+         EXPECT_FALSE(group_of(page, "WIRE").empty());
+       }},
+      {"harness_port", "a port of a harness type: its placeholder, from its stored ends and height",
+       {"|RECORD=18|OwnerIndex=0|Location.X=100|Location.Y=200|Width=50|Height=10|Style=0|Name=LINK"
+        "|HarnessType=Cable|Color=128|FontID=1|UniqueID=PORT"},
+       {{1, "unqualified_native_port_custom_autosize_harness_context", {}}},
+       [](const paint_ir::PaintIrDocument& page) {
+         const auto drawn = group_of(page, "PORT");
+         EXPECT_EQ(dashed_lines(drawn), 4);
+         // From its location to its far end, as high as the port.
+         const auto [width, height] = dashed_extent(drawn);
+         EXPECT_NEAR(width, 500, 0.01);
+         EXPECT_NEAR(height, 100, 0.01);
+       }},
+      {"sheet_entry_without_id", "a sheet entry stored without its UniqueID: its symbol's frame as placeholder, "
+       "nothing of the symbol drawn",
+       {"|RECORD=15|OwnerIndex=0|Location.X=100|Location.Y=500|XSize=100|YSize=80|Color=128|UniqueID=SYMBOL",
+        "|RECORD=32|OwnerIndex=1|Text=CHILD|Location.X=100|Location.Y=510|UniqueID=NAME",
+        "|RECORD=33|OwnerIndex=1|Text=Child.SchDoc|Location.X=100|Location.Y=410|UniqueID=FILE",
+        "|RECORD=16|OwnerIndex=1|Name=IO|Side=0|DistanceFromTop=2",
+        "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=300|Y1=300|X2=500|Y2=300|Color=8388608|UniqueID=WIRE"},
+       {{1, "unqualified_native_sheet_factory_uid_context", {}}},
+       [](const paint_ir::PaintIrDocument& page) {
+         const auto drawn = group_of(page, "SYMBOL");
+         EXPECT_EQ(dashed_lines(drawn), 4);
+         const auto [width, height] = dashed_extent(drawn);
+         EXPECT_NEAR(width, 1000, 0.01);
+         EXPECT_NEAR(height, 800, 0.01);
+         for (const char* record : {"NAME", "FILE"}) EXPECT_TRUE(group_of(page, record).empty()) << record;
+         EXPECT_FALSE(has_text(drawn, "CHILD"));
+         EXPECT_FALSE(group_of(page, "WIRE").empty());
        }},
       {"picture_over_budget", "a picture over the page's budget: its placeholder", {kLinkedPicture},
        {{1, "Paint IR image resource budget exceeded", {}}},

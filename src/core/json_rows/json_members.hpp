@@ -115,6 +115,10 @@ class JsonObjectOut {
   [[gnu::always_inline]] bool str(core::JsonKey name, std::string_view value) {
     return writer_.next_string_member(name, value);
   }
+  // A member whose value is JSON text the caller made whole (a number as it was stored, true).
+  [[gnu::always_inline]] bool value_text(core::JsonKey name, std::string_view json) {
+    return writer_.next_member_with_value(name, json);
+  }
   // The string, or null when absent; the member is always written.
   bool nullable_str(core::JsonKey name, const std::optional<std::string>& value) {
     return value ? str(name, *value) : (key(name) && write_null(sink()));

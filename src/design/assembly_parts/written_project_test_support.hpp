@@ -25,12 +25,13 @@ inline void write_project_file(const std::filesystem::path& path, std::string_vi
 
 // A sheet of the given records after its sheet record (record 0, so the first record given has
 // owner index 1), read back and saved through the SchDoc writer. `sheet_fields` are added to the
-// sheet record.
+// sheet record, `header_fields` (the document's UniqueID, say) to the stream's header.
 inline void write_project_sheet(const std::filesystem::path& path, const std::vector<std::string>& records,
-                                std::string_view sheet_fields = {}) {
+                                std::string_view sheet_fields = {}, std::string_view header_fields = {}) {
   std::vector<std::string> all{std::string(sch::schdoc::testing::kSheet) + std::string(sheet_fields)};
   all.insert(all.end(), records.begin(), records.end());
-  const std::string bytes = sch::schdoc::testing::compound_file({{"FileHeader", sch::schdoc::testing::warehouse(all)}});
+  const std::string bytes = sch::schdoc::testing::compound_file(
+      {{"FileHeader", sch::schdoc::testing::warehouse(all, header_fields)}});
   const auto document = sch::schdoc::parse_schdoc_bytes(bytes).value();
   ASSERT_TRUE(sch::schdoc::save_schdoc_file(document, path).has_value());
 }

@@ -4,9 +4,12 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 #include <variant>
 
 #include "core/overloaded.hpp"
+#include "core/seeded_hash.hpp"
 #include "design/compilation/realized_source_index.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/validation/source_key_checks.hpp"
@@ -137,8 +140,28 @@ GraphContractResult<void> check_boards(const IndexedDefinition& d) {
   return {};
 }
 
+// An exact admission claim: the source key of a body and the physical context it is claimed
+// on, keys equal as their texts are. The keys point into the issues' bodies.
+struct ExactClaim {
+  const jo::SchematicSourceKey* key = nullptr;
+  std::string_view physical_document_key;
+};
+struct ExactClaimHash {
+  std::size_t operator()(const ExactClaim& claim) const {
+    const std::uint64_t words[2] = {SourceKeyHash{}(claim.key), core::hash_bytes(claim.physical_document_key)};
+    return static_cast<std::size_t>(core::spread_hash(core::hash_words(words)));
+  }
+};
+struct ExactClaimEqual {
+  bool operator()(const ExactClaim& a, const ExactClaim& b) const {
+    return a.physical_document_key == b.physical_document_key && SourceKeyEqual{}(a.key, b.key);
+  }
+};
+
 GraphContractResult<void> check_definition_issues(const IndexedDefinition& d, const RealizedSourceIndex& sources) {
-  SeenTexts exact_claims;
+  // Claims are told apart by their keys and contexts as they stand: a text made of each claim
+  // would cost every body of every admission its key written out and a copy of its context.
+  std::unordered_set<ExactClaim, ExactClaimHash, ExactClaimEqual> exact_claims;
   for (const auto& issue : d.definition.issues) {
     if (const auto* coverage = std::get_if<jo::CoverageIssue>(&issue)) {
       if (coverage->reason.empty()) return relationship_failure("empty coverage reason");
@@ -159,8 +182,7 @@ GraphContractResult<void> check_definition_issues(const IndexedDefinition& d, co
         return relationship_failure("admission body source document contradicts represented physical context");
       }
       if (!*key) continue;
-      const std::string key_text = source_key_text(**key);
-      if (!exact_claims.insert(claim_text(key_text, body.physical_document_key))) {
+      if (!exact_claims.insert(ExactClaim{*key, body.physical_document_key}).second) {
         return relationship_failure("duplicate exact component admission claim");
       }
       if (d.definition.schematic) {

@@ -240,6 +240,14 @@ TEST(CompilationValidation, RefusesEachBrokenRule) {
          design_definition(c).issues.push_back(jo::ComponentAdmissionIssue{"not admitted", "PD1", {body, body}, {}});
        },
        "duplicate exact component admission claim"},
+      {"duplicate exact admission claim by two admissions",
+       [](auto& c) {
+         for (int copy = 0; copy < 2; ++copy) {
+           design_definition(c).issues.push_back(jo::ComponentAdmissionIssue{
+               "not admitted", "PD1", {{"PD1", jo::ObservedExact{record_key(K::Component, "C9")}}}, {}});
+         }
+       },
+       "duplicate exact component admission claim"},
       {"realized pages conflict",
        [](auto& c) { realized(c).pages[1].physical_document_key = "PD1"; },
        "physical context has conflicting source documents"},

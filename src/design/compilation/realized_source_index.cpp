@@ -25,18 +25,9 @@ std::string source_key_text(const jo::SchematicSourceKey& key) {
   return buffer.take();
 }
 
-std::string claim_text(std::string_view key_text, std::string_view physical_document_key) {
-  std::string text;
-  core::reserve_bounded(text, key_text.size() + physical_document_key.size());
-  text.append(key_text).append(physical_document_key);
-  return text;
-}
-
 namespace {
 
-std::uint64_t mix(std::uint64_t seed, std::uint64_t value) {
-  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
+std::uint64_t mix(std::uint64_t seed, std::uint64_t value) { return core::WordHash{}({seed, value}); }
 
 // The hash of a record kind's written name. The names are fixed and the seed is the process's,
 // so each is hashed once, for every value the kind's byte can hold, under the name it is written
@@ -166,16 +157,16 @@ std::optional<SourceKeyNumbers> number_key(const jo::SchematicSourceKey& key, Nu
   return numbers;
 }
 
-// The numbers are small and the tables spread their hashes, so they are only combined.
 inline std::size_t numbers_hash(const SourceKeyNumbers& key) {
-  const std::uint64_t forms = (std::uint64_t{key.kind} << 16) | (std::uint64_t{key.locator} << 8) | key.id_size;
-  const std::uint64_t numbers = (std::uint64_t{key.document} << 32 | key.owner) * 0x9e3779b97f4a7c15ULL;
-  return static_cast<std::size_t>((numbers ^ forms) + key.value * 0xc2b2ae3d27d4eb4fULL);
+  const std::uint64_t words[] = {std::uint64_t{key.document} << 32 | key.owner,
+                                 (std::uint64_t{key.kind} << 16) | (std::uint64_t{key.locator} << 8) | key.id_size,
+                                 key.value};
+  return core::hash_words(words);
 }
 
 // A binding's claim: its key and its physical context, each numbered.
 inline std::size_t numbered_claim_hash(const SourceKeyNumbers& key, std::uint32_t context) {
-  return numbers_hash(key) ^ (std::size_t{context} * 0x165667b19e3779f9ULL);
+  return mix(numbers_hash(key), context);
 }
 
 std::uint64_t context_hash(std::string_view physical_document_key) { return core::hash_bytes(physical_document_key); }

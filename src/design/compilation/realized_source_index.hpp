@@ -28,8 +28,6 @@ namespace norvex::design::compilation {
 
 // The compact JSON text of a key; equal texts are equal keys.
 std::string source_key_text(const json_output::SchematicSourceKey& key);
-// A key text with a physical document key, as one text (a JSON object never prefixes another).
-std::string claim_text(std::string_view key_text, std::string_view physical_document_key);
 
 // Source keys equal as their texts are: every member the same, record kinds by their written
 // names. Keys are held by address, so the rows they point into must outlive the table.

@@ -31,11 +31,6 @@ DesignResult<std::uint64_t> deeper(std::uint64_t depth) {
   return next;
 }
 
-// --- Strings ------------------------------------------------------------------------------
-
-// The length of the string literal, quotes included.
-std::uint64_t string_literal_length(std::string_view text) { return 2 + core::json_ascii_string_body_length(text); }
-
 // --- Numbers ------------------------------------------------------------------------------
 
 // A number's canonical text, in a buffer of its own so that both passes take it as one piece.
@@ -120,46 +115,18 @@ DesignResult<SortedMembers> SortedMembers::of(const JsonValue::Object& object, s
   return sorted;
 }
 
-DesignResult<void> CanonicalByteCounter::add(std::uint64_t bytes) {
+DesignResult<void> CanonicalByteCount::add(std::uint64_t bytes) {
   if (__builtin_add_overflow(byte_count_, bytes, &byte_count_)) {
     return std::unexpected(canonical_overflow("generated_string_bytes"));
   }
   return {};
 }
 
-DesignResult<void> CanonicalByteCounter::measure_string(std::string_view text) {
-  return add(string_literal_length(text));
-}
+DesignResult<void> CanonicalByteCount::put_literal(std::string_view text) { return add(string_literal_length(text)); }
 
-DesignResult<void> CanonicalByteCounter::measure_value(const JsonValue& value, std::uint64_t depth) {
-  if (auto checked = check_depth(depth, depth_limit_); !checked) return checked;
-  if (value.is_null()) return add(4);
-  if (value.is_bool()) return add(value.as_bool() ? 4 : 5);
-  if (value.is_number()) return add(number_text(value).size);
-  if (value.is_string()) return measure_string(value.as_string());
-  const std::size_t count = value.is_array() ? value.as_array().size() : value.as_object().size();
-  // Brackets, the commas between elements, and a colon per member.
-  const std::uint64_t punctuation = 2 + (count > 0 ? count - 1 : 0) + (value.is_object() ? count : 0);
-  if (auto added = add(punctuation); !added) return added;
-  if (count == 0) return {};
-  auto inner = deeper(depth);
-  if (!inner) return platform::forward_error(inner);
-  if (value.is_array()) {
-    for (const JsonValue& element : value.as_array()) {
-      if (auto measured = measure_value(element, *inner); !measured) return measured;
-    }
-    return {};
-  }
-  for (const Member& member : value.as_object()) {
-    if (auto measured = measure_string(member.first); !measured) return measured;
-    if (auto measured = measure_value(member.second, *inner); !measured) return measured;
-  }
-  return {};
-}
-
-DesignResult<void> CanonicalJsonWriter::write_raw(std::string_view bytes) {
+DesignResult<void> AdmittedText::admit(std::uint64_t piece_bytes) {
   std::uint64_t length = 0;
-  if (__builtin_add_overflow(text_.size(), bytes.size(), &length)) {
+  if (__builtin_add_overflow(text_.size(), piece_bytes, &length)) {
     return std::unexpected(canonical_overflow("generated_string_bytes"));
   }
   if (length > admitted_bytes_) {
@@ -168,71 +135,115 @@ DesignResult<void> CanonicalJsonWriter::write_raw(std::string_view bytes) {
   if (length > text_.capacity() && !platform::try_reserve(text_, length)) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", length));
   }
+  return {};
+}
+
+DesignResult<void> AdmittedText::put(std::string_view bytes) {
+  if (auto admitted = admit(bytes.size()); !admitted) return admitted;
   text_.append(bytes);
   return {};
 }
 
-DesignResult<void> CanonicalJsonWriter::write_string(std::string_view text) {
+DesignResult<void> AdmittedText::put_literal(std::string_view text) {
   // The literal is measured first, so that the admitted length is tested once for all of it.
-  std::uint64_t length = 0;
-  if (__builtin_add_overflow(text_.size(), string_literal_length(text), &length)) {
-    return std::unexpected(canonical_overflow("generated_string_bytes"));
-  }
-  if (length > admitted_bytes_) {
-    return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", length, admitted_bytes_));
-  }
-  if (length > text_.capacity() && !platform::try_reserve(text_, length)) {
-    return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", length));
-  }
+  if (auto admitted = admit(string_literal_length(text)); !admitted) return admitted;
   append_string_literal(text_, text);
   return {};
 }
 
-DesignResult<void> CanonicalJsonWriter::write_value(const JsonValue& value, std::uint64_t depth) {
-  if (auto checked = check_depth(depth, depth_limit_); !checked) return checked;
-  if (value.is_null()) return write_raw("null");
-  if (value.is_bool()) return write_raw(value.as_bool() ? "true" : "false");
-  if (value.is_number()) return write_raw(number_text(value).view());
-  if (value.is_string()) return write_string(value.as_string());
-  const bool is_array = value.is_array();
-  const std::size_t count = is_array ? value.as_array().size() : value.as_object().size();
-  if (count == 0) return write_raw(is_array ? "[]" : "{}");
-  auto inner = deeper(depth);
-  if (!inner) return platform::forward_error(inner);
-  if (is_array) {
-    if (auto written = write_raw("["); !written) return written;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i > 0) {
-        if (auto written = write_raw(","); !written) return written;
-      }
-      if (auto written = write_value(value.as_array()[i], *inner); !written) return written;
-    }
-    return write_raw("]");
-  }
+DesignResult<void> AdmittedText::admit_members(std::size_t count) const {
   if (count > admitted_bytes_) {
     return std::unexpected(invariant_failed(kGraphIdentityPhase, "canonical object member count exceeds admitted output bytes"));
   }
-  auto sorted = SortedMembers::of(value.as_object(), "json_object_members");
-  if (!sorted) return platform::forward_error(sorted);
-  const auto members = sorted->members();
-  if (auto written = write_raw("{"); !written) return written;
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (i > 0) {
-      if (auto written = write_raw(","); !written) return written;
-    }
-    if (auto written = write_string(members[i]->first); !written) return written;
-    if (auto written = write_raw(":"); !written) return written;
-    if (auto written = write_value(members[i]->second, *inner); !written) return written;
-  }
-  return write_raw("}");
+  return {};
 }
 
-DesignResult<std::string> CanonicalJsonWriter::finish() && {
+DesignResult<std::string> AdmittedText::finish() && {
   if (text_.size() != admitted_bytes_) {
     return std::unexpected(invariant_failed(kGraphIdentityPhase, "canonical JSON preflight length differs from rendered length"));
   }
   return std::move(text_);
 }
+
+template <class Sink, CanonicalForm Form>
+CanonicalTextWriter<Sink, Form>& CanonicalTextWriter<Sink, Form>::integer(std::int64_t value) {
+  return canonical(core::json_integer_text(value).view());
+}
+
+template <class Sink, CanonicalForm Form>
+void CanonicalTextWriter<Sink, Form>::write(const JsonValue& value, std::uint64_t depth) {
+  if (!keep(check_depth(depth, depth_limit_))) return;
+  if (value.is_null()) {
+    keep(sink_.put("null"));
+  } else if (value.is_bool()) {
+    keep(sink_.put(value.as_bool() ? std::string_view("true") : std::string_view("false")));
+  } else if (value.is_number()) {
+    if constexpr (Form.fixed_double_layout) {
+      keep(sink_.put(number_text(value).view()));
+    } else {
+      keep(sink_.put(core::json_number_text(value.as_number()).view()));
+    }
+  } else if (value.is_string()) {
+    keep(sink_.put_literal(value.as_string()));
+  } else {
+    write_container(value, depth);
+  }
+}
+
+template <class Sink, CanonicalForm Form>
+void CanonicalTextWriter<Sink, Form>::write_container(const JsonValue& value, std::uint64_t depth) {
+  const bool is_array = value.is_array();
+  if (is_array ? value.as_array().empty() : value.as_object().empty()) {
+    keep(sink_.put(is_array ? std::string_view("[]") : std::string_view("{}")));
+    return;
+  }
+  auto inner = deeper(depth);
+  if (!inner) {
+    error_.emplace(std::move(inner.error()));
+    return;
+  }
+  if (is_array) {
+    const JsonValue::Array& elements = value.as_array();
+    if (!keep(sink_.put("["))) return;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      if (i > 0 && !keep(sink_.put(","))) return;
+      write(elements[i], *inner);
+      if (error_) return;
+    }
+    keep(sink_.put("]"));
+  } else {
+    const JsonValue::Object& object = value.as_object();
+    const auto write_members = [&](const auto& members, const auto& member_of) {
+      if (!keep(sink_.put("{"))) return;
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        const Member& member = member_of(members[i]);
+        if (i > 0 && !keep(sink_.put(","))) return;
+        if (!keep(sink_.put_literal(member.first)) || !keep(sink_.put(":"))) return;
+        write(member.second, *inner);
+        if (error_) return;
+      }
+      keep(sink_.put("}"));
+    };
+    if constexpr (Form.members_by_name && !requires { Sink::kOrderFree; }) {
+      if constexpr (requires { sink_.admit_members(object.size()); }) {
+        if (!keep(sink_.admit_members(object.size()))) return;
+      }
+      auto sorted = SortedMembers::of(object, "json_object_members");
+      if (!sorted) {
+        error_.emplace(std::move(sorted.error()));
+        return;
+      }
+      write_members(sorted->members(), [](const Member* member) -> const Member& { return *member; });
+    } else {
+      write_members(object, [](const Member& member) -> const Member& { return member; });
+    }
+  }
+}
+
+template class CanonicalTextWriter<CanonicalByteCount, kGraphIdentityForm>;
+template class CanonicalTextWriter<AdmittedText, kGraphIdentityForm>;
+template class CanonicalTextWriter<CanonicalText, kGraphIdentityForm>;
+template class CanonicalTextWriter<CanonicalText, kDesignIdentityForm>;
 
 DesignResult<std::string> reserve_canonical_text(std::uint64_t length) {
   std::string text;
@@ -245,19 +256,21 @@ DesignResult<std::string> reserve_canonical_text(std::uint64_t length) {
 DesignResult<std::string> render_canonical_json(const JsonValue& value, const project::DesignLimits& limits) {
   auto validated = project::validate_design_limits(limits);
   if (!validated) return platform::forward_error(validated);
-  CanonicalByteCounter counter(limits.json_recursion_depth);
-  if (auto measured = counter.measure_value(value, 0); !measured) return platform::forward_error(measured);
-  const std::uint64_t length = counter.byte_count();
+  GraphIdentityCounter counter(limits.json_recursion_depth);
+  if (auto measured = counter.value(value).status(); !measured) return platform::forward_error(measured);
+  const std::uint64_t length = counter.sink().byte_count();
   for (const std::uint64_t limit : {limits.generated_string_bytes, limits.total_generated_string_bytes,
                                     limits.json_output_bytes}) {
     if (length > limit) return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", length, limit));
   }
   auto buffer = reserve_canonical_text(length);
   if (!buffer) return platform::forward_error(buffer);
-  CanonicalJsonWriter writer(std::move(*buffer), length, limits.json_recursion_depth);
-  if (auto written = writer.write_value(value, 0); !written) return platform::forward_error(written);
+  GraphIdentityWriter writer(AdmittedText(std::move(*buffer), length), limits.json_recursion_depth);
+  if (auto written = writer.value(value).status(); !written) return platform::forward_error(written);
   return std::move(writer).finish();
 }
+
+std::uint64_t string_literal_length(std::string_view text) { return 2 + core::json_ascii_string_body_length(text); }
 
 void append_string_literal(std::string& out, std::string_view text) {
   out.push_back('"');

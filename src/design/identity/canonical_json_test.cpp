@@ -85,12 +85,37 @@ TEST(CanonicalJson, HoldsDepthAndLengthToTheLimits) {
 }
 
 TEST(CanonicalJson, WriterRefusesToPassTheMeasuredLength) {
-  CanonicalJsonWriter writer(std::string(), 3, 128);
-  ASSERT_TRUE(writer.write_raw("ab").has_value());
-  EXPECT_EQ(writer.write_string("x").error().structured(),
+  GraphIdentityWriter writer(AdmittedText(std::string(), 3), 128);
+  ASSERT_TRUE(writer.raw("ab").status().has_value());
+  EXPECT_EQ(writer.string("x").status().error().structured(),
             R"(LimitExceeded { phase: "graph_identity", resource: "generated_string_bytes", actual: 5, limit: 3, source_identity: None })");
   EXPECT_EQ(std::move(writer).finish().error().structured(),
             R"(Invariant { phase: "graph_identity", reason: "canonical JSON preflight length differs from rendered length" })");
+}
+
+// One writer makes both forms: they part on the order of members and the layout of doubles only.
+TEST(CanonicalJson, GraphAndDesignFormsPartOnMemberOrderAndDoubles) {
+  struct Case {
+    const char* in;
+    const char* graph;
+    const char* design;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {R"({"b":1,"a":[true,null]})", R"({"a":[true,null],"b":1})", R"({"b":1,"a":[true,null]})"},
+           {"[0.00001,0.000001,1e16,2.5,-0.0]", "[1e-05,1e-06,1e+16,2.5,-0.0]", "[0.00001,1e-6,1e+16,2.5,-0.0]"},
+           {"[\"\u00e9\\n\",-7,18446744073709551615]", R"(["\u00e9\n",-7,18446744073709551615])",
+            R"(["\u00e9\n",-7,18446744073709551615])"},
+       }) {
+    const core::JsonValue value = parse_canonical_input(c.in);
+    EXPECT_EQ(render(c.in), c.graph) << c.in;
+    DesignIdentityText design;
+    ASSERT_TRUE(design.value(value).status().has_value());
+    EXPECT_EQ(design.text(), c.design) << c.in;
+    // The measuring pass counts what either writing pass writes.
+    GraphIdentityCounter counter(128);
+    ASSERT_TRUE(counter.value(value).status().has_value());
+    EXPECT_EQ(counter.sink().byte_count(), std::string_view(c.graph).size()) << c.in;
+  }
 }
 
 }  // namespace

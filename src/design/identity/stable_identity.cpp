@@ -48,12 +48,17 @@ std::uint64_t kind_limit(const project::DesignLimits& limits, StableIdentityKind
 // The fixed 48-bit time of every identity: 2026-08-07 00:00:00 UTC in milliseconds.
 constexpr std::array<std::uint8_t, 6> kFixedTime = {0x01, 0x9F, 0xD9, 0x85, 0x00, 0x00};
 
-// Runs the steps in order, stopping at the first that fails.
-template <class... Step>
-DesignResult<void> in_order(Step&&... step) {
-  DesignResult<void> result;
-  (void)((result = step(), result.has_value()) && ...);
-  return result;
+// The canonical text `emit` writes, measured and then written into room of exactly its length.
+template <class Emit>
+DesignResult<std::string> measured_text(std::uint64_t depth_limit, Emit&& emit) {
+  GraphIdentityCounter counter(depth_limit);
+  if (auto measured = emit(counter).status(); !measured) return platform::forward_error(measured);
+  const std::uint64_t length = counter.sink().byte_count();
+  auto buffer = reserve_canonical_text(length);
+  if (!buffer) return platform::forward_error(buffer);
+  GraphIdentityWriter writer(AdmittedText(std::move(*buffer), length), depth_limit);
+  if (auto written = emit(writer).status(); !written) return platform::forward_error(written);
+  return std::move(writer).finish();
 }
 
 // The slot hash of an identity: its last bytes come straight from a digest.
@@ -88,25 +93,9 @@ DesignResult<StableIdentityRegistry> StableIdentityRegistry::create(core::JsonVa
 
 DesignResult<void> StableIdentityRegistry::prepare_prefix() {
   if (prefix_) return {};
-  CanonicalByteCounter counter(limits_.json_recursion_depth);
-  if (auto done = in_order([&] { return counter.add(1); }, [&] { return counter.measure_string("design_scope"); },
-                           [&] { return counter.add(1); }, [&] { return counter.measure_value(design_scope_, 1); },
-                           [&] { return counter.add(1); }, [&] { return counter.measure_string("identity"); },
-                           [&] { return counter.add(1); });
-      !done) {
-    return done;
-  }
-  auto buffer = reserve_canonical_text(counter.byte_count());
-  if (!buffer) return platform::forward_error(buffer);
-  CanonicalJsonWriter writer(std::move(*buffer), counter.byte_count(), limits_.json_recursion_depth);
-  if (auto done = in_order([&] { return writer.write_raw("{"); }, [&] { return writer.write_string("design_scope"); },
-                           [&] { return writer.write_raw(":"); }, [&] { return writer.write_value(design_scope_, 1); },
-                           [&] { return writer.write_raw(","); }, [&] { return writer.write_string("identity"); },
-                           [&] { return writer.write_raw(":"); });
-      !done) {
-    return done;
-  }
-  auto text = std::move(writer).finish();
+  auto text = measured_text(limits_.json_recursion_depth, [&](auto& writer) -> auto& {
+    return writer.raw("{").string("design_scope").raw(":").value(design_scope_, 1).raw(",").string("identity").raw(":");
+  });
   if (!text) return platform::forward_error(text);
   core::Sha256 digest;
   digest.update(*text);
@@ -119,27 +108,10 @@ DesignResult<std::size_t> StableIdentityRegistry::closing_text(std::string_view 
   for (std::size_t p = 0; p < closings_.size(); ++p) {
     if (closings_[p].first == type) return p;
   }
-  CanonicalByteCounter counter(limits_.json_recursion_depth);
-  if (auto done = in_order([&] { return counter.add(1); }, [&] { return counter.measure_string("namespace"); },
-                           [&] { return counter.add(1); }, [&] { return counter.measure_string(kGraphNamespace); },
-                           [&] { return counter.add(1); }, [&] { return counter.measure_string("object_type"); },
-                           [&] { return counter.add(1); }, [&] { return counter.measure_string(type); },
-                           [&] { return counter.add(1); });
-      !done) {
-    return platform::forward_error(done);
-  }
-  auto buffer = reserve_canonical_text(counter.byte_count());
-  if (!buffer) return platform::forward_error(buffer);
-  CanonicalJsonWriter writer(std::move(*buffer), counter.byte_count(), limits_.json_recursion_depth);
-  if (auto done = in_order([&] { return writer.write_raw(","); }, [&] { return writer.write_string("namespace"); },
-                           [&] { return writer.write_raw(":"); }, [&] { return writer.write_string(kGraphNamespace); },
-                           [&] { return writer.write_raw(","); }, [&] { return writer.write_string("object_type"); },
-                           [&] { return writer.write_raw(":"); }, [&] { return writer.write_string(type); },
-                           [&] { return writer.write_raw("}"); });
-      !done) {
-    return platform::forward_error(done);
-  }
-  auto text = std::move(writer).finish();
+  auto text = measured_text(limits_.json_recursion_depth, [&](auto& writer) -> auto& {
+    return writer.raw(",").string("namespace").raw(":").string(kGraphNamespace).raw(",").string("object_type")
+        .raw(":").string(type).raw("}");
+  });
   if (!text) return platform::forward_error(text);
   if (!platform::try_allocating([&] { closings_.emplace_back(std::string(type), std::move(*text)); })) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", type.size()));
@@ -153,15 +125,15 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate(StableIdentityKind kin
   if (!identity.is_object() || identity.as_object().empty()) return std::unexpected(contract_error(kContractReason));
   return allocate_text(
       kind, object_type, generated_text,
-      [&](CanonicalByteCounter& counter) { return counter.measure_value(identity, 1); },
+      [&](GraphIdentityCounter& counter) { return counter.value(identity, 1).status(); },
       [&](std::uint64_t length, std::uint64_t width) -> DesignResult<std::string_view> {
         std::string& text = scratch_;
         text.clear();
         if (!platform::try_reserve(text, length)) {
           return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", width));
         }
-        CanonicalJsonWriter writer(std::move(text), length, limits_.json_recursion_depth);
-        if (auto done = writer.write_value(identity, 1); !done) return platform::forward_error(done);
+        GraphIdentityWriter writer(AdmittedText(std::move(text), length), limits_.json_recursion_depth);
+        if (auto done = writer.value(identity, 1).status(); !done) return platform::forward_error(done);
         auto written = std::move(writer).finish();
         if (!written) return platform::forward_error(written);
         text = std::move(*written);
@@ -177,13 +149,13 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_written(StableIdentity
   }
   return allocate_text(
       kind, object_type, generated_text,
-      [&](CanonicalByteCounter& counter) -> DesignResult<void> {
+      [&](GraphIdentityCounter& counter) -> DesignResult<void> {
         // Measuring the value fails at the first value one deeper than the limit.
         if (depth > limits_.json_recursion_depth) {
           return std::unexpected(limit_exceeded(kGraphIdentityPhase, "json_recursion_depth",
                                                 limits_.json_recursion_depth + 1, limits_.json_recursion_depth));
         }
-        return counter.add(identity_text.size());
+        return counter.sink().add(identity_text.size());
       },
       // The caller's text is already the canonical text: it is digested where it stands.
       [&](std::uint64_t, std::uint64_t) -> DesignResult<std::string_view> { return identity_text; });
@@ -266,14 +238,14 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
   if (!prefix_) {  // made at the first identity
     if (auto prepared = prepare_prefix(); !prepared) return platform::forward_error(prepared);
   }
-  CanonicalByteCounter counter(limits_.json_recursion_depth);
+  GraphIdentityCounter counter(limits_.json_recursion_depth);
   if (auto measured = measure(counter); !measured) return platform::forward_error(measured);
   auto closing_position = known_type ? DesignResult<std::size_t>(kind_closing - 1) : closing_text(type);
   if (!closing_position) return platform::forward_error(closing_position);
   kind_closings_[slot] = *closing_position + 1;
   const std::string_view closing = closings_[*closing_position].second;
-  if (auto added = counter.add(closing.size()); !added) return platform::forward_error(added);
-  const std::uint64_t rest = counter.byte_count();
+  if (auto added = counter.sink().add(closing.size()); !added) return platform::forward_error(added);
+  const std::uint64_t rest = counter.sink().byte_count();
   std::uint64_t width = 0;
   if (__builtin_add_overflow(prefix_->size(), rest, &width)) {
     auto sum = checked_add(prefix_->size(), rest, kGraphIdentityPhase, "generated_string_bytes");

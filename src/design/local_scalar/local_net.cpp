@@ -2,6 +2,7 @@
 
 #include "core/checked_reserve.hpp"
 #include "core/special_members.hpp"
+#include "design/local_scalar/sources.hpp"
 
 namespace norvex::design::local_scalar {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
@@ -61,7 +62,7 @@ std::string ChildKey::text() const {
 }
 
 std::size_t SymbolChildPairHash::operator()(const SymbolChildPair& pair) const noexcept {
-  return std::hash<std::uint64_t>{}(pair.sheet_symbol * 0x9E3779B97F4A7C15ULL ^ pair.child_document);
+  return core::WordHash{}({pair.sheet_symbol, pair.child_document});
 }
 
 DesignResult<RetainedChildPositions> collect_retained_child_positions(

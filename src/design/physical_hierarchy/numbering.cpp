@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/annotation/annotation_file.hpp"
 #include "design/budget.hpp"
@@ -191,7 +192,7 @@ class SymbolReferenceCounts {
   };
   struct KeyHash {
     std::size_t operator()(const Key& key) const noexcept {
-      return std::hash<std::string_view>{}(key.owner) * 31 ^ std::hash<std::string_view>{}(key.child);
+      return core::WordHash{}({core::hash_bytes(key.owner), core::hash_bytes(key.child)});
     }
   };
 

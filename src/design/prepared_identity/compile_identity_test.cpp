@@ -104,7 +104,7 @@ TEST(PreparedIdentityOfACompile, RepeatedSheetsGetTheirChannelInTheirOccurrence)
   std::set<std::string> identities_given;
   for (const auto& entry : identities.components) identities_given.insert(entry.second);
   for (const std::string& text : {third, plain}) {
-    IdentityTextWriter value;
+    DesignIdentityText value;
     value.open_array().string(text).close_array();
     EXPECT_TRUE(identities_given.contains(design_identity_uuid_of_text("component", value.text()))) << text;
   }

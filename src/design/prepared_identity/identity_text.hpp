@@ -7,6 +7,7 @@
 
 #include "core/json.hpp"
 #include "core/uuid.hpp"
+#include "design/identity/canonical_json.hpp"
 
 namespace norvex::design::prepared_identity {
 
@@ -16,47 +17,14 @@ namespace norvex::design::prepared_identity {
 // backspace, form feed, line feed, carriage return and tab, \u00XX for the other controls, and
 // every code point from U+007F up as the \uXXXX escapes of its UTF-16 units (lower-case hex,
 // surrogate pairs high first), so that an identity depends on the code points alone. An
-// invalid UTF-8 sequence reads as U+FFFD.
+// invalid UTF-8 sequence reads as U+FFFD. It is the canonical text's form for the prepared design
+// (design/identity/canonical_json.hpp).
 
 inline constexpr std::string_view kIdentityTag = "norvex.design.identity.c0";
 inline constexpr std::string_view kIdentityScope = "schematic-refactor";
 
-// Writes a canonical identity text piece by piece; the commas between the elements of an
-// array are its own business.
-class IdentityTextWriter {
- public:
-  IdentityTextWriter& open_array();
-  IdentityTextWriter& close_array();
-  IdentityTextWriter& null();
-  IdentityTextWriter& integer(std::int64_t value);
-  IdentityTextWriter& string(std::string_view utf8);
-  // A string element whose body is already escaped (append_identity_string_body).
-  IdentityTextWriter& escaped_string(std::string_view body);
-  // An element that is already canonical identity text (a nested value written earlier).
-  IdentityTextWriter& canonical(std::string_view text);
-  // Room for a text of this many bytes, so that writing it grows the text once.
-  void reserve(std::size_t bytes) { text_.reserve(bytes); }
-  // Empty again, its room kept for the next text.
-  void clear() {
-    text_.clear();
-    filled_.clear();
-  }
-
-  const std::string& text() const { return text_; }
-  std::string take() && { return std::move(text_); }
-
- private:
-  void element();
-
-  std::string text_;
-  // Per open array, '1' once it holds an element: a short string, so that the few levels an
-  // identity nests need no allocation of their own.
-  std::string filled_;
-};
-
-// The escaped form of a text in ASCII alone (core/json_ascii_text.hpp), without its quotation
-// marks, appended to `out`.
-void append_identity_string_body(std::string& out, std::string_view utf8);
+// The identity texts are written by the one canonical writer, in the prepared design's form.
+using identity::DesignIdentityText;
 
 // The canonical identity text of a JSON value (object members in their stored order; a number
 // that is not an integer in its shortest form, booleans as true and false). Never fails.

@@ -51,7 +51,7 @@ TEST(IdentityText, IdentitiesMatchAnIndependentNameBasedUuid) {
 }
 
 TEST(IdentityText, WriterSeparatesElementsOfNestedArrays) {
-  IdentityTextWriter writer;
+  DesignIdentityText writer;
   writer.open_array().string("a").open_array().null().integer(3).close_array().open_array().close_array().close_array();
   EXPECT_EQ(writer.text(), R"(["a",[null,3],[]])");
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/checked_reserve.hpp"
+#include "core/json_ascii_text.hpp"
 #include "core/position_slots.hpp"
 #include "design/budget.hpp"
 #include "core/seeded_hash.hpp"
@@ -54,7 +55,7 @@ std::size_t lookup(const Map& map, std::string_view key) {
 class OccurrenceTree {
  public:
   std::size_t root(std::string_view unique_id) {
-    IdentityTextWriter writer;
+    DesignIdentityText writer;
     writer.string(unique_id);
     return intern(kNone, std::move(writer).take());
   }
@@ -86,7 +87,7 @@ class OccurrenceTree {
     const std::size_t position = nodes_.size();
     index_.emplace_hint(found, std::pair{parent, text}, position);
     std::string escaped;
-    append_identity_string_body(escaped, text);
+    core::append_json_ascii_string_body(escaped, text);
     nodes_.push_back(Node{parent, std::move(text), std::move(escaped)});
     return position;
   }
@@ -106,8 +107,8 @@ class OccurrenceTree {
     std::string source;
     if (body_source && escaped) {
       std::string once;
-      append_identity_string_body(once, *body_source);
-      append_identity_string_body(source, once);
+      core::append_json_ascii_string_body(once, *body_source);
+      core::append_json_ascii_string_body(source, once);
     }
     if (body_source) bytes += (escaped ? source.size() : body_source->size()) + 6;
     std::string out;
@@ -126,7 +127,7 @@ class OccurrenceTree {
       out += "\\\"";
     } else if (body_source) {
       out += ",\"";
-      append_identity_string_body(out, *body_source);
+      core::append_json_ascii_string_body(out, *body_source);
       out += "\"";
     }
     out += "]";
@@ -283,7 +284,7 @@ class OccurrenceResolver {
     if (count == tables_.sheet_symbol_counts.end() || count->second != 1) return kNone;
     const auto channel = channel_indices_.find(document.id);
     if (channel == channel_indices_.end() || channel->second.has_value() != symbol.is_repeat) return kNone;
-    IdentityTextWriter step;
+    DesignIdentityText step;
     step.open_array().string(symbol.source_object_id);
     if (channel->second) {
       step.integer(*channel->second);
@@ -324,7 +325,7 @@ DesignResult<std::string> component_identity(const KindIdentities& identities, c
                                              const std::vector<BodyText>& bodies) {
   // The bodies' texts in order, each written from its escaped form. Most components have one
   // body, whose text is needed only escaped.
-  IdentityTextWriter value;
+  DesignIdentityText value;
   if (bodies.size() == 1) {
     const std::string escaped = tree.escaped_body_text(bodies.front().node, bodies.front().body_source);
     core::reserve_bounded(value, escaped.size() + 4);
@@ -475,7 +476,7 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
   std::vector<std::size_t> terminal_components;
   const KindIdentities terminal_identities("terminal");
   const KindIdentities net_identities("net");
-  IdentityTextWriter value;
+  DesignIdentityText value;
   for (const auto& [net, terminals] : partition.partitions) {
     terminal_components.clear();
     bool complete = true;
@@ -519,7 +520,7 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     result.nets.emplace_hint(result.nets.end(), net, net_identities.uuid_of_text(value.text()));
     // The room of a net far larger than most (a supply's) goes with it, so that what is kept from
     // one net to the next never holds the largest net's text while the result grows.
-    if (value.text().capacity() > kKeptTextBytes) value = IdentityTextWriter();
+    if (value.text().capacity() > kKeptTextBytes) value = DesignIdentityText();
     if (identities.capacity() > kKeptTextBytes / sizeof(std::string_view)) platform::release_room(identities);
     if (terminal_components.capacity() > kKeptTextBytes / sizeof(std::size_t)) platform::release_room(terminal_components);
   }

@@ -11,6 +11,7 @@
 #include "design/source/loader_diagnostics.hpp"
 #include "design/source/native_loader.hpp"
 #include "design/source/source_bundle.hpp"
+#include "sch/pins/pin.hpp"
 #include "sch/primitives/image_record.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
@@ -132,6 +133,36 @@ TEST(LoadStandaloneSource, OneReadableSchDocAndNothingElse) {
   EXPECT_EQ(design.schematic_sources[0].document.filename, "Good.SchDoc");
   EXPECT_FALSE(design.project || design.raw_options || design.annotation_state);
   EXPECT_TRUE(design.diagnostics.empty());
+}
+
+// Every compile types the pins, parameters and designators that take part, so the loaded sheet
+// holds them typed and lets their fields' held form go; every other record, and those of a part
+// set aside, stays as read. None counts as changed.
+TEST(LoadStandaloneSource, HoldsTheRecordsEveryCompileTypesTyped) {
+  const std::string bytes = schdoc({
+      "|RECORD=1|OwnerIndex=0|LibReference=R|PartCount=2|CurrentPartId=1|UniqueID=AAAAAAAA",
+      "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Name=A|Designator=1|Location.X=10|Location.Y=20|SwapIDPart=x",
+      "|RECORD=41|OwnerIndex=1|Name=Value|Text=10k",
+      "|RECORD=34|OwnerIndex=1|Name=Designator|Text=R1",
+      "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=0|Y1=0|X2=10|Y2=0",
+      "|RECORD=1|OwnerIndex=0|LibReference=S|PartCount=2|CurrentPartId=1|UniqueID=BBBBBBBB|IgnoreOnLoad=T",
+      "|RECORD=2|OwnerIndex=6|OwnerPartId=1|Name=B|Designator=1|Location.X=30|Location.Y=20",
+      "|RECORD=41|OwnerIndex=6|Name=Value|Text=1k",
+  });
+  const auto read = sch::schdoc::parse_schdoc_bytes(bytes);
+  ASSERT_TRUE(read.has_value()) << read.error().structured();
+  DesignSourceBundle one{{{"Sheet.SchDoc", bytes}}, {}, {}, {}, {}};
+  const LoadedDesign design = load_standalone_source(one, {}).value();
+  const auto& as_read = read->in(sch::schdoc::Warehouse::FileHeader).records;
+  const auto& loaded = design.schematic_sources[0].document.in(sch::schdoc::Warehouse::FileHeader).records;
+  ASSERT_EQ(loaded.size(), as_read.size());
+  for (std::size_t i : {2u, 3u, 4u, 7u, 8u}) ASSERT_TRUE(as_read[i].held_as_fields()) << i;
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    const bool typed_now = i == 2 || i == 3 || i == 4;
+    EXPECT_EQ(loaded[i].held_as_fields(), as_read[i].held_as_fields() && !typed_now) << i;
+    EXPECT_EQ(loaded[i].may_have_changed(), as_read[i].may_have_changed()) << i;
+  }
+  EXPECT_EQ(loaded[2].get_if<sch::SchRecordVariant::Pin>()->swap_id_part.value, "x");
 }
 
 // The compile road draws no picture: a sheet's pictures are neither inflated nor held, so one

@@ -1,5 +1,6 @@
 #include "design/source/source_bundle.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <unordered_set>
 
@@ -29,6 +30,26 @@ using core::saturating_add;
 std::string_view lasting_resource_name(const std::string& name) {
   static std::unordered_set<std::string> names;
   return *names.insert(name).first;
+}
+
+// Every compile types the pins, parameters and designators that take part, and reads them to
+// the end: the owning document holds their typed values alone from the load on, so that the
+// fields each was read from and their common part do not stand beside those values for the
+// whole compile. Every other record stays held as read, typed only if a stage asks.
+void hold_compiled_records_typed(sch::schdoc::SchDocument& document, const SourceIgnore& ignore) {
+  for (const sch::schdoc::Warehouse w : {sch::schdoc::Warehouse::FileHeader, sch::schdoc::Warehouse::Additional}) {
+    sch::schdoc::WarehouseRecords& records = document.in(w);
+    const std::size_t count = std::min(records.records.size(), records.handles.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      sch::SchRecord& record = records.records[i];
+      const sch::SchRecordVariant variant = record.variant();
+      if (variant != sch::SchRecordVariant::Pin && variant != sch::SchRecordVariant::Parameter &&
+          variant != sch::SchRecordVariant::Designator) {
+        continue;
+      }
+      if (!ignore.excludes(records.handles[i])) record.hold_typed();
+    }
+  }
 }
 
 // The size limits a bundle must keep, before anything in it is parsed.
@@ -212,6 +233,7 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
     parsed.counts.document_records = saturating_add(parsed.counts.document_records, counts.document_records);
     auto ignore = prepare_source_ignore(*document, limits);
     if (!ignore) return platform::forward_error(ignore);
+    hold_compiled_records_typed(*document, *ignore);
     parsed.sources.push_back(LoadedSchematicSource{identity, std::move(*document), std::move(*ignore)});
   }
   if (standalone) parsed.findings = std::move(*standalone).finish();

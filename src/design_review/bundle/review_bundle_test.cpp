@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -114,43 +115,54 @@ TEST(ReviewBundle, APageDrawnApproximatelySaysSoInItsRowItsBindingsAndTheConsole
   auto built = build_design_review_bundle(project, *root, manifest, published, {}, {}, progress, nullptr);
   ASSERT_TRUE(built.has_value()) << built.error().text;
 
-  int approximated = 0, unavailable = 0;
+  // Per sheet, the object it draws approximately: Top's linked picture, each Channel's bus
+  // label (a bus range on a sheet without buses) and each Leaf's port of a harness type.
+  struct Expected {
+    std::string_view document, unique_id, kind, reason;
+  };
+  const Expected expected[] = {{"Top.SchDoc", "LINKED", "image", "unqualified_linked_image_loader"},
+                               {"Channel.SchDoc", "BUSL", "net_label", "unqualified_netlabel_bus_signal_context"},
+                               {"Leaf.SchDoc", "PLINK", "port", "unqualified_native_port_custom_autosize_harness_context"}};
+  std::map<std::string_view, int> approximated;
   for (const auto& artifact : manifest.artifacts) {
     if (artifact.kind != documents::ReviewArtifactKind::SchematicGraphics) continue;
     const std::string sheet = artifact.document_path.value_or("") + " (" + artifact.realized_page_ref.value_or("") + ")";
-    if (const auto* missing = std::get_if<documents::ArtifactUnavailable>(&artifact.status)) {
-      ++unavailable;
-      EXPECT_NE(lines.find("Page unavailable: " + sheet + ": " + missing->reason + "\n"), std::string::npos) << lines;
-      continue;
+    const auto* written = std::get_if<documents::ArtifactWritten>(&artifact.status);
+    ASSERT_NE(written, nullptr) << sheet;
+    ASSERT_TRUE(written->approximations.has_value()) << sheet;
+    const Expected* wanted = nullptr;
+    for (const Expected& e : expected) {
+      if (artifact.document_path->ends_with(e.document)) wanted = &e;
     }
-    const auto& written = std::get<documents::ArtifactWritten>(artifact.status);
-    ASSERT_TRUE(written.approximations.has_value()) << sheet;
-    if (!artifact.document_path->ends_with("Top.SchDoc")) {
-      for (const auto& row : *written.approximations) EXPECT_NE(row.unique_id, "LINKED") << sheet;
-      continue;
-    }
-    ++approximated;
+    ASSERT_NE(wanted, nullptr) << sheet;
+    ++approximated[wanted->document];
     const documents::ApproximatedObjectRow* object = nullptr;
-    for (const auto& row : *written.approximations) {
-      if (row.unique_id == "LINKED") object = &row;
+    for (const auto& row : *written->approximations) {
+      if (row.unique_id == wanted->unique_id) object = &row;
+      for (const Expected& e : expected) {
+        if (&e != wanted) EXPECT_NE(row.unique_id, e.unique_id) << sheet;
+      }
     }
     ASSERT_NE(object, nullptr) << sheet;
-    EXPECT_EQ(object->kind, "image");
-    EXPECT_EQ(object->reason, "unqualified_linked_image_loader");
+    EXPECT_EQ(object->kind, wanted->kind);
+    EXPECT_EQ(object->reason, wanted->reason);
     ASSERT_TRUE(object->source_key.has_value());
-    EXPECT_NE(slurp(base / "out" / *written.paint_ir).find(*object->source_key), std::string::npos);
-    const std::string bindings = slurp(base / "out" / *written.bindings);
-    EXPECT_NE(bindings.find("\"reason\":\"unqualified_linked_image_loader\""), std::string::npos) << bindings;
-    EXPECT_NE(bindings.find("\"unique_id\":\"LINKED\""), std::string::npos) << bindings;
-    const std::size_t line = lines.find("Page approximated: " + sheet + ": " +
-                                        std::to_string(written.approximations->size()) + " objects drawn approximately (");
+    EXPECT_NE(slurp(base / "out" / *written->paint_ir).find(*object->source_key), std::string::npos);
+    const std::string bindings = slurp(base / "out" / *written->bindings);
+    EXPECT_NE(bindings.find("\"reason\":\"" + std::string(wanted->reason) + "\""), std::string::npos) << bindings;
+    EXPECT_NE(bindings.find("\"unique_id\":\"" + std::string(wanted->unique_id) + "\""), std::string::npos) << bindings;
+    const std::size_t count = written->approximations->size();
+    const std::size_t line = lines.find("Page approximated: " + sheet + ": " + std::to_string(count) +
+                                        (count == 1 ? " object" : " objects") + " drawn approximately (");
     ASSERT_NE(line, std::string::npos) << lines;
-    EXPECT_NE(lines.substr(line, lines.find('\n', line) - line).find("1 unqualified_linked_image_loader"),
+    EXPECT_NE(lines.substr(line, lines.find('\n', line) - line).find("1 " + std::string(wanted->reason)),
               std::string::npos)
         << lines;
   }
-  EXPECT_EQ(approximated, 1) << lines;
-  EXPECT_GT(unavailable, 0);
+  // Channel is placed four times and Leaf twice; no page is unavailable.
+  EXPECT_EQ(approximated, (std::map<std::string_view, int>{{"Channel.SchDoc", 4}, {"Leaf.SchDoc", 2}, {"Top.SchDoc", 1}}))
+      << lines;
+  EXPECT_EQ(lines.find("Page unavailable"), std::string::npos) << lines;
   EXPECT_NE(slurp(base / "out" / "design_review_manifest.json").find("\"reason\": \"unqualified_linked_image_loader\""),
             std::string::npos);
 }

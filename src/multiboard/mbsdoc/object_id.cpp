@@ -4,13 +4,15 @@
 #include <charconv>
 #include <functional>
 
+#include "core/seeded_hash.hpp"
 
 namespace norvex::multiboard::mbsdoc {
 
 std::size_t ObjectIdHash::operator()(const ObjectId& id) const {
-  std::size_t h = std::hash<std::string_view>()(id.scope);
-  for (std::int32_t n : id.id_path) h = h * 1000003u ^ std::hash<std::int32_t>()(n);
-  return h;
+  core::WordHasher hasher;
+  hasher.add(core::hash_bytes(id.scope));
+  for (const std::int32_t n : id.id_path) hasher.add(static_cast<std::uint32_t>(n));
+  return hasher.finish();
 }
 
 namespace {

@@ -3,9 +3,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "core/checked_reserve.hpp"
-#include "core/unicode_tables/unicode_tables.hpp"
-#include "core/unicode_text.hpp"
+#include "core/case_mapping.hpp"
+#include "core/seeded_hash.hpp"
 #include "multiboard/project/system_records.hpp"
 
 namespace norvex::multiboard::netlist {
@@ -34,45 +33,12 @@ bool is_connector(const ComponentPairingRow& row) {
 
 }  // namespace
 
-namespace {
-
-char32_t simple_uppercase_of(char32_t c) {
-  if (c >= U'a' && c <= U'z') return c - 0x20;
-  if ((c >= 0x1F80 && c <= 0x1F87) || (c >= 0x1F90 && c <= 0x1F97) || (c >= 0x1FA0 && c <= 0x1FA7)) return c + 8;
-  if (c == 0x1FB3 || c == 0x1FC3 || c == 0x1FF3) return c + 9;
-  const char32_t mapped = core::unicode_tables::simple_uppercase_16_0(c);
-  // Capitals of later versions stay as they are, so a key keeps what it was first written as.
-  if (mapped == 0xA7CE || mapped == 0xA7D2 || mapped == 0xA7D4 || (mapped >= 0x16EA0 && mapped <= 0x16EB8)) return c;
-  return mapped;
-}
-
-}  // namespace
-
 std::string simple_uppercase_text(std::string_view text) {
-  std::string out;
-  core::reserve_bounded(out, text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) core::append_utf8(out, simple_uppercase_of(core::next_code_point(text, pos)));
-  return out;
+  return core::simple_uppercase_text(text, core::SimpleUppercaseRule::Unicode16_0);
 }
 
 bool same_simple_uppercase(std::string_view a, std::string_view b) {
-  std::size_t i = 0;
-  std::size_t j = 0;
-  while (i < a.size() && j < b.size()) {
-    // Plain letters and digits, the whole of an ordinary parameter name, need no decoding.
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[j]);
-    if (x < 0x80 && y < 0x80) {
-      const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; };
-      if (upper(x) != upper(y)) return false;
-      ++i;
-      ++j;
-      continue;
-    }
-    if (simple_uppercase_of(core::next_code_point(a, i)) != simple_uppercase_of(core::next_code_point(b, j))) return false;
-  }
-  return i == a.size() && j == b.size();
+  return core::same_simple_uppercase(a, b, core::SimpleUppercaseRule::Unicode16_0);
 }
 
 std::optional<std::string> find_parameter_value(std::span<const mbsdoc::LogicalParameter> parameters,
@@ -88,7 +54,7 @@ std::size_t ChildPinKeyHash::operator()(const ChildPinKey& key) const {
 }
 
 std::size_t ChildPinKeyHash::operator()(const ChildPinKeyView& key) const {
-  return std::hash<std::string_view>{}(key.pin_source_id) ^ (std::hash<std::size_t>{}(key.component) * 0x9e3779b97f4a7c15ULL);
+  return core::WordHash{}({core::hash_bytes(key.pin_source_id), key.component});
 }
 
 std::expected<ChildJoinIndex, std::string> build_child_join_index(std::string_view label,

@@ -24,7 +24,8 @@ struct PreparedDesign;
 
 namespace norvex::multiboard::netlist {
 
-// Every character to its Unicode 16.0 simple uppercase mapping, one for one.
+// The upper-casing of the documents' parameter names: every character to its Unicode 16.0
+// simple uppercase mapping, one for one (core's rule of that name).
 std::string simple_uppercase_text(std::string_view text);
 // Whether the two texts are equal after simple upper-casing both, without building either.
 bool same_simple_uppercase(std::string_view a, std::string_view b);

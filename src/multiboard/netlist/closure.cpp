@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/checked_reserve.hpp"
+#include "core/seeded_hash.hpp"
 #include "multiboard/netlist/grouped_members.hpp"
 #include "multiboard/project/object_id_table.hpp"
 #include "multiboard/project/position_slots.hpp"
@@ -26,14 +27,11 @@ using project::NetGraphLink;
 using project::NetGraphPin;
 using project::NetNameCandidate;
 using project::PositionSlots;
-using project::spread_hash;
 using mbsdoc::ObjectId;
 
 constexpr std::size_t kNone = GroupedMembers::kNoGroup;
 
-std::uint64_t combine(std::uint64_t seed, std::string_view text) {
-  return spread_hash(seed ^ (std::hash<std::string_view>{}(text) + 0x9e3779b97f4a7c15ULL));
-}
+std::uint64_t combine(std::uint64_t seed, std::string_view text) { return core::WordHash{}({seed, core::hash_bytes(text)}); }
 
 std::uint64_t id_hash(const ObjectId& id) { return project::ObjectIdTable::hash_of(id.scope, id.id_path); }
 
@@ -47,19 +45,23 @@ std::uint64_t key_hash(const project::ChildNetJoin& join) {
 }
 
 std::uint64_t candidate_hash(const NetNameCandidate& candidate) {
-  std::uint64_t h = combine(candidate.origin.index(), candidate.name);
+  core::WordHasher hasher;
+  hasher.add(candidate.origin.index());
+  hasher.add(core::hash_bytes(candidate.name));
   if (const auto* link = std::get_if<NetNameCandidate::Link>(&candidate.origin)) {
-    h = spread_hash(h ^ id_hash(link->id) ^ link->name_flag);
+    hasher.add(id_hash(link->id));
+    hasher.add(link->name_flag);
   } else if (const auto* pin = std::get_if<NetNameCandidate::Pin>(&candidate.origin)) {
-    h = spread_hash(h ^ id_hash(pin->id));
+    hasher.add(id_hash(pin->id));
   } else if (const auto* child = std::get_if<NetNameCandidate::ChildNet>(&candidate.origin)) {
-    h = combine(combine(h, child->label), child->net_key);
+    hasher.add(core::hash_bytes(child->label));
+    hasher.add(core::hash_bytes(child->net_key));
   } else {
     const auto& source = std::get<NetNameCandidate::NameSource>(candidate.origin);
-    h = spread_hash(combine(combine(combine(h, source.label), source.document), source.object_id) ^
-                    static_cast<std::uint64_t>(source.kind));
+    for (const std::string* text : {&source.label, &source.document, &source.object_id}) hasher.add(core::hash_bytes(*text));
+    hasher.add(static_cast<std::uint64_t>(source.kind));
   }
-  return h;
+  return hasher.finish();
 }
 
 // The name candidates of the net being filled, each kept once. Repeats are found among this

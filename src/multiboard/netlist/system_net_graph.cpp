@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/checked_reserve.hpp"
+#include "core/seeded_hash.hpp"
 #include "multiboard/mbsdoc/lookups.hpp"
 #include "multiboard/netlist/closure.hpp"
 #include "multiboard/netlist/net_graph_pins.hpp"
@@ -32,7 +33,7 @@ MultiboardDiagnostic diagnostic(MultiboardCode code, std::string message) {
 
 bool ChildJoinContext::AddressPairs::insert(const void* first, const void* second) {
   const auto hash_of = [](const std::pair<const void*, const void*>& key) {
-    return project::spread_hash(std::hash<const void*>{}(key.first) ^ (std::hash<const void*>{}(key.second) * 0x9e3779b97f4a7c15ULL));
+    return core::WordHash{}({reinterpret_cast<std::uintptr_t>(key.first), reinterpret_cast<std::uintptr_t>(key.second)});
   };
   const std::pair<const void*, const void*> key(first, second);
   const bool entered = slots_.insert(hash_of(key), keys_.size(), [&](std::size_t at) { return keys_[at] == key; }).second;

@@ -1,17 +1,19 @@
 #include "multiboard/project/object_id_table.hpp"
 
 #include "core/checked_reserve.hpp"
+#include "core/seeded_hash.hpp"
 
 namespace norvex::multiboard::project {
 
 std::uint64_t ObjectIdTable::hash_of(std::string_view scope, std::span<const std::int32_t> numbers) {
-  return hash_after_scope(std::hash<std::string_view>{}(scope), numbers);
+  return hash_after_scope(core::hash_bytes(scope), numbers);
 }
 
 std::uint64_t ObjectIdTable::hash_after_scope(std::uint64_t scope_hash, std::span<const std::int32_t> numbers) {
-  std::uint64_t h = scope_hash;
-  for (const std::int32_t n : numbers) h = spread_hash(h ^ static_cast<std::uint32_t>(n)) + 0x9e3779b97f4a7c15ULL;
-  return spread_hash(h ^ numbers.size());
+  core::WordHasher hasher;
+  hasher.add(scope_hash);
+  for (const std::int32_t n : numbers) hasher.add(static_cast<std::uint32_t>(n));
+  return hasher.finish();
 }
 
 std::optional<std::uint32_t> ObjectIdTable::scope_of(const std::string& scope) const {
@@ -38,7 +40,7 @@ std::pair<std::size_t, bool> ObjectIdTable::intern(const mbsdoc::ObjectId& id) {
   if (!scope) {
     scope = static_cast<std::uint32_t>(scopes_.size());
     scopes_.push_back(id.scope);
-    scope_hashes_.push_back(std::hash<std::string_view>{}(id.scope));
+    scope_hashes_.push_back(core::hash_bytes(id.scope));
     scope_index_.emplace(id.scope, *scope);
   }
   const std::uint64_t hash = hash_after_scope(scope_hashes_[*scope], id.id_path);

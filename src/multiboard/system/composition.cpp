@@ -10,6 +10,7 @@
 
 #include "core/checked_reserve.hpp"
 #include "core/running_count.hpp"
+#include "core/seeded_hash.hpp"
 #include "multiboard/project/object_id_table.hpp"
 #include "multiboard/project/position_slots.hpp"
 #include "multiboard/project/system_identity.hpp"
@@ -42,16 +43,14 @@ struct BoardCounts {
 using PairView = std::pair<std::string_view, std::string_view>;  // instance id, child net id
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-std::uint64_t text_hash(std::string_view text) { return project::spread_hash(std::hash<std::string_view>{}(text)); }
+std::uint64_t text_hash(std::string_view text) { return core::hash_bytes(text); }
 
-std::uint64_t pair_hash(const PairView& pair) {
-  return project::spread_hash(text_hash(pair.first) ^ (std::hash<std::string_view>{}(pair.second) + 0x9e3779b97f4a7c15ULL));
-}
+std::uint64_t pair_hash(const PairView& pair) { return core::WordHash{}({text_hash(pair.first), text_hash(pair.second)}); }
 
 std::uint64_t key_hash(const ChildNetKey& key) {
-  std::uint64_t h = project::ObjectIdTable::hash_of(key.module_id.scope, key.module_id.id_path);
-  h = project::spread_hash(h ^ std::hash<std::string_view>{}(key.project));
-  return project::spread_hash(h ^ std::hash<std::string_view>{}(key.net_key));
+  const std::uint64_t words[] = {project::ObjectIdTable::hash_of(key.module_id.scope, key.module_id.id_path),
+                                 text_hash(key.project), text_hash(key.net_key)};
+  return core::hash_words(words);
 }
 
 // A group's pairs are gathered as they come and put in order once, when its net is made: most
@@ -382,7 +381,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
     }
     for (const std::size_t group : reached) {
       for (const ChildNetKey& key : closed.child_net_keys) {
-        const std::uint64_t hash = project::spread_hash(key_hash(key) ^ group);
+        const std::uint64_t hash = core::WordHash{}({key_hash(key), group});
         const auto [at, entered] = kept_index.insert(
             hash, kept.size(), [&](std::size_t at) { return kept[at].group == group && *kept[at].key == key; });
         if (!entered) continue;

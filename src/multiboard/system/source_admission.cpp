@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/checked_reserve.hpp"
+#include "core/seeded_hash.hpp"
 #include "multiboard/project/position_slots.hpp"
 
 namespace norvex::multiboard::system {
@@ -89,9 +90,10 @@ jo::LocalIssue system_source_issue(const jo::SystemSourceKey& key, std::string_v
 }
 
 std::uint64_t source_selector_hash(std::string_view, jo::SystemObjectKind kind, std::span<const std::int32_t> owner_path) {
-  std::uint64_t h = project::spread_hash(0x51ed27b3c4a9f061ULL ^ static_cast<std::uint64_t>(kind));
-  for (const std::int32_t n : owner_path) h = project::spread_hash(h ^ static_cast<std::uint32_t>(n)) + 0x9e3779b97f4a7c15ULL;
-  return project::spread_hash(h ^ owner_path.size());
+  core::WordHasher hasher;
+  hasher.add(static_cast<std::uint64_t>(kind));
+  for (const std::int32_t n : owner_path) hasher.add(static_cast<std::uint32_t>(n));
+  return hasher.finish();
 }
 
 void admit_native_sources(jo::SystemSource& source, const PinAncestors& ancestors) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/checked_reserve.hpp"
+#include "core/seeded_hash.hpp"
 #include "core/unicode_text.hpp"
 #include "multiboard/mbsdoc/lookups.hpp"
 #include "multiboard/project/object_id_table.hpp"
@@ -143,7 +144,7 @@ jo::SystemSource system_sources(const project::MultiboardProject& project,
   for (const jo::StructuralInstance& instance : instances) instance_ids.insert(instance.id);
   std::unordered_map<ObjectId, const project::ModuleResolution*, mbsdoc::ObjectIdHash> resolution_of;
   for (const project::ModuleResolution& resolution : resolutions) resolution_of.try_emplace(resolution.module_id, &resolution);
-  const auto text_hash = [](std::string_view text) { return project::spread_hash(std::hash<std::string_view>{}(text)); };
+  const auto text_hash = [](std::string_view text) { return core::hash_bytes(text); };
   // Endpoints and links are many, one per pin and per pin pair: they are found through tables of
   // positions rather than node maps.
   project::PositionSlots endpoint_index;

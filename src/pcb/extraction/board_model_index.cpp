@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "core/case_mapping.hpp"
+#include "core/seeded_hash.hpp"
 #include "core/unicode_text.hpp"
 #include "pcb/models/model_streams.hpp"
 #include "pcb/streams/ole_inventory.hpp"
@@ -68,19 +69,15 @@ bool PlacedModel::same_as(const PlacedModel& other) const {
 namespace {
 
 std::size_t placed_hash(const PlacedModel& m) {
-  std::size_t h = 0;
-  const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-  const std::hash<std::string_view> text;
-  mix(text(m.record.name));
-  mix(text(m.record.id));
-  mix(text(m.record.model_source));
-  mix(text(m.payload));
-  mix(text(m.body_id));
-  mix(static_cast<std::size_t>(static_cast<std::uint32_t>(m.checksum)));
-  for (const double v : {m.record.rotx, m.record.roty, m.record.rotz, m.record.dz}) {
-    mix(static_cast<std::size_t>(std::bit_cast<std::uint64_t>(v)));
+  core::WordHasher hasher;
+  for (const std::string_view text : {std::string_view(m.record.name), std::string_view(m.record.id),
+                                      std::string_view(m.record.model_source), std::string_view(m.payload),
+                                      std::string_view(m.body_id)}) {
+    hasher.add(core::hash_bytes(text));
   }
-  return h;
+  hasher.add(static_cast<std::uint32_t>(m.checksum));
+  for (const double v : {m.record.rotx, m.record.roty, m.record.rotz, m.record.dz}) hasher.add(std::bit_cast<std::uint64_t>(v));
+  return hasher.finish();
 }
 
 }  // namespace

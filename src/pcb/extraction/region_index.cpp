@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/bytes.hpp"
+#include "core/seeded_hash.hpp"
 #include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/primitives/pad.hpp"
 #include "pcb/primitives/region.hpp"
@@ -97,13 +98,9 @@ std::int64_t cell_number(double value, int level) {
 }  // namespace
 
 std::size_t RegionIndex::CellHash::operator()(const Cell& cell) const {
-  std::uint64_t h = static_cast<std::uint64_t>(cell.x) * 0x9E3779B97F4A7C15ULL;
-  h ^= static_cast<std::uint64_t>(cell.y) + 0x7F4A7C159E3779B9ULL + (h << 6) + (h >> 2);
-  h ^= (static_cast<std::uint64_t>(static_cast<std::uint16_t>(cell.level)) << 8 | cell.layer) + (h << 6) + (h >> 2);
-  h ^= h >> 31;
-  h *= 0xBF58476D1CE4E5B9ULL;
-  h ^= h >> 29;
-  return static_cast<std::size_t>(h);
+  const std::uint64_t words[] = {static_cast<std::uint64_t>(cell.x), static_cast<std::uint64_t>(cell.y),
+                                 std::uint64_t{static_cast<std::uint16_t>(cell.level)} << 8 | cell.layer};
+  return core::hash_words(words);
 }
 
 void RegionIndex::insert(std::uint8_t layer, Outline outline) {

@@ -1,5 +1,7 @@
 #include "pcb/layers/board_layer_table.hpp"
 
+#include "core/seeded_hash.hpp"
+
 namespace norvex::pcb {
 namespace {
 
@@ -14,11 +16,10 @@ bool usable_layer_id(std::optional<std::uint32_t> id) { return id && *id != 0 &&
 }  // namespace
 
 std::size_t BoardLayerKeyHash::operator()(const BoardLayerKey& key) const noexcept {
-  std::size_t h = static_cast<std::size_t>(key.family);
-  h = h * 31 + static_cast<std::size_t>(key.name.kind);
-  h = h * 1000003 + key.name.value;
-  if (key.unknown_identity) h = h * 1000003 + *key.unknown_identity + 1;
-  return h;
+  const std::uint64_t words[] = {static_cast<std::uint64_t>(key.family), static_cast<std::uint64_t>(key.name.kind),
+                                 static_cast<std::uint64_t>(key.name.value), key.unknown_identity.has_value(),
+                                 key.unknown_identity.value_or(0)};
+  return core::hash_words(words);
 }
 
 BoardLayerKey board_layer_key(const LayerReference& reference) {

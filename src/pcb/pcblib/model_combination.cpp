@@ -10,6 +10,7 @@
 
 #include "core/error_text.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "core/seeded_hash.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/component_body.hpp"
@@ -73,14 +74,14 @@ bool same_record(const models::EmbeddedModel& a, const models::EmbeddedModel& b)
 }
 
 std::size_t record_hash(const models::EmbeddedModel& m) {
-  std::size_t h = std::hash<std::string>{}(core::ascii_upper(m.id));
-  const auto mix = [&](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-  for (double r : {m.rotx, m.roty, m.rotz}) mix(std::hash<std::uint64_t>{}(std::bit_cast<std::uint64_t>(r == 0 ? 0.0 : r)));
-  mix(std::hash<std::int32_t>{}(m.dz));
-  mix(std::hash<std::string>{}(m.name));
-  mix(std::hash<std::int32_t>{}(m.checksum));
-  mix(std::hash<std::string_view>{}(m.compressed_payload));
-  return h;
+  core::WordHasher hasher;
+  hasher.add(core::hash_bytes(core::ascii_upper(m.id)));
+  for (double r : {m.rotx, m.roty, m.rotz}) hasher.add(std::bit_cast<std::uint64_t>(r == 0 ? 0.0 : r));
+  hasher.add(static_cast<std::uint32_t>(m.dz));
+  hasher.add(core::hash_bytes(m.name));
+  hasher.add(static_cast<std::uint32_t>(m.checksum));
+  hasher.add(core::hash_bytes(m.compressed_payload));
+  return hasher.finish();
 }
 
 }  // namespace

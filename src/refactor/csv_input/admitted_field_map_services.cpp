@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "core/checked_reserve.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "design/source/source_losses.hpp"
 #include "platform/forward_error.hpp"
@@ -30,8 +31,12 @@ CompiledFieldMapProject compiled_field_map_project(const design::prepared_design
 
 std::expected<CompiledFieldMapProject, RefactorError> AdmittedFieldMapServices::admit_and_compile(
     const fs::path& canonical_project) {
-  auto admitted = admit_project_sources(canonical_project, max_input_bytes_);
-  if (!admitted) return platform::forward_error(admitted);
+  AdmittedProject found;
+  auto admitted = admit_project_sources(canonical_project, max_input_bytes_, &found);
+  if (!admitted) {
+    refused_.push_back(std::move(found));
+    return platform::forward_error(admitted);
+  }
   auto compiled = compile_admitted_design(*admitted);
   if (!compiled) return platform::forward_error(compiled);
   CompiledFieldMapProject out = compiled_field_map_project(*compiled, admitted->project_folder);
@@ -65,6 +70,14 @@ AdmittedFieldMapServices::take_admitted_compile(const fs::path& canonical_projec
                                                                           std::move(compiled->second)};
   admitted_.erase(admitted);
   compiled_.erase(compiled);
+  return out;
+}
+
+std::vector<const AdmittedProject*> AdmittedFieldMapServices::admitted_projects() const {
+  std::vector<const AdmittedProject*> out;
+  core::reserve_bounded(out, admitted_.size() + refused_.size());
+  for (const auto& [path, project] : admitted_) out.push_back(&project);
+  for (const AdmittedProject& project : refused_) out.push_back(&project);
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "refactor/csv_input/field_map_resolution.hpp"
 #include "refactor/source/admitted_project.hpp"
@@ -42,6 +43,9 @@ class AdmittedFieldMapServices : public FieldMapProjectServices {
 
   // The admission of a project admitted here, or null.
   const AdmittedProject* admitted(const std::filesystem::path& canonical_project) const;
+  // Every project admitted here and not handed over, by path, then what the admission of a
+  // refused project had found before it refused (its unusable documents and sheets read in part).
+  std::vector<const AdmittedProject*> admitted_projects() const;
 
   // The admission of a project admitted here and the compile of its admitted bytes, both
   // handed over (the project is then no longer admitted here); none when the compile was not
@@ -54,6 +58,7 @@ class AdmittedFieldMapServices : public FieldMapProjectServices {
   bool keep_compiles_;
   std::map<std::filesystem::path, AdmittedProject, PathComponentLess> admitted_;
   std::map<std::filesystem::path, design::prepared_design::PreparedDesign, PathComponentLess> compiled_;
+  std::vector<AdmittedProject> refused_;
 };
 
 }  // namespace norvex::refactor

@@ -257,7 +257,7 @@ std::expected<std::vector<FieldMapProjectPlan>, RefactorError> plan_admitted_fie
     const FieldMapRow& row = rows[i];
     const auto row_error = [&](const RefactorError& error) {
       return rejected(std::string(source_label) + " record " + std::to_string(first_record_number + i) + ": " +
-                      error.message());
+                      error.located_message());
     };
     if (asks_for_edit(row) && row.object_uid.empty()) return row_error(RefactorError::rejected(kReadOnlyRow));
     if (row.project.empty()) {
@@ -298,8 +298,9 @@ std::expected<std::vector<FieldMapProjectPlan>, RefactorError> resolve_field_map
     if (projects.contains(*canonical)) continue;
     auto compiled = services.admit_and_compile(*canonical);
     if (!compiled) return platform::forward_error(compiled);
+    // What the project's compile does not cover refuses that project, by its file.
     auto admitted = admit_field_map_project(std::move(*compiled), services);
-    if (!admitted) return platform::forward_error(admitted);
+    if (!admitted) return std::unexpected(std::move(admitted.error()).about(*canonical));
     projects.emplace(std::move(*canonical), std::move(*admitted));
   }
   auto plans = plan_admitted_field_map_rows(field_map_path, rows, projects, source_label, first_record_number, services);

@@ -105,7 +105,7 @@ TEST(FieldMapResolution, EveryRefusalHasItsText) {
       {"admission", {}, "Native refactor currently requires one .PrjPcb", nullptr, {"board/a.SchDoc"}},
       {"coverage",
        {},
-       "Incomplete refactor source/identity coverage: gap one; gap two",
+       "{board}: Incomplete refactor source/identity coverage: gap one; gap two",
        [](Fixture& f) {
          auto c = f.board_compile();
          c.coverage_gaps = {"gap one", "gap two"};
@@ -114,7 +114,7 @@ TEST(FieldMapResolution, EveryRefusalHasItsText) {
       // The gaps a damaged sheet leaves are refused with what its sources lost, which names it.
       {"coverage with the sources' losses",
        {},
-       "Incomplete refactor source/identity coverage: gap one (what the sources lost: lost one, in a.SchDoc; "
+       "{board}: Incomplete refactor source/identity coverage: gap one (what the sources lost: lost one, in a.SchDoc; "
        "lost two, in b.SchDoc)",
        [](Fixture& f) {
          auto c = f.board_compile();
@@ -124,7 +124,7 @@ TEST(FieldMapResolution, EveryRefusalHasItsText) {
        }},
       {"losses alone refuse nothing they do not explain",
        {},
-       "Referenced source is not a file",
+       "{root}/board/sub.SchDoc: Referenced source is not a file",
        [](Fixture& f) {
          auto c = f.board_compile();
          c.source_losses = {"lost one, in a.SchDoc"};
@@ -133,7 +133,7 @@ TEST(FieldMapResolution, EveryRefusalHasItsText) {
        }},
       {"fact document",
        {},
-       "Referenced source is not a file",
+       "{root}/board/sub.SchDoc: Referenced source is not a file",
        [](Fixture& f) {
          auto c = f.board_compile();
          c.fields.push_back(authored_fact("sub.SchDoc", "port", "S", "Name", "S", {"N1"}));
@@ -166,7 +166,7 @@ TEST(FieldMapResolution, EveryRefusalHasItsText) {
       {"empty source", {with(port_row(), [](RowColumns& r) { r.source_file = ""; })},
        "CSV record 2: CSV source_file must be relative to its project"},
       {"source refused", {with(port_row(), [](RowColumns& r) { r.source_file = "sub.SchDoc"; })},
-       "CSV record 2: Referenced source is not a file"},
+       "CSV record 2: {root}/board/sub.SchDoc: Referenced source is not a file"},
       {"no field", {with(port_row(), [](RowColumns& r) { r.object_uid = "P9"; })},
        "CSV record 2: CSV selector does not match a current authored field"},
       {"stale old value", {with(port_row(), [](RowColumns& r) { r.old_value = "VCD"; })},
@@ -197,12 +197,13 @@ TEST(FieldMapResolution, EveryRefusalHasItsText) {
     for (const std::string& a : c.allowed) allowed.push_back(f.root / a);
     const auto plans = resolve_field_map_rows(f.map, rows, allowed, "CSV", 2, f.services);
     ASSERT_FALSE(plans.has_value()) << c.what;
-    // "{root}" and "{board}" in a failure stand for the fixture's folder and board project.
+    // "{root}" and "{board}" in a failure stand for the fixture's folder and board project; a
+    // refusal names the file it refuses, as the commands tell it.
     std::string expected = c.failure.empty() ? "Source changed since preflight: " + f.board.string() : c.failure;
     for (const auto& [mark, path] : {std::pair{std::string("{root}"), f.root}, std::pair{std::string("{board}"), f.board}}) {
       if (const auto at = expected.find(mark); at != std::string::npos) expected.replace(at, mark.size(), path.string());
     }
-    EXPECT_EQ(plans.error().message(), expected) << c.what;
+    EXPECT_EQ(plans.error().located_message(), expected) << c.what;
   }
 }
 

@@ -23,7 +23,8 @@ std::expected<fs::path, RefactorError> FakeProjectServices::resolve_project_sour
                                                                                         std::string_view reference) const {
   auto canonical = platform::canonical_path(project_folder / reference);
   if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));
-  if (!fs::is_regular_file(*canonical)) return std::unexpected(RefactorError::rejected("Referenced source is not a file"));
+  // Refused by the file the reference leads to, as the refactor's own rule refuses it.
+  if (!fs::is_regular_file(*canonical)) return refusal_at(project_folder / reference, "Referenced source is not a file");
   return canonical->lexically_relative(project_folder);
 }
 

@@ -200,7 +200,7 @@ std::expected<DesignApplyOutcome, RefactorError> stage_design_candidate(const De
                                                                   design::project::ContractLimits{});
   if (!compiled) return std::unexpected(RefactorError::upstream(compiled.error()));
   if (auto kept = verify_net_partitions_unchanged(*compiled, plan.predicted_partitions); !kept) {
-    return platform::forward_error(kept);
+    return std::unexpected(std::move(kept.error()).about(candidate_project_path));
   }
   ReviewedFieldIntent intent;
   for (const auto& [document, edits] : plan.document_edits) intent.emplace(document.generic_string(), edits);

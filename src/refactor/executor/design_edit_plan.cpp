@@ -81,7 +81,10 @@ std::expected<CheckedRequest, RefactorError> check_request_on_current_compile(
             : compile_admitted_design(project);
   given.reset();
   if (!current) return platform::forward_error(current);
-  if (auto qualified = qualify_compilation_for_refactor(*current); !qualified) return platform::forward_error(qualified);
+  // A compile the refactor cannot rely on refuses the project, by its file.
+  if (auto qualified = qualify_compilation_for_refactor(*current); !qualified) {
+    return std::unexpected(std::move(qualified.error()).about(project.project_path));
+  }
   const std::vector<CompiledNetRow> rows = compiled_net_rows(*current);
   auto predicted = validate_canonical_net_decisions(rows, request.net_decisions);
   if (!predicted) return platform::forward_error(predicted);
@@ -252,7 +255,9 @@ std::expected<DesignEditPlan, RefactorError> plan_admitted_design_edits(
   // The recompile of the predicted bytes and the final checks.
   auto recompiled = compile_admitted_design(project, &plan.edited_documents);
   if (!recompiled) return platform::forward_error(recompiled);
-  if (auto kept = verify_net_partitions_unchanged(*recompiled, checked->predicted); !kept) return platform::forward_error(kept);
+  if (auto kept = verify_net_partitions_unchanged(*recompiled, checked->predicted); !kept) {
+    return std::unexpected(std::move(kept.error()).about(project.project_path));
+  }
   ReviewedFieldIntent intent;
   for (const auto& [document, edits] : document_edits) intent.emplace(document.generic_string(), edits);
   if (auto read_back = verify_authored_field_readback(recompiled->source_trace.carrier_fields, project.project_folder, intent);

@@ -25,7 +25,7 @@ using norvex::testing::write_test_file;
 using testing::SmallProject;
 
 std::string message_of(const std::expected<AdmittedProject, RefactorError>& admitted) {
-  return admitted ? std::string("admitted") : admitted.error().message();
+  return admitted ? std::string("admitted") : admitted.error().located_message();
 }
 
 TEST(RefactorPathRules, RecordedSpellingsCompareByTheirRules) {
@@ -108,11 +108,13 @@ TEST(RefactorAdmission, AdmitsTheProjectWithItsDependenciesAndAbsences) {
   // A lower-case extension is a board project too; a path to a sheet or to nothing is not.
   fs::rename(p.project, p.folder / "board.prjpcb");
   EXPECT_TRUE(admit_project_sources(p.folder / "board.prjpcb").has_value());
-  EXPECT_EQ(message_of(admit_project_sources(p.folder / "a.SchDoc")), kNotOnePrjPcb);
+  EXPECT_EQ(message_of(admit_project_sources(p.folder / "a.SchDoc")),
+            (p.folder / "a.SchDoc").string() + ": " + std::string(kNotOnePrjPcb));
   EXPECT_FALSE(admit_project_sources(p.folder / "none.PrjPcb").error().is_rejected());
 }
 
-// Each tree a refusal of the path rules is built for, and the message it gets.
+// Each tree a refusal of the path rules is built for, and the message it gets, after the file it
+// names.
 struct RefusalCase {
   const char* name;
   std::function<void(SmallProject&)> build;
@@ -124,95 +126,98 @@ TEST(RefactorAdmission, EveryPathRuleRefusesItsTree) {
     return [paths, extra](SmallProject& p) { p.write_documents(paths, extra); };
   };
   const std::vector<RefusalCase> cases = {
-      {"drive-rooted sheet", documents({"C:\\Work\\x.SchDoc"}), std::string(kAbsoluteReference)},
-      {"share sheet", documents({"\\\\server\\share\\x.SchDoc"}), std::string(kAbsoluteReference)},
+      {"drive-rooted sheet", documents({"C:\\Work\\x.SchDoc"}), "C:\\Work\\x.SchDoc: " + std::string(kAbsoluteReference)},
+      {"share sheet", documents({"\\\\server\\share\\x.SchDoc"}), "\\\\server\\share\\x.SchDoc: " + std::string(kAbsoluteReference)},
       {"sheet outside the folder",
        [](SmallProject& p) {
          write_test_file(p.root / "outside.SchDoc", "x");
          p.write_documents({"..\\outside.SchDoc"});
        },
-       std::string(kNotProjectLocal)},
+       "{root}/outside.SchDoc: " + std::string(kNotProjectLocal)},
       {"rooted sheet inside the folder",
        [](SmallProject& p) { p.write_documents({(p.root / "proj" / "a.SchDoc").native()}); },
-       std::string(kAbsoluteReference)},
+       "{root}/proj/a.SchDoc: " + std::string(kAbsoluteReference)},
       {"sheet through a folder link",
        [](SmallProject& p) {
          fs::create_directory_symlink(p.folder / "sub", p.folder / "linked");
          p.write_documents({"linked\\b.SchDoc"});
        },
-       std::string(kAliasedSource)},
+       "{root}/proj/linked/b.SchDoc: " + std::string(kAliasedSource)},
       {"second name of a sheet (hard link)",
        [](SmallProject& p) {
          fs::create_hard_link(p.folder / "a.SchDoc", p.folder / "hard.SchDoc");
          p.write_documents({"hard.SchDoc"});
        },
-       std::string(kAliasedSource)},
+       "{root}/proj/hard.SchDoc: " + std::string(kAliasedSource)},
       {"sheet that is a folder",
        [](SmallProject& p) {
          fs::create_directory(p.folder / "d.SchDoc");
          p.write_documents({"d.SchDoc"});
        },
-       std::string(kSourceNotFile)},
+       "{root}/proj/d.SchDoc: " + std::string(kSourceNotFile)},
       {"sheet that is a FIFO",
        [](SmallProject& p) {
          ASSERT_EQ(::mkfifo((p.folder / "pipe.SchDoc").c_str(), 0600), 0);
          p.write_documents({"pipe.SchDoc"});
        },
-       std::string(kSourceNotFile)},
+       "{root}/proj/pipe.SchDoc: " + std::string(kSourceNotFile)},
       {"device-sheet section, used by no sheet",
        [](SmallProject& p) {
          fs::copy_file(p.folder / "a.SchDoc", p.folder / "dev.SchDoc");
          p.write_documents({}, "[DeviceSheet1]\r\nDocumentPath=dev.SchDoc\r\n");
        },
-       std::string(kDeviceSheet)},
+       "{root}/proj/dev.SchDoc: " + std::string(kDeviceSheet)},
       {"device-sheet symbol",
        [](SmallProject& p) {
          design::assembly_parts::write_project_sheet(
              p.folder / "a.SchDoc",
              {"|RECORD=15|OwnerIndex=0|Location.X=100|Location.Y=500|XSize=100|YSize=80|SymbolType=Device Sheet|UniqueID=S1"});
        },
-       std::string(kDeviceSheet)},
-      {"custom Harness", documents({"other.Harness"}), std::string(kCustomHarness)},
+       "{root}/proj/a.SchDoc: " + std::string(kDeviceSheet)},
+      {"custom Harness", documents({"other.Harness"}), "{root}/proj/other.Harness: " + std::string(kCustomHarness)},
       {"locked Harness",
        [](SmallProject& p) { write_test_file(p.folder / "sub" / "b.Harness", "x=1\r\n  LOCKED;Name=Value\r\n"); },
-       std::string(kLockedHarness)},
+       "{root}/proj/sub/b.Harness: " + std::string(kLockedHarness)},
       {"Harness spelt in another case, locked",
-       [](SmallProject& p) { write_test_file(p.folder / "A.HARNESS", "locked;a=b"); }, std::string(kLockedHarness)},
+       [](SmallProject& p) { write_test_file(p.folder / "A.HARNESS", "locked;a=b"); }, "{root}/proj/A.HARNESS: " + std::string(kLockedHarness)},
       // Absolute document paths are refused before a dependency is resolved at all.
-      {"drive dependency", documents({"C:\\lib\\x.PcbLib"}), std::string(kAbsoluteReference)},
-      {"share dependency", documents({"\\\\srv\\share\\x.PcbLib"}), std::string(kAbsoluteReference)},
-      {"rooted dependency", documents({"\\lib\\x.PcbLib"}), std::string(kAbsoluteReference)},
-      {"drive-relative dependency", documents({"C:x.PcbLib"}), std::string(kNotRelocatable)},
+      {"drive dependency", documents({"C:\\lib\\x.PcbLib"}), "C:\\lib\\x.PcbLib: " + std::string(kAbsoluteReference)},
+      {"share dependency", documents({"\\\\srv\\share\\x.PcbLib"}), "\\\\srv\\share\\x.PcbLib: " + std::string(kAbsoluteReference)},
+      {"rooted dependency", documents({"\\lib\\x.PcbLib"}), "\\lib\\x.PcbLib: " + std::string(kAbsoluteReference)},
+      {"drive-relative dependency", documents({"C:x.PcbLib"}), "C:x.PcbLib: " + std::string(kNotRelocatable)},
       {"dependency below a folder link",
        [](SmallProject& p) {
          fs::create_directory_symlink(p.folder / "sub", p.folder / "linked");
          p.write_documents({"linked\\missing.PcbLib"});
        },
-       std::string(kAliasedDependency)},
+       "{root}/proj/linked/missing.PcbLib: " + std::string(kAliasedDependency)},
       {"dependency that is a folder",
        [](SmallProject& p) {
          fs::create_directory(p.folder / "dir.PcbLib");
          p.write_documents({"dir.PcbLib"});
        },
-       std::string(kDependencyNotFile)},
+       "{root}/proj/dir.PcbLib: " + std::string(kDependencyNotFile)},
       {"dependency that is a FIFO",
        [](SmallProject& p) {
          ASSERT_EQ(::mkfifo((p.folder / "pipe.PcbLib").c_str(), 0600), 0);
          p.write_documents({"pipe.PcbLib"});
        },
-       std::string(kDependencyNotFile)},
+       "{root}/proj/pipe.PcbLib: " + std::string(kDependencyNotFile)},
       {"companion that is a folder", [](SmallProject& p) { fs::create_directory(p.folder / "Board.Annotation"); },
-       std::string(kSourceNotFile)},
+       "{root}/proj/Board.Annotation: " + std::string(kSourceNotFile)},
       {"no sheet at all", [](SmallProject& p) {
          design::assembly_parts::write_project_file(p.project, "[Document1]\r\nDocumentPath=x.PcbDoc\r\n");
        },
-       std::string(kNoSchematicSources) + ": Board.PrjPcb"},
+       "{root}/proj/Board.PrjPcb: " + std::string(kNoSchematicSources)},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
     SmallProject p;
     c.build(p);
-    EXPECT_EQ(message_of(admit_project_sources(p.project)), c.message);
+    // "{root}" stands for the fixture's folder: each refusal names the file it refuses.
+    std::string expected = c.message;
+    if (const auto at = expected.find("{root}"); at != std::string::npos) expected.replace(at, 6, p.root.string());
+    EXPECT_EQ(message_of(admit_project_sources(p.project)), expected);
   }
 }
 

@@ -59,7 +59,7 @@ struct Admission {
     const fs::path path = project.project_folder / *relative;
     auto identity = platform::file_identity(path);
     if (!identity) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(path, identity.error())));
-    if (!read_files.insert(*identity).second) return std::unexpected(RefactorError::rejected(kAliasedSource));
+    if (!read_files.insert(*identity).second) return refusal_at(path, kAliasedSource);
     auto bytes = read_refactor_source(path, relative->native(), max_input_bytes);
     if (!bytes) return platform::forward_error(bytes);
     project.local_files.emplace(*relative, std::move(*bytes));
@@ -70,7 +70,7 @@ struct Admission {
     for (const design::project::ProjectDocument* document : design::project::project_schdoc_documents(parsed)) {
       if (!document->normalized_path) continue;
       const std::string identity(*document->normalized_path);
-      if (is_absolute_document_reference(identity)) return std::unexpected(RefactorError::rejected(kAbsoluteReference));
+      if (is_absolute_document_reference(identity)) return refusal_at(document->document_path, kAbsoluteReference);
       auto relative = resolve_project_source_path(project.project_folder, identity);
       if (!relative) return platform::forward_error(relative);
       bool seen = false;
@@ -79,30 +79,28 @@ struct Admission {
       if (auto loaded = load_local_file(identity); !loaded) return platform::forward_error(loaded);
       auto parsed_sheet = sch::schdoc::parse_schdoc_bytes(project.local_files.at(*relative));
       if (!parsed_sheet) return std::unexpected(RefactorError::upstream(parsed_sheet.error()));
-      if (has_device_sheet_symbol(*parsed_sheet)) return std::unexpected(RefactorError::rejected(kDeviceSheet));
+      if (has_device_sheet_symbol(*parsed_sheet)) return refusal_at(project.project_folder / *relative, kDeviceSheet);
       if (!parsed_sheet->reading_findings.empty()) project.partly_read.emplace(*relative, std::move(parsed_sheet->reading_findings));
       project.expected_harness_files.insert(replaced_extension(*relative, ".Harness"));
       project.sources.push_back({identity, *relative});
     }
     // Named, as every command names a project that gives it nothing to read.
-    if (project.sources.empty()) {
-      return std::unexpected(RefactorError::rejected(std::string(kNoSchematicSources) + ": " + project.project_file_name));
-    }
+    if (project.sources.empty()) return refusal_at(project.project_path, kNoSchematicSources);
     return {};
   }
 
   std::expected<void, RefactorError> check_harness_entry(const std::string& reference) {
     const fs::path joined = project.project_folder / fs::path(reference);
-    if (!joined.has_parent_path()) return std::unexpected(RefactorError::rejected(kSourceNoFolder));
+    if (!joined.has_parent_path()) return refusal_at(joined, kSourceNoFolder);
     auto parent = platform::canonical_path(joined.parent_path());
-    if (!parent) return std::unexpected(RefactorError::from_io_error(parent.error()));
-    if (!joined.has_filename()) return std::unexpected(RefactorError::rejected(kSourceNoFilename));
+    if (!parent) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(joined.parent_path(), parent.error())));
+    if (!joined.has_filename()) return refusal_at(joined, kSourceNoFilename);
     auto relative = project_local_relative_path(project.project_folder, *parent / joined.filename());
     if (!relative) return platform::forward_error(relative);
     for (const fs::path& expected : project.expected_harness_files) {
       if (same_path_ignore_case(relative->native(), expected.native())) return {};
     }
-    return std::unexpected(RefactorError::rejected(kCustomHarness));
+    return refusal_at(joined, kCustomHarness);
   }
 
   std::expected<void, RefactorError> load_dependency(const std::string& reference) {
@@ -125,10 +123,10 @@ struct Admission {
   }
 
   std::expected<void, RefactorError> walk_document(const design::project::ProjectDocument& document) {
-    if (document.is_device_sheet) return std::unexpected(RefactorError::rejected(kDeviceSheet));
+    if (document.is_device_sheet) return refusal_at(project.project_folder / forward_slashes(document.document_path), kDeviceSheet);
     if (document.document_path.empty()) return {};  // a section without a document names nothing
     const std::string path = forward_slashes(document.document_path);
-    if (is_absolute_document_reference(path)) return std::unexpected(RefactorError::rejected(kAbsoluteReference));
+    if (is_absolute_document_reference(path)) return refusal_at(document.document_path, kAbsoluteReference);
     if (core::has_extension_ignore_case(path, "SchDoc")) {
       auto loaded = load_local_file(path);
       if (!loaded) return platform::forward_error(loaded);
@@ -167,23 +165,20 @@ std::expected<std::string, RefactorError> read_refactor_source(const fs::path& p
   return std::move(read->bytes);
 }
 
-std::expected<AdmittedProject, RefactorError> admit_project_sources(const fs::path& project_path,
-                                                                    std::uint64_t max_input_bytes) {
+namespace {
+
+// The admission's steps on `admission`, which keeps what they found also when one refuses.
+std::expected<void, RefactorError> run_admission(Admission& admission, const fs::path& project_path) {
   auto canonical = platform::canonical_path(project_path);
   if (!canonical) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(project_path, canonical.error())));
   if (multiboard::project::input_kind(*canonical) != multiboard::project::InputKind::BoardProject) {
-    return std::unexpected(RefactorError::rejected(kNotOnePrjPcb));
+    return refusal_at(*canonical, kNotOnePrjPcb);
   }
-  if (!canonical->has_parent_path() || canonical->parent_path() == *canonical) {
-    return std::unexpected(RefactorError::rejected(kNoProjectFolder));
-  }
+  if (!canonical->has_parent_path() || canonical->parent_path() == *canonical) return refusal_at(*canonical, kNoProjectFolder);
   const std::string file_name = canonical->filename().native();
-  if (file_name.empty() || !core::is_valid_utf8(file_name)) {
-    return std::unexpected(RefactorError::rejected(kProjectNameNotText));
-  }
+  if (file_name.empty() || !core::is_valid_utf8(file_name)) return refusal_at(*canonical, kProjectNameNotText);
 
-  Admission admission;
-  admission.max_input_bytes = max_input_bytes;
+  const std::uint64_t max_input_bytes = admission.max_input_bytes;
   AdmittedProject& project = admission.project;
   project.project_path = *canonical;
   project.project_folder = canonical->parent_path();
@@ -208,8 +203,20 @@ std::expected<AdmittedProject, RefactorError> admit_project_sources(const fs::pa
     }
   }
   if (auto companions = admission.load_companions(); !companions) return platform::forward_error(companions);
-  if (auto unlocked = check_harness_definitions_unlocked(project, max_input_bytes); !unlocked) {
-    return platform::forward_error(unlocked);
+  return check_harness_definitions_unlocked(project, max_input_bytes);
+}
+
+}  // namespace
+
+std::expected<AdmittedProject, RefactorError> admit_project_sources(const fs::path& project_path,
+                                                                    std::uint64_t max_input_bytes,
+                                                                    AdmittedProject* found_before_refusal) {
+  Admission admission;
+  admission.max_input_bytes = max_input_bytes;
+  auto admitted = run_admission(admission, project_path);
+  if (!admitted) {
+    if (found_before_refusal != nullptr) *found_before_refusal = std::move(admission.project);
+    return platform::forward_error(admitted);
   }
   return std::move(admission.project);
 }

@@ -25,7 +25,6 @@ inline constexpr std::string_view kNotOnePrjPcb = "Native refactor currently req
 inline constexpr std::string_view kNoProjectFolder = "Project has no folder";
 inline constexpr std::string_view kProjectNameNotText = "Project filename must be representable as text";
 inline constexpr std::string_view kDeviceSheet = "Device-sheet providers are not qualified for native refactoring";
-// Followed by ": " and the project's file name.
 inline constexpr std::string_view kNoSchematicSources = "Project has no loaded schematic sources";
 inline constexpr std::string_view kSourceNoFolder = "Source has no folder";
 inline constexpr std::string_view kSourceNoFilename = "Source has no filename";
@@ -62,9 +61,13 @@ struct AdmittedProject {
 };
 
 // `max_input_bytes` bounds every file read; a larger one is refused with kSourceTooLarge
-// naming it, unread past the limit.
+// naming it, unread past the limit. When the sources are refused, `found_before_refusal` (if
+// given) receives what the admission had found until then: the project's unusable documents and
+// the sheets read in part, which the user is told beside the refusal that may follow from them
+// (a document that names a folder is refused as a dependency that is not a file).
 std::expected<AdmittedProject, RefactorError> admit_project_sources(
-    const std::filesystem::path& project, std::uint64_t max_input_bytes = design::project::ContractLimits{}.max_input_bytes);
+    const std::filesystem::path& project, std::uint64_t max_input_bytes = design::project::ContractLimits{}.max_input_bytes,
+    AdmittedProject* found_before_refusal = nullptr);
 
 // A whole regular file of at most `max_input_bytes` (a FIFO or a device is refused, not waited
 // on), or its read error, or kSourceTooLarge naming `shown`.

@@ -102,7 +102,7 @@ std::expected<void, RefactorError> check_harness_definitions_unlocked(const Admi
     auto bytes = read_refactor_source(*path, relative.native(), max_input_bytes);
     if (!bytes) return platform::forward_error(bytes);
     if (harness_text_has_locked_line(decode_harness_text(*bytes))) {
-      return std::unexpected(RefactorError::rejected(kLockedHarness));
+      return refusal_at(*path, kLockedHarness);
     }
   }
   return {};

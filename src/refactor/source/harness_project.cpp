@@ -30,7 +30,7 @@ std::expected<HarnessProjectDependencies, RefactorError> read_harness_project_de
   if (!bytes) return platform::forward_error(bytes);
   auto project = design::project::parse_project_file(*bytes, std::nullopt, design::project::DesignLimits{});
   if (!project) return std::unexpected(RefactorError::upstream(project.error()));
-  if (!path.has_parent_path() || path.parent_path() == path) return refusal(kHarnessProjectNoFolder);
+  if (!path.has_parent_path() || path.parent_path() == path) return refusal_at(path, kHarnessProjectNoFolder);
   const fs::path folder = path.parent_path();
   HarnessProjectDependencies out;
   for (const design::project::ProjectSection& section : project->sections) {
@@ -39,7 +39,7 @@ std::expected<HarnessProjectDependencies, RefactorError> read_harness_project_de
     if (!value || value->empty()) continue;
     const std::string reference = forward_slashes(*value);
     if (core::has_extension_ignore_case(fs::path(reference), "PrjMbd") || core::has_extension_ignore_case(fs::path(reference), "PrjHar")) {
-      return refusal(kNestedHarnessDependency);
+      return refusal_at(folder / reference, kNestedHarnessDependency);
     }
     auto resolved = qualify_declared_dependency(folder, reference);
     if (!resolved) return platform::forward_error(resolved);

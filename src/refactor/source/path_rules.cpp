@@ -107,7 +107,7 @@ std::optional<fs::path> relative_below(const fs::path& root, const fs::path& pat
 
 std::expected<fs::path, RefactorError> project_local_relative_path(const fs::path& folder, const fs::path& path) {
   auto relative = relative_below(folder, path);
-  if (!relative || relative->empty()) return std::unexpected(RefactorError::rejected(kNotProjectLocal));
+  if (!relative || relative->empty()) return refusal_at(path, kNotProjectLocal);
   return *relative;
 }
 
@@ -120,11 +120,11 @@ std::expected<fs::path, RefactorError> resolve_project_source_path(const fs::pat
     error.form = platform::IoError::Form::Simple;
     return std::unexpected(RefactorError::from_io_error(error));
   }
-  if (!same_host_path(normalized, *canonical)) return std::unexpected(RefactorError::rejected(kAliasedSource));
+  // Each refusal names the reference as it leads from the project folder: the path the user
+  // can find in the project, whatever the disk makes of it.
+  if (!same_host_path(normalized, *canonical)) return refusal_at(normalized, kAliasedSource);
   auto status = platform::status_following_links(*canonical);
-  if (!status || status->is_directory || !status->is_regular) {
-    return std::unexpected(RefactorError::rejected(kSourceNotFile));
-  }
+  if (!status || status->is_directory || !status->is_regular) return refusal_at(normalized, kSourceNotFile);
   return project_local_relative_path(folder, *canonical);
 }
 
@@ -135,13 +135,13 @@ std::expected<void, RefactorError> qualify_dependency_path(const fs::path& path)
     if (!exists) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(existing, exists.error())));
     if (*exists) break;
     if (!existing.has_relative_path() || existing.parent_path() == existing) {
-      return std::unexpected(RefactorError::rejected(kNoExistingAncestor));
+      return refusal_at(path, kNoExistingAncestor);
     }
     existing = existing.parent_path();
   }
   auto canonical = platform::canonical_path(existing);
   if (!canonical) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(existing, canonical.error())));
-  if (!same_host_path(existing, *canonical)) return std::unexpected(RefactorError::rejected(kAliasedDependency));
+  if (!same_host_path(existing, *canonical)) return refusal_at(path, kAliasedDependency);
   return {};
 }
 
@@ -149,7 +149,7 @@ std::expected<fs::path, RefactorError> qualify_declared_dependency(const fs::pat
   const std::string text = forward_slashes(reference);
   const bool rooted = text.starts_with('/');
   const bool drive = text.size() >= 2 && core::is_ascii_letter(text[0]) && text[1] == ':';
-  if (rooted || drive) return std::unexpected(RefactorError::rejected(kNotRelocatable));
+  if (rooted || drive) return refusal_at(fs::path(text), kNotRelocatable);
   const fs::path normalized = normalize_path_lexically(base / fs::path(text));
   if (auto qualified = qualify_dependency_path(normalized); !qualified) return platform::forward_error(qualified);
   auto exists = path_exists(normalized);
@@ -158,7 +158,7 @@ std::expected<fs::path, RefactorError> qualify_declared_dependency(const fs::pat
   auto link = platform::status_of_link(normalized);
   auto status = platform::status_following_links(normalized);
   if (!link || link->is_symlink || !status || status->is_directory || !status->is_regular) {
-    return std::unexpected(RefactorError::rejected(kDependencyNotFile));
+    return refusal_at(normalized, kDependencyNotFile);
   }
   auto canonical = platform::canonical_path(normalized);
   if (!canonical) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(normalized, canonical.error())));

@@ -5,6 +5,7 @@
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/io_error_at.hpp"
 #include "refactor/source/harness_lock.hpp"
 
 namespace norvex::refactor {
@@ -52,9 +53,9 @@ std::expected<void, RefactorError> check_sources_unchanged_since_preflight(const
   for (const fs::path& path : project.unprocessed_dependencies) {
     if (auto qualified = qualify_dependency_path(path); !qualified) return platform::forward_error(qualified);
     auto status = platform::status_of_link(path);
-    if (status) return std::unexpected(RefactorError::rejected(kUnprocessedPresenceChanged));
+    if (status) return refusal_at(path, kUnprocessedPresenceChanged);
     if (!status.error().is(platform::IoErrorKind::NotFound) && !status.error().is(platform::IoErrorKind::NotADirectory)) {
-      return std::unexpected(RefactorError::from_io_error(status.error()));
+      return std::unexpected(RefactorError::from_io_error(platform::io_error_at(path, status.error())));
     }
   }
   if (any_absent_companion_present(project.absent_companions, project.project_folder)) {

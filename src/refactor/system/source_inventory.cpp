@@ -218,7 +218,10 @@ std::expected<void, RefactorError> admit_system_source_inventory(const mb::proje
     if (child->design.source_trace.gap_texts.empty()) continue;
     std::vector<std::string> losses;
     add_board_losses(*child, losses);
-    return incomplete_coverage_error(child->design.source_trace.gap_texts, losses);
+    // The board whose compile misses what its sources hold is refused by its project file.
+    if (auto covered = incomplete_coverage_error(child->design.source_trace.gap_texts, losses); !covered) {
+      return std::unexpected(std::move(covered.error()).about(path));
+    }
   }
   const auto& view = system.compiled_view.view;
   const jo::CompiledDefinition* root = system.compiled_view.find_definition(view.root_definition_ref);

@@ -42,9 +42,10 @@ std::expected<void, RefactorError> add_unprocessed_if_absent(AdmittedSystem& sys
 
 std::expected<void, RefactorError> admit_member(AdmittedSystem& system, const pm::PrjMbdMember& member,
                                                 const fs::path& folder) {
-  if (member.path_kind != pm::MemberPathKind::relative) return refusal(kAbsoluteMember);
-  if (member.kind == pm::PrjMbdMemberKind::multiboard_project) return refusal(kNestedProject);
+  // A member is refused by the path it declares, as written, or as it leads from the folder.
+  if (member.path_kind != pm::MemberPathKind::relative) return refusal_at(member.document_path, kAbsoluteMember);
   const fs::path normalized = normalize_path_lexically(folder / forward_slashes(member.document_path));
+  if (member.kind == pm::PrjMbdMemberKind::multiboard_project) return refusal_at(normalized, kNestedProject);
   // The reader keeps the path it probed also for a member it did not find.
   const bool found = member.resolution == pm::MemberResolution::exact ||
                      member.resolution == pm::MemberResolution::case_insensitive;
@@ -57,11 +58,11 @@ std::expected<void, RefactorError> admit_member(AdmittedSystem& system, const pm
     }
     return refusal(fmt::format(fmt::runtime(kMemberMissing), normalized.string()));
   }
-  if (!found || !member.resolved_path) return refusal(kMemberUnresolved);
+  if (!found || !member.resolved_path) return refusal_at(normalized, kMemberUnresolved);
   auto path = canonical_host_path(fs::path(*member.resolved_path));
   if (!path) return platform::forward_error(path);
   // On this host two spellings are two files: only the exact canonical spelling is the member.
-  if (!same_host_path(normalized, *path)) return refusal(kAliasedMember);
+  if (!same_host_path(normalized, *path)) return refusal_at(normalized, kAliasedMember);
   system.members.insert_or_assign(member.section, *path);
   switch (member.kind) {
     case pm::PrjMbdMemberKind::harness_project: {
@@ -93,7 +94,7 @@ std::expected<void, RefactorError> admit_member(AdmittedSystem& system, const pm
 std::expected<void, RefactorError> record_source_bytes(AdmittedFiles& sources, fs::path path, std::string bytes) {
   const auto found = sources.find(path);
   if (found != sources.end()) {
-    if (found->second != bytes) return refusal(kConflictingBytes);
+    if (found->second != bytes) return refusal_at(path, kConflictingBytes);
     return {};
   }
   sources.emplace(std::move(path), std::move(bytes));
@@ -106,7 +107,7 @@ std::expected<AdmittedSystem, RefactorError> admit_system_project(const fs::path
   auto project_path = canonical_host_path(project);
   if (!project_path) return platform::forward_error(project_path);
   if (multiboard::project::input_kind(*project_path) != multiboard::project::InputKind::System) {
-    return refusal(kRequiresPrjMbd);
+    return refusal_at(*project_path, kRequiresPrjMbd);
   }
   auto parsed = pm::open_prjmbd(*project_path);
   if (!parsed) return std::unexpected(RefactorError::from_io_error(parsed.error()));
@@ -122,13 +123,15 @@ std::expected<AdmittedSystem, RefactorError> admit_system_project(const fs::path
   bool has_system_document = false;
   for (const pm::PrjMbdMember& member : parsed->members) {
     if (!member.visible) continue;
-    if (!project_path->has_parent_path()) return refusal(kSystemNoFolder);
+    if (!project_path->has_parent_path()) return refusal_at(*project_path, kSystemNoFolder);
     if (auto admitted = admit_member(system, member, project_path->parent_path()); !admitted) {
       return platform::forward_error(admitted);
     }
     has_system_document = has_system_document || member.kind == pm::PrjMbdMemberKind::system_design;
   }
-  if (system.child_projects.empty() || parsed->members.empty() || !has_system_document) return refusal(kNoSystemOrChildren);
+  if (system.child_projects.empty() || parsed->members.empty() || !has_system_document) {
+    return refusal_at(*project_path, kNoSystemOrChildren);
+  }
 
   for (const auto& [path, child] : system.child_projects) {
     for (const auto& [relative, file_bytes] : child.local_files) {
@@ -158,7 +161,7 @@ std::expected<void, RefactorError> check_system_unchanged_since_preflight(const 
     if (auto qualified = qualify_dependency_path(path); !qualified) return qualified;
     auto now = read_refactor_source(path, path.string(), system.max_input_bytes);
     if (!now) return platform::forward_error(now);
-    if (*now != bytes) return refusal(kSystemSourceChanged);
+    if (*now != bytes) return refusal_at(path, kSystemSourceChanged);
   }
   for (const auto& [path, child] : system.child_projects) {
     if (auto unchanged = check_sources_unchanged_since_preflight(child, system.max_input_bytes); !unchanged) return unchanged;
@@ -167,7 +170,7 @@ std::expected<void, RefactorError> check_system_unchanged_since_preflight(const 
     if (auto qualified = qualify_dependency_path(path); !qualified) return qualified;
     auto exists = path_exists(path);
     if (!exists) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(path, exists.error())));
-    if (*exists) return refusal(kSystemUnprocessedChanged);
+    if (*exists) return refusal_at(path, kSystemUnprocessedChanged);
   }
   return {};
 }

@@ -119,7 +119,9 @@ std::expected<void, RefactorError> verify_candidate_children(const SystemEditPla
       }
     }
     if (edited != nullptr) {
-      if (auto kept = verify_net_partitions_unchanged(*compiled, expected); !kept) return kept;
+      if (auto kept = verify_net_partitions_unchanged(*compiled, expected); !kept) {
+        return std::unexpected(std::move(kept.error()).about(*candidate_path));
+      }
       if (!candidate_path->has_parent_path()) return refusal(kChildCandidateNoFolder);
       ReviewedFieldIntent intent;
       for (const auto& [document, edits] : edited->document_edits) intent.emplace(document.generic_string(), edits);
@@ -132,7 +134,9 @@ std::expected<void, RefactorError> verify_candidate_children(const SystemEditPla
     }
     const auto baseline = plan.untouched_baselines.find(child_path);
     if (baseline == plan.untouched_baselines.end()) {
-      if (auto kept = verify_net_partitions_unchanged(*compiled, expected); !kept) return kept;
+      if (auto kept = verify_net_partitions_unchanged(*compiled, expected); !kept) {
+        return std::unexpected(std::move(kept.error()).about(*candidate_path));
+      }
       continue;
     }
     auto candidate_admission = admit_project_sources(*candidate_path, system.max_input_bytes);

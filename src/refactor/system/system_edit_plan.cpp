@@ -194,7 +194,9 @@ std::expected<SystemEditPlan, RefactorError> plan_system_edits(const AdmittedSys
       compiled = &*own;
     }
     if (child_uses_edited_document(edits.list(), child)) {
-      if (auto qualified = qualify_compilation_for_refactor(*compiled); !qualified) return platform::forward_error(qualified);
+      if (auto qualified = qualify_compilation_for_refactor(*compiled); !qualified) {
+        return std::unexpected(std::move(qualified.error()).about(path));
+      }
     } else {
       // The baseline is taken from the child's admitted compile, as the staged child is compiled.
       if (!own) {
@@ -203,7 +205,7 @@ std::expected<SystemEditPlan, RefactorError> plan_system_edits(const AdmittedSys
         own.emplace(std::move(*fresh));
       }
       auto baseline = capture_untouched_child_baseline(*own);
-      if (!baseline) return platform::forward_error(baseline);
+      if (!baseline) return std::unexpected(std::move(baseline.error()).about(path));
       plan.untouched_baselines.emplace(path, std::move(*baseline));
     }
     if (const auto asked = children.find(path); own && asked != children.end() && asked->second.batches.empty()) {

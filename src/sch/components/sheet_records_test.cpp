@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/stable_hash.hpp"
 #include "sch/components/components_kinds.hpp"
 #include "sch/components/components_test_support.hpp"
 
@@ -218,7 +219,9 @@ TEST(TemplateRecord, KeepsAStoredIdentifierAndReadsThePlainFileName) {
   std::uint64_t state = 0;
   auto authored = author_template_record(state);
   ASSERT_TRUE(authored.has_value());
-  EXPECT_EQ(state, 0x9E3779B97F4A7C15u);
+  std::uint64_t one_step = 0;
+  core::split_mix_next(one_step);
+  EXPECT_EQ(state, one_step);
   EXPECT_EQ(dump(write_template_record(*authored)),
             "RECORD=39|OwnerIndex=-1|IsNotAccesible=T|IndexInSheet=-1|OwnerPartId=-1|FileName=*.dot");
 }

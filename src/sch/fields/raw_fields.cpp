@@ -33,7 +33,7 @@ bool has_exact_twin_prefix(std::string_view key) { return key.size() >= kTwinPre
 // The hash of a key's canonical form, computed in place over the ASCII lower case, with the
 // exact twin prefix (which the canonical form keeps) marked apart by another start.
 std::size_t canonical_key_hash(std::string_view key) {
-  core::StableHasher hasher(has_exact_twin_prefix(key) ? 0x9E3779B97F4A7C15ULL : core::StableHasher::kOffset);
+  core::StableHasher hasher(has_exact_twin_prefix(key) ? core::kGoldenRatio : core::StableHasher::kOffset);
   for (char ch : key) hasher.add(static_cast<std::uint8_t>(ascii_lower_char(ch)));
   const std::uint64_t h = hasher.value();
   return static_cast<std::size_t>(h ^ (h >> 29));
@@ -162,6 +162,16 @@ void RawFields::Store::give_back(std::size_t count) {
 }
 
 void RawFields::Store::reuse_last_chunk() {
+  decoded_.clear();
+  if (!text_chunks_.empty()) {
+    if (text_chunks_.size() > 1) {
+      std::unique_ptr<char[]> last = std::move(text_chunks_.back());
+      text_chunks_.clear();
+      text_chunks_.push_back(std::move(last));
+    }
+    text_next_ = text_chunks_.back().get();
+    text_room_ = last_text_chunk_size_;
+  }
   if (chunks_.empty()) return;
   if (chunks_.size() > 1) {
     std::unique_ptr<Field[]> last = std::move(chunks_.back());
@@ -367,6 +377,28 @@ void check_field_text_size(std::size_t size) {
 
 }  // namespace
 
+std::uint32_t RawFields::Store::keep_decoded(std::string_view key, std::string_view value) {
+  check_field_text_size(key.size());
+  check_field_text_size(value.size());
+  if (decoded_.size() >= 0xFFFFFFFFu) throw std::length_error("too many fields");
+  const std::size_t size = key.size() + value.size();
+  if (size > text_room_) {
+    const std::size_t chunk = std::max(next_text_chunk_, size);
+    text_chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunk));
+    text_next_ = text_chunks_.back().get();
+    text_room_ = chunk;
+    last_text_chunk_size_ = chunk;
+    next_text_chunk_ = std::min(next_text_chunk_ * 2, kLargestTextChunk);
+  }
+  char* text = text_next_;
+  if (!key.empty()) std::memcpy(text, key.data(), key.size());
+  if (!value.empty()) std::memcpy(text + key.size(), value.data(), value.size());
+  text_next_ += size;
+  text_room_ -= size;
+  decoded_.push_back(Decoded{text, static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(value.size())});
+  return static_cast<std::uint32_t>(decoded_.size() - 1);
+}
+
 std::size_t RawFields::removed_count() const { return edits_ ? edits_->removed : 0; }
 
 std::string_view RawFields::text_at(TextPlace place) const {
@@ -376,6 +408,7 @@ std::string_view RawFields::text_at(TextPlace place) const {
 
 std::string_view RawFields::special_key_text(const Field& f) const {
   switch (f.sizes & 0xFF) {
+    case kDecodedKey: return store_->decoded_key(f.at);
     case kPlaceholderKey: return placeholder_key(f.at);
     case kWideKey: {
       const WideField& wide = edits_->wide[f.at];
@@ -386,6 +419,7 @@ std::string_view RawFields::special_key_text(const Field& f) const {
 }
 
 std::string_view RawFields::special_value_text(const Field& f) const {
+  if ((f.sizes & 0xFF) == kDecodedKey) return store_->decoded_value(f.at);
   if ((f.sizes & 0xFF) != kWideKey) return {};
   const WideField& wide = edits_->wide[f.at];
   return text_at(TextPlace{wide.value_at, wide.value_size});
@@ -450,6 +484,12 @@ RawFields::WideField RawFields::wide_of(const Field& f) {
   const std::uint32_t key = f.sizes & 0xFF;
   if (key < kRemovedKey) return WideField{f.at, key, f.at + key + 1, f.sizes >> 8};
   if (key == kWideKey) return edits_->wide[f.at];
+  if (key == kDecodedKey) {
+    // The store's texts are copied into the own texts, where a wide field's texts lie.
+    const TextPlace key_place = own_text_append(store_->decoded_key(f.at));
+    const TextPlace value_place = own_text_append(store_->decoded_value(f.at));
+    return WideField{key_place.at, key_place.size, value_place.at, value_place.size};
+  }
   // A placeholder's key is copied into the own texts; it has no value.
   const TextPlace key_place = own_text_append(placeholder_key(f.at));
   return WideField{key_place.at, key_place.size, 0, 0};
@@ -588,11 +628,19 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
   std::size_t n = 0;
   std::size_t placeholders = 0;
   std::uint64_t filter = 0;
+  // One more bit per key among 256, taken from other bits of the same mix: a key repeats an
+  // earlier one only if both it and the filter say so, which most keys that share the filter's
+  // bits by chance do not.
+  std::array<std::uint64_t, 4> seen{};
   bool collided = false;
   bool repeats = false;
   bool twin_of_twin = false;
   bool wide_twin = false;
   bool plain = true;
+  // Fields of Windows-1252 bytes under an ASCII key (other than a twin's), decoded once every
+  // field is placed and it is known whether each has a twin.
+  std::array<std::uint8_t, kDecodedPlainFields> decoded{};
+  std::size_t decoded_count = 0;
   // The first byte other than ASCII not yet passed.
   std::size_t next_high = any_high ? next_class_bit(high.data(), 0, size) : size;
   // The bars after the leading one, a word at a time.
@@ -603,7 +651,7 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
     while (rest == 0 && ++word < words) rest = bars[word];
     const std::size_t end = rest == 0 ? size : word * 64 + static_cast<std::size_t>(std::countr_zero(rest));
     rest &= rest - 1;
-    std::uint64_t bits = 0;
+    std::uint64_t mixed = 0;
     if (end == start) {
       if (placeholders == kPlaceholderKeysKept) {
         plain = false;
@@ -612,7 +660,7 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
       const std::string_view key = placeholder_key(placeholders);
       fields[n] = Field{static_cast<std::uint32_t>(placeholders), kPlaceholderKey | static_cast<std::uint32_t>(key.size() << 8)};
       ++placeholders;
-      bits = detail::key_filter_bits(key);
+      mixed = detail::key_mix(key);
     } else {
       const std::size_t eq = next_class_bit(equals.data(), start, size);
       if (eq == start || eq >= end || eq - start >= kRemovedKey) {
@@ -623,27 +671,35 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
       // In a record with bytes other than ASCII, a field holding one, or a twin key, asks for more.
       if (next_high < end || (any_high && bytes[start] == kTwinPrefix.front())) {
         if (!high_field_is_text(payload, start, key_size, end, next_high < end, twin_of_twin, wide_twin)) {
-          plain = false;
-          break;
+          if (next_high < eq || has_exact_twin_prefix(payload.substr(start, key_size)) ||
+              decoded_count == decoded.size()) {
+            plain = false;
+            break;
+          }
+          decoded[decoded_count++] = static_cast<std::uint8_t>(n);
         }
         if (next_high < end) next_high = end < size ? next_class_bit(high.data(), end, size) : size;
       }
       fields[n] = Field{offset + static_cast<std::uint32_t>(start),
                         static_cast<std::uint32_t>(key_size) | static_cast<std::uint32_t>((end - eq - 1) << 8)};
-      bits = detail::key_filter_bits_of(key_size, bytes[start], bytes[start + key_size / 2], bytes[eq - 1]);
+      mixed = detail::key_mix_of(key_size, bytes[start], bytes[start + key_size / 2], bytes[eq - 1]);
     }
+    const std::uint64_t bits = detail::key_filter_bits_of_mix(mixed);
+    const std::size_t seen_at = (mixed >> 44) & 255u;
+    const std::uint64_t seen_bit = std::uint64_t{1} << (seen_at & 63u);
     // A key whose bits were not all set already cannot repeat an earlier key.
-    if ((filter & bits) == bits) {
+    if ((filter & bits) == bits && (seen[seen_at >> 6] & seen_bit) != 0) {
       collided = true;
       if (!repeats && n <= kIndexThreshold) repeats = find_among(n, key_at(n)) != kNone;
     }
     filter |= bits;
+    seen[seen_at >> 6] |= seen_bit;
     ++n;
     start = end + 1;
   }
   // A field read otherwise, or a twin that has a twin itself (which is then decoded), leaves the
-  // payload to the span by span reading.
-  if (!plain || (twin_of_twin && wide_twin)) {
+  // payload to the span by span reading; so does a field to decode among many.
+  if (!plain || (twin_of_twin && wide_twin) || (decoded_count != 0 && n > kDecodedPlainFieldsWithin)) {
     store_ = StoreRef();
     fields_ = nullptr;
     store->give_back(most);
@@ -651,6 +707,7 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
   }
   store->give_back(most - n);
   key_filter_ = filter;
+  if (decoded_count != 0) decode_placed_fields(fields, n, std::span(decoded.data(), decoded_count));
   // A large map proves the absence of duplicates with its index instead.
   if (n > kIndexThreshold) repeats = collided;
   const std::size_t kept = repeats ? merge_duplicates(fields, n) : n;
@@ -659,10 +716,34 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
     edits_->fixed_text = edits_->text.size();
     edits_->fixed_wide = edits_->wide.size();
   }
-  flags_ |= kReadPlain;
+  // Every value is its stored bytes but a twin's; not so with a field decoded.
+  if (decoded_count == 0) flags_ |= kReadPlain;
   if (kept == n) flags_ |= kKnowsReadFields;
   finish_reading(kept);
   return true;
+}
+
+// The span by span reading decodes such a field with the rule for a field that has a twin or
+// one that has none, a twin being any field whose key is the exact twin prefix followed by the
+// field's key in any ASCII case; so is it decoded here, into texts of the map's own.
+void RawFields::decode_placed_fields(Field* fields, std::size_t count, std::span<const std::uint8_t> decoded) {
+  for (const std::uint8_t i : decoded) {
+    const Field f = fields[i];
+    const std::size_t key_size = f.sizes & 0xFF;
+    const std::string_view field_key(store_->base() + f.at, key_size);
+    bool has_twin = false;
+    for (std::size_t j = 0; j < count && !has_twin; ++j) {
+      const std::string_view other = key_at(j);
+      has_twin = has_exact_twin_prefix(other) &&
+                 core::ascii_equal_ignore_case(other.substr(kTwinPrefix.size()), field_key);
+    }
+    // The ASCII key decodes to its own bytes, which stay where they are in the stream.
+    const TextPlace value_place = own_text_append(
+        core::decode_field_value(std::string_view(store_->base() + f.at + key_size + 1, f.sizes >> 8), has_twin));
+    Edits& e = own_edits();
+    fields[i] = Field{static_cast<std::uint32_t>(e.wide.size()), kWideKey};
+    e.wide.push_back(WideField{f.at, static_cast<std::uint32_t>(key_size), value_place.at, value_place.size});
+  }
 }
 
 RawFields RawFields::from_stored(const StoreRef& store, std::string_view payload, std::vector<core::RecordField>& spans) {
@@ -732,8 +813,7 @@ RawFields RawFields::from_stored(const StoreRef& store, std::string_view payload
       read_in_place(i, span);
     } else {
       core::decode_field_span(text, has_twin, key, value, placeholders);
-      const TextPlace key_place = out.own_text_append(key);
-      add_wide(i, key_place, out.own_text_append(value));
+      fields[i] = Field{store->keep_decoded(key, value), kDecodedKey};
     }
     note_key(i, out.key_at(i));
   }
@@ -809,7 +889,7 @@ std::size_t RawFields::find_among(std::size_t count, std::string_view key) const
   const std::uint32_t size = key.size() < kRemovedKey ? static_cast<std::uint32_t>(key.size()) : kRemovedKey;
   for (std::size_t j = 0; j < count; ++j) {
     const std::uint32_t kind = fields_[j].sizes & 0xFF;
-    if (kind != size && kind < kPlaceholderKey) continue;
+    if (kind != size && kind < kDecodedKey) continue;
     if (same_canonical_key(key_at(j), key)) return j;
   }
   return kNone;
@@ -864,7 +944,7 @@ std::size_t RawFields::find_passing(std::string_view key) const {
       const char* stored = base + f.at;
       return ascii_lower_char(stored[size - 1]) == last && same_key_of_equal_size(std::string_view(stored, size), key);
     }
-    if (kind < kPlaceholderKey || (kind == kPlaceholderKey && (f.sizes >> 8) != size)) return false;
+    if (kind < kDecodedKey || (kind == kPlaceholderKey && (f.sizes >> 8) != size)) return false;
     return same_canonical_key(special_key_text(f), key);
   };
   std::atomic_ref<std::uint16_t> cursor(cursor_.position);

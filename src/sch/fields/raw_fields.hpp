@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/record_encoding.hpp"
+#include "core/stable_hash.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::sch {
@@ -62,7 +63,8 @@ class FieldRange {
 
     iterator() = default;
     iterator(const RawFields* map, std::size_t at) : map_(map), at_(at) {}
-    FieldText operator*() const;
+    // In line: every reader of a record's fields in order takes each field through here.
+    [[gnu::always_inline]] FieldText operator*() const;
     iterator& operator++() {
       ++at_;
       return *this;
@@ -110,19 +112,27 @@ namespace detail {
 // per key rule out about twice as many absent keys as one in a record of ordinary size. Always
 // inlined, so that for a key written in the code the bits are worked out when compiling even
 // where the key reaches the lookup through a few inlined readers.
-[[gnu::always_inline]] constexpr std::uint64_t key_filter_bits_of(std::size_t size, char front, char middle, char back) {
-  // The four bytes make one word (the three key bytes' case bits set at once), which one
-  // multiplication spreads over the bits the two bit numbers are taken from.
+// The four bytes make one word (the three key bytes' case bits set at once), which one
+// multiplication spreads over the bits that bit numbers are taken from.
+[[gnu::always_inline]] constexpr std::uint64_t key_mix_of(std::size_t size, char front, char middle, char back) {
   const std::uint64_t word = (size & 0xFF) | (std::uint64_t{static_cast<std::uint8_t>(front)} << 8) |
                              (std::uint64_t{static_cast<std::uint8_t>(middle)} << 16) |
                              (std::uint64_t{static_cast<std::uint8_t>(back)} << 24) | 0x20202000u |
                              (std::uint64_t{size >> 8} << 32);
-  const std::uint64_t mixed = word * 0x9E3779B97F4A7C15ull;
+  return core::golden_ratio_product(word);
+}
+[[gnu::always_inline]] constexpr std::uint64_t key_mix(std::string_view key) {
+  if (key.empty()) return key_mix_of(0, 0, 0, 0);
+  return key_mix_of(key.size(), key.front(), key[key.size() / 2], key.back());
+}
+[[gnu::always_inline]] constexpr std::uint64_t key_filter_bits_of_mix(std::uint64_t mixed) {
   return (std::uint64_t{1} << (mixed >> 58)) | (std::uint64_t{1} << ((mixed >> 52) & 63u));
 }
+[[gnu::always_inline]] constexpr std::uint64_t key_filter_bits_of(std::size_t size, char front, char middle, char back) {
+  return key_filter_bits_of_mix(key_mix_of(size, front, middle, back));
+}
 [[gnu::always_inline]] constexpr std::uint64_t key_filter_bits(std::string_view key) {
-  if (key.empty()) return key_filter_bits_of(0, 0, 0, 0);
-  return key_filter_bits_of(key.size(), key.front(), key[key.size() / 2], key.back());
+  return key_filter_bits_of_mix(key_mix(key));
 }
 // The bits of `prefix` followed by `key`, without putting the two together.
 [[gnu::always_inline]] constexpr std::uint64_t key_filter_bits(std::string_view prefix, std::string_view key) {
@@ -329,8 +339,9 @@ class RawFields {
 
   // One field in eight bytes. The low byte of `sizes` is the key's size and the bytes above it
   // the value's: the key lies at `at` in the stream and the value just after its '='. A low byte
-  // from kRemovedKey up marks a field kept otherwise: removed; a placeholder key (number `at`,
-  // key size above the low byte, no value); or the edits' wide field number `at`.
+  // from kRemovedKey up marks a field kept otherwise: removed; the store's decoded field number
+  // `at`; a placeholder key (number `at`, key size above the low byte, no value); or the edits'
+  // wide field number `at`. The kinds from kDecodedKey up hold a key's text.
   struct Field {
     std::uint32_t at;
     std::uint32_t sizes;
@@ -354,7 +365,9 @@ class RawFields {
   // Small maps are searched directly; larger ones get a hash index.
   static constexpr std::size_t kIndexThreshold = 24;
 
-  static constexpr std::uint32_t kRemovedKey = 0xFD;
+  // The first low byte that is no key size.
+  static constexpr std::uint32_t kRemovedKey = 0xFC;
+  static constexpr std::uint32_t kDecodedKey = 0xFD;
   static constexpr std::uint32_t kPlaceholderKey = 0xFE;
   static constexpr std::uint32_t kWideKey = 0xFF;
   static constexpr std::uint32_t kLongestValueInPlace = (1u << 24) - 1;
@@ -382,6 +395,11 @@ class RawFields {
   // classes are held on the stack. Longer ones are read span by span.
   static constexpr std::size_t kPlainPayloadWords = 32;
   static constexpr std::size_t kPlainPayloadBytes = kPlainPayloadWords * 64;
+  // The fields of Windows-1252 text such a payload may hold and still be read so, and the
+  // fields among which they must lie (beyond those the span by span reading looks for twins
+  // otherwise).
+  static constexpr std::size_t kDecodedPlainFields = 8;
+  static constexpr std::size_t kDecodedPlainFieldsWithin = 64;
 
   // A field in the stream has its texts in the store's stream, so a map holding one has a store.
   std::string_view key_text(const Field& f) const;
@@ -389,8 +407,8 @@ class RawFields {
   std::string_view special_key_text(const Field& f) const;
   std::string_view special_value_text(const Field& f) const;
   std::string_view text_at(TextPlace place) const;
-  std::string_view key_at(std::size_t i) const { return key_text(fields_[i]); }
-  std::string_view value_at(std::size_t i) const { return value_text(fields_[i]); }
+  [[gnu::always_inline]] std::string_view key_at(std::size_t i) const { return key_text(fields_[i]); }
+  [[gnu::always_inline]] std::string_view value_at(std::size_t i) const { return value_text(fields_[i]); }
   bool removed_at(std::size_t i) const { return (fields_[i].sizes & 0xFF) == kRemovedKey; }
   std::size_t removed_count() const;
 
@@ -432,6 +450,9 @@ class RawFields {
   // Reads a payload of plain fields straight from its bytes; false, with nothing changed, for
   // one that `from_stored` reads span by span.
   bool read_plain_payload(const StoreRef& store, std::string_view payload);
+  // Decodes the placed fields at these positions among the first `count`, each a field of
+  // Windows-1252 bytes under an ASCII key, as the span by span reading decodes them.
+  void decode_placed_fields(Field* fields, std::size_t count, std::span<const std::uint8_t> decoded);
   // Whether every key is one the record writer writes as its stored bytes whatever stands
   // around it: an empty field's, or one of no special kind ('_' first, a placeholder's name),
   // each exact "%UTF8%" twin followed by two empty fields.
@@ -486,15 +507,34 @@ class RawFields::Store {
   Field* take(std::size_t count);
   // Hands back the unused end of the room taken last.
   void give_back(std::size_t count);
-  // Makes the whole last chunk room again and drops the others; only while no map views any of
-  // them.
+  // Makes the whole last chunk room again and drops the others, and the decoded fields with
+  // them; only while no map views any of them.
   void reuse_last_chunk();
+
+  // Keeps the texts of a field read from the stream whose texts are not its own bytes (a value
+  // decoded from Windows-1252, above all) for as long as the store lives, and gives its number.
+  // The maps read from the stream view those texts here as they view their other fields in the
+  // stream, so that a record read with such a field holds no texts of its own.
+  std::uint32_t keep_decoded(std::string_view key, std::string_view value);
+  std::string_view decoded_key(std::uint32_t n) const { return {decoded_[n].text, decoded_[n].key_size}; }
+  std::string_view decoded_value(std::uint32_t n) const {
+    return {decoded_[n].text + decoded_[n].key_size, decoded_[n].value_size};
+  }
 
   std::atomic<std::uint32_t> references{1};
 
  private:
   static constexpr std::size_t kFirstChunkFields = 64;
   static constexpr std::size_t kLargestChunkFields = 8192;
+  static constexpr std::size_t kFirstTextChunk = 256;
+  static constexpr std::size_t kLargestTextChunk = 64 * 1024;
+
+  // A decoded field: its key, its value just after it.
+  struct Decoded {
+    const char* text;
+    std::uint32_t key_size;
+    std::uint32_t value_size;
+  };
 
   std::shared_ptr<const std::string> stream_;
   const char* base_ = nullptr;
@@ -503,14 +543,21 @@ class RawFields::Store {
   std::size_t room_ = 0;
   std::size_t last_chunk_size_ = 0;
   std::size_t next_chunk_ = kFirstChunkFields;
+  // The decoded fields, and the chunks that hold their texts, which never move.
+  std::vector<Decoded> decoded_;
+  std::vector<std::unique_ptr<char[]>> text_chunks_;
+  char* text_next_ = nullptr;
+  std::size_t text_room_ = 0;
+  std::size_t last_text_chunk_size_ = 0;
+  std::size_t next_text_chunk_ = kFirstTextChunk;
 };
 
-inline std::string_view RawFields::key_text(const Field& f) const {
+[[gnu::always_inline]] inline std::string_view RawFields::key_text(const Field& f) const {
   const std::uint32_t key = f.sizes & 0xFF;
   if (key < kRemovedKey) return {store_->base() + f.at, key};
   return special_key_text(f);
 }
-inline std::string_view RawFields::value_text(const Field& f) const {
+[[gnu::always_inline]] inline std::string_view RawFields::value_text(const Field& f) const {
   const std::uint32_t key = f.sizes & 0xFF;
   if (key < kRemovedKey) return {store_->base() + f.at + key + 1, f.sizes >> 8};
   return special_value_text(f);
@@ -520,7 +567,9 @@ void counted_retain(RawFields::Store* store);
 void counted_release(RawFields::Store* store);
 bool counted_is_unique(const RawFields::Store* store);
 
-inline FieldText FieldRange::iterator::operator*() const { return FieldText{map_->key_at(at_), map_->value_at(at_)}; }
+[[gnu::always_inline]] inline FieldText FieldRange::iterator::operator*() const {
+  return FieldText{map_->key_at(at_), map_->value_at(at_)};
+}
 
 // The key as given, the key as given again, the key in ASCII upper case.
 std::array<std::string, 3> key_lookup_spellings(std::string_view key);

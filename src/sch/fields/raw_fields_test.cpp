@@ -171,6 +171,11 @@ TEST(RawFields, ReadsInPlaceWhatTheFieldDecoderGives) {
   const std::string plain_large_repeated = plain_large + "|KEY12=again|Other=1";
   std::string plain_small_repeated = "|A=1|B=2|b=3|C=4";
   large += "|k7=dup|%UTF8%K3=\xC3\xA9|%UTF8%k3=\xC3\xA8";
+  // Windows-1252 values among many fields, and more of them than one record reads at once.
+  std::string many_fields;
+  for (int i = 0; i < 70; ++i) many_fields += "|F" + std::to_string(i) + "=" + (i == 60 ? "\xE9" : "1");
+  std::string many_decoded;
+  for (int i = 0; i < 9; ++i) many_decoded += "|T" + std::to_string(i) + "=\xE9" + std::to_string(i);
   const std::string payloads[] = {
       "|RECORD=4|Text=abc|Location.X=10",
       "|Text=caf\xE9|Name=\x80\x9F",
@@ -199,12 +204,28 @@ TEST(RawFields, ReadsInPlaceWhatTheFieldDecoderGives) {
       // in a later one.
       "|%UTF8%Text=\xCE\xA9|||Text=\xD4|B=1",
       "|%UTF8%Text=\xCE\xA9|||Text=O|" + std::string(70, 'P') + "=1|Name=\xE9",
+      // Escaped pipes read by the rule of a field with a twin, the twin before or after it and
+      // under another case, or by that of one without (a key that only looks like a twin's).
+      "|RECORD=2|%UTF8%SwapIDPart=\xC2\xA6&\xC2\xA6|||SwapIDPart=\xA6&\xA6|Name=A",
+      "|Text=\xA6\x8E\x8E@DESIGNATOR|%UTF8%TEXT=x",
+      "|Text=\xA6\x8E\x8E@DESIGNATOR",
+      "|Text=\xE9\x8E\x8E|%utf8%Text=x",
+      // A decoded field repeated, first or later.
+      "|Text=\xE9|TEXT=b",
+      "|Text=a|TEXT=\xE9|%UTF8%Text=\xC3\xA9",
+      many_fields,
+      many_decoded,
       plain_large,
       plain_large_repeated,
       plain_small_repeated,
       // A record longer than a few blocks of bytes, and a key too long to keep its size in place.
       "|A=" + std::string(3000, 'x') + "|B=2",
       "|" + std::string(260, 'k') + "=v|B=1",
+      // Keys of the longest sizes kept in place and just beyond, read plain and with a field of
+      // Windows-1252 bytes beside them, and looked up among look-alike keys of other sizes.
+      "|" + std::string(251, 'k') + "=v|" + std::string(252, 'k') + "=w|" + std::string(253, 'k') + "=x",
+      "|" + std::string(252, 'k') + "=v|" + std::string(251, 'K') + "=w|N=\xE9|" + std::string(254, 'k') + "=x",
+      "|" + std::string(252, 'k') + "=caf\xE9|" + std::string(252, 'K') + "=dup|B=1",
   };
   for (const std::string& payload : payloads) {
     const auto spans = core::split_record_fields(payload);
@@ -231,6 +252,49 @@ TEST(RawFields, TextsOutliveTheStreamAndEveryOtherCopy) {
   EXPECT_EQ(copy.get("Name"), "plain");
   EXPECT_EQ(trimmed.get("Name"), "plain");
   EXPECT_TRUE(moved.empty());
+}
+
+// The records of one stream share one store, which keeps the texts that are not their own bytes
+// for all of them: each record keeps seeing its own texts however many records are read after it
+// and however long their texts, and a change of one record leaves the others' texts alone.
+TEST(RawFields, TextsDecodedFromAStreamStayWithEveryRecordReadFromIt) {
+  std::string bytes;
+  std::vector<std::pair<std::size_t, std::size_t>> extents;
+  std::vector<std::string> decoded;
+  for (int i = 0; i < 3000; ++i) {
+    // Values of every length up to a few, one of many thousand bytes now and then, so that the
+    // decoded texts fill many rooms of the store and some outgrow one.
+    const std::size_t length = i % 500 == 7 ? 70000 : static_cast<std::size_t>(i % 13);
+    const std::string value = std::to_string(i) + std::string(length, '\xE9');
+    const std::string payload = "|RECORD=41|Name=N" + std::to_string(i) + "|Text=" + value + "|Owner=\xA6&\xA6";
+    extents.emplace_back(bytes.size(), payload.size());
+    bytes += payload;
+    std::string text = std::to_string(i);
+    for (std::size_t k = 0; k < length; ++k) text += "\xC3\xA9";
+    decoded.push_back(std::move(text));
+  }
+  const auto stream = std::make_shared<const std::string>(std::move(bytes));
+  const RawFields::StoreRef store = RawFields::new_store(stream);
+  std::vector<core::RecordField> spans;
+  std::vector<RawFields> records;
+  std::vector<std::string_view> first_texts;
+  for (const auto& [at, size] : extents) {
+    records.push_back(RawFields::from_stored(store, std::string_view(*stream).substr(at, size), spans));
+    first_texts.push_back(*records.back().get("text"));
+  }
+  RawFields edited = records[1];
+  edited.set("Text", "changed");
+  edited.remove("owner");
+  records[2].set("Owner", "again");
+  const RawFields folded = read_in_place("|%UTF8%Owner=\xC2\xA6|Owner=\xA6").with_twins_folded();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(first_texts[i], decoded[i]) << i;
+    EXPECT_EQ(records[i].get("TEXT"), decoded[i]) << i;
+    EXPECT_EQ(records[i].get("Owner"), i == 2 ? "again" : "|&|") << i;
+    EXPECT_EQ(records[i].get("Name"), "N" + std::to_string(i)) << i;
+  }
+  EXPECT_EQ(edited.fields(), (FieldList{{"RECORD", "41"}, {"Name", "N1"}, {"Text", "changed"}}));
+  EXPECT_EQ(folded.fields(), (FieldList{{"%UTF8%Owner", "\xC2\xA6"}, {"Owner", "|"}}));
 }
 
 TEST(RawFields, AnEditedFieldOwnsItsText) {

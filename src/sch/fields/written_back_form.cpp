@@ -1,27 +1,44 @@
 #include "sch/fields/written_back_form.hpp"
 
+#include <cmath>
+#include <optional>
+
 #include "core/byte_words.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/fields/text_functions.hpp"
 
 namespace norvex::sch {
+
+namespace {
+
+// A text that holds the twin marker keeps the values of its record from being trimmed, which
+// the forms below leave to the writer; a '%' anywhere else is a byte like any other. Only a text
+// with a '%' is searched.
+bool holds_twin_marker(std::string_view text, bool percent) { return percent && contains_twin_marker(text); }
+
+}  // namespace
 
 // Every record read asks this of most of its texts, which are looked at a word at a time.
 bool is_written_back_text(std::string_view text) {
   bool blank = true;
+  bool percent = false;
   const bool refused = core::any_text_byte(
       text,
       [&](std::uint64_t w) {
-        if (core::any_byte_below(w, 0x20) || core::any_byte_above(w, 0x7E) || core::any_byte_is(w, '%')) return true;
+        if (core::any_byte_below(w, 0x20) || core::any_byte_above(w, 0x7E)) return true;
+        percent = percent || core::any_byte_is(w, '%');
         blank = blank && core::every_byte_is(w, ' ');
         return false;
       },
       [&](unsigned char c) {
-        if (c < 0x20 || c > 0x7E || c == '%') return true;
+        if (c < 0x20 || c > 0x7E) return true;
+        percent = percent || c == '%';
         blank = blank && c == ' ';
         return false;
       });
-  return !refused && !blank;
+  return !refused && !blank && !holds_twin_marker(text, percent);
 }
 
 bool is_written_back_identifier(std::string_view text) {
@@ -30,11 +47,19 @@ bool is_written_back_identifier(std::string_view text) {
 
 bool is_written_back_twin(std::string_view text) {
   if (text.empty() || text.front() == ' ' || text.back() == ' ' || core::has_pipe_escapes(text)) return false;
+  bool percent = false;
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || c == '%') return false;
+    if (byte < 0x20 || byte == 0x7F) return false;
+    percent = percent || c == '%';
   }
-  return true;
+  return !holds_twin_marker(text, percent);
+}
+
+bool is_written_back_decimal(std::string_view text) {
+  if (!is_written_back_identifier(text)) return false;
+  const std::optional<double> value = parse_decimal_text(text, true);
+  return value && std::isfinite(*value);
 }
 
 bool is_probe_name(std::string_view name) {

@@ -13,35 +13,29 @@ enum class WrittenBackForm : std::uint8_t {
   RecordNumber,  // the record's own RECORD number, in decimal
   Integer,       // decimal without sign '+', blanks or leading zeros, within the key's range
   True,          // "T"
-  Identifier,    // printable ASCII without a '%' or blanks at either end
-  Text,          // printable ASCII without a '%', not only blanks
-  Twin,          // a "%UTF8%" twin's text: no control byte, '%', pipe escape or blank at either end
+  Identifier,    // printable ASCII without the twin marker or blanks at either end
+  Text,          // printable ASCII without the twin marker, not only blanks
+  Twin,          // a "%UTF8%" twin's text: no control byte, twin marker, pipe escape or blank at either end
   Stored,        // any text without a NUL or DEL, for a key whose writer leaves an unedited value as stored
   Empty,         // nothing
-};
-
-// What the value of one field must be for its record to be written back as stored: its form,
-// the range of a number, and whether it may not name a probe (see is_probe_name).
-struct WrittenBackValue {
-  WrittenBackForm form = WrittenBackForm::Empty;
-  bool refuses_probe_name = false;
-  std::int64_t low = 0;
-  std::int64_t high = 0;
+  Decimal,       // an identifier that reads as a finite decimal number, exponent allowed
 };
 
 // The size of the decimal number a writer writes that `text` (`available` bytes) begins with,
 // up to its first byte that is no digit: digits without leading zeros, '-' before a non-zero
-// one, within [low, high]; npos when it begins with no such number. Inline: most fields of most
-// records are numbers.
-inline std::size_t written_back_integer_size(const char* text, std::size_t available, std::int64_t low,
-                                             std::int64_t high) {
+// one, within [low, high]; npos when it begins with no such number. The number is left in
+// `value`, so that whoever needs it has it without reading the digits again. Inline: most fields
+// of most records are numbers.
+[[gnu::always_inline]] inline std::size_t written_back_integer_size(const char* text, std::size_t available,
+                                                                    std::int64_t low, std::int64_t high,
+                                                                    std::int64_t& value) {
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   const bool negative = available != 0 && *text == '-';
   const char* digits = text + (negative ? 1 : 0);
   // Eleven digits are read at most, which tells a number of more than ten.
   const std::size_t most = std::min<std::size_t>(available - (negative ? 1 : 0), 11);
   std::size_t count = 0;
-  std::int64_t value = 0;
+  value = 0;
   while (count < most) {
     const unsigned digit = static_cast<unsigned char>(digits[count]) - unsigned{'0'};
     if (digit > 9) break;
@@ -53,8 +47,13 @@ inline std::size_t written_back_integer_size(const char* text, std::size_t avail
   return value >= low && value <= high ? count + (negative ? 1 : 0) : kNone;
 }
 
-inline bool is_written_back_integer(std::string_view text, std::int64_t low, std::int64_t high) {
-  return written_back_integer_size(text.data(), text.size(), low, high) == text.size();
+[[gnu::always_inline]] inline bool is_written_back_integer(std::string_view text, std::int64_t low, std::int64_t high,
+                                                           std::int64_t& value) {
+  return written_back_integer_size(text.data(), text.size(), low, high, value) == text.size();
+}
+[[gnu::always_inline]] inline bool is_written_back_integer(std::string_view text, std::int64_t low, std::int64_t high) {
+  std::int64_t value = 0;
+  return is_written_back_integer(text, low, high, value);
 }
 
 // The texts of a kind may have blanks at either end: the record is parsed from its values
@@ -66,6 +65,9 @@ bool is_written_back_identifier(std::string_view text);
 // A twin's text is folded into its field as it is; one that pipe escapes or blanks would make
 // read differently is left to the writer.
 bool is_written_back_twin(std::string_view text);
+// A decimal its writer refuses to write when it reads as infinite or not a number, and otherwise
+// leaves as stored.
+bool is_written_back_decimal(std::string_view text);
 // A parameter named ProbeValueDisplay, by its field (read trimmed) or its twin, loses its Text
 // when written.
 bool is_probe_name(std::string_view name);
@@ -91,13 +93,10 @@ inline bool has_written_back_form(WrittenBackForm form, std::int64_t low, std::i
       return value.find('\0') == std::string_view::npos && value.find('\x7F') == std::string_view::npos;
     case WrittenBackForm::Empty:
       return value.empty();
+    case WrittenBackForm::Decimal:
+      return is_written_back_decimal(value);
   }
   return false;
-}
-
-inline bool has_written_back_value(const WrittenBackValue& wanted, std::string_view value, std::uint8_t record_number) {
-  return has_written_back_form(wanted.form, wanted.low, wanted.high, value, record_number) &&
-         !(wanted.refuses_probe_name && is_probe_name(value));
 }
 
 }  // namespace norvex::sch

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/checked_reserve.hpp"
 #include "fmt/format.h"
 #include "sch/json/interop_values.hpp"
@@ -62,8 +66,15 @@ std::optional<std::string> utf8_problem(std::string_view s) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
   std::size_t i = 0;
   while (i < s.size()) {
-    // JSON text is mostly ASCII: 32 and then eight bytes at a time while none has its high bit
-    // set.
+    // JSON text is mostly ASCII: 64, 32 and then eight bytes at a time while none has its high
+    // bit set.
+#if defined(__SSE2__)
+    const auto at = [&](std::size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + k)); };
+    while (s.size() - i >= 64 &&
+           _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(at(i), at(i + 16)), _mm_or_si128(at(i + 32), at(i + 48)))) == 0) {
+      i += 64;
+    }
+#endif
     if (s.size() - i >= 32) {
       std::uint64_t words[4];
       std::memcpy(words, s.data() + i, 32);

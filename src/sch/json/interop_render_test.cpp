@@ -34,5 +34,19 @@ TEST(InteropUtf8Problem, FindsTheFirstBadSequenceAnywhere) {
   }
 }
 
+// Long runs of ASCII are passed over in larger blocks still: a byte that is not UTF-8 is found
+// at every place among them, and a well-formed sequence anywhere passes.
+TEST(InteropUtf8Problem, FindsABadByteAtEveryPlaceOfALongText) {
+  for (std::size_t place = 0; place < 200; ++place) {
+    std::string bad(200, 'a');
+    bad[place] = '\xFF';
+    EXPECT_EQ(utf8_problem(bad).value_or("none"),
+              "invalid utf-8 sequence of 1 bytes from index " + std::to_string(place));
+    std::string good(201, 'a');
+    good.replace(place, 2, "\xC3\xA9");
+    EXPECT_FALSE(utf8_problem(good).has_value()) << place;
+  }
+}
+
 }  // namespace
 }  // namespace norvex::sch::json

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "core/checked_reserve.hpp"
@@ -109,68 +110,178 @@ SchDocHeader schdoc_header(const schdoc::SchDocument& document, const VariantCou
   return header;
 }
 
-// One record object, straight from the record's fields: "ObjectType" and "ObjectIndex" first,
-// then every field but RECORD in order. Every field is converted before any of the object is
-// written, so that a refused value is reported whether or not the output has already passed its
-// limit.
-class RecordObjectMembers {
+// How a field's text shows in a record object: as JSON text it already is (a number as stored,
+// true, false), as a string, or as the value interop_field makes of it.
+struct ShownText {
+  enum class As : std::uint8_t { Json, String, Value };
+  As as = As::String;
+  std::string_view text;
+  InteropFieldScalar value;
+};
+
+// Most texts are settled by their first bytes: one that begins with a letter (T and F alone
+// aside) or another character that begins no number is a string, and digits without a leading
+// zero short enough to fit are the number they spell, shown as they are; interop_field settles
+// the rest.
+[[gnu::always_inline]] inline SchResult<ShownText> shown_field_text(std::string_view text) {
+  constexpr std::size_t kDigitsThatFit = 18;
+  if (!text.empty()) {
+    const unsigned first = static_cast<unsigned char>(text.front());
+    if (first - unsigned{'1'} < 9u && text.size() <= kDigitsThatFit &&
+        std::all_of(text.begin() + 1, text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return ShownText{ShownText::As::Json, text};
+    }
+    if (first - unsigned{'0'} >= 10u && first != '-' && (text.size() != 1 || (first != 'T' && first != 'F'))) {
+      return ShownText{ShownText::As::String, text};
+    }
+  }
+  auto value = interop_field(text, false);
+  if (!value) return platform::forward_error(value);
+  return ShownText{ShownText::As::Value, {}, *value};
+}
+
+// A shown text as the member `name`.
+template <class Sink>
+void write_shown_member(core::json_rows::JsonObjectOut<Sink>& object, core::JsonKey name, const ShownText& shown) {
+  switch (shown.as) {
+    case ShownText::As::Json: object.value_text(name, shown.text); return;
+    case ShownText::As::String: object.str(name, shown.text); return;
+    case ShownText::As::Value: object.key(name) && write_interop_scalar(object.sink(), shown.value); return;
+  }
+}
+
+// A field as the member of its key, shown as any field's text.
+template <class Sink>
+SchResult<void> write_field_member(core::json_rows::JsonObjectOut<Sink>& object, FieldText field) {
+  auto shown = shown_field_text(field.value);
+  if (!shown) return platform::forward_error(shown);
+  write_shown_member(object, core::JsonKey(field.key), *shown);
+  return {};
+}
+
+// The members of fields taken unparsed, after the first two of their object `level` levels in,
+// to a sink that joins pieces, from the form each value was found in by the check of the record
+// writers' forms, whose keys need no escape: RECORD not at all, a number as it is stored (digits
+// without a leading zero), T as true, and any other text as any field's; each member whose value
+// needs no escape as one piece with its separator, name and colon.
+template <class Sink>
+SchResult<void> write_taken_members(Sink& sink, std::size_t level, const FieldRange& fields,
+                                    std::span<const WrittenBackForm> forms) {
+  const std::string_view before = core::json_writer_detail::joined_break(level);
+  constexpr std::string_view kAfterName = "\": ";
+  constexpr std::string_view kAfterNameQuote = "\": \"";
+  constexpr std::string_view kQuote = "\"";
+  constexpr std::string_view kTrue = "\": true";
+  std::size_t i = 0;
+  for (const FieldText field : fields) {
+    switch (forms[i++]) {
+      case WrittenBackForm::RecordNumber: continue;
+      case WrittenBackForm::Integer: sink.write_joined(before, field.key, kAfterName, field.value); continue;
+      case WrittenBackForm::True: sink.write_joined(before, field.key, kTrue); continue;
+      default: break;
+    }
+    auto shown = shown_field_text(field.value);
+    if (!shown) return platform::forward_error(shown);
+    switch (shown->as) {
+      case ShownText::As::Json: sink.write_joined(before, field.key, kAfterName, shown->text); break;
+      case ShownText::As::String:
+        if (!core::json_writer_detail::text_needs_escape(shown->text)) {
+          sink.write_joined(before, field.key, kAfterNameQuote, shown->text, kQuote);
+        } else {
+          sink.write_joined(before, field.key, kAfterName);
+          core::write_json_string(sink, shown->text);
+        }
+        break;
+      case ShownText::As::Value:
+        sink.write_joined(before, field.key, kAfterName);
+        write_interop_scalar(sink, shown->value);
+        break;
+    }
+  }
+  return {};
+}
+
+// The record object of a record's fields as the next element of `objects`, written straight
+// from them: "ObjectType" and "ObjectIndex" first, then every field but RECORD in order. A field
+// named exactly ObjectType or ObjectIndex gives that member its value in place; the fields of a
+// record have distinct names, so no other member is searched for. `forms`, when given, holds the
+// form each field's value was found in, as fields taken unparsed were checked, and the fields are
+// those of the record's map in their order. A field that cannot be shown fails the object.
+template <class Sink, class Fields>
+SchResult<void> write_record_object(core::json_rows::JsonArrayOut<Sink>& objects, std::uint8_t record_number,
+                                    std::size_t position, const Fields& fields, std::span<const WrittenBackForm> forms) {
+  // The forms serve a sink that joins pieces, within the levels it joins; any other writes the
+  // fields as any record's, which shows them the same.
+  bool taken = false;
+  if constexpr (core::sink_joins_pieces<Sink>() && std::is_same_v<Fields, FieldRange>) {
+    taken = !forms.empty() && objects.inner_level() + 1 <= core::json_writer_detail::kJoinedLevels;
+  }
+  std::optional<std::string_view> type_field;
+  std::optional<std::string_view> index_field;
+  if (!taken) {
+    for (const FieldText field : fields) {
+      if (field.key == "ObjectType") type_field = field.value;
+      if (field.key == "ObjectIndex") index_field = field.value;
+    }
+    // A field shown in place of one of the first members is written before those before it,
+    // which may fail in turn: the first field in order that cannot be shown is the one reported.
+    if (type_field || index_field) {
+      for (const FieldText field : fields) {
+        if (auto value = interop_field(field.value, false); !value) return platform::forward_error(value);
+      }
+    }
+  }
+  if (!objects.next()) return {};
+  core::json_rows::JsonObjectOut<Sink> object(objects.sink(), kInteropLayout, objects.inner_level());
+  object.open();
+  if (type_field) {
+    auto shown = shown_field_text(*type_field);
+    if (!shown) return platform::forward_error(shown);
+    write_shown_member(object, "ObjectType", *shown);
+  } else {
+    object.str("ObjectType", interop_record_kind_name(record_number));
+  }
+  if (index_field) {
+    auto shown = shown_field_text(*index_field);
+    if (!shown) return platform::forward_error(shown);
+    write_shown_member(object, "ObjectIndex", *shown);
+  } else {
+    object.value_text("ObjectIndex", core::json_integer_text(position).view());
+  }
+  if constexpr (std::is_same_v<Fields, FieldRange>) {
+    if (taken) {
+      if (auto written = write_taken_members(object.sink(), object.inner_level(), fields, forms); !written) return written;
+      object.close();
+      return {};
+    }
+  }
+  for (const FieldText field : fields) {
+    if (core::ascii_equal_ignore_case(field.key, "RECORD")) continue;
+    if (field.key == "ObjectType" || field.key == "ObjectIndex") continue;
+    if (auto written = write_field_member(object, field); !written) return written;
+  }
+  object.close();
+  return {};
+}
+
+// Writes the record objects of records one after another, each from the fields it shows.
+class RecordObjectWriter {
  public:
   // `just_read`: the record comes straight from its stream, unedited, so that when its kind
   // writes back the fields it keeps, those are shown without writing it.
-  SchResult<void> read(const SchRecord& record, std::size_t position, bool just_read = false) {
+  template <class Sink>
+  SchResult<void> write(core::json_rows::JsonArrayOut<Sink>& objects, const SchRecord& record, std::size_t position,
+                        bool just_read = false) {
     if (just_read && read_record_writes_back_kept_fields(record)) {
       fields_.read_kept(record);
     } else if (auto read = fields_.read(record); !read) {
       return read;
     }
-    return read_members(record.record_number(), position);
-  }
-
-  // The same for the fields of a record of `kind` that were taken unparsed, since they are
-  // known to be what the record keeps and writes back (read_fields_write_back_as_kept).
-  SchResult<void> read_taken_fields(const RawFields& fields, SchRecordKind kind, std::size_t position) {
-    fields_.read_kept(fields, written_back_variant(kind));
-    return read_members(static_cast<std::uint8_t>(kind), position);
-  }
-
-  // The object of the record last read as the next element of `objects`.
-  template <class Sink>
-  bool write(core::json_rows::JsonArrayOut<Sink>& objects) const {
-    return objects.next() &&
-           core::json_rows::write_row(objects.sink(), object_, core::json_rows::PrettyPlace<>{objects.inner_level()});
+    return write_record_object(objects, record.record_number(), position, fields_.fields(), {});
   }
 
  private:
-  SchResult<void> read_members(std::uint8_t record_number, std::size_t position) {
-    object_.start({.kind = InteropFieldScalar::Kind::Text, .text = interop_record_kind_name(record_number)},
-                  {.kind = InteropFieldScalar::Kind::Integer, .integer = static_cast<std::int64_t>(position)});
-    for (const auto& [key, text] : fields_.fields()) {
-      if (core::ascii_equal_ignore_case(key, "RECORD")) continue;
-      auto value = interop_field(text, false);
-      if (!value) return platform::forward_error(value);
-      object_.add(key, *value);
-    }
-    return {};
-  }
-
   RecordJsonFieldTexts fields_;
-  InteropRecordObject<InteropFieldScalar> object_;
-};
-
-// Writes the record objects of a document as the elements of an array under the output's limit.
-class RecordObjectWriter {
- public:
-  explicit RecordObjectWriter(BoundedJsonOutput& out) : out_(out) {}
-
-  SchResult<void> write(ObjectsOut& objects, const SchRecord& record, std::size_t position) {
-    if (auto read = members_.read(record, position); !read) return read;
-    if (!out_.counter().exceeded()) members_.write(objects);
-    return {};
-  }
-
- private:
-  BoundedJsonOutput& out_;
-  RecordObjectMembers members_;
 };
 
 // Writes the elements of the "Objects" array, or fails with the first record that cannot be shown.
@@ -216,7 +327,7 @@ SchResult<std::string> render(const schdoc::SchDocument& document, const SchDocu
   VariantCounts counts{};
   for (const SchRecord* record : records) count_variant(counts, *record);
   const ObjectItemsWriter write_objects = [&](ObjectsOut& objects) -> SchResult<void> {
-    RecordObjectWriter writer(out);
+    RecordObjectWriter writer;
     const std::size_t sample = records.size() / 16;
     for (std::size_t i = 0; i < records.size(); ++i) {
       if (i == sample && sample >= 64) out.reserve_at_rate(static_cast<double>(i) / static_cast<double>(records.size()));
@@ -254,11 +365,10 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
   core::json_rows::JsonArrayOut<core::JsonBufferedStringSink> later_objects(objects_out, kInteropLayout,
                                                                             objects_array_level(tagged));
   later_objects.continue_after_items();
-  RecordObjectMembers members;
+  RecordObjectWriter writer;
   VariantCounts counts{};
-  const auto write_members = [&](SchResult<void> read) -> SchResult<void> {
-    if (!read) return read;
-    members.write(later_objects);
+  const auto within_limit = [&](SchResult<void> written) -> SchResult<void> {
+    if (!written) return written;
     // Past the limit the text is not wanted: the reading stops here.
     if (objects_out.size() > limits.json_output_bytes) {
       return std::unexpected(limit_exceeded_error("json_output_bytes", objects_out.size(), limits.json_output_bytes));
@@ -267,17 +377,22 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
   };
   const schdoc::KeptRecordSink render_record = [&](SchRecord& record, const schdoc::KeptRecordPlace& place) {
     count_variant(counts, record);
-    return write_members(members.read(record, place.position, true));
+    return within_limit(writer.write(later_objects, record, place.position, true));
   };
   // Records whose fields are known to be what they would show are rendered from those fields,
-  // without being parsed: parsing them could not fail and would change nothing shown.
-  const schdoc::UntypedRecordTaker take_written_back = [](const RawFields& fields, SchRecordKind kind) {
-    return read_fields_write_back_as_kept(fields, kind);
+  // without being parsed: parsing them could not fail and would change nothing shown. What the
+  // check read of them (the form of each value, the owner) serves the owners and the writing.
+  WrittenBackReading reading;
+  const schdoc::UntypedRecordTaker take_written_back = [&](const RawFields& fields,
+                                                           SchRecordKind kind) -> const WrittenBackReading* {
+    return read_fields_write_back_as_kept(fields, kind, reading) ? &reading : nullptr;
   };
   const schdoc::KeptFieldsSink render_fields = [&](const RawFields& fields, SchRecordKind kind,
-                                                   const schdoc::KeptRecordPlace& place) {
+                                                   const WrittenBackReading& taken, const schdoc::KeptRecordPlace& place) {
     ++counts[static_cast<std::size_t>(written_back_variant(kind))];
-    return write_members(members.read_taken_fields(fields, kind, place.position));
+    // Fields written back as they are kept are shown as they are, in their order.
+    return within_limit(write_record_object(later_objects, static_cast<std::uint8_t>(kind), place.position,
+                                            fields.fields(), taken.forms()));
   };
   // The JSON counts the pictures and shows none of them: their bytes are not read.
   auto document = schdoc::read_schdoc_streams_passing_records(streams, render_record, take_written_back, render_fields,
@@ -293,7 +408,6 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
   BoundedJsonOutput frame_out(frame, limits.json_output_bytes);
   std::size_t splice = 0;
   const ObjectItemsWriter write_sheet = [&](ObjectsOut& objects) -> SchResult<void> {
-    RecordObjectWriter writer(frame_out);
     if (auto written = writer.write(objects, sheet, 0); !written) return written;
     splice = frame.size();
     return {};

@@ -240,6 +240,16 @@ TEST(SchDocJson, RenderingWhileReadingGivesWhatTheWholeDocumentGives) {
                                   "|RECORD=31", "|RECORD=29|OwnerIndex=2", "|RECORD=41|OwnerIndex=0|OwnerIndexAdditionalList=T",
                                   "|RECORD=4|OwnerIndex=3|OwnerIndexAdditionalList=T"})}},
        false},
+      {"records whose keys are in capitals, as older writers store them, or in small letters",
+       {{"FileHeader",
+         warehouse({sheet, "|RECORD=1|INDEXINSHEET=1|OWNERPARTID=-1|LOCATION.X=360|LIBREFERENCE=CC|UNIQUEID=XVQJ",
+                    "|RECORD=2|OWNERINDEX=1|OWNERPARTID=1|PINLENGTH=30|LOCATION.X=390|NAME=RF_P|DESIGNATOR=37",
+                    "|RECORD=41|OWNERINDEX=1|INDEXINSHEET=1|COLOR=8388608|ISHIDDEN=T|TEXT=*|NAME=CurrentTime",
+                    "|RECORD=41|OWNERINDEX=1|TEXT=1|NAME=PROBEVALUEDISPLAY",
+                    "|RECORD=27|INDEXINSHEET=121|LINEWIDTH=1|LOCATIONCOUNT=2|X1=680|Y1=420|X2=740|Y2=420|X1_FRAC=5",
+                    "|record=25|ownerindex=0|location.x=5|text=N|%UTF8%text=N", "|RECORD=25|OwnerIndex=0|%utf8%Text=N",
+                    "|RECORD=29|OWNERINDEX=0|LOCATION.X=010|SIZE=1", "|RECORD=1|CURRENTPARTID=2|LIBREFERENCE=R"})}},
+       false},
       {"a pin its writer refuses", {{"FileHeader", warehouse({sheet, "|RECORD=2|OwnerIndex=0|PinLength=40000"})}}, true},
       {"an embedded picture",
        {{"FileHeader", warehouse({sheet, "|RECORD=30|OwnerIndex=0|FileName=logo.png|EmbedImage=T"})},
@@ -275,6 +285,66 @@ TEST(SchDocJson, RenderingWhileReadingGivesWhatTheWholeDocumentGives) {
     EXPECT_FALSE(outcome.reference.starts_with("error: ")) << outcome.reference;
     EXPECT_TRUE(outcome.in_one_pass);
     EXPECT_EQ(outcome.streamed, outcome.reference);
+  }
+}
+
+// Each field text shows as the same value whether its record is shown from its fields unparsed
+// (a parameter of the keys its writer keeps) or parsed and written (the same with one key more),
+// on json-dump's road and from the document read whole.
+TEST(SchDocJson, FieldTextsShowAsTheSameValuesOnEveryRoad) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"T", "true"},
+                                                   {"F", "false"},
+                                                   {"t", "\"t\""},
+                                                   {"TRUE", "\"TRUE\""},
+                                                   {"123", "123"},
+                                                   {"-5", "-5"},
+                                                   {"0", "0"},
+                                                   {"-0", "0"},
+                                                   {"007", "\"007\""},
+                                                   {"1.5", "\"1.5\""},
+                                                   {"+5", "\"+5\""},
+                                                   {"123456789012345678", "123456789012345678"},
+                                                   {"9223372036854775807", "9223372036854775807"},
+                                                   {"-9223372036854775808", "-9223372036854775808"},
+                                                   {"10k", "\"10k\""},
+                                                   {"a\"b\\c", "\"a\\\"b\\\\c\""}}) {
+    const std::string plain = std::string("|RECORD=41|OwnerIndex=0|Text=") + c.text + "|Name=Value";
+    const std::string bytes = compound_file({{"FileHeader", warehouse({std::string(schdoc::testing::kSheet), plain,
+                                                                       plain + "|Odd=1"})}});
+    const auto outcome = json_dump_outcomes(bytes, false);
+    ASSERT_TRUE(outcome.in_one_pass) << c.text << "\n" << outcome.reference;
+    EXPECT_EQ(outcome.streamed, outcome.reference) << c.text;
+    const std::string member = std::string("\"Text\": ") + c.shown + ",";
+    const std::size_t first = outcome.streamed.find(member);
+    ASSERT_NE(first, std::string::npos) << member << "\n" << outcome.streamed;
+    EXPECT_NE(outcome.streamed.find(member, first + 1), std::string::npos) << member << "\n" << outcome.streamed;
+  }
+}
+
+// A field that names a first member gives it its value there, ahead of the fields before it; a
+// value that cannot be shown is still reported in the fields' order.
+TEST(SchDocJson, AFieldNamedLikeAFirstMemberTakesItsPlace) {
+  const auto text_of = [](const std::string& record) {
+    const auto outcome = json_dump_outcomes(
+        compound_file({{"FileHeader", warehouse({std::string(schdoc::testing::kSheet), record})}}), false);
+    EXPECT_EQ(outcome.streamed, outcome.reference) << record;
+    return outcome.streamed;
+  };
+  EXPECT_NE(text_of("|RECORD=25|OwnerIndex=0|Text=N|ObjectIndex=T|ObjectType=007")
+                .find(R"("ObjectType": "007",
+      "ObjectIndex": true,
+      "OwnerIndex": 0,
+      "Text": "N"
+    })"),
+            std::string::npos);
+  for (const char* record : {"|RECORD=25|Big=9223372036854775808|ObjectType=9223372036854775809",
+                             "|RECORD=25|ObjectIndex=9223372036854775808|Big=9223372036854775809"}) {
+    EXPECT_NE(text_of(record).find("reason: \"integer 9223372036854775808 exceeds signed i64\""), std::string::npos)
+        << record;
   }
 }
 

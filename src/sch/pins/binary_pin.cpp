@@ -161,7 +161,7 @@ SchResult<Pin> decode_binary_pin(std::string_view payload) {
   extras.symbol_outer = tracked_integer(symbols[3], true);
   extras.color = tracked_integer(*color, true);
   TrackedText* extra_slots[6] = {&extras.description, nullptr, nullptr,
-                                 &extras.swap_id_pin, &extras.swap_id_part, &extras.default_value};
+                                 &extras.swap_id_pin, &pin.swap_id_part, &extras.default_value};
   for (std::size_t slot = 0; slot < 6; ++slot) {
     TrackedText text = TrackedText::from_text_with_flags(std::move(texts[slot]), true, false, true);
     if (slot == 1) {

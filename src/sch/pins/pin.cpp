@@ -242,7 +242,7 @@ bool pin_extras_are_default(const PinExtras& e) {
     if (!pin_placement_is_default(*p)) return false;
   }
   for (const TrackedText* t :
-       {&e.description, &e.swap_id_pin, &e.swap_id_part, &e.default_value, &e.swap_id_pair, &e.symbolic_name}) {
+       {&e.description, &e.swap_id_pin, &e.default_value, &e.swap_id_pair, &e.symbolic_name}) {
     if (!is_unset(*t)) return false;
   }
   for (const TrackedInteger* i : {&e.symbol_line_width, &e.symbol_inner, &e.symbol_outer, &e.symbol_inner_edge,
@@ -270,7 +270,7 @@ PinSlotText pin_slot_text(const Pin& pin, std::size_t slot) {
     case 1: return {pin.name.value, pin.name.value_as_read()};
     case 2: return {pin.designator.value, pin.designator.value_as_read()};
     case 3: text = &extras.swap_id_pin; break;
-    case 4: text = &extras.swap_id_part; break;
+    case 4: return {pin.swap_id_part.value, pin.swap_id_part.value_as_read};
     default: text = &extras.default_value; break;
   }
   return {text->value, text->value_as_read};
@@ -434,7 +434,7 @@ SchResult<Pin> parse_text_pin(RawFields input) {
 
   if (!plain) {
     extras.swap_id_pin = read_raw_text_field(fields, "SwapIdPin");
-    extras.swap_id_part = read_text_field(fields, "SwapIDPart", "");
+    pin.swap_id_part = read_text_field(fields, "SwapIDPart", "");
     extras.default_value = read_text_field(fields, "DefaultValue", "");
     extras.swap_id_pair = read_raw_text_field(fields, "SwapIdPair");
   }
@@ -491,7 +491,7 @@ Pin new_authored_pin(std::uint64_t& state) {
   pin.common.set_unique_id(next_unique_id(state));
   pin.name = new_pin_text_field("0");
   pin.designator = new_pin_text_field("0");
-  pin.edit_extras().swap_id_part = new_pin_text_field("|&|");
+  pin.swap_id_part = new_pin_text_field("|&|");
   pin.electrical = tracked_narrow<std::uint8_t>(4);
   pin.formal_type = tracked_narrow<std::uint8_t>(1);
   pin.pin_length = TrackedCoord{SchCoord{30, 0}, SchCoord{30, 0}, false};

@@ -104,8 +104,8 @@ inline bool changed(const TrackedFloat& f) { return f.value != f.value_as_read; 
 inline bool changed(const TrackedTextList& f) { return f.value != f.value_as_read; }
 
 // The parts of a pin that most pins leave at their defaults: the custom placements of its two
-// texts, the texts other than name and designator, the function lists, the IEEE symbols,
-// colour, package length and propagation delay, and what a compact binary record kept.
+// texts, the texts other than name, designator and part swap id, the function lists, the IEEE
+// symbols, colour, package length and propagation delay, and what a compact binary record kept.
 struct PinExtras {
   PinTextPlacement name_placement;
   PinTextPlacement name_placement_as_read;
@@ -113,7 +113,6 @@ struct PinExtras {
   PinTextPlacement designator_placement_as_read;
   TrackedText description;
   TrackedText swap_id_pin;
-  TrackedText swap_id_part;
   TrackedText default_value;
   TrackedText swap_id_pair;
   TrackedText symbolic_name;
@@ -163,6 +162,9 @@ struct Pin {
   bool conglomerate_touched : 1 = false;
   bool from_record : 1 = false;
   bool from_binary_record : 1 = false;
+  // Every pin placed from a library or drawn anew stores its part swap id, so it is kept here
+  // rather than among the extras, which most pins then need none of.
+  TrackedText swap_id_part;
 
   // The rarely used parts: the pin's own when it has them, the defaults otherwise.
   const PinExtras& extras() const;

@@ -93,7 +93,7 @@ SchResult<std::optional<PinRowStream>> read_pin_row_stream(PinRowStreamSlot slot
         constexpr std::string_view kKinds[] = {"Desc", "Name", "Desig", "SwapId", "SwapIDPart", "DefValue"};
         PinExtras& extras = pin.edit_extras();
         TrackedText* extra_targets[] = {&extras.description, nullptr, nullptr,
-                                        &extras.swap_id_pin, &extras.swap_id_part, &extras.default_value};
+                                        &extras.swap_id_pin, &pin.swap_id_part, &extras.default_value};
         for (std::size_t kind = 0; kind < 6; ++kind) {
           auto value = find_field_value(*text, kKinds[kind]);
           if (!value) continue;

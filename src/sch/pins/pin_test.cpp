@@ -346,6 +346,35 @@ TEST(TextPinWriter, ACopyEditsItsOwnRarelyUsedParts) {
   }
 }
 
+// Every pin placed from a library stores its part swap id, most of them nothing else beyond
+// the common keys: such a pin needs none of the rarely used parts, and its swap id is written
+// back as stored until it is edited, from the binary form as from the text one.
+TEST(TextPinWriter, APlacedPinKeepsItsSwapIdWithoutTheRarelyUsedParts) {
+  const Pairs stored{{"RECORD", "2"}, {"Name", "A"}, {"%UTF8%SwapIDPart", "\xC2\xA6&\xC2\xA6"}, {"SwapIDPart", "?&?"}};
+  Pin pin = read(stored);
+  EXPECT_EQ(pin.swap_id_part.value, "|&|");
+  EXPECT_TRUE(pin.swap_id_part.utf8_present && pin.swap_id_part.plain_present);
+  EXPECT_TRUE(pin_extras_are_default(pin.extras()));
+  auto out = write_text_pin(pin);
+  ASSERT_TRUE(out.has_value()) << out.error().structured();
+  EXPECT_EQ(pairs_of(*out), stored);
+
+  pin.swap_id_part.value = "B";
+  out = write_text_pin(pin);
+  ASSERT_TRUE(out.has_value()) << out.error().structured();
+  EXPECT_EQ(pairs_of(*out), (Pairs{{"RECORD", "2"}, {"Name", "A"}, {"SwapIDPart", "B"}}));
+
+  std::uint64_t state = 1;
+  const Pin authored = new_authored_pin(state);
+  EXPECT_EQ(authored.swap_id_part.value, "|&|");
+  EXPECT_TRUE(pin_extras_are_default(authored.extras()));
+  auto binary = encode_binary_pin(authored);
+  ASSERT_TRUE(binary.has_value()) << binary.error().structured();
+  auto decoded = decode_binary_pin(*binary);
+  ASSERT_TRUE(decoded.has_value()) << decoded.error().structured();
+  EXPECT_EQ(decoded->swap_id_part.value, "|&|");
+}
+
 TEST(TextPinWriter, RewritesChangedGroups) {
   struct Case {
     std::function<void(Pin&)> edit;

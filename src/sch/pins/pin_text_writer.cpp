@@ -177,7 +177,7 @@ SchResult<RawFields> write_text_pin(const Pin& pin) {
   write_numeric_key(out, "SymBol_InnerEdge", extras.symbol_inner_edge, preserve);
   write_numeric_key(out, "SymBol_OuterEdge", extras.symbol_outer_edge, preserve);
   write_plain_text_field(out, "SwapIdPin", extras.swap_id_pin, preserve);
-  write_text_dropping_twin(out, "SwapIDPart", extras.swap_id_part, !preserve);
+  write_text_dropping_twin(out, "SwapIDPart", pin.swap_id_part, !preserve);
   write_text_dropping_twin(out, "DefaultValue", extras.default_value, !preserve);
   write_plain_text_field(out, "SwapIdPair", extras.swap_id_pair, preserve);
   if (auto r = write_pin_text_placement(out, "Name", extras.name_placement, extras.name_placement_as_read, preserve);

@@ -7,6 +7,7 @@
 #include <bit>
 
 #include "core/checked_reserve.hpp"
+#include "core/stable_hash.hpp"
 #include "platform/process.hpp"
 
 namespace norvex::sch {
@@ -32,16 +33,8 @@ SchResult<std::uint64_t> next_identity_seed() {
   return identity_seed_from(std::chrono::duration_cast<std::chrono::nanoseconds>(now), platform::process_id());
 }
 
-std::uint64_t split_mix_step(std::uint64_t& state) {
-  state += 0x9E3779B97F4A7C15ull;
-  std::uint64_t z = state;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
 std::string next_unique_id(std::uint64_t& state) {
-  std::uint64_t z = split_mix_step(state);
+  std::uint64_t z = core::split_mix_next(state);
   std::string id(8, 'A');
   for (char& letter : id) {
     letter = static_cast<char>('A' + z % 26);
@@ -51,8 +44,8 @@ std::string next_unique_id(std::uint64_t& state) {
 }
 
 std::string new_guid_text(std::uint64_t& state) {
-  const std::uint64_t z1 = split_mix_step(state);
-  const std::uint64_t z2 = split_mix_step(state);
+  const std::uint64_t z1 = core::split_mix_next(state);
+  const std::uint64_t z2 = core::split_mix_next(state);
   std::array<std::uint8_t, 16> b{};
   for (int i = 0; i < 8; ++i) {
     b[i] = static_cast<std::uint8_t>(z1 >> (56 - 8 * i));

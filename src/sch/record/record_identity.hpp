@@ -17,7 +17,6 @@ SchResult<std::uint64_t> next_identity_seed();
 // The same from a given time since 1970 (negative for a clock before it) and process id.
 SchResult<std::uint64_t> identity_seed_from(std::chrono::nanoseconds since_epoch, std::uint32_t process_id);
 
-std::uint64_t split_mix_step(std::uint64_t& state);
 // Eight letters A to Z from one step.
 std::string next_unique_id(std::uint64_t& state);
 // A version-4 GUID text from two steps.

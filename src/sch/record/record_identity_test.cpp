@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "core/stable_hash.hpp"
+
 namespace norvex::sch {
 namespace {
 
 TEST(RecordIdentity, SplitMixVectorsFromStateZero) {
   std::uint64_t state = 0;
   EXPECT_EQ(next_unique_id(state), "JJLIVDXT");
-  EXPECT_EQ(state, 0x9E3779B97F4A7C15ull);
+  std::uint64_t one_step = 0;
+  core::split_mix_next(one_step);
+  EXPECT_EQ(state, one_step);
   EXPECT_EQ(next_unique_id(state), "AIJCRIEQ");
   state = 0;
   EXPECT_EQ(new_guid_text(state), "e220a839-7b1d-4daf-ae78-9e6aa1b965f4");

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/seeded_hash.hpp"
+
 namespace norvex::sch::schdoc {
 
 // The authoring identity of one record: the document it belongs to and a serial unique there.
@@ -14,9 +16,7 @@ struct ObjectHandle {
 };
 
 struct ObjectHandleHash {
-  std::size_t operator()(const ObjectHandle& h) const noexcept {
-    return std::hash<std::uint64_t>{}(h.document_id * 0x9E3779B97F4A7C15ULL ^ h.serial);
-  }
+  std::size_t operator()(const ObjectHandle& h) const noexcept { return core::WordHash{}({h.document_id, h.serial}); }
 };
 
 }  // namespace norvex::sch::schdoc

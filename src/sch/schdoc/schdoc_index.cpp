@@ -46,10 +46,7 @@ struct ShownPart {
   std::int64_t display_mode;
 };
 
-std::size_t slot_hash(const ObjectHandle& handle) {
-  // Serials are consecutive; the multiply spreads them over the whole table.
-  return static_cast<std::size_t>((ObjectHandleHash{}(handle) * 0x9E3779B97F4A7C15ULL) >> 16);
-}
+std::size_t slot_hash(const ObjectHandle& handle) { return ObjectHandleHash{}(handle); }
 
 }  // namespace
 

@@ -17,10 +17,14 @@ namespace {
 using K = OwnerKind::Kind;
 
 // The owner position a record stores: its raw OwnerIndex (absent or not a number is 0),
-// none when negative.
+// none when negative. Fields taken unparsed had it read as they were taken.
 std::optional<std::size_t> stored_owner_position(const SlotView& slot) {
-  const auto text = slot.fields->get("OwnerIndex");
-  const std::int32_t value = text ? parse_trimmed_i32(*text).value_or(0) : 0;
+  std::int32_t value = 0;
+  if (slot.reading != nullptr) {
+    value = slot.reading->owner_index();
+  } else if (const auto text = slot.fields->get("OwnerIndex")) {
+    value = parse_trimmed_i32(*text).value_or(0);
+  }
   if (value < 0) return std::nullopt;
   return static_cast<std::size_t>(value);
 }
@@ -39,7 +43,8 @@ SlotView record_slot_view(const SchRecord& record) {
 SlotView entry_slot_view(const WarehouseEntry& entry) {
   switch (entry.kind) {
     case WarehouseEntry::Kind::Record: return record_slot_view(*entry.record);
-    case WarehouseEntry::Kind::Fields: return {SlotView::Kind::Record, entry.fields_kind, &entry.fields};
+    case WarehouseEntry::Kind::Fields:
+      return {SlotView::Kind::Record, entry.fields_kind, &entry.fields, entry.reading};
     case WarehouseEntry::Kind::AdditionalSheet: return {SlotView::Kind::SheetPlaceholder};
     case WarehouseEntry::Kind::Placeholder:
     case WarehouseEntry::Kind::IgnoredSheet: return {SlotView::Kind::Placeholder};
@@ -258,7 +263,9 @@ SchResult<void> SheetRecordSorter::take_additional_entry(WarehouseEntry&& entry)
 }
 
 SchResult<void> SheetRecordSorter::pass_on(WarehouseEntry& entry, const KeptRecordPlace& place) {
-  if (entry.kind == WarehouseEntry::Kind::Fields) return fields_sink_(entry.fields, entry.fields_kind, place);
+  if (entry.kind == WarehouseEntry::Kind::Fields) {
+    return fields_sink_(entry.fields, entry.fields_kind, *entry.reading, place);
+  }
   return sink_(*entry.record, place);
 }
 

@@ -24,6 +24,8 @@ struct SlotView {
   Kind kind = Kind::Placeholder;
   SchRecordKind record_kind = SchRecordKind::Header;  // set for Record
   const RawFields* fields = nullptr;                  // set for Record
+  // For the fields of a record taken unparsed: what was read of them, their owner index among it.
+  const WrittenBackReading* reading = nullptr;
 };
 
 std::vector<SlotView> warehouse_slot_views(const WarehouseStream& stream);
@@ -93,9 +95,10 @@ struct KeptRecordPlace {
 
 // Takes a record that the document keeps, which it may move from.
 using KeptRecordSink = std::function<SchResult<void>(SchRecord& record, const KeptRecordPlace& place)>;
-// Takes a record handed on unparsed (a WarehouseEntry of kind Fields): its fields and kind.
-using KeptFieldsSink =
-    std::function<SchResult<void>(const RawFields& fields, SchRecordKind kind, const KeptRecordPlace& place)>;
+// Takes a record handed on unparsed (a WarehouseEntry of kind Fields): its fields and kind, and
+// what its taker read of them.
+using KeptFieldsSink = std::function<SchResult<void>(const RawFields& fields, SchRecordKind kind,
+                                                     const WrittenBackReading& reading, const KeptRecordPlace& place)>;
 
 // The findings of the object records a stream named `name` read but left out of the document,
 // each lost to everything made of it: those not attached to the sheet through their owners, and

@@ -143,7 +143,7 @@ SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::
     if (fields == nullptr) {
       return std::unexpected(malformed_record_error(name, index, "SchDoc binary object records are not supported"));
     }
-    auto parsed_number = parse_record_number(fields->get("RECORD"), name, index);
+    auto parsed_number = parse_record_number(record_number_text(*fields), name, index);
     if (!parsed_number) return platform::forward_error(parsed_number);
     std::int64_t number = *parsed_number;
     if (number == 254) {
@@ -159,8 +159,10 @@ SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::
       if (const auto known = record_kind_from_number(static_cast<std::uint64_t>(number))) kind = *known;
     }
     if (!kind) return take(WarehouseEntry{WarehouseEntry::Kind::Placeholder, std::nullopt});
-    if (untyped != nullptr && !object_definitions && *kind != SchRecordKind::Sheet && (*untyped)(*fields, *kind)) {
-      return take(WarehouseEntry{WarehouseEntry::Kind::Fields, std::nullopt, std::move(*fields), *kind});
+    if (untyped != nullptr && !object_definitions && *kind != SchRecordKind::Sheet) {
+      if (const WrittenBackReading* reading = (*untyped)(*fields, *kind)) {
+        return take(WarehouseEntry{WarehouseEntry::Kind::Fields, std::nullopt, std::move(*fields), *kind, reading});
+      }
     }
     const bool ignore_on_load = fields->get("IgnoreOnLoad") == std::optional<std::string_view>("T");
     auto parsed = parse_schematic_record(std::move(*fields));

@@ -10,6 +10,7 @@
 
 #include "sch/fields/raw_fields.hpp"
 #include "sch/typed_record/sch_record.hpp"
+#include "sch/typed_record/written_back_fields.hpp"
 #include "sch/sch_error.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
@@ -28,14 +29,18 @@ struct WarehouseEntry {
   std::optional<SchRecord> record;  // Record and IgnoredSheet
   RawFields fields;                  // Fields
   SchRecordKind fields_kind = SchRecordKind::Header;  // Fields
+  // Fields: what the taker read of them, valid until the next record is offered to it.
+  const WrittenBackReading* reading = nullptr;
   std::uint64_t index = 0;  // the object record's index in its stream, which findings name
 };
 
 // Offered the fields and kind of an object record other than a sheet before the record is
-// parsed: true takes them as they are, and the record is handed on as a Fields entry instead of
-// being parsed. A taker may take only records that it knows the parser accepts, keeping their
-// fields as they are, so that the record's owner and place come out as a parsed record's would.
-using UntypedRecordTaker = std::function<bool(const RawFields& fields, SchRecordKind kind)>;
+// parsed: a reading of them takes them as they are, and the record is handed on as a Fields
+// entry instead of being parsed; null leaves the record to the parser. A taker may take only
+// records that it knows the parser accepts, keeping their fields as they are, so that the
+// record's owner and place come out as a parsed record's would; the reading's owner index is the
+// one the fields store.
+using UntypedRecordTaker = std::function<const WrittenBackReading*(const RawFields& fields, SchRecordKind kind)>;
 
 struct WarehouseStream {
   RawFields header;

@@ -42,12 +42,16 @@ TEST(WrittenBackFields, RecordsSaidToWriteBackTheirFieldsDoSo) {
       const auto stream = std::make_shared<const std::string>(warehouse({text}));
       std::optional<RawFields> taken;
       SchRecordKind taken_kind = SchRecordKind::Header;
-      const UntypedRecordTaker offer = [&](const RawFields& fields, SchRecordKind kind) {
-        if (read_fields_write_back_as_kept(fields, kind)) {
+      WrittenBackReading reading;
+      const UntypedRecordTaker offer = [&](const RawFields& fields, SchRecordKind kind) -> const WrittenBackReading* {
+        // Both checks answer alike; the one that reads leaves its reading for the record.
+        const bool kept = read_fields_write_back_as_kept(fields, kind);
+        EXPECT_EQ(read_fields_write_back_as_kept(fields, kind, reading), kept) << text;
+        if (kept) {
           taken = fields;
           taken_kind = kind;
         }
-        return false;
+        return nullptr;
       };
       std::optional<SchRecord> parsed;
       const auto scanned = scan_warehouse_stream(
@@ -65,6 +69,9 @@ TEST(WrittenBackFields, RecordsSaidToWriteBackTheirFieldsDoSo) {
         EXPECT_EQ(parsed->variant(), written_back_variant(taken_kind)) << text;
         EXPECT_TRUE(parsed->common().kept_fields.same_fields(*taken)) << text;
         EXPECT_TRUE(read_record_writes_back_kept_fields(*parsed)) << text;
+        // What was read of them is what the parser reads: their owner, and a form per field.
+        EXPECT_EQ(reading.owner_index(), parsed->common().owner_index_as_read) << text;
+        EXPECT_EQ(reading.forms().size(), taken->size()) << text;
       }
       if (!parsed || !read_record_writes_back_kept_fields(*parsed)) continue;
       ++written_back;

@@ -75,10 +75,9 @@ SchResult<void> RecordJsonFieldTexts::read(const SchRecord& record, UnkeptRecord
   return {};
 }
 
-void RecordJsonFieldTexts::read_kept(const SchRecord& record) { read_kept(record.common().kept_fields, record.variant()); }
-
-void RecordJsonFieldTexts::read_kept(const RawFields& kept, SchRecordVariant variant) {
-  kept_record_json_field_texts(variant, kept, kept, fields_);
+void RecordJsonFieldTexts::read_kept(const SchRecord& record) {
+  const RawFields& kept = record.common().kept_fields;
+  kept_record_json_field_texts(record.variant(), kept, kept, fields_);
 }
 
 }  // namespace norvex::sch

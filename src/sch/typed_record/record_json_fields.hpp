@@ -26,9 +26,6 @@ class RecordJsonFieldTexts {
   SchResult<void> read(const SchRecord& record, UnkeptRecordFields unkept = UnkeptRecordFields::LastFieldsMoved);
   // The same for a record known to write back exactly the fields it keeps, without writing it.
   void read_kept(const SchRecord& record);
-  // The same for the fields a record of the variant keeps, known to be written back exactly,
-  // the record parsed or not.
-  void read_kept(const RawFields& kept, SchRecordVariant variant);
   const std::vector<FieldText>& fields() const { return fields_; }
 
  private:

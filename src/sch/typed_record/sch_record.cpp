@@ -183,6 +183,10 @@ void SchRecord::type_now() {
   held_as_fields_ = false;
 }
 
+void SchRecord::hold_typed() {
+  if (held_as_fields_ && !may_have_changed_) type_now();
+}
+
 const void* SchRecord::typed_for_reading() const {
   const HeldRecord& held = held_of(record_);
   if (void* typed = held.typed.load(std::memory_order_acquire)) return typed;

@@ -306,6 +306,13 @@ class SchRecord {
 
   // Whether the record is still held as the fields it was read from (see the class).
   bool held_as_fields() const { return held_as_fields_; }
+  // For a record still held as the fields it was read from and unchanged since: types it (or
+  // takes the value a read-only request typed) and holds the typed value alone from then on,
+  // still unmarked, as the kind's parser would have given it on reading. For an owner that reads
+  // the typed value anyway: the held fields and their common part then no longer stand beside
+  // it. Any other record stays as it is. Changes the record, so no reader may be holding a part
+  // of it.
+  void hold_typed();
   // The fields a record held as fields was read from (its kept fields before any edit); null
   // for a typed record.
   const RawFields* held_fields() const;

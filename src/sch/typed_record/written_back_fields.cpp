@@ -11,6 +11,7 @@
 
 #include "core/byte_words.hpp"
 #include "core/record_encoding.hpp"
+#include "core/stable_hash.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "sch/record/record_common.hpp"
@@ -23,7 +24,8 @@ namespace {
 using WrittenBackVariant = SchRecordVariant;
 
 // One key a kind's writer leaves as stored when its value has the form. An indexed key is its
-// stem followed by a number from `first_index` without leading zeros (X1, Y12).
+// stem followed by a number from `first_index` without leading zeros and its suffix (X1, Y12,
+// X3_Frac).
 struct WrittenBackKey {
   std::string_view key;
   WrittenBackForm form;
@@ -33,6 +35,9 @@ struct WrittenBackKey {
   std::uint8_t first_index = 1;
   // A parameter's name, by its field or its twin: see is_probe_name.
   bool parameter_name = false;
+  std::string_view suffix = {};
+  // Only this spelling of the key, not any other a map would match.
+  bool exact = false;
 };
 
 constexpr std::int64_t kWrittenBackI32Max = std::numeric_limits<std::int32_t>::max();
@@ -54,9 +59,17 @@ constexpr WrittenBackKey written_back_fraction_key(std::string_view key) {
 constexpr WrittenBackKey written_back_colour_key(std::string_view key) {
   return written_back_integer_key(key, 0, 16777215);
 }
+// The whole part and the fraction of a path's vertex coordinate (X1, X1_Frac).
+constexpr WrittenBackKey written_back_vertex_key(std::string_view stem) {
+  return {stem, WrittenBackForm::Integer, -32768, 32767, true};
+}
+constexpr WrittenBackKey written_back_vertex_fraction_key(std::string_view stem) {
+  return {stem, WrittenBackForm::Integer, -99999, 99999, true, 1, false, "_Frac"};
+}
 
 // What every kind below shares: the common part, with an IndexInSheet of -2 (which the common
-// writer drops) left out, the identifier, and the keys that empty fields are read under.
+// writer drops) left out, the identifier, and the keys that empty fields are read under. Every
+// kind's table begins with these, so that a common key has the same place in each.
 constexpr std::array kWrittenBackCommonKeys{
     WrittenBackKey{"RECORD", WrittenBackForm::RecordNumber},
     written_back_integer_key("OwnerIndex", -1, kWrittenBackI32Max),
@@ -64,8 +77,12 @@ constexpr std::array kWrittenBackCommonKeys{
     written_back_integer_key("OwnerPartId", -1, 32767),
     written_back_integer_key("OwnerPartDisplayMode", 0, 255),
     WrittenBackKey{"UniqueID", WrittenBackForm::Identifier},
-    WrittenBackKey{core::kPlaceholderKey, WrittenBackForm::Empty, 0, 0, true, 0},
+    // The keys the map gives empty fields are its own, never spelled otherwise.
+    WrittenBackKey{core::kPlaceholderKey, WrittenBackForm::Empty, 0, 0, true, 0, false, {}, true},
+    written_back_true_key("IsNotAccesible"),
 };
+constexpr std::size_t kWrittenBackOwnerIndexKey = 1;
+static_assert(kWrittenBackCommonKeys[kWrittenBackOwnerIndexKey].key == "OwnerIndex");
 
 // The common keys followed by a kind's, in one table searched once per field.
 template <std::size_t... Sizes>
@@ -80,6 +97,8 @@ constexpr auto written_back_keys(const std::array<WrittenBackKey, Sizes>&... kin
 constexpr std::array kWrittenBackComponentKeys{
     written_back_coordinate_key("Location.X"),
     written_back_coordinate_key("Location.Y"),
+    written_back_fraction_key("Location.X_Frac"),
+    written_back_fraction_key("Location.Y_Frac"),
     written_back_colour_key("Color"),
     written_back_colour_key("AreaColor"),
     written_back_text_key("LibReference"),
@@ -87,7 +106,8 @@ constexpr std::array kWrittenBackComponentKeys{
     written_back_text_key("ComponentDescription"),
     written_back_integer_key("PartCount", 0, 32767),
     written_back_integer_key("DisplayModeCount", 0, 255),
-    written_back_integer_key("CurrentPartId", 0, 32767),
+    // A component's record object shows its current part last when the key is spelled otherwise.
+    WrittenBackKey{"CurrentPartId", WrittenBackForm::Integer, 0, 32767, false, 1, false, {}, true},
     written_back_integer_key("DisplayMode", 0, 255),
     written_back_integer_key("Orientation", 0, 3),
     written_back_true_key("IsMirrored"),
@@ -116,6 +136,8 @@ constexpr std::array kWrittenBackPinKeys{
     written_back_integer_key("Electrical", 0, 7),
     written_back_integer_key("FormalType", 0, 8),
     written_back_integer_key("PinConglomerate", 0, 127),
+    written_back_text_key("SwapIdPin"),
+    WrittenBackKey{"PinPropagationDelay", WrittenBackForm::Decimal},
     written_back_twin_key("%UTF8%Name"),
     written_back_twin_key("%UTF8%Designator"),
     written_back_twin_key("%UTF8%Description"),
@@ -126,8 +148,12 @@ constexpr std::array kWrittenBackPinKeys{
 constexpr std::array kWrittenBackLineKeys{
     written_back_coordinate_key("Location.X"),
     written_back_coordinate_key("Location.Y"),
+    written_back_fraction_key("Location.X_Frac"),
+    written_back_fraction_key("Location.Y_Frac"),
     written_back_coordinate_key("Corner.X"),
     written_back_coordinate_key("Corner.Y"),
+    written_back_fraction_key("Corner.X_Frac"),
+    written_back_fraction_key("Corner.Y_Frac"),
     written_back_colour_key("Color"),
     written_back_colour_key("AreaColor"),
     written_back_integer_key("LineWidth", 0, 3),
@@ -140,6 +166,8 @@ constexpr std::array kWrittenBackRectangleOnlyKeys{
 constexpr std::array kWrittenBackLabelKeys{
     written_back_coordinate_key("Location.X"),
     written_back_coordinate_key("Location.Y"),
+    written_back_fraction_key("Location.X_Frac"),
+    written_back_fraction_key("Location.Y_Frac"),
     written_back_colour_key("Color"),
     written_back_colour_key("AreaColor"),
     written_back_integer_key("FontID", 1, 32767),
@@ -150,17 +178,24 @@ constexpr std::array kWrittenBackLabelKeys{
     written_back_twin_key("%UTF8%Text"),
 };
 
+// A Wire's, a Bus's and a Polyline's: a path and its line (a polyline's writer fixes its area
+// colour, so that no stored one is kept).
 constexpr std::array kWrittenBackWireKeys{
     written_back_colour_key("Color"),
     written_back_integer_key("LineWidth", 0, 3),
     written_back_integer_key("LocationCount", 0, 32767),
-    WrittenBackKey{"X", WrittenBackForm::Integer, -32768, 32767, true},
-    WrittenBackKey{"Y", WrittenBackForm::Integer, -32768, 32767, true},
+    written_back_vertex_key("X"),
+    written_back_vertex_key("Y"),
+    written_back_vertex_fraction_key("X"),
+    written_back_vertex_fraction_key("Y"),
 };
+
 
 constexpr std::array kWrittenBackNetLabelKeys{
     written_back_coordinate_key("Location.X"),
     written_back_coordinate_key("Location.Y"),
+    written_back_fraction_key("Location.X_Frac"),
+    written_back_fraction_key("Location.Y_Frac"),
     written_back_colour_key("Color"),
     written_back_integer_key("FontID", 1, 32767),
     written_back_text_key("Text"),
@@ -172,6 +207,8 @@ constexpr std::array kWrittenBackNetLabelKeys{
 constexpr std::array kWrittenBackPowerPortKeys{
     written_back_coordinate_key("Location.X"),
     written_back_coordinate_key("Location.Y"),
+    written_back_fraction_key("Location.X_Frac"),
+    written_back_fraction_key("Location.Y_Frac"),
     written_back_colour_key("Color"),
     written_back_colour_key("AreaColor"),
     written_back_text_key("Text"),
@@ -184,6 +221,7 @@ constexpr std::array kWrittenBackPowerPortKeys{
 
 constexpr std::array kWrittenBackJunctionKeys{
     written_back_coordinate_key("Location.X"),  written_back_coordinate_key("Location.Y"),
+    written_back_fraction_key("Location.X_Frac"), written_back_fraction_key("Location.Y_Frac"),
     written_back_colour_key("Color"),           written_back_colour_key("AreaColor"),
     written_back_integer_key("Size", 0, 32767), written_back_true_key("Locked"),
 };
@@ -216,12 +254,24 @@ bool is_written_back_index(std::string_view digits, std::uint8_t first) {
   return !digits.empty() && digits.size() <= 5 && is_written_back_integer(digits, first, 65535);
 }
 
+// Whether a stored key spells the allowed key or its stem: as the map compares keys, without
+// regard to ASCII case, but for a twin's marker, which only its exact bytes make, and a key
+// allowed only as it is spelled. Sheets of older writers store every key in capitals.
+bool spells_written_back_key(const WrittenBackKey& allowed, std::string_view stored, std::string_view key) {
+  if (core::same_bytes(stored.data(), key.data(), key.size())) return true;
+  if (allowed.exact) return false;
+  if (key.starts_with(core::kUtf8Prefix) && !stored.starts_with(core::kUtf8Prefix)) return false;
+  return core::ascii_equal_ignore_case(stored, key);
+}
+
 bool matches_written_back_key(const WrittenBackKey& allowed, std::string_view key) {
   if (allowed.indexed) {
-    return key.size() > allowed.key.size() && core::same_bytes(key.data(), allowed.key.data(), allowed.key.size()) &&
-           is_written_back_index(key.substr(allowed.key.size()), allowed.first_index);
+    const std::size_t around = allowed.key.size() + allowed.suffix.size();
+    return key.size() > around && spells_written_back_key(allowed, key.substr(0, allowed.key.size()), allowed.key) &&
+           spells_written_back_key(allowed, key.substr(key.size() - allowed.suffix.size()), allowed.suffix) &&
+           is_written_back_index(key.substr(allowed.key.size(), key.size() - around), allowed.first_index);
   }
-  return key.size() == allowed.key.size() && core::same_bytes(key.data(), allowed.key.data(), key.size());
+  return key.size() == allowed.key.size() && spells_written_back_key(allowed, key, allowed.key);
 }
 
 // The keys of a kind in a table of slots, each plain key in the slot its hash picks and no two in
@@ -230,12 +280,14 @@ bool matches_written_back_key(const WrittenBackKey& allowed, std::string_view ke
 // only when the key of its slot is not it.
 constexpr std::size_t kWrittenBackSlots = 128;
 
+// The bytes are taken with the bit that tells an ASCII letter's cases apart set, so that every
+// spelling of a key picks its slot.
 constexpr std::size_t written_back_slot(std::size_t size, char first, char middle, char last, char sixth_last,
                                         std::uint64_t multiplier) {
   const std::uint64_t word = (size & 0xFF) | (std::uint64_t{static_cast<std::uint8_t>(first)} << 8) |
                              (std::uint64_t{static_cast<std::uint8_t>(middle)} << 16) |
                              (std::uint64_t{static_cast<std::uint8_t>(last)} << 24) |
-                             (std::uint64_t{static_cast<std::uint8_t>(sixth_last)} << 32);
+                             (std::uint64_t{static_cast<std::uint8_t>(sixth_last)} << 32) | 0x2020202000ull;
   return static_cast<std::size_t>((word * multiplier) >> 57);
 }
 
@@ -265,7 +317,7 @@ constexpr WrittenBackKeyIndex<N> written_back_key_index(const std::array<Written
     if (keys[i].indexed) index.indexed[index.indexed_count++] = static_cast<std::uint8_t>(i);
   }
   // Steps of a large odd number change the top bits of every product, which pick the slot.
-  for (std::uint64_t multiplier = 0x9E3779B97F4A7C15ull;; multiplier += 0x5851F42D4C957F2Eull) {
+  for (std::uint64_t multiplier = core::kGoldenRatio;; multiplier += 0x5851F42D4C957F2Eull) {
     std::array<std::uint8_t, kWrittenBackSlots> slots{};
     bool collided = false;
     for (std::size_t i = 0; i < N && !collided; ++i) {
@@ -302,7 +354,7 @@ constexpr WrittenBackKeys written_back_keys_of(const WrittenBackKeyIndex<N>& ind
   const std::uint8_t slot = kind.slots[written_back_slot(key, kind.multiplier)];
   if (slot != 0) {
     const WrittenBackKey& plain = kind.keys[slot - 1u];
-    if (plain.key.size() == key.size() && core::same_bytes(key.data(), plain.key.data(), key.size())) return &plain;
+    if (matches_written_back_key(plain, key)) return &plain;
   }
   for (const std::uint8_t i : kind.indexed) {
     if (matches_written_back_key(kind.keys[i], key)) return &kind.keys[i];
@@ -318,20 +370,24 @@ struct WrittenBackGuess {
   std::array<const WrittenBackKey*, kFields> at{};
 };
 
-// What the value under an allowed key must be; only a Parameter's names refuse a probe's.
-WrittenBackValue wanted_value(const WrittenBackKey& allowed, bool parameter) {
-  return {allowed.form, parameter && allowed.parameter_name, allowed.low, allowed.high};
-}
-
 // Whether every kept field is one of the allowed keys with its form; with `parameter`, whether
-// also no name is that of a probe.
+// also no name is that of a probe (only a Parameter's names refuse a probe's). With a reading, the form of each field and the owner index
+// are left there on the way.
 bool fields_written_back(const RawFields& kept, std::uint8_t number, const WrittenBackKeys& keys, bool parameter,
-                         WrittenBackGuess& guess) {
+                         WrittenBackGuess& guess, std::vector<WrittenBackForm>* forms, std::int32_t* owner_index) {
   // Fields that are not what the stored bytes decode to (merged duplicates, twins folded) are
   // left to the writer.
   if (!kept.matches_source()) return false;
+  const WrittenBackKey* const owner_key = &keys.keys[kWrittenBackOwnerIndexKey];
+  const FieldRange fields = kept.fields();
+  WrittenBackForm* form = nullptr;
+  if (forms != nullptr) {
+    forms->resize(fields.size());
+    form = forms->data();
+    *owner_index = 0;
+  }
   std::size_t i = 0;
-  for (const auto& [key, value] : kept.fields()) {
+  for (const auto& [key, value] : fields) {
     if (key.empty()) return false;
     const WrittenBackKey* allowed = i < WrittenBackGuess::kFields ? guess.at[i] : nullptr;
     // A key is one allowed key at most, so a guess that matches is the key the search finds.
@@ -339,9 +395,22 @@ bool fields_written_back(const RawFields& kept, std::uint8_t number, const Writt
       allowed = find_written_back_key(keys, key);
       if (i < WrittenBackGuess::kFields) guess.at[i] = allowed;
     }
+    if (allowed == nullptr) return false;
+    if (form != nullptr) {
+      form[i] = allowed->form;
+      // The owner's number is kept as the check reads it, within the range of its key.
+      if (allowed == owner_key) {
+        std::int64_t owner = 0;
+        if (!is_written_back_integer(value, allowed->low, allowed->high, owner)) return false;
+        *owner_index = static_cast<std::int32_t>(owner);
+        ++i;
+        continue;
+      }
+    }
     ++i;
-    // Keys are exact here, so a name under another spelling has failed already.
-    if (allowed == nullptr || !has_written_back_value(wanted_value(*allowed, parameter), value, number)) return false;
+    if (!has_written_back_form(allowed->form, allowed->low, allowed->high, value, number)) return false;
+    // A parameter's name refuses a probe's under every spelling of its key.
+    if (parameter && allowed->parameter_name && is_probe_name(value)) return false;
   }
   return true;
 }
@@ -366,7 +435,7 @@ struct WrittenBackKind {
   WrittenBackKeys keys;
 };
 
-constexpr std::array<WrittenBackKind, 12> kWrittenBackKindKeys{{
+constexpr std::array<WrittenBackKind, 13> kWrittenBackKindKeys{{
     {WrittenBackVariant::Component, written_back_keys_of(kWrittenBackComponent)},
     {WrittenBackVariant::Pin, written_back_keys_of(kWrittenBackPin)},
     {WrittenBackVariant::Rectangle, written_back_keys_of(kWrittenBackRectangle)},
@@ -374,6 +443,7 @@ constexpr std::array<WrittenBackKind, 12> kWrittenBackKindKeys{{
     {WrittenBackVariant::Label, written_back_keys_of(kWrittenBackLabel)},
     {WrittenBackVariant::Wire, written_back_keys_of(kWrittenBackWire)},
     {WrittenBackVariant::Bus, written_back_keys_of(kWrittenBackWire)},
+    {WrittenBackVariant::Polyline, written_back_keys_of(kWrittenBackWire)},
     {WrittenBackVariant::NetLabel, written_back_keys_of(kWrittenBackNetLabel)},
     {WrittenBackVariant::PowerPort, written_back_keys_of(kWrittenBackPowerPort)},
     {WrittenBackVariant::Junction, written_back_keys_of(kWrittenBackJunction)},
@@ -394,15 +464,22 @@ constexpr auto kWrittenBackKindOfNumber = [] {
   return places;
 }();
 
-// Whether fields kept by a record of the kind's variant are written back as they are.
-bool kept_fields_written_back(const RawFields& kept, const WrittenBackKind& kind) {
+// Whether fields kept by a record of the kind's variant are written back as they are; with a
+// reading's lists, what the check learns is left there.
+bool kept_fields_written_back(const RawFields& kept, const WrittenBackKind& kind,
+                              std::vector<WrittenBackForm>* forms = nullptr, std::int32_t* owner_index = nullptr) {
   thread_local std::array<WrittenBackGuess, kWrittenBackKindKeys.size()> guesses;
   const auto place = static_cast<std::size_t>(&kind - kWrittenBackKindKeys.data());
   return fields_written_back(kept, static_cast<std::uint8_t>(written_back_kind_of(kind.variant)), kind.keys,
-                             kind.variant == WrittenBackVariant::Parameter, guesses[place]);
+                             kind.variant == WrittenBackVariant::Parameter, guesses[place], forms, owner_index);
 }
 
 }  // namespace
+
+struct WrittenBackReadingAccess {
+  static std::vector<WrittenBackForm>& forms(WrittenBackReading& reading) { return reading.forms_; }
+  static std::int32_t& owner_index(WrittenBackReading& reading) { return reading.owner_index_; }
+};
 
 bool read_record_writes_back_kept_fields(const SchRecord& record) {
   // A record held as the fields it was read from was taken for passing this check.
@@ -418,6 +495,13 @@ bool read_fields_write_back_as_kept(const RawFields& fields, SchRecordKind kind)
   // holds IsCrossSheetConnector, which no kind here keeps as it is.
   const std::uint8_t known = kWrittenBackKindOfNumber[static_cast<std::size_t>(kind)];
   return known != 0 && kept_fields_written_back(fields, kWrittenBackKindKeys[known - 1u]);
+}
+
+bool read_fields_write_back_as_kept(const RawFields& fields, SchRecordKind kind, WrittenBackReading& reading) {
+  const std::uint8_t known = kWrittenBackKindOfNumber[static_cast<std::size_t>(kind)];
+  return known != 0 && kept_fields_written_back(fields, kWrittenBackKindKeys[known - 1u],
+                                                &WrittenBackReadingAccess::forms(reading),
+                                                &WrittenBackReadingAccess::owner_index(reading));
 }
 
 SchRecordVariant written_back_variant(SchRecordKind kind) {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "sch/fields/raw_fields.hpp"
+#include "sch/fields/written_back_form.hpp"
 #include "sch/typed_record/sch_record.hpp"
 
 namespace norvex::sch {
@@ -15,10 +19,30 @@ namespace norvex::sch {
 // through the writer.
 bool read_record_writes_back_kept_fields(const SchRecord& record);
 
+// What the check below learns of fields it finds written back as they are, field by field, as
+// it resolves each key to its kind's: the form each value has, in stored order, and the owner
+// index they store. Whoever shows or places such a record unparsed reads them here rather than
+// looking the fields up and reading their numbers again. One reading serves record after record.
+class WrittenBackReading {
+ public:
+  // One form per field of the fields last read, in their order.
+  std::span<const WrittenBackForm> forms() const { return forms_; }
+  // Their OwnerIndex, 0 when they store none.
+  std::int32_t owner_index() const { return owner_index_; }
+
+ private:
+  friend struct WrittenBackReadingAccess;
+  std::vector<WrittenBackForm> forms_;
+  std::int32_t owner_index_ = 0;
+};
+
 // The same for the fields of a record of `kind` read from a stream and not yet parsed: when
 // true, the parser accepts the record as a record of written_back_variant(kind), keeps exactly
 // these fields, and read_record_writes_back_kept_fields holds for it.
 bool read_fields_write_back_as_kept(const RawFields& fields, SchRecordKind kind);
+// The same, with what the check learns of the fields left in `reading` when they are taken (and
+// the reading unspecified when they are not).
+bool read_fields_write_back_as_kept(const RawFields& fields, SchRecordKind kind, WrittenBackReading& reading);
 // The variant of a record of `kind` whose fields pass read_fields_write_back_as_kept.
 SchRecordVariant written_back_variant(SchRecordKind kind);
 

@@ -122,7 +122,19 @@ TEST(WrittenBackFields, RecordsHeldAsFieldsAreTheRecordsTypedAtOnce) {
         (void)held_test_view(asked);
         edit(asked);
         EXPECT_EQ(held_test_view(asked), held_test_view(typed)) << text << "\nedit after reading: " << name;
+        // Held typed by its owner, unchanged and no longer as fields, edited after: the same again.
+        SchRecord settled = *later;
+        settled.hold_typed();
+        EXPECT_FALSE(settled.held_as_fields()) << text;
+        EXPECT_FALSE(settled.may_have_changed()) << text;
+        edit(settled);
+        EXPECT_EQ(held_test_view(settled), held_test_view(typed)) << text << "\nedit after holding typed: " << name;
       }
+      // A record that may have changed stays held as it is.
+      SchRecord changed = *later;
+      changed.common_mut().owner_index = 3;
+      changed.hold_typed();
+      EXPECT_TRUE(changed.held_as_fields()) << text;
     }
     EXPECT_GT(held_of_kind, 25u) << "RECORD=" << kind.record;
     held += held_of_kind;
@@ -130,16 +142,16 @@ TEST(WrittenBackFields, RecordsHeldAsFieldsAreTheRecordsTypedAtOnce) {
   EXPECT_GT(held, 300u);
 }
 
-// A label's text is kept as stored when it is printable ASCII without a '%' and not only blanks,
-// whatever its length and wherever an odd byte lies in it.
+// A label's text is kept as stored when it is printable ASCII without the twin marker and not
+// only blanks, whatever its length and wherever an odd byte lies in it.
 TEST(WrittenBackFields, TextsKeptAsStoredAtEveryLengthAndPlace) {
   const auto plain = [](const std::string& text) {
     bool blank = true;
     for (char c : text) {
-      if (c < 0x20 || c > 0x7E || c == '%') return false;
+      if (c < 0x20 || c > 0x7E) return false;
       blank = blank && c == ' ';
     }
-    return !blank;
+    return !blank && text.find("%UTF8%") == std::string::npos;
   };
   std::vector<std::string> texts;
   for (std::size_t n = 1; n <= 20; ++n) {
@@ -154,6 +166,14 @@ TEST(WrittenBackFields, TextsKeptAsStoredAtEveryLengthAndPlace) {
         blanks[place] = odd;
         texts.push_back(blanks);
       }
+    }
+  }
+  // The twin marker at every place in a text, beside a '%' alone.
+  for (std::size_t n = 0; n <= 8; ++n) {
+    for (std::size_t place = 0; place <= n; ++place) {
+      std::string text(n, 'a');
+      texts.push_back(text.substr(0, place) + "%UTF8%" + text.substr(place));
+      texts.push_back(text.substr(0, place) + "%UTF8" + text.substr(place));
     }
   }
   for (const std::string& text : texts) {
@@ -178,7 +198,14 @@ TEST(WrittenBackFields, AnswersDoNotDependOnTheRecordsCheckedBefore) {
       {"|RECORD=4|Location.X=1|Text=a", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|Location.Y=1", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|Bogus=1", SchRecordKind::Label, false},
-      {"|RECORD=4|TEXT=a|Location.X=1", SchRecordKind::Label, false},
+      // Keys under any spelling, as older writers store them, but a twin's marker and a
+      // component's current part, which its record object moves when spelled otherwise.
+      {"|RECORD=4|TEXT=a|Location.X=1", SchRecordKind::Label, true},
+      {"|RECORD=4|text=a|LOCATION.x=1|%UTF8%TEXT=b", SchRecordKind::Label, true},
+      {"|RECORD=4|Text=a|%utf8%Text=b", SchRecordKind::Label, false},
+      {"|RECORD=27|LOCATIONCOUNT=2|X1=1|X1_FRAC=5|y1=2|X2=3|Y2=4", SchRecordKind::Wire, true},
+      {"|RECORD=1|CurrentPartId=2|LibReference=R", SchRecordKind::Component, true},
+      {"|RECORD=1|CurrentPartID=2|LibReference=R", SchRecordKind::Component, false},
       {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID=AB", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID=A B", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID= AB", SchRecordKind::Label, false},
@@ -198,7 +225,20 @@ TEST(WrittenBackFields, AnswersDoNotDependOnTheRecordsCheckedBefore) {
        "%UTF8%SwapIDPart=\xc2\xa6&\xc2\xa6|||SwapIDPart=\x8e&\x8e",
        SchRecordKind::Pin, true},
       {"|RECORD=2|FormalType=9|Name=A", SchRecordKind::Pin, false},
+      // A pin's swap identity and its delay, which its writer refuses when infinite.
+      {"|RECORD=2|Name=A|PinPropagationDelay=0.000000E+000|SwapIdPin=1", SchRecordKind::Pin, true},
+      {"|RECORD=2|Name=A|PinPropagationDelay=1.000000E+999", SchRecordKind::Pin, false},
+      {"|RECORD=2|Name=A|PinPropagationDelay=NaN", SchRecordKind::Pin, false},
       {"|RECORD=2|SwapIDPart=a\x7f|Name=A", SchRecordKind::Pin, false},
+      // Fractions of a path's vertices, and the same path as a polyline's.
+      {"|RECORD=27|LocationCount=2|X1=1|X1_Frac=5|Y1=2|Y1_Frac=-99999|X2=3|Y2=4", SchRecordKind::Wire, true},
+      {"|RECORD=27|LocationCount=2|X1=1|X01_Frac=5|Y1=2|X2=3|Y2=4", SchRecordKind::Wire, false},
+      {"|RECORD=27|LocationCount=2|X1=1|X1_Frac=100000|Y1=2|X2=3|Y2=4", SchRecordKind::Wire, false},
+      {"|RECORD=27|LocationCount=2|X1=1|X_Frac=5|Y1=2|X2=3|Y2=4", SchRecordKind::Wire, false},
+      {"|RECORD=6|OwnerIndex=3|IsNotAccesible=T|LocationCount=2|X1=1|X1_Frac=5|Y1=2|X2=3|Y2=4", SchRecordKind::Polyline,
+       true},
+      {"|RECORD=6|LocationCount=2|X1=1|Y1=2|X2=3|Y2=4|AreaColor=5", SchRecordKind::Polyline, false},
+      {"|RECORD=29|Location.X=1|Location.X_Frac=5|Location.Y_Frac=7", SchRecordKind::Junction, true},
   };
   std::vector<std::size_t> order(cases.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

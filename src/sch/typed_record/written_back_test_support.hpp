@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -29,12 +31,17 @@ inline const WrittenBackValuePool kWrittenBackNumberValues{
 inline const WrittenBackValuePool kWrittenBackFlagValues{{"T"}, {"F", "t", "TRUE", "1", ""}};
 inline const WrittenBackValuePool kWrittenBackTextValues{
     {"R1", "10k", "Value", "a b", "*", "T", "0", " 10k ", " a", "b ", "  R2", "Q  "},
-    {" ", "ProbeValueDisplay", "probevaluedisplay", " ProbeValueDisplay ", "50%", "", "x\x08y", " x\x08", "\xe9t\xe9",
+    {" ", "ProbeValueDisplay", "probevaluedisplay", " ProbeValueDisplay ", "50%", "a%UTF8%b", " %UTF8% ", "%", "",
+     "x\x08y", " x\x08", "\xe9t\xe9",
      "\t1", "        ", "         ", "abcdefgh%", "abcdefghijkl\x7f", "abc\x1f" "efghijklmnop", "Value\xe9", "    abc"}};
+inline const WrittenBackValuePool kWrittenBackDecimalValues{
+    {"0.000000E+000", "1.500000E-009", "0", "-2.5"},
+    {"1.000000E+999", "-1E400", "NaN", "Infinity", "x", "", " 0", "0 ", "1e", "+1.0", "1,5", "0x10", "1.0\x7f"}};
 // Values of "%UTF8%" twins: UTF-8 texts, then ones whose folding or writing is not plain.
 inline const WrittenBackValuePool kWrittenBackTwinValues{
     {"\xCE\xA9" "1", "R1", "\xC3\xA9t\xC3\xA9", "a b"},
-    {"", " ", " \xCE\xA9 ", "ProbeValueDisplay", "PROBEVALUEDISPLAY", "50%", "%UTF8%", "x\x08y", "a\xC2\xA6" "b", "\xE9"}};
+    {"", " ", " \xCE\xA9 ", "ProbeValueDisplay", "PROBEVALUEDISPLAY", "50%", "%UTF8%", "a%UTF8%", "x\x08y",
+     "a\xC2\xA6" "b", "\xE9"}};
 
 struct WrittenBackCandidateKey {
   std::string key;
@@ -43,19 +50,22 @@ struct WrittenBackCandidateKey {
 
 inline std::vector<WrittenBackCandidateKey> written_back_candidate_keys(std::initializer_list<const char*> numbers,
                                                                  std::initializer_list<const char*> flags,
-                                                                 std::initializer_list<const char*> texts) {
+                                                                 std::initializer_list<const char*> texts,
+                                                                 std::initializer_list<const char*> decimals = {}) {
   std::vector<WrittenBackCandidateKey> keys;
   for (const char* k : {"OwnerIndex", "IndexInSheet", "OwnerPartId", "OwnerPartDisplayMode", "Color", "AreaColor",
                         "Location.X", "Location.Y"}) {
     keys.push_back({k, &kWrittenBackNumberValues});
   }
   keys.push_back({"UniqueID", &kWrittenBackTextValues});
+  keys.push_back({"IsNotAccesible", &kWrittenBackFlagValues});
   for (const char* k : numbers) keys.push_back({k, &kWrittenBackNumberValues});
   for (const char* k : flags) keys.push_back({k, &kWrittenBackFlagValues});
   for (const char* k : texts) {
     keys.push_back({k, &kWrittenBackTextValues});
     keys.push_back({std::string("%UTF8%") + k, &kWrittenBackTwinValues});
   }
+  for (const char* k : decimals) keys.push_back({k, &kWrittenBackDecimalValues});
   return keys;
 }
 
@@ -76,6 +86,11 @@ inline const std::vector<WrittenBackEdge> kWrittenBackEdges{
     {"4", "|RECORD=4|%UTF8%Text=a\xC2\xA6" "b|Text=ab"},
     {"25", "|RECORD=25|Text=N|%UTF8%Text=\xC2\x8E"},
     {"1", "|RECORD=1|UniqueID= ABC|LibReference=R"},
+    // A marker in small letters makes no twin; a key the map gives empty fields, spelled otherwise.
+    {"41", "|RECORD=41|%utf8%Text=a|Text=a|Name=N"},
+    {"41", "|RECORD=41|%Utf8%TEXT=\xCE\xA9|TEXT=a"},
+    {"4", "|RECORD=4|unhandled0=|Text=a"},
+    {"4", "|RECORD=4|UNHANDLED0=|TEXT=a"},
 };
 
 inline std::string written_back_field_list(const RawFields& fields) {
@@ -92,27 +107,40 @@ struct WrittenBackKindCase {
 // Every kind whose records may be written back as they are, with the keys its records are made of.
 inline const std::vector<WrittenBackKindCase>& written_back_kind_cases() {
   static const std::vector<WrittenBackKindCase> kinds{
-      {"1", written_back_candidate_keys(
-                {"PartCount", "DisplayModeCount", "CurrentPartId", "DisplayMode", "Orientation", "PinColor"},
+      {"1", written_back_candidate_keys({"PartCount", "DisplayModeCount", "CurrentPartId", "DisplayMode", "Orientation",
+                                         "PinColor", "Location.X_Frac", "Location.Y_Frac"},
                 {"IsMirrored", "ShowHiddenFields", "ShowHiddenPins", "DisplayFieldNames", "PinsMoveable",
                  "OverideColors", "DesignatorLocked", "PartIDLocked"},
                 {"LibReference", "DesignItemId", "ComponentDescription", "SourceLibraryName", "TargetFileName"})},
       {"2", written_back_candidate_keys({"PinLength", "Electrical", "PinConglomerate", "FormalType", "Location.X_Frac",
                                          "Location.Y_Frac", "PinLength_Frac"},
-                                        {}, {"Name", "Designator", "Description", "SwapIDPart"})},
-      {"4", written_back_candidate_keys({"FontID", "Orientation", "Justification"}, {"IsMirrored", "IsHidden"},
-                                        {"Text", "URL"})},
-      {"13", written_back_candidate_keys({"Corner.X", "Corner.Y", "LineWidth", "LineStyle", "LineStyleExt"}, {}, {})},
-      {"14",
-       written_back_candidate_keys({"Corner.X", "Corner.Y", "LineWidth", "LineStyle"}, {"IsSolid", "Transparent"}, {})},
-      {"26", written_back_candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X01", "X0"}, {}, {})},
-      {"27", written_back_candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X3", "Y3"}, {}, {})},
-      {"25",
-       written_back_candidate_keys({"FontID", "Orientation", "Justification"}, {"IsMirrored", "IsHidden"}, {"Text"})},
-      {"17", written_back_candidate_keys({"FontID", "Orientation", "Style", "Justification"},
+                                        {}, {"Name", "Designator", "Description", "SwapIDPart", "SwapIdPin"},
+                                        {"PinPropagationDelay"})},
+      {"4", written_back_candidate_keys({"FontID", "Orientation", "Justification", "Location.X_Frac", "Location.Y_Frac"},
+                                        {"IsMirrored", "IsHidden"}, {"Text", "URL"})},
+      {"13", written_back_candidate_keys({"Corner.X", "Corner.Y", "LineWidth", "LineStyle", "LineStyleExt",
+                                          "Location.X_Frac", "Location.Y_Frac", "Corner.X_Frac", "Corner.Y_Frac"},
+                                         {}, {})},
+      {"14", written_back_candidate_keys({"Corner.X", "Corner.Y", "LineWidth", "LineStyle", "Location.X_Frac",
+                                          "Location.Y_Frac", "Corner.X_Frac", "Corner.Y_Frac"},
+                                         {"IsSolid", "Transparent"}, {})},
+      {"26", written_back_candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X01", "X0", "X1_Frac",
+                                          "Y2_Frac", "X01_Frac", "X1_FRAC"},
+                                         {}, {})},
+      {"27", written_back_candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X3", "Y3", "X1_Frac",
+                                          "Y1_Frac", "X2_Frac", "Y2_Frac", "X3_Frac", "Y4_Frac", "X_Frac"},
+                                         {}, {})},
+      {"6", written_back_candidate_keys({"LineWidth", "LocationCount", "X1", "Y1", "X2", "Y2", "X3", "X1_Frac",
+                                         "Y1_Frac", "X2_Frac", "Y2_Frac", "LineStyle", "LineStyleExt", "StartLineShape",
+                                         "EndLineShape", "LineShapeSize"},
+                                        {}, {})},
+      {"25", written_back_candidate_keys({"FontID", "Orientation", "Justification", "Location.X_Frac", "Location.Y_Frac"},
+                                         {"IsMirrored", "IsHidden"}, {"Text"})},
+      {"17", written_back_candidate_keys({"FontID", "Orientation", "Style", "Justification", "Location.X_Frac",
+                                          "Location.Y_Frac"},
                                          {"ShowNetName", "IsMirrored", "IsHidden", "IsCrossSheetConnector"},
                                          {"Text", "URL"})},
-      {"29", written_back_candidate_keys({"Size"}, {"Locked"}, {})},
+      {"29", written_back_candidate_keys({"Size", "Location.X_Frac", "Location.Y_Frac"}, {"Locked"}, {})},
       {"34", written_back_candidate_keys({"FontID", "Orientation", "ReadOnlyState", "Justification", "Location.X_Frac",
                                           "Location.Y_Frac"},
                                          {"IsHidden", "IsMirrored", "NotAutoPosition", "OverrideNotAutoPosition"},
@@ -132,11 +160,22 @@ inline std::vector<std::string> written_back_sample_records(const WrittenBackKin
   const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   std::vector<std::string> records;
   for (int round = 0; round < 1000; ++round) {
-    std::vector<std::string> fields{std::string("RECORD=") + (pick(20) == 0 ? "0" : "") + kind.record};
-    if (pick(4) != 0) fields.push_back("OwnerIndex=0");
+    // Some records spell every key in capitals, as older writers do, or in small letters (a
+    // twin's marker kept as it is).
+    const std::size_t spelling = pick(8);
+    const auto spelled = [&](std::string key, std::size_t as) {
+      const std::size_t from = key.starts_with("%UTF8%") ? 6 : 0;
+      std::transform(key.begin() + static_cast<std::ptrdiff_t>(from), key.end(),
+                     key.begin() + static_cast<std::ptrdiff_t>(from),
+                     [&](unsigned char c) { return as == 0 ? std::toupper(c) : std::tolower(c); });
+      return key;
+    };
+    std::vector<std::string> fields{(spelling < 2 ? spelled("RECORD", spelling) : std::string("RECORD")) + "=" +
+                                    (pick(20) == 0 ? "0" : "") + kind.record};
+    if (pick(4) != 0) fields.push_back(spelling < 2 ? spelled("OwnerIndex", spelling) + "=0" : "OwnerIndex=0");
     for (const WrittenBackCandidateKey& candidate : kind.keys) {
       if (pick(4) != 0) continue;
-      std::string key = candidate.key;
+      std::string key = spelling < 2 ? spelled(candidate.key, spelling) : candidate.key;
       // Now and then under another spelling.
       if (pick(12) == 0)
         std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });

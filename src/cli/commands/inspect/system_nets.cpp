@@ -33,10 +33,45 @@ namespace {
 
 bool something_exists(const std::filesystem::path& path) { return platform::status_of_link(path).has_value(); }
 
-std::optional<std::string> admitted_sources(const multiboard::project::PreparedSystem& system) {
+// Why the System's sources would not be admitted for a refactor: the rule's text, which the
+// products carry, and the same naming the file it refuses, which standard error tells.
+struct SourceRefusal {
+  std::string text;
+  std::string located;
+};
+
+std::optional<SourceRefusal> refused_sources(const multiboard::project::PreparedSystem& system) {
   auto admitted = admit_system_source_inventory(system);
   if (admitted) return std::nullopt;
-  return admitted.error().message();
+  return SourceRefusal{admitted.error().message(), admitted.error().located_message()};
+}
+
+constexpr std::size_t kIssuesTold = 3;
+
+// The last line of an incomplete inspection, whose status alone would say only that it failed:
+// the report and the files are whole and hold what was found; this says what kept the inspection
+// from completing, the first issues as the report lists them, the refused source by its file.
+std::string incomplete_inspection_line(const SystemNetInspection& inspection,
+                                       const std::optional<SourceRefusal>& refusal) {
+  std::vector<std::string> told;
+  std::size_t more = 0;
+  // The refused sources come first, by their file; the issue that lists them without it is not
+  // repeated.
+  const std::string listed = refusal ? "Source coverage: " + refusal->text + " (" : std::string();
+  if (refusal) told.push_back("Source coverage: " + refusal->located);
+  for (const std::string& issue : format_inspection_issues(inspection)) {
+    if (refusal && issue.starts_with(listed)) continue;
+    if (told.size() < kIssuesTold) {
+      told.push_back(issue);
+    } else {
+      ++more;
+    }
+  }
+  std::string line = "Inspection incomplete: ";
+  for (std::size_t i = 0; i < told.size(); ++i) line += (i > 0 ? "; " : "") + told[i];
+  if (told.empty()) line += "coverage is partial";
+  if (more > 0) line += "; and " + std::to_string(more) + " more in the report";
+  return line + "\n";
 }
 
 std::expected<void, std::string> confirm(const TextSink& err, std::string line) {
@@ -56,7 +91,7 @@ std::expected<void, std::string> write_requested_files(const SystemNetsOptions& 
   const auto& prepared = system.prepared;
   if (const auto csv = csv_template_path(options.template_path)) {
     auto rows = to::write_rename_template_csv(prepared, *csv, inspection.sources_admitted);
-    if (!rows) return std::unexpected(rows.error().message());
+    if (!rows) return std::unexpected(rows.error().located_message());
     if (auto w = confirm(err, "Object template: " + path_text(*csv) + " (" + std::to_string(*rows) + " rows)"); !w) {
       return w;
     }
@@ -77,9 +112,9 @@ std::expected<void, std::string> write_requested_files(const SystemNetsOptions& 
   };
   if (json_template) {
     auto rows = rows_for(*json_template);
-    if (!rows) return std::unexpected(rows.error().message());
+    if (!rows) return std::unexpected(rows.error().located_message());
     auto written = to::write_rename_template_json_file(*json_template, *rows);
-    if (!written) return std::unexpected(written.error().message());
+    if (!written) return std::unexpected(written.error().located_message());
     if (auto w = confirm(err, "JSON rename template: " + path_text(*json_template) + " (" + std::to_string(*written) +
                                   " system nets)");
         !w) {
@@ -88,9 +123,9 @@ std::expected<void, std::string> write_requested_files(const SystemNetsOptions& 
   }
   if (options.json) {
     auto rows = rows_for(*options.json);
-    if (!rows) return std::unexpected(rows.error().message());
+    if (!rows) return std::unexpected(rows.error().located_message());
     auto written = to::write_system_net_inspection_file(*options.json, *rows);
-    if (!written) return std::unexpected(written.error().message());
+    if (!written) return std::unexpected(written.error().located_message());
     if (auto w = confirm(err, "Grouped JSON: " + path_text(*options.json) + " (" + std::to_string(*written) +
                                   " system nets)");
         !w) {
@@ -135,6 +170,13 @@ std::expected<bool, std::string> run_inspect_system_nets(const SystemNetsOptions
   const multiboard::mbsdoc::LogicalGraph* graph = document ? &document->graph : nullptr;
 
   const std::uint64_t inspection_start = platform::monotonic_nanoseconds();
+  std::optional<SourceRefusal> refusal;
+  const auto admitted_sources = [&refusal](const multiboard::project::PreparedSystem& checked)
+      -> std::optional<std::string> {
+    refusal = refused_sources(checked);
+    if (!refusal) return std::nullopt;
+    return refusal->text;
+  };
   auto inspection = build_system_net_inspection(prepared, graph, system->system_document_path, admitted_sources);
   if (!inspection) return platform::forward_error(inspection);
   {
@@ -151,6 +193,9 @@ std::expected<bool, std::string> run_inspect_system_nets(const SystemNetsOptions
                    "s)\n");
       !w) {
     return std::unexpected(w.error().display());
+  }
+  if (!inspection->complete) {
+    if (auto w = err(incomplete_inspection_line(*inspection, refusal)); !w) return std::unexpected(w.error().display());
   }
   return inspection->complete;
 }

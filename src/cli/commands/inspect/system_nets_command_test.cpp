@@ -11,6 +11,7 @@
 #include "cli/program_runner_test_support.hpp"
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "design/assembly_parts/written_project_test_support.hpp"
 #include "multiboard/system/system_fixture_test_support.hpp"
 #include "platform/files.hpp"
 #include "refactor/input/parse_document.hpp"
@@ -22,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using norvex::testing::run_program_process;
+using norvex::testing::write_test_file;
 
 std::string failed(const std::string& message) { return "Inspection failed: " + message + "\n"; }
 
@@ -83,7 +85,12 @@ TEST(RealProjectInspectSystemNets, ReportsTheSystemWithTheRealBoardPreparingEach
       "Board project left out of the system: " + escaped((fixture.root / "Radio" / "Radio.PrjPcb").string()) +
       ": No such file or directory \\(os error 2\\)\n"
       "Resolving system connector bindings\\.\\.\\.\nBuilding system graph and source relationships\\.\\.\\.\n"
-      "Prepared boards and system " + kSeconds + "\nReport " + kSeconds + "; total " + kSeconds + "\n");
+      "Prepared boards and system " + kSeconds + "\nReport " + kSeconds + "; total " + kSeconds + "\n" +
+      // The status alone would not say why: the last line tells the first issues of the report.
+      "Inspection incomplete: Source coverage: System refactoring requires complete exact current child bindings; "
+      "Document4: board project " + escaped((fixture.root / "Radio" / "Radio.PrjPcb").string()) +
+      " cannot be opened \\(No such file or directory \\(os error 2\\)\\) \\(1 occurrences\\); "
+      "System connectivity is incomplete \\(1 occurrences\\); and [0-9]+ more in the report\n");
   EXPECT_TRUE(std::regex_match(r.err, expected_err)) << r.err;
   EXPECT_TRUE(r.out.starts_with("System nets: ")) << r.out.substr(0, 300);
   EXPECT_NE(r.out.find("\nConnections needing review\n"), std::string::npos);
@@ -122,7 +129,7 @@ TEST(RealProjectInspectSystemNets, WritesTheTemplateThenTheInspectionAndTheTempl
   const std::regex tail("[^]*\nPrepared boards and system " + kSeconds + "\nJSON rename template: " +
                         escaped(json_template.string()) + " \\(([0-9]+) system nets\\)\nGrouped JSON: " +
                         escaped(json.string()) + " \\(([0-9]+) system nets\\)\nReport " + kSeconds + "; total " +
-                        kSeconds + "\n");
+                        kSeconds + "\nInspection incomplete: [^\n]+\n");
   std::smatch counts;
   ASSERT_TRUE(std::regex_match(r.err, counts, tail)) << r.err;
   EXPECT_EQ(counts[1].str(), counts[2].str());
@@ -206,6 +213,38 @@ TEST(InspectSystemNets, ACleanSystemIsCompleteWithItsCablePinsAsIntermediaries) 
   EXPECT_TRUE(read->issues.empty());
   EXPECT_NE(file_text(json).find("\n  \"complete\": true,\n"), std::string::npos);
   EXPECT_NE(file_text(json).find("\n  \"issues\": []\n}\n"), std::string::npos);
+}
+
+// The same System with a sheet added to one board whose net reaches no pin: the board's compile
+// does not cover it, so the inspection is incomplete. Its report and its JSON are whole and say
+// so, and standard error ends with why, naming the board project whose sources were refused.
+TEST(InspectSystemNets, AnIncompleteInspectionSaysWhyNamingTheRefusedProject) {
+  const norvex::testing::ScopedTempDir dir;
+  const fs::path root = fs::canonical(dir.path());
+  const auto clean = refactor::system::testing::write_clean_system(root / "sys");
+  const fs::path power = clean.root / "Boards" / "Power.PrjPcb";
+  design::assembly_parts::write_project_sheet(
+      clean.root / "Boards" / "Loose.SchDoc",
+      {"|RECORD=25|OwnerIndex=0|Text=LOOSE|Location.X=10|Location.Y=10|UniqueID=LOOSELBL",
+       "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=10|Y1=10|X2=50|Y2=10|UniqueID=LOOSEWIR"},
+      "", "|UniqueID=LOOSEDOC");
+  write_test_file(power, file_text(power) + "\r\n[Document3]\r\nDocumentPath=Loose.SchDoc\r\n");
+  const fs::path json = root / "i.json";
+  const auto r = run_program_process({"inspect", "system-nets", clean.prjmbd.string(), "--json", json.string()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string gap = "terminal-free partition needs source-island identity";
+  EXPECT_TRUE(r.err.ends_with("\nInspection incomplete: Source coverage: " + power.string() +
+                              ": Incomplete refactor source/identity coverage: " + gap + "; Power: " + gap +
+                              " (1 occurrences)\n"))
+      << r.err;
+  // The products keep the rule's text: a path of this machine has no place in them.
+  EXPECT_NE(r.out.find("\n- Source coverage: Incomplete refactor source/identity coverage: " + gap + " (1)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(file_text(json).find("\n  \"complete\": false,\n"), std::string::npos);
+  EXPECT_NE(file_text(json).find("\"Source coverage: Incomplete refactor source/identity coverage: " + gap +
+                                 " (1 occurrences)\""),
+            std::string::npos);
 }
 
 }  // namespace

@@ -10,10 +10,9 @@
 #include "cli/console.hpp"
 #include "cli/sheet_reading_warning.hpp"
 #include "core/file_extension.hpp"
+#include "design/project/schematic_contract.hpp"
 #include "multiboard/project/input_kind.hpp"
 #include "refactor/executor/design_apply.hpp"
-#include "refactor/executor/design_apply.hpp"
-#include "refactor/system/system_apply.hpp"
 #include "refactor/system/system_apply.hpp"
 
 namespace norvex::cli {
@@ -37,10 +36,19 @@ void warn_partly_read(const refactor::AdmittedProject& project) {
   }
 }
 
+// A plan that fails after its projects were admitted: what admission found in their sheets is
+// told before the failure, which may well follow from it (a compile that misses what a sheet
+// read in part held).
+int fail_after_admission(const refactor::AdmittedFieldMapServices& services, const refactor::RefactorError& error) {
+  for (const refactor::AdmittedProject* project : services.admitted_projects()) warn_partly_read(*project);
+  return fail(error.located_message());
+}
+
 int run_system_refactor(const RefactorArguments& arguments) {
   if (!write_stream(StreamId::Stderr, "Checking System object intent and child source relationships...\n")) return 101;
-  auto plan = plan_system_refactor(arguments);
-  if (!plan) return fail(plan.error().message());
+  refactor::AdmittedFieldMapServices services;
+  auto plan = plan_system_refactor(arguments, services);
+  if (!plan) return fail_after_admission(services, plan.error());
   for (const refactor::DesignEditPlan& child : plan->child_edit_plans) warn_partly_read(child.admitted_project);
   if (!write_stream(StreamId::Stderr, "Child predictions verified; System connectivity will be checked after staging.\n")) {
     return 101;
@@ -48,14 +56,14 @@ int run_system_refactor(const RefactorArguments& arguments) {
   if (arguments.apply) {
     if (!write_stream(StreamId::Stderr, "Writing and verifying common System candidate...\n")) return 101;
     auto outcome = refactor::system::apply_system_refactor(*plan, arguments.output.native());
-    if (!outcome) return fail(outcome.error().message());
+    if (!outcome) return fail(outcome.error().located_message());
     return print_refactor_report({outcome->candidate_project_path, outcome->verified_marker_path,
                                   outcome->authored_edit_count});
   }
   // The output the apply would refuse is refused now, not after the user adds --apply.
   if (auto output = refactor::check_fresh_output_directory(arguments.output.native(), plan->admitted_system.staging_root);
       !output) {
-    return fail(output.error().message());
+    return fail(output.error().located_message());
   }
   const std::string preview = "Checked project: " + plan->admitted_system.project_path.string() +
                               "\nAuthored fields selected for rename: " + std::to_string(plan->authored_edit_count) +
@@ -79,18 +87,19 @@ int run_refactor_command(const ArgumentList& args) {
   if (kind != multiboard::project::InputKind::BoardProject) return fail(kNotAProject);
 
   if (!write_stream(StreamId::Stderr, "Checking object intent and current source relationships...\n")) return 101;
-  auto plan = plan_board_refactor(arguments);
-  if (!plan) return fail(plan.error().message());
+  refactor::AdmittedFieldMapServices services(design::project::ContractLimits{}.max_input_bytes, true);
+  auto plan = plan_board_refactor(arguments, services);
+  if (!plan) return fail_after_admission(services, plan.error());
   warn_partly_read(plan->admitted_project);
   if (!write_stream(StreamId::Stderr, "Predicted compilation verified.\n")) return 101;
   if (arguments.apply) {
     auto outcome = refactor::apply_design_refactor(*plan, arguments.output.native());
-    if (!outcome) return fail(outcome.error().message());
+    if (!outcome) return fail(outcome.error().located_message());
     return print_refactor_report({outcome->candidate_project_path, outcome->verified_marker_path,
                                   outcome->authored_edit_count});
   }
   if (auto output = refactor::check_design_output(*plan, arguments.output.native()); !output) {
-    return fail(output.error().message());
+    return fail(output.error().located_message());
   }
   const std::string preview = "Checked project: " + plan->admitted_project.project_path.string() +
                               "\nAuthored fields selected for rename: " +

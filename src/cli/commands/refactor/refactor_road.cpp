@@ -10,6 +10,7 @@
 #include "refactor/csv_input/field_map_csv.hpp"
 #include "refactor/csv_input/field_map_template.hpp"
 #include "refactor/executor/design_proposal.hpp"
+#include "refactor/source/path_rules.hpp"
 #include "refactor/system/system_proposal.hpp"
 #include "platform/io_error_at.hpp"
 
@@ -23,13 +24,13 @@ std::expected<std::vector<refactor::FieldMapProjectPlan>, refactor::RefactorErro
   return refactor::read_field_map_csv(path, board_projects, services);
 }
 
-std::expected<refactor::DesignEditPlan, refactor::RefactorError> plan_board_refactor(const RefactorArguments& arguments) {
+std::expected<refactor::DesignEditPlan, refactor::RefactorError> plan_board_refactor(
+    const RefactorArguments& arguments, refactor::AdmittedFieldMapServices& services) {
   if (arguments.input_kind == RefactorInputKind::Proposal) {
     return refactor::plan_design_proposal(arguments.project.native(), arguments.input.native());
   }
   // The field map is read, and refused for what it holds, before the project it may touch is
   // looked at: the project as named is the one allowed, which the reading admits.
-  refactor::AdmittedFieldMapServices services(design::project::ContractLimits{}.max_input_bytes, true);
   const std::vector<fs::path> board_projects{arguments.project};
   auto plans = read_field_map(arguments.input, board_projects, services);
   if (!plans) return platform::forward_error(plans);
@@ -46,7 +47,7 @@ std::expected<refactor::DesignEditPlan, refactor::RefactorError> plan_board_refa
 }
 
 std::expected<refactor::system::SystemEditPlan, refactor::RefactorError> plan_system_refactor(
-    const RefactorArguments& arguments) {
+    const RefactorArguments& arguments, refactor::AdmittedFieldMapServices& services) {
   // A proposal is read, and refused for what it holds, before the System it names.
   if (arguments.input_kind == RefactorInputKind::Proposal) {
     return refactor::system::plan_system_proposal(arguments.project.native(), arguments.input.native());
@@ -60,9 +61,15 @@ std::expected<refactor::system::SystemEditPlan, refactor::RefactorError> plan_sy
   if (!prjmbd) return std::unexpected(refactor::RefactorError::from_io_error(prjmbd.error()));
   std::vector<fs::path> board_projects;
   for (const multiboard::prjmbd::PrjMbdMember* member : multiboard::prjmbd::board_project_members(*prjmbd)) {
-    if (!member->resolved_path) return refactor::refusal(kBoardProjectUnavailable);
+    // The member is refused by the board project it names: where the reader looked for it, or
+    // as its path leads from the PrjMbd's folder when the reader could not look.
+    if (!member->resolved_path) {
+      return refactor::refusal_at(refactor::normalize_path_lexically(arguments.project.parent_path() /
+                                                                     refactor::forward_slashes(member->document_path)),
+                                  kBoardProjectUnavailable);
+    }
     auto status = platform::status_following_links(*member->resolved_path);
-    if (!status || !status->is_regular) return refactor::refusal(kBoardProjectUnavailable);
+    if (!status || !status->is_regular) return refactor::refusal_at(*member->resolved_path, kBoardProjectUnavailable);
     auto canonical = platform::canonical_path(*member->resolved_path);
     if (!canonical) {
       return std::unexpected(refactor::RefactorError::from_io_error(platform::io_error_at(*member->resolved_path, canonical.error())));
@@ -70,7 +77,6 @@ std::expected<refactor::system::SystemEditPlan, refactor::RefactorError> plan_sy
     board_projects.push_back(std::move(*canonical));
   }
   if (board_projects.empty()) return refactor::refusal(kNoBoardProjects);
-  refactor::AdmittedFieldMapServices services;
   auto plans = read_field_map(arguments.input, board_projects, services);
   if (!plans) return platform::forward_error(plans);
   std::vector<refactor::ProjectEditRequest> requests;

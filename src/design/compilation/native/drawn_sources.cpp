@@ -116,17 +116,25 @@ NativeCompilationResult<std::string> pin_identity_text(const jo::GraphSourceIden
     if (auto validated = project::validate_design_limits(limits); !validated) return refused(std::move(validated.error()));
   }
   constexpr std::uint64_t kMemberDepth = 1;
-  identity::CanonicalByteCounter counter(limits.json_recursion_depth);
+  const auto emit = [&](auto& writer) -> auto& {
+    writer.raw("{");
+    bool first = true;
+    for (const auto& [name, value] : identity) {
+      if (!first) writer.raw(",");
+      first = false;
+      writer.string(name).raw(":");
+      if (const auto* text = std::get_if<std::string>(&value)) {
+        writer.string(*text);
+      } else {
+        writer.value(identity_value(value), kMemberDepth);
+      }
+    }
+    return writer.raw("}");
+  };
+  identity::GraphIdentityCounter counter(limits.json_recursion_depth);
+  if (auto measured = emit(counter).status(); !measured) return refused(std::move(measured.error()));
+  const std::uint64_t length = counter.sink().byte_count();
   const std::size_t count = identity.size();
-  // Braces, the commas between members and a colon per member.
-  if (auto added = counter.add(2 + (count > 0 ? 2 * count - 1 : 0)); !added) return refused(std::move(added.error()));
-  for (const auto& [name, value] : identity) {
-    if (auto measured = counter.measure_string(name); !measured) return refused(std::move(measured.error()));
-    const auto* text = std::get_if<std::string>(&value);
-    auto measured = text ? counter.measure_string(*text) : counter.measure_value(identity_value(value), kMemberDepth);
-    if (!measured) return refused(std::move(measured.error()));
-  }
-  const std::uint64_t length = counter.byte_count();
   for (const std::uint64_t limit : {limits.generated_string_bytes, limits.total_generated_string_bytes,
                                     limits.json_output_bytes}) {
     if (length > limit) {
@@ -145,36 +153,16 @@ NativeCompilationResult<std::string> pin_identity_text(const jo::GraphSourceIden
                   [](const auto& member) { return std::holds_alternative<std::string>(member.second); })) {
     // Texts only, as a pin's identity nearly always is: the measured length is admitted and the
     // room for it reserved, so the text is written straight into it.
-    buffer.push_back('{');
-    for (const auto& [name, value] : identity) {
-      if (buffer.size() > 1) buffer.push_back(',');
-      identity::append_string_literal(buffer, name);
-      buffer.push_back(':');
-      identity::append_string_literal(buffer, std::get<std::string>(value));
-    }
-    buffer.push_back('}');
-    if (buffer.size() != length) {
+    identity::GraphIdentityText text(identity::CanonicalText(std::move(buffer)), limits.json_recursion_depth);
+    emit(text);
+    if (text.text().size() != length) {
       return refused(invariant_failed(identity::kGraphIdentityPhase,
                                       "canonical JSON preflight length differs from rendered length"));
     }
-    return buffer;
+    return std::move(text).take();
   }
-  identity::CanonicalJsonWriter writer(std::move(buffer), length, limits.json_recursion_depth);
-  if (count == 0) {
-    if (auto written = writer.write_raw("{}"); !written) return refused(std::move(written.error()));
-  } else {
-    bool first = true;
-    for (const auto& [name, value] : identity) {
-      if (auto written = writer.write_raw(first ? "{" : ","); !written) return refused(std::move(written.error()));
-      first = false;
-      if (auto written = writer.write_string(name); !written) return refused(std::move(written.error()));
-      if (auto written = writer.write_raw(":"); !written) return refused(std::move(written.error()));
-      const auto* text = std::get_if<std::string>(&value);
-      auto written = text ? writer.write_string(*text) : writer.write_value(identity_value(value), kMemberDepth);
-      if (!written) return refused(std::move(written.error()));
-    }
-    if (auto written = writer.write_raw("}"); !written) return refused(std::move(written.error()));
-  }
+  identity::GraphIdentityWriter writer(identity::AdmittedText(std::move(buffer), length), limits.json_recursion_depth);
+  if (auto written = emit(writer).status(); !written) return refused(std::move(written.error()));
   auto text = std::move(writer).finish();
   if (!text) return refused(std::move(text.error()));
   return std::move(*text);
@@ -235,10 +223,26 @@ NativeCompilationResult<void> authored_facts(const source::ComponentFields& comp
   return {};
 }
 
-std::uint64_t selector_locator_hash(std::string_view document_path, const RecordLocator& locator) {
-  const std::uint64_t words[3] = {core::hash_bytes(document_path), locator.document_id, locator.serial};
+std::uint64_t selector_locator_hash(std::uint64_t document_path_hash, const RecordLocator& locator) {
+  const std::uint64_t words[3] = {document_path_hash, locator.document_id, locator.serial};
   return core::spread_hash(core::hash_words(words));
 }
+std::uint64_t selector_locator_hash(std::string_view document_path, const RecordLocator& locator) {
+  return selector_locator_hash(core::hash_bytes(document_path), locator);
+}
+
+// The hashes of the rows one after another: the rows of one document share one copy of its path
+// and come in a run, so the path is hashed once for its run.
+class SelectorRowHasher {
+ public:
+  std::uint64_t operator()(const SourceSelectorRow& row) {
+    const auto hash_path = [](std::string_view path) { return core::hash_bytes(path); };
+    return selector_locator_hash(path_hashes_.of_copy(row.document_path, hash_path), row.locator);
+  }
+
+ private:
+  LastCopyMemo<std::uint64_t> path_hashes_;
+};
 
 bool same_record(const SourceSelectorRow& a, const SourceSelectorRow& b) {
   return a.locator == b.locator && a.document_path == b.document_path;
@@ -254,10 +258,10 @@ std::uint64_t claim_hash(std::uint64_t key_hash, std::uint64_t context_hash) {
 
 void SelectorRowIndex::build(std::span<const SourceSelectorRow> rows) {
   rows_ = rows;
-  const auto hash_at = [&](std::size_t i) { return selector_locator_hash(rows[i].document_path, rows[i].locator); };
+  SelectorRowHasher hash_of;
   core::reserve_bounded(slots_, rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    slots_.insert(hash_at(i), i, [&](std::size_t at) { return same_record(rows[at], rows[i]); });
+    slots_.insert(hash_of(rows[i]), i, [&](std::size_t at) { return same_record(rows[at], rows[i]); });
   }
 }
 
@@ -268,8 +272,9 @@ NativeCompilationResult<void> SelectorRowIndex::try_build(std::span<const Source
     return std::unexpected(
         NativeCompilationError{NativeCompilationError::Input{allocation_failed(phase, resource, rows.size())}});
   };
+  SelectorRowHasher hash_of;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::uint64_t hash = selector_locator_hash(rows[i].document_path, rows[i].locator);
+    const std::uint64_t hash = hash_of(rows[i]);
     if (!slots_.try_insert(hash, i, [&](std::size_t at) { return same_record(rows[at], rows[i]); })) {
       return refused();
     }

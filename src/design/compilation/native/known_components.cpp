@@ -11,6 +11,7 @@
 #include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/realization_state.hpp"
 #include "design/id_index.hpp"
+#include "design/row_groups.hpp"
 #include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
@@ -20,18 +21,23 @@ namespace {
 namespace jo = json_output;
 using compile_errors::NativeCompilationError;
 
-std::string selector_key(std::string_view component, std::string_view physical, std::string_view document,
-                         RecordLocator locator) {
-  std::string key;
-  for (std::string_view part : {component, physical, document}) {
-    key += std::to_string(part.size());
-    key += ':';
-    key += part;
-  }
-  key += std::to_string(locator.document_id);
-  key += ':';
-  key += std::to_string(locator.serial);
-  return key;
+// A retained selector's claim: its component, physical document, document and record.
+struct SelectorClaim {
+  std::string_view component;
+  std::string_view physical;
+  std::string_view document;
+  RecordLocator locator;
+  bool operator==(const SelectorClaim&) const = default;
+};
+
+std::uint64_t selector_claim_hash(const SelectorClaim& claim) {
+  const std::uint64_t words[5] = {core::hash_bytes(claim.component), core::hash_bytes(claim.physical),
+                                  core::hash_bytes(claim.document), claim.locator.document_id, claim.locator.serial};
+  return core::hash_words(words);
+}
+
+SelectorClaim claim_of(const RetainedComponentSelector& s) {
+  return {s.component_key.view(), s.physical_document_key.view(), s.document_path.view(), s.locator};
 }
 
 }  // namespace
@@ -162,21 +168,27 @@ NativeCompilationResult<std::vector<jo::ComponentAdmissionIssue>> admit_componen
   auto views = source_views_of_documents(context);
   if (!views) return platform::forward_error(views);
   // The tables an entry reads, made when the first component without a proof asks: most designs
-  // prove every component, and these hold a row per source record.
+  // prove every component, and these hold a row per source record. Each holds positions into the
+  // context's rows rather than a key of its own per row.
   struct Tables {
-    std::unordered_map<std::string_view, std::vector<const ComponentBodyEvidence*>, core::StringHash, std::equal_to<>> evidence;
-    std::unordered_map<std::string, const RetainedComponentSelector*, core::StringHash, std::equal_to<>> retained;
+    RowGroups<std::string_view> evidence;
+    RowGroups<SelectorClaim> retained;
     SelectorRowIndex selector_rows;
     std::unordered_map<std::string_view, const SourceViewRecords*, core::StringHash, std::equal_to<>> components_of;
   };
+  const auto text_hash = [](std::string_view text) { return core::hash_bytes(text); };
   std::optional<Tables> tables;
   const auto made_tables = [&]() -> Tables& {
     if (tables) return *tables;
     Tables& t = tables.emplace();
-    for (const auto& item : *context.body_evidence) t.evidence[item.component_key].push_back(&item);
-    for (const auto& s : context.retained_selectors) {
-      t.retained.insert_or_assign(selector_key(s.component_key, s.physical_document_key, s.document_path, s.locator), &s);
-    }
+    const std::vector<ComponentBodyEvidence>& items = *context.body_evidence;
+    t.evidence.build(
+        items.size(), [&](std::size_t i) { return std::optional(items[i].component_key.view()); }, text_hash,
+        std::equal_to<>{});
+    const auto& selectors = context.retained_selectors;
+    t.retained.build(
+        selectors.size(), [&](std::size_t i) { return std::optional(claim_of(selectors[i])); }, selector_claim_hash,
+        std::equal_to<>{});
     t.selector_rows.build(context.source_selectors);
     for (std::size_t i = 0; i < context.logical_documents.size(); ++i) {
       t.components_of.insert_or_assign(context.logical_documents[i].document_path, (*views)[i]);
@@ -194,34 +206,34 @@ NativeCompilationResult<std::vector<jo::ComponentAdmissionIssue>> admit_componen
     const PublicComponentRow& row = components[i];
     const auto& [evidence, retained, selector_rows, components_of] = made_tables();
     std::vector<jo::SourceBody> bodies;
-    if (const auto items = evidence.find(row.key); items != evidence.end()) {
-      for (const ComponentBodyEvidence* item : items->second) {
-        const auto records = components_of.find(item->document_path.view());
-        if (records == components_of.end() || item->component_ordinal >= records->second->components.size()) {
-          return std::unexpected(selection_failure("retained component source ordinal unavailable"));
-        }
-        const auto& record = records->second->components[item->component_ordinal];
-        std::optional<jo::ObservedSourceBinding> source;
-        if (retained.contains(selector_key(row.key, item->physical_document_key, item->document_path, record.locator))) {
-          if (const SourceSelectorRow* found = selector_rows.find(item->document_path, record.locator)) {
-            source = jo::ObservedExact{found->source_key};
-          }
-        }
-        const auto owner = context.document_owners.find(item->document_path);
-        if (owner == context.document_owners.end()) {
-          return std::unexpected(selection_failure("failed body source document unavailable"));
-        }
-        if (!source) {
-          jo::ObservedUnavailable miss;
-          miss.document_path = owner->second;
-          miss.record_kind = jo::SchematicObjectKind::Component;
-          miss.observed_unique_id = record.unique_id;
-          miss.reason = "retained component source selector unavailable or ambiguous";
-          source = miss;
-        }
-        jo::SourceBody body{item->physical_document_key, std::move(*source)};
-        if (std::find(bodies.begin(), bodies.end(), body) == bodies.end()) bodies.push_back(std::move(body));
+    for (const std::size_t at : evidence.find(row.key, text_hash, std::equal_to<>{})) {
+      const ComponentBodyEvidence* item = &(*context.body_evidence)[at];
+      const auto records = components_of.find(item->document_path.view());
+      if (records == components_of.end() || item->component_ordinal >= records->second->components.size()) {
+        return std::unexpected(selection_failure("retained component source ordinal unavailable"));
       }
+      const auto& record = records->second->components[item->component_ordinal];
+      std::optional<jo::ObservedSourceBinding> source;
+      const SelectorClaim claim{row.key, item->physical_document_key.view(), item->document_path.view(), record.locator};
+      if (!retained.find(claim, selector_claim_hash, std::equal_to<>{}).empty()) {
+        if (const SourceSelectorRow* found = selector_rows.find(item->document_path, record.locator)) {
+          source = jo::ObservedExact{found->source_key};
+        }
+      }
+      const auto owner = context.document_owners.find(item->document_path);
+      if (owner == context.document_owners.end()) {
+        return std::unexpected(selection_failure("failed body source document unavailable"));
+      }
+      if (!source) {
+        jo::ObservedUnavailable miss;
+        miss.document_path = owner->second;
+        miss.record_kind = jo::SchematicObjectKind::Component;
+        miss.observed_unique_id = record.unique_id;
+        miss.reason = "retained component source selector unavailable or ambiguous";
+        source = miss;
+      }
+      jo::SourceBody body{item->physical_document_key, std::move(*source)};
+      if (std::find(bodies.begin(), bodies.end(), body) == bodies.end()) bodies.push_back(std::move(body));
     }
     auto known = build_known_component(row);
     if (!known) return platform::forward_error(known);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "design/compilation/native/engineering_terminals.hpp"
@@ -215,6 +216,42 @@ TEST(KnownComponents, AdmitBodiesWithoutARetainedSelectorAsUnavailable) {
   EXPECT_EQ(miss.reason, "retained component source selector unavailable or ambiguous");
   c.body_evidence->clear();
   EXPECT_TRUE(admit_components(c).value().at(0).source_bodies.empty());
+}
+
+TEST(KnownComponents, AdmitABodyExactlyOnlyWhenARetainedSelectorClaimsAllOfIt) {
+  // The body of K2's evidence lies on PD1, in /p/a.SchDoc, at record (1, 2): a selector retained
+  // for another component, context, document or record claims another body, however much of the
+  // rest it shares, and several selectors find the one that claims it wherever it stands.
+  struct Case {
+    const char* name;
+    std::vector<RetainedComponentSelector> retained;
+    bool exact;
+  };
+  const RecordLocator c1{1, 1}, c2{1, 2};
+  const std::vector<Case> cases = {
+      {"the whole claim", {{"K2", "PD1", "/p/a.SchDoc", c2}}, true},
+      {"another component", {{"K1", "PD1", "/p/a.SchDoc", c2}}, false},
+      {"another context", {{"K2", "PD2", "/p/a.SchDoc", c2}}, false},
+      {"another document", {{"K2", "PD1", "/p/b.SchDoc", c2}}, false},
+      {"another record", {{"K2", "PD1", "/p/a.SchDoc", c1}}, false},
+      {"another record of the same serial", {{"K2", "PD1", "/p/a.SchDoc", {2, 2}}}, false},
+      {"among others",
+       {{"K1", "PD1", "/p/a.SchDoc", c1}, {"K2", "PD2", "/p/a.SchDoc", c2}, {"K2", "PD1", "/p/a.SchDoc", c2}},
+       true},
+  };
+  for (const Case& c : cases) {
+    NativeCompilationContext context = small_context();
+    context.retained_selectors = c.retained;
+    const auto entries = admit_components(context).value();
+    ASSERT_EQ(entries.size(), 1u) << c.name;
+    ASSERT_EQ(entries[0].source_bodies.size(), 1u) << c.name;
+    const jo::ObservedSourceBinding& source = entries[0].source_bodies[0].source;
+    if (c.exact) {
+      EXPECT_EQ(source, (jo::ObservedSourceBinding{jo::ObservedExact{source_key_of(K::Component, "UC2")}})) << c.name;
+    } else {
+      EXPECT_TRUE(std::holds_alternative<jo::ObservedUnavailable>(source)) << c.name;
+    }
+  }
 }
 
 TEST(KnownComponents, MarkTheProvedRowsAsTheProofsKeysDo) {

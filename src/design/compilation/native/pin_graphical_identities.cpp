@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "platform/fallible_alloc.hpp"
-#include "core/json_ascii_text.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/identity/canonical_json.hpp"
@@ -90,15 +89,6 @@ bool found_by_uid(SchematicObjectKind kind) {
 
 // --- A pin's identity text, written from its fields ---------------------------------------------
 
-// A JSON string literal of a text, quotes included, in the identity texts' pure-ASCII form.
-std::uint64_t literal_length(std::string_view text) { return 2 + core::json_ascii_string_body_length(text); }
-
-void append_literal(std::string& out, std::string_view text) {
-  out.push_back('"');
-  core::append_json_ascii_string_body(out, text);
-  out.push_back('"');
-}
-
 // Whether a rendered text of `length` bytes passes the ceilings a rendering is held to.
 bool rendering_fits(std::uint64_t length, const project::DesignLimits& limits) {
   return length <= limits.generated_string_bytes && length <= limits.total_generated_string_bytes &&
@@ -164,6 +154,8 @@ DesignResult<void> append_pin_graphical_identity_text(std::string_view component
   };
   using identity::source::kSourceSubobjectKey;
   using identity::source::kSourceUuidKey;
+  using identity::append_string_literal;
+  using identity::string_literal_length;
   auto texts = identity::source::write_pin_identity_texts(component_source_uid, part_id, pin_designator, pin_name,
                                                           pin_source_uid, limits, scratch, limits_valid);
   if (!texts) return platform::forward_error(texts);
@@ -171,31 +163,31 @@ DesignResult<void> append_pin_graphical_identity_text(std::string_view component
   const std::string_view uid = (*texts)->uuid;
   if (!(*texts)->has_subobject) {
     // {"<uuid key>":"<pin uid>"}
-    const std::uint64_t length = 3 + literal_length(kSourceUuidKey) + literal_length(uid);
+    const std::uint64_t length = 3 + string_literal_length(kSourceUuidKey) + string_literal_length(uid);
     if (!rendering_fits(length, limits)) return value_road();
     if (auto room = reserve_more(out, length); !room) return room;
     out.push_back('{');
-    append_literal(out, kSourceUuidKey);
+    append_string_literal(out, kSourceUuidKey);
     out.push_back(':');
-    append_literal(out, uid);
+    append_string_literal(out, uid);
     out.push_back('}');
     return {};
   }
 
   // {"<subobject key>":"<pin text>","<uuid key>":"<component uid>"}: the members in byte order.
   static_assert(kSourceSubobjectKey < kSourceUuidKey);
-  const std::uint64_t length = 5 + literal_length(kSourceSubobjectKey) + literal_length(scratch) +
-                               literal_length(kSourceUuidKey) + literal_length(uid);
+  const std::uint64_t length = 5 + string_literal_length(kSourceSubobjectKey) + string_literal_length(scratch) +
+                               string_literal_length(kSourceUuidKey) + string_literal_length(uid);
   if (!rendering_fits(length, limits)) return value_road();
   if (auto room = reserve_more(out, length); !room) return room;
   out.push_back('{');
-  append_literal(out, kSourceSubobjectKey);
+  append_string_literal(out, kSourceSubobjectKey);
   out.push_back(':');
-  append_literal(out, scratch);
+  append_string_literal(out, scratch);
   out.push_back(',');
-  append_literal(out, kSourceUuidKey);
+  append_string_literal(out, kSourceUuidKey);
   out.push_back(':');
-  append_literal(out, uid);
+  append_string_literal(out, uid);
   out.push_back('}');
   return {};
 }

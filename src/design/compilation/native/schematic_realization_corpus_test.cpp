@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "design/assembly_parts/corpus_compiler_test_support.hpp"
+#include "design/assembly_parts/stage_result.hpp"
 #include "design/compilation/native/schematic_realization.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
 #include "design/source/loader.hpp"

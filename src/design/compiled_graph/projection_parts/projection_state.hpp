@@ -73,11 +73,10 @@ struct TextPairEqual {
 using TextPairSet = std::unordered_set<TextPair, TextPairHash, TextPairEqual>;
 
 // The hash of a pair of texts for a table of positions, whose slot and tag want spread bits; the
-// first text given by its hash_bytes, for a caller that pairs one text with many. The two
-// texts' hashes are mixed by one multiplication and the spread: the table only needs pairs kept
-// apart, and the same two hashes in the other order mix otherwise.
+// first text given by its hash_bytes, for a caller that pairs one text with many. The same two
+// hashes in the other order hash otherwise.
 inline std::uint64_t text_pair_slot_hash(std::uint64_t first_hash, std::uint64_t second_hash) {
-  return core::spread_hash(first_hash ^ (second_hash * 0x9E3779B97F4A7C15ULL));
+  return core::WordHash{}({first_hash, second_hash});
 }
 inline std::uint64_t text_pair_slot_hash(std::uint64_t first_hash, std::string_view second) {
   return text_pair_slot_hash(first_hash, core::hash_bytes(second));

@@ -184,31 +184,25 @@ LiteralCheck check_literal(std::string_view text) {
   return {NormalTextPass::is_normal_text(text), false};
 }
 
-// Writes an identity text into the room made for it, every literal copied as it stands: for
-// texts whose literals are all plain, whose length is then known before the first byte. A write
-// past the room is refused and leaves the cursor failed.
-class PlainTextCursor {
+// The room made for an identity text, every literal copied into it as it stands: for texts
+// whose literals are all plain, whose length is then known before the first byte. A piece past
+// the room is left out and leaves the room failed.
+class PlainTextRoom {
  public:
-  PlainTextCursor(char* begin, std::size_t room) : at_(begin), end_(begin + room) {}
-  void put(char c) {
-    if (at_ == end_) {
-      failed_ = true;
-      return;
-    }
-    *at_++ = c;
-  }
-  void put(std::string_view text) {
+  PlainTextRoom(char* begin, std::size_t room) : at_(begin), end_(begin + room) {}
+  DesignResult<void> put(std::string_view text) {
     if (static_cast<std::size_t>(end_ - at_) < text.size()) {
       failed_ = true;
-      return;
+      return {};
     }
     std::memcpy(at_, text.data(), text.size());
     at_ += text.size();
+    return {};
   }
-  void literal(std::string_view text) {
-    put('"');
+  DesignResult<void> put_literal(std::string_view text) {
+    put("\"");
     put(text);
-    put('"');
+    return put("\"");
   }
   bool filled() const { return !failed_ && at_ == end_; }
 
@@ -216,22 +210,6 @@ class PlainTextCursor {
   char* at_;
   char* end_;
   bool failed_ = false;
-};
-
-// Appends an identity text to a string, escaping each literal as the canonical text does.
-class EscapingTextWriter {
- public:
-  explicit EscapingTextWriter(std::string& out) : out_(out) {}
-  void put(char c) { out_.push_back(c); }
-  void put(std::string_view text) { out_.append(text); }
-  void literal(std::string_view text) {
-    out_.push_back('"');
-    core::append_json_ascii_string_body(out_, text);
-    out_.push_back('"');
-  }
-
- private:
-  std::string& out_;
 };
 
 // Writes the text `emit` makes into `out`, measured as `length` bytes as if no literal needed an
@@ -245,9 +223,9 @@ bool write_identity_text(std::string& out, std::uint64_t length, bool plain, Emi
     bool filled = false;
     const bool made = platform::try_allocating([&] {
       out.resize_and_overwrite(length, [&](char* begin, std::size_t room) {
-        PlainTextCursor cursor(begin, room);
-        emit(cursor);
-        filled = cursor.filled();
+        CanonicalTextWriter<PlainTextRoom, kGraphIdentityForm> text(PlainTextRoom(begin, room), kNoDepthLimit);
+        emit(text);
+        filled = text.sink().filled();
         return room;
       });
     });
@@ -255,8 +233,9 @@ bool write_identity_text(std::string& out, std::uint64_t length, bool plain, Emi
   }
   if (!platform::try_reserve(out, length)) return false;
   return platform::try_allocating([&] {
-    EscapingTextWriter writer(out);
-    emit(writer);
+    GraphIdentityText text(CanonicalText(std::move(out)), kNoDepthLimit);
+    emit(text);
+    out = std::move(text).take();
   });
 }
 
@@ -311,31 +290,31 @@ bool write_governed_identity(const project::DesignLimits& limits, const GraphSou
     length += literal_room(name) + 1 + literal_room(std::get<std::string>(value)) + (written++ > 0 ? 1 : 0);
   }
   return write_identity_text(out, length, plain, [&](auto& text) {
-    text.put(R"({"owner_refs":[)");
+    text.raw(R"({"owner_refs":[)");
     if (kept <= kept_refs.size()) {
       for (std::size_t r = 0; r < kept; ++r) {
-        if (r > 0) text.put(',');
-        text.literal(kept_refs[r]);
+        if (r > 0) text.raw(",");
+        text.string(kept_refs[r]);
       }
     } else {
       std::size_t refs_written = 0;
       for (const std::string_view ref : owner_refs) {
         const std::string_view trimmed = core::trim_unicode_white_space(ref);
         if (trimmed.empty()) continue;
-        if (refs_written++ > 0) text.put(',');
-        text.literal(trimmed);
+        if (refs_written++ > 0) text.raw(",");
+        text.string(trimmed);
       }
     }
-    text.put(R"(],"source_identity":{)");
+    text.raw(R"(],"source_identity":{)");
     std::size_t members_written = 0;
     for (const auto& [name, value] : source_identity) {
       if (!governs(name)) continue;
-      if (members_written++ > 0) text.put(',');
-      text.literal(name);
-      text.put(':');
-      text.literal(std::get<std::string>(value));
+      if (members_written++ > 0) text.raw(",");
+      text.string(name);
+      text.raw(":");
+      text.string(std::get<std::string>(value));
     }
-    text.put("}}");
+    text.raw("}}");
   });
 }
 
@@ -386,23 +365,23 @@ std::uint64_t write_topology(const project::DesignLimits& limits, std::span<cons
     if (!pass.charge(key.size())) return 0;
   }
   const bool written = write_identity_text(out, length, plain, [&](auto& text) {
-    text.put('{');
+    text.raw("{");
     for (std::size_t m = 0; m < members.size(); ++m) {
-      if (m > 0) text.put(',');
-      text.literal(members[m].key.view());
-      text.put(':');
+      if (m > 0) text.raw(",");
+      text.string(members[m].key.view());
+      text.raw(":");
       if (!members[m].is_list) {
-        text.literal(members[m].text);
+        text.string(members[m].text);
         continue;
       }
-      text.put('[');
+      text.raw("[");
       for (std::size_t e = 0; e < members[m].list.size(); ++e) {
-        if (e > 0) text.put(',');
-        text.literal(members[m].list[e]);
+        if (e > 0) text.raw(",");
+        text.string(members[m].list[e]);
       }
-      text.put(']');
+      text.raw("]");
     }
-    text.put('}');
+    text.raw("}");
   });
   return written ? depth : 0;
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/fallible_alloc.hpp"
-#include "core/json_ascii_text.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/identity/canonical_json.hpp"
@@ -353,9 +352,8 @@ DesignResult<std::optional<PinIdentityTexts>> write_pin_identity_texts(
   const std::string_view ordinal_text(digits, std::to_chars(digits, digits + sizeof digits, ordinal).ptr);
   // ["pin",<ordinal>,"<designator>","<name>"], as the rendering of the pin value writes it.
   constexpr std::string_view kPinWord = "pin";
-  const auto literal_length = [](std::string_view text) { return 2 + core::json_ascii_string_body_length(text); };
-  const std::uint64_t length = 5 + literal_length(kPinWord) + ordinal_text.size() + literal_length(pin_designator) +
-                               literal_length(pin_name);
+  const std::uint64_t length = 5 + string_literal_length(kPinWord) + ordinal_text.size() +
+                               string_literal_length(pin_designator) + string_literal_length(pin_name);
   if (length > limits.generated_string_bytes || length > limits.total_generated_string_bytes ||
       length > limits.json_output_bytes ||
       !charges_fit({component_uid.size(), pin_designator.size(), pin_name.size(), length})) {
@@ -365,19 +363,14 @@ DesignResult<std::optional<PinIdentityTexts>> write_pin_identity_texts(
   if (auto room = reserve_items(pin_text, length, kGraphIdentityPhase, "generated_string_bytes"); !room) {
     return platform::forward_error(room);
   }
-  const auto append_literal = [&](std::string_view text) {
-    pin_text.push_back('"');
-    core::append_json_ascii_string_body(pin_text, text);
-    pin_text.push_back('"');
-  };
   pin_text.push_back('[');
-  append_literal(kPinWord);
+  append_string_literal(pin_text, kPinWord);
   pin_text.push_back(',');
   pin_text.append(ordinal_text);
   pin_text.push_back(',');
-  append_literal(pin_designator);
+  append_string_literal(pin_text, pin_designator);
   pin_text.push_back(',');
-  append_literal(pin_name);
+  append_string_literal(pin_text, pin_name);
   pin_text.push_back(']');
   return std::optional<PinIdentityTexts>(PinIdentityTexts{component_uid, true});
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "core/seeded_hash.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/local_aggregate/harness_definition/project_harness.hpp"
@@ -42,9 +43,11 @@ struct EntryKey {
 };
 struct EntryKeyHash {
   std::size_t operator()(const EntryKey& key) const {
-    std::uint64_t h = naming::hash_ignore_case(key.entry->name);
-    if (key.entry->nested_type) h ^= (naming::hash_ignore_case(*key.entry->nested_type) + 1) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h);
+    core::WordHasher hasher;
+    hasher.add(naming::hash_ignore_case(key.entry->name));
+    hasher.add(key.entry->nested_type.has_value());
+    if (key.entry->nested_type) hasher.add(naming::hash_ignore_case(*key.entry->nested_type));
+    return hasher.finish();
   }
 };
 struct EntryKeyEqual {

@@ -4,6 +4,7 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "core/seeded_hash.hpp"
 #include "design/budget.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/harness_links.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
@@ -24,7 +25,7 @@ struct LabelKey {
 };
 struct LabelKeyHash {
   std::size_t operator()(const LabelKey& key) const {
-    return naming::hash_ignore_case(key.object) * 31 ^ naming::hash_ignore_case(key.name);
+    return core::WordHash{}({naming::hash_ignore_case(key.object), naming::hash_ignore_case(key.name)});
   }
 };
 struct LabelKeyEqual {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/seeded_hash.hpp"
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
@@ -31,7 +32,7 @@ bool endpoint_matches_leaf(const CompiledEndpoint& endpoint, std::optional<std::
 }  // namespace
 
 std::size_t DocumentNets::MemberKeyHash::operator()(const MemberKey& key) const {
-  return std::hash<std::string_view>{}(key.occurrence) ^ (key.position * 0x9E3779B97F4A7C15ull);
+  return core::WordHash{}({core::hash_bytes(key.occurrence), key.position});
 }
 
 DesignResult<void> DocumentNets::index() {

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "core/seeded_hash.hpp"
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/link_identities.hpp"
@@ -165,8 +166,8 @@ struct PortKey {
 };
 struct PortKeyHash {
   std::size_t operator()(const PortKey& key) const {
-    const std::uint64_t h = naming::hash_ignore_case(key.name);
-    return static_cast<std::size_t>(h ^ (key.member ? (*key.member + 1) * 0x9E3779B97F4A7C15ull : 0));
+    const std::uint64_t words[] = {naming::hash_ignore_case(key.name), key.member.has_value(), key.member.value_or(0)};
+    return core::hash_words(words);
   }
 };
 struct PortKeyEqual {

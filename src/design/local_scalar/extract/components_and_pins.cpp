@@ -5,6 +5,7 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "core/seeded_hash.hpp"
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/netlist/support/component_formula.hpp"
@@ -105,7 +106,7 @@ struct PartKey {
 };
 struct PartKeyHash {
   std::size_t operator()(const PartKey& key) const noexcept {
-    return std::hash<std::uint64_t>{}(key.component * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(key.part));
+    return core::WordHash{}({key.component, static_cast<std::uint64_t>(key.part)});
   }
 };
 

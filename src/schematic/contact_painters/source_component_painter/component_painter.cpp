@@ -218,11 +218,8 @@ SourceRenderResult<void> paint_component(const SourceDocument& document, Slot sl
   const source_document::NativeComponentSource* prepared =
       slot < document.components.size() && document.components[slot] ? &*document.components[slot] : nullptr;
   if (prepared == nullptr) {
-    const auto& refused = document.refused_components;
-    const auto found = std::lower_bound(refused.begin(), refused.end(), slot,
-                                        [](const source_document::RefusedComponent& r, Slot s) { return r.slot < s; });
-    if (found != refused.end() && found->slot == slot) {
-      return std::unexpected(source_document::to_source_render_error(found->error));
+    if (const auto* refused = document.refusal_of(slot)) {
+      return std::unexpected(source_document::to_source_render_error(refused->error));
     }
     return refuse_invalid_source("prepared Component absent");
   }

@@ -7,6 +7,8 @@
 
 #include "sch/kind_fields/field_access.hpp"
 #include "sch/pins/pin.hpp"
+#include "sch/components/sheet_symbol_record.hpp"
+#include "sch/primitives/port_records.hpp"
 #include "sch/typed_record/sch_record.hpp"
 #include "schematic/contacts/source_contacts/parts.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
@@ -58,6 +60,25 @@ void add_record_points(Bounds& bounds, const sch::SchRecord& record) {
     bounds.add(source_contacts::pin_hotspot(*pin));
     return;
   }
+  if (const auto* port = record.get_if<V::Port>()) {
+    // Its stored ends, and half its height across them.
+    const auto [a, b] = source_contacts::port_end_points(*port);
+    const std::int64_t half = native_coordinate(port->height.value) / 2;
+    const bool horizontal = a.y == b.y;
+    for (const NativeIntPoint end : {a, b}) {
+      bounds.add(end.x - (horizontal ? 0 : half), end.y - (horizontal ? half : 0));
+      bounds.add(end.x + (horizontal ? 0 : half), end.y + (horizontal ? half : 0));
+    }
+    return;
+  }
+  if (const auto* symbol = record.get_if<V::SheetSymbol>()) {
+    // Its frame hangs below its location.
+    const NativeIntPoint at = native_int_point(symbol->location);
+    bounds.add(at);
+    bounds.add(at.x + native_coordinate(symbol->x_size.value, symbol->x_size_frac.value),
+               at.y - native_coordinate(symbol->y_size.value, symbol->y_size_frac.value));
+    return;
+  }
   const sch::RawFields& fields = record.common().kept_fields;
   add_stored_point(bounds, fields, "Location.X", "Location.Y");
   add_stored_point(bounds, fields, "Corner.X", "Corner.Y");
@@ -77,8 +98,12 @@ Bounds object_bounds(const SourceDocument& document, Slot slot) {
   // A component stands where its children are drawn (its own records, when it was never
   // prepared); its own location is only its origin.
   if (record->variant() == V::Component) {
+    // A component refused with its records has them only as stored.
     const bool prepared = slot < document.components.size() && document.components[slot];
-    for (const Slot child : prepared ? document.components[slot]->children : document.index.children_of(slot)) {
+    const bool stored = document.has_refusal_mark(slot, SourceDocument::kOutOfContacts) && slot < document.children.size();
+    for (const Slot child : prepared ? document.components[slot]->children
+                            : stored ? document.children[slot]
+                                     : document.index.children_of(slot)) {
       const sch::SchRecord* drawn = document.record(child);
       if (drawn != nullptr && !is_text_field(drawn->variant())) add_record_points(bounds, *drawn);
     }
@@ -93,6 +118,17 @@ std::uint32_t object_color(const sch::SchRecord& record) {
   return color ? static_cast<std::uint32_t>(*color) : 0;
 }
 
+// Whether the record at `s` is the object or one of its records by stored owners: the records
+// of an object refused with them are no longer its own in the index.
+bool stored_within(const SourceDocument& document, Slot object, Slot s) {
+  for (std::size_t steps = 0; s < document.owners.size() && steps <= document.owners.size(); ++steps) {
+    if (s == object) return true;
+    if (!document.owners[s].present) return false;
+    s = document.owners[s].slot;
+  }
+  return false;
+}
+
 // A point object still gets a visible frame: five whole units each way.
 constexpr std::int64_t kPointObjectHalfExtent = 500000;
 
@@ -102,7 +138,9 @@ std::optional<std::string_view> object_refusal_reason(const SourceDocument& docu
                                                       const SourceRenderError& error) {
   if (object == 0) return std::nullopt;
   if (const auto* refused = std::get_if<SourceRenderError::UnsupportedAppearance>(&error.kind)) {
-    if (!document.index.within(object, refused->slot)) return std::nullopt;
+    const bool own = document.index.within(object, refused->slot) ||
+                     (document.refusal_of(object) != nullptr && stored_within(document, object, refused->slot));
+    if (!own) return std::nullopt;
     return refused->reason;
   }
   if (!document.is_kind(object, V::Image)) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/components/signal_harness.hpp"
@@ -58,7 +59,7 @@ struct Cell {
 };
 struct CellHash {
   std::size_t operator()(const Cell& c) const noexcept {
-    return std::hash<std::int64_t>()(c.x * 1000003 ^ c.y);
+    return core::WordHash{}({static_cast<std::uint64_t>(c.x), static_cast<std::uint64_t>(c.y)});
   }
 };
 

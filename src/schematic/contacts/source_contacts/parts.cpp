@@ -41,7 +41,8 @@ SourceRenderResult<void> check_port_contact_support(Slot slot, const sch::SchRec
 
 bool record_in_scope(const SourceDocument* document, Slot slot) {
   if (document == nullptr) return true;
-  return document->is_admitted(slot) && !document->is_template_member(slot);
+  return document->is_admitted(slot) && !document->is_template_member(slot) &&
+         !document->has_refusal_mark(slot, SourceDocument::kOutOfContacts);
 }
 
 }  // namespace norvex::schematic::source_contacts

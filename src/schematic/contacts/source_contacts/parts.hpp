@@ -73,7 +73,8 @@ std::pair<NativeIntPoint, NativeIntPoint> port_end_points(const sch::PortRecord&
 SourceRenderResult<void> check_port_contact_support(Slot slot, const sch::SchRecord& port);
 // Whether a pin record belongs to the part and display mode its component shows.
 bool pin_in_shown_part(const sch::ComponentRecord& component, const sch::SchRecord& pin);
-// Admitted and not a template member; every slot counts without a document.
+// Admitted, not a template member and not left out of the contacts; every slot counts without
+// a document.
 bool record_in_scope(const SourceDocument* document, Slot slot);
 
 }  // namespace norvex::schematic::source_contacts

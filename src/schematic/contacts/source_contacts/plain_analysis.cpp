@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
+#include <variant>
 
 #include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -32,6 +34,7 @@ using V = sch::SchRecordVariant;
 
 constexpr std::uint64_t kGeometryPointLimit = 500000;
 constexpr std::string_view kTopology = "unqualified_part_contact_topology";
+constexpr std::string_view kBusRangeLabel = "unqualified_netlabel_bus_signal_context";
 
 SourceRenderError refusal(Slot slot, std::string_view reason = kTopology) { return contact_refusal(slot, reason); }
 
@@ -170,6 +173,16 @@ struct Plain {
   }
 };
 
+// Whether a net label's text holds a bus range: "[", later "..", and after that "]".
+bool names_bus_range(std::string_view label_text) {
+  const std::string_view text = trimmed_label_text(label_text);
+  const auto open = text.find('[');
+  if (open == std::string_view::npos) return false;
+  const std::string_view rest = text.substr(open + 1);
+  const auto close = rest.find(']');
+  return close != std::string_view::npos && rest.substr(0, close).find("..") != std::string_view::npos;
+}
+
 // Stage 4: the families the plain analysis handles, and where each may sit.
 SourceRenderResult<void> admit_families(const Plain& c, bool part_flag) {
   const SourceDocument& d = c.d;
@@ -188,14 +201,8 @@ SourceRenderResult<void> admit_families(const Plain& c, bool part_flag) {
         break;
       case V::Image: admitted = c.has_owner(s) && (c.owned_by_root(s) || (part_flag && tag1_component)); break;
       case V::NetLabel: {
-        const std::string_view text = trimmed_label_text(c.record(s)->get_if<V::NetLabel>()->text.value.view());
-        const auto open = text.find('[');
-        if (open != std::string_view::npos) {
-          const std::string_view rest = text.substr(open + 1);
-          const auto close = rest.find(']');
-          if (close != std::string_view::npos && rest.substr(0, close).find("..") != std::string_view::npos) {
-            return std::unexpected(refusal(s, "unqualified_netlabel_bus_signal_context"));
-          }
+        if (names_bus_range(c.record(s)->get_if<V::NetLabel>()->text.value.view())) {
+          return std::unexpected(refusal(s, kBusRangeLabel));
         }
         admitted = c.owned_by_root(s);
         break;
@@ -1160,6 +1167,28 @@ SourceRenderResult<void> register_segment_crossings(Plain& c, Slot w) {
 }
 
 }  // namespace
+
+SourceRenderResult<void> leave_out_unproven_objects(SourceDocument& d, PageApproximations& approximations) {
+  for (Slot s = 1; s < d.slot_count(); ++s) {
+    if (!d.index.is_root(s) || !record_in_scope(&d, s)) continue;
+    const sch::SchRecord& r = *d.records[s];
+    std::optional<SourceRenderError> refused;
+    if (const auto* label = r.get_if<V::NetLabel>(); label != nullptr && names_bus_range(label->text.value.view())) {
+      refused = refusal(s, kBusRangeLabel);
+    } else if (r.variant() == V::Port) {
+      if (auto ok = check_port_contact_support(s, r); !ok) refused = std::move(ok.error());
+    }
+    if (!refused) continue;
+    // Only a refusal of the object's own contacts leaves it out; anything else stays the
+    // analysis's to meet.
+    const auto* own = std::get_if<SourceRenderError::UnsupportedAppearance>(&refused->kind);
+    if (own == nullptr || own->slot != s) continue;
+    if (!d.add_refusal_mark(s, SourceDocument::kOutOfContacts) || !approximations.record(s, own->reason)) {
+      return std::unexpected(contact_budget_error());
+    }
+  }
+  return {};
+}
 
 SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d, std::int32_t width,
                                                          std::int32_t height, PageApproximations* approximations) {

@@ -18,17 +18,13 @@
 #include <vector>
 
 #include "core/position_slots.hpp"
+#include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "schematic/contacts/source_contacts/connection.hpp"
 
 namespace norvex::schematic::source_contacts {
 
-inline std::uint64_t mix_hash(std::uint64_t h, std::uint64_t v) {
-  h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-  h ^= h >> 31;
-  h *= 0xbf58476d1ce4e5b9ULL;
-  return h ^ (h >> 29);
-}
+inline std::uint64_t mix_hash(std::uint64_t h, std::uint64_t v) { return core::WordHash{}({h, v}); }
 
 struct ContactPointHash {
   std::uint64_t operator()(const ContactPoint& p) const {

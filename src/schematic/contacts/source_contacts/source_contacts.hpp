@@ -119,6 +119,13 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
                                                          std::int32_t height,
                                                          PageApproximations* approximations = nullptr);
 
+// Before the analysis of a sheet without those objects, on a page that draws approximately:
+// each top-level net label that names a bus range and each port whose own contacts the rules
+// do not prove (it sizes itself, or carries a harness type or an object definition) is left
+// out of the contacts and recorded. The label is drawn as stored, joined to nothing; the port's
+// painter meets its refusal and the page draws its placeholder.
+SourceRenderResult<void> leave_out_unproven_objects(SourceDocument& document, PageApproximations& approximations);
+
 // The analysis of a sheet with sheet symbols, buses, bus entries, harness connectors or signal
 // harnesses.
 SourceRenderResult<SourceContacts> build_mixed_source_contacts(const SourceDocument& document, std::int32_t width,

@@ -165,7 +165,7 @@ NativeImportResult<> import_components(SourceDocument& m, std::uint64_t addition
   if (!contexts) return platform::forward_error(contexts);
   m.component_contexts = std::move(*contexts);
   for (Slot s = 0; s < n; ++s) {
-    if (!m.is_attached(s) || !m.is_kind(s, V::Component)) continue;
+    if (!m.is_attached(s) || !m.is_kind(s, V::Component) || m.refusal_of(s) != nullptr) continue;
     const auto klass = m.constructor_comment_class[s];
     // A template's components are drawn only while the sheet shows its template graphics.
     if (m.is_template_member(s) && !m.show_template_graphics) continue;
@@ -179,7 +179,7 @@ NativeImportResult<> import_components(SourceDocument& m, std::uint64_t addition
       if (!approximating || appearance == nullptr || !m.index.within(s, appearance->slot)) {
         return platform::forward_error(imported);
       }
-      if (!platform::try_emplace_back(m.refused_components, source_document::RefusedComponent{s, imported.error()})) {
+      if (!m.refuse_object(s, imported.error(), true)) {
         return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
       }
       continue;
@@ -331,6 +331,11 @@ NativeImportResult<> assign_families(SourceDocument& m, bool sheet_admission, so
   const FamilyRules rules(m);
   for (Slot s = 0; s < n; ++s) {
     auto family = rules.family(s);
+    // An object refused with its records, and each record of it, keeps the family its kind
+    // gives it as far as that holds without the rest; its page draws only its placeholder.
+    if (!family && m.has_refusal_mark(s, SourceDocument::kOutOfContacts)) {
+      family = SourceFamily::None;
+    }
     if (!family) return platform::forward_error(family);
     (*families)[s] = *family;
   }

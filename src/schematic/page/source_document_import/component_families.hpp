@@ -19,7 +19,7 @@ source_document::NativeImportResult<std::vector<source_document::ConstructorComm
     source_document::NativeBudget& budget);
 
 // With `approximating`, a component whose own appearance its import refuses is kept as that
-// refusal (`refused_components`) for its painter to meet, and the import goes on.
+// refusal (`refused_objects`) for its painter to meet, and the import goes on.
 source_document::NativeImportResult<> import_components(source_document::SourceDocument& model,
                                                         std::uint64_t additional_count,
                                                         source_document::NativeBudget& budget, bool approximating);

@@ -50,6 +50,11 @@ std::vector<AdditionalRoot> additional_roots(const sch::schdoc::SchDocument& doc
   return out;
 }
 
+bool takes_mixed_contacts(const SourceDocument& document) {
+  SlotCursor cursor{0, document.slot_count()};
+  return needs_mixed_contacts(cursor, document.admitted, document.records);
+}
+
 }  // namespace
 
 NativeImportResult<SourceDocument> import_native_document(const sch::schdoc::SchDocument& document,
@@ -62,7 +67,7 @@ NativeImportResult<SourceDocument> import_native_document(const sch::schdoc::Sch
   NativeBudget first;
   auto ownership = reserve_slot_tables(model, n, first);
   if (!ownership) return platform::forward_error(ownership);
-  if (auto ok = classify_slots(model, *ownership); !ok) return platform::forward_error(ok);
+  if (auto ok = classify_slots(model, *ownership, options.approximations != nullptr); !ok) return platform::forward_error(ok);
 
   auto index = source_index::build_document_source_index(model.records, n, std::move(ownership->effective_owners),
                                                          std::move(ownership->keys), first);
@@ -85,7 +90,7 @@ NativeImportResult<SourceDocument> import_native_document(const sch::schdoc::Sch
   if (!order) return platform::forward_error(order);
   model.native_root_order = std::move(*order);
 
-  if (auto ok = native_sheet_sizing::size_sheet_symbols(model); !ok) return platform::forward_error(ok);
+  if (auto ok = native_sheet_sizing::size_sheet_symbols(model, options.approximations != nullptr); !ok) return platform::forward_error(ok);
 
   NativeBudget second;
   if (auto ok = source_template_native::import_templates(model, second); !ok) return platform::forward_error(ok);
@@ -130,8 +135,7 @@ NativeImportResult<SourceDocument> import_native_document(const sch::schdoc::Sch
 
 SourceRenderResult<source_contacts::SourceContacts> analyse_page_contacts(const SourceDocument& document,
                                                                           PageApproximations* approximations) {
-  SlotCursor cursor{0, document.slot_count()};
-  if (needs_mixed_contacts(cursor, document.admitted, document.records)) {
+  if (takes_mixed_contacts(document)) {
     return source_contacts::build_mixed_source_contacts(document, document.sheet.width, document.sheet.height);
   }
   return source_contacts::build_source_contacts(document, document.sheet.width, document.sheet.height,
@@ -142,6 +146,11 @@ SourceRenderResult<ImportedPage> import_native_page(const sch::schdoc::SchDocume
                                                     const NativeImportOptions& options) {
   auto imported = import_native_document(document, options);
   if (!imported) return std::unexpected(source_document::to_source_render_error(std::move(imported.error())));
+  if (options.approximations != nullptr && !takes_mixed_contacts(*imported)) {
+    if (auto ok = source_contacts::leave_out_unproven_objects(*imported, *options.approximations); !ok) {
+      return platform::forward_error(ok);
+    }
+  }
   auto contacts = analyse_page_contacts(*imported, options.approximations);
   if (!contacts) return platform::forward_error(contacts);
   auto mask = source_mask_context::build_mask_context(*imported, imported->mask_rects, *contacts);

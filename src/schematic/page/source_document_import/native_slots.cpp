@@ -1,7 +1,9 @@
 #include "schematic/page/source_document_import/native_slots.hpp"
 
+#include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/case_mapping.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -154,9 +156,18 @@ class Classifier {
  public:
   Classifier(SourceDocument& model, ClassifiedOwnership& ownership) : m_(model), own_(ownership) {}
 
-  NativeImportResult<> run() {
+  NativeImportResult<> run(bool approximating) {
     for (Slot s = 1; s < m_.slot_count(); ++s) {
-      if (auto ok = classify(s); !ok) return ok;
+      // A record of an object refused already is drawn by no painter and joins no contact.
+      if (m_.has_refusal_mark(s, SourceDocument::kOutOfContacts)) {
+        displace(s);
+        continue;
+      }
+      auto ok = classify(s);
+      if (ok) continue;
+      const std::optional<Slot> object = approximating ? refused_object(s, ok.error()) : std::nullopt;
+      if (!object) return ok;
+      if (auto refused = refuse(*object, s, std::move(ok.error())); !refused) return refused;
     }
     return {};
   }
@@ -178,6 +189,53 @@ class Classifier {
     own_.keys[earlier].reset();
     m_.attached[earlier] = 0;
     m_.role[earlier] = SourceItemRole::Hidden;
+  }
+
+  // The top-level object a refusal met while classifying `s` belongs to: the record under the
+  // sheet that holds `s` by stored owners, when the refusal names `s` or a record below that
+  // object. None for a refusal of the sheet's own kind (not an appearance refusal, or one whose
+  // owners do not lead to the sheet in item order).
+  std::optional<Slot> refused_object(Slot s, const NativeImportError& error) const {
+    const auto* appearance = error.appearance();
+    if (appearance == nullptr) return std::nullopt;
+    Slot object = s;
+    while (m_.owners[object].present && m_.owners[object].slot != 0) {
+      if (m_.owners[object].slot >= object) return std::nullopt;
+      object = m_.owners[object].slot;
+    }
+    if (!m_.owners[object].present) return std::nullopt;
+    for (Slot at = appearance->slot; at != object; at = m_.owners[at].slot) {
+      if (at >= m_.slot_count() || at < object || !m_.owners[at].present) return std::nullopt;
+    }
+    return object;
+  }
+
+  // The object stays in the sheet's order, to be drawn as its placeholder; its records classified
+  // so far leave it, and those after it are left out as they come.
+  NativeImportResult<> refuse(Slot object, Slot at, NativeImportError error) {
+    if (!m_.refuse_object(object, std::move(error), false)) {
+      return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
+    }
+    std::vector<Slot> pending(m_.children[object].begin(), m_.children[object].end());
+    while (!pending.empty()) {
+      const Slot below = pending.back();
+      pending.pop_back();
+      if (below > at) continue;
+      displace(below);
+      for (const Slot child : m_.children[below]) {
+        if (!platform::try_emplace_back(pending, child)) {
+          return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
+        }
+      }
+    }
+    own_.effective_owners[object] = OptionalSlot::of(0);
+    m_.role[object] = SourceItemRole::Ordinary;
+    inherit(object, 0);
+    for (auto* table : {&m_.component_comment, &m_.component_designator, &m_.harness_type, &m_.map_definer_list,
+                        &m_.sheet_name, &m_.file_name}) {
+      (*table)[object] = OptionalSlot{};
+    }
+    return {};
   }
 
   NativeImportResult<> classify(Slot s) {
@@ -413,8 +471,8 @@ class Classifier {
 
 }  // namespace
 
-NativeImportResult<> classify_slots(SourceDocument& model, ClassifiedOwnership& ownership) {
-  return Classifier(model, ownership).run();
+NativeImportResult<> classify_slots(SourceDocument& model, ClassifiedOwnership& ownership, bool approximating) {
+  return Classifier(model, ownership).run(approximating);
 }
 
 }  // namespace norvex::schematic::source_document_import

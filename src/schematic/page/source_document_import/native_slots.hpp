@@ -41,7 +41,10 @@ NativeImportResult<SourceDocument> collect_native_slots(const sch::schdoc::SchDo
 NativeImportResult<ClassifiedOwnership> reserve_slot_tables(SourceDocument& model, std::uint64_t slot_count,
                                                             NativeBudget& budget);
 
-// Step 5: every slot from 1 upward.
-NativeImportResult<> classify_slots(SourceDocument& model, ClassifiedOwnership& ownership);
+// Step 5: every slot from 1 upward. With `approximating`, a refusal of one top-level object's
+// own records refuses that object alone (`SourceDocument::refuse_object`): it stays in the
+// sheet's order for the page to draw its placeholder, and its records are left out.
+NativeImportResult<> classify_slots(SourceDocument& model, ClassifiedOwnership& ownership,
+                                    bool approximating = false);
 
 }  // namespace norvex::schematic::source_document_import

@@ -229,6 +229,10 @@ SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegis
   std::size_t plan_cursor = 0;
   // One item of the draw order, whole: its group, its drawing and its junctions.
   const auto paint_item = [&](const Slot slot, const Family family) -> SourceRenderResult<void> {
+    // An object the import refused is met by its refusal, and the page draws its placeholder.
+    if (const auto* refused = document.refusal_of(slot)) {
+      return std::unexpected(source_document::to_source_render_error(refused->error));
+    }
     // What the family's painter gave; the cases that paint in several steps check each themselves.
     SourceRenderResult<void> painted;
     switch (family) {

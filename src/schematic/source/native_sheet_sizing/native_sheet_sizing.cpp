@@ -66,56 +66,71 @@ NativeImportResult<> measure_field(SourceDocument& m, FontRegistry& fonts, Slot 
   return {};
 }
 
+// The entry anchors and the field sizes of one sheet symbol.
+NativeImportResult<> size_symbol(SourceDocument& m, FontRegistry& fonts, Slot s) {
+  using native_sheet_param_witness::typed_coordinate;
+  const auto* symbol = m.records[s]->get_if<V::SheetSymbol>();
+  const std::int32_t x = typed_coordinate(symbol->location.x);
+  const std::int32_t y = typed_coordinate(symbol->location.y);
+  const std::int32_t w = wrap_i32(static_cast<std::int64_t>(static_cast<std::uint32_t>(symbol->x_size.value) * 100000u +
+                                                        static_cast<std::uint32_t>(symbol->x_size_frac.value)));
+  const std::int32_t h = wrap_i32(static_cast<std::int64_t>(static_cast<std::uint32_t>(symbol->y_size.value) * 100000u +
+                                                        static_cast<std::uint32_t>(symbol->y_size_frac.value)));
+  for (const Slot c : m.index.children_of(s)) {
+    if (m.role[c] == SourceItemRole::SheetName || m.role[c] == SourceItemRole::FileName) continue;
+    if (!m.is_kind(c, V::SheetEntry)) {
+      return std::unexpected(NativeImportError::unsupported(c, "unqualified_native_sheet_sizing_child_operation"));
+    }
+    if (!m.index.childless(c)) {
+      return std::unexpected(NativeImportError::unsupported(c, "unqualified_native_sheet_entry_crossref_sizing"));
+    }
+    const auto* entry = m.records[c]->get_if<V::SheetEntry>();
+    const std::int32_t d = wrap_i32(static_cast<std::int64_t>(
+        static_cast<std::uint32_t>(entry->distance_from_top.whole) * 1000000u +
+        static_cast<std::uint32_t>(entry->distance_from_top.fraction)));
+    const std::int64_t side = entry->side.value;
+    source_document::SheetEntryAnchor anchor{true, c, s, 0, 0, static_cast<std::uint8_t>(side), d};
+    if (side == 0) {
+      anchor.x = x, anchor.y = sub(y, d);
+    } else if (side == 1) {
+      anchor.x = add(x, w), anchor.y = sub(y, d);
+    } else if (side == 2) {
+      anchor.x = add(x, d), anchor.y = y;
+    } else {
+      anchor.x = add(x, d), anchor.y = sub(y, h);
+    }
+    m.entry_anchors[c] = anchor;
+  }
+  for (const auto* table : {&m.sheet_name, &m.file_name}) {
+    const auto field = (*table)[s];
+    if (!field.present) {
+      return std::unexpected(NativeImportError::unsupported(s, "unqualified_native_sheet_sizing_factory_field"));
+    }
+    if (!m.is_kind(field.slot, V::SheetName) && !m.is_kind(field.slot, V::FileName)) {
+      return std::unexpected(NativeImportError::invalid_source("native sizing bound field differs"));
+    }
+    if (auto ok = measure_field(m, fonts, field.slot); !ok) return ok;
+  }
+  return {};
+}
+
 }  // namespace
 
-NativeImportResult<> size_sheet_symbols(SourceDocument& m) {
-  const auto is_symbol = [&](Slot s) { return m.is_attached(s) && m.is_kind(s, V::SheetSymbol); };
+NativeImportResult<> size_sheet_symbols(SourceDocument& m, bool approximating) {
+  const auto is_symbol = [&](Slot s) {
+    return m.is_attached(s) && m.is_kind(s, V::SheetSymbol) && m.refusal_of(s) == nullptr;
+  };
   if (std::none_of(m.native_root_order.begin(), m.native_root_order.end(), is_symbol)) return {};
   FontRegistry fonts = FontRegistry::with_native_frame(m.document->fonts);
-  using native_sheet_param_witness::typed_coordinate;
   for (const Slot s : m.native_root_order) {
     if (!is_symbol(s)) continue;
-    const auto* symbol = m.records[s]->get_if<V::SheetSymbol>();
-    const std::int32_t x = typed_coordinate(symbol->location.x);
-    const std::int32_t y = typed_coordinate(symbol->location.y);
-    const std::int32_t w = wrap_i32(static_cast<std::int64_t>(static_cast<std::uint32_t>(symbol->x_size.value) * 100000u +
-                                                          static_cast<std::uint32_t>(symbol->x_size_frac.value)));
-    const std::int32_t h = wrap_i32(static_cast<std::int64_t>(static_cast<std::uint32_t>(symbol->y_size.value) * 100000u +
-                                                          static_cast<std::uint32_t>(symbol->y_size_frac.value)));
-    for (const Slot c : m.index.children_of(s)) {
-      if (m.role[c] == SourceItemRole::SheetName || m.role[c] == SourceItemRole::FileName) continue;
-      if (!m.is_kind(c, V::SheetEntry)) {
-        return std::unexpected(NativeImportError::unsupported(c, "unqualified_native_sheet_sizing_child_operation"));
-      }
-      if (!m.index.childless(c)) {
-        return std::unexpected(NativeImportError::unsupported(c, "unqualified_native_sheet_entry_crossref_sizing"));
-      }
-      const auto* entry = m.records[c]->get_if<V::SheetEntry>();
-      const std::int32_t d = wrap_i32(static_cast<std::int64_t>(
-          static_cast<std::uint32_t>(entry->distance_from_top.whole) * 1000000u +
-          static_cast<std::uint32_t>(entry->distance_from_top.fraction)));
-      const std::int64_t side = entry->side.value;
-      source_document::SheetEntryAnchor anchor{true, c, s, 0, 0, static_cast<std::uint8_t>(side), d};
-      if (side == 0) {
-        anchor.x = x, anchor.y = sub(y, d);
-      } else if (side == 1) {
-        anchor.x = add(x, w), anchor.y = sub(y, d);
-      } else if (side == 2) {
-        anchor.x = add(x, d), anchor.y = y;
-      } else {
-        anchor.x = add(x, d), anchor.y = sub(y, h);
-      }
-      m.entry_anchors[c] = anchor;
-    }
-    for (const auto* table : {&m.sheet_name, &m.file_name}) {
-      const auto field = (*table)[s];
-      if (!field.present) {
-        return std::unexpected(NativeImportError::unsupported(s, "unqualified_native_sheet_sizing_factory_field"));
-      }
-      if (!m.is_kind(field.slot, V::SheetName) && !m.is_kind(field.slot, V::FileName)) {
-        return std::unexpected(NativeImportError::invalid_source("native sizing bound field differs"));
-      }
-      if (auto ok = measure_field(m, fonts, field.slot); !ok) return ok;
+    auto sized = size_symbol(m, fonts, s);
+    if (sized) continue;
+    // A symbol its own records cannot size costs the page only that symbol.
+    const auto* appearance = sized.error().appearance();
+    if (!approximating || appearance == nullptr || !m.index.within(s, appearance->slot)) return sized;
+    if (!m.refuse_object(s, std::move(sized.error()), false)) {
+      return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
     }
   }
   return {};

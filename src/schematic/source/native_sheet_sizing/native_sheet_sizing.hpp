@@ -9,6 +9,9 @@
 
 namespace norvex::schematic::native_sheet_sizing {
 
-source_document::NativeImportResult<> size_sheet_symbols(source_document::SourceDocument& model);
+// With `approximating`, a symbol its own records cannot size is refused alone
+// (`SourceDocument::refuse_object`) and the others are sized.
+source_document::NativeImportResult<> size_sheet_symbols(source_document::SourceDocument& model,
+                                                        bool approximating = false);
 
 }  // namespace norvex::schematic::native_sheet_sizing

@@ -11,6 +11,7 @@
 // the Additional records, each in stored order; slot 0 is the Sheet. The parsed document
 // outlives the model: the model holds references to its records and views of their texts.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -175,11 +176,16 @@ struct RefusedCustomPower {
 };
 using CustomPowerState = std::variant<std::monostate, ImportedCustomPower, RefusedCustomPower>;
 
-// A component the import could not prepare, on a page that draws such an object approximately:
-// its painter meets the refusal and the page draws the component's placeholder.
-struct RefusedComponent {
+// An object the import could not take as it is stored, on a page that draws such an object
+// approximately: no painter draws it, the page draws its placeholder and records it with the
+// refusal. An object whose records themselves are refused (a stored field the import cannot
+// prove, an owner it cannot hold, a sheet symbol it cannot size) is left out of the contacts
+// too, and its own records are not drawn; a component refused only for the drawing its records
+// would give keeps its contacts.
+struct RefusedObject {
   Slot slot = 0;
   NativeImportError error;
+  bool keeps_contacts = false;
 };
 
 // Where a component's Comment text comes from before its import.
@@ -286,7 +292,12 @@ struct SourceDocument {
   bool has_compile_masks = false;
   std::vector<std::optional<NativeComponentSource>> components;
   std::vector<ComponentContext> component_contexts;
-  std::vector<RefusedComponent> refused_components;  // in slot order
+  // The objects refused at import, in slot order (empty where the page draws nothing
+  // approximately), and per slot the marks they give (empty when there are none).
+  std::vector<RefusedObject> refused_objects;
+  std::vector<std::uint8_t> refusal_marks;
+  static constexpr std::uint8_t kRefusedObject = 1;
+  static constexpr std::uint8_t kOutOfContacts = 2;  // the object, or a record of one, left out of the contacts
   std::vector<SourceFamily> family;
   std::vector<std::uint8_t> admitted;
   std::vector<std::optional<SourceIdentity>> identities;
@@ -311,6 +322,21 @@ struct SourceDocument {
   SourceItemRole role_of(Slot s) const { return s < role.size() ? role[s] : SourceItemRole::Ordinary; }
   const SourceIdentity* identity(Slot s) const {
     return s < identities.size() && identities[s] ? &*identities[s] : nullptr;
+  }
+  bool has_refusal_mark(Slot s, std::uint8_t mark) const {
+    return s < refusal_marks.size() && (refusal_marks[s] & mark) != 0;
+  }
+  // The refusal of the object at `s`; null when the import took it.
+  // Gives the slot the mark, the table made at the first mark; false when it cannot be made.
+  bool add_refusal_mark(Slot s, std::uint8_t mark);
+  // Records the object's refusal and marks it (and, unless it keeps its contacts, every record
+  // of it in the index's tree, as `kOutOfContacts`); false when the record cannot grow.
+  bool refuse_object(Slot s, NativeImportError error, bool keeps_contacts);
+  const RefusedObject* refusal_of(Slot s) const {
+    if (!has_refusal_mark(s, kRefusedObject)) return nullptr;
+    const auto found = std::lower_bound(refused_objects.begin(), refused_objects.end(), s,
+                                        [](const RefusedObject& r, Slot slot) { return r.slot < slot; });
+    return found != refused_objects.end() && found->slot == s ? &*found : nullptr;
   }
 };
 

@@ -3,8 +3,6 @@
 #include <array>
 
 #include "core/case_mapping.hpp"
-#include "core/checked_reserve.hpp"
-#include "core/unicode_text.hpp"
 
 namespace norvex::schematic {
 
@@ -13,11 +11,7 @@ FontStyle font_style_of(const sch::FontEntry& font) {
 }
 
 std::string simple_uppercase_copy(std::string_view text) {
-  std::string out;
-  core::reserve_bounded(out, text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) core::append_utf8(out, core::simple_uppercase_char(core::next_code_point(text, pos)));
-  return out;
+  return core::simple_uppercase_text(text, core::SimpleUppercaseRule::Unicode15_1);
 }
 
 NamedFontKey font_identity_key(const sch::FontEntry& font, std::int64_t rotation) {

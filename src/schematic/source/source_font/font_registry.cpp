@@ -2,13 +2,13 @@
 
 #include <cmath>
 #include <limits>
-#include <random>
 
 #include "core/checked_reserve.hpp"
-#include "core/stable_hash.hpp"
+#include "core/seeded_hash.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/files.hpp"
+#include "platform/process.hpp"
 #include "sch/kind_fields/font_table.hpp"
 #include "schematic/source/source_font/font_names.hpp"
 #include "text/font_resolver/font_resolution.hpp"
@@ -46,24 +46,14 @@ Error font_refusal(std::uint64_t slot, std::string_view reason) {
   return Error{Error::UnsupportedAppearance{slot, reason}};
 }
 
-std::uint64_t random_seed() {
-  std::random_device device;
-  return (std::uint64_t{device()} << 32) ^ device();
-}
+// Every table of a registry is seeded on its own.
+std::uint64_t random_seed() { return platform::random_u64(); }
 
-std::uint64_t mix_font_hash(std::uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdULL;
-  h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53ULL;
-  return h ^ (h >> 33);
-}
-
-template <class Units>
-std::uint64_t hash_units(std::uint64_t seed, const Units& units) {
-  core::StableHasher hasher(seed ^ core::StableHasher::kOffset);
-  for (const auto unit : units) hasher.add(static_cast<std::uint64_t>(unit));
-  return mix_font_hash(hasher.value() ^ units.size());
+// A text's units hashed as their bytes under a table's seed.
+template <class Char>
+std::uint64_t hash_units(std::uint64_t seed, std::basic_string_view<Char> units) {
+  return core::hash_bytes(std::string_view(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(Char)),
+                          seed);
 }
 
 // The font a realization asks for, before resolution.
@@ -181,19 +171,25 @@ SourceRenderResult<ResolvedFace> resolve_face(std::uint64_t slot, const Realizat
 
 }  // namespace
 
-std::size_t SeededTextHash::operator()(const std::u16string& text) const { return hash_units(seed, text); }
+std::size_t SeededTextHash::operator()(const std::u16string& text) const {
+  return hash_units(seed, std::u16string_view(text));
+}
 
 std::size_t FontRegistry::KeyHash::operator()(const FontIdentityKey& key) const {
+  core::WordHasher hasher(seed);
   if (const auto* unnamed = std::get_if<UnnamedFontKey>(&key)) {
-    return mix_font_hash(seed ^ static_cast<std::uint64_t>(unnamed->font_id) ^ 0x5bd1e995ULL);
+    hasher.add(0);
+    hasher.add(static_cast<std::uint64_t>(unnamed->font_id));
+    return hasher.finish();
   }
   const auto& named = std::get<NamedFontKey>(key);
-  std::uint64_t h = hash_units(seed, named.family);
-  h = mix_font_hash(h ^ static_cast<std::uint64_t>(named.size));
-  h = mix_font_hash(h ^ static_cast<std::uint64_t>(named.rotation));
-  const std::uint64_t style = (named.style.underline ? 1U : 0U) | (named.style.italic ? 2U : 0U) |
-                              (named.style.bold ? 4U : 0U) | (named.style.strikeout ? 8U : 0U);
-  return mix_font_hash(h ^ style);
+  hasher.add(1);
+  hasher.add(hash_units(seed, std::string_view(named.family)));
+  hasher.add(static_cast<std::uint64_t>(named.size));
+  hasher.add(static_cast<std::uint64_t>(named.rotation));
+  hasher.add((named.style.underline ? 1U : 0U) | (named.style.italic ? 2U : 0U) | (named.style.bold ? 4U : 0U) |
+             (named.style.strikeout ? 8U : 0U));
+  return hasher.finish();
 }
 
 FontRegistry::FontRegistry(const sch::FontTable& fonts, const NativeShapeFrame& frame)
@@ -341,8 +337,8 @@ SourceRenderResult<FontIdentityId> FontRegistry::realize_font(std::uint64_t slot
   metrics->bearing_table = loaded->variation_rsb_exact;
   metrics->native_size = native_size;
   metrics->em_ratio = em_ratio;
-  const std::uint64_t seed = random_seed();
-  metrics->measurements = {MeasurementCache(0, SeededTextHash{seed}), MeasurementCache(0, SeededTextHash{mix_font_hash(seed)})};
+  metrics->measurements = {MeasurementCache(0, SeededTextHash{random_seed()}),
+                           MeasurementCache(0, SeededTextHash{random_seed()})};
   metrics_[identity] = std::move(metrics);
   return identity;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "sch/record/record_common.hpp"
 #include "schematic/source/native_sheet_param_witness/stored_field_witness.hpp"
@@ -31,7 +32,8 @@ struct CensusKey {
 };
 struct CensusHash {
   std::size_t operator()(const CensusKey& k) const noexcept {
-    return std::hash<std::string_view>{}(k.unique_id) ^ (k.owner * 0x9E3779B97F4A7C15ULL) ^ (k.record << 17);
+    const std::uint64_t words[] = {core::hash_bytes(k.unique_id), k.owner, k.record};
+    return core::hash_words(words);
   }
 };
 
