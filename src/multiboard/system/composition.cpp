@@ -350,7 +350,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
     }
     groups[group_of_root[root]].pairs.push_back(record.pair);
   }
-  // 7, 8.
+  // 7, 8. Every board net no record holds is a system net of its own.
   add_unrecorded_board_nets(boards, instances, records, record_of_pair, groups);
   // 9.
   if (auto checked = check_composition_limit(saturating_add(groups.size(), expanded_nets), kCompositionNetLimit,
