@@ -1,4 +1,5 @@
 #include "design/budget.hpp"
+#include "core/checked_arithmetic.hpp"
 #include "core/shared_text.hpp"
 #include "platform/forward_error.hpp"
 
@@ -19,7 +20,7 @@ DesignError count_overflow(const CountRule& rule) {
 DesignResult<std::uint64_t> checked_add(std::uint64_t a, std::uint64_t b, std::string_view phase,
                                         std::string_view resource, std::string_view operation) {
   std::uint64_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) return std::unexpected(arithmetic_overflow(phase, resource, operation));
+  if (core::add_wraps(a, b, &sum)) return std::unexpected(arithmetic_overflow(phase, resource, operation));
   return sum;
 }
 
@@ -257,7 +258,7 @@ DesignResult<std::string> GeneratedTexts::join(std::initializer_list<std::string
   // once; any other goes the long way, which names the first check it fails.
   std::uint64_t length = 0;
   bool wrapped = false;
-  for (const std::string_view piece : pieces) wrapped |= __builtin_add_overflow(length, piece.size(), &length);
+  for (const std::string_view piece : pieces) wrapped |= core::add_wraps(length, piece.size(), &length);
   std::uint64_t sum = 0;
   if (!wrapped && passing_total(total, length, string_limit, total_limit, sum)) {
     return make_charged_text(pieces, length, total, sum, names.phase, resource);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/checked_reserve.hpp"
 #include "design/assembly_parts/component_collapse.hpp"
 #include "design/budget.hpp"
@@ -134,7 +135,7 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
   const auto& occurrences = input.physical.occurrences;
   std::uint64_t candidates = 0;
   for (const physical_hierarchy::PhysicalOccurrenceRow& occurrence : occurrences) {
-    if (__builtin_add_overflow(candidates, input.sheet_inputs.at(occurrence.logical_document).local_scalar_source
+    if (core::add_wraps(candidates, input.sheet_inputs.at(occurrence.logical_document).local_scalar_source
                                                .components.size(),
                                &candidates)) {
       return std::unexpected(invariant_failed(kPathsPhase, "component path candidate count overflow"));

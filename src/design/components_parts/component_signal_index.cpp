@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/budget.hpp"
 #include "design/last_copy_memo.hpp"
 #include "platform/forward_error.hpp"
@@ -46,7 +47,7 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
   bool members_overflow = false;
   for (const compiled_net::CompiledNet& net : input.physical_local_nets) {
     out.component_physical_net_ids.try_emplace(net.net_id, out.component_physical_net_ids.size());
-    members_overflow = members_overflow || __builtin_add_overflow(members, net.terminals.size(), &members);
+    members_overflow = members_overflow || core::add_wraps(members, net.terminals.size(), &members);
   }
   if (auto r = reserve_items(out.component_flat_signals, nets, kSignalPhase, "component_flat_signal_index"); !r) {
     return platform::forward_error(r);
@@ -118,7 +119,7 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
   }
   std::uint64_t local = input.extra_local_signals.size();
   for (const compiled_net::CompiledNet& net : input.logical_local_nets) {
-    if (__builtin_add_overflow(local, net.terminals.size(), &local)) {
+    if (core::add_wraps(local, net.terminals.size(), &local)) {
       return std::unexpected(invariant_failed(kSignalPhase, "component local-signal index size overflow"));
     }
   }

@@ -1,5 +1,6 @@
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
 
+#include "core/checked_arithmetic.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
 #include "platform/forward_error.hpp"
 
@@ -16,7 +17,7 @@ DesignResult<GraphProjectionState> GraphProjectionState::create(const project::D
   bool overflow = false;
   compiled_design::for_each_compiled_design_diagnostic(design, [&](const DesignDiagnostic& d) {
     const std::uint64_t own = d.code.size() + d.message.size() + (d.source_id ? d.source_id->size() : 0);
-    overflow = overflow || __builtin_add_overflow(bytes, own, &bytes);
+    overflow = overflow || core::add_wraps(bytes, own, &bytes);
     return true;
   });
   if (overflow) return std::unexpected(arithmetic_overflow(kGraphProjectionPhase, "projection_count", "checked_add"));
