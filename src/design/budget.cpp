@@ -256,14 +256,13 @@ DesignResult<std::string> GeneratedTexts::join(std::initializer_list<std::string
                                                std::string_view resource) const {
   // A text whose length neither wraps nor fails a ceiling is reserved, written and charged at
   // once; any other goes the long way, which names the first check it fails.
-  std::uint64_t length = 0;
-  bool wrapped = false;
-  for (const std::string_view piece : pieces) wrapped |= core::add_wraps(length, piece.size(), &length);
+  core::CheckedSum joined;
+  for (const std::string_view piece : pieces) joined.add(piece.size());
   std::uint64_t sum = 0;
-  if (!wrapped && passing_total(total, length, string_limit, total_limit, sum)) {
-    return make_charged_text(pieces, length, total, sum, names.phase, resource);
+  if (!joined.wrapped() && passing_total(total, joined.value(), string_limit, total_limit, sum)) {
+    return make_charged_text(pieces, joined.value(), total, sum, names.phase, resource);
   }
-  length = 0;
+  std::uint64_t length = 0;
   for (const std::string_view piece : pieces) {
     auto sum = checked_add(length, piece.size(), names.phase, names.overflow_resource, names.overflow_operation);
     if (!sum) return platform::forward_error(sum);

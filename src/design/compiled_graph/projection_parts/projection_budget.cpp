@@ -1,6 +1,7 @@
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 
 #include "core/checked_arithmetic.hpp"
+#include "core/running_count.hpp"
 #include "design/budget.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
@@ -211,13 +212,12 @@ DesignResult<std::pair<std::uint64_t, std::uint64_t>> checked_projection_string(
     const GraphProjectionState& state, std::initializer_list<std::string_view> parts) {
   // Nearly every text passes both checks: those are answered from the sums alone, and only a
   // text that fails one takes the checks below, which name its error.
-  std::uint64_t joined = 0;
-  std::uint64_t reached = 0;
-  bool overflow = false;
-  for (const std::string_view part : parts) overflow |= core::add_wraps(joined, part.size(), &joined);
-  if (!overflow && joined <= state.limits.generated_string_bytes &&
-      !core::add_wraps(state.string_budget.used, joined, &reached) && reached <= state.string_budget.rule.limit) {
-    return std::pair{joined, reached};
+  core::CheckedSum joined;
+  for (const std::string_view part : parts) joined.add(part.size());
+  if (!joined.wrapped() && joined.value() <= state.limits.generated_string_bytes) {
+    const core::CountAfter reached =
+        core::count_after(state.string_budget.used, joined.value(), state.string_budget.rule.limit);
+    if (reached.within()) return std::pair{joined.value(), reached.total};
   }
   ProjectionSize length;
   for (const std::string_view part : parts) length.text(part);
