@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/checked_arithmetic.hpp"
+
 namespace norvex::core {
 
 struct CountAfter {
@@ -22,22 +24,15 @@ struct CountAfter {
 // `used` raised by `amount`, against `ceiling`.
 constexpr CountAfter count_after(std::uint64_t used, std::uint64_t amount, std::uint64_t ceiling) {
   std::uint64_t total = 0;
-  if (__builtin_add_overflow(used, amount, &total)) return {CountAfter::Outcome::wraps, 0};
+  if (add_wraps(used, amount, &total)) return {CountAfter::Outcome::wraps, 0};
   return {total > ceiling ? CountAfter::Outcome::above_ceiling : CountAfter::Outcome::within, total};
 }
 
 // `used` raised by `count` items of `weight` each; a product that wraps wraps the count.
 constexpr CountAfter count_after(std::uint64_t used, std::uint64_t count, std::uint64_t weight, std::uint64_t ceiling) {
   std::uint64_t amount = 0;
-  if (__builtin_mul_overflow(count, weight, &amount)) return {CountAfter::Outcome::wraps, 0};
+  if (mul_wraps(count, weight, &amount)) return {CountAfter::Outcome::wraps, 0};
   return count_after(used, amount, ceiling);
-}
-
-// For counts that only grow and are compared after the raise: the sum, or the largest count
-// when it would wrap.
-constexpr std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t sum = 0;
-  return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
 }
 
 }  // namespace norvex::core

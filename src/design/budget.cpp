@@ -1,4 +1,5 @@
 #include "design/budget.hpp"
+#include "core/checked_arithmetic.hpp"
 #include "core/shared_text.hpp"
 #include "platform/forward_error.hpp"
 
@@ -19,7 +20,7 @@ DesignError count_overflow(const CountRule& rule) {
 DesignResult<std::uint64_t> checked_add(std::uint64_t a, std::uint64_t b, std::string_view phase,
                                         std::string_view resource, std::string_view operation) {
   std::uint64_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) return std::unexpected(arithmetic_overflow(phase, resource, operation));
+  if (core::add_wraps(a, b, &sum)) return std::unexpected(arithmetic_overflow(phase, resource, operation));
   return sum;
 }
 
@@ -255,14 +256,13 @@ DesignResult<std::string> GeneratedTexts::join(std::initializer_list<std::string
                                                std::string_view resource) const {
   // A text whose length neither wraps nor fails a ceiling is reserved, written and charged at
   // once; any other goes the long way, which names the first check it fails.
-  std::uint64_t length = 0;
-  bool wrapped = false;
-  for (const std::string_view piece : pieces) wrapped |= __builtin_add_overflow(length, piece.size(), &length);
+  core::CheckedSum joined;
+  for (const std::string_view piece : pieces) joined.add(piece.size());
   std::uint64_t sum = 0;
-  if (!wrapped && passing_total(total, length, string_limit, total_limit, sum)) {
-    return make_charged_text(pieces, length, total, sum, names.phase, resource);
+  if (!joined.wrapped() && passing_total(total, joined.value(), string_limit, total_limit, sum)) {
+    return make_charged_text(pieces, joined.value(), total, sum, names.phase, resource);
   }
-  length = 0;
+  std::uint64_t length = 0;
   for (const std::string_view piece : pieces) {
     auto sum = checked_add(length, piece.size(), names.phase, names.overflow_resource, names.overflow_operation);
     if (!sum) return platform::forward_error(sum);

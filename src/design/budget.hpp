@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/checked_reserve.hpp"
 #include "core/running_count.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -131,6 +132,32 @@ struct GeneratedTextNames {
   std::string_view overflow_operation = kCheckedAdd;
 };
 
+// The lengths of texts to be charged together: their sum and the longest of them.
+class TextLengths {
+ public:
+  // The lengths of texts of `sum` bytes in all that were each charged once already, and so each
+  // passed the ceiling on one text.
+  static TextLengths of_passed(std::uint64_t sum) {
+    TextLengths lengths;
+    lengths.add_passed(sum);
+    return lengths;
+  }
+
+  void add(std::uint64_t length) {
+    sum_.add(length);
+    longest_ = length > longest_ ? length : longest_;
+  }
+  void add_passed(std::uint64_t sum) { sum_.add(sum); }
+
+  std::uint64_t sum() const { return sum_.value(); }
+  std::uint64_t longest() const { return longest_; }
+  bool wrapped() const { return sum_.wrapped(); }
+
+ private:
+  core::CheckedSum sum_;
+  std::uint64_t longest_ = 0;
+};
+
 // The generated texts of a stage whose running total sits in a record of its own (a result, a
 // state, a budget the stage hands on). Each text is held to the ceiling on one text
 // (LimitExceeded "generated_string_bytes") and then to the ceiling on the total
@@ -154,10 +181,15 @@ struct GeneratedTexts {
   // did; a text it refuses is charged nothing.
   bool charge_passing(std::uint64_t length) const {
     if (length > string_limit) return false;
-    const core::CountAfter after = core::count_after(total, length, total_limit);
-    if (!after.within()) return false;
-    total = after.total;
-    return true;
+    return raise_passing(length);
+  }
+  // Charges every text of `lengths` at once, when each passes the ceiling on one text and their
+  // sum the ceiling on all: the total charging them in turn would reach. Anything else charges
+  // nothing, for the texts to be charged in turn, so that a refusal names the text and the total
+  // it would.
+  bool charge_passing(const TextLengths& lengths) const {
+    if (lengths.wrapped() || lengths.longest() > string_limit) return false;
+    return raise_passing(lengths.sum());
   }
   // An owned copy; a failed reservation is AllocationFailed {phase, resource, length}.
   DesignResult<std::string> copy(std::string_view text, std::string_view resource) const;
@@ -177,6 +209,12 @@ struct GeneratedTexts {
                                  std::string_view resource = "generated_string_bytes") const;
 
  private:
+  bool raise_passing(std::uint64_t amount) const {
+    const core::CountAfter after = core::count_after(total, amount, total_limit);
+    if (!after.within()) return false;
+    total = after.total;
+    return true;
+  }
   DesignResult<void> charge_checked(std::uint64_t length) const;
 };
 
@@ -201,6 +239,78 @@ struct StageBudget {
     return {total_generated_string_bytes_used, limits.generated_string_bytes, limits.total_generated_string_bytes,
             names};
   }
+};
+
+// How a stage's charges on its own running counts name a count that would wrap: under the
+// stage's phase, as `overflow_resource` (each count's own name when none is given) and
+// `overflow_operation`.
+struct CountOverflowNames {
+  std::string_view phase;
+  std::string_view overflow_resource;
+  std::string_view overflow_operation = kCheckedAdd;
+};
+
+// The charges of a stage on the running counts it owns (`Counters`, a record of counts named
+// for the ceilings they are held to), each against the compile's ceiling of the same name: a
+// test, a cross reference or generated text. A charge of a count the record does not hold does
+// not compile.
+template <class Counters>
+class StageCounts {
+ public:
+  StageCounts(Counters& counters, const project::DesignLimits& limits, CountOverflowNames names)
+      : counters_(counters), limits_(limits), names_(names) {}
+
+  // Name-resolution candidate tests and geometric candidate tests, charged one at a time.
+  DesignResult<void> test(std::uint64_t tests = 1) {
+    return charge_tests(counters_.name_resolution_candidate_tests,
+                        rule("name_resolution_candidate_tests", limits_.name_resolution_candidate_tests), tests);
+  }
+  DesignResult<void> geometric_test(std::uint64_t tests = 1) {
+    return charge_tests(counters_.geometric_candidate_tests,
+                        rule("geometric_candidate_tests", limits_.geometric_candidate_tests), tests);
+  }
+  DesignResult<void> cross_reference(std::uint64_t references = 1) {
+    return charge_tests(counters_.total_cross_references,
+                        rule("total_cross_references", limits_.total_cross_references), references);
+  }
+  // Adds `amount` references at once: the new total above the ceiling fails.
+  DesignResult<void> add_cross_references(std::uint64_t amount) {
+    return add_to_total(counters_.total_cross_references, amount,
+                        rule("total_cross_references", limits_.total_cross_references));
+  }
+  // Adds generated bytes to the running total, without the ceiling on one text.
+  DesignResult<void> add_generated(std::uint64_t bytes) {
+    return add_to_total(counters_.total_generated_string_bytes, bytes,
+                        rule("total_generated_string_bytes", limits_.total_generated_string_bytes));
+  }
+  // One generated text: the ceiling on one text, then the running total.
+  DesignResult<void> add_generated_text(std::uint64_t bytes) {
+    return GeneratedTexts{counters_.total_generated_string_bytes, limits_.generated_string_bytes,
+                          limits_.total_generated_string_bytes,
+                          {names_.phase, overflow_of("total_generated_string_bytes"), names_.overflow_operation}}
+        .charge(bytes);
+  }
+
+  CountRule rule(std::string_view resource, std::uint64_t limit) const {
+    return {.phase = names_.phase,
+            .resource = resource,
+            .overflow_resource = overflow_of(resource),
+            .limit = limit,
+            .overflow_operation = names_.overflow_operation};
+  }
+
+  Counters& counters() { return counters_; }
+  const project::DesignLimits& limits() const { return limits_; }
+  std::string_view phase() const { return names_.phase; }
+
+ private:
+  std::string_view overflow_of(std::string_view resource) const {
+    return names_.overflow_resource.empty() ? resource : names_.overflow_resource;
+  }
+
+  Counters& counters_;
+  const project::DesignLimits& limits_;
+  CountOverflowNames names_;
 };
 
 // The net rows a stage has made, each count held to the compile's ceiling of the same name:

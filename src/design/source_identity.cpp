@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/case_mapping.hpp"
+#include "core/checked_arithmetic.hpp"
 #include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
@@ -40,7 +41,7 @@ DesignResult<std::uint64_t> mapped_length(std::string_view text, std::string_vie
     // Both mappings keep an ASCII character one byte long.
     if (static_cast<unsigned char>(text[pos]) < 0x80) {
       ++pos;
-      if (__builtin_add_overflow(length, 1, &length)) {
+      if (core::add_wraps(length, 1, &length)) {
         return std::unexpected(arithmetic_overflow(phase, resource, "checked_add"));
       }
       continue;
@@ -48,7 +49,7 @@ DesignResult<std::uint64_t> mapped_length(std::string_view text, std::string_vie
     const FullCaseMapping mapped = mapping(core::next_code_point(text, pos));
     platform::check_invariant(mapped.length > 0, "one scalar always folds nonempty");
     for (char32_t c : mapped.view()) {
-      if (__builtin_add_overflow(length, core::utf8_length(c), &length)) {
+      if (core::add_wraps(length, core::utf8_length(c), &length)) {
         return std::unexpected(arithmetic_overflow(phase, resource, "checked_add"));
       }
     }

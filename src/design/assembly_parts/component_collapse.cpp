@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/checked_reserve.hpp"
 #include "design/assembly_parts/component_expressions.hpp"
 #include "design/budget.hpp"
@@ -136,8 +137,8 @@ DesignResult<ComponentParameters> selected_parameters(const std::vector<std::pai
 std::uint64_t parameter_bytes(const ComponentParameters& parameters, bool& overflow) {
   std::uint64_t bytes = 0;
   for (const auto& [name, value] : parameters) {
-    overflow = overflow || __builtin_add_overflow(bytes, name.size(), &bytes) ||
-               __builtin_add_overflow(bytes, value.size(), &bytes);
+    overflow = overflow || core::add_wraps(bytes, name.size(), &bytes) ||
+               core::add_wraps(bytes, value.size(), &bytes);
   }
   return bytes;
 }
@@ -227,7 +228,7 @@ DesignResult<PhysicalComponentInterface> build_interface(
   }
   std::uint64_t part_count = 0;
   for (const std::size_t member : local) {
-    if (__builtin_add_overflow(part_count, rows[member].sources.size(), &part_count)) {
+    if (core::add_wraps(part_count, rows[member].sources.size(), &part_count)) {
       return std::unexpected(collapse_invariant("physical interface part count overflow"));
     }
   }
@@ -331,7 +332,7 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
     auto selection = components_parts::collect_group_parameters(group.sources, bodies, limits.total_source_field_pairs,
                                                                 limits.generated_string_bytes);
     if (!selection) return platform::forward_error(selection);
-    if (__builtin_add_overflow(selected, selection->pairs.size(), &selected)) {
+    if (core::add_wraps(selected, selection->pairs.size(), &selected)) {
       return std::unexpected(arithmetic_overflow(kComponentsPhase, "component_parameters", "count"));
     }
     if (selected > limits.total_source_field_pairs) {
@@ -404,10 +405,10 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
     std::uint64_t diagnostics = 0;
     std::uint64_t sources = 0;
     for (const std::size_t member : group.sources) {
-      if (__builtin_add_overflow(diagnostics, rows[member].diagnostics.size(), &diagnostics)) {
+      if (core::add_wraps(diagnostics, rows[member].diagnostics.size(), &diagnostics)) {
         return std::unexpected(collapse_invariant("component diagnostic count overflow"));
       }
-      if (__builtin_add_overflow(sources, rows[member].sources.size(), &sources)) {
+      if (core::add_wraps(sources, rows[member].sources.size(), &sources)) {
         return std::unexpected(collapse_invariant("component pin part count overflow"));
       }
     }

@@ -1,5 +1,6 @@
 #include "design/assembly_parts/component_parts.hpp"
 
+#include "core/checked_arithmetic.hpp"
 #include "design/allocation_site.hpp"
 #include "design/sheet_inputs/rows/alpha_index.hpp"
 #include "design/assembly_parts/component_collapse.hpp"
@@ -170,7 +171,7 @@ DesignResult<std::vector<ProjectedComponentPart>> project_component_parts(const 
                                     : std::string();
     const std::string& base = part.from_annotation ? assignment->designator : component.designator;
     std::uint64_t length = 0;
-    if (__builtin_add_overflow(base.size(), letters.size(), &length)) {
+    if (core::add_wraps(base.size(), letters.size(), &length)) {
       return std::unexpected(
           arithmetic_overflow("physical_hierarchy", "physical_symbol_physical_designator", "checked_count"));
     }

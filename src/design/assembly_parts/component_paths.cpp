@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/checked_reserve.hpp"
 #include "design/assembly_parts/component_collapse.hpp"
 #include "design/budget.hpp"
@@ -135,7 +136,7 @@ namespace {
 DesignResult<std::uint64_t> count_component_candidates(const ComponentPathsInput& input) {
   std::uint64_t candidates = 0;
   for (const physical_hierarchy::PhysicalOccurrenceRow& occurrence : input.physical.occurrences) {
-    if (__builtin_add_overflow(candidates, input.sheet_inputs.at(occurrence.logical_document).local_scalar_source
+    if (core::add_wraps(candidates, input.sheet_inputs.at(occurrence.logical_document).local_scalar_source
                                                .components.size(),
                                &candidates)) {
       return std::unexpected(invariant_failed(kPathsPhase, "component path candidate count overflow"));

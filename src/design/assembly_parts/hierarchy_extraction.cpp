@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/assembly_parts/component_paths.hpp"
 #include "design/assembly_parts/interface_sheet_symbols.hpp"
@@ -234,7 +235,7 @@ DesignResult<LogicalDocumentRecords> build_logical_documents(const std::vector<L
     const std::uint64_t digits = decimal_length(static_cast<std::uint64_t>(i));
     const std::uint64_t tail = source.source_path.empty() ? 8 + digits : source.source_path.size();
     std::uint64_t length = 0;
-    if (__builtin_add_overflow(9 + digits, tail, &length)) return std::unexpected(logical_hierarchy::logical_count_overflow());
+    if (core::add_wraps(9 + digits, tail, &length)) return std::unexpected(logical_hierarchy::logical_count_overflow());
     if (length > counts.limits.generated_string_bytes) {
       return std::unexpected(limit_exceeded(kLogical, "logical_document_id", length, counts.limits.generated_string_bytes));
     }
@@ -352,7 +353,7 @@ DesignResult<void> extract_logical_hierarchy(const ExtractionSource& source, Hie
   }
   std::uint64_t symbol_total = 0;
   for (const LogicalDocumentSource& source : *sources) {
-    if (__builtin_add_overflow(symbol_total, source.sheet_symbols.size(), &symbol_total)) {
+    if (core::add_wraps(symbol_total, source.sheet_symbols.size(), &symbol_total)) {
       return std::unexpected(logical_hierarchy::logical_count_overflow());
     }
   }

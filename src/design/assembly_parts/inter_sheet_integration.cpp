@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/assembly_parts/local_compile/assembly_keys.hpp"
 #include "design/budget.hpp"
 #include "design/fallible_sort.hpp"
@@ -69,7 +70,7 @@ DesignResult<FirstIdIndex> check_inputs(const InterSheetIntegrationInput& input,
   }
   std::uint64_t endpoints = 0;
   for (const compiled_net::CompiledNet& net : nets) {
-    if (__builtin_add_overflow(endpoints, net.endpoints.size(), &endpoints)) {
+    if (core::add_wraps(endpoints, net.endpoints.size(), &endpoints)) {
       return std::unexpected(arithmetic_overflow(kScalarPhase, "count", kCheckedAdd));
     }
   }

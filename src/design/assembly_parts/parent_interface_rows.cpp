@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/assembly_parts/assembly_budget.hpp"
 #include "design/budget.hpp"
 #include "design/flattened/compiler_parts/net_keys.hpp"
@@ -226,7 +227,7 @@ class RowBuilder {
     }
 
     std::uint64_t references = 14;
-    const auto add = [&](std::uint64_t amount) { return !__builtin_add_overflow(references, amount, &references); };
+    const auto add = [&](std::uint64_t amount) { return !core::add_wraps(references, amount, &references); };
     for (const auto& source : row.source_members) {
       if (!add(source.source_path.size()) || !add(2)) return std::unexpected(reference_overflow());
     }
@@ -238,7 +239,7 @@ class RowBuilder {
         return std::unexpected(reference_overflow());
       }
     }
-    if (__builtin_add_overflow(totals_.cross_references, references, &totals_.cross_references)) {
+    if (core::add_wraps(totals_.cross_references, references, &totals_.cross_references)) {
       return std::unexpected(reference_overflow());
     }
     if (totals_.cross_references > input_.limits.total_cross_references) {

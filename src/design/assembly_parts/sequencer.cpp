@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/stage_probe.hpp"
 #include "design/assembly_parts/assembly_options.hpp"
 #include "design/assembly_parts/compiler.hpp"
@@ -128,7 +129,7 @@ DesignResult<void> run_physical_local_nets(StepContext& context) {
   std::uint64_t items = 0;
   for (std::size_t i = 0; i < local.logical_local_nets.size(); ++i) {
     const compiled_net::CompiledNet& net = local.logical_local_nets[i];
-    if (__builtin_add_overflow(items, net.active_items.size(), &items)) {
+    if (core::add_wraps(items, net.active_items.size(), &items)) {
       return std::unexpected(arithmetic_overflow("physical_local", "compiled_net_projection", "checked_count"));
     }
     entries.push_back({&net, local.logical_local_net_documents.at(i)});
@@ -425,7 +426,7 @@ DesignResult<void> run_cross_reference_count(StepContext& context) {
   auto counted = compiled_design::count_compiled_design_cross_references(*state.compiled_design, state.compiled_net_text_bytes);
   if (!counted) return platform::forward_error(counted);
   std::uint64_t total = 0;
-  if (__builtin_add_overflow(*counted, state.prepared_source_evidence.parent_interface_reference_count, &total)) {
+  if (core::add_wraps(*counted, state.prepared_source_evidence.parent_interface_reference_count, &total)) {
     return std::unexpected(compiler_assembly_invariant("prepared reference count overflow"));
   }
   const std::uint64_t ceiling = step_limits(state).total_cross_references;
@@ -522,7 +523,7 @@ DesignResult<void> run_schematic_graph_projection(StepContext& context) {
       *design, *state.compiled_design, *bodies, state.compiled_design_json_string_bytes, limits, &*numbers);
   if (!projected) return platform::forward_error(projected);
   std::uint64_t total = 0;
-  if (__builtin_add_overflow(state.cross_references, projected->cross_references, &total)) {
+  if (core::add_wraps(state.cross_references, projected->cross_references, &total)) {
     return std::unexpected(compiler_assembly_invariant("realized page context reference count overflow"));
   }
   const std::uint64_t ceiling = limits.total_cross_references;
@@ -539,8 +540,8 @@ DesignResult<void> run_schematic_graph_projection(StepContext& context) {
 DesignResult<void> run_final_string_check(StepContext& context) {
   CompileState& state = context.state;
   std::uint64_t total = state.stage_generated_string_bytes;
-  if (__builtin_add_overflow(total, state.graph_generated_string_bytes, &total) ||
-      __builtin_add_overflow(total, state.prepared_source_evidence.retained_string_count, &total)) {
+  if (core::add_wraps(total, state.graph_generated_string_bytes, &total) ||
+      core::add_wraps(total, state.prepared_source_evidence.retained_string_count, &total)) {
     return std::unexpected(compiler_assembly_invariant("physical interface retained-string count overflow"));
   }
   const std::uint64_t ceiling = step_limits(state).total_generated_string_bytes;

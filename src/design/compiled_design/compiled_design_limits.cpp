@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/json_rows/row_texts.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/component_parameters.hpp"
@@ -156,17 +157,13 @@ class TextBudget {
         [&](std::size_t depth) { return (result = values_nest(depth)).has_value(); });
     return result;
   }
-  // Charges `sum` bytes of texts at once when the longest of them is within the ceiling on one
-  // text and the new total within the ceiling on all: the total the texts would reach charged in
-  // turn. Anything else charges nothing, for the texts to be charged in turn.
-  bool charge_passing(std::uint64_t sum, std::uint64_t longest, bool wrapped) {
-    std::uint64_t after = 0;
-    if (wrapped || longest > limits_.generated_string_bytes || __builtin_add_overflow(total_.used, sum, &after) ||
-        after > total_.rule.limit) {
-      return false;
-    }
-    total_.used = after;
-    return true;
+  // Charges texts at once when each passes the ceiling on one text and their sum the ceiling on
+  // all: the total the texts would reach charged in turn. Anything else charges nothing, for the
+  // texts to be charged in turn.
+  bool charge_passing(const TextLengths& lengths) {
+    return GeneratedTexts{total_.used, limits_.generated_string_bytes, total_.rule.limit,
+                          {kLimitsPhase, total_.rule.overflow_resource}}
+        .charge_passing(lengths);
   }
   std::uint64_t used() const { return total_.used; }
 
@@ -216,7 +213,7 @@ class TextBudget {
 // reads them. A net whose texts all pass is charged their sum at once: the budget would reach the
 // same total one text at a time, and only a net that crosses a ceiling is charged text by text,
 // so that its refusal names the text and the total it would.
-class LengthTally {
+class LengthTally : public TextLengths {
  public:
   DesignResult<void> text(std::string_view text) {
     add(text.size());
@@ -257,23 +254,6 @@ class LengthTally {
     }
     return {};
   }
-
-  // Texts of `sum` bytes in all that each passed the ceiling on one text already.
-  void add_passed(std::uint64_t sum) { wrapped_ |= __builtin_add_overflow(sum_, sum, &sum_); }
-
-  std::uint64_t sum() const { return sum_; }
-  std::uint64_t longest() const { return longest_; }
-  bool wrapped() const { return wrapped_; }
-
- private:
-  void add(std::uint64_t length) {
-    wrapped_ |= __builtin_add_overflow(sum_, length, &sum_);
-    longest_ = std::max(longest_, length);
-  }
-
-  std::uint64_t sum_ = 0;
-  std::uint64_t longest_ = 0;
-  bool wrapped_ = false;
 };
 
 // The texts of one net, charged to `budget` (a TextBudget or a LengthTally) in the document's order.
@@ -336,7 +316,7 @@ DesignResult<void> charge_nets(TextBudget& budget, const std::vector<CompiledNet
       (void)charge_net(tally, net);
       if (internal != nullptr) (void)charge_internal_net(*internal, net);
     }
-    if (budget.charge_passing(tally.sum(), tally.longest(), tally.wrapped())) continue;
+    if (budget.charge_passing(tally)) continue;
     if (auto c = charge_net(budget, net); !c) return c;
   }
   if (charged != nullptr && internal != nullptr) internal->add_passed(charged->internal);
@@ -376,7 +356,7 @@ DesignResult<void> charge_internal_strings(TextBudget& budget, const CompiledDes
       if (auto c = budget.texts({entry.id, entry.name, entry.harness_type}); !c) return c;
     }
   }
-  if (budget.charge_passing(nets.sum(), nets.longest(), nets.wrapped())) return {};
+  if (budget.charge_passing(nets)) return {};
   for (const auto& net : design.nets) {
     if (auto c = charge_internal_net(budget, net); !c) return c;
   }
@@ -617,7 +597,7 @@ DesignResult<void> check_compiled_design_json_limits(const CompiledDesign& desig
   std::optional<DesignError> overflow;
   for_each_compiled_design_diagnostic(design, [&](const DesignDiagnostic& d) {
     const std::uint64_t size = d.code.size() + d.message.size() + (d.source_id ? d.source_id->size() : 0);
-    if (__builtin_add_overflow(bytes, size, &bytes)) {
+    if (core::add_wraps(bytes, size, &bytes)) {
       overflow = arithmetic_overflow(kLimitsPhase, "diagnostic_bytes", kCheckedAdd, d.source_id);
       return false;
     }

@@ -2,7 +2,6 @@
 
 #include <concepts>
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string_view>
 
@@ -16,25 +15,16 @@ namespace norvex::design::compiled_graph {
 // rather than one call per piece: a quick first count, whose total alone tells whether a
 // counter that stops at a limit would stop at all. It keeps the text of its first failure; a
 // total that would wrap is refused and leaves the count as it was.
-class JoinedGraphByteCounter : public json_output::SinkFailure {
+class JoinedGraphByteCounter : public json_output::UnlimitedByteCounter {
  public:
   static constexpr bool kJoinsPieces = true;
   static constexpr std::string_view kOverflow = "compiled-graph JSON length overflow";
 
-  bool write(std::string_view piece) { return add(piece.size()); }
+  JoinedGraphByteCounter() : UnlimitedByteCounter(kOverflow) {}
   template <std::same_as<std::string_view>... Pieces>
   [[gnu::always_inline]] bool write_joined(Pieces... pieces) {
-    return add((std::uint64_t{0} + ... + pieces.size()));
+    return count_bytes((std::uint64_t{0} + ... + pieces.size()));
   }
-  std::uint64_t count() const { return count_; }
-
- private:
-  bool add(std::uint64_t n) {
-    if (n > std::numeric_limits<std::uint64_t>::max() - count_) return fail(kOverflow);
-    count_ += n;
-    return true;
-  }
-  std::uint64_t count_ = 0;
 };
 
 // The graph as one compact object, as compiled_schematic_graph.hpp lists its members, each row

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/budget.hpp"
 #include "platform/forward_error.hpp"
 
@@ -62,7 +63,7 @@ DesignResult<std::string> build_compiled_identifier(CompiledNetBudget& budget,
   // refused goes the long way, which names the ceiling it fails first.
   std::uint64_t total = 0;
   if (length <= budget.limits.generated_string_bytes &&
-      !__builtin_add_overflow(budget.total_generated_string_bytes_used, length, &total) &&
+      !core::add_wraps(budget.total_generated_string_bytes_used, length, &total) &&
       total <= budget.limits.total_generated_string_bytes) {
     auto text = reserve_text(length, kCompiledNetAdapterPhase, "compiled_net_id");
     if (!text) return text;

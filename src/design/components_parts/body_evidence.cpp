@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/components_parts/alpha_numeric_sort.hpp"
@@ -28,7 +29,7 @@ class SignalBytes {
   // which names the ceiling it fails first.
   DesignResult<void> charge(std::string_view text) {
     std::uint64_t total = 0;
-    if (text.size() <= limits_.generated_string_bytes && !__builtin_add_overflow(retained_, text.size(), &total) &&
+    if (text.size() <= limits_.generated_string_bytes && !core::add_wraps(retained_, text.size(), &total) &&
         total <= limits_.total_generated_string_bytes) {
       retained_ = total;
       return {};
@@ -47,7 +48,7 @@ class SignalBytes {
                                             limits_.generated_string_bytes));
     }
     std::uint64_t total = 0;
-    if (__builtin_add_overflow(retained_, text.size(), &total)) {
+    if (core::add_wraps(retained_, text.size(), &total)) {
       return std::unexpected(arithmetic_overflow(kComponentsPhase, "component_pin_signal_retained_bytes", kCheckedAdd));
     }
     retained_ = total;
@@ -204,11 +205,11 @@ DesignResult<ComponentBodyEvidence> build_component_body_evidence(std::span<cons
   const ComponentPinPart& last = *ordered->back();
   std::uint64_t capacity = 0;
   for (const ComponentPinPart* part : *ordered) {
-    if (__builtin_add_overflow(capacity, part->active_pins.size(), &capacity)) {
+    if (core::add_wraps(capacity, part->active_pins.size(), &capacity)) {
       return std::unexpected(arithmetic_overflow(kComponentsPhase, "component_pin_count", "count"));
     }
   }
-  if (__builtin_add_overflow(capacity, last.raw_pins.size(), &capacity)) {
+  if (core::add_wraps(capacity, last.raw_pins.size(), &capacity)) {
     return std::unexpected(arithmetic_overflow(kComponentsPhase, "component_pin_count", "count"));
   }
   if (capacity > limits.component_body_evidence) {

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/budget.hpp"
 #include "platform/invariant.hpp"
 #include "platform/forward_error.hpp"
@@ -44,7 +45,7 @@ DesignResult<std::int32_t> to_int32(std::int64_t value, std::string_view field) 
 inline DesignResult<std::uint64_t> charge_signal(std::uint64_t length, std::uint64_t& retained,
                                                  std::uint64_t per_text, std::uint64_t total) {
   std::uint64_t sum = 0;
-  if (length <= per_text && !__builtin_add_overflow(retained, length, &sum) && sum <= total) {
+  if (length <= per_text && !core::add_wraps(retained, length, &sum) && sum <= total) {
     retained = sum;
     return length;
   }
@@ -130,8 +131,8 @@ DesignResult<void> charge_raw_pin_fields(const local_scalar::RawPin& raw, std::u
   // which names the first it fails.
   std::uint64_t sum = 0;
   if (raw.uid.size() <= per_text_limit && raw.name.size() <= per_text_limit &&
-      !__builtin_add_overflow(retained_bytes, raw.uid.size(), &sum) &&
-      !__builtin_add_overflow(sum, raw.name.size(), &sum) && sum <= total_limit && fits_int32(raw.owner_part_id) &&
+      !core::add_wraps(retained_bytes, raw.uid.size(), &sum) &&
+      !core::add_wraps(sum, raw.name.size(), &sum) && sum <= total_limit && fits_int32(raw.owner_part_id) &&
       fits_int32(raw.connection_point.x) && fits_int32(raw.connection_point.y)) {
     retained_bytes = sum;
     return {};
@@ -233,8 +234,8 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
         {occurrence.logical_document_index, entry.source_object_id});
     if (local != sources.signals.component_local_signal_index.end()) {
       std::uint64_t length = 0;
-      if (__builtin_add_overflow(occurrence.document.size(), std::uint64_t{1}, &length) ||
-          __builtin_add_overflow(length, local->second.size(), &length)) {
+      if (core::add_wraps(occurrence.document.size(), std::uint64_t{1}, &length) ||
+          core::add_wraps(length, local->second.size(), &length)) {
         return std::unexpected(invariant_failed(kPinPartPhase, "component local-signal identity length overflow"));
       }
       if (auto charged = charge_signal(length, retained_bytes, per_text, total); !charged) {

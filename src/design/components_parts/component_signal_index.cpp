@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/budget.hpp"
 #include "design/last_copy_memo.hpp"
 #include "platform/forward_error.hpp"
@@ -42,11 +43,10 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
     return platform::forward_error(r);
   }
   // The terminals are counted on the same walk; an overflow is refused where the count is used.
-  std::uint64_t members = 0;
-  bool members_overflow = false;
+  core::CheckedSum members;
   for (const compiled_net::CompiledNet& net : input.physical_local_nets) {
     out.component_physical_net_ids.try_emplace(net.net_id, out.component_physical_net_ids.size());
-    members_overflow = members_overflow || __builtin_add_overflow(members, net.terminals.size(), &members);
+    members.add(net.terminals.size());
   }
   if (auto r = reserve_items(out.component_flat_signals, nets, kSignalPhase, "component_flat_signal_index"); !r) {
     return platform::forward_error(r);
@@ -77,15 +77,16 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
   } else {
     take_inter_sheet_flat_signals(out, input.inter_sheet_nets);
   }
-  if (members_overflow) {
+  if (members.wrapped()) {
     return std::unexpected(invariant_failed(kSignalPhase, "component physical-signal index size overflow"));
   }
-  if (auto r = reserve_items(out.component_physical_signal_index, members, kSignalPhase,
+  if (auto r = reserve_items(out.component_physical_signal_index, members.value(), kSignalPhase,
                              "component_physical_signal_index");
       !r) {
     return platform::forward_error(r);
   }
-  if (auto r = reserve_items(out.physical_signal_net_places, members, kSignalPhase, "component_physical_signal_places");
+  if (auto r = reserve_items(out.physical_signal_net_places, members.value(), kSignalPhase,
+                             "component_physical_signal_places");
       !r) {
     return platform::forward_error(r);
   }
@@ -118,7 +119,7 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
   }
   std::uint64_t local = input.extra_local_signals.size();
   for (const compiled_net::CompiledNet& net : input.logical_local_nets) {
-    if (__builtin_add_overflow(local, net.terminals.size(), &local)) {
+    if (core::add_wraps(local, net.terminals.size(), &local)) {
       return std::unexpected(invariant_failed(kSignalPhase, "component local-signal index size overflow"));
     }
   }

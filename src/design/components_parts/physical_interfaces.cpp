@@ -1,5 +1,6 @@
 #include "design/components_parts/physical_interfaces.hpp"
 
+#include "core/checked_arithmetic.hpp"
 #include "design/budget.hpp"
 #include "design/components_parts/body_evidence.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -32,7 +33,7 @@ DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
   std::uint64_t& bytes = out.stage_generated_string_bytes;
   std::uint64_t pin_count = 0;
   for (PhysicalComponentInterface& interface : interfaces) {
-    if (__builtin_add_overflow(bytes, interface.metadata_size, &bytes)) {
+    if (core::add_wraps(bytes, interface.metadata_size, &bytes)) {
       return std::unexpected(invariant_failed(kInterfacePhase, "physical interface metadata count overflow"));
     }
     if (bytes > limits.total_generated_string_bytes) {
@@ -58,7 +59,7 @@ DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
     if (!evidence) return platform::forward_error(evidence);
     record.body_evidence = std::move(*evidence);
     const std::vector<ManagedPin>& pins = record.body_evidence.pins;
-    if (__builtin_add_overflow(pin_count, pins.size(), &pin_count)) {
+    if (core::add_wraps(pin_count, pins.size(), &pin_count)) {
       return std::unexpected(invariant_failed(kInterfacePhase, "physical interface pin count overflow"));
     }
     if (pin_count > limits.net_items) {
@@ -77,7 +78,7 @@ DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
             limit_exceeded(kInterfacePhase, "generated_string_bytes", text.size(), limits.generated_string_bytes));
       }
       std::uint64_t after = 0;
-      if (__builtin_add_overflow(bytes, text.size(), &after)) {
+      if (core::add_wraps(bytes, text.size(), &after)) {
         return std::unexpected(arithmetic_overflow(kInterfacePhase, "total_generated_string_bytes", kCheckedAdd));
       }
       if (after > limits.total_generated_string_bytes) {

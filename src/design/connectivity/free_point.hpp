@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/allocation_site.hpp"
 #include "design/design_error.hpp"
 #include "design/netlist/union_find.hpp"
@@ -38,7 +39,7 @@ class FreePointSearch {
         if (!taken(point)) break;
         site.mark(resource_, walked_.size() + 1);
         walked_.push_back(point);
-        if (__builtin_add_overflow(point.y, step_, &point.y)) {
+        if (core::add_wraps(point.y, step_, &point.y)) {
           return std::unexpected(arithmetic_overflow(phase_, resource_, operation_));
         }
       }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/checked_reserve.hpp"
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
@@ -68,7 +69,7 @@ DesignResult<void> extend_pin_group(PinGroups& pin_groups, const ConnectivityPoi
     site.mark("pin_groups", pins.size());
     auto& list = pin_groups[root];
     std::uint64_t needed = 0;
-    if (__builtin_add_overflow(static_cast<std::uint64_t>(list.size()), pins.size(), &needed)) {
+    if (core::add_wraps(static_cast<std::uint64_t>(list.size()), pins.size(), &needed)) {
       return std::unexpected(allocation_failed(kGraphPhase, "pin_groups", std::numeric_limits<std::uint64_t>::max()));
     }
     if (needed > list.capacity()) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/allocation_site.hpp"
 #include "design/netlist/netlist_contract.hpp"
 #include "core/seeded_hash.hpp"
@@ -13,8 +14,6 @@
 namespace norvex::design::connectivity {
 namespace {
 
-constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
 // Index entries are 32 bits wide; the net_items and graphical_artifact_links ceilings are far
 // below that.
 constexpr std::uint64_t kIndexWidth = 0xFFFFFFFFULL;
@@ -27,17 +26,6 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
   if (a % b != 0 && a < 0) --q;
   return q;
-}
-
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out)) return b > 0 ? kLargest : kLeast;
-  return out;
-}
-std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (__builtin_sub_overflow(a, b, &out)) return b > 0 ? kLeast : kLargest;
-  return out;
 }
 
 GridCell cell_of(const ConnectivityPoint& p, std::int64_t cell_size) {
@@ -86,7 +74,7 @@ DesignResult<std::uint64_t> cell_count(const CellRect& rect) {
   const std::uint64_t height = static_cast<std::uint64_t>(rect.high.y) - static_cast<std::uint64_t>(rect.low.y);
   std::uint64_t cells = 0;
   if (width == std::numeric_limits<std::uint64_t>::max() || height == std::numeric_limits<std::uint64_t>::max() ||
-      __builtin_mul_overflow(width + 1, height + 1, &cells)) {
+      core::mul_wraps(width + 1, height + 1, &cells)) {
     return std::unexpected(geometry_count_overflow());
   }
   return cells;
@@ -233,8 +221,8 @@ std::uint64_t ConnectivityIndex::memory_bytes() const {
 
 DesignResult<void> grid_cell_range_into(std::int64_t cell_size, std::int64_t x, std::int64_t y, std::int64_t u,
                                         const CellGrid& grid, std::vector<std::uint32_t>& out) {
-  return grid_window_range_into(cell_size, saturating_sub(x, u), saturating_sub(y, u), saturating_add(x, u),
-                                saturating_add(y, u), grid, out);
+  return grid_window_range_into(cell_size, core::clamped_sub(x, u), core::clamped_sub(y, u),
+                                core::clamped_add(x, u), core::clamped_add(y, u), grid, out);
 }
 
 DesignResult<void> grid_window_range_into(std::int64_t cell_size, std::int64_t x_low, std::int64_t y_low,
@@ -456,7 +444,7 @@ DesignResult<GeometryCounts> count_wire_geometry(const WireInputs& inputs, const
   std::uint64_t total_points = 0;
   std::uint64_t total_segments = 0;
   for (std::uint64_t r = 0; r < input_count; ++r) {
-    if (__builtin_add_overflow(total_points, inputs.point_count_of(r), &total_points)) {
+    if (core::add_wraps(total_points, inputs.point_count_of(r), &total_points)) {
       return std::unexpected(geometry_count_overflow());
     }
   }
@@ -465,7 +453,7 @@ DesignResult<GeometryCounts> count_wire_geometry(const WireInputs& inputs, const
   }
   for (std::uint64_t r = 0; r < input_count; ++r) {
     const std::uint64_t n = inputs.point_count_of(r);
-    if (__builtin_add_overflow(total_segments, n == 0 ? 0 : n - 1, &total_segments)) {
+    if (core::add_wraps(total_segments, n == 0 ? 0 : n - 1, &total_segments)) {
       return std::unexpected(geometry_count_overflow());
     }
   }
@@ -528,7 +516,7 @@ DesignResult<void> fill_wire_rows(ConnectivityIndex& index, const WireInputs& in
             limit_exceeded(kIndexPhase, "graphical_artifact_links", *cells, limits.graphical_artifact_links));
       }
       std::uint64_t entries = 0;
-      if (__builtin_add_overflow(index.segment_cell_entries, *cells, &entries)) {
+      if (core::add_wraps(index.segment_cell_entries, *cells, &entries)) {
         return std::unexpected(geometry_count_overflow());
       }
       if (entries > limits.graphical_artifact_links) {

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/position_slots.hpp"
 #include "core/special_members.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -53,11 +54,11 @@ NetRowCounts NetRowCounts::of(const CompiledNetRow& net) {
 
 bool NetRowCounts::add(const NetRowCounts& row) {
   NetRowCounts sum;
-  if (__builtin_add_overflow(terminals, row.terminals, &sum.terminals) ||
-      __builtin_add_overflow(endpoints, row.endpoints, &sum.endpoints) ||
-      __builtin_add_overflow(items, row.items, &sum.items) ||
-      __builtin_add_overflow(references, row.references, &sum.references) ||
-      __builtin_add_overflow(link_children, row.link_children, &sum.link_children)) {
+  if (core::add_wraps(terminals, row.terminals, &sum.terminals) ||
+      core::add_wraps(endpoints, row.endpoints, &sum.endpoints) ||
+      core::add_wraps(items, row.items, &sum.items) ||
+      core::add_wraps(references, row.references, &sum.references) ||
+      core::add_wraps(link_children, row.link_children, &sum.link_children)) {
     return false;
   }
   *this = sum;

@@ -1,5 +1,6 @@
 #include "design/design_parts/design_budgets.hpp"
 
+#include "core/checked_arithmetic.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
@@ -27,29 +28,27 @@ class BudgetSum {
   explicit BudgetSum(std::string_view resource, std::string_view phase = kDesignB0Phase)
       : resource_(resource), phase_(phase) {}
   BudgetSum& add(std::uint64_t n) {
-    overflow_ = overflow_ || __builtin_add_overflow(value_, n, &value_);
+    sum_.add(n);
     return *this;
   }
   BudgetSum& add_product(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t product = 0;
-    overflow_ = overflow_ || __builtin_mul_overflow(a, b, &product);
-    return add(product);
+    sum_.add_product(a, b);
+    return *this;
   }
-  bool overflowed() const { return overflow_; }
-  std::uint64_t value() const { return value_; }
+  bool overflowed() const { return sum_.wrapped(); }
+  std::uint64_t value() const { return sum_.value(); }
   DesignError overflow_error(std::optional<std::string> source = std::nullopt) const {
     return arithmetic_overflow(phase_, resource_, phase_ == kDesignB0Phase ? kArithmetic : kCheckedAdd, std::move(source));
   }
   DesignResult<std::uint64_t> result() const {
-    if (overflow_) return std::unexpected(overflow_error());
-    return value_;
+    if (sum_.wrapped()) return std::unexpected(overflow_error());
+    return sum_.value();
   }
 
  private:
   std::string_view resource_;
   std::string_view phase_;
-  std::uint64_t value_ = 0;
-  bool overflow_ = false;
+  core::CheckedSum sum_;
 };
 
 template <class Value>

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/checked_arithmetic.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/json_ascii_text.hpp"
 #include "design/budget.hpp"
@@ -27,7 +28,7 @@ DesignResult<void> check_depth(std::uint64_t depth, std::uint64_t limit) {
 
 DesignResult<std::uint64_t> deeper(std::uint64_t depth) {
   std::uint64_t next = 0;
-  if (__builtin_add_overflow(depth, 1, &next)) return std::unexpected(canonical_overflow("json_recursion_depth"));
+  if (core::add_wraps(depth, 1, &next)) return std::unexpected(canonical_overflow("json_recursion_depth"));
   return next;
 }
 
@@ -116,7 +117,7 @@ DesignResult<SortedMembers> SortedMembers::of(const JsonValue::Object& object, s
 }
 
 DesignResult<void> CanonicalByteCount::add(std::uint64_t bytes) {
-  if (__builtin_add_overflow(byte_count_, bytes, &byte_count_)) {
+  if (core::add_wraps(byte_count_, bytes, &byte_count_)) {
     return std::unexpected(canonical_overflow("generated_string_bytes"));
   }
   return {};
@@ -126,7 +127,7 @@ DesignResult<void> CanonicalByteCount::put_literal(std::string_view text) { retu
 
 DesignResult<void> AdmittedText::admit(std::uint64_t piece_bytes) {
   std::uint64_t length = 0;
-  if (__builtin_add_overflow(text_.size(), piece_bytes, &length)) {
+  if (core::add_wraps(text_.size(), piece_bytes, &length)) {
     return std::unexpected(canonical_overflow("generated_string_bytes"));
   }
   if (length > admitted_bytes_) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
@@ -247,7 +248,7 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
   if (auto added = counter.sink().add(closing.size()); !added) return platform::forward_error(added);
   const std::uint64_t rest = counter.sink().byte_count();
   std::uint64_t width = 0;
-  if (__builtin_add_overflow(prefix_->size(), rest, &width)) {
+  if (core::add_wraps(prefix_->size(), rest, &width)) {
     auto sum = checked_add(prefix_->size(), rest, kGraphIdentityPhase, "generated_string_bytes");
     return platform::forward_error(sum);
   }
@@ -255,7 +256,7 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
     if (width > limit) return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", width, limit));
   }
   std::uint64_t used = 0;
-  if (__builtin_add_overflow(generated_text.used, width, &used) || used > generated_text.rule.limit) {
+  if (core::add_wraps(generated_text.used, width, &used) || used > generated_text.rule.limit) {
     const CountRule total_rule{kGraphIdentityPhase, "total_generated_string_bytes", "total_generated_string_bytes",
                                generated_text.rule.limit};
     auto refused = total_after(generated_text.used, width, total_rule);

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/checked_arithmetic.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
@@ -125,8 +126,8 @@ DesignResult<std::string> make_symbol_identity(std::string_view document_id, std
   const std::uint64_t tail_length =
       source_object_id.empty() ? kPositionTail.size() + position_text.size() : source_object_id.size();
   std::uint64_t length = 0;
-  if (__builtin_add_overflow(document_id.size(), kIdentityInfix.size(), &length) ||
-      __builtin_add_overflow(length, tail_length, &length)) {
+  if (core::add_wraps(document_id.size(), kIdentityInfix.size(), &length) ||
+      core::add_wraps(length, tail_length, &length)) {
     return std::unexpected(logical_count_overflow());
   }
   if (auto charged = charge_text(counts.generated_string_bytes, length, counts.text("logical_sheet_symbol_id"));
@@ -362,7 +363,7 @@ DesignResult<LogicalSymbolTable> compile_logical_hierarchy(std::span<const std::
   }
   std::uint64_t extract_count = 0;
   for (const auto& list : extracts) {
-    if (__builtin_add_overflow(extract_count, list.size(), &extract_count)) return std::unexpected(logical_count_overflow());
+    if (core::add_wraps(extract_count, list.size(), &extract_count)) return std::unexpected(logical_count_overflow());
   }
   LogicalSymbolTable table;
   if (auto room = reserve_items(table.logical_sheet_symbols, extract_count, kLogicalPhase, "logical_sheet_symbols");

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/checked_arithmetic.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/design_diagnostic.hpp"
@@ -19,7 +20,7 @@ DesignResult<std::uint64_t> symbol_weight(const LogicalSheetSymbol& symbol) {
     return 1;
   }
   std::uint64_t weight = 0;
-  if (__builtin_add_overflow(*symbol.repeat_end - *symbol.repeat_start, 1, &weight)) {
+  if (core::add_wraps(*symbol.repeat_end - *symbol.repeat_start, 1, &weight)) {
     return std::unexpected(logical_count_overflow());
   }
   return weight;
@@ -30,7 +31,7 @@ DesignResult<HierarchyGraph> build_edges(const std::vector<LogicalDocument>& doc
   const std::uint64_t document_count = documents.size();
   std::uint64_t edge_count = 0;
   for (const auto& candidates : table.logical_child_indices) {
-    if (__builtin_add_overflow(edge_count, candidates.size(), &edge_count)) return std::unexpected(logical_count_overflow());
+    if (core::add_wraps(edge_count, candidates.size(), &edge_count)) return std::unexpected(logical_count_overflow());
   }
   HierarchyGraph graph;
   if (auto room = reserve_items(graph.hierarchy_edges, edge_count, kLogicalPhase, "hierarchy_edges"); !room) {
@@ -77,8 +78,8 @@ DesignResult<HierarchyGraph> build_edges(const std::vector<LogicalDocument>& doc
         if (c >= document_count) {
           return std::unexpected(invariant_failed(kLogicalPhase, "logical hierarchy inputs are misaligned"));
         }
-        if (__builtin_add_overflow(graph.hierarchy_parent_counts[c], *weight, &graph.hierarchy_parent_counts[c]) ||
-            __builtin_add_overflow(graph.hierarchy_child_counts[p], *weight, &graph.hierarchy_child_counts[p])) {
+        if (core::add_wraps(graph.hierarchy_parent_counts[c], *weight, &graph.hierarchy_parent_counts[c]) ||
+            core::add_wraps(graph.hierarchy_child_counts[p], *weight, &graph.hierarchy_child_counts[p])) {
           return std::unexpected(logical_count_overflow());
         }
         graph.hierarchy_edges.push_back({p, c, s, *weight, false});
@@ -134,8 +135,8 @@ DesignResult<void> record_symbol_diagnostic(LogicalSheetSymbol& symbol, std::str
     return std::unexpected(limit_exceeded(kLogicalPhase, "diagnostics", n + 1, counts.limits.diagnostics));
   }
   std::uint64_t bytes = 0;
-  if (__builtin_add_overflow(symbol.logical_sheet_symbol_id.size(), code_text.size() + message_text.size(), &bytes) ||
-      __builtin_add_overflow(counts.diagnostic_bytes, bytes, &bytes)) {
+  if (core::add_wraps(symbol.logical_sheet_symbol_id.size(), code_text.size() + message_text.size(), &bytes) ||
+      core::add_wraps(counts.diagnostic_bytes, bytes, &bytes)) {
     return std::unexpected(logical_count_overflow());
   }
   if (bytes > counts.limits.diagnostic_bytes) {

@@ -1,5 +1,6 @@
 #include "design/naming/name_key.hpp"
 
+#include "core/checked_arithmetic.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
@@ -66,7 +67,7 @@ DesignResult<std::string> make_name_key(std::string_view text, std::uint64_t lim
   std::uint64_t length = 0;
   for (std::size_t pos = 0; pos < text.size();) {
     const char32_t upper = simple_uppercase_char(core::next_code_point(text, pos));
-    if (__builtin_add_overflow(length, core::utf8_length(upper), &length)) {
+    if (core::add_wraps(length, core::utf8_length(upper), &length)) {
       result = std::unexpected(arithmetic_overflow(kPhase, resource, "norvex_name_key_length"));
       return result;
     }

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/json_output/json_sinks.hpp"
@@ -544,7 +545,7 @@ DesignResult<std::string> canonical_path_text(const NetlistHierarchyPath& path, 
   for (std::size_t pos = 0; pos < json.size();) {
     const char32_t c = core::next_code_point(json, pos);
     const std::uint64_t width = c < 0x80 ? 1 : c <= 0xFFFF ? 6 : 12;
-    if (__builtin_add_overflow(length, width, &length)) {
+    if (core::add_wraps(length, width, &length)) {
       return std::unexpected(arithmetic_overflow(kJsonPhase, "canonical_hierarchy_path_bytes", kCheckedAdd));
     }
   }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <span>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/budget.hpp"
 #include "design/netlist/netlist_contract.hpp"
 #include "core/seeded_hash.hpp"
@@ -60,7 +61,7 @@ DesignResult<void> UnionFind::grow_index(std::uint64_t required) {
 
 DesignResult<void> UnionFind::reserve(std::uint64_t n) {
   std::uint64_t required = 0;
-  if (__builtin_add_overflow(keys_.size(), n, &required)) {
+  if (core::add_wraps(keys_.size(), n, &required)) {
     auto overflow = checked_add(keys_.size(), n, kUnionFindPhase, "net_items");
     return platform::forward_error(overflow);
   }

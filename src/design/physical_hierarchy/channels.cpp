@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/checked_arithmetic.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/special_members.hpp"
 #include "core/unicode_text.hpp"
@@ -40,7 +41,7 @@ DesignResult<ChannelEntries> reserve_channel_entries(const LogicalHierarchy& hie
   std::uint64_t members = 0;
   for (const auto& edge : hierarchy.managed_edges) {
     if (edge.cyclic) continue;
-    if (__builtin_add_overflow(members, edge.member_count, &members)) {
+    if (core::add_wraps(members, edge.member_count, &members)) {
       return std::unexpected(count_overflow(kEntriesResource));
     }
   }
@@ -141,7 +142,7 @@ DesignResult<void> append_member_number(std::string& name, std::int64_t number, 
                                         RunningCount& budget) {
   const std::uint64_t digits = decimal_length(number);
   std::uint64_t length = 0;
-  if (__builtin_add_overflow(name.size(), digits, &length)) return std::unexpected(count_overflow(kEntriesResource));
+  if (core::add_wraps(name.size(), digits, &length)) return std::unexpected(count_overflow(kEntriesResource));
   if (auto checked = check_text_length(length, limit, kPhysicalPhase, kNameResource); !checked) return checked;
   auto total = budget.after(digits);
   if (!total) return platform::forward_error(total);
@@ -200,7 +201,7 @@ DesignResult<void> number_channel_members(std::uint64_t document_count, bool new
       }
       entry.channel_value = number;
       previous = keys[e];
-      if (__builtin_add_overflow(number, 1, &counter)) return std::unexpected(count_overflow(kEntriesResource));
+      if (core::add_wraps(number, 1, &counter)) return std::unexpected(count_overflow(kEntriesResource));
     }
   }
   return {};
@@ -232,7 +233,7 @@ DesignResult<std::vector<std::vector<HierarchyPath>>> document_paths(const Logic
   }
   std::uint64_t total = hierarchy.generated_string_bytes;
   for (const auto& entry : entries) {
-    if (__builtin_add_overflow(total, entry.physical_instance_name.size(), &total)) {
+    if (core::add_wraps(total, entry.physical_instance_name.size(), &total)) {
       return std::unexpected(count_overflow("hierarchy_path_count"));
     }
   }
@@ -307,7 +308,7 @@ DesignResult<std::vector<PhysicalOccurrenceRow>> hierarchical_occurrences(
   std::uint64_t count = 1;
   for (const auto& list : paths) {
     for (const auto& path : list) {
-      if (below_root(path) && __builtin_add_overflow(count, 1, &count)) {
+      if (below_root(path) && core::add_wraps(count, 1, &count)) {
         return std::unexpected(count_overflow("physical_occurrences"));
       }
     }
@@ -340,7 +341,7 @@ DesignResult<std::vector<PhysicalOccurrenceRow>> hierarchical_occurrences(
 // Step 9: the total of every text the stage holds before the rows are made.
 DesignResult<std::uint64_t> recount(const LogicalHierarchy& hierarchy, const PhysicalHierarchy& physical) {
   std::uint64_t total = hierarchy.generated_string_bytes;
-  const auto add = [&total](std::uint64_t length) { return !__builtin_add_overflow(total, length, &total); };
+  const auto add = [&total](std::uint64_t length) { return !core::add_wraps(total, length, &total); };
   bool fits = true;
   for (const auto& entry : physical.entries) fits = fits && add(entry.physical_instance_name.size());
   for (const auto& list : physical.document_paths) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
@@ -157,7 +158,7 @@ DesignResult<ChildKey> derive_child_key(std::uint64_t entry_index, const Hierarc
       return std::unexpected(physical_invariant(std::string(kNoRangeReason)));
     }
     std::int64_t number = 0;
-    if (__builtin_add_overflow(static_cast<std::int64_t>(*repeat_start), entry.channel_ordinal, &number)) {
+    if (core::add_wraps(static_cast<std::int64_t>(*repeat_start), entry.channel_ordinal, &number)) {
       return std::unexpected(count_overflow(kOccurrencesResource));
     }
     key.kind = ChildKey::Kind::Repeat;

@@ -4,6 +4,7 @@
 #include "core/unicode_text.hpp"
 #include <limits>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/budget.hpp"
 #include "platform/forward_error.hpp"
 
@@ -38,7 +39,7 @@ DesignResult<std::string> working_designator(const SheetSymbolDesignatorRequest&
   }
   const std::string_view prefix = request.repeat_prefix.value_or(std::string_view());
   std::uint64_t length = 0;
-  if (__builtin_add_overflow(decimal_length(*request.repeat_index), prefix.size(), &length)) {
+  if (core::add_wraps(decimal_length(*request.repeat_index), prefix.size(), &length)) {
     return std::unexpected(count_overflow(kDesignatorResource));
   }
   if (auto checked = check_text_length(length, limit, kPhysicalPhase, kDesignatorResource); !checked) {
@@ -82,9 +83,9 @@ DesignResult<std::string> replace_designator_placeholder(std::string text, std::
   std::uint64_t removed = 0;
   std::uint64_t added = 0;
   std::uint64_t length = 0;
-  if (__builtin_mul_overflow(placeholder.size(), count, &removed) || removed > text.size() ||
-      __builtin_mul_overflow(value.size(), count, &added) ||
-      __builtin_add_overflow(text.size() - removed, added, &length)) {
+  if (core::mul_wraps(placeholder.size(), count, &removed) || removed > text.size() ||
+      core::mul_wraps(value.size(), count, &added) ||
+      core::add_wraps(text.size() - removed, added, &length)) {
     return std::unexpected(count_overflow(kDesignatorResource));
   }
   if (auto checked = check_text_length(length, limit, kPhysicalPhase, kDesignatorResource); !checked) {

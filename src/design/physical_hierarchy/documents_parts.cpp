@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/checked_arithmetic.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
@@ -17,7 +18,7 @@ using logical_hierarchy::LogicalDocument;
 DesignResult<std::uint64_t> sum_lengths(std::initializer_list<std::uint64_t> parts) {
   std::uint64_t total = 0;
   for (const std::uint64_t part : parts) {
-    if (__builtin_add_overflow(total, part, &total)) return std::unexpected(count_overflow(kOccurrencesResource));
+    if (core::add_wraps(total, part, &total)) return std::unexpected(count_overflow(kOccurrencesResource));
   }
   return total;
 }
@@ -240,7 +241,7 @@ DesignResult<PhysicalDocument> build_child_physical_document(const ChildDocument
   }
   if (member) {
     std::int64_t n = 0;
-    if (__builtin_add_overflow(entry.channel_ordinal, 1, &n)) {
+    if (core::add_wraps(entry.channel_ordinal, 1, &n)) {
       return std::unexpected(count_overflow(kOccurrencesResource));
     }
     auto alpha = copy_physical_text(channel_alpha_text(n), "physical_channel_alpha", per_text_limit, budget);

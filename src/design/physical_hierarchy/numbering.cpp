@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/annotation/annotation_file.hpp"
@@ -220,8 +221,8 @@ class SymbolReferenceCounts {
 DesignResult<void> append_suffix_value(std::string& suffix, std::int64_t value, std::uint64_t limit) {
   const std::uint64_t separator = suffix.empty() ? 0 : 1;
   std::uint64_t length = 0;
-  if (__builtin_add_overflow(suffix.size(), separator, &length) ||
-      __builtin_add_overflow(length, decimal_length(value), &length)) {
+  if (core::add_wraps(suffix.size(), separator, &length) ||
+      core::add_wraps(length, decimal_length(value), &length)) {
     return std::unexpected(count_overflow(kNumberResource));
   }
   if (auto checked = check_text_length(length, limit, kPhysicalPhase, kNumberResource); !checked) return checked;
@@ -282,9 +283,9 @@ DesignResult<std::string> unique_id_path(const HierarchyPath& path, const Logica
     const bool member = entry.channel_ordinal != -1;
     const std::string_view key = symbol_key(hierarchy.sheet_symbols[entry.sheet_symbol]);
     std::uint64_t length = 0;
-    if (__builtin_add_overflow(text.size(), 1, &length) ||
-        __builtin_add_overflow(length, member ? decimal_length(entry.channel_value) : 0, &length) ||
-        __builtin_add_overflow(length, key.size(), &length)) {
+    if (core::add_wraps(text.size(), 1, &length) ||
+        core::add_wraps(length, member ? decimal_length(entry.channel_value) : 0, &length) ||
+        core::add_wraps(length, key.size(), &length)) {
       return std::unexpected(count_overflow(kNumberResource));
     }
     if (auto checked = check_text_length(length, limit, kPhysicalPhase, "physical_instance_unique_id"); !checked) {
@@ -362,7 +363,7 @@ class AnnotationIndex {
 DesignResult<std::string> joined_number(std::string_view left, std::string_view right,
                                         std::string_view length_resource, std::uint64_t limit) {
   std::uint64_t length = 0;
-  if (__builtin_add_overflow(left.size(), 1, &length) || __builtin_add_overflow(length, right.size(), &length)) {
+  if (core::add_wraps(left.size(), 1, &length) || core::add_wraps(length, right.size(), &length)) {
     return std::unexpected(count_overflow(kNumberResource));
   }
   if (auto checked = check_text_length(length, limit, kPhysicalPhase, length_resource); !checked) {
@@ -446,7 +447,7 @@ DesignResult<bool> assign_automatic_sheet_number(std::uint64_t document, const s
     if (text->size() != digits) return std::unexpected(miscalculated("automatic sheet-number"));
     base_numbers[document] = std::move(*text);
   }
-  if (__builtin_add_overflow(counter, 1, &counter)) return std::unexpected(count_overflow(kNumberResource));
+  if (core::add_wraps(counter, 1, &counter)) return std::unexpected(count_overflow(kNumberResource));
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/collation.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
@@ -159,7 +160,7 @@ DesignResult<void> extend_path(PathState& state, PathFrame& frame, std::uint64_t
     return std::unexpected(limit_exceeded(kPhysicalPhase, "hierarchy_depth", parent.size() + 1, limits.hierarchy_depth));
   }
   std::uint64_t count = 0;
-  if (__builtin_add_overflow(state.path_count, frame.paths.size(), &count) || count == UINT64_MAX) {
+  if (core::add_wraps(state.path_count, frame.paths.size(), &count) || count == UINT64_MAX) {
     return std::unexpected(count_overflow(kPathCountResource));
   }
   if (count >= limits.physical_documents) {
@@ -178,7 +179,7 @@ DesignResult<void> extend_path(PathState& state, PathFrame& frame, std::uint64_t
   }
   const HierarchyEntry& entry = (*state.entries)[e];
   std::uint64_t length = 0;
-  if (__builtin_add_overflow(entry.physical_instance_name.size(), decimal_length(local), &length)) {
+  if (core::add_wraps(entry.physical_instance_name.size(), decimal_length(local), &length)) {
     return std::unexpected(count_overflow(kPathCountResource));
   }
   if (auto checked = check_text_length(length, limits.generated_string_bytes, kPhysicalPhase, "hierarchy_sort_name");
@@ -349,11 +350,11 @@ DesignResult<void> order_document_paths(std::vector<HierarchyPath>& paths, const
     const Item& item = items[k];
     if (k == 0 || compare_ignore_case(item.name, items[k - 1].name) != 0) {
       run = 1;
-    } else if (__builtin_add_overflow(run, 1, &run)) {
+    } else if (core::add_wraps(run, 1, &run)) {
       return std::unexpected(count_overflow(kPathCountResource));
     }
     std::uint64_t differentiator = run;
-    if (item.channel_value != -1 && __builtin_add_overflow(item.ordinal, 1, &differentiator)) {
+    if (item.channel_value != -1 && core::add_wraps(item.ordinal, 1, &differentiator)) {
       return std::unexpected(count_overflow(kPathCountResource));
     }
     assignments[item.position] = differentiator;

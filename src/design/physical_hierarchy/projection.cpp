@@ -1,5 +1,6 @@
 #include "design/physical_hierarchy/projection.hpp"
 
+#include "core/checked_arithmetic.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/physical_hierarchy/designators.hpp"
@@ -316,7 +317,7 @@ DesignResult<std::vector<std::uint64_t>> count_occurrences_per_document(
   }
   for (const auto& occurrence : occurrences) {
     if (occurrence.logical_document >= document_count) return std::unexpected(path_end());
-    if (__builtin_add_overflow(counts[occurrence.logical_document], 1, &counts[occurrence.logical_document])) {
+    if (core::add_wraps(counts[occurrence.logical_document], 1, &counts[occurrence.logical_document])) {
       return std::unexpected(count_overflow("physical_occurrences"));
     }
   }
@@ -327,9 +328,9 @@ DesignResult<std::string> build_physical_sheet_symbol_id(std::string_view owner_
                                                          const ChildKey& key, std::uint64_t per_text_limit,
                                                          RunningCount& budget) {
   std::uint64_t length = 0;
-  if (__builtin_add_overflow(owner_id.size(), 14 + 1, &length) ||
-      __builtin_add_overflow(length, symbol_key.size(), &length) ||
-      __builtin_add_overflow(length, key.text_length(), &length)) {
+  if (core::add_wraps(owner_id.size(), 14 + 1, &length) ||
+      core::add_wraps(length, symbol_key.size(), &length) ||
+      core::add_wraps(length, key.text_length(), &length)) {
     return std::unexpected(count_overflow("physical_occurrences"));
   }
   auto id =

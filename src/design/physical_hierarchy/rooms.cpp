@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/checked_arithmetic.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
@@ -72,9 +73,9 @@ DesignResult<std::string> join_room_path_parts(const RoomContext& context, const
                                                std::string_view separator) {
   std::uint64_t length = 0;
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (__builtin_add_overflow(length, parts[i].base.size(), &length) ||
-        __builtin_add_overflow(length, parts[i].number.view().size(), &length) ||
-        (i > 0 && __builtin_add_overflow(length, separator.size(), &length))) {
+    if (core::add_wraps(length, parts[i].base.size(), &length) ||
+        core::add_wraps(length, parts[i].number.view().size(), &length) ||
+        (i > 0 && core::add_wraps(length, separator.size(), &length))) {
       return std::unexpected(count_overflow(kRoomResource));
     }
   }
@@ -101,7 +102,7 @@ DesignResult<std::string> concat_room_text(const RoomContext& context, std::stri
 
 DesignResult<std::uint64_t> plus_one(std::uint64_t value) {
   std::uint64_t next = 0;
-  if (__builtin_add_overflow(value, 1, &next)) return std::unexpected(count_overflow(kRoomResource));
+  if (core::add_wraps(value, 1, &next)) return std::unexpected(count_overflow(kRoomResource));
   return next;
 }
 
@@ -157,7 +158,7 @@ DesignResult<std::string> room_name_of(const RoomContext& context, const Hierarc
     const bool letters = style == 1 || style == 3 || (style == 4 && (k - 1) % 2 == 0);
     if (last.channel_value == -1 || !letters) return copy_room_text(context, name, "room_name");
     std::int64_t number = 0;
-    if (__builtin_add_overflow(last.channel_value, context.index_offset, &number)) {
+    if (core::add_wraps(last.channel_value, context.index_offset, &number)) {
       return std::unexpected(count_overflow(kRoomResource));
     }
     return concat_room_text(context, trim_trailing_digits(name), FormattedIndex::letters_signed(number));
@@ -186,7 +187,7 @@ DesignResult<std::string> room_name_of(const RoomContext& context, const Hierarc
       continue;
     }
     std::int64_t m = 0;
-    if (__builtin_add_overflow(level.channel_value, context.index_offset, &m)) {
+    if (core::add_wraps(level.channel_value, context.index_offset, &m)) {
       return std::unexpected(count_overflow(kRoomResource));
     }
     auto base = room_level_base_name(context, level.entry, level.channel_value);
@@ -306,14 +307,14 @@ DesignResult<std::vector<std::vector<RoomDetails>>> build_document_rooms(
   // and the sort names of every level of every path.
   std::uint64_t total = hierarchy.generated_string_bytes;
   for (const auto& entry : entries) {
-    if (__builtin_add_overflow(total, entry.physical_instance_name.size(), &total)) {
+    if (core::add_wraps(total, entry.physical_instance_name.size(), &total)) {
       return std::unexpected(count_overflow(kRoomResource));
     }
   }
   for (const auto& paths : document_paths) {
     for (const auto& path : paths) {
       for (const auto& level : path) {
-        if (__builtin_add_overflow(total, level.sort_name.size(), &total)) {
+        if (core::add_wraps(total, level.sort_name.size(), &total)) {
           return std::unexpected(count_overflow(kRoomResource));
         }
       }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
@@ -22,9 +23,7 @@ bool starts_with_ignore_case(std::string_view line, std::string_view prefix) {
 
 std::string_view rest_after(std::string_view piece, std::string_view prefix) { return piece.substr(prefix.size()); }
 
-void saturating_add(std::uint64_t& total, std::uint64_t amount) {
-  if (__builtin_add_overflow(total, amount, &total)) total = UINT64_MAX;
-}
+void saturating_add(std::uint64_t& total, std::uint64_t amount) { total = core::saturating_add(total, amount); }
 
 bool is_blank(std::string_view text) { return core::trim_unicode_white_space(text).empty(); }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/special_members.hpp"
 #include "design/annotation/annotation_file.hpp"
 #include "design/design_diagnostic.hpp"
@@ -49,7 +50,7 @@ struct LoaderUsage {
   std::uint64_t limit = 0;
   std::uint64_t used = 0;
 
-  void add(std::uint64_t bytes) { used = __builtin_add_overflow(used, bytes, &used) ? UINT64_MAX : used; }
+  void add(std::uint64_t bytes) { used = core::add_wraps(used, bytes, &used) ? UINT64_MAX : used; }
 };
 
 // The documents' reading totals summed over the loaded sources, each saturating.

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/checked_reserve.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/sorted_name_map.hpp"
@@ -278,7 +279,7 @@ DesignResult<PinIdentityState> build_pin_identity_state(const SchDocument& docum
   constexpr std::string_view kPinResource = "pin_identity_state";
   std::uint64_t pins = 0;
   for (const ComponentFields& c : components) {
-    if (__builtin_add_overflow(pins, c.pins.size(), &pins)) {
+    if (core::add_wraps(pins, c.pins.size(), &pins)) {
       return std::unexpected(arithmetic_overflow(kPinPhase, kPinResource, "checked_add"));
     }
   }

@@ -3,6 +3,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "core/checked_arithmetic.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
@@ -47,7 +48,7 @@ DesignResult<bool> inherited_owner_flag(const std::optional<OwnerRef>& owner, st
     if (owner->index >= file_header_count) return std::unexpected(broken_ownership());
     position = owner->index;
   } else if (owner->warehouse == Warehouse::Additional) {
-    if (__builtin_add_overflow(owner->index, file_header_count, &position)) return std::unexpected(broken_ownership());
+    if (core::add_wraps(owner->index, file_header_count, &position)) return std::unexpected(broken_ownership());
   } else {
     return std::unexpected(broken_ownership());
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/checked_arithmetic.hpp"
 #include "sch/json/schdoc_json.hpp"
 #include "sch/kind_fields/coordinates.hpp"
 #include "sch/primitives/label_records.hpp"
@@ -160,7 +161,7 @@ SourceExportResult<std::vector<SchematicTextRecord>> check_source_document_expor
         if (text->size() > limits.max_string_bytes) {
           return std::unexpected(contract("string_limit", "/text_records", "schematic text record string exceeds limit"));
         }
-        total = __builtin_add_overflow(total, text->size(), &total) ? UINT64_MAX : total;
+        total = core::add_wraps(total, text->size(), &total) ? UINT64_MAX : total;
         if (total > limits.max_total_string_bytes) {
           return std::unexpected(
               contract("total_string_limit", "/text_records", "schematic text record strings exceed aggregate limit"));

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "core/checked_arithmetic.hpp"
+
 namespace norvex::design::stage_rules {
 
 DesignResult<std::uint64_t> add_projection_lengths(std::uint64_t total, const std::array<std::uint64_t, 7>& lengths) {
   for (const std::uint64_t length : lengths) {
-    if (__builtin_add_overflow(total, length, &total)) {
+    if (core::add_wraps(total, length, &total)) {
       return std::unexpected(arithmetic_overflow("compiled_schematic_graph_projection", "projection_count", "checked_add"));
     }
   }

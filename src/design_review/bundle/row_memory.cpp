@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/running_count.hpp"
 #include "sch/storage/image_payload.hpp"
 
@@ -21,7 +22,7 @@ constexpr std::uint64_t kCompileFactor = 8;
 
 std::uint64_t saturating_times(std::uint64_t a, std::uint64_t factor) {
   std::uint64_t product = 0;
-  return __builtin_mul_overflow(a, factor, &product) ? std::numeric_limits<std::uint64_t>::max() : product;
+  return core::mul_wraps(a, factor, &product) ? std::numeric_limits<std::uint64_t>::max() : product;
 }
 
 std::uint64_t stored_sources_bytes(std::span<const design::source::LoadedSchematicSource> documents) {

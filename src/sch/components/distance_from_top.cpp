@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "core/checked_arithmetic.hpp"
 #include "sch/kind_fields/kind_support.hpp"
 
 namespace norvex::sch {
@@ -58,8 +59,8 @@ SchResult<void> write_changed_distance_from_top(RawFields& fields, const Distanc
   if (!force && !distance.changed()) return {};
   std::int64_t scaled = 0;
   std::int64_t combined = 0;
-  if (__builtin_mul_overflow(distance.whole, kMillionths, &scaled) ||
-      __builtin_add_overflow(scaled, distance.fraction, &combined)) {
+  if (core::mul_wraps(distance.whole, kMillionths, &scaled) ||
+      core::add_wraps(scaled, distance.fraction, &combined)) {
     return std::unexpected(geometry_error(kWholeKey, overflow_reason));
   }
   return write_distance_from_top(fields, combined);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <expected>
-#include <limits>
 #include <string>
 #include <string_view>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/checked_reserve.hpp"
 #include "core/json.hpp"
 
@@ -30,8 +30,7 @@ class InteropJsonByteCounter {
 
   // Accepts n more bytes, or fails (with kLimitText) when they would pass the limit.
   std::expected<void, std::string_view> write(std::uint64_t n) {
-    const std::uint64_t sum = committed_ + n;
-    attempted_ = sum < committed_ ? std::numeric_limits<std::uint64_t>::max() : sum;
+    attempted_ = core::saturating_add(committed_, n);
     if (attempted_ > limit_) {
       exceeded_ = true;
       return std::unexpected(kLimitText);
@@ -39,6 +38,8 @@ class InteropJsonByteCounter {
     committed_ = attempted_;
     return {};
   }
+  // As a sink of the writer: the piece's bytes, false once they would pass the limit.
+  bool write(std::string_view piece) { return write(piece.size()).has_value(); }
 
   std::uint64_t committed() const { return committed_; }
   std::uint64_t attempted() const { return attempted_; }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/byte_words.hpp"
+#include "core/checked_arithmetic.hpp"
 #include "core/record_encoding.hpp"
 #include "core/windows_1252.hpp"
 #include "sch/kind_fields/counted_list.hpp"
@@ -330,8 +331,8 @@ SchResult<Pin> parse_text_pin(RawFields input) {
   const TrackedInteger package_whole = checked[width_check_at("PinPackageLength")];
   const TrackedInteger package_fraction = checked[width_check_at("PinPackageLength_Frac")];
   std::int64_t package = 0;
-  if (__builtin_mul_overflow(package_whole.value, std::int64_t{100000}, &package) ||
-      __builtin_add_overflow(package, package_fraction.value, &package)) {
+  if (core::mul_wraps(package_whole.value, std::int64_t{100000}, &package) ||
+      core::add_wraps(package, package_fraction.value, &package)) {
     return std::unexpected(pin_value_error("PinPackageLength", "combined coordinate exceeds signed 64-bit range"));
   }
   double delay = 0.0;

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
+#include "core/checked_arithmetic.hpp"
 #include "core/checked_reserve.hpp"
 #include "core/windows_1252.hpp"
 #include "sch/record/record_codec.hpp"
@@ -15,24 +16,9 @@ namespace {
 
 constexpr std::string_view kPinFracStream = "PinFrac";
 
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out)) {
-    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-  }
-  return out;
-}
-
-std::int64_t saturating_mul(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (__builtin_mul_overflow(a, b, &out)) {
-    return (a < 0) != (b < 0) ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-  }
-  return out;
-}
-
 void add_fraction(SchCoord& coord, std::int32_t value) {
-  const std::int64_t total = saturating_add(saturating_add(saturating_mul(coord.whole, 100000), coord.fraction), value);
+  const std::int64_t total =
+      core::clamped_add(core::clamped_add(core::clamped_mul(coord.whole, 100000), coord.fraction), value);
   coord.whole = total / 100000;
   coord.fraction = total - coord.whole * 100000;
 }
@@ -50,8 +36,8 @@ std::optional<std::int64_t> strict_integer(std::string_view text) {
   for (char c : digits) {
     if (c < '0' || c > '9') return std::nullopt;
     const int d = c - '0';
-    if (__builtin_mul_overflow(value, 10, &value) ||
-        (negative ? __builtin_sub_overflow(value, d, &value) : __builtin_add_overflow(value, d, &value))) {
+    if (core::mul_wraps(value, 10, &value) ||
+        (negative ? core::sub_wraps(value, d, &value) : core::add_wraps(value, d, &value))) {
       return std::nullopt;
     }
   }

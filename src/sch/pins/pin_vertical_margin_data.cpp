@@ -1,5 +1,6 @@
 #include "sch/pins/pin_vertical_margin_data.hpp"
 
+#include "core/checked_arithmetic.hpp"
 #include "core/utf16.hpp"
 #include "core/windows_1252.hpp"
 #include "sch/record/record_codec.hpp"
@@ -44,8 +45,8 @@ SchResult<std::optional<std::int32_t>> combined_vertical_margin(const PinTextPla
     return std::unexpected(vertical_margin_error("fractional", "authored part exceeds signed i32"));
   }
   std::int64_t combined = 0;
-  if (__builtin_mul_overflow(whole, std::int64_t{100000}, &combined) ||
-      __builtin_add_overflow(combined, fraction, &combined)) {
+  if (core::mul_wraps(whole, std::int64_t{100000}, &combined) ||
+      core::add_wraps(combined, fraction, &combined)) {
     return std::unexpected(vertical_margin_error("vertical_margin", "combined value overflows i64"));
   }
   if (combined < INT32_MIN || combined > INT32_MAX) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/bytes.hpp"
+#include "core/checked_arithmetic.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::sch {
@@ -369,7 +370,7 @@ std::expected<std::optional<BmpHeaderInfo>, SchError> validate_embedded_bmp(std:
   if (h.bi_compression == 0) {
     const std::uint64_t row_bytes = (std::uint64_t{bits} * static_cast<std::uint64_t>(h.bi_width) + 31) / 32 * 4;
     const std::uint64_t rows = static_cast<std::uint64_t>(h.bi_height < 0 ? -std::int64_t{h.bi_height} : h.bi_height);
-    if (__builtin_mul_overflow(row_bytes, rows, &span)) {
+    if (core::mul_wraps(row_bytes, rows, &span)) {
       return std::unexpected(storage_error("embedded BMP pixel span overflows"));
     }
   } else {

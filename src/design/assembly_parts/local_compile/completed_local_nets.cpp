@@ -6,6 +6,7 @@
 #include <span>
 #include <unordered_map>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/assembly_parts/local_compile/assembly_keys.hpp"
 #include "design/budget.hpp"
 #include "design/fallible_sort.hpp"
@@ -188,7 +189,7 @@ DesignResult<std::vector<std::uint64_t>> completed_local_net_order(const rows::D
   }
   std::uint64_t endpoints = 0;
   for (const rows::LogicalLocalNet& net : nets) {
-    if (__builtin_add_overflow(endpoints, net.endpoints.size(), &endpoints)) {
+    if (core::add_wraps(endpoints, net.endpoints.size(), &endpoints)) {
       return std::unexpected(completion_invariant("completed local endpoint count overflow"));
     }
   }
@@ -343,7 +344,7 @@ DesignResult<void> complete_local_nets(const CompletedDocument& completed, rows:
     if (auto reordered = reorder_completed_local_nets(connectivity, std::move(*order)); !reordered) return reordered;
   }
   for (std::size_t i = 0; i < rows::kLocalConnectivityStatisticCount; ++i) {
-    if (__builtin_add_overflow(result.statistics[i], connectivity.statistics[i], &result.statistics[i])) {
+    if (core::add_wraps(result.statistics[i], connectivity.statistics[i], &result.statistics[i])) {
       return std::unexpected(completion_invariant("local connectivity statistics overflow"));
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/allocation_site.hpp"
 #include "design/assembly_parts/local_compile/assembly_keys.hpp"
 #include "design/assembly_parts/local_compile/bridge_interfaces.hpp"
@@ -103,7 +104,7 @@ DesignResult<std::vector<std::uint64_t>> collect_linked_sheet_entry_indexes(
   for (const std::string& key : keys) {
     const auto found = entries_by_parent.find(key);
     if (found == entries_by_parent.end()) continue;
-    if (__builtin_add_overflow(total, found->second.size(), &total)) {
+    if (core::add_wraps(total, found->second.size(), &total)) {
       return std::unexpected(invariant_failed(kLinkPhase, "linked sheet entry index count overflow"));
     }
   }

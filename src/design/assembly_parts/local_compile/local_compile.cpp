@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/assembly_parts/local_compile/bridge_interfaces.hpp"
 #include "design/assembly_parts/local_compile/linked_sheet_entries.hpp"
 #include "design/budget.hpp"
@@ -44,7 +45,7 @@ DesignResult<NameCounts> count_top_level_ports(const LocalCompileInput& input) {
     if (input.hierarchy.documents[d].parent_sheet_symbol_ids.empty() == false) continue;
     for (const auto& port : input.sheet_inputs[d].local_aggregate_source.ports) {
       if (port.name.empty()) continue;
-      if (__builtin_add_overflow(count, std::uint64_t{1}, &count)) {
+      if (core::add_wraps(count, std::uint64_t{1}, &count)) {
         return std::unexpected(invariant_failed(kLocalCompilePhase, "top-level port row count overflow"));
       }
     }
@@ -76,7 +77,7 @@ DesignResult<NameCounts> count_top_level_ports(const LocalCompileInput& input) {
 DesignResult<void> check_net_budget(const std::vector<LogicalLocalNet>& nets, const project::DesignLimits& limits) {
   std::uint64_t items = 0;
   for (const LogicalLocalNet& net : nets) {
-    if (__builtin_add_overflow(items, net.endpoints.size(), &items)) {
+    if (core::add_wraps(items, net.endpoints.size(), &items)) {
       return std::unexpected(arithmetic_overflow(kAggregatePhase, "aggregate_expansion", kCheckedAdd));
     }
   }
@@ -125,7 +126,7 @@ DesignResult<std::vector<LogicalLocalNet>> standalone_port_nets(const std::vecto
   for (const LogicalLocalNet& net : nets) {
     for (const local_scalar::LocalEndpoint& item : net.endpoints) {
       if (item.endpoint_role != "port") continue;
-      if (__builtin_add_overflow(port_items, std::uint64_t{1}, &port_items)) {
+      if (core::add_wraps(port_items, std::uint64_t{1}, &port_items)) {
         return std::unexpected(invariant_failed(kLocalCompilePhase, "standalone port endpoint count overflow"));
       }
     }

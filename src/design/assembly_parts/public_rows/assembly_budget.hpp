@@ -46,42 +46,6 @@ DesignResult<std::optional<std::string>> take_optional_string_with_budget(Assemb
 DesignResult<std::vector<std::string>> take_strings_with_budget(AssemblyBudget& budget,
                                                                 std::vector<std::string>&& texts);
 
-// The lengths of texts to be charged together, and the longest of them.
-class TextTally {
- public:
-  // The tally of texts of `sum` bytes in all that were each charged once already, and so each
-  // passed the ceiling on one text.
-  static TextTally of_passed(std::uint64_t sum) {
-    TextTally tally;
-    tally.sum_ = sum;
-    return tally;
-  }
-
-  void add(std::uint64_t length) {
-    wrapped_ |= __builtin_add_overflow(sum_, length, &sum_);
-    longest_ = length > longest_ ? length : longest_;
-  }
-  // Charges every text tallied at once, when each passes the ceiling on one text and their sum
-  // the ceiling on all: the total charging them in turn would reach. Anything else charges
-  // nothing, for the texts to be charged in turn, so that a refusal names the text and the total
-  // it would.
-  bool charge_passing(const GeneratedTexts& generated) const {
-    std::uint64_t after = 0;
-    if (wrapped_ || longest_ > generated.string_limit || __builtin_add_overflow(generated.total, sum_, &after) ||
-        after > generated.total_limit) {
-      return false;
-    }
-    generated.total = after;
-    return true;
-  }
-  std::uint64_t sum() const { return sum_; }
-
- private:
-  std::uint64_t sum_ = 0;
-  std::uint64_t longest_ = 0;
-  bool wrapped_ = false;
-};
-
 // Copies texts into their fields through the budget, or moves them there when they are a
 // mutable text of a row the caller gives up (`take`); the first failure is kept and every later
 // text is skipped.
@@ -168,9 +132,9 @@ struct BudgetTexts {
     return !text || generated.charge_passing(text->size());
   }
   bool charge_passing(const std::vector<std::string>& texts) const {
-    TextTally tally;
-    for (const std::string& text : texts) tally.add(text.size());
-    return tally.charge_passing(generated);
+    TextLengths lengths;
+    for (const std::string& text : texts) lengths.add(text.size());
+    return generated.charge_passing(lengths);
   }
   // The rest of share for a shared text, `as_is` when the table hands it on as it is. The table
   // holds the first copy it meets of each text, so that the rows make no copy of a text the

@@ -1,5 +1,6 @@
 #include "design/assembly_parts/public_rows/compile_summary.hpp"
 
+#include "core/checked_arithmetic.hpp"
 #include "design/budget.hpp"
 #include "platform/forward_error.hpp"
 
@@ -17,7 +18,7 @@ std::string mode_name(std::int64_t code) {
 
 DesignResult<std::uint64_t> sum(std::uint64_t a, std::uint64_t b, std::string_view resource) {
   std::uint64_t total = 0;
-  if (__builtin_add_overflow(a, b, &total)) return std::unexpected(arithmetic_overflow(kSummaryPhase, resource, kCheckedAdd));
+  if (core::add_wraps(a, b, &total)) return std::unexpected(arithmetic_overflow(kSummaryPhase, resource, kCheckedAdd));
   return total;
 }
 

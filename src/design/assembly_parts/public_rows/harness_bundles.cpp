@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/local_aggregate/geometry/geometry.hpp"
@@ -44,7 +45,7 @@ class TestCounter {
   DesignResult<void> charge() {
     if (count_ >= limit_) {
       std::uint64_t actual = 0;
-      if (__builtin_add_overflow(count_, std::uint64_t{1}, &actual)) {
+      if (core::add_wraps(count_, std::uint64_t{1}, &actual)) {
         return std::unexpected(arithmetic_overflow("local_aggregate", "geometric_candidate_tests", kCheckedAdd));
       }
       return std::unexpected(limit_exceeded("local_aggregate", "geometric_candidate_tests", actual, limit_));
@@ -108,7 +109,7 @@ DesignResult<std::vector<compiled_design::HarnessBundleEndpoint>> build_harness_
 
   std::uint64_t point_count = 0;
   for (const AggregateItem* provider : providers) {
-    if (__builtin_add_overflow(point_count, provider->points.size(), &point_count)) {
+    if (core::add_wraps(point_count, provider->points.size(), &point_count)) {
       return std::unexpected(invariant_failed(kBundlePhase, "harness provider point count overflow"));
     }
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/budget.hpp"
 #include "design/id_index.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -86,7 +87,7 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
   const auto lists = item_lists(net, net.rare_members());
   std::uint64_t total = 0;
   for (const auto* list : lists) {
-    if (__builtin_add_overflow(total, list->size(), &total)) {
+    if (core::add_wraps(total, list->size(), &total)) {
       return std::unexpected(invariant_failed(kRowPhase, "public net item count overflow"));
     }
   }
@@ -213,14 +214,14 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
 template <class Row>
 DesignResult<compiled_design::NetIdList> list_member_ids(const core::SharedList<Row>& rows, AssemblyBudget& budget,
                                                          const std::uint64_t* known, std::uint64_t& charged) {
-  TextTally ids;
+  TextLengths ids;
   if (known != nullptr) {
-    ids = TextTally::of_passed(*known);
+    ids = TextLengths::of_passed(*known);
   } else {
     for (const Row& row : rows) ids.add(row.id.size());
   }
   charged = ids.sum();
-  if (ids.charge_passing(assembly_generated_texts(budget))) return compiled_design::NetIdList::of_members();
+  if (assembly_generated_texts(budget).charge_passing(ids)) return compiled_design::NetIdList::of_members();
   charged = 0;
   for (const Row& row : rows) {
     if (auto charge = charge_string_with_budget(budget, row.id); !charge) return platform::forward_error(charge);
@@ -440,7 +441,7 @@ class MemberMatch {
  public:
   explicit MemberMatch(const MemberTextBytes* known) {
     if (known == nullptr) return;
-    texts_ = TextTally::of_passed(known->members);
+    texts_ = TextLengths::of_passed(known->members);
     tally_ = false;
   }
 
@@ -462,7 +463,7 @@ class MemberMatch {
     const auto lists = item_lists(read, read.rare_members());
     std::size_t count = 0;
     for (const auto* list : lists) {
-      if (__builtin_add_overflow(count, list->size(), &count)) return false;
+      if (core::add_wraps(count, list->size(), &count)) return false;
     }
     if (!match_members(read, count, source)) return false;
     std::size_t k = 0;
@@ -473,9 +474,9 @@ class MemberMatch {
     }
     return same_;
   }
-  // Charges every text the match met at once, as TextTally does: the total the build would reach
-  // charging them in turn.
-  bool charge_passing(const GeneratedTexts& generated) const { return texts_.charge_passing(generated); }
+  // Charges every text the match met at once: the total the build would reach charging them in
+  // turn.
+  bool charge_passing(const GeneratedTexts& generated) const { return generated.charge_passing(texts_); }
   std::uint64_t charged_bytes() const { return texts_.sum(); }
 
  private:
@@ -527,7 +528,7 @@ class MemberMatch {
   }
 
   bool same_ = true;
-  TextTally texts_;
+  TextLengths texts_;
   bool tally_ = true;
 };
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/budget.hpp"
 #include "design/id_index.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
@@ -93,7 +94,7 @@ DesignResult<bool> shadows_repeated_bus(const compiled_net::CompiledNet& net, co
 DesignResult<std::pair<std::uint64_t, std::uint64_t>> net_totals(std::span<const compiled_net::CompiledNet> nets) {
   std::uint64_t endpoints = 0;
   for (const compiled_net::CompiledNet& net : nets) {
-    if (__builtin_add_overflow(endpoints, net.endpoints.size(), &endpoints)) {
+    if (core::add_wraps(endpoints, net.endpoints.size(), &endpoints)) {
       return std::unexpected(arithmetic_overflow(kNetsPhase, "endpoints", kCheckedAdd));
     }
   }
@@ -105,8 +106,8 @@ DesignResult<std::pair<std::uint64_t, std::uint64_t>> net_totals(std::span<const
 DesignResult<std::uint64_t> check_total_within_limit(std::uint64_t a, std::uint64_t b, std::uint64_t c,
                                                      std::uint64_t d, std::uint64_t limit, std::string_view resource) {
   std::uint64_t total = 0;
-  if (__builtin_add_overflow(a, b, &total) || __builtin_add_overflow(total, c, &total) ||
-      __builtin_add_overflow(total, d, &total)) {
+  if (core::add_wraps(a, b, &total) || core::add_wraps(total, c, &total) ||
+      core::add_wraps(total, d, &total)) {
     return std::unexpected(arithmetic_overflow(kNetsPhase, resource, kCheckedAdd));
   }
   if (total > limit) return std::unexpected(limit_exceeded(kNetsPhase, resource, total, limit));
@@ -147,10 +148,10 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
     }
     published.push_back(publish ? 1 : 0);
     if (!publish) continue;
-    if (__builtin_add_overflow(out.published_physical_net_count, std::uint64_t{1}, &out.published_physical_net_count)) {
+    if (core::add_wraps(out.published_physical_net_count, std::uint64_t{1}, &out.published_physical_net_count)) {
       return std::unexpected(invariant_failed(kNetsPhase, "published physical net count overflow"));
     }
-    if (__builtin_add_overflow(physical_endpoints, net.endpoints.size(), &physical_endpoints)) {
+    if (core::add_wraps(physical_endpoints, net.endpoints.size(), &physical_endpoints)) {
       return std::unexpected(invariant_failed(kNetsPhase, "published physical endpoint count overflow"));
     }
   }

@@ -4,6 +4,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/json_read/row_reader.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
@@ -255,7 +256,7 @@ DesignResult<std::string> hierarchy_case_key(HierarchyBuildContext& context, std
   std::uint64_t length = 0;
   for (std::size_t pos = 0; pos < text.size();) {
     const char32_t upper = naming::simple_uppercase_char(core::next_code_point(text, pos));
-    if (__builtin_add_overflow(length, core::utf8_length(upper), &length)) {
+    if (core::add_wraps(length, core::utf8_length(upper), &length)) {
       return std::unexpected(arithmetic_overflow(kHierarchyPhase, "hierarchy_case_key", "norvex_name_key_length"));
     }
   }
@@ -272,7 +273,7 @@ DesignResult<std::string> hierarchy_case_key(HierarchyBuildContext& context, std
 DesignResult<std::string> hierarchy_path_text(HierarchyBuildContext& context, const std::vector<std::string>& parts) {
   std::uint64_t length = 0;
   if (!parts.empty()) {
-    if (__builtin_mul_overflow(std::uint64_t{3}, parts.size() - 1, &length)) {
+    if (core::mul_wraps(std::uint64_t{3}, parts.size() - 1, &length)) {
       return std::unexpected(arithmetic_overflow(kHierarchyPhase, "generated_string_bytes", "checked_mul"));
     }
   }

@@ -4,6 +4,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/hierarchy_parts/hierarchy_rows.hpp"
@@ -71,7 +72,7 @@ Result<void> check_precounts(const CompiledDesign& design, const project::Design
     const auto instances = instance_counts.find(document.id);
     const std::uint64_t pages = instances != instance_counts.end() ? instances->second : 0;
     std::uint64_t ends = 0;
-    if (__builtin_mul_overflow(flagged, pages, &ends)) {
+    if (core::mul_wraps(flagged, pages, &ends)) {
       return std::unexpected(arithmetic_overflow(kHierarchyPhase, "harness_bundle_endpoints", "checked_mul"));
     }
     if (auto r = add(bundle_endpoints, ends, "harness_bundle_endpoints"); !r) return r;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/component_parameters.hpp"
 #include "design/compiled_design/listed_components.hpp"
@@ -43,7 +44,7 @@ DesignResult<void> check_netlist_sizes(const CompiledDesign& design, const proje
       if (!all[i].empty() && std::find(all, all + i, all[i]) == all + i) ++names;
     }
     std::uint64_t aliases = 0;
-    if (__builtin_mul_overflow(names, static_cast<std::uint64_t>(component.part_count), &aliases)) {
+    if (core::mul_wraps(names, static_cast<std::uint64_t>(component.part_count), &aliases)) {
       return std::unexpected(arithmetic_overflow(kNetlistPhase, "component_part_aliases", "checked_mul"));
     }
     if (auto c = add_netlist_count(part_aliases, aliases, "component_part_aliases"); !c) return c;

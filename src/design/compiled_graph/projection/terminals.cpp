@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "core/checked_arithmetic.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection/projection_steps.hpp"
@@ -117,8 +118,8 @@ DesignResult<void> GraphTerminalStage::reserve_terminal_rows(
     const std::uint64_t per_page = terminals + counts[n].port_like_endpoints;
     std::uint64_t page_rows = 0;
     std::uint64_t page_links = 0;
-    if (__builtin_mul_overflow(per_page, pages->second.size(), &page_rows) ||
-        __builtin_mul_overflow(terminals, pages->second.size(), &page_links)) {
+    if (core::mul_wraps(per_page, pages->second.size(), &page_rows) ||
+        core::mul_wraps(terminals, pages->second.size(), &page_links)) {
       return std::unexpected(projection_parts::projection_count_overflow());
     }
     rows.add(page_rows);

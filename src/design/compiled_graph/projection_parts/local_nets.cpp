@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
@@ -441,7 +442,7 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
     }
     const std::uint64_t yielded = first ? smallest.size() - 1 : 1;
     std::uint64_t product = 0;
-    if (__builtin_mul_overflow(yielded, mine.size(), &product) || __builtin_add_overflow(total, product, &total)) {
+    if (core::mul_wraps(yielded, mine.size(), &product) || core::add_wraps(total, product, &total)) {
       return std::unexpected(projection_count_overflow());
     }
     if (total > ceiling) {

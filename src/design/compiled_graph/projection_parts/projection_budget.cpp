@@ -1,5 +1,7 @@
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 
+#include "core/checked_arithmetic.hpp"
+#include "core/running_count.hpp"
 #include "design/budget.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
@@ -30,7 +32,7 @@ DesignResult<void> add_projection_row(std::uint64_t& size, const ProjectionSize&
   auto own = members.result();
   if (!own) return platform::forward_error(own);
   std::uint64_t total = size;
-  if (__builtin_add_overflow(total, *own, &total)) return std::unexpected(projection_count_overflow());
+  if (core::add_wraps(total, *own, &total)) return std::unexpected(projection_count_overflow());
   if (auto added = add_source_identity_projection_size(total, source_identity); !added) return added;
   size = total;
   return {};
@@ -89,7 +91,7 @@ DesignResult<void> charge_graph_strings(GraphProjectionState& state, std::uint64
   auto total = total_after(state.string_budget.used, size, state.string_budget.rule);
   if (!total) return platform::forward_error(total);
   std::uint64_t graph_total = 0;
-  if (__builtin_add_overflow(state.graph_string_bytes, size, &graph_total)) {
+  if (core::add_wraps(state.graph_string_bytes, size, &graph_total)) {
     return std::unexpected(projection_count_overflow());
   }
   state.string_budget.used = *total;
@@ -210,13 +212,12 @@ DesignResult<std::pair<std::uint64_t, std::uint64_t>> checked_projection_string(
     const GraphProjectionState& state, std::initializer_list<std::string_view> parts) {
   // Nearly every text passes both checks: those are answered from the sums alone, and only a
   // text that fails one takes the checks below, which name its error.
-  std::uint64_t joined = 0;
-  std::uint64_t reached = 0;
-  bool overflow = false;
-  for (const std::string_view part : parts) overflow |= __builtin_add_overflow(joined, part.size(), &joined);
-  if (!overflow && joined <= state.limits.generated_string_bytes &&
-      !__builtin_add_overflow(state.string_budget.used, joined, &reached) && reached <= state.string_budget.rule.limit) {
-    return std::pair{joined, reached};
+  core::CheckedSum joined;
+  for (const std::string_view part : parts) joined.add(part.size());
+  if (!joined.wrapped() && joined.value() <= state.limits.generated_string_bytes) {
+    const core::CountAfter reached =
+        core::count_after(state.string_budget.used, joined.value(), state.string_budget.rule.limit);
+    if (reached.within()) return std::pair{joined.value(), reached.total};
   }
   ProjectionSize length;
   for (const std::string_view part : parts) length.text(part);

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/checked_arithmetic.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/json.hpp"
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
@@ -34,9 +35,9 @@ DesignError projection_count_overflow();
 // projection's count overflow.
 class ProjectionSize {
  public:
-  explicit ProjectionSize(std::uint64_t start = 0) : value_(start) {}
+  explicit ProjectionSize(std::uint64_t start = 0) : sum_(start) {}
   ProjectionSize& add(std::uint64_t n) {
-    overflow_ = overflow_ || __builtin_add_overflow(value_, n, &value_);
+    sum_.add(n);
     return *this;
   }
   ProjectionSize& text(std::string_view t) { return add(t.size()); }
@@ -52,16 +53,15 @@ class ProjectionSize {
   ProjectionSize& optional_text(const std::optional<Text>& t) {
     return t ? text(*t) : *this;
   }
-  bool overflowed() const { return overflow_; }
+  bool overflowed() const { return sum_.wrapped(); }
   // Inline: every row and every text charged takes one, and nearly all of them pass.
   DesignResult<std::uint64_t> result() const {
-    if (overflow_) [[unlikely]] return std::unexpected(projection_count_overflow());
-    return value_;
+    if (sum_.wrapped()) [[unlikely]] return std::unexpected(projection_count_overflow());
+    return sum_.value();
   }
 
  private:
-  std::uint64_t value_;
-  bool overflow_ = false;
+  core::CheckedSum sum_;
 };
 
 // AllocationFailed {projection phase, resource, requested}.

@@ -1,5 +1,6 @@
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
 
+#include "core/checked_arithmetic.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
 #include "platform/forward_error.hpp"
 
@@ -12,16 +13,14 @@ DesignResult<GraphProjectionState> GraphProjectionState::create(const project::D
   auto registry = identity::StableIdentityRegistry::create(std::move(design_scope), limits);
   if (!registry) return platform::forward_error(registry);
   GraphProjectionState state(limits, std::move(*registry), string_total);
-  std::uint64_t bytes = 0;
-  bool overflow = false;
+  core::CheckedSum bytes;
   compiled_design::for_each_compiled_design_diagnostic(design, [&](const DesignDiagnostic& d) {
-    const std::uint64_t own = d.code.size() + d.message.size() + (d.source_id ? d.source_id->size() : 0);
-    overflow = overflow || __builtin_add_overflow(bytes, own, &bytes);
+    bytes.add(d.code.size() + d.message.size() + (d.source_id ? d.source_id->size() : 0));
     return true;
   });
-  if (overflow) return std::unexpected(arithmetic_overflow(kGraphProjectionPhase, "projection_count", "checked_add"));
+  if (bytes.wrapped()) return std::unexpected(arithmetic_overflow(kGraphProjectionPhase, "projection_count", "checked_add"));
   state.prior_diagnostic_count = compiled_design::count_compiled_design_diagnostics(design);
-  state.diagnostic_bytes_total = bytes;
+  state.diagnostic_bytes_total = bytes.value();
   return state;
 }
 

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/checked_arithmetic.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/json_ascii_text.hpp"
 #include "core/uuid.hpp"
@@ -147,11 +148,11 @@ class NormalTextPass {
 
   // Members or entries seen, against total_cross_references.
   bool see(std::uint64_t count) {
-    return !__builtin_add_overflow(seen_, count, &seen_) && seen_ <= limits_.total_cross_references;
+    return !core::add_wraps(seen_, count, &seen_) && seen_ <= limits_.total_cross_references;
   }
   // A text kept: held to the ceiling on one text and on their total.
   bool charge(std::uint64_t length) {
-    return length <= limits_.generated_string_bytes && !__builtin_add_overflow(bytes_, length, &bytes_) &&
+    return length <= limits_.generated_string_bytes && !core::add_wraps(bytes_, length, &bytes_) &&
            bytes_ <= limits_.total_generated_string_bytes;
   }
 

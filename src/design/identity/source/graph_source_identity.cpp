@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/checked_arithmetic.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
@@ -147,7 +148,7 @@ class Normalizer {
     }
     if (value.is_object()) {
       std::uint64_t inner = 0;
-      if (__builtin_add_overflow(depth, 1, &inner)) return std::unexpected(normalized_overflow());
+      if (core::add_wraps(depth, 1, &inner)) return std::unexpected(normalized_overflow());
       auto object_value = object(value.as_object(), inner);
       if (!object_value) return platform::forward_error(object_value);
       if (object_value->as_object().empty()) return std::optional<JsonValue>{};

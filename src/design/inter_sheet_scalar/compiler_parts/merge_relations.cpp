@@ -3,6 +3,7 @@
 #include <limits>
 #include <optional>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/budget.hpp"
 #include "platform/forward_error.hpp"
 
@@ -19,7 +20,7 @@ std::optional<std::uint64_t> parse_order_number(std::string_view text) {
   std::uint64_t value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
-    if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, c - '0', &value)) {
+    if (core::mul_wraps(value, 10, &value) || core::add_wraps(value, c - '0', &value)) {
       return std::nullopt;
     }
   }

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/inter_sheet_scalar/validation/interface_matching.hpp"
@@ -22,7 +23,7 @@ DesignResult<void> add(std::uint64_t& total, std::uint64_t amount) {
 
 DesignResult<std::uint64_t> product(std::uint64_t a, std::uint64_t b) {
   std::uint64_t p = 0;
-  if (__builtin_mul_overflow(a, b, &p)) {
+  if (core::mul_wraps(a, b, &p)) {
     return std::unexpected(arithmetic_overflow(kValidationPhase, kValidationCount, kCheckedAdd));
   }
   return p;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/checked_arithmetic.hpp"
 #include "design/allocation_site.hpp"
 #include "design/naming/name_order.hpp"
 #include "platform/forward_error.hpp"
@@ -57,7 +58,7 @@ DesignResult<void> order_bus_carriers(AggregateCompileState& state, std::vector<
   }
 
   std::uint64_t stack_size = 0;
-  if (__builtin_mul_overflow(n, std::uint64_t{2}, &stack_size)) {
+  if (core::mul_wraps(n, std::uint64_t{2}, &stack_size)) {
     return std::unexpected(arithmetic_overflow(kLocalAggregatePhase, "bus_carrier_order_stack", "checked_mul"));
   }
   std::vector<std::pair<std::uint64_t, bool>> stack;

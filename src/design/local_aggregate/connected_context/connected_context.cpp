@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
@@ -16,28 +17,13 @@ namespace {
 
 constexpr std::string_view kCountOverflow = "checked_add_or_conversion";
 
-CountRule context_rule(std::string_view resource, std::uint64_t limit) {
-  return {kContextPhase, resource, resource, limit, kCountOverflow};
+// The counters of the context, each held to the ceiling of its name; a count that would wrap is
+// ArithmeticOverflow {phase, the count's name, "checked_add_or_conversion"}.
+using Budget = StageCounts<AggregateCounters>;
+
+Budget context_budget(const project::DesignLimits& limits, AggregateCounters& counters) {
+  return Budget(counters, limits, {kContextPhase, {}, kCountOverflow});
 }
-
-// The counters of the context with their rules.
-struct Budget {
-  const project::DesignLimits& limits;
-  AggregateCounters& counters;
-
-  DesignResult<void> geometric(std::uint64_t tests = 1) {
-    return charge_tests(counters.geometric_candidate_tests,
-                        context_rule("geometric_candidate_tests", limits.geometric_candidate_tests), tests);
-  }
-  DesignResult<void> cross_references(std::uint64_t n = 1) {
-    return charge_tests(counters.total_cross_references,
-                        context_rule("total_cross_references", limits.total_cross_references), n);
-  }
-  DesignResult<void> name_tests(std::uint64_t n = 1) {
-    return charge_tests(counters.name_resolution_candidate_tests,
-                        context_rule("name_resolution_candidate_tests", limits.name_resolution_candidate_tests), n);
-  }
-};
 
 // Whether every line of a component runs through a mask: each line has a segment with both ends
 // strictly inside one mask. Each segment tried against a mask is one geometric test.
@@ -80,7 +66,7 @@ class TouchFinder {
       for (const ConnectivityPoint& point : points) {
         bool inside = false;
         for (const CompileMaskRect& mask : source_.compile_masks) {
-          if (auto charged = budget.geometric(); !charged) return platform::forward_error(charged);
+          if (auto charged = budget.geometric_test(); !charged) return platform::forward_error(charged);
           if (mask.strictly_contains(point)) {
             inside = true;
             break;
@@ -89,7 +75,7 @@ class TouchFinder {
         if (inside) continue;
         auto candidates = index_.lines_near_point(point, tolerance_);
         if (!candidates) return platform::forward_error(candidates);
-        if (auto charged = budget.geometric(std::max<std::uint64_t>(candidates->size(), 1)); !charged) {
+        if (auto charged = budget.geometric_test(std::max<std::uint64_t>(candidates->size(), 1)); !charged) {
           return platform::forward_error(charged);
         }
         for (const std::uint32_t line : *candidates) {
@@ -99,9 +85,9 @@ class TouchFinder {
             continue;
           }
           // A component already found is known at once: one reference for the look.
-          if (auto charged = budget.cross_references(); !charged) return platform::forward_error(charged);
+          if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
           if (seen_[network] == stamp_) continue;
-          if (auto charged = budget.cross_references(); !charged) return platform::forward_error(charged);
+          if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
           seen_[network] = stamp_;
           site.mark("connected_harness_indexes", found.size() + 1);
           found.push_back(network);
@@ -142,7 +128,7 @@ class DefinitionIndex {
     });
     auto high = low;
     while (high != sorted_.end() && naming::compare_ignore_case(definitions[*high].type_name, type) == 0) ++high;
-    if (auto charged = budget.name_tests(std::max<std::uint64_t>(high - low, 1)); !charged) {
+    if (auto charged = budget.test(std::max<std::uint64_t>(high - low, 1)); !charged) {
       return platform::forward_error(charged);
     }
     // Equal types sort stably, the first definition first.
@@ -179,26 +165,22 @@ DesignResult<std::optional<std::string_view>> choose_alpha_numeric_min_name(std:
                                                                             std::string_view candidate,
                                                                             const project::DesignLimits& limits,
                                                                             AggregateCounters& counters) {
-  Budget budget{limits, counters};
-  if (auto charged = budget.name_tests(); !charged) return platform::forward_error(charged);
+  Budget budget = context_budget(limits, counters);
+  if (auto charged = budget.test(); !charged) return platform::forward_error(charged);
   if (candidate.empty()) return best;
   if (!best) return candidate;
   if (!core::is_ascii_text(candidate) || !core::is_ascii_text(*best)) {
     // The comparison works on the UTF-16 forms of both names.
     for (const std::string_view text : {candidate, *best}) {
       std::uint64_t bytes = 0;
-      if (__builtin_mul_overflow(static_cast<std::uint64_t>(core::utf16_length(text)), 2, &bytes)) {
+      if (core::mul_wraps(static_cast<std::uint64_t>(core::utf16_length(text)), 2, &bytes)) {
         return std::unexpected(arithmetic_overflow(kContextPhase, "temporary_string_bytes", kCountOverflow));
       }
       if (auto checked = check_text_length(bytes, limits.generated_string_bytes, kContextPhase, "generated_string_bytes");
           !checked) {
         return platform::forward_error(checked);
       }
-      if (auto added = add_to_total(counters.total_generated_string_bytes,
-                                    bytes, context_rule("total_generated_string_bytes", limits.total_generated_string_bytes));
-          !added) {
-        return platform::forward_error(added);
-      }
+      if (auto added = budget.add_generated(bytes); !added) return platform::forward_error(added);
     }
   }
   auto order = naming::compare_alpha_numeric(candidate, *best);
@@ -228,7 +210,7 @@ DesignResult<ConnectedHarnessContext> build_connected_harness_context(
 
   ConnectedHarnessContext context;
   context.counters = counters;
-  Budget budget{ceilings, context.counters};
+  Budget budget = context_budget(ceilings, context.counters);
   const std::int64_t tolerance = local_scalar::sheet_tolerance(source.sheet_unit_class);
 
   // The components: the networks of the harness lines, with their references and masks.
@@ -270,7 +252,7 @@ DesignResult<ConnectedHarnessContext> build_connected_harness_context(
                                    std::vector<std::uint64_t> HarnessComponent::*list, std::uint64_t what,
                                    std::string_view resource) -> DesignResult<void> {
     for (const std::uint64_t component : touched) {
-      if (auto charged = budget.cross_references(); !charged) return charged;
+      if (auto charged = budget.cross_reference(); !charged) return charged;
       if (auto pushed = push_item(context.components[component].*list, what, kContextPhase, resource); !pushed) {
         return pushed;
       }
@@ -298,10 +280,10 @@ DesignResult<ConnectedHarnessContext> build_connected_harness_context(
       return platform::forward_error(room);
     }
     for (const AggregateConnectorEntry& entry : connector.entries) {
-      if (auto charged = budget.cross_references(); !charged) return platform::forward_error(charged);
+      if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
       EntryConnection connection;
       for (const CompileMaskRect& mask : source.compile_masks) {
-        if (auto charged = budget.geometric(); !charged) return platform::forward_error(charged);
+        if (auto charged = budget.geometric_test(); !charged) return platform::forward_error(charged);
         if (mask.strictly_contains(entry.point)) {
           connection.masked = true;
           break;
@@ -312,7 +294,7 @@ DesignResult<ConnectedHarnessContext> build_connected_harness_context(
       connection.components = std::move(*found);
       connections.push_back(std::move(connection));
     }
-    if (auto charged = budget.cross_references(); !charged) return platform::forward_error(charged);
+    if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
     context.connector_entry_connections.push_back(std::move(connections));
   }
   // Interfaces: the ports and sheet entries touching a component, and how every item's name reads.
@@ -335,7 +317,7 @@ DesignResult<ConnectedHarnessContext> build_connected_harness_context(
       touched = std::move(*found);
     }
     context.interface_components.push_back(std::move(touched));
-    if (auto charged = budget.name_tests(); !charged) return platform::forward_error(charged);
+    if (auto charged = budget.test(); !charged) return platform::forward_error(charged);
     context.interface_admissions.push_back(classify_interface_name(item.name));
   }
   // Names and definitions of the components that are not masked.

@@ -1,5 +1,6 @@
 #include "design/local_aggregate/range/bus_range.hpp"
 
+#include "core/checked_arithmetic.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/project/prjpcb.hpp"
@@ -43,7 +44,7 @@ bool parse_prefixed_index(const BusRange& range, std::string_view name) {
   std::uint64_t number = 0;
   for (const char c : name.substr(range.prefix.size())) {
     if (!core::is_ascii_digit(c)) return false;
-    if (__builtin_mul_overflow(number, 10, &number) || __builtin_add_overflow(number, c - '0', &number)) return false;
+    if (core::mul_wraps(number, 10, &number) || core::add_wraps(number, c - '0', &number)) return false;
   }
   const std::uint64_t low = std::min(range.first, range.last);
   const std::uint64_t high = std::max(range.first, range.last);

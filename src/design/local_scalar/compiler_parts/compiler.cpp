@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/connectivity/graph.hpp"
@@ -19,7 +20,7 @@ DesignError mask_budget_overflow() {
 // a + b × masks, or the overflow of the mask budget.
 DesignResult<std::uint64_t> add_mask_tests(std::uint64_t total, std::uint64_t tests, std::uint64_t masks) {
   std::uint64_t product = 0;
-  if (__builtin_mul_overflow(tests, masks, &product) || __builtin_add_overflow(total, product, &total)) {
+  if (core::mul_wraps(tests, masks, &product) || core::add_wraps(total, product, &total)) {
     return std::unexpected(mask_budget_overflow());
   }
   return total;

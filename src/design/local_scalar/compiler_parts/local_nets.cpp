@@ -4,6 +4,7 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/id_index.hpp"
@@ -448,9 +449,9 @@ struct NetTotals {
 
 DesignResult<void> charge_net(const LocalScalarContext& context, const LocalNet& net, NetTotals& totals) {
   NetTotals next;
-  if (__builtin_add_overflow(totals.terminals, net.terminals.size(), &next.terminals) ||
-      __builtin_add_overflow(totals.endpoints, net.endpoints.size(), &next.endpoints) ||
-      __builtin_add_overflow(totals.links, net.graphical_artifact_link_count(), &next.links)) {
+  if (core::add_wraps(totals.terminals, net.terminals.size(), &next.terminals) ||
+      core::add_wraps(totals.endpoints, net.endpoints.size(), &next.endpoints) ||
+      core::add_wraps(totals.links, net.graphical_artifact_link_count(), &next.links)) {
     return std::unexpected(arithmetic_overflow(kLocalScalarPhase, "local_connectivity_count", kCheckedAdd));
   }
   const project::DesignLimits& limits = context.limits;
@@ -569,7 +570,7 @@ DesignResult<std::vector<LocalNetEntry>> build_local_nets(LocalScalarContext& co
     if (auto charged = charge_net(context, net, totals); !charged) return platform::forward_error(charged);
 
     std::uint64_t connectivity = row.connected() ? 0 : row.labels.size();
-    if (row.connected() && __builtin_add_overflow(net.terminals.size(), memberships, &connectivity)) {
+    if (row.connected() && core::add_wraps(net.terminals.size(), memberships, &connectivity)) {
       return std::unexpected(arithmetic_overflow(kLocalScalarPhase, "local_connectivity_count", kCheckedAdd));
     }
     net.connectivity_count = connectivity;

@@ -1,5 +1,6 @@
 #include "design/local_scalar/compiler_parts/net_rows.hpp"
 
+#include "core/checked_arithmetic.hpp"
 #include "core/position_slots.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
@@ -94,8 +95,8 @@ DesignResult<std::vector<LocalNetRow>> build_rows(LocalScalarContext& context, c
   const LocalScalarSources& sources = *context.sources;
   std::vector<LocalNetRow> rows;
   std::uint64_t capacity = 0;
-  if (__builtin_add_overflow(pin_groups.size(), trace.floating_label_groups.size(), &capacity) ||
-      __builtin_add_overflow(capacity, named_item_groups.size(), &capacity)) {
+  if (core::add_wraps(pin_groups.size(), trace.floating_label_groups.size(), &capacity) ||
+      core::add_wraps(capacity, named_item_groups.size(), &capacity)) {
     return std::unexpected(arithmetic_overflow(kLocalScalarPhase, "local_connectivity_count", kCheckedAdd));
   }
   if (auto room = reserve_items(rows, capacity, kLocalScalarPhase, "local_net_rows"); !room) {

@@ -3,6 +3,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "core/checked_arithmetic.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
@@ -97,7 +98,7 @@ DesignResult<std::string> concatenate_formula_parts(const std::vector<FormulaPar
                                                     std::uint64_t total_ceiling) {
   std::uint64_t length = 0;
   for (const FormulaPart& part : parts) {
-    if (__builtin_add_overflow(length, part.text.size(), &length)) {
+    if (core::add_wraps(length, part.text.size(), &length)) {
       return std::unexpected(arithmetic_overflow(kFormulaPhase, "expression_output_bytes", "checked_add"));
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/checked_arithmetic.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
@@ -108,7 +109,7 @@ DesignResult<std::string> lowercase_for_net_sort(std::string_view text) {
   std::uint64_t length = 0;
   NetSortLowercase measure(text);
   while (const auto c = measure.next()) {
-    if (__builtin_add_overflow(length, core::utf8_length(*c), &length)) {
+    if (core::add_wraps(length, core::utf8_length(*c), &length)) {
       return std::unexpected(arithmetic_overflow(kNetSortPhase, "lowercase_bytes", "checked_add"));
     }
   }

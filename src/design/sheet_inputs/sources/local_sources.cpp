@@ -4,6 +4,7 @@
 #include <span>
 #include <unordered_map>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/special_members.hpp"
 #include "design/sheet_inputs/sources/local_scalar_source.hpp"
 #include "design/budget.hpp"
@@ -114,7 +115,7 @@ DesignResult<std::vector<OwnedParameter>> owned_parameters(const source::SourceE
     if (!slot) return;
     std::uint64_t position = slot->index;
     if (slot->warehouse != sch::schdoc::Warehouse::FileHeader &&
-        __builtin_add_overflow(position, static_cast<std::uint64_t>(header.size()), &position)) {
+        core::add_wraps(position, static_cast<std::uint64_t>(header.size()), &position)) {
       return;
     }
     if (position >= header.size() + additional.size()) return;
@@ -279,12 +280,12 @@ DesignResult<std::uint64_t> estimate_geometric_candidate_tests(const AggregateSo
   bool overflow = false;
   const auto add = [&](std::uint64_t a, std::uint64_t b) {
     std::uint64_t r = 0;
-    overflow = overflow || __builtin_add_overflow(a, b, &r);
+    overflow = overflow || core::add_wraps(a, b, &r);
     return r;
   };
   const auto mul = [&](std::uint64_t a, std::uint64_t b) {
     std::uint64_t r = 0;
-    overflow = overflow || __builtin_mul_overflow(a, b, &r);
+    overflow = overflow || core::mul_wraps(a, b, &r);
     return r;
   };
   const std::uint64_t three_ports = mul(3, c.ports);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <variant>
 
+#include "core/checked_arithmetic.hpp"
 #include "sch/primitives/shape_records.hpp"
 #include "sch/primitives/vertex_shape_records.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
@@ -80,7 +81,7 @@ SourceRenderResult<void> paint_custom_power(std::span<const sch::SchRecord> chil
   bool over = false;
   const auto charge = [&](std::uint64_t n, std::uint64_t weight) {
     std::uint64_t product = 0;
-    over = over || __builtin_mul_overflow(n, weight, &product) || __builtin_add_overflow(bytes, product, &bytes) ||
+    over = over || core::mul_wraps(n, weight, &product) || core::add_wraps(bytes, product, &bytes) ||
            bytes > kProjectionBudget;
   };
   charge(positions, 48);

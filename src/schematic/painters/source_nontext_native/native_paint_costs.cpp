@@ -2,12 +2,13 @@
 
 #include <string_view>
 #include <utility>
+#include "core/checked_arithmetic.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
 
 namespace norvex::schematic {
 namespace {
 
-bool multiply_checked(std::uint64_t a, std::uint64_t b, std::uint64_t& out) { return !__builtin_mul_overflow(a, b, &out); }
+bool multiply_checked(std::uint64_t a, std::uint64_t b, std::uint64_t& out) { return !core::mul_wraps(a, b, &out); }
 
 }  // namespace
 
