@@ -5,11 +5,9 @@
 #include <tuple>
 #include <utility>
 
-#include "design/budget.hpp"
-#include "design/prepared_compiled_view/owned_source_records.hpp"
-#include "design/prepared_source_trace/naming_carriers.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/source/source_ignore.hpp"
+#include "design/budgets.hpp"
+#include "design/prepared.hpp"
+#include "design/sources.hpp"
 #include "sch/components/harness_entry.hpp"
 #include "sch/components/sheet_entry_record.hpp"
 #include "sch/fields/raw_fields.hpp"

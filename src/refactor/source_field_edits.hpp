@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compile_errors/review_errors.hpp"
+#include "design/errors.hpp"
 #include "sch/schdoc/schdoc_authoring.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 

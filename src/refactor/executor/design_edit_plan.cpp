@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/record_encoding.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+#include "design/prepared.hpp"
 #include "refactor/source_field_edits.hpp"
 #include "platform/forward_error.hpp"
 #include "platform/invariant.hpp"
