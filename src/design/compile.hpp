@@ -10,15 +10,11 @@
 //   (`run_all_compile_stages` and its kin);
 // - the compile command's road from a file to a checked compilation (`compile_entry_file`, its
 //   steps `compilation_input_kind`, `native_compilation_context`, `run_native_compilation`), the
-//   `ValidatedCompilation` it ends in, with the `CompilationC0` document, its validation
-//   (`validate_compilation`) and its written output (`render_compilation_c0_output`,
-//   `check_written_compilation_output`), and a compilation's source documents exported
-//   (`export_compilation_source_document`).
+//   `ValidatedCompilation` it ends in (compilation.hpp), and a compilation's source documents
+//   exported (`export_compilation_source_document`).
 // A new step of the compile goes into the table of steps that runs it, with its stage in a folder
 // of its own; a new road from a file goes beside `compile_entry_file`.
 
 #include "design/assembly_parts/compiler.hpp"
-#include "design/compilation/compilation_c0.hpp"
-#include "design/compilation/compilation_validation.hpp"
-#include "design/compilation/validated_compilation.hpp"
+#include "design/compilation.hpp"
 #include "design/compilation_entry/compile_entry.hpp"

@@ -13,18 +13,14 @@
 //   `carrier_value`) and the UniqueID a record is known by (`record_unique_id`);
 // - the connectors of a child board a System pairs, resolved to the board's canonical nets
 //   (`resolve_paired_connector_endpoints`);
-// - the capture the drawing of its pages reads (`PreparedGraphicsCapture`) and a page drawn to its
-//   drawing commands, paint bindings and SVG (`produce_root_design_graphics`,
-//   `produce_prepared_schematic_graphics`, `select_root_design_definition`);
 // - the schematic sources it keeps, exported as documents (`RetainedSourceStore`,
 //   `render_source_document_json`, `check_source_document_export_limits`).
-// A new step of the preparation goes into its table of steps, beside the stage folders it runs.
+// Its pages drawn are among the products (products.hpp). A new step of the preparation goes into
+// its table of steps, beside the stage folders it runs.
 
 #include "design/prepared_compiled_view/owned_source_records.hpp"
-#include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_design/paired_connector_endpoints.hpp"
 #include "design/prepared_design/prepared_design.hpp"
-#include "design/prepared_graphics/producer.hpp"
 #include "design/prepared_source_trace/naming_carriers.hpp"
 #include "design/prepared_source_trace/prepared_source_trace.hpp"
 #include "design/source_document_export/source_document_export.hpp"

@@ -6,7 +6,7 @@
 
 #include "design/budgets.hpp"
 #include "design/compile.hpp"
-#include "design/prepared.hpp"
+#include "design/products.hpp"
 #include "design/sources.hpp"
 #include "multiboard/project/input_kind.hpp"
 #include "multiboard/system/accessors.hpp"

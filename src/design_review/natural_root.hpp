@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "design/budgets.hpp"
-#include "design/compile.hpp"
+#include "design/compilation.hpp"
 #include "design/errors.hpp"
 #include "design/prepared.hpp"
 #include "design/sources.hpp"

@@ -3,7 +3,7 @@
 #include "core/checked_reserve.hpp"
 #include "core/json_rows/row_writer.hpp"
 #include "core/json_writer.hpp"
-#include "design/products.hpp"
+#include "design/json_documents.hpp"
 #include "design/views.hpp"
 
 namespace norvex::review_documents {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "design/products.hpp"
+#include "design/json_documents.hpp"
 #include "design/views.hpp"
 
 namespace norvex::review_documents {

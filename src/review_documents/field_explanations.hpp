@@ -9,6 +9,6 @@
 
 #include "core/json_read/described_rows.hpp"
 #include "core/json_read/row_reader.hpp"
-#include "design/products.hpp"
+#include "design/json_documents.hpp"
 #include "design/views.hpp"
 #include "review_documents/review_words.hpp"

@@ -13,7 +13,7 @@
 #include "core/json_read/described_rows.hpp"
 #include "core/json_read/row_reader.hpp"
 #include "core/json_rows/row_fields.hpp"
-#include "design/products.hpp"
+#include "design/json_documents.hpp"
 #include "design/views.hpp"
 #include "review_documents/field_explanations.hpp"
 #include "review_documents/review_words.hpp"

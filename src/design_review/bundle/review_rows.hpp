@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "design/budgets.hpp"
-#include "design/compile.hpp"
+#include "design/compilation.hpp"
 #include "design_review/bundle/review_bundle.hpp"
 #include "design_review/documents/review_manifest.hpp"
 #include "design_review/graphics/graphics_artifacts.hpp"

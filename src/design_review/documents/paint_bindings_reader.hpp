@@ -10,7 +10,7 @@
 
 #include "core/json_read/described_rows.hpp"
 #include "core/json_read/row_reader.hpp"
-#include "design/products.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design_review::documents {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/products.hpp"
+#include "design/json_documents.hpp"
 #include "platform/os_error.hpp"
 
 namespace norvex::design_review::documents {

@@ -6,7 +6,7 @@
 
 #include "core/checked_reserve.hpp"
 #include "core/sha256.hpp"
-#include "design/prepared.hpp"
+#include "design/json_documents.hpp"
 #include "design/products.hpp"
 #include "design_review/documents/paint_bindings_reader.hpp"
 #include "design_review/natural_root.hpp"

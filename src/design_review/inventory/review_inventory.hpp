@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "design/budgets.hpp"
-#include "design/compile.hpp"
+#include "design/compilation.hpp"
 #include "design_review/documents/review_manifest.hpp"
 #include "design_review/review_error.hpp"
 

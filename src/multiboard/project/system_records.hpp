@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "design/budgets.hpp"
-#include "design/compile.hpp"
+#include "design/compilation.hpp"
 #include "design/prepared.hpp"
 #include "design/views.hpp"
 #include "core/sorted_name_map.hpp"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "design/compile.hpp"
+#include "design/compilation.hpp"
 #include "design/errors.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/preparation_observer.hpp"

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "design/compile.hpp"
+#include "design/compilation.hpp"
 #include "design/errors.hpp"
 #include "multiboard/project/system_net_records.hpp"
 

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "design/products.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::multiboard::system {
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "design/products.hpp"
+#include "design/json_documents.hpp"
 #include "core/sorted_name_map.hpp"
 #include "multiboard/project/system_net_records.hpp"
 

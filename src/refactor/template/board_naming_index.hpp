@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "design/json_documents.hpp"
 #include "design/prepared.hpp"
-#include "design/products.hpp"
 #include "refactor/refactor_error.hpp"
 
 namespace norvex::multiboard::project {

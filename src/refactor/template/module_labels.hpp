@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/products.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::refactor::template_output {
 
