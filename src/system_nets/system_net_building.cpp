@@ -12,6 +12,7 @@
 #include "multiboard/mbsdoc/lookups.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::system_nets {
 
@@ -25,7 +26,13 @@ using multiboard::project::SystemEndpoint;
 
 namespace {
 
-using Failure = std::unexpected<std::string>;
+using design::compile_errors::SystemCommandError;
+using design::compile_errors::SystemCommandResult;
+
+// A refusal of the inspection's own, told as its fixed text.
+std::unexpected<SystemCommandError> refused(std::string_view text) {
+  return std::unexpected(SystemCommandError{SystemCommandError::Selection{std::string(text)}});
+}
 
 // The first endpoint of each pin key: the lookups of one inspection ask per pin, and a scan of
 // every endpoint per pin grows with the square of the System.
@@ -90,11 +97,11 @@ std::string file_stem_text(std::string_view path) {
   return core::utf8_lossy(name);
 }
 
-std::expected<std::string, std::string> board_instance_label(std::span<const PreparedChildDefinition> children,
-                                                             std::string_view definition_id,
-                                                             const std::optional<std::string>& designator) {
+SystemCommandResult<std::string> board_instance_label(std::span<const PreparedChildDefinition> children,
+                                                      std::string_view definition_id,
+                                                      const std::optional<std::string>& designator) {
   const PreparedChildDefinition* child = prepared_board(children, definition_id);
-  if (child == nullptr) return Failure(std::string(multiboard::system::kPreparedDefinitionUnavailable));
+  if (child == nullptr) return refused(multiboard::system::kPreparedDefinitionUnavailable);
   // A path ending in ".." names no file: its stem is empty.
   const std::string& text = child->project_path.native();
   std::string stem = text.ends_with("/..") || text == ".." ? std::string() : file_stem_text(text);
@@ -102,9 +109,8 @@ std::expected<std::string, std::string> board_instance_label(std::span<const Pre
   return *designator + " / " + stem;
 }
 
-std::expected<IntermediaryPinSet, std::string> collect_intermediary_pins(const PreparedSystem& system,
-                                                                         const LogicalGraph* graph,
-                                                                         const std::optional<fs::path>& system_document_path) {
+SystemCommandResult<IntermediaryPinSet> collect_intermediary_pins(const PreparedSystem& system, const LogicalGraph* graph,
+                                                                  const std::optional<fs::path>& system_document_path) {
   IntermediaryPinSet set;
   const auto& pins = system.net_graph.pins;
   if (pins.empty() || graph == nullptr) return set;
@@ -118,7 +124,7 @@ std::expected<IntermediaryPinSet, std::string> collect_intermediary_pins(const P
   if (!any_connection_pin) return set;
   const auto& view = system.compiled_view.view;
   const auto root = std::ranges::find(view.definitions, view.root_definition_ref, &jo::CompiledDefinition::id);
-  if (root == view.definitions.end()) return Failure(std::string("System compiled root unavailable"));
+  if (root == view.definitions.end()) return refused("System compiled root unavailable");
   if (!system_document_path || !root->source || !std::holds_alternative<jo::SystemSource>(*root->source)) return set;
   const SystemSourceRecords records = index_system_source(std::get<jo::SystemSource>(*root->source), *system_document_path);
   const auto endpoints = endpoints_by_pin(system);
@@ -157,9 +163,8 @@ struct CoverageInputs {
 };
 
 // Fills the coverage diagnostics; gives whether the System source inventory was admitted.
-std::expected<bool, std::string> collect_coverage_diagnostics(const CoverageInputs& in,
-                                                               const SourceInventoryCheck& admit_sources,
-                                                               std::map<std::string, std::uint64_t, std::less<>>& out) {
+SystemCommandResult<bool> collect_coverage_diagnostics(const CoverageInputs& in, const SourceInventoryCheck& admit_sources,
+                                                       std::map<std::string, std::uint64_t, std::less<>>& out) {
   std::map<std::string, std::string, std::less<>> owner_names;
   for (const auto& definition : in.structural.definitions) {
     if (definition.id == in.structural.root_definition_ref) continue;
@@ -167,7 +172,7 @@ std::expected<bool, std::string> collect_coverage_diagnostics(const CoverageInpu
     // have a board label, and the others keep their ids.
     if (prepared_board(in.system.children, definition.id) == nullptr) continue;
     auto label = board_instance_label(in.system.children, definition.id, std::nullopt);
-    if (!label) return Failure(label.error());
+    if (!label) return platform::forward_error(label);
     owner_names.insert_or_assign(definition.id, std::move(*label));
   }
   if (in.graph != nullptr) {
@@ -236,14 +241,14 @@ std::expected<bool, std::string> collect_coverage_diagnostics(const CoverageInpu
 
 }  // namespace
 
-std::expected<SystemNetInspection, std::string> build_system_net_inspection(
+SystemCommandResult<SystemNetInspection> build_system_net_inspection(
     const PreparedSystem& system, const LogicalGraph* graph, const std::optional<fs::path>& system_document_path,
     const SourceInventoryCheck& admit_sources) {
   const auto& indexed = system.structural_graph;
   const auto& structural = indexed.graph();
   const auto root_position = indexed.definition_index().find(structural.root_definition_ref);
   if (root_position == indexed.definition_index().end()) {
-    return Failure(std::string("System root definition unavailable"));
+    return refused("System root definition unavailable");
   }
   const auto& root = structural.definitions[root_position->second];
 
@@ -267,22 +272,22 @@ std::expected<SystemNetInspection, std::string> build_system_net_inspection(
     core::reserve_bounded(partition.memberships, net.members.size());
     for (const auto& member : net.members) {
       const auto* child_member = std::get_if<jo::StructuralChildNetMember>(&member);
-      if (child_member == nullptr) return Failure(std::string("System membership does not reference a prepared child net"));
+      if (child_member == nullptr) return refused("System membership does not reference a prepared child net");
       const auto ref = definition_ref_by_instance.find(child_member->instance_ref);
       if (ref == definition_ref_by_instance.end() || !*ref->second) {
-        return Failure(std::string("System child definition unavailable"));
+        return refused("System child definition unavailable");
       }
       const std::string& definition_id = **ref->second;
       const auto position = indexed.definition_index().find(definition_id);
-      if (position == indexed.definition_index().end()) return Failure(std::string("System child graph unavailable"));
+      if (position == indexed.definition_index().end()) return refused("System child graph unavailable");
       const auto net_position = indexed.rows_of(position->second).nets.find(child_member->net_ref);
-      if (!net_position) return Failure(std::string("System child net unavailable"));
+      if (!net_position) return refused("System child net unavailable");
       const auto& child_net = structural.definitions[position->second].nets[*net_position];
       auto [count, fresh] = pin_counts.try_emplace({definition_id, child_member->net_ref}, 0);
       if (fresh) {
         auto terminals = design::compiled_graph::collect_instantiated_net_terminals(indexed, definition_id,
                                                                                      child_member->net_ref);
-        if (!terminals) return Failure(terminals.error().message());
+        if (!terminals) return std::unexpected(SystemCommandError{SystemCommandError::Graph{std::move(terminals.error())}});
         count->second = terminals->size();
       }
       std::optional<std::string> designator;
@@ -291,20 +296,20 @@ std::expected<SystemNetInspection, std::string> build_system_net_inspection(
         designator = std::string(found->second);
       }
       auto label = board_instance_label(system.children, definition_id, designator);
-      if (!label) return Failure(label.error());
+      if (!label) return platform::forward_error(label);
       partition.memberships.push_back({std::move(*label), child_net.name.value_or(""), count->second});
     }
     std::ranges::stable_sort(partition.memberships, [](const ChildNetMembership& a, const ChildNetMembership& b) {
       return std::tie(a.board_instance, a.compiled_net) < std::tie(b.board_instance, b.compiled_net);
     });
     auto names = system_net_names.of(net.id);
-    if (!names) return Failure(names.error().message());
+    if (!names) return platform::forward_error(names);
     partition.names.assign(names->begin(), names->end());
     inspection.partitions.push_back(std::move(partition));
   }
 
   auto intermediaries = collect_intermediary_pins(system, graph, system_document_path);
-  if (!intermediaries) return Failure(intermediaries.error());
+  if (!intermediaries) return platform::forward_error(intermediaries);
   inspection.intermediary_pin_count = intermediaries->size();
 
   for (const SystemEndpoint& endpoint : system.endpoints) {
@@ -318,14 +323,14 @@ std::expected<SystemNetInspection, std::string> build_system_net_inspection(
         board = *module->designator;
       } else {
         auto label = board_instance_label(system.children, *endpoint.definition_id, module->designator);
-        if (!label) return Failure(label.error());
+        if (!label) return platform::forward_error(label);
         board = std::move(*label);
       }
     } else if (!endpoint.definition_id) {
       board = "Unresolved board";
     } else {
       auto label = board_instance_label(system.children, *endpoint.definition_id, std::nullopt);
-      if (!label) return Failure(label.error());
+      if (!label) return platform::forward_error(label);
       board = std::move(*label);
     }
     std::string connector = "Unnamed connector";
@@ -363,7 +368,7 @@ std::expected<SystemNetInspection, std::string> build_system_net_inspection(
   }
   inspection.exact_binding_count = exact_keys.size();
   auto admitted = collect_coverage_diagnostics(coverage, admit_sources, inspection.coverage_diagnostics);
-  if (!admitted) return Failure(admitted.error());
+  if (!admitted) return platform::forward_error(admitted);
   inspection.board_instance_count = root.instances.size();
   inspection.sources_admitted = *admitted;
   inspection.complete = coverage.pins_without_owner == 0 && system.net_graph.complete && *admitted &&

@@ -3,11 +3,11 @@
 // Building a system-net inspection from a prepared System: the partitions of the system nets
 // with the board nets they join, the exact connector bindings, the review groups of the pins
 // that did not join, the System's intermediary pins and the coverage diagnostics with their ids
-// rewritten as board, module, connector and pin names. Reads only; fails as a whole.
+// rewritten as board, module, connector and pin names. Reads only; fails as a whole, with the
+// system error of its own refusal or of the step that failed.
 // Takes: the PreparedSystem, the System document's logical graph (when there is one), the System
 // document's member path, and the check of the System source inventory. Gives: the inspection.
 
-#include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "design/errors.hpp"
 #include "multiboard/mbsdoc/logical_model.hpp"
 #include "system_nets/system_net_inspection.hpp"
 #include "system_nets/system_net_views.hpp"
@@ -32,7 +33,7 @@ using SourceInventoryCheck = std::function<std::optional<std::string>(const mult
 
 // "{designator} / {board}" or the board alone, the board being the stem of the prepared child's
 // project file; "prepared definition unavailable" for an unknown definition.
-std::expected<std::string, std::string> board_instance_label(
+design::compile_errors::SystemCommandResult<std::string> board_instance_label(
     std::span<const multiboard::project::PreparedChildDefinition> children, std::string_view definition_id,
     const std::optional<std::string>& designator);
 
@@ -40,11 +41,11 @@ std::expected<std::string, std::string> board_instance_label(
 // leads, stays whole. Invalid UTF-8 reads as U+FFFD.
 std::string file_stem_text(std::string_view path);
 
-std::expected<IntermediaryPinSet, std::string> collect_intermediary_pins(
+design::compile_errors::SystemCommandResult<IntermediaryPinSet> collect_intermediary_pins(
     const multiboard::project::PreparedSystem& system, const multiboard::mbsdoc::LogicalGraph* graph,
     const std::optional<std::filesystem::path>& system_document_path);
 
-std::expected<SystemNetInspection, std::string> build_system_net_inspection(
+design::compile_errors::SystemCommandResult<SystemNetInspection> build_system_net_inspection(
     const multiboard::project::PreparedSystem& system, const multiboard::mbsdoc::LogicalGraph* graph,
     const std::optional<std::filesystem::path>& system_document_path, const SourceInventoryCheck& admit_sources);
 

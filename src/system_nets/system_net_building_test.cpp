@@ -115,7 +115,7 @@ std::optional<std::string> refused(const mb::project::PreparedSystem&) { return 
 TEST(SystemNetBuilding, GathersPartitionsBindingsReviewGroupsAndNamedDiagnostics) {
   const auto built = built_system();
   auto inspection = build_system_net_inspection(built->system, &built->graph, std::nullopt, refused);
-  ASSERT_TRUE(inspection) << inspection.error();
+  ASSERT_TRUE(inspection) << inspection.error().message();
 
   ASSERT_EQ(inspection->partitions.size(), 2u);
   EXPECT_EQ(inspection->partitions[0].names, (std::vector<std::string>{"VBUS"}));  // two board nets, one name
@@ -152,7 +152,7 @@ TEST(SystemNetBuilding, WithoutALogicalGraphEveryPinLacksAnOwner) {
   const auto built = built_system();
   auto inspection = build_system_net_inspection(built->system, nullptr, std::nullopt,
                                                 [](const auto&) { return std::optional<std::string>(); });
-  ASSERT_TRUE(inspection) << inspection.error();
+  ASSERT_TRUE(inspection) << inspection.error().message();
   EXPECT_EQ(inspection->endpoint_pin_count, 0u);
   EXPECT_EQ(inspection->exact_binding_count, 0u);
   EXPECT_EQ(inspection->coverage_diagnostics.at("System pins without an admitted owner/binding"), 4u);
@@ -167,7 +167,7 @@ TEST(SystemNetBuilding, WithoutALogicalGraphEveryPinLacksAnOwner) {
 TEST(SystemNetBuilding, RefusesABoardThatWasNotPrepared) {
   auto built = built_system();
   built->system.children.front().definition_identity = "other";
-  EXPECT_EQ(build_system_net_inspection(built->system, &built->graph, std::nullopt, refused).error(),
+  EXPECT_EQ(build_system_net_inspection(built->system, &built->graph, std::nullopt, refused).error().message(),
             "prepared definition unavailable");
 }
 

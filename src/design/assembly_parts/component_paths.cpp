@@ -129,22 +129,29 @@ std::string component_id(std::string_view physical_document, std::string_view un
   return id;
 }
 
-DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsInput& input) {
-  const auto& documents = input.physical.rows.documents;
-  const auto& occurrences = input.physical.occurrences;
+namespace {
+
+// The component candidates of every occurrence: the most parts the occurrences can project.
+DesignResult<std::uint64_t> count_component_candidates(const ComponentPathsInput& input) {
   std::uint64_t candidates = 0;
-  for (const physical_hierarchy::PhysicalOccurrenceRow& occurrence : occurrences) {
+  for (const physical_hierarchy::PhysicalOccurrenceRow& occurrence : input.physical.occurrences) {
     if (__builtin_add_overflow(candidates, input.sheet_inputs.at(occurrence.logical_document).local_scalar_source
                                                .components.size(),
                                &candidates)) {
       return std::unexpected(invariant_failed(kPathsPhase, "component path candidate count overflow"));
     }
   }
-  ComponentPathIndex path_index;
+  return candidates;
+}
+
+// The annotation path of every component with a unique id, occurrence by occurrence.
+DesignResult<void> index_component_paths(const ComponentPathsInput& input, std::uint64_t candidates,
+                                         ComponentPathIndex& path_index) {
+  const auto& documents = input.physical.rows.documents;
   if (auto reserved = reserve_items(path_index, candidates, kPathsPhase, "component_path_index"); !reserved) {
     return platform::forward_error(reserved);
   }
-  for (const physical_hierarchy::PhysicalOccurrenceRow& occurrence : occurrences) {
+  for (const physical_hierarchy::PhysicalOccurrenceRow& occurrence : input.physical.occurrences) {
     if (occurrence.ordinal >= documents.size()) {
       return std::unexpected(invariant_failed(kPathsPhase, "component occurrence document is absent"));
     }
@@ -158,13 +165,11 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
       path_index.insert(std::move(*key));
     }
   }
-  std::optional<AnnotationPathIndex> annotations;
-  if (input.annotation_file != nullptr) {
-    auto indexed = index_annotation_paths(input.annotation_file->designators, input.limits);
-    if (!indexed) return platform::forward_error(indexed);
-    annotations = std::move(*indexed);
-  }
-  HierarchyIndexes indexes;
+  return {};
+}
+
+DesignResult<void> index_hierarchy(const ComponentPathsInput& input, HierarchyIndexes& indexes) {
+  const auto& documents = input.physical.rows.documents;
   if (!platform::try_allocating([&] {
         indexes = HierarchyIndexes{
             first_by(input.logical.documents, [](const auto& d) -> std::string_view { return d.logical_document_id; }),
@@ -176,8 +181,11 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
       })) {
     return std::unexpected(allocation_failed(kPathsPhase, "component_path_indexes", documents.size()));
   }
+  return {};
+}
 
-  // The pins of each component, counted once per document.
+// The pins of each component, counted once per document.
+std::vector<std::vector<ComponentTally>> tally_component_pins(const ComponentPathsInput& input) {
   std::vector<std::vector<ComponentTally>> tallies(input.sheet_inputs.size());
   for (std::size_t d = 0; d < input.sheet_inputs.size(); ++d) {
     const local_scalar::LocalScalarSources& source = input.sheet_inputs[d].local_scalar_source;
@@ -186,11 +194,32 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
       if (pin.component < tallies[d].size()) ++tallies[d][pin.component].pins;
     }
   }
+  return tallies;
+}
 
-  UsedAnnotationRows used;
+// The parts every occurrence projects: their rows before the collapse, and per part its
+// binding and occurrence row.
+struct ProjectedParts {
   std::vector<ComponentPartRow> part_rows;
-  ComponentPathsResult result;
   std::vector<rows::ComponentBinding> bindings;
+};
+
+// What projecting parts reads beside the input.
+struct PartProjection {
+  const HierarchyIndexes& indexes;
+  const AnnotationPathIndex* annotations = nullptr;
+  const ComponentPathIndex& path_index;
+  std::uint64_t candidates = 0;
+};
+
+DesignResult<void> project_occurrence_parts(const ComponentPathsInput& input, const PartProjection& projection,
+                                            std::vector<std::vector<ComponentTally>>& tallies,
+                                            ProjectedParts& projected, ComponentPathsResult& result) {
+  const auto& documents = input.physical.rows.documents;
+  const std::uint64_t candidates = projection.candidates;
+  std::vector<ComponentPartRow>& part_rows = projected.part_rows;
+  std::vector<rows::ComponentBinding>& bindings = projected.bindings;
+  UsedAnnotationRows used;
   // An occurrence projects at most one part per component of its sheet, so the candidates bound
   // every list filled part by part below: each is reserved once rather than doubled as it fills,
   // which would hold the old list beside the new at the largest. The part rows are made in their
@@ -206,17 +235,17 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
       !reserved) {
     return platform::forward_error(reserved);
   }
-  for (const physical_hierarchy::PhysicalOccurrenceRow& occurrence : occurrences) {
+  for (const physical_hierarchy::PhysicalOccurrenceRow& occurrence : input.physical.occurrences) {
     const physical_hierarchy::PhysicalDocument& document = documents[occurrence.ordinal];
     const std::uint64_t l = occurrence.logical_document;
     const sources::SheetInput& sheet = input.sheet_inputs.at(l);
-    auto inherited = hierarchy_parameters(input, indexes, document);
+    auto inherited = hierarchy_parameters(input, projection.indexes, document);
     if (!inherited) return platform::forward_error(inherited);
     const physical_hierarchy::RoomDetails& room = input.physical.document_rooms.at(l).at(occurrence.path_index);
     const bool channel = input.physical.document_paths.at(l).size() > 1;
     auto parts = project_component_parts({sheet, document.instance_unique_id, room, channel,
                                           input.channel_designator_format, input.project_parameters, *inherited,
-                                          annotations ? &*annotations : nullptr, used, path_index, input.limits});
+                                          projection.annotations, used, projection.path_index, input.limits});
     if (!parts) return platform::forward_error(parts);
     const std::string& logical_id = input.logical.documents.at(l).logical_document_id;
     const core::SharedText document_text(document.id);
@@ -287,11 +316,15 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
   if (occurrence_rows.capacity() - occurrence_rows.size() > occurrence_rows.size() / 8) {
     (void)platform::try_allocating([&] { occurrence_rows.shrink_to_fit(); });
   }
+  return {};
+}
 
-  auto collapse = collapse_component_parts(std::move(part_rows), input.limits,
-                                           input.interface_texts_unread ? InterfaceTexts::Counted
-                                                                        : InterfaceTexts::Copied);
-  if (!collapse) return platform::forward_error(collapse);
+// The legacy index of each document's collapsed rows, and the bindings whose component survived
+// the collapse, each named by its collapsed row's designator.
+DesignResult<void> bind_surviving_components(const ComponentCollapse& collapse,
+                                             const std::vector<std::vector<ComponentTally>>& tallies,
+                                             std::vector<rows::ComponentBinding>& bindings,
+                                             ComponentPathsResult& result) {
   // Each binding's collapsed row by (physical document, logical document, legacy key), the
   // last written of equal keys counting: a sorted list instead of a tree node per source.
   using LegacyKey = std::tuple<std::string_view, std::uint64_t, std::uint64_t>;
@@ -303,7 +336,7 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
   // The sources of one document come in runs that share one copy of its id: the document's
   // index is looked up once a run.
   LastCopyMemo<components_parts::LegacyComponentSourceIndexes*> document_indexes;
-  for (const components_parts::CollapsedComponentPinRow& pin_row : collapse->collapsed_component_pin_rows) {
+  for (const components_parts::CollapsedComponentPinRow& pin_row : collapse.collapsed_component_pin_rows) {
     for (const components_parts::ComponentSourceRef& source : pin_row.sources) {
       const std::uint64_t legacy =
           tallies.at(source.logical_document_index).at(source.component_index).legacy_key;
@@ -330,16 +363,22 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
     const auto after = std::upper_bound(legacy_bindings.begin(), legacy_bindings.end(), key,
                                         [](const LegacyKey& k, const LegacyBinding& b) { return k < b.key; });
     if (after == legacy_bindings.begin() || std::prev(after)->key != key) continue;
-    const std::string& designator = collapse->collapsed_component_rows.at(std::prev(after)->row).designator;
+    const std::string& designator = collapse.collapsed_component_rows.at(std::prev(after)->row).designator;
     binding.physical_designator = designator;
     binding.net_name_designator = designator;
     result.surviving_component_bindings.push_back(std::move(binding));
   }
-  // The rows of one document stand together: its list is looked up once a run. A row's pin row
-  // holds the row's document id as the one copy its document's parts share, so a run is told by
-  // that copy instead of by the bytes of the long id each row keeps of its own.
-  const auto& rows = collapse->collapsed_component_rows;
-  const auto& pin_rows = collapse->collapsed_component_pin_rows;
+  return {};
+}
+
+// The component ids of each physical document, in collapsed row order. The rows of one document
+// stand together: its list is looked up once a run. A row's pin row holds the row's document id
+// as the one copy its document's parts share, so a run is told by that copy instead of by the
+// bytes of the long id each row keeps of its own.
+void list_document_component_ids(const ComponentCollapse& collapse,
+                                 ComponentPathsResult& result) {
+  const auto& rows = collapse.collapsed_component_rows;
+  const auto& pin_rows = collapse.collapsed_component_pin_rows;
   LastCopyMemo<std::vector<std::string>*> document_component_ids;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const ComponentPartRow& row = rows[r];
@@ -350,6 +389,42 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
             : document_component_ids.of_bytes(row.physical_document_id, list);
     ids->push_back(row.component_id);
   }
+}
+
+}  // namespace
+
+DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsInput& input) {
+  auto candidates = count_component_candidates(input);
+  if (!candidates) return platform::forward_error(candidates);
+  ComponentPathIndex path_index;
+  if (auto indexed = index_component_paths(input, *candidates, path_index); !indexed) {
+    return platform::forward_error(indexed);
+  }
+  std::optional<AnnotationPathIndex> annotations;
+  if (input.annotation_file != nullptr) {
+    auto indexed = index_annotation_paths(input.annotation_file->designators, input.limits);
+    if (!indexed) return platform::forward_error(indexed);
+    annotations = std::move(*indexed);
+  }
+  HierarchyIndexes indexes;
+  if (auto indexed = index_hierarchy(input, indexes); !indexed) return platform::forward_error(indexed);
+  std::vector<std::vector<ComponentTally>> tallies = tally_component_pins(input);
+
+  ComponentPathsResult result;
+  ProjectedParts projected;
+  const PartProjection projection{indexes, annotations ? &*annotations : nullptr, path_index, *candidates};
+  if (auto made = project_occurrence_parts(input, projection, tallies, projected, result); !made) {
+    return platform::forward_error(made);
+  }
+
+  auto collapse = collapse_component_parts(std::move(projected.part_rows), input.limits,
+                                           input.interface_texts_unread ? InterfaceTexts::Counted
+                                                                        : InterfaceTexts::Copied);
+  if (!collapse) return platform::forward_error(collapse);
+  if (auto bound = bind_surviving_components(*collapse, tallies, projected.bindings, result); !bound) {
+    return platform::forward_error(bound);
+  }
+  list_document_component_ids(*collapse, result);
   result.collapsed_component_rows = std::move(collapse->collapsed_component_rows);
   result.collapsed_component_pin_rows = std::move(collapse->collapsed_component_pin_rows);
   result.physical_component_interfaces = std::move(collapse->physical_component_interfaces);

@@ -254,19 +254,10 @@ struct CeilingCheck {
   std::uint64_t limit;
 };
 
-}  // namespace
-
-DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInput& input,
-                                                     const project::DesignLimits& unchecked_limits) {
-  auto validated = project::validate_design_limits(unchecked_limits);
-  if (!validated) return platform::forward_error(validated);
-  const project::DesignLimits& limits = *validated;
-  if (input.document_identity.empty()) {
-    return std::unexpected(invariant_failed(kAdapter, "logical compiled-net adaptation requires a document identity"));
-  }
+// The removed source objects the net had, in the order they were removed.
+DesignResult<void> collect_associated_removed(const LocalNetAdaptationInput& input,
+                                              std::vector<const RemovedSourceObject*>& associated) {
   const LogicalLocalNet& net = input.local_net;
-
-  std::vector<const RemovedSourceObject*> associated;
   if (!net.identity.empty()) {
     const auto matches = static_cast<std::uint64_t>(
         std::count_if(input.removed_source_objects.begin(), input.removed_source_objects.end(),
@@ -278,7 +269,12 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
       if (object.source_net_uid == net.identity) associated.push_back(&object);
     }
   }
+  return {};
+}
 
+// The drawn objects the net lists that no interface endpoint of it names, as one sorted list of
+// (kind, id) pairs.
+DesignResult<void> collect_graphical_pairs(const LogicalLocalNet& net, std::vector<KindedElement>& graphical_pairs) {
   // The pairs are only asked for drawn objects the net lists, so an endpoint of a kind it lists
   // none of (every pin) is left out of them.
   const std::array<ElementList, 6> lists = element_lists(net);
@@ -306,7 +302,6 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   interface_pairs.erase(std::unique(interface_pairs.begin(), interface_pairs.end()), interface_pairs.end());
   // The graphical pairs are one sorted list rather than a set with a node per pair: their count
   // sizes the item lists, and the links are made by finding each object among them.
-  std::vector<KindedElement> graphical_pairs;
   std::uint64_t listed_ids = 0;
   for (const ElementList& list : lists) listed_ids += list.ids->size();
   if (auto room = reserve_items(graphical_pairs, listed_ids, kAdapter, "graphical_artifact_pairs"); !room) {
@@ -322,19 +317,26 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   }
   std::sort(graphical_pairs.begin(), graphical_pairs.end());
   graphical_pairs.erase(std::unique(graphical_pairs.begin(), graphical_pairs.end()), graphical_pairs.end());
-  // Wires are linked as lines, every other kind as a graphical artifact; only harness entries
-  // are ever removed as harness entries. Each list is made at the size it can reach.
-  const auto wire_pairs = static_cast<std::uint64_t>(std::count_if(
-      graphical_pairs.begin(), graphical_pairs.end(), [](const KindedElement& pair) { return pair.first == "wire"; }));
-  const auto harness_entries = static_cast<std::uint64_t>(
-      std::count_if(net.endpoints.begin(), net.endpoints.end(),
-                    [](const local_scalar::LocalEndpoint& e) { return e.endpoint_role == "harness_entry"; }));
+  return {};
+}
 
-  const std::uint64_t T = net.terminals.size();
-  const std::uint64_t E = net.endpoints.size();
-  const std::uint64_t G = graphical_pairs.size();
-  const std::uint64_t R = associated.size();
-  const std::uint64_t S = net.scalar_merge_name_sources.size();
+// The rows one net adds, by kind.
+struct AdaptedRowCounts {
+  std::uint64_t terminals = 0;
+  std::uint64_t endpoints = 0;
+  std::uint64_t graphical_pairs = 0;
+  std::uint64_t removed = 0;
+  std::uint64_t merge_names = 0;
+};
+
+// The net's rows counted into the totals it arrives with, each held to its ceiling.
+DesignResult<CompiledNetTotals> checked_totals(const LocalNetAdaptationInput& input,
+                                               const project::DesignLimits& limits, const AdaptedRowCounts& counts) {
+  const std::uint64_t T = counts.terminals;
+  const std::uint64_t E = counts.endpoints;
+  const std::uint64_t G = counts.graphical_pairs;
+  const std::uint64_t R = counts.removed;
+  const std::uint64_t S = counts.merge_names;
   std::uint64_t N = 0;
   for (const std::uint64_t part : {T, E, G, R, S}) {
     auto sum = add_count(N, part);
@@ -364,6 +366,92 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
       return std::unexpected(limit_exceeded(kAdapter, check.resource, check.actual, check.limit));
     }
   }
+  return totals;
+}
+
+// The net's own texts copied into the compiled net and its rare members.
+DesignResult<void> copy_net_texts(const LocalNetAdaptationInput& input, CompiledNet& out,
+                                  CompiledNetRareMembers& rare) {
+  const LogicalLocalNet& net = input.local_net;
+  const std::uint64_t S = net.scalar_merge_name_sources.size();
+  FieldCopier copy(kAdapter);
+  copy.text(out.source_local_net_uid, net.identity, "source_local_net_uid");
+  copy.text(out.net_name, net.name, "compiled_net_name");
+  copy.text(out.original_name.emplace(), net.name, "compiled_original_name");
+  copy.text(out.logical_document_id.emplace(), input.document_identity, "compiled_logical_document_id");
+  copy.texts(rare.port_bus_members, net.aggregate_port_bus_member_names, "compiled_port_bus_member_names");
+  copy.texts(rare.hidden_pin_names, net.hidden_pin_merge_names, "compiled_hidden_pin_merge_names");
+  if (copy.result()) {
+    copy.keep(reserve_items(out.scalar_merge_name_sources, S, kAdapter, "compiled_scalar_merge_name_sources"));
+  }
+  for (const local_scalar::ScalarMergeName& merge : net.scalar_merge_name_sources) {
+    if (!copy.result()) break;
+    ScalarMergeNameSource& copied = out.scalar_merge_name_sources.emplace_back();
+    copy.text(copied.scalar_merge_name, merge.scalar_merge_name, "compiled_scalar_merge_name_sources");
+    copied.merge_source_kind = merge.merge_source_kind;
+  }
+  if (copy.result() && net.name_source) {
+    if (platform::try_allocating([&] { out.name_source.emplace(); })) {
+      // A naming record the caller lets go is taken over whole: the copy would be the same.
+      if (input.spent_name_source != nullptr) {
+        *out.name_source = std::move(*input.spent_name_source);
+      } else {
+        copy_name_source(*out.name_source, *net.name_source, kAdaptedNameSourceTexts, copy);
+      }
+    } else {
+      copy.keep(std::unexpected(allocation_failed(kAdapter, "compiled_name_source", 1)));
+    }
+  }
+  const auto candidates = input.signal_harness_name_candidates;
+  if (copy.result()) {
+    copy.keep(reserve_items(rare.harness_name_candidates, candidates.size(), kAdapter,
+                            "compiled_signal_harness_name_candidates"));
+  }
+  for (const HarnessNameCandidate& candidate : candidates) {
+    if (!copy.result()) break;
+    HarnessNameCandidate copied;
+    copy_harness_candidate(copied, candidate, kAdaptedCandidateTexts, copy);
+    rare.harness_name_candidates.push_back(std::move(copied));
+  }
+  copy.texts(out.aliases, net.net_aliases, "compiled_aliases");
+  if (!copy.result()) return platform::forward_error(copy.result());
+  return {};
+}
+
+}  // namespace
+
+DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInput& input,
+                                                     const project::DesignLimits& unchecked_limits) {
+  auto validated = project::validate_design_limits(unchecked_limits);
+  if (!validated) return platform::forward_error(validated);
+  const project::DesignLimits& limits = *validated;
+  if (input.document_identity.empty()) {
+    return std::unexpected(invariant_failed(kAdapter, "logical compiled-net adaptation requires a document identity"));
+  }
+  const LogicalLocalNet& net = input.local_net;
+
+  std::vector<const RemovedSourceObject*> associated;
+  if (auto found = collect_associated_removed(input, associated); !found) return platform::forward_error(found);
+
+  std::vector<KindedElement> graphical_pairs;
+  if (auto found = collect_graphical_pairs(net, graphical_pairs); !found) return platform::forward_error(found);
+  // Wires are linked as lines, every other kind as a graphical artifact; only harness entries
+  // are ever removed as harness entries. Each list is made at the size it can reach.
+  const auto wire_pairs = static_cast<std::uint64_t>(std::count_if(
+      graphical_pairs.begin(), graphical_pairs.end(), [](const KindedElement& pair) { return pair.first == "wire"; }));
+  const auto harness_entries = static_cast<std::uint64_t>(
+      std::count_if(net.endpoints.begin(), net.endpoints.end(),
+                    [](const local_scalar::LocalEndpoint& e) { return e.endpoint_role == "harness_entry"; }));
+
+  const std::uint64_t T = net.terminals.size();
+  const std::uint64_t E = net.endpoints.size();
+  const std::uint64_t G = graphical_pairs.size();
+  const std::uint64_t R = associated.size();
+  const std::uint64_t S = net.scalar_merge_name_sources.size();
+  const CompiledNetTotals& received = input.totals;
+  auto checked = checked_totals(input, limits, {T, E, G, R, S});
+  if (!checked) return platform::forward_error(checked);
+  CompiledNetTotals totals = *checked;
 
   CompiledNetBudget budget{limits, received.total_generated_string_bytes, received.name_resolution_candidate_tests};
   // The net is made in the result it is returned in, so that it is not moved there.
@@ -426,47 +514,7 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
     if (list->empty()) std::vector<CompiledNetItem>().swap(*list);
   }
 
-  FieldCopier copy(kAdapter);
-  copy.text(out.source_local_net_uid, net.identity, "source_local_net_uid");
-  copy.text(out.net_name, net.name, "compiled_net_name");
-  copy.text(out.original_name.emplace(), net.name, "compiled_original_name");
-  copy.text(out.logical_document_id.emplace(), input.document_identity, "compiled_logical_document_id");
-  copy.texts(rare.port_bus_members, net.aggregate_port_bus_member_names, "compiled_port_bus_member_names");
-  copy.texts(rare.hidden_pin_names, net.hidden_pin_merge_names, "compiled_hidden_pin_merge_names");
-  if (copy.result()) {
-    copy.keep(reserve_items(out.scalar_merge_name_sources, S, kAdapter, "compiled_scalar_merge_name_sources"));
-  }
-  for (const local_scalar::ScalarMergeName& merge : net.scalar_merge_name_sources) {
-    if (!copy.result()) break;
-    ScalarMergeNameSource& copied = out.scalar_merge_name_sources.emplace_back();
-    copy.text(copied.scalar_merge_name, merge.scalar_merge_name, "compiled_scalar_merge_name_sources");
-    copied.merge_source_kind = merge.merge_source_kind;
-  }
-  if (copy.result() && net.name_source) {
-    if (platform::try_allocating([&] { out.name_source.emplace(); })) {
-      // A naming record the caller lets go is taken over whole: the copy would be the same.
-      if (input.spent_name_source != nullptr) {
-        *out.name_source = std::move(*input.spent_name_source);
-      } else {
-        copy_name_source(*out.name_source, *net.name_source, kAdaptedNameSourceTexts, copy);
-      }
-    } else {
-      copy.keep(std::unexpected(allocation_failed(kAdapter, "compiled_name_source", 1)));
-    }
-  }
-  const auto candidates = input.signal_harness_name_candidates;
-  if (copy.result()) {
-    copy.keep(reserve_items(rare.harness_name_candidates, candidates.size(), kAdapter,
-                            "compiled_signal_harness_name_candidates"));
-  }
-  for (const HarnessNameCandidate& candidate : candidates) {
-    if (!copy.result()) break;
-    HarnessNameCandidate copied;
-    copy_harness_candidate(copied, candidate, kAdaptedCandidateTexts, copy);
-    rare.harness_name_candidates.push_back(std::move(copied));
-  }
-  copy.texts(out.aliases, net.net_aliases, "compiled_aliases");
-  if (!copy.result()) return platform::forward_error(copy.result());
+  if (auto copied = copy_net_texts(input, out, rare); !copied) return platform::forward_error(copied);
 
   out.scope = kLogicalLocalScope;
   rare.bus_range = {net.bus_member_count, net.bus_low_bound};

@@ -429,41 +429,34 @@ bool point_on_segment(const ConnectivityPoint& point, const ConnectivityPoint& s
 
 // ---- the build ----
 
-DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const ConnectivityWire> wires,
-                                                              std::span<const WireSegment> extra_segments,
-                                                              std::span<const ConnectivityPoint> junctions,
-                                                              std::int64_t tolerance, std::int64_t cell_size,
-                                                              const project::DesignLimits& limits) {
-  const std::uint64_t input_count = wires.size() + extra_segments.size();
-  auto point_count_of = [&](std::uint64_t r) -> std::uint64_t {
-    return r < wires.size() ? wires[r].points.size() : 2;
-  };
-  auto point_of = [&](std::uint64_t r, std::uint64_t k) -> const ConnectivityPoint& {
+namespace {
+
+// The rows the index is built from: the wires, then each extra segment as a row of two points.
+struct WireInputs {
+  std::span<const ConnectivityWire> wires;
+  std::span<const WireSegment> extra_segments;
+
+  std::uint64_t count() const { return wires.size() + extra_segments.size(); }
+  std::uint64_t point_count_of(std::uint64_t r) const { return r < wires.size() ? wires[r].points.size() : 2; }
+  const ConnectivityPoint& point_of(std::uint64_t r, std::uint64_t k) const {
     if (r < wires.size()) return wires[r].points[k];
     const WireSegment& segment = extra_segments[r - wires.size()];
     return k == 0 ? segment.start : segment.end;
-  };
+  }
+};
 
-  ConnectivityIndexBuild build{UnionFind(limits.net_items), {}, {}};
-  ConnectivityIndex& index = build.index;
-  index.cell_size = cell_size;
-  index.candidate_tests = {.rule = {.phase = kIndexPhase,
-                                    .resource = "geometric_candidate_tests",
-                                    .overflow_resource = "geometry_index_count",
-                                    .limit = limits.geometric_candidate_tests,
-                                    .overflow_operation = "checked_add_or_multiply"}};
-  if (auto room = reserve_items(index.row_offsets, input_count + 1, "connectivity_graph", "wire_inputs", input_count);
-      !room) {
-    return platform::forward_error(room);
-  }
-  if (cell_size < 1) return std::unexpected(netlist::netlist_contract_error("wire geometry cell size must be positive"));
-  if (input_count > limits.net_items) {
-    return std::unexpected(limit_exceeded(kIndexPhase, "net_items", input_count, limits.net_items));
-  }
+struct GeometryCounts {
+  std::uint64_t points = 0;
+  std::uint64_t segments = 0;
+};
+
+// The points and segments of every row, held to the limits and to the index's width.
+DesignResult<GeometryCounts> count_wire_geometry(const WireInputs& inputs, const project::DesignLimits& limits) {
+  const std::uint64_t input_count = inputs.count();
   std::uint64_t total_points = 0;
   std::uint64_t total_segments = 0;
   for (std::uint64_t r = 0; r < input_count; ++r) {
-    if (__builtin_add_overflow(total_points, point_count_of(r), &total_points)) {
+    if (__builtin_add_overflow(total_points, inputs.point_count_of(r), &total_points)) {
       return std::unexpected(geometry_count_overflow());
     }
   }
@@ -471,7 +464,7 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
     return std::unexpected(limit_exceeded(kIndexPhase, "net_items", total_points, limits.net_items));
   }
   for (std::uint64_t r = 0; r < input_count; ++r) {
-    const std::uint64_t n = point_count_of(r);
+    const std::uint64_t n = inputs.point_count_of(r);
     if (__builtin_add_overflow(total_segments, n == 0 ? 0 : n - 1, &total_segments)) {
       return std::unexpected(geometry_count_overflow());
     }
@@ -483,44 +476,51 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
   if (total_points > kIndexWidth || total_segments > kIndexWidth) {
     return std::unexpected(invariant_failed(kIndexPhase, "wire geometry exceeds the index width"));
   }
-  if (auto room = reserve_items(index.points, total_points, kIndexPhase, "wire_point_rows"); !room) {
+  return GeometryCounts{total_points, total_segments};
+}
+
+// The points, endpoints and segments, with the budget of the segments' cells; the grids are
+// counted in a first walk and filled in a second.
+DesignResult<void> fill_wire_rows(ConnectivityIndex& index, const WireInputs& inputs, const GeometryCounts& totals,
+                                  const project::DesignLimits& limits) {
+  const std::int64_t cell_size = index.cell_size;
+  const std::uint64_t input_count = inputs.count();
+  if (auto room = reserve_items(index.points, totals.points, kIndexPhase, "wire_point_rows"); !room) {
     return platform::forward_error(room);
   }
-  if (auto room = reserve_items(index.endpoint_points, total_points, kIndexPhase, "wire_endpoints"); !room) {
+  if (auto room = reserve_items(index.endpoint_points, totals.points, kIndexPhase, "wire_endpoints"); !room) {
     return platform::forward_error(room);
   }
-  if (auto room = reserve_items(index.segment_starts, total_segments, kIndexPhase, "wire_segments"); !room) {
+  if (auto room = reserve_items(index.segment_starts, totals.segments, kIndexPhase, "wire_segments"); !room) {
     return platform::forward_error(room);
   }
 
-  // The points, endpoints and segments, with the budget of the segments' cells; the grids are
-  // counted here and filled in a second walk.
   std::uint64_t endpoint_count = 0;
   for (std::uint64_t r = 0; r < input_count; ++r) {
-    if (point_count_of(r) >= 2) endpoint_count += point_count_of(r);
+    if (inputs.point_count_of(r) >= 2) endpoint_count += inputs.point_count_of(r);
   }
   if (auto room = index.endpoint_grid.reserve_rows(endpoint_count, "endpoint_grid_row"); !room) {
     return platform::forward_error(room);
   }
-  if (auto room = index.segment_grid.reserve_rows(total_segments, "segment_grid_row"); !room) {
+  if (auto room = index.segment_grid.reserve_rows(totals.segments, "segment_grid_row"); !room) {
     return platform::forward_error(room);
   }
   for (std::uint64_t r = 0; r < input_count; ++r) {
-    const std::uint64_t n = point_count_of(r);
+    const std::uint64_t n = inputs.point_count_of(r);
     const auto first = static_cast<std::uint32_t>(index.points.size());
     index.row_offsets.push_back(first);
-    for (std::uint64_t k = 0; k < n; ++k) index.points.push_back(point_of(r, k));
+    for (std::uint64_t k = 0; k < n; ++k) index.points.push_back(inputs.point_of(r, k));
     if (n < 2) continue;
     for (std::uint64_t k = 0; k < n; ++k) {
       index.endpoint_points.push_back(static_cast<std::uint32_t>(first + k));
-      if (auto counted = index.endpoint_grid.count(cell_of(point_of(r, k), cell_size), "endpoint_grid_row");
+      if (auto counted = index.endpoint_grid.count(cell_of(inputs.point_of(r, k), cell_size), "endpoint_grid_row");
           !counted) {
         return platform::forward_error(counted);
       }
     }
     for (std::uint64_t k = 0; k + 1 < n; ++k) {
       index.segment_starts.push_back(static_cast<std::uint32_t>(first + k));
-      const CellRect rect = segment_cells(point_of(r, k), point_of(r, k + 1), cell_size);
+      const CellRect rect = segment_cells(inputs.point_of(r, k), inputs.point_of(r, k + 1), cell_size);
       auto cells = cell_count(rect);
       if (!cells) return platform::forward_error(cells);
       if (*cells > limits.graphical_artifact_links) {
@@ -558,17 +558,20 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
     for_each_cell(segment_cells(segment.start, segment.end, cell_size),
                   [&](const GridCell&) { index.segment_grid.place(static_cast<std::uint32_t>(s)); });
   }
+  return {};
+}
 
-  UnionFind& union_find = build.union_find;
-  // Every point of a wire of two or more points is a key, and the number of each point's key is
-  // kept, so that the joins below need not look a point up again.
+// Every point of a wire of two or more points is a key, and the number of each point's key is
+// kept, so that the joins after need not look a point up again. Consecutive points of a wire
+// are one.
+DesignResult<std::vector<std::uint32_t>> key_wire_points(const ConnectivityIndex& index, UnionFind& union_find,
+                                                         std::uint64_t total_points) {
   if (auto room = union_find.reserve(total_points); !room) return platform::forward_error(room);
   std::vector<std::uint32_t> point_keys;
   if (auto room = reserve_items(point_keys, index.points.size(), kIndexPhase, "wire_point_keys"); !room) {
     return platform::forward_error(room);
   }
   point_keys.resize(index.points.size());
-  // Consecutive points of a wire are one.
   for (std::uint64_t r = 0; r < index.row_count(); ++r) {
     const std::uint32_t first = index.row_offsets[r];
     const std::uint32_t end = index.row_offsets[r + 1];
@@ -580,8 +583,12 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
       if (p > first) union_find.unite_numbers(point_keys[p - 1], *key);
     }
   }
+  return point_keys;
+}
 
-  // A junction joins every wire point and segment under it; the junction itself is no key.
+// A junction joins every wire point and segment under it; the junction itself is no key.
+DesignResult<void> join_at_junctions(ConnectivityIndex& index, UnionFind& union_find,
+                                     std::span<const ConnectivityPoint> junctions, std::int64_t tolerance) {
   const std::int64_t u = tolerance_units(tolerance);
   std::vector<ConnectivityPoint> matches;
   for (const ConnectivityPoint& junction : junctions) {
@@ -598,9 +605,15 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
       }
     }
   }
+  return {};
+}
 
-  // Wire ends that meet within the tolerance, and wire points lying on another wire. A point met
-  // twice is joined twice, the second time to its own set, which changes nothing.
+// Wire ends that meet within the tolerance, and wire points lying on another wire. A point met
+// twice is joined twice, the second time to its own set, which changes nothing.
+DesignResult<void> join_meeting_points(ConnectivityIndex& index, UnionFind& union_find,
+                                       std::span<const std::uint32_t> point_keys, std::int64_t tolerance) {
+  const std::int64_t cell_size = index.cell_size;
+  const std::int64_t u = tolerance_units(tolerance);
   std::vector<std::uint32_t>& candidates = index.candidate_scratch;
   for (std::uint64_t e = 0; e < index.endpoint_points.size(); ++e) {
     const std::uint32_t at = index.endpoint_points[e];
@@ -635,13 +648,18 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
       }
     }
   }
+  return {};
+}
 
-  // The identities of the wires, under the root of each wire's first point.
+// The identities of the wires, under the root of each wire's first point.
+DesignResult<void> group_wire_ids(ConnectivityIndexBuild& build, std::span<const ConnectivityWire> wires,
+                                  std::span<const std::uint32_t> point_keys) {
+  UnionFind& union_find = build.union_find;
   for (std::uint64_t w = 0; w < wires.size(); ++w) {
     if (wires[w].points.empty() || !wires[w].wire_uid) continue;
     ConnectivityPoint root;
     if (wires[w].points.size() >= 2) {
-      root = union_find.root_of_number(point_keys[index.row_offsets[w]]);
+      root = union_find.root_of_number(point_keys[build.index.row_offsets[w]]);
     } else {
       auto lone = union_find.ensure_key(wires[w].points.front());
       if (!lone) return platform::forward_error(lone);
@@ -655,6 +673,48 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
     });
     if (!pushed) return platform::forward_error(pushed);
   }
+  return {};
+}
+
+}  // namespace
+
+DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const ConnectivityWire> wires,
+                                                              std::span<const WireSegment> extra_segments,
+                                                              std::span<const ConnectivityPoint> junctions,
+                                                              std::int64_t tolerance, std::int64_t cell_size,
+                                                              const project::DesignLimits& limits) {
+  const WireInputs inputs{wires, extra_segments};
+  const std::uint64_t input_count = inputs.count();
+
+  ConnectivityIndexBuild build{UnionFind(limits.net_items), {}, {}};
+  ConnectivityIndex& index = build.index;
+  index.cell_size = cell_size;
+  index.candidate_tests = {.rule = {.phase = kIndexPhase,
+                                    .resource = "geometric_candidate_tests",
+                                    .overflow_resource = "geometry_index_count",
+                                    .limit = limits.geometric_candidate_tests,
+                                    .overflow_operation = "checked_add_or_multiply"}};
+  if (auto room = reserve_items(index.row_offsets, input_count + 1, "connectivity_graph", "wire_inputs", input_count);
+      !room) {
+    return platform::forward_error(room);
+  }
+  if (cell_size < 1) return std::unexpected(netlist::netlist_contract_error("wire geometry cell size must be positive"));
+  if (input_count > limits.net_items) {
+    return std::unexpected(limit_exceeded(kIndexPhase, "net_items", input_count, limits.net_items));
+  }
+  auto totals = count_wire_geometry(inputs, limits);
+  if (!totals) return platform::forward_error(totals);
+  if (auto filled = fill_wire_rows(index, inputs, *totals, limits); !filled) return platform::forward_error(filled);
+
+  auto point_keys = key_wire_points(index, build.union_find, totals->points);
+  if (!point_keys) return platform::forward_error(point_keys);
+  if (auto joined = join_at_junctions(index, build.union_find, junctions, tolerance); !joined) {
+    return platform::forward_error(joined);
+  }
+  if (auto joined = join_meeting_points(index, build.union_find, *point_keys, tolerance); !joined) {
+    return platform::forward_error(joined);
+  }
+  if (auto grouped = group_wire_ids(build, wires, *point_keys); !grouped) return platform::forward_error(grouped);
   return build;
 }
 

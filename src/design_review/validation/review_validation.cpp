@@ -260,6 +260,75 @@ ReviewResult<void> check_tagged_source_envelope(std::string_view bytes, const Co
   return check_tagged_source_shape(bytes);
 }
 
+// A written artifact: its paths are the plan's for its scope, each a file this review wrote, and
+// what it holds reads back as its kind's document.
+ReviewResult<void> check_written_artifact(const ValidationInputs& in, const ReviewOperationPlan& plan,
+                                          const ReviewArtifact& artifact, const documents::ArtifactWritten& written,
+                                          const GraphicsRequest* request, SeenPaths& seen) {
+  const auto& limits = in.limits;
+  const std::uint64_t read_limit = std::min(limits.max_input_bytes, limits.max_output_bytes);
+  const bool extra_paths = written.paint_ir || written.bindings;
+  switch (artifact.kind) {
+    case ReviewArtifactKind::SourceDocumentJson: {
+      if (!artifact.document_path) return review_failure("Written source requires its exact source document");
+      const auto* planned = plan.source_exports.find(artifact.definition_ref, *artifact.document_path);
+      if (!planned) return review_failure("Written source scope is not in the operation plan");
+      if (written.file != planned->file) return review_failure("Written source path does not match its exact definition/document plan");
+      if (extra_paths) return review_failure("Only schematic graphics may declare Paint IR/bindings paths");
+      if (auto path = check_written_review_path(written.file, in.root, in.published, seen); !path) return path;
+      auto bytes = read_written(in.root, written.file, read_limit, "Source artifact exceeds the caller JSON byte limit");
+      if (!bytes) return platform::forward_error(bytes);
+      const graphics::FileReceipt* receipt = nullptr;
+      if (in.checked_sources != nullptr) {
+        const auto found = in.checked_sources->find(written.file);
+        if (found != in.checked_sources->end()) receipt = &found->second;
+      }
+      if (receipt == nullptr || !graphics::receipt_names(*receipt, *bytes)) {
+        if (auto envelope = check_tagged_source_envelope(*bytes, limits); !envelope) return envelope;
+      }
+      break;
+    }
+    case ReviewArtifactKind::Notes: {
+      if (!artifact.document_path) return review_failure("Written notes requires its source document");
+      const auto* planned = plan.notes_exports.find(artifact.definition_ref, *artifact.document_path);
+      if (!planned) return review_failure("Written notes scope is not in the operation plan");
+      if (written.file != planned->file || extra_paths) return review_failure("Written notes paths differ from their exact document export plan");
+      if (auto path = check_written_review_path(written.file, in.root, in.published, seen); !path) return path;
+      auto bytes = read_written(in.root, written.file, read_limit, "Notes artifact exceeds the caller JSON byte limit");
+      if (!bytes) return platform::forward_error(bytes);
+      if (auto checked = notes::read_checked_notes(*bytes, *artifact.document_path, limits); !checked) return checked;
+      break;
+    }
+    case ReviewArtifactKind::PcbRulesAndClasses: {
+      if (!artifact.document_path) return review_failure("Written PCB context requires its source document");
+      const auto* planned = plan.pcb_context_exports.find(artifact.definition_ref, *artifact.document_path);
+      if (!planned) return review_failure("Written PCB context is not in the operation plan");
+      if (written.file != planned->file || extra_paths) return review_failure("Written PCB context paths differ from the exact document plan");
+      if (auto path = check_written_review_path(written.file, in.root, in.published, seen); !path) return path;
+      auto bytes = read_written(in.root, written.file, read_limit, "PCB routing context exceeds the caller JSON byte limit");
+      if (!bytes) return platform::forward_error(bytes);
+      auto board = pcb_context::pcb_source_basename(*artifact.document_path);
+      if (!board) return review_failure(std::move(board.error()));
+      if (auto checked = pcb_context::read_checked_routing_context(*bytes, *artifact.document_path, *board, limits); !checked) {
+        return review_failure(std::move(checked.error()));
+      }
+      break;
+    }
+    case ReviewArtifactKind::SchematicGraphics: {
+      if (written.file != request->svg_path || written.paint_ir != request->paint_ir_path ||
+          written.bindings != request->bindings_path) {
+        return review_failure("Written graphics paths differ from their operation plan");
+      }
+      for (const std::string* path : {&written.file, &*written.paint_ir, &*written.bindings}) {
+        if (auto checked = check_written_review_path(*path, in.root, in.published, seen); !checked) return checked;
+      }
+      break;
+    }
+    default: return review_failure("Only planned schematic source exports may be written in this review slice");
+  }
+  return {};
+}
+
 ReviewResult<void> validate_review_bundle(const ValidationInputs& in) {
   const auto& manifest = in.manifest;
   const auto& limits = in.limits;
@@ -341,7 +410,6 @@ ReviewResult<void> validate_review_bundle(const ValidationInputs& in) {
     const auto& graphics_requests = plan->graphics_requests.entries();
     for (std::size_t i = 0; i < in.receipts.size(); ++i) receipt_of_request.try_emplace(&graphics_requests[i], &in.receipts[i]);
   }
-  const std::uint64_t read_limit = std::min(limits.max_input_bytes, limits.max_output_bytes);
   std::set<ScopeKey> seen_scopes;
   std::size_t matched_graphics = 0;
   for (const ReviewArtifact& artifact : manifest.artifacts) {
@@ -395,65 +463,7 @@ ReviewResult<void> validate_review_bundle(const ValidationInputs& in) {
     }
     const auto& written = std::get<documents::ArtifactWritten>(artifact.status);
     if (!plan) return review_failure("Written source artifacts require a trusted current-operation plan");
-    const bool extra_paths = written.paint_ir || written.bindings;
-    switch (artifact.kind) {
-      case ReviewArtifactKind::SourceDocumentJson: {
-        if (!artifact.document_path) return review_failure("Written source requires its exact source document");
-        const auto* planned = plan->source_exports.find(artifact.definition_ref, *artifact.document_path);
-        if (!planned) return review_failure("Written source scope is not in the operation plan");
-        if (written.file != planned->file) return review_failure("Written source path does not match its exact definition/document plan");
-        if (extra_paths) return review_failure("Only schematic graphics may declare Paint IR/bindings paths");
-        if (auto path = check_written_review_path(written.file, in.root, in.published, seen); !path) return path;
-        auto bytes = read_written(in.root, written.file, read_limit, "Source artifact exceeds the caller JSON byte limit");
-        if (!bytes) return platform::forward_error(bytes);
-        const graphics::FileReceipt* receipt = nullptr;
-        if (in.checked_sources != nullptr) {
-          const auto found = in.checked_sources->find(written.file);
-          if (found != in.checked_sources->end()) receipt = &found->second;
-        }
-        if (receipt == nullptr || !graphics::receipt_names(*receipt, *bytes)) {
-          if (auto envelope = check_tagged_source_envelope(*bytes, limits); !envelope) return envelope;
-        }
-        break;
-      }
-      case ReviewArtifactKind::Notes: {
-        if (!artifact.document_path) return review_failure("Written notes requires its source document");
-        const auto* planned = plan->notes_exports.find(artifact.definition_ref, *artifact.document_path);
-        if (!planned) return review_failure("Written notes scope is not in the operation plan");
-        if (written.file != planned->file || extra_paths) return review_failure("Written notes paths differ from their exact document export plan");
-        if (auto path = check_written_review_path(written.file, in.root, in.published, seen); !path) return path;
-        auto bytes = read_written(in.root, written.file, read_limit, "Notes artifact exceeds the caller JSON byte limit");
-        if (!bytes) return platform::forward_error(bytes);
-        if (auto checked = notes::read_checked_notes(*bytes, *artifact.document_path, limits); !checked) return checked;
-        break;
-      }
-      case ReviewArtifactKind::PcbRulesAndClasses: {
-        if (!artifact.document_path) return review_failure("Written PCB context requires its source document");
-        const auto* planned = plan->pcb_context_exports.find(artifact.definition_ref, *artifact.document_path);
-        if (!planned) return review_failure("Written PCB context is not in the operation plan");
-        if (written.file != planned->file || extra_paths) return review_failure("Written PCB context paths differ from the exact document plan");
-        if (auto path = check_written_review_path(written.file, in.root, in.published, seen); !path) return path;
-        auto bytes = read_written(in.root, written.file, read_limit, "PCB routing context exceeds the caller JSON byte limit");
-        if (!bytes) return platform::forward_error(bytes);
-        auto board = pcb_context::pcb_source_basename(*artifact.document_path);
-        if (!board) return review_failure(std::move(board.error()));
-        if (auto checked = pcb_context::read_checked_routing_context(*bytes, *artifact.document_path, *board, limits); !checked) {
-          return review_failure(std::move(checked.error()));
-        }
-        break;
-      }
-      case ReviewArtifactKind::SchematicGraphics: {
-        if (written.file != request->svg_path || written.paint_ir != request->paint_ir_path ||
-            written.bindings != request->bindings_path) {
-          return review_failure("Written graphics paths differ from their operation plan");
-        }
-        for (const std::string* path : {&written.file, &*written.paint_ir, &*written.bindings}) {
-          if (auto checked = check_written_review_path(*path, in.root, in.published, seen); !checked) return checked;
-        }
-        break;
-      }
-      default: return review_failure("Only planned schematic source exports may be written in this review slice");
-    }
+    if (auto checked = check_written_artifact(in, *plan, artifact, written, request, seen); !checked) return checked;
   }
   if (matched_graphics != in.receipts.size()) return review_failure("Graphics receipts are not the actual completed artifact prefix");
   if (manifest.complete) {

@@ -57,8 +57,8 @@ std::size_t ChildPinKeyHash::operator()(const ChildPinKeyView& key) const {
   return core::WordHash{}({core::hash_bytes(key.pin_source_id), key.component});
 }
 
-std::expected<ChildJoinIndex, std::string> build_child_join_index(std::string_view label,
-                                                                  const design::prepared_design::PreparedDesign& design) {
+std::expected<ChildJoinIndex, ChildCompileError> build_child_join_index(std::string_view label,
+                                                                        const design::prepared_design::PreparedDesign& design) {
   const auto& compiled = design.compiled_design;
   std::unordered_map<std::string_view, const std::optional<std::string>*> logical_unique_ids;
   for (const auto& logical : compiled.logical_documents) {
@@ -106,7 +106,7 @@ std::expected<ChildJoinIndex, std::string> build_child_join_index(std::string_vi
   for (std::size_t i = 0; i < rows.size(); ++i) {
     for (const auto& pin : rows[i].pins) {
       if (!pin.net_key) continue;
-      if (!index.net_facts.contains(*pin.net_key)) return std::unexpected(std::string("compile"));
+      if (!index.net_facts.contains(*pin.net_key)) return std::unexpected(ChildCompileError{ChildCompileError::PinOffFlatNets{}});
       index.pin_nets.try_emplace(ChildPinKey{i, pin.pin_source_identity}, *pin.net_key);
     }
   }

@@ -4,7 +4,8 @@
 // board's System connectors by document unique id and unique id, its pins by component and pin
 // source id with their flat nets, and the naming facts of those nets; and each module connector
 // paired with one board connector. Built per module and caller, and thrown away after use.
-// Takes: a prepared board and a label. Gives: the ChildJoinIndex, or "compile".
+// Takes: a prepared board and a label. Gives: the ChildJoinIndex, or the pin whose net is no
+// flat net of the board (ChildCompileError).
 
 #include <cstddef>
 #include <expected>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "multiboard/mbsdoc/logical_model.hpp"
+#include "multiboard/netlist/child_compile_lookup.hpp"
 #include "multiboard/project/system_net_records.hpp"
 
 namespace norvex::design::prepared_design {
@@ -65,8 +67,8 @@ struct ChildJoinIndex {
   std::unordered_map<std::string, project::ChildNetFacts> net_facts;
 };
 
-std::expected<ChildJoinIndex, std::string> build_child_join_index(std::string_view label,
-                                                                  const design::prepared_design::PreparedDesign& design);
+std::expected<ChildJoinIndex, ChildCompileError> build_child_join_index(std::string_view label,
+                                                                        const design::prepared_design::PreparedDesign& design);
 
 using ConnectorPairing = std::unordered_map<mbsdoc::ObjectId, std::size_t, mbsdoc::ObjectIdHash>;
 ConnectorPairing pair_module_connectors(std::span<const mbsdoc::LogicalComponent> connectors, const ChildJoinIndex& index);

@@ -50,7 +50,7 @@ ChildJoinContext::ChildJoinContext(const mbsdoc::MbsDocument& document, ChildCom
 const ChildJoinIndex* ChildJoinContext::compiled(const ChildProjectRef& child) {
   const auto [slot, fresh] = compile_cache_.try_emplace(child.member_path);
   if (fresh) {
-    std::expected<ChildJoinIndex, std::string> index = std::unexpected(std::string("missing"));
+    std::expected<ChildJoinIndex, ChildCompileError> index = std::unexpected(ChildCompileError{ChildCompileError::NoDiskPath{}});
     if (child.disk_path) {
       auto prepared = lookup_.compile(*child.disk_path);
       index = prepared ? build_child_join_index(child.member_path, (*prepared)->design)
@@ -60,7 +60,7 @@ const ChildJoinIndex* ChildJoinContext::compiled(const ChildProjectRef& child) {
       slot->second = std::move(*index);
     } else {
       auto row = diagnostic(MultiboardCode::child_compile_failed,
-                            "child project " + child.member_path + " did not compile (" + index.error() + ")");
+                            "child project " + child.member_path + " did not compile (" + index.error().message() + ")");
       row.document = child.member_path;
       diagnostics.push_back(std::move(row));
     }

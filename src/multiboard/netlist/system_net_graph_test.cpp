@@ -236,10 +236,10 @@ TEST(SimpleUppercaseText, ComparesTwoTextsAsTheirUppercaseForms) {
 
 class CountingLookup : public ChildCompileLookup {
  public:
-  std::expected<const project::PreparedChildDefinition*, std::string> compile(std::string_view path) override {
+  std::expected<const project::PreparedChildDefinition*, ChildCompileError> compile(std::string_view path) override {
     ++calls;
     if (child && path == "/w/Power/Power.PrjPcb") return &*child;
-    return std::unexpected(std::string("compile"));
+    return std::unexpected(ChildCompileError{ChildCompileError::NotPrepared{}});
   }
   std::optional<project::PreparedChildDefinition> child;
   int calls = 0;
@@ -316,6 +316,48 @@ TEST(SystemNetGraph, ModulePinsJoinTheirBoardNetsOnce) {
   }
   EXPECT_EQ(compile_failures, 1u);
   EXPECT_EQ(failed.pins[3].child_join->reason, ChildJoinReason::child_compile_failed);
+}
+
+// A board that gives no join index is told once per member path with why in brackets: a member
+// without a file on disk is "missing"; a board that was not prepared, or whose connector pin
+// names a net that is no flat net of its compile, did not "compile".
+TEST(SystemNetGraph, ABoardWithoutAJoinIndexTellsWhy) {
+  const Json logical =
+      obj({{"uniqueId", str("SYS")}, {"modules", arr({connector_module(1, {pin(111, {{"SourceId", "P1"}})})})}});
+  const mbsdoc::MbsDocument document = load(logical);
+  struct Case {
+    const char* what;
+    bool on_disk;
+    bool prepared;
+    const char* net_scope;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"no file on disk", false, true, "compiled_flat", "missing"},
+      {"not prepared", true, false, "compiled_flat", "compile"},
+      {"pin off the flat nets", true, true, "compiled_hierarchical", "compile"},
+  };
+  for (const Case& c : cases) {
+    CountingLookup lookup;
+    if (c.prepared) {
+      lookup.child = project::PreparedChildDefinition{"/w/Power/Power.PrjPcb", "d", board_with_connector({{"P1", "SIG"}})};
+      lookup.child->design.compiled_design.nets.front().scope = c.net_scope;
+    }
+    project::ModuleResolution resolution = resolved_to_power(1);
+    if (!c.on_disk) resolution.resolved->resolved_path.reset();
+    const project::SystemNetGraph graph = build_system_net_graph(&document, std::vector{resolution}, lookup);
+    std::vector<std::string> failures;
+    for (const auto& diagnostic : graph.diagnostics) {
+      if (diagnostic.code == MultiboardDiagnosticCode(MultiboardCode::child_compile_failed)) {
+        failures.push_back(diagnostic.message);
+      }
+    }
+    EXPECT_EQ(failures, std::vector<std::string>{"child project Power/Power.PrjPcb did not compile (" +
+                                                 std::string(c.why) + ")"})
+        << c.what;
+    ASSERT_EQ(graph.pins.size(), 1u) << c.what;
+    EXPECT_EQ(graph.pins[0].child_join->reason, ChildJoinReason::child_compile_failed) << c.what;
+  }
 }
 
 // Pins are found by their id's key text, so a repeated id finds the first pin of that id: the

@@ -180,11 +180,16 @@ SystemCommandResult<void> check_composition_limit(std::uint64_t count, std::uint
       design::project::SchematicContractError::make("collection_limit", "/definitions", message))}});
 }
 
-SystemCommandResult<project::SystemComposition> compose_boards(const project::SystemNetGraph& net_graph,
-                                                               std::span<const ComposedBoard> boards,
-                                                               std::span<const project::SystemInstance> instances,
-                                                               std::span<const project::SystemEndpoint> endpoints,
-                                                               std::vector<std::string> gaps) {
+namespace {
+
+// What the composition will hold, counted from the boards before anything is built.
+struct CompositionCounts {
+  BoardCounts total;
+  std::uint64_t expanded_nets = 0;
+};
+
+SystemCommandResult<CompositionCounts> checked_composition_counts(std::span<const ComposedBoard> boards,
+                                                                  std::span<const project::SystemInstance> instances) {
   // 1. Counts, read from the boards before anything is built.
   std::vector<BoardCounts> per_board(boards.size());
   BoardCounts total;
@@ -228,6 +233,45 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
       return platform::forward_error(checked);
     }
   }
+  return CompositionCounts{total, expanded_nets};
+}
+
+// A pair of instance and board net an endpoint binds, with the union-find position of the
+// first pin bound to it.
+struct PairRecord {
+  PairView pair;
+  std::size_t pin = 0;
+};
+
+// Every board net no record holds is a system net of its own.
+void add_unrecorded_board_nets(std::span<const ComposedBoard> boards,
+                               std::span<const project::SystemInstance> instances,
+                               std::span<const PairRecord> records, const project::PositionSlots& record_of_pair,
+                               std::vector<Group>& groups) {
+  for (const project::SystemInstance& instance : instances) {
+    const ComposedBoard& board = boards[instance.child_index];
+    for (const StructuralDefinition& definition : board.graph->definitions) {
+      if (definition.id != board.definition_id) continue;
+      for (const StructuralNet& net : definition.nets) {
+        const PairView pair{instance.id, net.id};
+        if (record_of_pair.find(pair_hash(pair), [&](std::size_t at) { return records[at].pair == pair; })) continue;
+        groups.push_back({{pair}});
+      }
+    }
+  }
+}
+
+}  // namespace
+
+SystemCommandResult<project::SystemComposition> compose_boards(const project::SystemNetGraph& net_graph,
+                                                               std::span<const ComposedBoard> boards,
+                                                               std::span<const project::SystemInstance> instances,
+                                                               std::span<const project::SystemEndpoint> endpoints,
+                                                               std::vector<std::string> gaps) {
+  auto counted = checked_composition_counts(boards, instances);
+  if (!counted) return platform::forward_error(counted);
+  const BoardCounts& total = counted->total;
+  const std::uint64_t expanded_nets = counted->expanded_nets;
 
   // 3. Linked objects in one class. The pins' ids are entered first, in pin order, so that a
   // pin reaches its class through its index; the positions below the pins' count are pins.
@@ -266,11 +310,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
       std::ranges::all_of(pins, [&](const project::NetGraphPin& pin) { return pin.pin_id.scope == pins.front().pin_id.scope; });
   if (pin_positions != pins.size() || !one_scope) build_pin_index();
   // 5. Every bound endpoint joins its pin to the first pin bound to the same board net.
-  struct Record {
-    PairView pair;
-    std::size_t pin = 0;  // union-find position of the first pin of the pair
-  };
-  std::vector<Record> records;
+  std::vector<PairRecord> records;
   if (auto room = reserve_composition_rows(records, endpoints.size()); !room) return platform::forward_error(room);
   project::PositionSlots record_of_pair;
   core::reserve_bounded(record_of_pair, endpoints.size());
@@ -302,7 +342,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   std::vector<Group> groups;
   std::vector<std::size_t> group_of_root(sets.size(), kNone);
   if (auto room = reserve_composition_rows(groups, records.size()); !room) return platform::forward_error(room);
-  for (const Record& record : records) {
+  for (const PairRecord& record : records) {
     const std::size_t root = sets.root(record.pin);
     if (group_of_root[root] == kNone) {
       group_of_root[root] = groups.size();
@@ -311,17 +351,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
     groups[group_of_root[root]].pairs.push_back(record.pair);
   }
   // 7, 8. Every board net no record holds is a system net of its own.
-  for (const project::SystemInstance& instance : instances) {
-    const ComposedBoard& board = boards[instance.child_index];
-    for (const StructuralDefinition& definition : board.graph->definitions) {
-      if (definition.id != board.definition_id) continue;
-      for (const StructuralNet& net : definition.nets) {
-        const PairView pair{instance.id, net.id};
-        if (record_of_pair.find(pair_hash(pair), [&](std::size_t at) { return records[at].pair == pair; })) continue;
-        groups.push_back({{pair}});
-      }
-    }
-  }
+  add_unrecorded_board_nets(boards, instances, records, record_of_pair, groups);
   // 9.
   if (auto checked = check_composition_limit(saturating_add(groups.size(), expanded_nets), kCompositionNetLimit,
                                              "expanded nets count exceeds limit");

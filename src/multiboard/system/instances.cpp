@@ -18,10 +18,10 @@ std::optional<std::size_t> ChildDefinitionLookup::find(std::string_view project_
   return std::nullopt;
 }
 
-std::expected<const project::PreparedChildDefinition*, std::string> ChildDefinitionLookup::compile(
+std::expected<const project::PreparedChildDefinition*, netlist::ChildCompileError> ChildDefinitionLookup::compile(
     std::string_view project_path) {
   const auto position = find(project_path);
-  if (!position) return std::unexpected(std::string("compile"));
+  if (!position) return std::unexpected(netlist::ChildCompileError{netlist::ChildCompileError::NotPrepared{}});
   return &children_[*position];
 }
 

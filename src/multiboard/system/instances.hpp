@@ -25,8 +25,9 @@ class ChildDefinitionLookup final : public netlist::ChildCompileLookup {
   explicit ChildDefinitionLookup(std::span<const project::PreparedChildDefinition> children) : children_(children) {}
 
   std::optional<std::size_t> find(std::string_view project_path) const;
-  // The board of that path, or "compile".
-  std::expected<const project::PreparedChildDefinition*, std::string> compile(std::string_view project_path) override;
+  // The board of that path, or NotPrepared.
+  std::expected<const project::PreparedChildDefinition*, netlist::ChildCompileError> compile(
+      std::string_view project_path) override;
 
  private:
   std::span<const project::PreparedChildDefinition> children_;

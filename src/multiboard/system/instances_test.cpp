@@ -45,11 +45,11 @@ TEST(SystemInstances, ModulesOfOneBoardShareItsChildButNotTheirIds) {
   const auto found = lookup.compile((dir.path() / "B" / "B.PrjPcb").string());
   ASSERT_TRUE(found);
   EXPECT_EQ(*found, &children[0]);
-  EXPECT_EQ(lookup.compile((dir.path() / "none").string()).error(), "compile");
+  EXPECT_EQ(lookup.compile((dir.path() / "none").string()).error().message(), "compile");
   // A stored path that differs from the canonical one only by case is another board.
   children[0].project_path = root / "B" / "b.PrjPcb";
   EXPECT_EQ(find_child_definition(children, (dir.path() / "B" / "B.PrjPcb").string()), std::nullopt);
-  EXPECT_EQ(ChildDefinitionLookup({}).compile((dir.path() / "A" / "A.PrjPcb").string()).error(), "compile");
+  EXPECT_EQ(ChildDefinitionLookup({}).compile((dir.path() / "A" / "A.PrjPcb").string()).error().message(), "compile");
 }
 
 }  // namespace

@@ -62,6 +62,62 @@ struct EndpointNets {
   std::span<const jo::StructuralNet> nets;
 };
 
+// The owners of the pins (modules and connections) by id, and the entries they hold.
+struct SourceOwners {
+  project::ObjectIdTable owners;
+  std::vector<OwnerKind> kinds;  // of each owner
+  project::ObjectIdTable entries;
+};
+
+// The module and connection rows of the System document, each module bound to its instance or
+// told why it has none, and the entries of both.
+void add_owner_rows(jo::SystemSource& source, const mbsdoc::LogicalGraph& graph, const std::string& document_path,
+                    const std::unordered_set<std::string_view>& instance_ids,
+                    const std::unordered_map<ObjectId, const project::ModuleResolution*, mbsdoc::ObjectIdHash>& resolution_of,
+                    SourceOwners& owned) {
+  project::ObjectIdTable& owners = owned.owners;
+  std::vector<OwnerKind>& owner_kinds = owned.kinds;
+  const auto add_owner = [&](const ObjectId& id, OwnerKind kind) {
+    if (owners.intern(id).second) owner_kinds.push_back(kind);
+  };
+  project::ObjectIdTable& entries = owned.entries;
+  const auto append_entries = [&](const std::vector<mbsdoc::LogicalEntry>& list, SystemObjectKind owner_kind,
+                                  const ObjectId& owner) {
+    for (const mbsdoc::LogicalEntry& entry : list) {
+      entries.intern(entry.id);
+      source.entries.push_back({system_source_key(document_path, SystemObjectKind::Entry, entry.id),
+                                system_source_key(document_path, owner_kind, owner), entry_designator(entry)});
+    }
+  };
+  for (const mbsdoc::LogicalModule& module : graph.modules) {
+    add_owner(module.id, OwnerKind::module);
+    jo::InstanceBinding binding;
+    const std::string instance = project::system_identity_uuid("instance", mbsdoc::format_object_id(module.id));
+    if (instance_ids.contains(instance)) {
+      binding = jo::ExactInstance{instance};
+    } else {
+      const auto resolution = resolution_of.find(module.id);
+      const auto outcome = resolution == resolution_of.end() ? project::ResolutionOutcome::unresolved : resolution->second->outcome;
+      if (outcome == project::ResolutionOutcome::ambiguous) {
+        binding = jo::Ambiguous{"Native module project resolution is ambiguous"};
+      } else if (outcome == project::ResolutionOutcome::no_source) {
+        binding = jo::NotApplicable{"Native module has no child project"};
+      } else {
+        binding = jo::Unresolved{"Native module has no prepared child project"};
+      }
+    }
+    source.modules.push_back({system_source_key(document_path, SystemObjectKind::Module, module.id), module.designator,
+                              std::move(binding)});
+    append_entries(module.entries, SystemObjectKind::Module, module.id);
+  }
+  for (const mbsdoc::LogicalConnection& connection : graph.connections) {
+    add_owner(connection.id, OwnerKind::connection);
+    source.connections.push_back(
+        {system_source_key(document_path, SystemObjectKind::Connection, connection.id), connection.designator});
+    append_entries(connection.entries, SystemObjectKind::Connection, connection.id);
+  }
+}
+
 jo::SystemSource system_sources(const project::MultiboardProject& project,
                                 std::span<const project::ModuleResolution> resolutions,
                                 const project::SystemNetGraph& net_graph,
@@ -125,47 +181,11 @@ jo::SystemSource system_sources(const project::MultiboardProject& project,
   core::reserve_bounded(source.connections, graph.connections.size());
   core::reserve_bounded(source.pins, net_graph.pins.size());
   core::reserve_bounded(source.links, net_graph.links.size());
-  project::ObjectIdTable owners;
-  std::vector<OwnerKind> owner_kinds;
-  const auto add_owner = [&](const ObjectId& id, OwnerKind kind) {
-    if (owners.intern(id).second) owner_kinds.push_back(kind);
-  };
-  project::ObjectIdTable entries;
-  const auto append_entries = [&](const std::vector<mbsdoc::LogicalEntry>& list, SystemObjectKind owner_kind,
-                                  const ObjectId& owner) {
-    for (const mbsdoc::LogicalEntry& entry : list) {
-      entries.intern(entry.id);
-      source.entries.push_back({system_source_key(document_path, SystemObjectKind::Entry, entry.id),
-                                system_source_key(document_path, owner_kind, owner), entry_designator(entry)});
-    }
-  };
-  for (const mbsdoc::LogicalModule& module : graph.modules) {
-    add_owner(module.id, OwnerKind::module);
-    jo::InstanceBinding binding;
-    const std::string instance = project::system_identity_uuid("instance", mbsdoc::format_object_id(module.id));
-    if (instance_ids.contains(instance)) {
-      binding = jo::ExactInstance{instance};
-    } else {
-      const auto resolution = resolution_of.find(module.id);
-      const auto outcome = resolution == resolution_of.end() ? project::ResolutionOutcome::unresolved : resolution->second->outcome;
-      if (outcome == project::ResolutionOutcome::ambiguous) {
-        binding = jo::Ambiguous{"Native module project resolution is ambiguous"};
-      } else if (outcome == project::ResolutionOutcome::no_source) {
-        binding = jo::NotApplicable{"Native module has no child project"};
-      } else {
-        binding = jo::Unresolved{"Native module has no prepared child project"};
-      }
-    }
-    source.modules.push_back({system_source_key(document_path, SystemObjectKind::Module, module.id), module.designator,
-                              std::move(binding)});
-    append_entries(module.entries, SystemObjectKind::Module, module.id);
-  }
-  for (const mbsdoc::LogicalConnection& connection : graph.connections) {
-    add_owner(connection.id, OwnerKind::connection);
-    source.connections.push_back(
-        {system_source_key(document_path, SystemObjectKind::Connection, connection.id), connection.designator});
-    append_entries(connection.entries, SystemObjectKind::Connection, connection.id);
-  }
+  SourceOwners owned;
+  add_owner_rows(source, graph, document_path, instance_ids, resolution_of, owned);
+  const project::ObjectIdTable& owners = owned.owners;
+  const std::vector<OwnerKind>& owner_kinds = owned.kinds;
+  const project::ObjectIdTable& entries = owned.entries;
 
   // By bisection of the sorted nets; with the rows' nets given (below), only a link end that is no
   // pin row searches it.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/forward_error.hpp"
+
 namespace norvex::refactor {
 namespace {
 
@@ -14,14 +16,14 @@ struct ReadRecord {
   bool operator==(const ReadRecord&) const = default;
 };
 
-// Every record of the text, or the message of the first failure.
-std::expected<std::vector<ReadRecord>, std::string> read_all(std::string_view text) {
+// Every record of the text, or the first failure.
+std::expected<std::vector<ReadRecord>, CsvError> read_all(std::string_view text) {
   CsvReader reader(text);
   CsvRecord record;
   std::vector<ReadRecord> out;
   while (true) {
     auto more = reader.next(record);
-    if (!more) return std::unexpected(more.error().message());
+    if (!more) return platform::forward_error(more);
     if (!*more) return out;
     out.push_back({record.fields, record.position});
   }
@@ -45,7 +47,7 @@ TEST(CsvReader, TheDialect) {
            {" A ,B", {{{" A ", "B"}, {0, 1, 0}}}},
        }) {
     const auto read = read_all(c.text);
-    ASSERT_TRUE(read.has_value()) << c.text << ": " << read.error();
+    ASSERT_TRUE(read.has_value()) << c.text << ": " << read.error().message();
     EXPECT_EQ(*read, c.records) << c.text;
   }
 }
@@ -69,7 +71,7 @@ TEST(CsvReader, FailuresNameTheRecordThatFailed) {
        }) {
     const auto read = read_all(c.text);
     ASSERT_FALSE(read.has_value()) << c.text;
-    EXPECT_EQ(read.error(), c.message) << c.text;
+    EXPECT_EQ(read.error().message(), c.message) << c.text;
   }
 }
 

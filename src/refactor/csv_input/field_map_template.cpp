@@ -3,6 +3,7 @@
 #include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 #include "platform/io_error_at.hpp"
 #include "refactor/input/parse_document.hpp"
 #include "refactor/input/strict_json_file.hpp"
@@ -51,9 +52,9 @@ std::expected<std::vector<FieldMapProjectPlan>, RefactorError> read_field_map_js
   auto canonical = platform::canonical_path(path);
   if (!canonical) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(path, canonical.error())));
   auto bytes = read_strict_json_file(*canonical, design::project::ContractLimits{});
-  if (!bytes) return std::unexpected(RefactorError::rejected(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   auto rename_template = parse_document<rd::SystemRenameTemplate>(*bytes);
-  if (!rename_template) return std::unexpected(RefactorError::rejected(rename_template.error()));
+  if (!rename_template) return platform::forward_error(rename_template);
   bytes->clear();
   const std::vector<FieldMapRow> rows = rename_template_rows(*rename_template);
   return resolve_field_map_rows(*canonical, rows, allowed_project_paths, "JSON object", 1, services);

@@ -44,7 +44,7 @@ TEST(FieldMapTemplate, RowsAreOnePerNamingObjectOrOnePerBoardNet) {
                            "," + board_net("N2", "GND", "GND2", "")) +
       "," + system_net("S2", ""));
   const auto read = parse_document<review_documents::SystemRenameTemplate>(text);
-  ASSERT_TRUE(read.has_value()) << read.error();
+  ASSERT_TRUE(read.has_value()) << read.error().message();
   const std::vector<FieldMapRow> rows = rename_template_rows(*read);
   ASSERT_EQ(rows.size(), 4u);
   FieldMapRow first;
@@ -73,7 +73,7 @@ TEST(FieldMapTemplate, RowsAreOnePerNamingObjectOrOnePerBoardNet) {
   EXPECT_EQ(rows[3], net_only);
 
   const auto empty = parse_document<review_documents::SystemRenameTemplate>(rename_template(""));
-  ASSERT_TRUE(empty.has_value()) << empty.error();
+  ASSERT_TRUE(empty.has_value()) << empty.error().message();
   EXPECT_TRUE(rename_template_rows(*empty).empty());
 }
 

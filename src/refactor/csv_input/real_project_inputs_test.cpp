@@ -68,11 +68,11 @@ TEST(RealProjectRefactorInputs, ReviewsProveAndAFieldMapPlansOneEdit) {
   chosen.resize(3);
 
   auto review = testing::generate_review(view, chosen);
-  ASSERT_TRUE(review.has_value()) << review.error();
+  ASSERT_TRUE(review.has_value()) << review.error().message();
   const auto files = testing::write_review_files(root, *review, testing::rename_every_net(*review, "_R"),
                                                  testing::rename_every_field(*review, "_R"));
   const auto proposal = read_rename_proposal(files.proposal, {});
-  ASSERT_TRUE(proposal.has_value()) << proposal.error();
+  ASSERT_TRUE(proposal.has_value()) << proposal.error().message();
   EXPECT_EQ(proposal->review.explanations, review->explanations);
   EXPECT_GE(proposal->field_decisions.size(), 3u);  // every chosen net has authored fields
 
@@ -99,7 +99,7 @@ TEST(RealProjectRefactorInputs, ReviewsProveAndAFieldMapPlansOneEdit) {
     write_test_file(files.review, tampered.review_text("view.json"));
     const auto refused = read_naming_review(files.review, {});
     ASSERT_FALSE(refused.has_value()) << c.what;
-    EXPECT_EQ(refused.error(), c.failure) << c.what;
+    EXPECT_EQ(refused.error().message(), c.failure) << c.what;
   }
 
   // The label as the source trace has it, renamed with its net by a field map.

@@ -233,7 +233,7 @@ TEST(DesignApply, AChildPlacedTwiceTakesEditsOfItsTopSheetOnly) {
     fs::create_directories(folder);
     const std::vector<design::json_output::NetOccurrence> chosen{{{}, net}};
     auto review = testing::generate_review(prepared->compiled_view, chosen);
-    EXPECT_TRUE(review.has_value()) << review.error();
+    EXPECT_TRUE(review.has_value()) << review.error().message();
     const auto files = testing::write_review_files(folder, *review, testing::rename_every_net(*review, "_R"),
                                                    testing::rename_every_field(*review, "_R"));
     return plan_design_proposal(project.native(), files.proposal.native());

@@ -62,19 +62,50 @@ std::expected<std::optional<std::string>, RefactorError> check_field_decision(Fi
   return refusal(kFieldUndecided);
 }
 
+NetOccurrenceSet collect_reviewed_targets(std::span<const cv::NetExplanation> explanations,
+                                          std::span<const cv::FieldExplanation* const> distinct_fields) {
+  NetOccurrenceSet targets;
+  for (const cv::NetExplanation& explanation : explanations) {
+    for (const cv::ChildNetSummary& net : explanation.design_nets) targets.insert(net.target);
+  }
+  for (const cv::FieldExplanation* field : distinct_fields) {
+    for (const cv::FieldImpact& impact : field->impacts) targets.insert(impact.target);
+  }
+  return targets;
+}
+
+std::expected<std::string, RefactorError> check_decided_net_unchanged(const DecidedNetSide& reviewed,
+                                                                      const DecidedNetSide& fresh,
+                                                                      const jo::NetOccurrence& target) {
+  auto was = cv::explain_net(reviewed.view, reviewed.indexes, target);
+  if (!was) return std::unexpected(RefactorError::upstream(was.error()));
+  auto now = cv::explain_net(fresh.view, fresh.indexes, target);
+  if (!now) return std::unexpected(RefactorError::upstream(now.error()));
+  if (was->design_nets.empty() || !was->design_nets.front().naming_complete) return refusal(kIncompleteNaming);
+  if (was->primary_name != now->primary_name) return refusal(kNetChangedSinceReview);
+  auto nets = child_net_summaries_unchanged(was->design_nets, now->design_nets);
+  if (!nets) return platform::forward_error(nets);
+  if (!*nets) return refusal(kNetChangedSinceReview);
+  auto fields = field_explanations_unchanged(was->fields, now->fields);
+  if (!fields) return platform::forward_error(fields);
+  if (!*fields) return refusal(kNetChangedSinceReview);
+  namespace cg = design::compiled_graph;
+  auto was_terminals = cg::collect_instantiated_net_terminals(reviewed.view.structural_graph, reviewed.definition_id, target.net_ref);
+  if (!was_terminals) return std::unexpected(RefactorError::upstream(was_terminals.error()));
+  auto now_terminals = cg::collect_instantiated_net_terminals(fresh.view.structural_graph, fresh.definition_id, target.net_ref);
+  if (!now_terminals) return std::unexpected(RefactorError::upstream(now_terminals.error()));
+  if (*was_terminals != *now_terminals) return refusal(kNetChangedSinceReview);
+  if (!was->primary_name) return refusal(kNamelessPartition);
+  return std::move(*was->primary_name);
+}
+
 std::expected<ProjectEditRequest, RefactorError> check_design_decisions(const fs::path& project_path,
                                                                         const CheckedRenameProposal& proposal,
                                                                         const design::prepared_design::PreparedDesign& prepared) {
   const design::compilation::ValidatedCompiledView& reviewed = proposal.review.view;
   const design::compilation::ValidatedCompiledView& fresh = prepared.compiled_view;
   const auto distinct = collect_distinct_field_keys(proposal.review.explanations);
-  NetOccurrenceSet reviewed_targets;
-  for (const cv::NetExplanation& explanation : proposal.review.explanations) {
-    for (const cv::ChildNetSummary& net : explanation.design_nets) reviewed_targets.insert(net.target);
-  }
-  for (const cv::FieldExplanation* field : distinct) {
-    for (const cv::FieldImpact& impact : field->impacts) reviewed_targets.insert(impact.target);
-  }
+  const NetOccurrenceSet reviewed_targets = collect_reviewed_targets(proposal.review.explanations, distinct);
   auto design = select_standalone_design(fresh.view);
   if (!design) return platform::forward_error(design);
 
@@ -90,27 +121,10 @@ std::expected<ProjectEditRequest, RefactorError> check_design_decisions(const fs
     }
     if (!decision.new_name) return refusal(kNetUndecided);
     if (decision.new_name->empty()) return refusal(kEmptyNetName);
-    auto was = cv::explain_net(reviewed, reviewed_indexes, decision.target);
-    if (!was) return std::unexpected(RefactorError::upstream(was.error()));
-    auto now = cv::explain_net(fresh, fresh_indexes, decision.target);
-    if (!now) return std::unexpected(RefactorError::upstream(now.error()));
-    if (was->design_nets.empty() || !was->design_nets.front().naming_complete) return refusal(kIncompleteNaming);
-    if (was->primary_name != now->primary_name) return refusal(kNetChangedSinceReview);
-    auto nets = child_net_summaries_unchanged(was->design_nets, now->design_nets);
-    if (!nets) return platform::forward_error(nets);
-    if (!*nets) return refusal(kNetChangedSinceReview);
-    auto fields = field_explanations_unchanged(was->fields, now->fields);
-    if (!fields) return platform::forward_error(fields);
-    if (!*fields) return refusal(kNetChangedSinceReview);
-    auto reviewed_terminals =
-        design::compiled_graph::collect_instantiated_net_terminals(reviewed.structural_graph, design->id, decision.target.net_ref);
-    if (!reviewed_terminals) return std::unexpected(RefactorError::upstream(reviewed_terminals.error()));
-    auto fresh_terminals =
-        design::compiled_graph::collect_instantiated_net_terminals(fresh.structural_graph, design->id, decision.target.net_ref);
-    if (!fresh_terminals) return std::unexpected(RefactorError::upstream(fresh_terminals.error()));
-    if (*reviewed_terminals != *fresh_terminals) return refusal(kNetChangedSinceReview);
-    if (!was->primary_name) return refusal(kNamelessPartition);
-    request.net_decisions.push_back({decision.target.net_ref, *was->primary_name, *decision.new_name});
+    auto reviewed_name = check_decided_net_unchanged({reviewed, reviewed_indexes, design->id},
+                                                     {fresh, fresh_indexes, design->id}, decision.target);
+    if (!reviewed_name) return platform::forward_error(reviewed_name);
+    request.net_decisions.push_back({decision.target.net_ref, std::move(*reviewed_name), *decision.new_name});
   }
   std::set<std::string_view, std::less<>> decided_keys;
   for (const NetNameDecision& decision : request.net_decisions) decided_keys.insert(decision.net_id);

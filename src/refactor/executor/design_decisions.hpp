@@ -9,6 +9,7 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@
 namespace norvex::design::prepared_design {
 struct PreparedDesign;
 }  // namespace norvex::design::prepared_design
+namespace norvex::design::compiled_view {
+class QueryIndexes;
+}  // namespace norvex::design::compiled_view
 
 namespace norvex::refactor {
 
@@ -44,6 +48,25 @@ inline constexpr std::string_view kNoRename = "Proposal has no explicit source-f
 std::expected<std::optional<std::string>, RefactorError> check_field_decision(review_documents::FieldDecisionAction action,
                                                                               const std::optional<std::string>& new_value,
                                                                               std::string_view reviewed_value);
+
+// Every child net the review summarised, then every impact of its distinct fields, once each:
+// the occurrences a net decision may name.
+NetOccurrenceSet collect_reviewed_targets(std::span<const design::compiled_view::NetExplanation> explanations,
+                                          std::span<const design::compiled_view::FieldExplanation* const> distinct_fields);
+
+// One side of a decided net's comparison: the compiled view, its query indexes (kept across the
+// decisions) and the definition whose structural net holds the occurrence.
+struct DecidedNetSide {
+  const design::compilation::ValidatedCompiledView& view;
+  design::compiled_view::QueryIndexes& indexes;
+  std::string_view definition_id;
+};
+// The check both proposal roads make of a decided net before they accept its new name: in the
+// reviewed view its naming was complete, and the fresh compile explains it with the same primary
+// name, board nets and fields and reaches the same terminals. Gives the reviewed primary name.
+std::expected<std::string, RefactorError> check_decided_net_unchanged(const DecidedNetSide& reviewed,
+                                                                      const DecidedNetSide& fresh,
+                                                                      const design::json_output::NetOccurrence& target);
 
 std::expected<ProjectEditRequest, RefactorError> check_design_decisions(const std::filesystem::path& project_path,
                                                                         const CheckedRenameProposal& proposal,

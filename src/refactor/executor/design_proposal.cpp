@@ -43,7 +43,7 @@ std::expected<ProjectEditRequest, RefactorError> check_proposal_on_fresh_compile
 
 std::expected<DesignEditPlan, RefactorError> plan_design_proposal(std::string_view project_path, std::string_view proposal_path) {
   auto proposal = read_rename_proposal(std::filesystem::path(proposal_path), design::project::ContractLimits{});
-  if (!proposal) return std::unexpected(RefactorError::rejected(proposal.error()));
+  if (!proposal) return platform::forward_error(proposal);
   auto admitted = admit_project_sources(std::filesystem::path(project_path));
   if (!admitted) return platform::forward_error(admitted);
   // The review, its view and the fresh compile are needed only until the decisions are turned

@@ -36,7 +36,7 @@ struct ReviewedBoard {
     const std::vector<design::json_output::NetOccurrence> nets{{{}, testing::net_key_named(*prepared, "CLK")},
                                                                {{}, testing::net_key_named(*prepared, "DATA")}};
     auto generated = testing::generate_review(prepared->compiled_view, nets);
-    EXPECT_TRUE(generated.has_value()) << generated.error();
+    EXPECT_TRUE(generated.has_value()) << generated.error().message();
     review = std::move(*generated);
   }
   std::expected<DesignEditPlan, RefactorError> propose(const std::vector<rd::NetDecision>& nets,

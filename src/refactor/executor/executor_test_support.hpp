@@ -144,7 +144,7 @@ struct ReviewedBoard {
     std::vector<design::json_output::NetOccurrence> targets;
     for (const std::string& name : nets) targets.push_back({{}, key_of(prepared, name)});
     auto generated = generate_review(prepared.compiled_view, targets);
-    EXPECT_TRUE(generated.has_value()) << generated.error();
+    EXPECT_TRUE(generated.has_value()) << generated.error().message();
     if (generated) review = std::move(*generated);
   }
   design::prepared_design::PreparedDesign fresh() const {
@@ -168,7 +168,7 @@ struct ReviewedBoard {
                              const std::vector<review_documents::FieldDecision>& fields,
                              const std::string& folder = "review") const {
     auto proposal = read_rename_proposal(write(nets, fields, folder), design::project::ContractLimits{});
-    EXPECT_TRUE(proposal.has_value()) << proposal.error();
+    EXPECT_TRUE(proposal.has_value()) << proposal.error().message();
     return std::move(*proposal);
   }
 };

@@ -40,49 +40,49 @@ NetOccurrenceSet collect_net_occurrence_set(std::span<const jo::NetOccurrence> o
   return NetOccurrenceSet(occurrences.begin(), occurrences.end());
 }
 
-std::expected<NamingReviewDocument, std::string> parse_naming_review(std::string_view bytes) {
+std::expected<NamingReviewDocument, RefactorError> parse_naming_review(std::string_view bytes) {
   return parse_document<NamingReviewDocument>(bytes);
 }
 
-std::expected<void, std::string> check_naming_review(const NamingReviewDocument& document,
-                                                     const design::compilation::ValidatedCompiledView& view) {
+std::expected<void, RefactorError> check_naming_review(const NamingReviewDocument& document,
+                                                       const design::compilation::ValidatedCompiledView& view) {
   NetOccurrenceSet targets;
   for (const cv::NetExplanation& explanation : document.explanations) targets.insert(explanation.target);
-  if (targets.size() != document.explanations.size()) return std::unexpected(std::string(kDuplicateReviewNetExplanation));
+  if (targets.size() != document.explanations.size()) return refusal(kDuplicateReviewNetExplanation);
 
   // The schema word carries no data, so the rows compare whole, member by member. The view's
   // indexes are built once for all the explanations.
   cv::QueryIndexes indexes(view);
   for (const cv::NetExplanation& stored : document.explanations) {
     auto fresh = cv::explain_net(view, indexes, stored.target);
-    if (!fresh) return std::unexpected(fresh.error().message());
-    if (*fresh != stored) return std::unexpected(std::string(kReviewExplanationDisagrees));
+    if (!fresh) return refusal(fresh.error().message());
+    if (*fresh != stored) return refusal(kReviewExplanationDisagrees);
   }
 
   if (document.selection) {
     const cv::SourceSelection& stored = *document.selection;
     design::compilation::DerivedRelationshipBudget budget{0, view.limits.max_endpoints};
     auto fresh = cv::select_source(view, indexes, stored.selected.source_key, stored.selected.instance_path, stored.page_ref, budget);
-    if (!fresh) return std::unexpected(fresh.error().message());
+    if (!fresh) return refusal(fresh.error().message());
     if (*fresh != stored || collect_net_occurrence_set(stored.nets) != targets) {
-      return std::unexpected(std::string(kReviewSelectionDisagrees));
+      return refusal(kReviewSelectionDisagrees);
     }
   }
 
   if (derive_admission_notes(document.explanations, document.selection) != document.observations) {
-    return std::unexpected(std::string(kReviewObservationsDisagree));
+    return refusal(kReviewObservationsDisagree);
   }
   return {};
 }
 
-std::expected<CheckedNamingReview, std::string> prove_naming_review(NamingReviewDocument document,
-                                                                    design::compilation::ValidatedCompiledView view) {
+std::expected<CheckedNamingReview, RefactorError> prove_naming_review(NamingReviewDocument document,
+                                                                      design::compilation::ValidatedCompiledView view) {
   if (auto checked = check_naming_review(document, view); !checked) return platform::forward_error(checked);
   return CheckedNamingReview{std::move(view), std::move(document.explanations), std::move(document.selection)};
 }
 
-std::expected<CheckedNamingReview, std::string> read_naming_review(const std::filesystem::path& path,
-                                                                   const design::project::ContractLimits& limits) {
+std::expected<CheckedNamingReview, RefactorError> read_naming_review(const std::filesystem::path& path,
+                                                                     const design::project::ContractLimits& limits) {
   auto bytes = read_strict_json_file(path, limits);
   if (!bytes) return platform::forward_error(bytes);
   auto document = parse_naming_review(*bytes);
@@ -93,7 +93,7 @@ std::expected<CheckedNamingReview, std::string> read_naming_review(const std::fi
   auto view_bytes = read_strict_json_file(*view_path, limits);
   if (!view_bytes) return platform::forward_error(view_bytes);
   auto view = design::compilation::parse_compiled_view_c0_json(*view_bytes, limits);
-  if (!view) return std::unexpected(view.error().message());
+  if (!view) return refusal(view.error().message());
   return prove_naming_review(std::move(*document), std::move(*view));
 }
 

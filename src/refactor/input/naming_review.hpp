@@ -16,6 +16,7 @@
 
 #include "design/budgets.hpp"
 #include "design/views.hpp"
+#include "refactor/refactor_error.hpp"
 #include "review_documents/review_observations.hpp"
 
 namespace norvex::refactor {
@@ -41,20 +42,20 @@ inline constexpr std::string_view kReviewObservationsDisagree = "Review observat
 
 // The review file read strictly and parsed, its compiled view file (relative to the review's
 // folder) read strictly and admitted, and the review proved against it; or the first failure.
-std::expected<CheckedNamingReview, std::string> read_naming_review(const std::filesystem::path& path,
-                                                                   const design::project::ContractLimits& limits);
+std::expected<CheckedNamingReview, RefactorError> read_naming_review(const std::filesystem::path& path,
+                                                                     const design::project::ContractLimits& limits);
 
 // The document parsed from checked bytes; failures are "{} at line {} column {}".
-std::expected<NamingReviewDocument, std::string> parse_naming_review(std::string_view bytes);
+std::expected<NamingReviewDocument, RefactorError> parse_naming_review(std::string_view bytes);
 
 // The proof on its own, in this order: no net explained twice (before anything is recomputed),
 // each explanation equal to the view's, the selection equal to the view's and touching exactly
 // the explained nets, the observations equal to those the facts give.
-std::expected<void, std::string> check_naming_review(const NamingReviewDocument& document,
-                                                     const design::compilation::ValidatedCompiledView& view);
+std::expected<void, RefactorError> check_naming_review(const NamingReviewDocument& document,
+                                                       const design::compilation::ValidatedCompiledView& view);
 // The proof, then the checked review holding the view.
-std::expected<CheckedNamingReview, std::string> prove_naming_review(NamingReviewDocument document,
-                                                                    design::compilation::ValidatedCompiledView view);
+std::expected<CheckedNamingReview, RefactorError> prove_naming_review(NamingReviewDocument document,
+                                                                      design::compilation::ValidatedCompiledView view);
 
 // Net occurrences ordered by their instance path texts, then their net; two are one entry
 // exactly when they are equal.

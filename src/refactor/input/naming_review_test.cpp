@@ -55,13 +55,13 @@ const SelectionChoice kLabel{jo::CompiledSourceKey{uid_key(jo::SchematicObjectKi
 GeneratedReview generated(std::vector<jo::NetOccurrence> nets, const std::optional<SelectionChoice>& selection) {
   auto review = testing::generate_review(two_net_view(), nets, selection);
   if (!review) {
-    ADD_FAILURE() << review.error();
+    ADD_FAILURE() << review.error().message();
     std::abort();
   }
   return std::move(*review);
 }
 
-std::expected<CheckedNamingReview, std::string> read_written(const GeneratedReview& review,
+std::expected<CheckedNamingReview, RefactorError> read_written(const GeneratedReview& review,
                                                              rd::testing::RecordLayout layout = rd::testing::RecordLayout::Declared) {
   ScopedTempDir dir;
   write_test_file(dir.path() / "view.json", review.view_text);
@@ -76,7 +76,7 @@ TEST(NamingReview, GeneratedReviewsReadAndProve) {
   EXPECT_FALSE(with_selection.observations.empty());
   for (const auto layout : rd::testing::kAllLayouts) {
     const auto read = read_written(with_selection, layout);
-    ASSERT_TRUE(read.has_value()) << rd::testing::layout_name(layout) << ": " << read.error();
+    ASSERT_TRUE(read.has_value()) << rd::testing::layout_name(layout) << ": " << read.error().message();
     EXPECT_EQ(read->explanations, with_selection.explanations);
     EXPECT_EQ(read->selection, with_selection.selection);
     EXPECT_EQ(read->view.view.root_definition_ref, "root");
@@ -84,7 +84,7 @@ TEST(NamingReview, GeneratedReviewsReadAndProve) {
   // Without a selection any nets of the view may be explained; none at all is a review too.
   EXPECT_TRUE(read_written(generated({kN1}, std::nullopt)).has_value());
   const auto empty = read_written(generated({}, std::nullopt));
-  ASSERT_TRUE(empty.has_value()) << empty.error();
+  ASSERT_TRUE(empty.has_value()) << empty.error().message();
   EXPECT_TRUE(empty->explanations.empty());
 }
 
@@ -137,11 +137,11 @@ TEST(NamingReview, TamperedReviewsAreRefused) {
     const auto read = read_written(review);
     ASSERT_FALSE(read.has_value()) << c.what;
     if (!c.failure.empty()) {
-      EXPECT_EQ(read.error(), c.failure) << c.what;
+      EXPECT_EQ(read.error().message(), c.failure) << c.what;
     } else {
       // A query's own refusal of a target or page the view lacks.
-      EXPECT_NE(read.error().find_first_not_of(' '), std::string::npos) << c.what;
-      EXPECT_EQ(read.error().find("Review"), std::string::npos) << c.what << ": " << read.error();
+      EXPECT_NE(read.error().message().find_first_not_of(' '), std::string::npos) << c.what;
+      EXPECT_EQ(read.error().message().find("Review"), std::string::npos) << c.what << ": " << read.error().message();
     }
   }
 }
@@ -178,9 +178,9 @@ TEST(NamingReview, DocumentAndCompanionFailures) {
     write_test_file(dir.path() / "review.json", c.document);
     const auto read = read_naming_review(dir.path() / "review.json", {});
     ASSERT_FALSE(read.has_value()) << c.document;
-    EXPECT_TRUE(read.error().starts_with(c.failure_prefix)) << read.error();
+    EXPECT_TRUE(read.error().message().starts_with(c.failure_prefix)) << read.error().message();
     if (c.failure_prefix.empty()) {
-      EXPECT_EQ(read.error().find("Review"), std::string::npos) << read.error();
+      EXPECT_EQ(read.error().message().find("Review"), std::string::npos) << read.error().message();
     }
   }
   // A view byte changed: the view still admits, its explanation no longer agrees.
@@ -188,7 +188,7 @@ TEST(NamingReview, DocumentAndCompanionFailures) {
   write_test_file(dir.path() / "view.json", replace(review.view_text, R"("raw_value":"VCC")", R"("raw_value":"VCD")"));
   const auto read = read_naming_review(dir.path() / "review.json", {});
   ASSERT_FALSE(read.has_value());
-  EXPECT_EQ(read.error(), "Review explanation disagrees with its compiled view");
+  EXPECT_EQ(read.error().message(), "Review explanation disagrees with its compiled view");
 }
 
 TEST(NamingReview, NetOccurrenceSetsCompareWholeValues) {

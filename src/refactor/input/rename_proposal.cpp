@@ -37,33 +37,33 @@ bool is_owner_source_key(std::string_view text) {
   return true;
 }
 
-std::expected<RenameProposalDecisions, std::string> parse_rename_proposal(std::string_view bytes) {
+std::expected<RenameProposalDecisions, RefactorError> parse_rename_proposal(std::string_view bytes) {
   return parse_document<RenameProposalDecisions>(bytes);
 }
 
-std::expected<void, std::string> check_proposal_decisions(const RenameProposalDecisions& decisions) {
+std::expected<void, RefactorError> check_proposal_decisions(const RenameProposalDecisions& decisions) {
   for (const review_documents::NetDecision& d : decisions.net_decisions) {
     bool nonempty = !d.target.net_ref.empty();
     for (const std::string& part : d.target.instance_path) nonempty = nonempty && !part.empty();
-    if (!nonempty) return std::unexpected(std::string("Net occurrence identities must be nonempty"));
+    if (!nonempty) return refusal("Net occurrence identities must be nonempty");
   }
   for (const review_documents::FieldDecision& d : decisions.field_decisions) {
-    if (d.key.definition_ref.empty()) return std::unexpected(std::string("Field definition identity must be nonempty"));
+    if (d.key.definition_ref.empty()) return refusal("Field definition identity must be nonempty");
     const auto& locator = d.key.source_key.locator;
     if (const auto* ordinal = std::get_if<design::json_output::SourceOrdinalLocator>(&locator)) {
       // Negative ordinals are outside the unsigned range the format allows, so they fail here too.
       if (ordinal->source_ordinal < 0 || ordinal->source_ordinal > kLargestJsonSafeInteger) {
-        return std::unexpected(std::string("Source ordinal outside JSON-safe bounds"));
+        return refusal("Source ordinal outside JSON-safe bounds");
       }
     }
     const auto& owner = std::visit([](const auto& l) -> const std::optional<std::string>& { return l.owner_source_key; },
                                    locator);
-    if (owner && !is_owner_source_key(*owner)) return std::unexpected(std::string("Invalid owner source key"));
+    if (owner && !is_owner_source_key(*owner)) return refusal("Invalid owner source key");
   }
   return {};
 }
 
-std::expected<ReadRenameProposal, std::string> read_rename_proposal_decisions(
+std::expected<ReadRenameProposal, RefactorError> read_rename_proposal_decisions(
     const std::filesystem::path& path, const design::project::ContractLimits& limits) {
   auto bytes = read_strict_json_file(path, limits);
   if (!bytes) return platform::forward_error(bytes);
@@ -75,8 +75,8 @@ std::expected<ReadRenameProposal, std::string> read_rename_proposal_decisions(
   return ReadRenameProposal{std::move(*decisions), std::move(*review)};
 }
 
-std::expected<CheckedRenameProposal, std::string> read_rename_proposal(const std::filesystem::path& path,
-                                                                       const design::project::ContractLimits& limits) {
+std::expected<CheckedRenameProposal, RefactorError> read_rename_proposal(const std::filesystem::path& path,
+                                                                         const design::project::ContractLimits& limits) {
   auto proposal = read_rename_proposal_decisions(path, limits);
   if (!proposal) return platform::forward_error(proposal);
   auto review = read_naming_review(proposal->review_path, limits);

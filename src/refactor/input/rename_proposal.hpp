@@ -13,6 +13,7 @@
 
 #include "design/budgets.hpp"
 #include "refactor/input/naming_review.hpp"
+#include "refactor/refactor_error.hpp"
 #include "review_documents/proposal_decisions.hpp"
 
 namespace norvex::refactor {
@@ -30,7 +31,7 @@ struct ReadRenameProposal {
   RenameProposalDecisions decisions;
   std::filesystem::path review_path;
 };
-std::expected<ReadRenameProposal, std::string> read_rename_proposal_decisions(
+std::expected<ReadRenameProposal, RefactorError> read_rename_proposal_decisions(
     const std::filesystem::path& path, const design::project::ContractLimits& limits);
 
 // The whole proposal: its decisions read and checked as above, then its review read and proved
@@ -41,14 +42,14 @@ struct CheckedRenameProposal {
   std::vector<review_documents::NetDecision> net_decisions;
   std::vector<review_documents::FieldDecision> field_decisions;
 };
-std::expected<CheckedRenameProposal, std::string> read_rename_proposal(const std::filesystem::path& path,
-                                                                       const design::project::ContractLimits& limits);
+std::expected<CheckedRenameProposal, RefactorError> read_rename_proposal(const std::filesystem::path& path,
+                                                                         const design::project::ContractLimits& limits);
 
 // The document parsed from checked bytes; failures are "{} at line {} column {}".
-std::expected<RenameProposalDecisions, std::string> parse_rename_proposal(std::string_view bytes);
+std::expected<RenameProposalDecisions, RefactorError> parse_rename_proposal(std::string_view bytes);
 
 // The identities of the decisions, net decisions first, each list in order: the first failure.
-std::expected<void, std::string> check_proposal_decisions(const RenameProposalDecisions& decisions);
+std::expected<void, RefactorError> check_proposal_decisions(const RenameProposalDecisions& decisions);
 
 // "source:sha256:" and 64 lowercase hexadecimal digits.
 bool is_owner_source_key(std::string_view text);

@@ -59,13 +59,13 @@ TEST(RenameProposal, DecisionIdentitiesAreCheckedNetsFirst) {
            {"", field_decision("D", ordinal("\"source:sha256:" + std::string(63, 'a') + "g\"", "1")), "Invalid owner source key"},
        }) {
     const auto parsed = parse_rename_proposal(proposal(c.nets, c.fields));
-    ASSERT_TRUE(parsed.has_value()) << c.nets << c.fields << ": " << parsed.error();
+    ASSERT_TRUE(parsed.has_value()) << c.nets << c.fields << ": " << parsed.error().message();
     const auto checked = check_proposal_decisions(*parsed);
     if (c.failure.empty()) {
-      EXPECT_TRUE(checked.has_value()) << c.nets << c.fields << ": " << checked.error();
+      EXPECT_TRUE(checked.has_value()) << c.nets << c.fields << ": " << checked.error().message();
     } else {
       ASSERT_FALSE(checked.has_value()) << c.nets << c.fields;
-      EXPECT_EQ(checked.error(), c.failure) << c.nets << c.fields;
+      EXPECT_EQ(checked.error().message(), c.failure) << c.nets << c.fields;
     }
   }
 }
@@ -91,10 +91,10 @@ TEST(RenameProposal, TheDocumentIsReadStrictly) {
        }) {
     const auto parsed = parse_rename_proposal(c.json);
     ASSERT_FALSE(parsed.has_value()) << c.json;
-    EXPECT_EQ(parsed.error(), c.message) << c.json;
+    EXPECT_EQ(parsed.error().message(), c.message) << c.json;
   }
   const auto array_form = parse_rename_proposal(R"(["norvex_skelder.rename_proposal.a0","r",[],[]])");
-  ASSERT_TRUE(array_form.has_value()) << array_form.error();
+  ASSERT_TRUE(array_form.has_value()) << array_form.error().message();
   EXPECT_EQ(array_form->review_file, "r");
 }
 
@@ -118,11 +118,11 @@ TEST(RenameProposal, TheReviewIsResolvedOnlyAfterEveryCheck) {
     write_test_file(file, c.json);
     const auto read = read_rename_proposal_decisions(file, {});
     ASSERT_FALSE(read.has_value()) << c.json;
-    EXPECT_EQ(read.error(), c.failure) << c.json;
+    EXPECT_EQ(read.error().message(), c.failure) << c.json;
   }
   write_test_file(file, head + R"("..\\review.json"})");
   const auto read = read_rename_proposal_decisions(file, {});
-  ASSERT_TRUE(read.has_value()) << read.error();
+  ASSERT_TRUE(read.has_value()) << read.error().message();
   EXPECT_EQ(read->review_path, fs::canonical(dir.path()) / "review.json");
   EXPECT_EQ(read->decisions.review_file, "..\\review.json");
 }
@@ -135,12 +135,12 @@ TEST(RenameProposal, AProposalComesBackWithItsProvedReview) {
   ASSERT_TRUE(view.has_value()) << view.error().message();
   const std::vector<jo::NetOccurrence> nets = {{{}, "N1"}};
   auto review = testing::generate_review(*view, nets);
-  ASSERT_TRUE(review.has_value()) << review.error();
+  ASSERT_TRUE(review.has_value()) << review.error().message();
   ScopedTempDir dir;
   const auto files = testing::write_review_files(dir.path(), *review, testing::rename_every_net(*review, "_A"),
                                                  testing::rename_every_field(*review, "_B"));
   const auto read = read_rename_proposal(files.proposal, {});
-  ASSERT_TRUE(read.has_value()) << read.error();
+  ASSERT_TRUE(read.has_value()) << read.error().message();
   EXPECT_EQ(read->review_file, "review.json");
   EXPECT_EQ(read->review.explanations, review->explanations);
   ASSERT_EQ(read->net_decisions.size(), 1u);
@@ -152,12 +152,12 @@ TEST(RenameProposal, AProposalComesBackWithItsProvedReview) {
   write_test_file(files.review, review->review_text("view.json"));
   const auto refused = read_rename_proposal(files.proposal, {});
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error(), "Review observations disagree with admitted facts");
+  EXPECT_EQ(refused.error().message(), "Review observations disagree with admitted facts");
 
   write_test_file(files.proposal, proposal(net_decision("[\"\"]", "N1"), ""));
   const auto bad_decision = read_rename_proposal(files.proposal, {});
   ASSERT_FALSE(bad_decision.has_value());
-  EXPECT_EQ(bad_decision.error(), "Net occurrence identities must be nonempty");
+  EXPECT_EQ(bad_decision.error().message(), "Net occurrence identities must be nonempty");
 }
 
 }  // namespace

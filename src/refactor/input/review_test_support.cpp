@@ -24,9 +24,9 @@ std::string GeneratedReview::review_text(std::string_view view_file, rdt::Record
   return rdt::node_text(rdt::naming_review_node(view_file, selection, explanations, observations), layout);
 }
 
-std::expected<GeneratedReview, std::string> generate_review(const design::compilation::ValidatedCompiledView& view,
-                                                            std::span<const jo::NetOccurrence> nets,
-                                                            const std::optional<SelectionChoice>& selection) {
+std::expected<GeneratedReview, RefactorError> generate_review(const design::compilation::ValidatedCompiledView& view,
+                                                              std::span<const jo::NetOccurrence> nets,
+                                                              const std::optional<SelectionChoice>& selection) {
   GeneratedReview out;
   auto buffer = jo::JsonByteVec::growable();
   design::compilation::write_compiled_view_c0(buffer, view.view);
@@ -34,13 +34,13 @@ std::expected<GeneratedReview, std::string> generate_review(const design::compil
   cv::QueryIndexes indexes(view);
   for (const jo::NetOccurrence& net : nets) {
     auto explained = cv::explain_net(view, indexes, net);
-    if (!explained) return std::unexpected(explained.error().message());
+    if (!explained) return std::unexpected(RefactorError::upstream(explained.error()));
     out.explanations.push_back(std::move(*explained));
   }
   if (selection) {
     design::compilation::DerivedRelationshipBudget budget{0, view.limits.max_endpoints};
     auto selected = cv::select_source(view, indexes, selection->key, selection->instance_path, selection->page_ref, budget);
-    if (!selected) return std::unexpected(selected.error().message());
+    if (!selected) return std::unexpected(RefactorError::upstream(selected.error()));
     out.selection = std::move(*selected);
   }
   out.observations = derive_admission_notes(out.explanations, out.selection);

@@ -16,6 +16,7 @@
 
 #include "design/compiled_view/queries/query_rows.hpp"
 #include "design/compiled_view/view_document/validated_view.hpp"
+#include "refactor/refactor_error.hpp"
 #include "review_documents/proposal_decisions.hpp"
 #include "review_documents/review_documents_test_support.hpp"
 #include "review_documents/review_observations.hpp"
@@ -40,10 +41,10 @@ struct GeneratedReview {
                           review_documents::testing::RecordLayout layout = review_documents::testing::RecordLayout::Declared) const;
 };
 
-// The review of the nets (in that order) and of the selection; a failing query gives its text.
-std::expected<GeneratedReview, std::string> generate_review(const design::compilation::ValidatedCompiledView& view,
-                                                            std::span<const design::json_output::NetOccurrence> nets,
-                                                            const std::optional<SelectionChoice>& selection = std::nullopt);
+// The review of the nets (in that order) and of the selection; a failing query is carried whole.
+std::expected<GeneratedReview, RefactorError> generate_review(const design::compilation::ValidatedCompiledView& view,
+                                                              std::span<const design::json_output::NetOccurrence> nets,
+                                                              const std::optional<SelectionChoice>& selection = std::nullopt);
 
 // The proposal document naming `review_file`.
 std::string proposal_text(std::string_view review_file, const std::vector<review_documents::NetDecision>& net_decisions,

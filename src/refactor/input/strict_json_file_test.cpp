@@ -40,11 +40,11 @@ TEST(StrictJsonFile, BytesAreCheckedWholeUnderTheLimits) {
     write_test_file(file, c.bytes);
     const auto read = read_strict_json_file(file, c.limits);
     if (c.failure.empty()) {
-      ASSERT_TRUE(read.has_value()) << c.bytes << ": " << read.error();
+      ASSERT_TRUE(read.has_value()) << c.bytes << ": " << read.error().message();
       EXPECT_EQ(*read, c.bytes);
     } else {
       ASSERT_FALSE(read.has_value()) << c.bytes;
-      EXPECT_EQ(read.error(), c.failure) << c.bytes;
+      EXPECT_EQ(read.error().message(), c.failure) << c.bytes;
     }
   }
 }
@@ -52,10 +52,10 @@ TEST(StrictJsonFile, BytesAreCheckedWholeUnderTheLimits) {
 TEST(StrictJsonFile, LimitsAreJudgedBeforeTheFileIsTouched) {
   ContractLimits deep;
   deep.max_recursion_depth = 129;
-  EXPECT_EQ(read_strict_json_file("/nonexistent/doc.json", deep).error(),
+  EXPECT_EQ(read_strict_json_file("/nonexistent/doc.json", deep).error().message(),
             "invalid_limits at /max_recursion_depth: limit exceeds default");
   const auto missing = read_strict_json_file("/nonexistent/doc.json", {});
-  EXPECT_EQ(missing.error(), "/nonexistent/doc.json: No such file or directory (os error 2)");
+  EXPECT_EQ(missing.error().message(), "/nonexistent/doc.json: No such file or directory (os error 2)");
 }
 
 TEST(StrictJsonFile, AFileOneBytePastTheDefaultLimitIsRefusedUnread) {
@@ -64,7 +64,7 @@ TEST(StrictJsonFile, AFileOneBytePastTheDefaultLimitIsRefusedUnread) {
   write_test_file(file, "");
   // Sparse: takes no disk, and is refused by its size before any byte is read.
   ASSERT_EQ(::truncate(file.c_str(), 1073741825), 0);
-  EXPECT_EQ(read_strict_json_file(file, {}).error(), "input_too_large at <root>: JSON input byte limit exceeded");
+  EXPECT_EQ(read_strict_json_file(file, {}).error().message(), "input_too_large at <root>: JSON input byte limit exceeded");
 }
 
 TEST(StrictJsonFile, AFifoFailsAtOnce) {
@@ -73,7 +73,7 @@ TEST(StrictJsonFile, AFifoFailsAtOnce) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const auto read = read_strict_json_file(fifo, {});
   ASSERT_FALSE(read.has_value());
-  EXPECT_TRUE(read.error().starts_with(fifo.string() + ": ")) << read.error();
+  EXPECT_TRUE(read.error().message().starts_with(fifo.string() + ": ")) << read.error().message();
 }
 
 TEST(CompanionPath, RelativeTextsResolveInTheNamingDocumentsFolder) {
@@ -96,13 +96,13 @@ TEST(CompanionPath, RelativeTextsResolveInTheNamingDocumentsFolder) {
            {"../..\r.json", root / "..\r.json"},
        }) {
     const auto resolved = resolve_companion_path(doc, c.companion);
-    ASSERT_TRUE(resolved.has_value()) << c.companion << ": " << resolved.error();
+    ASSERT_TRUE(resolved.has_value()) << c.companion << ": " << resolved.error().message();
     EXPECT_EQ(*resolved, c.expected) << c.companion;
   }
   for (const std::string companion : {"C:x", "C:/x", "c:\\x", "//s", "\\\\s\\x", "/abs", "\\abs"}) {
-    EXPECT_EQ(resolve_companion_path(doc, companion).error(), kCompanionNotRelative) << companion;
+    EXPECT_EQ(resolve_companion_path(doc, companion).error().message(), kCompanionNotRelative) << companion;
   }
-  EXPECT_EQ(resolve_companion_path(doc, "missing.json").error(),
+  EXPECT_EQ(resolve_companion_path(doc, "missing.json").error().message(),
             (dir.path() / "reviews" / "missing.json").string() + ": No such file or directory (os error 2)");
 }
 
@@ -113,7 +113,7 @@ TEST(CompanionPath, ABareDocumentNameResolvesInTheCurrentFolder) {
   fs::current_path(dir.path());
   const auto resolved = resolve_companion_path("proposal.json", "review.json");
   fs::current_path(before);
-  ASSERT_TRUE(resolved.has_value()) << resolved.error();
+  ASSERT_TRUE(resolved.has_value()) << resolved.error().message();
   EXPECT_EQ(*resolved, fs::canonical(dir.path()) / "review.json");
 }
 

@@ -33,8 +33,6 @@ using design::compilation::ValidatedCompiledView;
 
 namespace {
 
-std::unexpected<RefactorError> from_query_error(const auto& error) { return std::unexpected(RefactorError::upstream(error)); }
-
 // The reviewed links of two explanations are the same set once both are normalised.
 std::expected<bool, RefactorError> same_system_links(std::span<const cv::LinkExplanation> current,
                                                      std::span<const cv::LinkExplanation> reviewed) {
@@ -51,7 +49,7 @@ std::expected<void, RefactorError> check_system_review_unchanged(const CheckedRe
                                                                  cv::QueryIndexes& indexes) {
   for (const cv::NetExplanation& reviewed : proposal.review.explanations) {
     auto now = cv::explain_net(current, indexes, reviewed.target);
-    if (!now) return from_query_error(now.error());
+    if (!now) return std::unexpected(RefactorError::upstream(now.error()));
     bool same = now->primary_name == reviewed.primary_name;
     if (same) {
       auto links = same_system_links(now->system_links, reviewed.system_links);
@@ -120,26 +118,9 @@ std::expected<void, RefactorError> accept_net_decision(ProposalRun& run, const r
   if (*now_project != *project || !(was_source->compile_context == now_source->compile_context)) {
     return refusal(kDesignSourceChanged);
   }
-  auto was = cv::explain_net(run.reviewed, run.reviewed_indexes, decision.target);
-  if (!was) return from_query_error(was.error());
-  auto now = cv::explain_net(run.current, run.current_indexes, decision.target);
-  if (!now) return from_query_error(now.error());
-  if (was->design_nets.empty() || !was->design_nets.front().naming_complete) return refusal(kIncompleteNaming);
-  if (was->primary_name != now->primary_name) return refusal(kNetChangedSinceReview);
-  auto nets = child_net_summaries_unchanged(was->design_nets, now->design_nets);
-  if (!nets) return platform::forward_error(nets);
-  if (!*nets) return refusal(kNetChangedSinceReview);
-  auto fields = field_explanations_unchanged(was->fields, now->fields);
-  if (!fields) return platform::forward_error(fields);
-  if (!*fields) return refusal(kNetChangedSinceReview);
-  auto was_terminals = design::compiled_graph::collect_instantiated_net_terminals(run.reviewed.structural_graph,
-                                                                                  was_definition->id, decision.target.net_ref);
-  if (!was_terminals) return from_query_error(was_terminals.error());
-  auto now_terminals = design::compiled_graph::collect_instantiated_net_terminals(run.current.structural_graph,
-                                                                                  now_definition->id, decision.target.net_ref);
-  if (!now_terminals) return from_query_error(now_terminals.error());
-  if (*was_terminals != *now_terminals) return refusal(kNetChangedSinceReview);
-  if (!was->primary_name) return refusal(kNamelessPartition);
+  auto reviewed_name = check_decided_net_unchanged({run.reviewed, run.reviewed_indexes, was_definition->id},
+                                                   {run.current, run.current_indexes, now_definition->id}, decision.target);
+  if (!reviewed_name) return platform::forward_error(reviewed_name);
 
   RequestUnderConstruction& entry = run.requests[*project];
   entry.request.project_path = *project;
@@ -148,13 +129,13 @@ std::expected<void, RefactorError> accept_net_decision(ProposalRun& run, const r
     // Another module's occurrence of the same board net: the one edit of the board changes both,
     // so both decisions must say the same.
     const NetNameDecision& kept = entry.request.net_decisions[earlier->second];
-    if (kept.current_name != *was->primary_name || kept.decided_name != *decision.new_name) {
+    if (kept.current_name != *reviewed_name || kept.decided_name != *decision.new_name) {
       return refusal(kConflictingRepeatedDecisions);
     }
     return {};
   }
   entry.decision_of.emplace(net_key, entry.request.net_decisions.size());
-  entry.request.net_decisions.push_back({net_key, *was->primary_name, *decision.new_name});
+  entry.request.net_decisions.push_back({net_key, std::move(*reviewed_name), *decision.new_name});
   return {};
 }
 
@@ -210,7 +191,7 @@ std::expected<void, RefactorError> accept_field_decision(ProposalRun& run, Curre
   if (!matched) return platform::forward_error(matched);
   design::compilation::DerivedRelationshipBudget budget{0, run.current.limits.max_endpoints};
   auto impacts = cv::explain_field(run.current, run.current_indexes, matched->key, budget);
-  if (!impacts) return from_query_error(impacts.error());
+  if (!impacts) return std::unexpected(RefactorError::upstream(impacts.error()));
   auto same = field_impacts_unchanged(*impacts, row.impacts);
   if (!same) return platform::forward_error(same);
   if (!*same) return refusal(kImpactsChanged);
@@ -254,21 +235,9 @@ std::expected<void, RefactorError> accept_field_decision(ProposalRun& run, Curre
 
 }  // namespace
 
-NetOccurrenceSet collect_reviewed_targets(std::span<const cv::NetExplanation> explanations,
-                                          std::span<const cv::FieldExplanation* const> distinct_fields) {
-  NetOccurrenceSet targets;
-  for (const cv::NetExplanation& explanation : explanations) {
-    for (const cv::ChildNetSummary& net : explanation.design_nets) targets.insert(net.target);
-  }
-  for (const cv::FieldExplanation* field : distinct_fields) {
-    for (const cv::FieldImpact& impact : field->impacts) targets.insert(impact.target);
-  }
-  return targets;
-}
-
 std::expected<SystemEditPlan, RefactorError> plan_system_proposal(std::string_view project_path, std::string_view proposal_path) {
   auto proposal = read_rename_proposal(fs::path(proposal_path), design::project::ContractLimits{});
-  if (!proposal) return refusal(proposal.error());
+  if (!proposal) return platform::forward_error(proposal);
   auto admitted = admit_system_project(fs::path(project_path));
   if (!admitted) return platform::forward_error(admitted);
   auto prepared = prepare_system_refactor_context(*admitted);

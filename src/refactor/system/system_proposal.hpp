@@ -12,7 +12,6 @@
 // Takes: the PrjMbd path and the proposal path as the user wrote them. Gives: the SystemEditPlan.
 
 #include <expected>
-#include <span>
 #include <string_view>
 
 #include "refactor/input/naming_review.hpp"
@@ -30,10 +29,6 @@ inline constexpr std::string_view kFieldProjectMismatch = "Reviewed field projec
 inline constexpr std::string_view kRepeatedImpactUndecided =
     "Every renamed field impact requires an explicit net decision, including repeated instances outside the selected System net";
 inline constexpr std::string_view kRenameWithoutNetDecision = "Renamed field project has no explicit net decision";
-
-// Every child net the review summarised, then every impact of its distinct fields, once each.
-NetOccurrenceSet collect_reviewed_targets(std::span<const design::compiled_view::NetExplanation> explanations,
-                                          std::span<const design::compiled_view::FieldExplanation* const> distinct_fields);
 
 std::expected<SystemEditPlan, RefactorError> plan_system_proposal(std::string_view project_path, std::string_view proposal_path);
 

@@ -235,7 +235,7 @@ ModuleNetReview review_net_at_every_module(const CleanSystem& system, const mult
     out.targets[board + std::to_string(++placed[board])] = std::move(target);
   }
   auto review = refactor::testing::generate_review(prepared.compiled_view, nets);
-  EXPECT_TRUE(review) << review.error();
+  EXPECT_TRUE(review) << review.error().message();
   if (review) out.review = std::move(*review);
   return out;
 }

@@ -234,7 +234,7 @@ TEST(GroupedSystemNets, BoardNetsWithNamingObjectsPinsAndConnectionsOnTheirSyste
   std::ostringstream bytes;
   bytes << in.rdbuf();
   auto read = parse_document<rd::SystemRenameTemplate>(bytes.str());
-  ASSERT_TRUE(read) << read.error();
+  ASSERT_TRUE(read) << read.error().message();
   EXPECT_EQ(*read, *rows);
 }
 

@@ -332,9 +332,9 @@ TEST(RenameTemplateJson, ReadsBackEqualThroughTheStrictReaderAndTheTemplateRecor
   ASSERT_TRUE(written) << written.error().message();
   EXPECT_EQ(*written, 1u);
   auto bytes = read_strict_json_file(path, design::project::ContractLimits{});
-  ASSERT_TRUE(bytes) << bytes.error();
+  ASSERT_TRUE(bytes) << bytes.error().message();
   auto read = parse_document<rd::SystemRenameTemplate>(*bytes);
-  ASSERT_TRUE(read) << read.error();
+  ASSERT_TRUE(read) << read.error().message();
   EXPECT_EQ(*read, rows);
 
   // The inspection document is no field map: its schema is refused by the same reader.

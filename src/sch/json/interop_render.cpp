@@ -24,6 +24,18 @@ SchResult<std::string> render_interop_json(const core::JsonValue& value, const S
   return std::move(*text);
 }
 
+LimitedInteropText::LimitedInteropText(const SchDocumentLimits& limits)
+    : limits_checked_(limits.check()), limit_(limits.json_output_bytes), out_(text_, limits_checked_ ? limit_ : 0) {}
+
+SchResult<std::string> LimitedInteropText::take(std::string_view operation) {
+  if (!limits_checked_) return platform::forward_error(limits_checked_);
+  if (out_.counter().exceeded()) {
+    return std::unexpected(limit_exceeded_error("json_output_bytes", out_.counter().attempted(), limit_));
+  }
+  if (auto problem = utf8_problem(text_)) return std::unexpected(invariant_error(operation, *problem));
+  return std::move(text_);
+}
+
 namespace {
 
 SchError field_value_error(const FieldValueRefusal& refusal) {

@@ -319,10 +319,8 @@ std::size_t objects_array_level(bool tagged) { return tagged ? 2 : 1; }
 // not UTF-8.
 SchResult<std::string> render(const schdoc::SchDocument& document, const SchDocumentLimits& limits, bool tagged,
                               std::string_view operation) {
-  auto valid = schdoc::validate_sch_document_limits(limits);
-  std::string text;
-  // Nothing is kept under limits that are out of range.
-  BoundedJsonOutput out(text, valid ? limits.json_output_bytes : 0);
+  LimitedInteropText text(limits);
+  BoundedJsonOutput& out = text.out();
   const auto records = document_records(document);
   VariantCounts counts{};
   for (const SchRecord* record : records) count_variant(counts, *record);
@@ -338,13 +336,7 @@ SchResult<std::string> render(const schdoc::SchDocument& document, const SchDocu
   if (auto written = write_schdoc_text(out, document, counts, tagged, write_objects); !written) {
     return platform::forward_error(written);
   }
-  if (!valid) return platform::forward_error(valid);
-  if (out.counter().exceeded()) {
-    return std::unexpected(
-        limit_exceeded_error("json_output_bytes", out.counter().attempted(), limits.json_output_bytes));
-  }
-  if (auto problem = utf8_problem(text)) return std::unexpected(invariant_error(operation, *problem));
-  return text;
+  return text.take(operation);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "sch/typed_record/record_json_fields.hpp"
 #include "sch/pins/pins_kinds.hpp"
 #include "sch/typed_record/record_collection.hpp"
-#include "sch/schdoc/schdoc_document.hpp"
 #include "sch/storage/blob.hpp"
 #include "platform/forward_error.hpp"
 
@@ -251,21 +250,12 @@ bool LibrarySymbols::write_objects(JsonObjectOut<BoundedJsonOutput>& entry, core
 SchResult<std::string> render_library(const schlib::SchLibrary& library, bool tagged, std::string_view operation) {
   auto header = library_header(library);
   if (!header) return platform::forward_error(header);
-  const SchDocumentLimits& limits = library.limits;
-  auto valid = schdoc::validate_sch_document_limits(limits);
-  std::string text;
-  // Nothing is kept under limits that are out of range.
-  BoundedJsonOutput out(text, valid ? limits.json_output_bytes : 0);
-  LibrarySymbols symbols(out, library);
-  write_interop_document(out, InteropDocument<SchLibHeader, LibrarySymbols>{std::move(*header), &symbols}, tagged);
+  LimitedInteropText text(library.limits);
+  LibrarySymbols symbols(text.out(), library);
+  write_interop_document(text.out(), InteropDocument<SchLibHeader, LibrarySymbols>{std::move(*header), &symbols},
+                         tagged);
   if (!symbols.outcome()) return platform::forward_error(symbols.outcome());
-  if (!valid) return platform::forward_error(valid);
-  if (out.counter().exceeded()) {
-    return std::unexpected(
-        limit_exceeded_error("json_output_bytes", out.counter().attempted(), limits.json_output_bytes));
-  }
-  if (auto problem = utf8_problem(text)) return std::unexpected(invariant_error(operation, *problem));
-  return text;
+  return text.take(operation);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ std::expected<void, std::string> write_requested_files(const SystemNetsOptions& 
   const auto json_template = json_template_path(options.template_path);
   if (!options.json && !json_template) return {};
   auto pins = collect_intermediary_pins(prepared, graph, system.system_document_path);
-  if (!pins) return platform::forward_error(pins);
+  if (!pins) return std::unexpected(pins.error().message());
   const std::vector<std::string> issues = format_inspection_issues(inspection);
   const auto rows_for = [&](const std::filesystem::path& path) {
     return to::build_rename_template_rows({.system = prepared,
@@ -178,7 +178,7 @@ std::expected<bool, std::string> run_inspect_system_nets(const SystemNetsOptions
     return refusal->text;
   };
   auto inspection = build_system_net_inspection(prepared, graph, system->system_document_path, admitted_sources);
-  if (!inspection) return platform::forward_error(inspection);
+  if (!inspection) return std::unexpected(inspection.error().message());
   {
     StreamLock output_lock(stdout);
     if (auto printed = print_system_nets_report(standard_output_sink(), *inspection); !printed) {

@@ -143,7 +143,7 @@ TEST(RealProjectInspectSystemNets, WritesTheTemplateThenTheInspectionAndTheTempl
   EXPECT_TRUE(inspection.ends_with("]\n}\n"));
   const std::string written = file_text(json_template);
   auto read = refactor::parse_document<review_documents::SystemRenameTemplate>(written);
-  ASSERT_TRUE(read) << read.error();
+  ASSERT_TRUE(read) << read.error().message();
   EXPECT_EQ(std::to_string(read->system_nets.size()), counts[1].str());
   // The real board's nets carry their naming objects, each with a document beside its project.
   std::size_t objects = 0;
@@ -208,7 +208,7 @@ TEST(InspectSystemNets, ACleanSystemIsCompleteWithItsCablePinsAsIntermediaries) 
       {"inspect", "system-nets", clean.prjmbd.string(), "--json", json.string(), "--template", json_template.string()});
   EXPECT_EQ(written.status, 0) << written.err;
   auto read = refactor::parse_document<review_documents::SystemRenameTemplate>(file_text(json_template));
-  ASSERT_TRUE(read) << read.error();
+  ASSERT_TRUE(read) << read.error().message();
   EXPECT_TRUE(read->complete);
   EXPECT_TRUE(read->issues.empty());
   EXPECT_NE(file_text(json).find("\n  \"complete\": true,\n"), std::string::npos);

@@ -54,7 +54,7 @@ TEST(InspectSystemNetsFiles, WritesTheReportTheInspectionAndBothTemplatesOfABuil
   const std::string json_template = bytes_of(root / "out" / "template.json");
   EXPECT_EQ(json_template, expected("template.json"));
   auto read = refactor::parse_document<review_documents::SystemRenameTemplate>(json_template);
-  ASSERT_TRUE(read) << read.error();
+  ASSERT_TRUE(read) << read.error().message();
   EXPECT_EQ(read->system_nets.size(), 6u);
 
   const auto c = run_program_process({"inspect", "system-nets", "System.PrjMbd", "--template", "objects.csv"},

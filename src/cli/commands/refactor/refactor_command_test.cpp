@@ -95,7 +95,7 @@ TEST(RefactorCommand, TheDecisionInputIsReadBeforeTheProjectItNames) {
   write_test_file(root / "empty.csv", "");
   write_test_file(root / "empty.json", "{}");
   const std::string proposal_refusal =
-      refactor::read_rename_proposal(root / "empty.json", design::project::ContractLimits{}).error();
+      refactor::read_rename_proposal(root / "empty.json", design::project::ContractLimits{}).error().message();
   const std::string board = std::string(kProgress) + "Schematic refactor failed: ";
   const std::string system = "Checking System object intent and child source relationships...\nSchematic refactor failed: ";
   struct Case {
@@ -409,7 +409,7 @@ TEST(RealProjectRefactorCommand, AProposalOnTheReviewOfOneNetApplies) {
   ASSERT_TRUE(prepared.has_value()) << prepared.error().message();
   const std::vector<design::json_output::NetOccurrence> chosen{{{}, copy.net}};
   auto review = refactor::testing::generate_review(prepared->compiled_view, chosen);
-  ASSERT_TRUE(review.has_value()) << review.error();
+  ASSERT_TRUE(review.has_value()) << review.error().message();
   fs::create_directories(copy.root / "review");
   const auto files = refactor::testing::write_review_files(copy.root / "review", *review,
                                                            refactor::testing::rename_every_net(*review, "_R"),

@@ -117,7 +117,7 @@ std::size_t fill_json_template(const fs::path& written, const fs::path& filled, 
   EXPECT_TRUE(bytes);
   if (!bytes) return 0;
   auto rows = parse_document<review_documents::SystemRenameTemplate>(*bytes);
-  EXPECT_TRUE(rows) << rows.error();
+  EXPECT_TRUE(rows) << rows.error().message();
   if (!rows) return 0;
   std::set<std::string> instances;
   for (auto& system_net : rows->system_nets) {
@@ -216,7 +216,7 @@ TEST(SystemRefactorCommand, AProposalWhoseReviewWentStaleIsRefusedBeforeAnything
     for (const auto& [placement, target] : at_modules.targets) nets.push_back(target);
     nets.push_back(system_net_holding(*prepared, at_modules.targets.at("Power1")));
     auto review = refactor::testing::generate_review(prepared->compiled_view, nets);
-    ASSERT_TRUE(review) << review.error();
+    ASSERT_TRUE(review) << review.error().message();
     std::vector<review_documents::NetDecision> decisions = refactor::testing::rename_every_net(*review, "_R");
     std::erase_if(decisions, [](const auto& decision) { return decision.target.instance_path.empty(); });
     fs::create_directories(dir.path() / "review");

@@ -515,9 +515,13 @@ DesignResult<void> register_aggregate_element(GraphProjectionState& state, Aggre
   return {};
 }
 
-DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, const compiled_design::CompiledDesign& design,
-                                               LocalNetTerminalStage& terminal_stage) {
-  TextPairSet aggregate_elements;
+namespace {
+
+// The elements of every bus member of a one-page local net, by page: each stands in the
+// aggregate whatever net it is on.
+DesignResult<void> collect_bus_member_elements(GraphProjectionState& state,
+                                               const compiled_design::CompiledDesign& design,
+                                               TextPairSet& aggregate_elements) {
   for (const CompiledNetRow& net : design.nets) {
     if (net.scope != "physical_local") continue;
     for (const auto& endpoint : net.endpoints) {
@@ -538,6 +542,47 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
         }
       }
     }
+  }
+  return {};
+}
+
+// The terminal occurrences of each scalar net on each page it stands on, indexed by (net, page)
+// in the order the pages are first met.
+DesignResult<void> project_terminal_pages(GraphProjectionState& state, std::span<const CompiledNetRow* const> scalar,
+                                          std::span<const LocalNetPlace> places,
+                                          const TextPairSet& aggregate_elements,
+                                          LocalNetTerminalStage& terminal_stage, LocalNetPages& pages) {
+  for (std::size_t n = 0; n < scalar.size(); ++n) {
+    const LocalNetPlace& place = places[n];
+    if (place.pages == nullptr) return std::unexpected(local_net_page_absent());
+    // Each page is hashed once for both look-ups of its pair with the net.
+    for (const std::string& page : *place.pages) {
+      auto positions = terminal_stage.project_net_page_terminal_occurrences(state, *scalar[n], place.document.text,
+                                                                            page, aggregate_elements);
+      if (!positions) return platform::forward_error(positions);
+      const HashedTextPair key(place.id, HashedText(page));
+      // A page met again keeps its place in the order and takes the later positions.
+      if (!pages.terminal_net_page_index.contains(key)) {
+        if (auto room = reserve_one_more(pages.terminal_net_page_order, "terminal_net_page_order"); !room) {
+          return platform::forward_error(room);
+        }
+        pages.terminal_net_page_order.push_back(key.texts);
+      }
+      const auto indexed = pages.terminal_net_page_index.try_emplace(key, {});
+      if (!indexed) return std::unexpected(projection_allocation("terminal_net_page_index", 1));
+      *indexed->first = std::move(*positions);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, const compiled_design::CompiledDesign& design,
+                                               LocalNetTerminalStage& terminal_stage) {
+  TextPairSet aggregate_elements;
+  if (auto collected = collect_bus_member_elements(state, design, aggregate_elements); !collected) {
+    return platform::forward_error(collected);
   }
 
   std::vector<const CompiledNetRow*> candidates;
@@ -688,26 +733,9 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
   }
   if (auto r = terminal_stage.reserve_terminal_rows(state, scalar, terminal_counts); !r) return platform::forward_error(r);
   terminal_counts = std::vector<NetTerminalCounts>();
-  for (std::size_t n = 0; n < scalar.size(); ++n) {
-    const LocalNetPlace& place = places[n];
-    if (place.pages == nullptr) return std::unexpected(local_net_page_absent());
-    // Each page is hashed once for both look-ups of its pair with the net.
-    for (const std::string& page : *place.pages) {
-      auto positions = terminal_stage.project_net_page_terminal_occurrences(state, *scalar[n], place.document.text,
-                                                                            page, aggregate_elements);
-      if (!positions) return platform::forward_error(positions);
-      const HashedTextPair key(place.id, HashedText(page));
-      // A page met again keeps its place in the order and takes the later positions.
-      if (!pages.terminal_net_page_index.contains(key)) {
-        if (auto room = reserve_one_more(pages.terminal_net_page_order, "terminal_net_page_order"); !room) {
-          return platform::forward_error(room);
-        }
-        pages.terminal_net_page_order.push_back(key.texts);
-      }
-      const auto indexed = pages.terminal_net_page_index.try_emplace(key, {});
-      if (!indexed) return std::unexpected(projection_allocation("terminal_net_page_index", 1));
-      *indexed->first = std::move(*positions);
-    }
+  if (auto projected = project_terminal_pages(state, scalar, places, aggregate_elements, terminal_stage, pages);
+      !projected) {
+    return platform::forward_error(projected);
   }
 
   auto references =

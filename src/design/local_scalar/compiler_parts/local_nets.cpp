@@ -82,20 +82,11 @@ struct NetScratch {
   std::vector<const NamedItem*> labels;
 };
 
-// Fills `net`, made empty, for a connected row.
-DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const LocalNetRow& row,
-                             std::uint64_t position, std::span<const std::uint64_t> pins,
-                             std::span<const AnchoredNamedItem> memberships, const FinalWireIdGroups& wire_groups,
-                             AllocationSite& site, NetScratch& work) {
+// The net's name source: the pin that names an auto-named net, or the row's own pin or item.
+DesignResult<void> name_net_source(LocalNet& net, const LocalScalarContext& context, const LocalNetRow& row,
+                                   std::span<const std::uint64_t> pins) {
   const LocalScalarSources& sources = *context.sources;
   const LocalScalarOptions& options = context.options;
-  auto identity = local_net_uid(position, kLocalScalarPhase);
-  if (!identity) return platform::forward_error(identity);
-  net.identity = std::move(*identity);
-  net.name = row.name;
-  net.auto_named = row.auto_named;
-  net.floating_pin = row.floating_pin;
-
   if (row.auto_named) {
     if (pins.empty()) return std::unexpected(invariant_failed(kLocalScalarPhase, "auto-named net has no source pin"));
     std::uint64_t best = pins.front();
@@ -112,57 +103,64 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
     const NamedItem& item = sources.named_items[row.source_index];
     net.name_source = named_item_name_source(item, named_item_source_rank(item.kind, options), sources.source_sheet);
   }
+  return {};
+}
 
-  if (const auto wires = wire_groups.find(row.root); wires != wire_groups.end()) net.wire_uids = wires->second;
-
-  // Duplicate pins: one representative per component and pin designator, the one of the lowest
-  // owner part, then location. The pins are walked key by key (a stable sort keeps each key's
-  // pins in list order), so that no map is made per net.
+// Duplicate pins: one representative per component and pin designator, the one of the lowest
+// owner part, then location; both lists end in pin-list order in `work`. The pins are walked key
+// by key (a stable sort keeps each key's pins in list order), so that no map is made per net.
+DesignResult<void> choose_representative_pins(const LocalScalarSources& sources, std::span<const std::uint64_t> pins,
+                                              NetScratch& work) {
   std::vector<PlacedPin>& removed = work.removed;
   std::vector<PlacedPin>& representatives = work.representatives;
   removed.clear();
   representatives.clear();
-  if (!pins.empty()) {
-    if (auto room = reserve_items(removed, pins.size(), kLocalScalarPhase, "removed_duplicate_pin_indices"); !room) {
-      return platform::forward_error(room);
-    }
-    if (auto room = reserve_items(representatives, pins.size(), kLocalScalarPhase, "representative_pins"); !room) {
-      return platform::forward_error(room);
-    }
-    auto key_of = [&](std::uint64_t position) {
-      const LocalPin& pin = sources.pins[pins[position]];
-      const LocalComponent& component = component_of(sources, pin);
-      const bool unnumbered = component.source_object_id == 0;
-      return std::tuple(unnumbered, unnumbered ? pin.component : component.source_object_id,
-                        std::string_view(pin.designator));
-    };
-    for (std::uint64_t p = 0; p < pins.size(); ++p) representatives.push_back({p, pins[p]});
-    std::stable_sort(representatives.begin(), representatives.end(),
-                     [&](const PlacedPin& a, const PlacedPin& b) { return key_of(a.position) < key_of(b.position); });
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < representatives.size(); ++k) {
-      const PlacedPin candidate = representatives[k];
-      if (kept == 0 || key_of(representatives[kept - 1].position) != key_of(candidate.position)) {
-        representatives[kept++] = candidate;
-        continue;
-      }
-      PlacedPin& slot = representatives[kept - 1];
-      const LocalPin& pin = sources.pins[candidate.pin];
-      const LocalPin& held = sources.pins[slot.pin];
-      if (std::tie(pin.owner_part_id, pin.location.x, pin.location.y) <
-          std::tie(held.owner_part_id, held.location.x, held.location.y)) {
-        removed.push_back(slot);
-        slot = candidate;
-      } else {
-        removed.push_back(candidate);
-      }
-    }
-    representatives.resize(kept);
-    auto by_position = [](const PlacedPin& a, const PlacedPin& b) { return a.position < b.position; };
-    std::sort(representatives.begin(), representatives.end(), by_position);
-    std::sort(removed.begin(), removed.end(), by_position);
+  if (pins.empty()) return {};
+  if (auto room = reserve_items(removed, pins.size(), kLocalScalarPhase, "removed_duplicate_pin_indices"); !room) {
+    return platform::forward_error(room);
   }
+  if (auto room = reserve_items(representatives, pins.size(), kLocalScalarPhase, "representative_pins"); !room) {
+    return platform::forward_error(room);
+  }
+  auto key_of = [&](std::uint64_t position) {
+    const LocalPin& pin = sources.pins[pins[position]];
+    const LocalComponent& component = component_of(sources, pin);
+    const bool unnumbered = component.source_object_id == 0;
+    return std::tuple(unnumbered, unnumbered ? pin.component : component.source_object_id,
+                      std::string_view(pin.designator));
+  };
+  for (std::uint64_t p = 0; p < pins.size(); ++p) representatives.push_back({p, pins[p]});
+  std::stable_sort(representatives.begin(), representatives.end(),
+                   [&](const PlacedPin& a, const PlacedPin& b) { return key_of(a.position) < key_of(b.position); });
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < representatives.size(); ++k) {
+    const PlacedPin candidate = representatives[k];
+    if (kept == 0 || key_of(representatives[kept - 1].position) != key_of(candidate.position)) {
+      representatives[kept++] = candidate;
+      continue;
+    }
+    PlacedPin& slot = representatives[kept - 1];
+    const LocalPin& pin = sources.pins[candidate.pin];
+    const LocalPin& held = sources.pins[slot.pin];
+    if (std::tie(pin.owner_part_id, pin.location.x, pin.location.y) <
+        std::tie(held.owner_part_id, held.location.x, held.location.y)) {
+      removed.push_back(slot);
+      slot = candidate;
+    } else {
+      removed.push_back(candidate);
+    }
+  }
+  representatives.resize(kept);
+  auto by_position = [](const PlacedPin& a, const PlacedPin& b) { return a.position < b.position; };
+  std::sort(representatives.begin(), representatives.end(), by_position);
+  std::sort(removed.begin(), removed.end(), by_position);
+  return {};
+}
 
+// The duplicates a net dropped, told as removed items of the sheet.
+DesignResult<void> record_removed_pins(const LocalNet& net, LocalScalarContext& context,
+                                       std::span<const PlacedPin> removed, AllocationSite& site) {
+  const LocalScalarSources& sources = *context.sources;
   for (const PlacedPin& placed : removed) {
     const LocalPin& pin = sources.pins[placed.pin];
     const LocalComponent& component = component_of(sources, pin);
@@ -176,14 +174,19 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
                                            component.uid, pin.uid, "pin", kReasonDuplicatePin,
                                            component_object_id(component, pin), pin_object_id(pin, placed.pin)});
   }
+  return {};
+}
 
+// The representatives' pins in naming order, into `work.ordered`.
+DesignResult<void> order_representative_pins(LocalScalarContext& context, NetScratch& work) {
+  const LocalScalarSources& sources = *context.sources;
   std::vector<std::uint64_t>& ordered = work.ordered;
   ordered.clear();
-  if (auto room = reserve_items(ordered, representatives.size(), kLocalScalarPhase, "representative_pin_indices");
+  if (auto room = reserve_items(ordered, work.representatives.size(), kLocalScalarPhase, "representative_pin_indices");
       !room) {
     return platform::forward_error(room);
   }
-  for (const PlacedPin& placed : representatives) ordered.push_back(placed.pin);
+  for (const PlacedPin& placed : work.representatives) ordered.push_back(placed.pin);
   if (ordered.size() > 1) {
     std::vector<std::uint64_t>& scratch = work.sort_scratch;
     scratch.clear();
@@ -195,7 +198,14 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
     });
     if (!sorted) return platform::forward_error(sorted);
   }
+  return {};
+}
 
+// The terminals, pin links, endpoints and items of the ordered pins. An endpoint id names the
+// component and pin designator, and the pin's or component's uid where two pins share both.
+DesignResult<void> add_pin_endpoints(LocalNet& net, const LocalScalarSources& sources, std::uint64_t named_items,
+                                     NetScratch& work, AllocationSite& site) {
+  const std::vector<std::uint64_t>& ordered = work.ordered;
   site.mark("local_connectivity_count", ordered.size());
   std::vector<DesignatorPair>& designator_pairs = work.designator_pairs;
   designator_pairs.clear();
@@ -213,7 +223,7 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
   site.mark("net_endpoints", ordered.size());
   // Each pin adds at most one terminal, pin link, endpoint and item, each named item at most one
   // endpoint and item: the rows are made once at their size.
-  const std::uint64_t items = ordered.size() + memberships.size();
+  const std::uint64_t items = ordered.size() + named_items;
   if (auto room = reserve_items(net.terminals, ordered.size(), kLocalScalarPhase, "net_terminals"); !room) {
     return platform::forward_error(room);
   }
@@ -276,7 +286,12 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
     item.component_object_id = component_id;
     item.pin_object_id = pin_id;
   }
+  return {};
+}
 
+// The net names the net's hidden pins carry, in pin order.
+DesignResult<void> add_hidden_pin_merge_names(LocalNet& net, const LocalScalarSources& sources,
+                                              std::span<const std::uint64_t> pins) {
   std::uint64_t hidden_names = 0;
   for (const std::uint64_t index : pins) hidden_names += sources.pins[index].hidden ? 1 : 0;
   if (auto room = reserve_items(net.hidden_pin_merge_names, hidden_names, kLocalScalarPhase, "hidden_pin_merge_names",
@@ -290,7 +305,14 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
       net.hidden_pin_merge_names.push_back(pin.hidden_net_name);
     }
   }
+  return {};
+}
 
+// The named items on the net: other items first as listed, then the net labels by anchor, and
+// the labels' names as the net's aliases.
+DesignResult<void> add_named_item_members(LocalNet& net, const LocalScalarSources& sources,
+                                          std::span<const AnchoredNamedItem> memberships, NetScratch& work,
+                                          AllocationSite& site) {
   site.mark("local_net_aliases", memberships.size());
   std::vector<std::string_view>& aliases = work.aliases;
   std::vector<const NamedItem*>& labels = work.labels;
@@ -324,7 +346,12 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
   for (const std::string_view alias : aliases) {
     if (alias != net.name) net.net_aliases.emplace_back(alias);
   }
+  return {};
+}
 
+// The names that merge this net with others: its named items', then its hidden pins'.
+DesignResult<void> add_scalar_merge_names(LocalNet& net, const LocalScalarSources& sources,
+                                          std::span<const AnchoredNamedItem> memberships, AllocationSite& site) {
   const std::uint64_t merge_count = net.hidden_pin_merge_names.size() + memberships.size();
   if (auto room =
           reserve_items(net.scalar_merge_name_sources, merge_count, kLocalScalarPhase, "scalar_merge_name_sources");
@@ -347,6 +374,35 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
     }
   }
   return {};
+}
+
+// Fills `net`, made empty, for a connected row.
+DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const LocalNetRow& row,
+                             std::uint64_t position, std::span<const std::uint64_t> pins,
+                             std::span<const AnchoredNamedItem> memberships, const FinalWireIdGroups& wire_groups,
+                             AllocationSite& site, NetScratch& work) {
+  const LocalScalarSources& sources = *context.sources;
+  auto identity = local_net_uid(position, kLocalScalarPhase);
+  if (!identity) return platform::forward_error(identity);
+  net.identity = std::move(*identity);
+  net.name = row.name;
+  net.auto_named = row.auto_named;
+  net.floating_pin = row.floating_pin;
+  if (auto named = name_net_source(net, context, row, pins); !named) return platform::forward_error(named);
+
+  if (const auto wires = wire_groups.find(row.root); wires != wire_groups.end()) net.wire_uids = wires->second;
+
+  if (auto chosen = choose_representative_pins(sources, pins, work); !chosen) return platform::forward_error(chosen);
+  if (auto told = record_removed_pins(net, context, work.removed, site); !told) return platform::forward_error(told);
+  if (auto ordered = order_representative_pins(context, work); !ordered) return platform::forward_error(ordered);
+  if (auto added = add_pin_endpoints(net, sources, memberships.size(), work, site); !added) {
+    return platform::forward_error(added);
+  }
+  if (auto added = add_hidden_pin_merge_names(net, sources, pins); !added) return platform::forward_error(added);
+  if (auto added = add_named_item_members(net, sources, memberships, work, site); !added) {
+    return platform::forward_error(added);
+  }
+  return add_scalar_merge_names(net, sources, memberships, site);
 }
 
 DesignResult<void> build_floating_label_net(LocalNet& net, const LocalScalarContext& context, const LocalNetRow& row,

@@ -175,12 +175,10 @@ std::string_view unique_id_of(const SchRecord& record) {
   return id.has_value() ? id.view() : std::string_view();
 }
 
-DesignResult<void> extract(const source::SourceExtractionContext& context, LocalScalarSources& sources,
-                           const project::DesignLimits& limits, AllocationSite& site) {
-  const sch::schdoc::SchDocument& document = *context.document;
-  const source::SourceIgnore& ignore = *context.ignore;
-  const auto& file_header = document.in(Warehouse::FileHeader);
-
+// The sheet's records and components held to their limits: the count of components taken.
+DesignResult<std::uint64_t> counted_components(const sch::schdoc::SchDocument& document,
+                                               const source::SourceIgnore& ignore,
+                                               const project::DesignLimits& limits) {
   std::uint64_t records = 0;
   for (const Warehouse w : sch::schdoc::kWarehouses) {
     auto sum = add_checked(records, document.in(w).records.size(), kExtractPhase, "total_source_records");
@@ -193,43 +191,53 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
   if (component_count > limits.components) {
     return std::unexpected(limit_exceeded(kExtractPhase, "components", component_count, limits.components));
   }
-  auto bound = source::shared_component_fields(*context.document, *context.ignore);
-  if (!bound) return platform::forward_error(bound);
-  const std::vector<source::ComponentFields>* bindings = bound->get();
-  const DesignError misaligned =
-      invariant_failed(kExtractPhase, "component query does not match authoritative source positions");
-  if (bindings->size() != component_count) return std::unexpected(misaligned);
+  return component_count;
+}
 
-  // The walk position of each component's record (FileHeader records first), to its binding.
-  // Walk positions only grow, so the list is sorted as it is made.
-  site.mark("component_source_positions", component_count);
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> positions;
-  positions.reserve(component_count);
-  {
-    std::uint64_t next = 0;
-    std::uint64_t position = 0;
-    bool aligned = true;
-    source::for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle,
-                                                   const sch::schdoc::OptionalOwnerRef&, const source::WarehouseSlot&) {
-      const std::uint64_t p = position++;
-      if (!aligned || record.variant() != SchRecordVariant::Component || !context.takes_part(handle)) return;
-      if (next >= bindings->size() || (*bindings)[next].component.record != &record) {
-        aligned = false;
-        return;
-      }
-      positions.emplace_back(p, next++);
-    });
-    if (!aligned || next != bindings->size()) return std::unexpected(misaligned);
-  }
+DesignError misaligned_components() {
+  return invariant_failed(kExtractPhase, "component query does not match authoritative source positions");
+}
 
-  // The owner scan: parts implemented by records in the FileHeader, and the pins found there.
-  std::vector<std::uint64_t> implemented_parts;
-  if (auto room = reserve_items(implemented_parts, bindings->size(), kExtractPhase, "component_raw_pin_groups");
+// The walk position of each component's record (FileHeader records first), to its binding.
+// Walk positions only grow, so the list is sorted as it is made.
+using ComponentPositions = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+DesignResult<void> position_components(const source::SourceExtractionContext& context,
+                                       const std::vector<source::ComponentFields>& bindings, AllocationSite& site,
+                                       ComponentPositions& positions) {
+  const sch::schdoc::SchDocument& document = *context.document;
+  site.mark("component_source_positions", bindings.size());
+  positions.reserve(bindings.size());
+  std::uint64_t next = 0;
+  std::uint64_t position = 0;
+  bool aligned = true;
+  source::for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle,
+                                                 const sch::schdoc::OptionalOwnerRef&, const source::WarehouseSlot&) {
+    const std::uint64_t p = position++;
+    if (!aligned || record.variant() != SchRecordVariant::Component || !context.takes_part(handle)) return;
+    if (next >= bindings.size() || bindings[next].component.record != &record) {
+      aligned = false;
+      return;
+    }
+    positions.emplace_back(p, next++);
+  });
+  if (!aligned || next != bindings.size()) return std::unexpected(misaligned_components());
+  return {};
+}
+
+// The owner scan: parts implemented by records in the FileHeader, and the pins found there.
+DesignResult<void> scan_file_header_owners(const source::SourceExtractionContext& context,
+                                           const std::vector<source::ComponentFields>& bindings,
+                                           const ComponentPositions& positions, AllocationSite& site,
+                                           std::vector<std::uint64_t>& implemented_parts, RawPinGroups& groups) {
+  const sch::schdoc::SchDocument& document = *context.document;
+  const auto& file_header = document.in(Warehouse::FileHeader);
+  if (auto room = reserve_items(implemented_parts, bindings.size(), kExtractPhase, "component_raw_pin_groups");
       !room) {
     return room;
   }
-  implemented_parts.resize(bindings->size());
-  RawPinGroups groups(bindings->size());
+  implemented_parts.resize(bindings.size());
+  groups = RawPinGroups(bindings.size());
   site.mark("component_implemented_parts", 1);
   std::unordered_set<PartKey, PartKeyHash> implemented;
   auto component_at = [&](std::uint64_t owner) -> std::optional<std::uint64_t> {
@@ -254,7 +262,7 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
           }
           const auto c = owner_position ? component_at(*owner_position) : std::nullopt;
           if (c) {
-            const auto* component = (*bindings)[*c].component.record->get_if<SchRecordVariant::Component>();
+            const auto* component = bindings[*c].component.record->get_if<SchRecordVariant::Component>();
             const std::int64_t display_mode = record.common().owner_part_display_mode().value_or(0);
             if (component->part_count.value >= 3 && display_mode == component->extras().display_mode.value &&
                 implemented.insert({*c, *part}).second) {
@@ -267,18 +275,22 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
         }
       });
   groups.seal();
+  return {};
+}
 
-  // The hidden net name and the identity of every pin, by handle.
-  std::uint64_t bound_pins = 0;
-  for (const auto& binding : *bindings) bound_pins += binding.pins.size();
+// The hidden net name and the identity of every pin, by handle: the bound pins' and the
+// FileHeader pins', each overridden by the parameter the pin owns for it.
+DesignResult<void> pin_texts(const source::SourceExtractionContext& context,
+                             const std::vector<source::ComponentFields>& bindings, const RawPinGroups& groups,
+                             std::uint64_t bound_pins, AllocationSite& site, HandleTexts& hidden_names,
+                             HandleTexts& identities) {
   site.mark("hidden_pin_state", bound_pins);
-  HandleTexts hidden_names;
   hidden_names.reserve(bound_pins);
-  for (const auto& binding : *bindings) {
+  for (const auto& binding : bindings) {
     for (const auto& pin : binding.pins) hidden_names.assign(pin.handle, std::string_view());
   }
   hidden_names.seal();
-  auto owned = source::collect_pin_owned_parameters(document, ignore);
+  auto owned = source::collect_pin_owned_parameters(*context.document, *context.ignore);
   if (!owned) return platform::forward_error(owned);
   for (const source::PinOwnedParameter& parameter : *owned) {
     const auto* record = parameter.parameter->get_if<SchRecordVariant::Parameter>();
@@ -291,12 +303,11 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
   }
   const std::uint64_t identity_count = bound_pins + groups.size();
   site.mark("pin_identity_state", identity_count);
-  HandleTexts identities;
   identities.reserve(identity_count);
-  for (const auto& binding : *bindings) {
+  for (const auto& binding : bindings) {
     for (const auto& pin : binding.pins) identities.assign(pin.handle, unique_id_of(*pin.record));
   }
-  for (std::uint64_t c = 0; c < bindings->size(); ++c) {
+  for (std::uint64_t c = 0; c < bindings.size(); ++c) {
     const std::span<const sch::Pin* const> pins = groups.pins(c);
     const std::span<const ObjectHandle> handles = groups.handles(c);
     for (std::size_t k = 0; k < pins.size(); ++k) {
@@ -312,6 +323,129 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
     if (record != nullptr && entry != nullptr && equal_ignoring_case(record->name.value, "PinUniqueId")) {
       *entry = record->text.value;
     }
+  }
+  return {};
+}
+
+// The component's parameters and the texts they give it: its shown value, comment and
+// description.
+DesignResult<std::string_view> fill_component_parameters(LocalComponent& row, const source::ComponentFields& binding,
+                                                         const sch::ComponentRecord& record,
+                                                         const project::DesignLimits& limits, AllocationSite& site) {
+  site.mark("component_parameters", binding.parameters.size());
+  row.parameters.reserve(binding.parameters.size());
+  std::string_view value_text;
+  std::string_view comment_text;
+  std::string_view description_text = record.description.value;
+  for (const source::SourceField& field : binding.parameters) {
+    const auto* parameter = field.record->get_if<SchRecordVariant::Parameter>();
+    if (parameter == nullptr) continue;
+    const std::string_view name = parameter->name.value;
+    const std::string_view text = parameter->text.value;
+    // Each text made in its place in the pair, not made and moved there.
+    row.parameters.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple(text));
+    if (equal_ignoring_case(name, "Value")) value_text = text;
+    if (equal_ignoring_case(name, "Comment")) comment_text = text;
+    if (equal_ignoring_case(name, "Description")) description_text = text;
+  }
+  const std::string_view design_item_id = sch::component_design_item_id(record);
+  if (description_text.empty()) description_text = design_item_id;
+  if (comment_text.empty()) comment_text = design_item_id;
+  // A comment that names a parameter shows its value; one that resolves to nothing shows as
+  // written.
+  auto display = netlist::support::build_display_parameter_rows(comment_text, value_text, row.parameters, {}, {},
+                                                                description_text, limits);
+  if (!display) return platform::forward_error(display);
+  row.display_value = display->empty() && !comment_text.empty() ? std::string(comment_text) : std::move(*display);
+  site.mark("component_comment", comment_text.size());
+  row.comment = std::string(comment_text);
+  return description_text;
+}
+
+// The pins the FileHeader holds for the component, each text charged to the generated bytes.
+DesignResult<void> add_raw_pins(LocalComponent& row, std::span<const sch::Pin* const> group_pins,
+                                std::span<const ObjectHandle> group_handles, const HandleTexts& identities,
+                                RunningCount& generated, const project::DesignLimits& limits, AllocationSite& site) {
+  if (auto room = reserve_items(row.raw_pins, group_pins.size(), kExtractPhase, "component_raw_pins"); !room) {
+    return room;
+  }
+  for (std::size_t k = 0; k < group_pins.size(); ++k) {
+    const sch::Pin& pin = *group_pins[k];
+    RawPin& raw = row.raw_pins.emplace_back();
+    auto uid = copy_charged_text(generated, identities.text_of(group_handles[k]),
+                                 {limits.generated_string_bytes, "raw_pin_uid", "raw_pin_uid"});
+    if (!uid) return platform::forward_error(uid);
+    raw.uid = std::move(*uid);
+    auto name =
+        copy_charged_text(generated, pin.name.value, {limits.generated_string_bytes, "raw_pin_name", "raw_pin_name"});
+    if (!name) return platform::forward_error(name);
+    raw.name = std::move(*name);
+    site.mark("raw_pin_designator", pin.designator.value.size());
+    raw.designator = std::string(pin.designator.value);
+    raw.owner_part_id = pin.common.owner_part_id().value_or(0);
+    raw.owner_part_display_mode = pin.common.owner_part_display_mode().value_or(0);
+    raw.connection_point = stored_point(sch::pin_connection_point(pin));
+  }
+  return {};
+}
+
+// The component's bound pins, appended to the sheet's pins.
+DesignResult<void> add_bound_pins(LocalScalarSources& sources, const source::ComponentFields& binding,
+                                  std::uint64_t c, const sch::ComponentRecord& record, const HandleTexts& identities,
+                                  const HandleTexts& hidden_names, AllocationSite& site) {
+  const std::uint64_t n = binding.pins.size();
+  if (auto room = reserve_more(sources.pins, n, kExtractPhase, "pins"); !room) return room;
+  if (auto room = reserve_more(sources.pin_source_handles, n, kExtractPhase, "pin_source_handles"); !room) {
+    return room;
+  }
+  for (const source::SourceField& field : binding.pins) {
+    const auto& pin = *field.record->get_if<SchRecordVariant::Pin>();
+    sources.pin_source_handles.push_back(field.handle);
+    LocalPin& row_pin = sources.pins.emplace_back();
+    row_pin.source_object_id = sources.pins.size();
+    site.mark("pin_designator", pin.designator.value.size());
+    row_pin.designator = std::string(pin.designator.value);
+    row_pin.name = std::string(pin.name.value);
+    row_pin.uid = std::string(identities.text_of(field.handle));
+    row_pin.hidden_net_name = std::string(hidden_names.text_of(field.handle));
+    row_pin.component = c;
+    row_pin.owner_part_id = pin.common.owner_part_id().value_or(0);
+    row_pin.owner_part_display_mode = pin.common.owner_part_display_mode().value_or(0);
+    row_pin.location = stored_point(pin.location.value);
+    row_pin.connection_point = stored_point(sch::pin_connection_point(pin));
+    row_pin.electrical_type = pin.electrical.value;
+    row_pin.hidden = pin.is_hidden.value && !record.show_hidden_pins.value;
+  }
+  return {};
+}
+
+DesignResult<void> extract(const source::SourceExtractionContext& context, LocalScalarSources& sources,
+                           const project::DesignLimits& limits, AllocationSite& site) {
+  const sch::schdoc::SchDocument& document = *context.document;
+  const source::SourceIgnore& ignore = *context.ignore;
+
+  auto component_count = counted_components(document, ignore, limits);
+  if (!component_count) return platform::forward_error(component_count);
+  auto bound = source::shared_component_fields(*context.document, *context.ignore);
+  if (!bound) return platform::forward_error(bound);
+  const std::vector<source::ComponentFields>* bindings = bound->get();
+  if (bindings->size() != *component_count) return std::unexpected(misaligned_components());
+
+  ComponentPositions positions;
+  if (auto placed = position_components(context, *bindings, site, positions); !placed) return placed;
+  std::vector<std::uint64_t> implemented_parts;
+  RawPinGroups groups(0);
+  if (auto scanned = scan_file_header_owners(context, *bindings, positions, site, implemented_parts, groups);
+      !scanned) {
+    return scanned;
+  }
+
+  std::uint64_t bound_pins = 0;
+  for (const auto& binding : *bindings) bound_pins += binding.pins.size();
+  HandleTexts hidden_names;
+  HandleTexts identities;
+  if (auto texts = pin_texts(context, *bindings, groups, bound_pins, site, hidden_names, identities); !texts) {
+    return texts;
   }
 
   if (auto room = reserve_items(sources.components, bindings->size(), kExtractPhase, "components"); !room) return room;
@@ -340,55 +474,11 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
     // The component and its pins are made in their places in the reserved lists, since a row is
     // many texts to move; a refusal below fails the whole extraction, which drops them.
     LocalComponent& row = sources.components.emplace_back();
-    site.mark("component_parameters", binding.parameters.size());
-    row.parameters.reserve(binding.parameters.size());
-    std::string_view value_text;
-    std::string_view comment_text;
-    std::string_view description_text = record.description.value;
-    for (const source::SourceField& field : binding.parameters) {
-      const auto* parameter = field.record->get_if<SchRecordVariant::Parameter>();
-      if (parameter == nullptr) continue;
-      const std::string_view name = parameter->name.value;
-      const std::string_view text = parameter->text.value;
-      // Each text made in its place in the pair, not made and moved there.
-      row.parameters.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple(text));
-      if (equal_ignoring_case(name, "Value")) value_text = text;
-      if (equal_ignoring_case(name, "Comment")) comment_text = text;
-      if (equal_ignoring_case(name, "Description")) description_text = text;
-    }
-    const std::string_view design_item_id = sch::component_design_item_id(record);
-    if (description_text.empty()) description_text = design_item_id;
-    if (comment_text.empty()) comment_text = design_item_id;
-    // A comment that names a parameter shows its value; one that resolves to nothing shows as
-    // written.
-    auto display = netlist::support::build_display_parameter_rows(comment_text, value_text, row.parameters, {}, {},
-                                                                  description_text, limits);
-    if (!display) return platform::forward_error(display);
-    row.display_value = display->empty() && !comment_text.empty() ? std::string(comment_text) : std::move(*display);
-    site.mark("component_comment", comment_text.size());
-    row.comment = std::string(comment_text);
-
-    const std::span<const sch::Pin* const> group_pins = groups.pins(c);
-    const std::span<const ObjectHandle> group_handles = groups.handles(c);
-    if (auto room = reserve_items(row.raw_pins, group_pins.size(), kExtractPhase, "component_raw_pins"); !room) {
-      return room;
-    }
-    for (std::size_t k = 0; k < group_pins.size(); ++k) {
-      const sch::Pin& pin = *group_pins[k];
-      RawPin& raw = row.raw_pins.emplace_back();
-      auto uid = copy_charged_text(generated, identities.text_of(group_handles[k]),
-                                   {limits.generated_string_bytes, "raw_pin_uid", "raw_pin_uid"});
-      if (!uid) return platform::forward_error(uid);
-      raw.uid = std::move(*uid);
-      auto name =
-          copy_charged_text(generated, pin.name.value, {limits.generated_string_bytes, "raw_pin_name", "raw_pin_name"});
-      if (!name) return platform::forward_error(name);
-      raw.name = std::move(*name);
-      site.mark("raw_pin_designator", pin.designator.value.size());
-      raw.designator = std::string(pin.designator.value);
-      raw.owner_part_id = pin.common.owner_part_id().value_or(0);
-      raw.owner_part_display_mode = pin.common.owner_part_display_mode().value_or(0);
-      raw.connection_point = stored_point(sch::pin_connection_point(pin));
+    auto description_text = fill_component_parameters(row, binding, record, limits, site);
+    if (!description_text) return platform::forward_error(description_text);
+    if (auto added = add_raw_pins(row, groups.pins(c), groups.handles(c), identities, generated, limits, site);
+        !added) {
+      return added;
     }
 
     site.mark("component_designator", 0);
@@ -404,8 +494,8 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
     }
     row.library_ref = std::string(sch::component_lib_reference(record));
     row.source_library_name = std::string(sch::component_source_library_name(record));
-    row.description = std::string(description_text);
-    row.design_item_id = std::string(design_item_id);
+    row.description = std::string(*description_text);
+    row.design_item_id = std::string(sch::component_design_item_id(record));
     row.uid = std::string(unique_id_of(*binding.component.record));
     row.part_count = record.part_count.value;
     row.implemented_part_count = record.part_count.value < 3 ? record.part_count.value - 1 : 0;
@@ -424,30 +514,7 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
     row.display_mode_count = record.display_mode_count.value;
     row.excluded_kind = row.component_kind == 2 || row.component_kind == 4 || row.component_kind == 5;
     row.electrical = row.component_kind != 2;
-
-    const std::uint64_t n = binding.pins.size();
-    if (auto room = reserve_more(sources.pins, n, kExtractPhase, "pins"); !room) return room;
-    if (auto room = reserve_more(sources.pin_source_handles, n, kExtractPhase, "pin_source_handles"); !room) {
-      return room;
-    }
-    for (const source::SourceField& field : binding.pins) {
-      const auto& pin = *field.record->get_if<SchRecordVariant::Pin>();
-      sources.pin_source_handles.push_back(field.handle);
-      LocalPin& row_pin = sources.pins.emplace_back();
-      row_pin.source_object_id = sources.pins.size();
-      site.mark("pin_designator", pin.designator.value.size());
-      row_pin.designator = std::string(pin.designator.value);
-      row_pin.name = std::string(pin.name.value);
-      row_pin.uid = std::string(identities.text_of(field.handle));
-      row_pin.hidden_net_name = std::string(hidden_names.text_of(field.handle));
-      row_pin.component = c;
-      row_pin.owner_part_id = pin.common.owner_part_id().value_or(0);
-      row_pin.owner_part_display_mode = pin.common.owner_part_display_mode().value_or(0);
-      row_pin.location = stored_point(pin.location.value);
-      row_pin.connection_point = stored_point(sch::pin_connection_point(pin));
-      row_pin.electrical_type = pin.electrical.value;
-      row_pin.hidden = pin.is_hidden.value && !record.show_hidden_pins.value;
-    }
+    if (auto added = add_bound_pins(sources, binding, c, record, identities, hidden_names, site); !added) return added;
   }
   return {};
 }

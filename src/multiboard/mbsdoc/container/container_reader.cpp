@@ -145,7 +145,7 @@ MbsDocContainer read_mbsdoc_container(std::string_view archive, const std::optio
   auto directory = read_zip_central_directory(archive);
   if (!directory) {
     push(sink, document_name, MultiboardCode::container_not_zip, Severity::fatal,
-         fmt::format("not a ZIP archive: {}", directory.error()));
+         fmt::format("not a ZIP archive: {}", directory.error().message()));
     return container;
   }
   MbsDocReadContext context{*directory, sink, document_name, {}};

@@ -13,30 +13,26 @@ namespace norvex::multiboard::mbsdoc {
 namespace {
 
 constexpr std::uint64_t kFirstInflateReserve = 65536;
-constexpr std::string_view kCorruptLocalHeader = "A local file header is corrupt.";
-constexpr std::string_view kMemberLimitName = "decompressed_blob_bytes";
+
+using Fault = ZipArchiveError::Fault;
+
+std::unexpected<ZipArchiveError> malformed(Fault fault) {
+  return std::unexpected(ZipArchiveError{ZipArchiveError::Malformed{fault}});
+}
+std::unexpected<ZipArchiveError> unsupported(std::uint16_t method) {
+  return std::unexpected(ZipArchiveError{ZipArchiveError::UnsupportedMethod{method}});
+}
 
 // The member's bytes, or the reason it cannot be read.
-std::expected<std::string, std::string> member_content(const ZipCentralDirectory& directory, const ZipEntry& entry) {
-  switch (entry.method) {
-    case 0:
-    case 8:
-    case 9:
-      break;
-    case 12:
-      return std::unexpected(std::string("The archive entry was compressed using BZip2."));
-    case 14:
-      return std::unexpected(std::string("The archive entry was compressed using LZMA."));
-    default:
-      return std::unexpected(fmt::format("compression method {} is not supported", entry.method));
-  }
-  if (entry.disk_number_start != directory.disk_number) {
-    return std::unexpected(std::string("Split or spanned archives are not supported."));
-  }
+std::expected<std::string, ZipArchiveError> member_content(const ZipCentralDirectory& directory, const ZipEntry& entry) {
+  // Deflate64 is refused only once the local header has been found sound, so a corrupt header
+  // is told first.
+  if (entry.method != 0 && entry.method != 8 && entry.method != 9) return unsupported(entry.method);
+  if (entry.disk_number_start != directory.disk_number) return malformed(Fault::spanned);
   const std::string_view archive = directory.data;
   const std::uint64_t len = archive.size();
   const std::uint64_t h = entry.local_header_offset;
-  const auto corrupt = [] { return std::unexpected(std::string(kCorruptLocalHeader)); };
+  const auto corrupt = [] { return malformed(Fault::local_header_corrupt); };
   if (static_cast<std::int64_t>(h) < 0 || h > len || len - h < 30) return corrupt();
   if (core::load_le<std::uint32_t>(archive.data() + h) != 0x04034b50) return corrupt();
   const std::uint64_t name_length = core::load_le<std::uint16_t>(archive.data() + h + 26);
@@ -44,13 +40,11 @@ std::expected<std::string, std::string> member_content(const ZipCentralDirectory
   const std::uint64_t data_start = h + 30 + name_length + extra_length;
   if (data_start > len) return corrupt();
   if (entry.compressed_size > len - data_start) return corrupt();
-  if (entry.method == 9) return std::unexpected(std::string("Deflate64 (method 9) members are not supported yet"));
+  if (entry.method == 9) return unsupported(entry.method);
   const std::string_view data = archive.substr(data_start, entry.compressed_size);
   const std::uint64_t size = entry.method == 0 ? entry.compressed_size : entry.uncompressed_size;
   if (size > member_size_limit()) {
-    return std::unexpected(fmt::format("{} size {} exceeds the member limit {} ({})",
-                                       entry.method == 0 ? "stored" : "declared", size, member_size_limit(),
-                                       kMemberLimitName));
+    return std::unexpected(ZipArchiveError{ZipArchiveError::OverLimit{entry.method == 0, size, member_size_limit()}});
   }
   if (entry.method == 0) return std::string(data);
   return inflate_mbsdoc_member(data, entry.uncompressed_size);
@@ -76,10 +70,10 @@ void push_container_diagnostic(MbsDocDiagnosticSink& sink, const std::optional<s
   });
 }
 
-std::expected<std::string, std::string> inflate_mbsdoc_member(std::string_view compressed,
-                                                              std::uint64_t uncompressed_size) {
+std::expected<std::string, ZipArchiveError> inflate_mbsdoc_member(std::string_view compressed,
+                                                                  std::uint64_t uncompressed_size) {
   auto inflated = core::inflate_raw(compressed, uncompressed_size, kFirstInflateReserve);
-  if (!inflated) return std::unexpected(fmt::format("corrupt deflate data: {}", inflated.error().reason));
+  if (!inflated) return std::unexpected(ZipArchiveError{ZipArchiveError::CorruptDeflate{std::move(inflated.error().reason)}});
   return std::move(*inflated);
 }
 
@@ -101,7 +95,7 @@ std::optional<LenientJsonObject> read_mbsdoc_member(MbsDocReadContext& context, 
   auto content = member_content(context.directory, entry);
   if (!content) {
     push_container_diagnostic(context.sink, context.document_name, MultiboardCode::container_member_unreadable,
-                              unreadable_severity, fmt::format("member '{}' cannot be read: {}", path, content.error()),
+                              unreadable_severity, fmt::format("member '{}' cannot be read: {}", path, content.error().message()),
                               path, std::nullopt);
     return std::nullopt;
   }

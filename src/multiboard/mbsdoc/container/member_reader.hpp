@@ -38,9 +38,9 @@ std::optional<LenientJsonObject> read_mbsdoc_member(MbsDocReadContext& context, 
                                                     MultiboardDiagnosticSeverity malformed_severity,
                                                     std::span<const std::string_view> text_member_names);
 
-// The content of a deflated member, cut at its declared size; or the failure text.
-std::expected<std::string, std::string> inflate_mbsdoc_member(std::string_view compressed,
-                                                              std::uint64_t uncompressed_size);
+// The content of a deflated member, cut at its declared size; or why the data is corrupt.
+std::expected<std::string, ZipArchiveError> inflate_mbsdoc_member(std::string_view compressed,
+                                                                  std::uint64_t uncompressed_size);
 
 void push_container_diagnostic(MbsDocDiagnosticSink& sink, const std::optional<std::string>& document,
                                MultiboardDiagnosticCode code, MultiboardDiagnosticSeverity severity,

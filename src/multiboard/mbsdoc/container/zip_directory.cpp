@@ -14,16 +14,17 @@ constexpr std::uint32_t kLocatorSignature = 0x07064b50;
 constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
 constexpr std::uint32_t kCentralHeaderSignature = 0x02014b50;
 
-constexpr std::string_view kCorrupt = "Central Directory corrupt.";
-constexpr std::string_view kInvalid = "Central Directory is invalid.";
-constexpr std::string_view kSpanned = "Split or spanned archives are not supported.";
+using Fault = ZipArchiveError::Fault;
+constexpr Fault kCorrupt = Fault::central_directory_corrupt;
+constexpr Fault kInvalid = Fault::central_directory_invalid;
+constexpr Fault kSpanned = Fault::spanned;
 
 template <class T>
 T le(std::string_view bytes, std::uint64_t at) {
   return core::load_le<T>(bytes.data() + at);
 }
 
-std::unexpected<std::string> failure(std::string_view text) { return std::unexpected(std::string(text)); }
+std::unexpected<ZipArchiveError> failure(Fault fault) { return std::unexpected(ZipArchiveError{ZipArchiveError::Malformed{fault}}); }
 
 struct EndValues {
   std::uint64_t count = 0;
@@ -31,8 +32,8 @@ struct EndValues {
   std::uint32_t disk_number = 0;
 };
 
-std::expected<EndValues, std::string> read_zip64_end_record(std::string_view archive, std::uint64_t end_record,
-                                                            EndValues values) {
+std::expected<EndValues, ZipArchiveError> read_zip64_end_record(std::string_view archive, std::uint64_t end_record,
+                                                                EndValues values) {
   const std::uint64_t len = archive.size();
   if (end_record < 16) return failure(kCorrupt);
   std::optional<std::uint64_t> locator;
@@ -46,11 +47,11 @@ std::expected<EndValues, std::string> read_zip64_end_record(std::string_view arc
   if (!locator) return values;
   if (*locator + 16 > len) return failure(kCorrupt);
   const auto record = le<std::int64_t>(archive, *locator + 8);
-  if (record < 0) return failure("The ZIP64 end record offset is too large.");
+  if (record < 0) return failure(Fault::zip64_end_offset_too_large);
   const auto z = static_cast<std::uint64_t>(record);
   if (z > len || len - z < 4) return failure(kCorrupt);
   if (le<std::uint32_t>(archive, z) != kZip64EndSignature) {
-    return failure("Zip64 end of central directory record not where expected.");
+    return failure(Fault::zip64_end_misplaced);
   }
   if (len - z < 24) return failure(kCorrupt);
   const auto disk = le<std::uint32_t>(archive, z + 16);
@@ -64,7 +65,7 @@ std::expected<EndValues, std::string> read_zip64_end_record(std::string_view arc
   const std::uint64_t total = fields[1];
   const std::uint64_t offset = fields[3];
   if (static_cast<std::int64_t>(total) < 0 || static_cast<std::int64_t>(offset) < 0) {
-    return failure("A ZIP64 end record field is too large.");
+    return failure(Fault::zip64_end_field_too_large);
   }
   if (on_disk != total) return failure(kSpanned);
   return EndValues{total, offset, disk};
@@ -72,7 +73,7 @@ std::expected<EndValues, std::string> read_zip64_end_record(std::string_view arc
 
 }  // namespace
 
-std::expected<Zip64Values, std::string> read_zip64_extra_field(std::string_view extra, Zip64Saturated saturated) {
+std::expected<Zip64Values, ZipArchiveError> read_zip64_extra_field(std::string_view extra, Zip64Saturated saturated) {
   Zip64Values found;
   std::optional<std::string_view> block;
   for (std::size_t at = 0; extra.size() - at >= 4;) {
@@ -117,12 +118,12 @@ std::expected<Zip64Values, std::string> read_zip64_extra_field(std::string_view 
     }
   }
   for (const auto& value : {found.uncompressed_size, found.compressed_size, found.local_header_offset}) {
-    if (value && static_cast<std::int64_t>(*value) < 0) return failure("A ZIP64 extra field value is too large.");
+    if (value && static_cast<std::int64_t>(*value) < 0) return failure(Fault::zip64_extra_field_too_large);
   }
   return found;
 }
 
-std::expected<ZipCentralDirectory, std::string> read_zip_central_directory(std::string_view archive) {
+std::expected<ZipCentralDirectory, ZipArchiveError> read_zip_central_directory(std::string_view archive) {
   const std::uint64_t len = archive.size();
   if (len < 18) return failure(kCorrupt);
   // The highest end record signature in the window that ends 18 bytes before the end, so that
@@ -138,7 +139,7 @@ std::expected<ZipCentralDirectory, std::string> read_zip_central_directory(std::
       if (at == lowest) break;
     }
   }
-  if (!end_record) return failure("End of Central Directory record could not be found.");
+  if (!end_record) return failure(Fault::end_record_missing);
   const std::uint64_t e = *end_record;
   if (le<std::uint16_t>(archive, e + 4) != le<std::uint16_t>(archive, e + 6) ||
       le<std::uint16_t>(archive, e + 8) != le<std::uint16_t>(archive, e + 10)) {
@@ -151,7 +152,7 @@ std::expected<ZipCentralDirectory, std::string> read_zip_central_directory(std::
     if (!zip64) return platform::forward_error(zip64);
     values = *zip64;
   }
-  if (values.directory_offset > len) return failure("The central directory offset is past the end of the archive.");
+  if (values.directory_offset > len) return failure(Fault::directory_offset_past_end);
 
   ZipCentralDirectory directory;
   directory.data = archive;
@@ -191,9 +192,7 @@ std::expected<ZipCentralDirectory, std::string> read_zip_central_directory(std::
     c = std::min<std::uint64_t>(extra_end + comment_length, len);
   }
   if (directory.entries.size() != values.count) {
-    return failure(
-        "Number of entries expected in End Of Central Directory does not correspond to number of entries in Central "
-        "Directory.");
+    return failure(Fault::entry_count_mismatch);
   }
   return directory;
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "multiboard/mbsdoc/container/zip_error.hpp"
+
 namespace norvex::multiboard::mbsdoc {
 
 struct ZipEntry {
@@ -31,8 +33,8 @@ struct ZipCentralDirectory {
   std::uint32_t disk_number = 0;
 };
 
-// The directory, or one fixed failure text.
-std::expected<ZipCentralDirectory, std::string> read_zip_central_directory(std::string_view archive);
+// The directory, or the one fault that stops it.
+std::expected<ZipCentralDirectory, ZipArchiveError> read_zip_central_directory(std::string_view archive);
 
 // The ZIP64 values of one header's extra field, each found or not.
 struct Zip64Values {
@@ -47,7 +49,7 @@ struct Zip64Saturated {
   bool local_header_offset = false;
   bool disk_number_start = false;
 };
-std::expected<Zip64Values, std::string> read_zip64_extra_field(std::string_view extra, Zip64Saturated saturated);
+std::expected<Zip64Values, ZipArchiveError> read_zip64_extra_field(std::string_view extra, Zip64Saturated saturated);
 
 // The part of an entry name after its last separator: '/' alone for names made on host
 // system 3, '\', '/' and ':' for every other.

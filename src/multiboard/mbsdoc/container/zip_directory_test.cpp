@@ -19,7 +19,7 @@ using testing::zip64_extra_block;
 
 std::string failure_of(const std::string& archive) {
   auto directory = read_zip_central_directory(archive);
-  return directory ? "read" : directory.error();
+  return directory ? "read" : directory.error().message();
 }
 
 TEST(ZipCentralDirectory, FindsTheHighestEndRecordAndWalksTheHeaders) {
@@ -34,7 +34,7 @@ TEST(ZipCentralDirectory, FindsTheHighestEndRecordAndWalksTheHeaders) {
   ZipArchiveSpec spec{.members = {{.name = "core.json", .content = "{}"}}};
   spec.comment = decoy;
   auto commented = read_zip_central_directory(write_zip(spec));
-  ASSERT_TRUE(commented.has_value()) << commented.error();
+  ASSERT_TRUE(commented.has_value()) << commented.error().message();
   ASSERT_EQ(commented->entries.size(), 0u) << "the decoy in the comment is the highest signature";
 
   // Names are UTF-8 whatever the flag says; a Windows-1252 letter becomes U+FFFD.
@@ -83,12 +83,12 @@ TEST(ZipCentralDirectory, Zip64ValuesAtFixedPlacesOrPacked) {
                                    .central_extra = le16(0x5455) + le16(1) + "t" + zip64_extra_block(block_data)}}});
   };
   auto fixed = read_zip_central_directory(archive_with(le64(111) + le64(222) + le64(0) + le32(9)));
-  ASSERT_TRUE(fixed.has_value()) << fixed.error();
+  ASSERT_TRUE(fixed.has_value()) << fixed.error().message();
   EXPECT_EQ(fixed->entries[0].local_header_offset, 0u);
   EXPECT_EQ(fixed->entries[0].disk_number_start, 0u);
   EXPECT_EQ(fixed->entries[0].uncompressed_size, 2u);
   auto packed = read_zip_central_directory(archive_with(le64(0) + le64(333)));
-  ASSERT_TRUE(packed.has_value()) << packed.error();
+  ASSERT_TRUE(packed.has_value()) << packed.error().message();
   EXPECT_EQ(packed->entries[0].local_header_offset, 0u);
   auto wrong_place = read_zip_central_directory(archive_with(le64(444) + le64(0)));
   ASSERT_TRUE(wrong_place.has_value());

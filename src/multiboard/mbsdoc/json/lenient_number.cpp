@@ -6,14 +6,16 @@
 #include <cmath>
 #include <limits>
 
+#include "core/error_text.hpp"
 #include "core/json_number.hpp"
+#include "core/overloaded.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::multiboard::mbsdoc {
 namespace {
 
-std::string not_a_valid_number(std::string_view text) {
-  return fmt::format("Input string '{}' is not a valid number.", text);
+std::unexpected<LenientNumberError> not_a_valid_number(std::string_view text) {
+  return std::unexpected(LenientNumberError{LenientNumberError::NotANumber{std::string(text)}});
 }
 
 bool all_digits(std::string_view text) {
@@ -56,6 +58,24 @@ bool overflows(std::string_view integer, std::string_view fraction, std::string_
 
 }  // namespace
 
+std::string LenientNumberError::message() const {
+  return std::visit(core::Overloaded{
+                        [](const NotANumber& v) { return fmt::format("Input string '{}' is not a valid number.", v.text); },
+                        [](const TooLarge& v) { return fmt::format("Input string '{}' is too large.", v.text); },
+                        [](const IntegerTooLarge& v) { return fmt::format("JSON integer {} is too large to parse.", v.text); },
+                    },
+                    kind);
+}
+
+std::string LenientNumberError::structured() const {
+  return std::visit(core::Overloaded{
+                        [](const NotANumber& v) { return core::tuple_form("NotANumber", core::quote_text(v.text)); },
+                        [](const TooLarge& v) { return core::tuple_form("TooLarge", core::quote_text(v.text)); },
+                        [](const IntegerTooLarge& v) { return core::tuple_form("IntegerTooLarge", core::quote_text(v.text)); },
+                    },
+                    kind);
+}
+
 bool is_number_text_char(char32_t c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == '+' || c == '-' ||
          c == '.' || c == 'X' || c == 'x';
@@ -65,19 +85,19 @@ bool is_non_decimal_number_text(std::string_view text) {
   return text.size() >= 2 && text[0] == '0' && text[1] != '.' && text[1] != 'e' && text[1] != 'E';
 }
 
-std::expected<std::uint64_t, std::string> parse_radix_integer_text(std::string_view text) {
+std::expected<std::uint64_t, LenientNumberError> parse_radix_integer_text(std::string_view text) {
   unsigned radix = 8;
   std::string_view digits = text;
   if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     radix = 16;
     digits = text.substr(2);
-    if (digits.empty()) return std::unexpected(not_a_valid_number(text));
+    if (digits.empty()) return not_a_valid_number(text);
     for (char c : digits) {
-      if (hex_value(c) < 0) return std::unexpected(not_a_valid_number(text));
+      if (hex_value(c) < 0) return not_a_valid_number(text);
     }
   } else {
     for (char c : digits) {
-      if (c < '0' || c > '7') return std::unexpected(not_a_valid_number(text));
+      if (c < '0' || c > '7') return not_a_valid_number(text);
     }
   }
   while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
@@ -85,16 +105,16 @@ std::expected<std::uint64_t, std::string> parse_radix_integer_text(std::string_v
   constexpr unsigned __int128 kMax = ~static_cast<unsigned __int128>(0);
   for (char c : digits) {
     const auto digit = static_cast<unsigned>(hex_value(c));
-    if (value > (kMax - digit) / radix) return std::unexpected(not_a_valid_number(text));
+    if (value > (kMax - digit) / radix) return not_a_valid_number(text);
     value = value * radix + digit;
   }
   if (value > std::numeric_limits<std::uint64_t>::max()) {
-    return std::unexpected(fmt::format("Input string '{}' is too large.", text));
+    return std::unexpected(LenientNumberError{LenientNumberError::TooLarge{std::string(text)}});
   }
   return static_cast<std::uint64_t>(value);
 }
 
-std::expected<double, std::string> parse_decimal_float_text(std::string_view text) {
+std::expected<double, LenientNumberError> parse_decimal_float_text(std::string_view text) {
   std::string_view body = text;
   bool negative = false;
   if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
@@ -116,12 +136,12 @@ std::expected<double, std::string> parse_decimal_float_text(std::string_view tex
     fraction = mantissa.substr(dot + 1);
   }
   if (!all_digits(integer) || !all_digits(fraction) || (integer.empty() && fraction.empty())) {
-    return std::unexpected(not_a_valid_number(text));
+    return not_a_valid_number(text);
   }
   if (has_exponent) {
     std::string_view exp_digits = exponent;
     if (!exp_digits.empty() && (exp_digits.front() == '+' || exp_digits.front() == '-')) exp_digits.remove_prefix(1);
-    if (exp_digits.empty() || !all_digits(exp_digits)) return std::unexpected(not_a_valid_number(text));
+    if (exp_digits.empty() || !all_digits(exp_digits)) return not_a_valid_number(text);
   }
   // from_chars takes no plus sign; the sign is put back on the result.
   double value = 0;
@@ -129,12 +149,12 @@ std::expected<double, std::string> parse_decimal_float_text(std::string_view tex
   if (error == std::errc::result_out_of_range) {
     value = overflows(integer, fraction, exponent) ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (error != std::errc() || end != body.data() + body.size()) {
-    return std::unexpected(not_a_valid_number(text));
+    return not_a_valid_number(text);
   }
   return negative ? -value : value;
 }
 
-std::expected<LenientJsonValue, std::string> parse_number_text(std::string_view text) {
+std::expected<LenientJsonValue, LenientNumberError> parse_number_text(std::string_view text) {
   if (is_non_decimal_number_text(text)) {
     auto radix = parse_radix_integer_text(text);
     if (!radix) return platform::forward_error(radix);
@@ -148,7 +168,9 @@ std::expected<LenientJsonValue, std::string> parse_number_text(std::string_view 
       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
       if (error == std::errc() && end == text.data() + text.size()) return LenientJsonValue{LenientInteger{value}};
     }
-    if (text.size() > 380) return std::unexpected(fmt::format("JSON integer {} is too large to parse.", text));
+    if (text.size() > 380) {
+      return std::unexpected(LenientNumberError{LenientNumberError::IntegerTooLarge{std::string(text)}});
+    }
     std::string_view significant = digits;
     while (!significant.empty() && significant.front() == '0') significant.remove_prefix(1);
     if (significant.size() > 18) {
@@ -165,7 +187,7 @@ std::expected<LenientJsonValue, std::string> parse_number_text(std::string_view 
   return LenientJsonValue{*number};
 }
 
-std::expected<void, std::string> check_number_text_as_text(std::string_view text) {
+std::expected<void, LenientNumberError> check_number_text_as_text(std::string_view text) {
   if (is_non_decimal_number_text(text)) {
     auto radix = parse_radix_integer_text(text);
     if (!radix) return platform::forward_error(radix);

@@ -14,19 +14,39 @@
 
 namespace norvex::multiboard::mbsdoc {
 
+// Why a number text is no value, each with the whole text as the reader scanned it. The message
+// carries no position: the reader adds the one after the text.
+struct LenientNumberError {
+  struct NotANumber {
+    std::string text;
+  };
+  // A hexadecimal or octal value above 2^64 - 1.
+  struct TooLarge {
+    std::string text;
+  };
+  // A decimal integer of more than 64 bits written with more than 380 characters.
+  struct IntegerTooLarge {
+    std::string text;
+  };
+  std::variant<NotANumber, TooLarge, IntegerTooLarge> kind;
+
+  std::string message() const;
+  std::string structured() const;
+};
+
 // Whether a character belongs to a number text.
 bool is_number_text_char(char32_t c);
 
 // At least two characters, '0' first and neither '.', 'e' nor 'E' second.
 bool is_non_decimal_number_text(std::string_view text);
-// A hexadecimal (0x, 0X) or octal integer up to 2^64 - 1; otherwise the message (no position).
-std::expected<std::uint64_t, std::string> parse_radix_integer_text(std::string_view text);
+// A hexadecimal (0x, 0X) or octal integer up to 2^64 - 1.
+std::expected<std::uint64_t, LenientNumberError> parse_radix_integer_text(std::string_view text);
 // A decimal number with an optional sign, fraction and exponent, to the nearest double.
-std::expected<double, std::string> parse_decimal_float_text(std::string_view text);
-// An `Integer` or `Float` value, or the message (no position).
-std::expected<LenientJsonValue, std::string> parse_number_text(std::string_view text);
-// The test a number text read as text must pass; the message otherwise.
-std::expected<void, std::string> check_number_text_as_text(std::string_view text);
+std::expected<double, LenientNumberError> parse_decimal_float_text(std::string_view text);
+// An `Integer` or `Float` value.
+std::expected<LenientJsonValue, LenientNumberError> parse_number_text(std::string_view text);
+// The test a number text read as text must pass.
+std::expected<void, LenientNumberError> check_number_text_as_text(std::string_view text);
 
 // A scalar as text: the text itself, True or False, the decimal form of a number. Null and
 // the containers have none, told apart because some callers report the one and not the other.

@@ -17,7 +17,7 @@ namespace {
 // "Int64 n", "Big digits", "Float x" (x as its scalar text) or the message.
 std::string number_of(std::string_view text) {
   auto value = parse_number_text(text);
-  if (!value) return value.error();
+  if (!value) return value.error().message();
   if (value->kind() == LenientJsonValue::Kind::Float) return "Float " + scalar_double_text(value->as_float());
   const LenientInteger& integer = value->as_integer();
   return integer.is_big() ? "Big " + integer.big() : "Int64 " + std::to_string(integer.int64());

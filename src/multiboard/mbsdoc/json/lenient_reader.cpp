@@ -248,7 +248,7 @@ class LenientJsonReader {
       auto text = scan_number_text();
       if (!text) return platform::forward_error(text);
       auto number = parse_number_text(*text);
-      if (!number) return fail(std::move(number.error()));
+      if (!number) return fail(number.error().message());
       return value_item(std::move(*number));
     }
     return fail(fmt::format("Unexpected character encountered while parsing value: {}.", current_text()));
@@ -506,7 +506,7 @@ class LenientJsonReader {
       if (c == '-' || c == '.' || (c >= '0' && c <= '9')) {
         auto text = scan_number_text();
         if (!text) return platform::forward_error(text);
-        if (auto ok = check_number_text_as_text(*text); !ok) return fail(std::move(ok.error()));
+        if (auto ok = check_number_text_as_text(*text); !ok) return fail(ok.error().message());
         return value_item(LenientJsonValue{std::string(*text)});
       }
     }

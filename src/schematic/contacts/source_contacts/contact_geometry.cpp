@@ -85,18 +85,24 @@ bool pin_makes_visible_end(const SourceDocument& d, Slot pin_slot) {
   return !(pin->is_hidden.value && !component->show_hidden_pins.value);
 }
 
-SourceRenderResult<ContactGeometry> ContactGeometry::read(const SourceDocument& d, bool snap,
-                                                          std::string_view oblique_reason,
-                                                          PageApproximations* approximations) {
-  const std::uint64_t n = d.slot_count();
-  std::vector<std::uint64_t> offsets(n + 1, 0);
+namespace {
+
+// Each slot's facts and contact points as stored, before any snapping.
+struct StoredGeometry {
+  std::vector<std::uint64_t> offsets;
   std::vector<ContactPoint> points;
-  std::vector<SlotFacts> facts(n);
+  std::vector<SlotFacts> facts;
   std::uint64_t limited = 0;
+};
+
+StoredGeometry read_stored_geometry(const SourceDocument& d) {
+  const std::uint64_t n = d.slot_count();
+  StoredGeometry g{std::vector<std::uint64_t>(n + 1, 0), {}, std::vector<SlotFacts>(n), 0};
+  std::vector<ContactPoint>& points = g.points;
   for (Slot s = 0; s < n; ++s) {
-    offsets[s] = points.size();
+    g.offsets[s] = points.size();
     const sch::SchRecord& r = *d.records[s];
-    SlotFacts& f = facts[s];
+    SlotFacts& f = g.facts[s];
     f.kind = r.variant();
     const bool scope = record_in_scope(&d, s);
     const bool owned = s < d.index.owners.size() && d.index.owners[s].present;
@@ -104,13 +110,13 @@ SourceRenderResult<ContactGeometry> ContactGeometry::read(const SourceDocument& 
                                         (d.index.is_root(s) ? SlotFacts::kRootOwned : 0));
     if (const auto* wire = r.get_if<V::Wire>()) {
       f.width = static_cast<std::uint8_t>(std::max<std::int8_t>(wire->line_width, 0));
-      if (scope) limited += wire->vertices.size();
+      if (scope) g.limited += wire->vertices.size();
     } else if (const auto* bus = r.get_if<V::Bus>()) {
       f.width = static_cast<std::uint8_t>(std::max<std::int8_t>(bus->line_width, 0));
     } else if (const auto* junction = r.get_if<V::Junction>()) {
       if (junction->locked.value) {
         f.flags |= SlotFacts::kLocked;
-        if (scope && owned) limited += 2;
+        if (scope && owned) g.limited += 2;
       }
     } else if (const auto* label = r.get_if<V::NetLabel>()) {
       if (!trimmed_label_text(label->text.value.view()).empty()) f.flags |= SlotFacts::kLabelText;
@@ -141,29 +147,15 @@ SourceRenderResult<ContactGeometry> ContactGeometry::read(const SourceDocument& 
       }
     }
   }
-  offsets[n] = points.size();
+  g.offsets[n] = points.size();
+  return g;
+}
 
-  ContactGeometry out;
-  out.facts_ = std::move(facts);
-  out.limited_points_ = limited;
-  if (!snap) {
-    out.offsets_ = std::move(offsets);
-    out.points_ = std::move(points);
-    return out;
-  }
-  out.snapped_ = true;
+// Leaders: each joining point takes the nearest earlier leader of another record within the
+// tolerance on both axes.
+void snap_to_leaders(std::vector<ContactPoint>& points, std::span<const std::uint8_t> joining,
+                     std::span<const Slot> owner_of) {
   const std::int64_t t = kProximityTolerance;
-  std::vector<Slot> owner_of;  // the slot of each point
-  if (!platform::try_reserve(owner_of, points.size())) return std::unexpected(contact_budget_error());
-  for (Slot s = 0; s < n; ++s) owner_of.resize(offsets[s + 1], s);
-  std::vector<std::uint8_t> joining(points.size(), 0);
-  for (Slot s = 0; s < n; ++s) {
-    if (!joins(d, s)) continue;
-    for (std::uint64_t i = offsets[s]; i < offsets[s + 1]; ++i) joining[i] = 1;
-  }
-
-  // Leaders: each point takes the nearest earlier leader of another record within the
-  // tolerance on both axes.
   std::unordered_map<Cell, std::vector<std::uint64_t>, CellHash> leaders;
   for (std::uint64_t i = 0; i < points.size(); ++i) {
     if (joining[i] == 0) continue;
@@ -193,10 +185,15 @@ SourceRenderResult<ContactGeometry> ContactGeometry::read(const SourceDocument& 
       leaders[Cell{cx, cy}].push_back(i);
     }
   }
+}
 
-  // A piece that is axis-parallel within the tolerance is made exactly so: its later end, with
-  // every point pulled onto it, moves across to the earlier end's line, so that nothing joined
-  // there comes apart.
+// A piece that is axis-parallel within the tolerance is made exactly so: its later end, with
+// every point pulled onto it, moves across to the earlier end's line, so that nothing joined
+// there comes apart.
+void square_near_axis_pieces(const SourceDocument& d, std::span<const std::uint64_t> offsets,
+                             std::vector<ContactPoint>& points, std::span<const std::uint8_t> joining) {
+  const std::int64_t t = kProximityTolerance;
+  const std::uint64_t n = d.slot_count();
   std::map<ContactPoint, std::vector<std::uint64_t>> groups;
   for (std::uint64_t i = 0; i < points.size(); ++i) {
     if (joining[i] != 0) groups[points[i]].push_back(i);
@@ -217,8 +214,16 @@ SourceRenderResult<ContactGeometry> ContactGeometry::read(const SourceDocument& 
       merged.insert(merged.end(), members.begin(), members.end());
     }
   }
+}
 
-  // Then onto the inside of another record's axis-parallel piece.
+// Then each joining point onto the inside of another record's axis-parallel piece it lies on
+// within the tolerance; one near an oblique piece it is not exactly on is refused, or recorded
+// where the page draws approximately.
+SourceRenderResult<void> snap_onto_pieces(const SourceDocument& d, std::span<const std::uint64_t> offsets,
+                                          std::vector<ContactPoint>& points, std::span<const std::uint8_t> joining,
+                                          std::span<const Slot> owner_of, std::string_view oblique_reason,
+                                          PageApproximations* approximations) {
+  const std::uint64_t n = d.slot_count();
   struct Piece {
     Slot slot;
     ContactPoint a, b;
@@ -281,6 +286,42 @@ SourceRenderResult<ContactGeometry> ContactGeometry::read(const SourceDocument& 
       continue;
     }
     if (moved) points[i] = *moved;
+  }
+  return {};
+}
+
+}  // namespace
+
+SourceRenderResult<ContactGeometry> ContactGeometry::read(const SourceDocument& d, bool snap,
+                                                          std::string_view oblique_reason,
+                                                          PageApproximations* approximations) {
+  const std::uint64_t n = d.slot_count();
+  StoredGeometry stored = read_stored_geometry(d);
+  std::vector<std::uint64_t>& offsets = stored.offsets;
+  std::vector<ContactPoint>& points = stored.points;
+
+  ContactGeometry out;
+  out.facts_ = std::move(stored.facts);
+  out.limited_points_ = stored.limited;
+  if (!snap) {
+    out.offsets_ = std::move(offsets);
+    out.points_ = std::move(points);
+    return out;
+  }
+  out.snapped_ = true;
+  std::vector<Slot> owner_of;  // the slot of each point
+  if (!platform::try_reserve(owner_of, points.size())) return std::unexpected(contact_budget_error());
+  for (Slot s = 0; s < n; ++s) owner_of.resize(offsets[s + 1], s);
+  std::vector<std::uint8_t> joining(points.size(), 0);
+  for (Slot s = 0; s < n; ++s) {
+    if (!joins(d, s)) continue;
+    for (std::uint64_t i = offsets[s]; i < offsets[s + 1]; ++i) joining[i] = 1;
+  }
+
+  snap_to_leaders(points, joining, owner_of);
+  square_near_axis_pieces(d, offsets, points, joining);
+  if (auto ok = snap_onto_pieces(d, offsets, points, joining, owner_of, oblique_reason, approximations); !ok) {
+    return platform::forward_error(ok);
   }
 
   // A wire's equal neighbours count as one; a wire that became one point takes no part.

@@ -550,95 +550,90 @@ bool bare_pin_label(const Plain& c, Slot label, const EndSite& site, const PartE
   return c.counting_label(label) && !site.shared && visible_pin_end(c, first);
 }
 
-SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topology(const Plain& c,
-                                                                                   LabelSections& sections,
-                                                                                   ContactBudget& budget) {
-  // An object whose arrangement the rules do not prove: the page records it and goes on where it
-  // draws approximately, and is refused otherwise.
-  const auto unproven = [&](Slot slot) -> SourceRenderResult<void> {
-    if (c.approximations == nullptr) return std::unexpected(refusal(slot));
-    if (!c.approximations->record(slot, kTopology)) return std::unexpected(contact_budget_error());
-    return {};
-  };
-  const SourceDocument& d = c.d;
-  const std::uint64_t n = d.slot_count();
-  bool any_part = false;
-  for (Slot s = 0; s < n && !any_part; ++s) {
-    any_part = c.in_scope(s) && (c.is(s, V::Component) || c.is(s, V::PowerPort) || c.is(s, V::Port));
-  }
-  if (!any_part) return std::optional<PartContactTopology>{};
-  if (c.tolerance != 0) return std::unexpected(refusal(0));
+// An object whose arrangement the rules do not prove: the page records it and goes on where it
+// draws approximately, and is refused otherwise.
+SourceRenderResult<void> record_unproven(const Plain& c, Slot slot) {
+  if (c.approximations == nullptr) return std::unexpected(refusal(slot));
+  if (!c.approximations->record(slot, kTopology)) return std::unexpected(contact_budget_error());
+  return {};
+}
 
-  Topology t;
-  if (auto ok = collect_ends(c, t, budget); !ok) return platform::forward_error(ok);
-  auto& ends = t.ends.items;
+constexpr std::uint32_t kNoRow = 0xffffffffu;
 
-  // End sites in creation order. Each visible end's place among the ends at its point, then
-  // the ends taken in order as they came: a first end opens a site, a second shares it, a third
-  // is refused.
-  // The sites by their rows' numbers in point order, and per site the row of the wire vertices
-  // at its point (kNoRow for none), matched once by walking both tables in point order.
-  constexpr std::uint32_t kNoRow = 0xffffffffu;
-  std::vector<std::uint32_t> site_order;
-  std::vector<std::uint32_t> vertex_row_of_site;
+// The sites by their rows' numbers in point order, the rows to resolve in creation order, and
+// per site the row of the wire vertices at its point (kNoRow for none).
+struct EndSites {
+  std::vector<std::uint32_t> order;
+  std::vector<std::uint32_t> vertex_row;
   SortedPointRows<EndSite> sites;
-  HashCharge site_charge(40);
-  {
-    std::vector<EndSite> rows;
-    std::vector<std::uint8_t> place;
-    std::vector<std::uint32_t> row_of_end;
-    if (!platform::try_reserve(rows, ends.size()) || !platform::try_reserve(place, ends.size()) ||
-        !platform::try_reserve(row_of_end, ends.size())) {
-      return std::unexpected(contact_budget_error());
-    }
-    place.assign(ends.size(), 0);
-    row_of_end.assign(ends.size(), kNoRow);
-    for (std::uint64_t i = 0; i < ends.size(); ++i) {
-      if (!ends[i].hidden) rows.push_back({ContactPoint{ends[i].x, ends[i].y}, false, i, 0});
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const EndSite& a, const EndSite& b) { return a.point < b.point; });
-    std::uint64_t kept = 0;
-    for (std::uint64_t k = 0; k < rows.size(); ++k) {
-      if (kept > 0 && rows[kept - 1].point == rows[k].point) {
-        EndSite& site = rows[kept - 1];
-        place[rows[k].first] = site.shared ? 2 : 1;
-        row_of_end[rows[k].first] = static_cast<std::uint32_t>(kept - 1);
-        if (!site.shared) {
-          site.shared = true;
-          site.second = rows[k].first;
-        }
-        continue;
-      }
-      row_of_end[rows[k].first] = static_cast<std::uint32_t>(kept);
-      rows[kept++] = rows[k];
-    }
-    rows.resize(kept);
-    for (std::uint64_t i = 0; i < ends.size(); ++i) {
-      if (ends[i].hidden) continue;
-      if (place[i] == 2) {
-        if (auto ok = unproven(ends[i].owner_slot); !ok) return platform::forward_error(ok);
-        rows[row_of_end[i]].unproven = true;
-        continue;
-      }
-      if (place[i] == 1) continue;
-      if (auto ok = site_charge.reserve_one(budget); !ok) return platform::forward_error(ok);
-      site_charge.inserted();
-      if (!platform::try_emplace_back(site_order, row_of_end[i])) return std::unexpected(contact_budget_error());
-    }
-    if (!platform::try_reserve(vertex_row_of_site, rows.size())) return std::unexpected(contact_budget_error());
-    const auto vertex_rows = c.vertex_sites.rows();
-    std::uint64_t v = 0;
-    for (const EndSite& row : rows) {
-      while (v < vertex_rows.size() && vertex_rows[v].point < row.point) ++v;
-      vertex_row_of_site.push_back(v < vertex_rows.size() && vertex_rows[v].point == row.point
-                                       ? static_cast<std::uint32_t>(v)
-                                       : kNoRow);
-    }
-    // Already in point order, so the rows keep their numbers.
-    sites.assign(std::move(rows));
-  }
+  HashCharge charge{40};
+};
 
-  // Labels on ends, first pass.
+// End sites in creation order. Each visible end's place among the ends at its point, then the
+// ends taken in order as they came: a first end opens a site, a second shares it, a third is
+// refused. The wire vertices at each site are matched once by walking both tables in point order.
+SourceRenderResult<void> collect_end_sites(const Plain& c, const std::vector<PartEndpoint>& ends,
+                                           ContactBudget& budget, EndSites& out) {
+  std::vector<EndSite> rows;
+  std::vector<std::uint8_t> place;
+  std::vector<std::uint32_t> row_of_end;
+  if (!platform::try_reserve(rows, ends.size()) || !platform::try_reserve(place, ends.size()) ||
+      !platform::try_reserve(row_of_end, ends.size())) {
+    return std::unexpected(contact_budget_error());
+  }
+  place.assign(ends.size(), 0);
+  row_of_end.assign(ends.size(), kNoRow);
+  for (std::uint64_t i = 0; i < ends.size(); ++i) {
+    if (!ends[i].hidden) rows.push_back({ContactPoint{ends[i].x, ends[i].y}, false, i, 0});
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const EndSite& a, const EndSite& b) { return a.point < b.point; });
+  std::uint64_t kept = 0;
+  for (std::uint64_t k = 0; k < rows.size(); ++k) {
+    if (kept > 0 && rows[kept - 1].point == rows[k].point) {
+      EndSite& site = rows[kept - 1];
+      place[rows[k].first] = site.shared ? 2 : 1;
+      row_of_end[rows[k].first] = static_cast<std::uint32_t>(kept - 1);
+      if (!site.shared) {
+        site.shared = true;
+        site.second = rows[k].first;
+      }
+      continue;
+    }
+    row_of_end[rows[k].first] = static_cast<std::uint32_t>(kept);
+    rows[kept++] = rows[k];
+  }
+  rows.resize(kept);
+  for (std::uint64_t i = 0; i < ends.size(); ++i) {
+    if (ends[i].hidden) continue;
+    if (place[i] == 2) {
+      if (auto ok = record_unproven(c, ends[i].owner_slot); !ok) return platform::forward_error(ok);
+      rows[row_of_end[i]].unproven = true;
+      continue;
+    }
+    if (place[i] == 1) continue;
+    if (auto ok = out.charge.reserve_one(budget); !ok) return platform::forward_error(ok);
+    out.charge.inserted();
+    if (!platform::try_emplace_back(out.order, row_of_end[i])) return std::unexpected(contact_budget_error());
+  }
+  if (!platform::try_reserve(out.vertex_row, rows.size())) return std::unexpected(contact_budget_error());
+  const auto vertex_rows = c.vertex_sites.rows();
+  std::uint64_t v = 0;
+  for (const EndSite& row : rows) {
+    while (v < vertex_rows.size() && vertex_rows[v].point < row.point) ++v;
+    out.vertex_row.push_back(v < vertex_rows.size() && vertex_rows[v].point == row.point
+                                 ? static_cast<std::uint32_t>(v)
+                                 : kNoRow);
+  }
+  // Already in point order, so the rows keep their numbers.
+  out.sites.assign(std::move(rows));
+  return {};
+}
+
+// Labels on ends, first pass: a directive on a site is proven only where a wire it names meets
+// the end, or where it stands alone on a pin.
+SourceRenderResult<void> mark_directive_sites(const Plain& c, const LabelSections& sections,
+                                              const std::vector<PartEndpoint>& ends, SortedPointRows<EndSite>& sites) {
+  const std::uint64_t n = c.d.slot_count();
   for (Slot s = 0; s < n; ++s) {
     if (!c.in_scope(s) || !c.directive(s)) continue;
     auto it = sites.find(c.geometry.at(s));
@@ -649,167 +644,157 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     if (!touched) return platform::forward_error(touched);
     if (!*touched && !it->shared && c.active_no_erc(s) && first.kind == 0) continue;
     if (!*touched && bare_pin_label(c, s, *it, first)) continue;
-    if (auto ok = unproven(s); !ok) return platform::forward_error(ok);
+    if (auto ok = record_unproven(c, s); !ok) return platform::forward_error(ok);
     sites.rows()[sites.place(it)].unproven = true;
   }
+  return {};
+}
 
-  // Wire vertex sites, one per point, charged as they are counted.
-  HashCharge vertex_charge(40);
-  for (std::uint64_t k = 0; k < c.vertex_sites.rows().size(); ++k) {
-    if (auto ok = vertex_charge.reserve_one(budget); !ok) return platform::forward_error(ok);
-    vertex_charge.inserted();
-  }
-  const auto& vertex_sites = c.vertex_sites;
-
-  // Resolution of each end site, in creation order.
-  // The ends attached to each wire: rows in the order attached, and per wire slot how many so far.
-  std::vector<std::pair<Slot, WireAttachment>> attachments;
+// The ends attached to each wire: rows in the order attached, and per wire slot how many so far.
+struct WireAttachments {
+  std::vector<std::pair<Slot, WireAttachment>> rows;
   std::vector<std::uint32_t> attached_to;
-  HashCharge attachment_charge(32);
-  std::uint64_t attachment_bytes = 0;
-  // The wires through each site, reused from site to site.
-  std::vector<Slot> connections;
-  for (const std::uint32_t row : site_order) {
-    const EndSite site = sites.rows()[row];
-    if (site.unproven) continue;
-    const ContactPoint p = site.point;
-    const VertexSiteRow* vertex_site =
-        vertex_row_of_site[row] == kNoRow ? nullptr : &vertex_sites.rows()[vertex_row_of_site[row]];
-    PartEndpoint& first = ends[site.first];
-    // The labels and markers on an unproven site are passed over with it.
-    const auto unproven_site = [&]() -> SourceRenderResult<void> {
-      sites.rows()[row].unproven = true;
-      return unproven(first.owner_slot);
-    };
-    connections.clear();
-    std::optional<Slot> inside_wire;
-    bool inside_taken = false;
-    std::optional<SourceRenderError> refused;
-    auto scan = c.segments_through(p, [&](std::uint64_t k, bool inside) -> SourceRenderResult<bool> {
-      const SegmentIdentity& seg = c.segments.items[k];
-      if (inside) {
-        const auto [a, b] = c.segment_ends(seg);
-        // A pin end inside any piece of a wire is a T-contact; real sheets place pins inside
-        // later pieces as well as the first.
-        const bool window = a != b;
-        if (!(visible_pin_end(c, first) && !site.shared && window && !inside_taken && vertex_site == nullptr &&
-              c.wire(seg.slot))) {
-          refused = refusal(first.owner_slot);
-          return false;
-        }
-        inside_taken = true;
-        inside_wire = seg.slot;
-      }
-      if (std::find(connections.begin(), connections.end(), seg.slot) == connections.end()) {
-        connections.push_back(seg.slot);
-      }
-      return true;
-    });
-    if (!scan) return platform::forward_error(scan);
-    if (refused) {
-      if (auto ok = unproven_site(); !ok) return platform::forward_error(ok);
-      continue;
-    }
+  HashCharge charge{32};
+  std::uint64_t bytes = 0;
+};
 
-    auto join = [&](PartEndpoint& a, PartEndpoint& b) -> SourceRenderResult<void> {
-      const ContactOwner owner = ContactOwner::pair(a.identity(), b.identity());
-      auto path = ContactPath::make_single_point(owner, p.x, p.y, budget);
-      if (!path) return platform::forward_error(path);
-      for (PartEndpoint* e : {&a, &b}) {
-        auto claimed = path->claim_at_point(p.x, p.y, e->identity(), budget);
-        if (!claimed) return platform::forward_error(claimed);
-        e->physical_owner = owner;
-      }
-      return t.junction_paths.push(std::move(*path), budget);
-    };
-    const auto joinable = [&](const PartEndpoint& e) { return visible_pin_end(c, e) || e.kind == 1; };
-    if (connections.size() >= 2) {
-      // Two or more wires end at one end: one shared wire end listing every (wire, vertex). A
-      // second end there (a power port on the pin) is joined to it directly as well.
-      bool proven = !inside_wire && joinable(first) && (!site.shared || joinable(ends[site.second])) &&
-                    !c.single_vertex_wires.contains(p);
-      std::sort(connections.begin(), connections.end());
-      SharedWireEnd shared{first.identity(), {}};
-      for (Slot w : connections) {
-        std::uint64_t vertex = 0;
-        if (!proven) break;
-        proven = c.wire(w) && c.geometry.count(w) >= 2 && c.vertices_equal(w, p, &vertex) == 1;
-        if (proven) shared.wires.emplace_back(w, vertex);
-      }
-      if (!proven) {
-        if (auto ok = unproven_site(); !ok) return platform::forward_error(ok);
-        continue;
-      }
-      if (auto ok = t.shared_wire_ends.push(std::move(shared), budget); !ok) return platform::forward_error(ok);
-      if (site.shared) {
-        if (auto ok = join(first, ends[site.second]); !ok) return platform::forward_error(ok);
-      }
-      continue;
-    }
+// Two ends at one point joined directly, by a single-point path both claim.
+SourceRenderResult<void> join_ends(Topology& t, PartEndpoint& a, PartEndpoint& b, ContactPoint p,
+                                   ContactBudget& budget) {
+  const ContactOwner owner = ContactOwner::pair(a.identity(), b.identity());
+  auto path = ContactPath::make_single_point(owner, p.x, p.y, budget);
+  if (!path) return platform::forward_error(path);
+  for (PartEndpoint* e : {&a, &b}) {
+    auto claimed = path->claim_at_point(p.x, p.y, e->identity(), budget);
+    if (!claimed) return platform::forward_error(claimed);
+    e->physical_owner = owner;
+  }
+  return t.junction_paths.push(std::move(*path), budget);
+}
 
-    std::optional<Slot> c1;
-    if (!connections.empty()) c1 = connections[0];
-    if (const VertexSiteRow* vs = vertex_site) {
-      if (!vs->unique || (c1 && *c1 != vs->wire_slot)) {
-        if (auto ok = unproven_site(); !ok) return platform::forward_error(ok);
-        continue;
+// Resolution of one end site: the wires through it give a shared wire end, a join of its two
+// ends, an attachment of its end to one wire, or nothing; what the rules do not prove leaves the
+// site unproven. `connections` is scratch reused from site to site.
+SourceRenderResult<void> resolve_end_site(const Plain& c, Topology& t, EndSites& end_sites, std::uint32_t row,
+                                          std::vector<Slot>& connections, WireAttachments& attachments,
+                                          ContactBudget& budget) {
+  auto& ends = t.ends.items;
+  auto& sites = end_sites.sites;
+  const EndSite site = sites.rows()[row];
+  if (site.unproven) return {};
+  const ContactPoint p = site.point;
+  const VertexSiteRow* vertex_site =
+      end_sites.vertex_row[row] == kNoRow ? nullptr : &c.vertex_sites.rows()[end_sites.vertex_row[row]];
+  PartEndpoint& first = ends[site.first];
+  // The labels and markers on an unproven site are passed over with it.
+  const auto unproven_site = [&]() -> SourceRenderResult<void> {
+    sites.rows()[row].unproven = true;
+    return record_unproven(c, first.owner_slot);
+  };
+  connections.clear();
+  std::optional<Slot> inside_wire;
+  bool inside_taken = false;
+  std::optional<SourceRenderError> refused;
+  auto scan = c.segments_through(p, [&](std::uint64_t k, bool inside) -> SourceRenderResult<bool> {
+    const SegmentIdentity& seg = c.segments.items[k];
+    if (inside) {
+      const auto [a, b] = c.segment_ends(seg);
+      // A pin end inside any piece of a wire is a T-contact; real sheets place pins inside
+      // later pieces as well as the first.
+      const bool window = a != b;
+      if (!(visible_pin_end(c, first) && !site.shared && window && !inside_taken && vertex_site == nullptr &&
+            c.wire(seg.slot))) {
+        refused = refusal(first.owner_slot);
+        return false;
       }
-      c1 = vs->wire_slot;
+      inside_taken = true;
+      inside_wire = seg.slot;
     }
-    if (site.shared && (first.kind == 2 || ends[site.second].kind == 2)) {
-      if (auto ok = unproven_site(); !ok) return platform::forward_error(ok);
-      continue;
+    if (std::find(connections.begin(), connections.end(), seg.slot) == connections.end()) {
+      connections.push_back(seg.slot);
     }
-    if (site.shared) {
-      PartEndpoint& second = ends[site.second];
-      if (c1) {
-        // A power port placed on a pin that a wire also reaches joins the pin as a second pin
-        // would: real sheets do so.
-        const bool pins = joinable(first) && joinable(second);
-        if (!pins || !c.wire(*c1) || c.geometry.count(*c1) < 2 || c.vertices_equal(*c1, p) != 1) {
-          if (auto ok = unproven_site(); !ok) return platform::forward_error(ok);
-          continue;
-        }
-      }
-      if (auto ok = join(first, second); !ok) return platform::forward_error(ok);
-      continue;
+    return true;
+  });
+  if (!scan) return platform::forward_error(scan);
+  if (refused) return unproven_site();
+
+  const auto joinable = [&](const PartEndpoint& e) { return visible_pin_end(c, e) || e.kind == 1; };
+  if (connections.size() >= 2) {
+    // Two or more wires end at one end: one shared wire end listing every (wire, vertex). A
+    // second end there (a power port on the pin) is joined to it directly as well.
+    bool proven = !inside_wire && joinable(first) && (!site.shared || joinable(ends[site.second])) &&
+                  !c.single_vertex_wires.contains(p);
+    std::sort(connections.begin(), connections.end());
+    SharedWireEnd shared{first.identity(), {}};
+    for (Slot w : connections) {
+      std::uint64_t vertex = 0;
+      if (!proven) break;
+      proven = c.wire(w) && c.geometry.count(w) >= 2 && c.vertices_equal(w, p, &vertex) == 1;
+      if (proven) shared.wires.emplace_back(w, vertex);
     }
-    if (!c1) continue;
-    WireAttachment attachment{false, 0, site.first};
-    if (inside_wire) {
-      if (*inside_wire != *c1) {
-        if (auto ok = unproven_site(); !ok) return platform::forward_error(ok);
-        continue;
-      }
-      attachment.inside_segment = true;
-    } else {
-      const VertexSiteRow* vs = vertex_site;
-      if (vs == nullptr || !vs->unique || vs->wire_slot != *c1) {
-        if (auto ok = unproven_site(); !ok) return platform::forward_error(ok);
-        continue;
-      }
-      attachment.vertex = vs->vertex;
-    }
-    first.physical_owner = ContactOwner::of_slot(ContactOwner::kWire, *c1);
-    if (attached_to.empty() && !platform::try_allocating([&] { attached_to.assign(n, 0); })) {
-      return std::unexpected(contact_budget_error());
-    }
-    const std::uint64_t before = attached_to[*c1];
-    if (before == 0) {
-      if (auto ok = attachment_charge.reserve_one(budget); !ok) return platform::forward_error(ok);
-      attachment_charge.inserted();
-    }
-    auto grown = grow_list_capacity(before, before, 1, 24, budget);
-    if (!grown) return platform::forward_error(grown);
-    attachment_bytes += 24;
-    if (!platform::try_emplace_back(attachments, *c1, attachment)) return std::unexpected(contact_budget_error());
-    ++attached_to[*c1];
+    if (!proven) return unproven_site();
+    if (auto ok = t.shared_wire_ends.push(std::move(shared), budget); !ok) return platform::forward_error(ok);
+    if (site.shared) return join_ends(t, first, ends[site.second], p, budget);
+    return {};
   }
 
-  // Labels on ends, second pass.
+  std::optional<Slot> c1;
+  if (!connections.empty()) c1 = connections[0];
+  if (const VertexSiteRow* vs = vertex_site) {
+    if (!vs->unique || (c1 && *c1 != vs->wire_slot)) return unproven_site();
+    c1 = vs->wire_slot;
+  }
+  if (site.shared && (first.kind == 2 || ends[site.second].kind == 2)) return unproven_site();
+  if (site.shared) {
+    PartEndpoint& second = ends[site.second];
+    if (c1) {
+      // A power port placed on a pin that a wire also reaches joins the pin as a second pin
+      // would: real sheets do so.
+      const bool pins = joinable(first) && joinable(second);
+      if (!pins || !c.wire(*c1) || c.geometry.count(*c1) < 2 || c.vertices_equal(*c1, p) != 1) {
+        return unproven_site();
+      }
+    }
+    return join_ends(t, first, second, p, budget);
+  }
+  if (!c1) return {};
+  WireAttachment attachment{false, 0, site.first};
+  if (inside_wire) {
+    if (*inside_wire != *c1) return unproven_site();
+    attachment.inside_segment = true;
+  } else {
+    const VertexSiteRow* vs = vertex_site;
+    if (vs == nullptr || !vs->unique || vs->wire_slot != *c1) return unproven_site();
+    attachment.vertex = vs->vertex;
+  }
+  first.physical_owner = ContactOwner::of_slot(ContactOwner::kWire, *c1);
+  auto& attached_to = attachments.attached_to;
+  if (attached_to.empty() && !platform::try_allocating([&] { attached_to.assign(c.d.slot_count(), 0); })) {
+    return std::unexpected(contact_budget_error());
+  }
+  const std::uint64_t before = attached_to[*c1];
+  if (before == 0) {
+    if (auto ok = attachments.charge.reserve_one(budget); !ok) return platform::forward_error(ok);
+    attachments.charge.inserted();
+  }
+  auto grown = grow_list_capacity(before, before, 1, 24, budget);
+  if (!grown) return platform::forward_error(grown);
+  attachments.bytes += 24;
+  if (!platform::try_emplace_back(attachments.rows, *c1, attachment)) return std::unexpected(contact_budget_error());
+  ++attached_to[*c1];
+  return {};
+}
+
+// Labels on ends, second pass: a counting label or parameter set on a resolved site must name
+// the wire its end is attached to, or the end must be joined or shared there.
+SourceRenderResult<void> check_labels_on_resolved_ends(const Plain& c, const Topology& t,
+                                                       const LabelSections& sections,
+                                                       const SortedPointRows<EndSite>& sites) {
+  const auto& ends = t.ends.items;
   SharedEndSet shared_ends;
   if (auto ok = shared_ends.build(t.shared_wire_ends.items); !ok) return platform::forward_error(ok);
   auto in_shared = [&](const PartEndpoint& e) { return shared_ends.contains(e.identity()); };
+  const std::uint64_t n = c.d.slot_count();
   for (Slot s = 0; s < n; ++s) {
     if (!c.in_scope(s)) continue;
     if (!(c.counting_label(s) || c.is(s, V::ParameterSet))) continue;
@@ -826,11 +811,18 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     const bool joined = it->shared && first.physical_owner.is_pair();
     if (!contact || (!joined && !in_shared(first) &&
                      (first.physical_owner.is_none() || !(first.physical_owner == *contact)))) {
-      if (auto ok = unproven(s); !ok) return platform::forward_error(ok);
+      if (auto ok = record_unproven(c, s); !ok) return platform::forward_error(ok);
     }
   }
+  return {};
+}
 
-  // Isolated No-ERC contacts.
+// Isolated No-ERC contacts: a marker alone on a visible pin's end owns that end by a single-point
+// path of its own.
+SourceRenderResult<void> connect_isolated_no_ercs(const Plain& c, Topology& t, LabelSections& sections,
+                                                  const SortedPointRows<EndSite>& sites, ContactBudget& budget) {
+  auto& ends = t.ends.items;
+  const std::uint64_t n = c.d.slot_count();
   for (Slot s = 0; s < n; ++s) {
     if (!c.in_scope(s) || !c.active_no_erc(s)) continue;
     auto it = sites.find(c.geometry.at(s));
@@ -841,7 +833,7 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     // A marker on an end that a wire reaches marks that wire's point (accepted above).
     if (*touched && label_wire_contact(c, s, first, sections)) continue;
     if (*touched || it->shared || !visible_pin_end(c, first)) {
-      if (auto ok = unproven(s); !ok) return platform::forward_error(ok);
+      if (auto ok = record_unproven(c, s); !ok) return platform::forward_error(ok);
       continue;
     }
     auto section = std::lower_bound(sections.begin(), sections.end(), s,
@@ -850,7 +842,7 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
       return std::unexpected(contact_invalid("native isolated NoErc contact owner is absent"));
     }
     if (!first.physical_owner.is_none() || !section->contacts.empty()) {
-      if (auto ok = unproven(s); !ok) return platform::forward_error(ok);
+      if (auto ok = record_unproven(c, s); !ok) return platform::forward_error(ok);
       continue;
     }
     const ContactOwner owner = ContactOwner::isolated(first.identity());
@@ -864,11 +856,18 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     section->contacts.push_back(owner);
     if (auto ok = t.junction_paths.push(std::move(*path), budget); !ok) return platform::forward_error(ok);
   }
+  return {};
+}
 
-  // Wire paths, each claiming its attached ends in the order attached.
+// Wire paths, each claiming its attached ends in the order attached.
+SourceRenderResult<void> build_wire_paths(const Plain& c, Topology& t,
+                                          std::vector<std::pair<Slot, WireAttachment>>& attachments,
+                                          ContactBudget& budget) {
+  const auto& ends = t.ends.items;
   std::stable_sort(attachments.begin(), attachments.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   auto next_attachment = attachments.begin();
+  const std::uint64_t n = c.d.slot_count();
   for (Slot s = 0; s < n; ++s) {
     if (!c.in_scope(s) || !c.wire(s) || c.geometry.count(s) == 0) continue;
     auto path = ContactPath::from_points(ContactOwner::of_slot(ContactOwner::kWire, s), c.geometry.of(s), budget);
@@ -898,11 +897,57 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     }
     if (auto ok = budget.credit(path->vertices.capacity * 128); !ok) return platform::forward_error(ok);
   }
+  return {};
+}
 
-  for (HashCharge* charge : {&vertex_charge, &site_charge, &attachment_charge}) {
+SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topology(const Plain& c,
+                                                                                   LabelSections& sections,
+                                                                                   ContactBudget& budget) {
+  const SourceDocument& d = c.d;
+  const std::uint64_t n = d.slot_count();
+  bool any_part = false;
+  for (Slot s = 0; s < n && !any_part; ++s) {
+    any_part = c.in_scope(s) && (c.is(s, V::Component) || c.is(s, V::PowerPort) || c.is(s, V::Port));
+  }
+  if (!any_part) return std::optional<PartContactTopology>{};
+  if (c.tolerance != 0) return std::unexpected(refusal(0));
+
+  Topology t;
+  if (auto ok = collect_ends(c, t, budget); !ok) return platform::forward_error(ok);
+  EndSites end_sites;
+  if (auto ok = collect_end_sites(c, t.ends.items, budget, end_sites); !ok) return platform::forward_error(ok);
+  if (auto ok = mark_directive_sites(c, sections, t.ends.items, end_sites.sites); !ok) {
+    return platform::forward_error(ok);
+  }
+
+  // Wire vertex sites, one per point, charged as they are counted.
+  HashCharge vertex_charge(40);
+  for (std::uint64_t k = 0; k < c.vertex_sites.rows().size(); ++k) {
+    if (auto ok = vertex_charge.reserve_one(budget); !ok) return platform::forward_error(ok);
+    vertex_charge.inserted();
+  }
+
+  // Resolution of each end site, in creation order.
+  WireAttachments attachments;
+  std::vector<Slot> connections;
+  for (const std::uint32_t row : end_sites.order) {
+    if (auto ok = resolve_end_site(c, t, end_sites, row, connections, attachments, budget); !ok) {
+      return platform::forward_error(ok);
+    }
+  }
+
+  if (auto ok = check_labels_on_resolved_ends(c, t, sections, end_sites.sites); !ok) {
+    return platform::forward_error(ok);
+  }
+  if (auto ok = connect_isolated_no_ercs(c, t, sections, end_sites.sites, budget); !ok) {
+    return platform::forward_error(ok);
+  }
+  if (auto ok = build_wire_paths(c, t, attachments.rows, budget); !ok) return platform::forward_error(ok);
+
+  for (HashCharge* charge : {&vertex_charge, &end_sites.charge, &attachments.charge}) {
     if (auto ok = charge->release(budget); !ok) return platform::forward_error(ok);
   }
-  if (auto ok = budget.credit(attachment_bytes); !ok) return platform::forward_error(ok);
+  if (auto ok = budget.credit(attachments.bytes); !ok) return platform::forward_error(ok);
 
   PartContactTopology out;
   out.endpoints = std::move(t.ends.items);

@@ -152,34 +152,17 @@ SourceRenderResult<void> paint_admitted_power_port(Slot slot, const SourceView& 
   return painters.power_port(document, slot, view, fonts, sink);
 }
 
-SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegistry& fonts,
-                                              ImageResourceRegistry* images, PaintSink& sink,
-                                              const SourceDocument& document, const NativeItemPainters& painters,
-                                              const PreparedDocumentContext* prepared) {
-  // The painters check the page's contacts per object; the walk checks them once for all.
-  source_contacts::PageContactCheck contacts_check;
-  SourceView page_view = given;
-  if (page_view.contacts_check == nullptr) page_view.contacts_check = &contacts_check;
-  const SourceView& view = page_view;
+namespace {
+
+// The transparent-back pass: the areas of the blankets whose area differs from the sheet's,
+// drawn under every item, in one group opened only when there is one.
+SourceRenderResult<void> paint_transparent_backs(const SourceView& view, PaintSink& sink,
+                                                 const SourceDocument& document, const NativeItemPainters& painters,
+                                                 std::span<const BlanketPlan> plans, std::uint32_t sheet_area) {
   using paint_ir::PaintGroupKind;
   using paint_ir::PaintPass;
-  if (auto opened = sink.begin_group(PaintGroupKind::DocumentItems, PaintPass::Ordinary, std::nullopt); !opened) {
-    return platform::forward_error(opened);
-  }
-  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
-  const sch::SheetRecord* sheet = document.slot_count() > 0 && document.record(0) != nullptr
-                                      ? document.record(0)->get_if<V::Sheet>()
-                                      : nullptr;
-  if (sheet == nullptr) return item_refusal("sheet source is absent");
-  const auto sheet_area = static_cast<std::uint32_t>(sheet->area_color.value);
-  if (auto ok = blanket_budget(document); !ok) return platform::forward_error(ok);
-  const std::span<const Slot> order = document.native_root_order;
-  auto plans = painters.collect_blanket_plans(order, document, view);
-  if (!plans) return platform::forward_error(plans);
-
-  // The transparent-back pass.
   bool back_open = false;
-  for (const BlanketPlan& plan : *plans) {
+  for (const BlanketPlan& plan : plans) {
     auto colors = painters.blanket_colors(document, plan.slot, sheet_area);
     if (!colors) return platform::forward_error(colors);
     if (low24(colors->area) == low24(sheet_area)) continue;
@@ -207,6 +190,39 @@ SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegis
   }
   if (back_open) {
     if (auto closed = sink.end_group(); !closed) return platform::forward_error(closed);
+  }
+  return {};
+}
+
+}  // namespace
+
+SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegistry& fonts,
+                                              ImageResourceRegistry* images, PaintSink& sink,
+                                              const SourceDocument& document, const NativeItemPainters& painters,
+                                              const PreparedDocumentContext* prepared) {
+  // The painters check the page's contacts per object; the walk checks them once for all.
+  source_contacts::PageContactCheck contacts_check;
+  SourceView page_view = given;
+  if (page_view.contacts_check == nullptr) page_view.contacts_check = &contacts_check;
+  const SourceView& view = page_view;
+  using paint_ir::PaintGroupKind;
+  using paint_ir::PaintPass;
+  if (auto opened = sink.begin_group(PaintGroupKind::DocumentItems, PaintPass::Ordinary, std::nullopt); !opened) {
+    return platform::forward_error(opened);
+  }
+  if (auto admitted = admit_view(view); !admitted) return platform::forward_error(admitted);
+  const sch::SheetRecord* sheet = document.slot_count() > 0 && document.record(0) != nullptr
+                                      ? document.record(0)->get_if<V::Sheet>()
+                                      : nullptr;
+  if (sheet == nullptr) return item_refusal("sheet source is absent");
+  const auto sheet_area = static_cast<std::uint32_t>(sheet->area_color.value);
+  if (auto ok = blanket_budget(document); !ok) return platform::forward_error(ok);
+  const std::span<const Slot> order = document.native_root_order;
+  auto plans = painters.collect_blanket_plans(order, document, view);
+  if (!plans) return platform::forward_error(plans);
+
+  if (auto painted = paint_transparent_backs(view, sink, document, painters, *plans, sheet_area); !painted) {
+    return painted;
   }
 
   // The ordinary pass.
