@@ -1,6 +1,6 @@
 # norvex_component(NAME DEPENDS <libs...> [TEST_DEPENDS <libs...>] [FOLDER_LAYERS_WITH_TESTS]
 #                  [LIBRARY_BATCH_SIZE <n>] [TEST_BATCH_SIZE <n>] [TEST_SHARDS <n>]
-#                  [GROUPS <folders...>] [HEAVY_UNITS] [HEAVY_TEST_UNITS])
+#                  [GROUPS <folders...>] [ENTRY_HEADERS <headers...>] [HEAVY_UNITS] [HEAVY_TEST_UNITS])
 #
 # One component is one static library, norvex_<NAME>, made of every .cpp below the folder
 # that calls this, except tests (*_test.cpp), fuzz targets (*_fuzz.cpp), test support
@@ -10,7 +10,10 @@
 # Its tests form one GoogleTest binary, <NAME>_tests, registered with ctest, beside a check
 # that the top-level folders of the component include each other in no cycle of any length
 # (scripts/include-graph; with FOLDER_LAYERS_WITH_TESTS its tests, fuzz targets and test helpers
-# count too). Each fuzz target
+# count too). ENTRY_HEADERS names the headers at the component's root through which the
+# libraries above it enter it: the folder check counts them as the component's top floor, and the
+# check of the components (the ctest entry component_entry_headers) refuses any other header of the
+# component included from above (scripts/include-graph --doors). Each fuzz target
 # is also built as a replay program that runs the committed corpus in testdata/fuzz/<stem>/,
 # so that ./test repeats every input the fuzzer once found.
 # Tests named *_process_test.cpp form a second binary, <NAME>_process_tests, for tests of state
@@ -236,7 +239,8 @@ endfunction()
 
 function(norvex_component name)
   cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS;HEAVY_UNITS;HEAVY_TEST_UNITS"
-                        "LIBRARY_BATCH_SIZE;TEST_BATCH_SIZE;TEST_SHARDS" "DEPENDS;TEST_DEPENDS;GROUPS" ${ARGN})
+                        "LIBRARY_BATCH_SIZE;TEST_BATCH_SIZE;TEST_SHARDS" "DEPENDS;TEST_DEPENDS;GROUPS;ENTRY_HEADERS"
+                        ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(ARG_GROUPS)
     norvex_order_past_groups(all_sources "${ARG_GROUPS}")
@@ -332,6 +336,11 @@ function(norvex_component name)
   set(folder_layer_scope)
   if(ARG_FOLDER_LAYERS_WITH_TESTS)
     set(folder_layer_scope --tests)
+  endif()
+  if(ARG_ENTRY_HEADERS)
+    list(JOIN ARG_ENTRY_HEADERS "," entry_headers)
+    list(APPEND folder_layer_scope --doors ${name}=${entry_headers})
+    set_property(GLOBAL APPEND PROPERTY norvex_entry_headers --doors ${name}=${entry_headers})
   endif()
   add_test(NAME ${name}_folder_layers
            COMMAND ${Python3_EXECUTABLE} ${norvex_scripts_dir}/include-graph ${folder_layer_scope}

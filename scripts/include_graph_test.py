@@ -48,8 +48,42 @@ COMPONENT_CASES = [
      True, 1, "a, b"),
 ]
 
+# Entry headers: name, files, --components, the --doors argument, expected status, a text the
+# output must hold (a refusal names the file and the header it reached past the doors with).
+DOOR_CASES = [
+    ("a library entering through the entry header passes",
+     {"tool/main.cpp": ["engine/door.hpp"], "engine/door.hpp": ["engine/plan/plan.hpp"],
+      "engine/plan/plan.hpp": []},
+     True, "engine=door.hpp", 0, None),
+    ("a library reaching past the entry headers is refused",
+     {"tool/run.cpp": ["engine/plan/plan.hpp"], "engine/door.hpp": ["engine/plan/plan.hpp"],
+      "engine/plan/plan.hpp": []},
+     True, "engine=door.hpp", 1, "tool/run.cpp: includes engine/plan/plan.hpp, which is no entry header of engine"),
+    ("a fuzz target is held to the entry headers",
+     {"tool/run_fuzz.cpp": ["engine/plan/plan.hpp"], "engine/door.hpp": [], "engine/plan/plan.hpp": []},
+     True, "engine=door.hpp", 1, "tool/run_fuzz.cpp: includes engine/plan/plan.hpp"),
+    ("a test may reach past them for its fixtures",
+     {"tool/run_test.cpp": ["engine/plan/plan.hpp"], "engine/door.hpp": [], "engine/plan/plan.hpp": []},
+     True, "engine=door.hpp", 0, None),
+    ("the component itself includes its folders freely",
+     {"engine/plan/plan.cpp": ["engine/rows/rows.hpp"], "engine/rows/rows.hpp": [], "engine/door.hpp": []},
+     True, "engine=door.hpp", 0, None),
+    ("a named entry header that no file has is refused",
+     {"tool/main.cpp": ["engine/door.hpp"], "engine/door.hpp": []},
+     True, "engine=door.hpp,gone.hpp", 1, "engine/gone.hpp: named as an entry header of engine, but no file has it"),
+    ("entry headers at the root open its folders without a cycle",
+     {"door.hpp": ["comp/a/a.hpp"], "a/a.hpp": ["comp/base.hpp"], "base.hpp": []},
+     False, "comp=door.hpp", 0, None),
+    ("without the name the same root is a cycle",
+     {"door.hpp": ["comp/a/a.hpp"], "a/a.hpp": ["comp/base.hpp"], "base.hpp": []},
+     False, None, 1, "folders: ., a\n"),
+    ("a folder that includes an entry header closes a cycle",
+     {"door.hpp": ["comp/a/a.hpp"], "a/a.hpp": ["comp/door.hpp"]},
+     False, "comp=door.hpp", 1, "folders: <doors>, a\n"),
+]
 
-def run_case(files, with_tests, components=False):
+
+def run_case(files, with_tests, components=False, doors=None):
     with tempfile.TemporaryDirectory() as scratch:
         component = pathlib.Path(scratch) / "comp"
         for name, includes in files.items():
@@ -57,7 +91,8 @@ def run_case(files, with_tests, components=False):
             path.parent.mkdir(parents=True, exist_ok=True)
             path.write_text("".join(f'#include "{target}"\n' for target in includes))
         command = ([sys.executable, str(script)] + (["--tests"] if with_tests else []) +
-                   (["--components"] if components else []) + [str(component)])
+                   (["--components"] if components else []) + (["--doors", doors] if doors else []) +
+                   [str(component)])
         return subprocess.run(command, capture_output=True, text=True)
 
 
@@ -69,6 +104,12 @@ for name, files, with_tests, status, folders, components in runs:
         failures.append(f"{name}: status {result.returncode}, expected {status}\n{result.stdout}{result.stderr}")
     elif folders is not None and f"folders: {folders}\n" not in result.stdout:
         failures.append(f"{name}: expected a cycle of {folders}\n{result.stdout}")
+for name, files, components, doors, status, text in DOOR_CASES:
+    result = run_case(files, False, components, doors)
+    if result.returncode != status:
+        failures.append(f"{name}: status {result.returncode}, expected {status}\n{result.stdout}{result.stderr}")
+    elif text is not None and text not in result.stdout:
+        failures.append(f"{name}: expected {text!r}\n{result.stdout}")
 
 for failure in failures:
     print(failure)

@@ -4,11 +4,10 @@
 
 #include <algorithm>
 
-#include "design/compilation_entry/compile_entry.hpp"
-#include "design/prepared_design/graphics_capture.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/project/prjpcb.hpp"
-#include "design/project/project_documents.hpp"
+#include "design/budgets.hpp"
+#include "design/compile.hpp"
+#include "design/products.hpp"
+#include "design/sources.hpp"
 #include "multiboard/project/input_kind.hpp"
 #include "multiboard/system/accessors.hpp"
 #include "multiboard/system/graphics.hpp"

@@ -13,11 +13,11 @@
 #include <variant>
 #include <vector>
 
-#include "design/compilation/validated_compilation.hpp"
-#include "design/compile_errors/review_errors.hpp"
-#include "design/project/schematic_contract.hpp"
-#include "design/source/loaded_design.hpp"
-#include "design/source_document_export/source_document_export.hpp"
+#include "design/budgets.hpp"
+#include "design/compilation.hpp"
+#include "design/errors.hpp"
+#include "design/prepared.hpp"
+#include "design/sources.hpp"
 #include "design_review/review_error.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "multiboard/system/preparation_observer.hpp"

@@ -4,7 +4,7 @@
 // document reference, the record kind, uid and owner uid, the field and its current value, and
 // the nets it contributes to (each context's net).
 
-#include "design/prepared_source_trace/prepared_source_trace.hpp"
+#include "design/prepared.hpp"
 
 namespace norvex::refactor {
 

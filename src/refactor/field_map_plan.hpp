@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "design/schematic_refactor/source_field_edits.hpp"
+#include "refactor/source_field_edits.hpp"
 #include "refactor/net_name_decision.hpp"
 #include "refactor/refactor_error.hpp"
 
 namespace norvex::refactor {
 
-using FieldEdit = design::schematic_refactor::SourceFieldEdit;
+using FieldEdit = SourceFieldEdit;
 
 struct DocumentFieldEdits {
   std::filesystem::path document_path;

@@ -3,10 +3,8 @@
 #include "core/checked_reserve.hpp"
 #include "core/json_rows/row_writer.hpp"
 #include "core/json_writer.hpp"
-#include "design/compiled_view/view_document/view_lookups.hpp"
-#include "design/json_output/json_members.hpp"
-#include "design/json_output/row_writer.hpp"
-#include "design/json_output/view_members.hpp"
+#include "design/json_documents.hpp"
+#include "design/views.hpp"
 
 namespace norvex::review_documents {
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "design/compiled_view/queries/query_rows.hpp"
-#include "design/json_output/source_key_types.hpp"
+#include "design/json_documents.hpp"
+#include "design/views.hpp"
 
 namespace norvex::review_documents {
 

@@ -9,9 +9,8 @@
 
 #include "core/json_read/described_rows.hpp"
 #include "core/json_read/row_reader.hpp"
-#include "design/compiled_view/queries/query_rows.hpp"
-#include "design/json_input/source_key_readers.hpp"
-#include "design/json_input/system_readers.hpp"
+#include "design/json_documents.hpp"
+#include "design/views.hpp"
 #include "review_documents/naming_summaries.hpp"
 #include "review_documents/review_words.hpp"
 

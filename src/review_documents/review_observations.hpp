@@ -13,8 +13,8 @@
 #include "core/json_read/described_rows.hpp"
 #include "core/json_read/row_reader.hpp"
 #include "core/json_rows/row_fields.hpp"
-#include "design/compiled_view/queries/query_rows.hpp"
-#include "design/json_output/source_key_types.hpp"
+#include "design/json_documents.hpp"
+#include "design/views.hpp"
 #include "review_documents/field_explanations.hpp"
 #include "review_documents/review_words.hpp"
 

@@ -6,8 +6,8 @@
 
 #include "core/json_read/described_rows.hpp"
 #include "core/json_rows/row_fields.hpp"
-#include "design/compiled_view/queries/query_rows.hpp"
-#include "design/json_input/source_key_readers.hpp"
+#include "design/json_documents.hpp"
+#include "design/views.hpp"
 #include "review_documents/endpoint_explanations.hpp"
 #include "review_documents/field_explanations.hpp"
 #include "review_documents/net_explanations.hpp"

@@ -8,7 +8,7 @@
 
 #include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
-#include "design/compiled_graph/structural/instantiated_net_terminals.hpp"
+#include "design/views.hpp"
 #include "multiboard/mbsdoc/lookups.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"

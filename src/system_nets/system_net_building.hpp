@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/compile_errors/system_errors.hpp"
+#include "design/errors.hpp"
 #include "multiboard/mbsdoc/logical_model.hpp"
 #include "system_nets/system_net_inspection.hpp"
 #include "system_nets/system_net_views.hpp"

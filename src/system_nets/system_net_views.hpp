@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/seeded_hash.hpp"
-#include "design/compile_errors/system_errors.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::multiboard::mbsdoc {
 struct LogicalComponent;

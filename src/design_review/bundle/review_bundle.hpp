@@ -12,7 +12,7 @@
 #include <functional>
 #include <string_view>
 
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "design_review/documents/review_manifest.hpp"
 #include "design_review/publication/review_publication.hpp"
 #include "multiboard/system/preparation_observer.hpp"

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "core/running_count.hpp"
-#include "design/prepared_graphics/producer.hpp"
+#include "design/products.hpp"
 #include "design_review/bundle/row_memory.hpp"
 #include "design_review/notes/notes_builder.hpp"
 #include "design_review/validation/review_validation.hpp"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "design/compilation/compilation_c0.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
+#include "design/compilation.hpp"
 #include "design_review/bundle/review_bundle.hpp"
 #include "design_review/documents/review_manifest.hpp"
 #include "design_review/graphics/graphics_artifacts.hpp"

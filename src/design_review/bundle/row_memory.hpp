@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "design/source/loaded_design.hpp"
+#include "design/sources.hpp"
 #include "design_review/natural_root.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 

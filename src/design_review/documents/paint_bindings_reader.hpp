@@ -10,8 +10,7 @@
 
 #include "core/json_read/described_rows.hpp"
 #include "core/json_read/row_reader.hpp"
-#include "design/json_input/source_key_readers.hpp"
-#include "design/json_output/paint_binding_types.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design_review::documents {
 

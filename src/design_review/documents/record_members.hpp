@@ -17,7 +17,7 @@
 #include "core/json_rows/row_writer.hpp"
 #include "core/json_text_reader.hpp"
 #include "core/sorted_name_map.hpp"
-#include "design/json_output/json_members.hpp"
+#include "design/json_documents.hpp"
 #include "design_review/documents/review_output_buffer.hpp"
 
 namespace norvex::design_review::documents {

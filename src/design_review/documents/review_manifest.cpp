@@ -1,6 +1,6 @@
 #include "design_review/documents/review_manifest.hpp"
 
-#include "design/json_output/source_key_types.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design_review::documents {
 

@@ -12,8 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/json_output/json_members.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 #include "platform/os_error.hpp"
 
 namespace norvex::design_review::documents {

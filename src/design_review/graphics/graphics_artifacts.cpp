@@ -6,8 +6,8 @@
 
 #include "core/checked_reserve.hpp"
 #include "core/sha256.hpp"
-#include "design/json_output/source_key_types.hpp"
-#include "design/prepared_graphics/producer.hpp"
+#include "design/json_documents.hpp"
+#include "design/products.hpp"
 #include "design_review/documents/paint_bindings_reader.hpp"
 #include "design_review/natural_root.hpp"
 #include "platform/forward_error.hpp"

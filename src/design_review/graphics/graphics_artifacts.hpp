@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compile_errors/review_errors.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
+#include "design/errors.hpp"
 #include "design_review/documents/review_manifest.hpp"
 #include "design_review/plan/review_plan.hpp"
 #include "design_review/publication/review_publication.hpp"

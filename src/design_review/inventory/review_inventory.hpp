@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compilation/compilation_c0.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
+#include "design/compilation.hpp"
 #include "design_review/documents/review_manifest.hpp"
 #include "design_review/review_error.hpp"
 

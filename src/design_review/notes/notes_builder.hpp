@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "design/project/schematic_contract.hpp"
-#include "design/source_document_export/source_document_export.hpp"
+#include "design/budgets.hpp"
+#include "design/prepared.hpp"
 #include "design_review/review_error.hpp"
 
 namespace norvex::design_review::notes {

@@ -1,7 +1,7 @@
 #include "design_review/pcb_context/pcb_sources.hpp"
 
 #include "core/unicode_text.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 

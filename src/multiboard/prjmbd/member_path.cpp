@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/unicode_text.hpp"
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 #include "multiboard/mbsdoc/json/text_utilities.hpp"
 
 namespace norvex::multiboard::prjmbd {

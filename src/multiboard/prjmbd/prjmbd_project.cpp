@@ -8,7 +8,7 @@
 #include "core/checked_reserve.hpp"
 #include "core/error_text.hpp"
 #include "core/unicode_text.hpp"
-#include "design/project/project_text.hpp"
+#include "design/source_names.hpp"
 #include "multiboard/mbsdoc/json/display_text.hpp"
 #include "multiboard/prjmbd/member_sections.hpp"
 #include "platform/io_error_at.hpp"

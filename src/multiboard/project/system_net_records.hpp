@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/checked_reserve.hpp"
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 #include "multiboard/diagnostics/diagnostics.hpp"
 #include "multiboard/mbsdoc/mbsdoc_document.hpp"
 #include "multiboard/mbsdoc/object_id.hpp"

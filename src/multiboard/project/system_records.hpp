@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "design/compilation/validated_compilation.hpp"
-#include "design/compiled_graph/structural/structural_graph.hpp"
-#include "design/prepared_design/prepared_design.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
+#include "design/compilation.hpp"
+#include "design/prepared.hpp"
+#include "design/views.hpp"
 #include "core/sorted_name_map.hpp"
 #include "multiboard/project/system_net_records.hpp"
 

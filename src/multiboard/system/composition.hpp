@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/checked_reserve.hpp"
-#include "design/compile_errors/system_errors.hpp"
+#include "design/errors.hpp"
 #include "multiboard/project/system_net_records.hpp"
 
 namespace norvex::design::compiled_graph {

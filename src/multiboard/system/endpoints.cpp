@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "design/prepared_design/paired_connector_endpoints.hpp"
+#include "design/prepared.hpp"
 #include "multiboard/system/composition.hpp"
 #include "multiboard/mbsdoc/lookups.hpp"
 #include "multiboard/netlist/child_join_index.hpp"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compile_errors/system_errors.hpp"
+#include "design/errors.hpp"
 #include "multiboard/project/system_net_records.hpp"
 
 namespace norvex::multiboard::system {

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "design/compilation/validated_compilation.hpp"
-#include "design/compile_errors/system_errors.hpp"
-#include "design/prepared_graphics/producer.hpp"
+#include "design/compilation.hpp"
+#include "design/errors.hpp"
+#include "design/products.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "platform/forward_error.hpp"
 

@@ -4,8 +4,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "design/compiled_view/view_admission.hpp"
-#include "design/source/source_losses.hpp"
+#include "design/sources.hpp"
+#include "design/views.hpp"
 #include "multiboard/netlist/system_net_graph.hpp"
 #include "multiboard/project/opening.hpp"
 #include "multiboard/project/resolution.hpp"

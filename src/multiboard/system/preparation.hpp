@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "design/compilation/compilation_c0.hpp"
-#include "design/compile_errors/system_errors.hpp"
+#include "design/compilation.hpp"
+#include "design/errors.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/preparation_observer.hpp"
 #include "sch/storage/auxiliary_stream.hpp"

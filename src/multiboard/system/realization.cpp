@@ -3,8 +3,7 @@
 #include <unordered_set>
 
 #include "core/checked_reserve.hpp"
-#include "design/compilation/compilation_validation.hpp"
-#include "design/compilation_entry/compile_entry.hpp"
+#include "design/compile.hpp"
 #include "multiboard/project/system_records.hpp"
 
 namespace norvex::multiboard::system {

@@ -7,8 +7,8 @@
 
 #include <string_view>
 
-#include "design/compilation/validated_compilation.hpp"
-#include "design/compile_errors/system_errors.hpp"
+#include "design/compilation.hpp"
+#include "design/errors.hpp"
 #include "multiboard/project/system_net_records.hpp"
 
 namespace norvex::design::compilation {

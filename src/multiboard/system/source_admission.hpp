@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "design/json_output/system_source_types.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::multiboard::system {
 

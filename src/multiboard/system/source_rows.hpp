@@ -10,8 +10,7 @@
 #include <span>
 #include <string>
 
-#include "design/json_output/system_source_types.hpp"
-#include "design/json_output/view_member_types.hpp"
+#include "design/json_documents.hpp"
 #include "core/sorted_name_map.hpp"
 #include "multiboard/project/system_net_records.hpp"
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "core/checked_reserve.hpp"
-#include "design/prepared_design/prepared_design.hpp"
-#include "design/source/source_losses.hpp"
+#include "design/prepared.hpp"
+#include "design/sources.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/source/admitted_compile.hpp"
 #include "refactor/source/path_rules.hpp"

@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 #include "platform/io_error_at.hpp"

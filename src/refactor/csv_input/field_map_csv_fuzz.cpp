@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "refactor/csv_input/field_map_csv.hpp"
 #include "refactor/csv_input/field_map_template.hpp"
 #include "refactor/input/parse_document.hpp"

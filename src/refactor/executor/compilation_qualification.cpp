@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/checked_reserve.hpp"
-#include "design/compiled_design/summary.hpp"
-#include "design/prepared_design/prepared_design.hpp"
-#include "design/source/source_losses.hpp"
+#include "design/prepared.hpp"
+#include "design/sources.hpp"
+#include "design/views.hpp"
 #include "refactor/csv_input/field_map_resolution.hpp"
 
 namespace norvex::refactor {

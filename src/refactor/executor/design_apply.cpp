@@ -5,9 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "design/prepared_design/prepared_design.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
+#include "design/prepared.hpp"
 #include "platform/directory_handle.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"

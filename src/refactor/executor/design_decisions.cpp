@@ -6,10 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "design/compiled_graph/structural/instantiated_net_terminals.hpp"
-#include "design/compiled_view/queries/net_explanation.hpp"
-#include "design/compiled_view/queries/query_indexes.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+#include "design/prepared.hpp"
+#include "design/views.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/executor/execution_selector.hpp"
 #include "refactor/executor/review_consistency.hpp"

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "core/record_encoding.hpp"
-#include "design/prepared_design/prepared_design.hpp"
-#include "design/schematic_refactor/source_field_edits.hpp"
+#include "design/prepared.hpp"
+#include "refactor/source_field_edits.hpp"
 #include "platform/forward_error.hpp"
 #include "platform/invariant.hpp"
 #include "refactor/executor/compilation_qualification.hpp"
@@ -48,7 +48,7 @@ std::expected<std::pair<AuthoredFacts, std::string>, RefactorError> predict_docu
   if (!document) return platform::forward_error(document);
   auto before = collect_authored_facts(*document);
   if (!before) return platform::forward_error(before);
-  if (auto applied = design::schematic_refactor::apply_schematic_object_edits(*document, edits); !applied) {
+  if (auto applied = apply_schematic_object_edits(*document, edits); !applied) {
     return std::unexpected(RefactorError::upstream(applied.error()));
   }
   auto after = collect_authored_facts(*document);
@@ -100,7 +100,7 @@ std::expected<CheckedRequest, RefactorError> check_request_on_current_compile(
     if (!document_edits.emplace(*relative, batch.edits).second) return refusal(kDuplicateBatch);
     auto document = parse_copy(project.local_files.at(*relative));
     if (!document) return platform::forward_error(document);
-    if (auto checked = design::schematic_refactor::check_source_field_edit_batch(*document, batch.edits); !checked) {
+    if (auto checked = check_source_field_edit_batch(*document, batch.edits); !checked) {
       return std::unexpected(RefactorError::upstream(checked.error()));
     }
   }

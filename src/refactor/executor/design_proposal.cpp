@@ -4,9 +4,8 @@
 #include <utility>
 #include <variant>
 
-#include "design/prepared_design/prepared_design.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
+#include "design/prepared.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/executor/design_decisions.hpp"
 #include "refactor/executor/review_consistency.hpp"

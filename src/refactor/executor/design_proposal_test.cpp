@@ -9,7 +9,7 @@
 
 #include "core/testing_temp_dir.hpp"
 #include "design/prepared_design/prepared_design.hpp"
-#include "design/schematic_refactor/source_field_edits.hpp"
+#include "refactor/source_field_edits.hpp"
 #include "refactor/executor/design_decisions.hpp"
 #include "refactor/executor/executor_test_support.hpp"
 #include "refactor/executor/review_consistency.hpp"
@@ -112,7 +112,7 @@ TEST(DesignProposal, AChangedSourceOrARelocatedProjectIsRefused) {
   // The label of DATA renamed in the sources since the review.
   auto sheet = sch::schdoc::open_schdoc(board.root / "Board" / "Main.SchDoc");
   ASSERT_TRUE(sheet.has_value());
-  ASSERT_TRUE(design::schematic_refactor::apply_schematic_object_edits(*sheet, {{"net_label", "LDATA", "", "Text", "DATA", "DATA2"}})
+  ASSERT_TRUE(apply_schematic_object_edits(*sheet, {{"net_label", "LDATA", "", "Text", "DATA", "DATA2"}})
                   .has_value());
   ASSERT_TRUE(sch::schdoc::save_schdoc_file(*sheet, board.root / "Board" / "Main.SchDoc").has_value());
   auto changed = board.propose(nets, fields, "again");

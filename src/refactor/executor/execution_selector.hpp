@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/compiled_view/queries/query_rows.hpp"
+#include "design/views.hpp"
 #include "refactor/authored_field_fact.hpp"
 #include "refactor/refactor_error.hpp"
 

@@ -5,10 +5,7 @@
 
 #include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
-#include "design/compiled_view/queries/field_explanation.hpp"
-#include "design/compiled_view/queries/net_explanation.hpp"
-#include "design/compiled_view/queries/query_indexes.hpp"
-#include "design/compiled_view/view_document/view_lookups.hpp"
+#include "design/views.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/executor/execution_selector.hpp"
 #include "refactor/source/path_rules.hpp"

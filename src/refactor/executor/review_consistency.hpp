@@ -14,9 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compiled_view/queries/query_rows.hpp"
-#include "design/compiled_view/view_document/compiled_view_c0.hpp"
-#include "design/compiled_view/view_document/validated_view.hpp"
+#include "design/views.hpp"
 #include "refactor/input/rename_proposal.hpp"
 #include "refactor/refactor_error.hpp"
 

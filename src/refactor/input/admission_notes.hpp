@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compiled_view/queries/query_rows.hpp"
+#include "design/views.hpp"
 #include "review_documents/review_observations.hpp"
 
 namespace norvex::refactor {

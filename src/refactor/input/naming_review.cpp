@@ -2,11 +2,7 @@
 
 #include <utility>
 
-#include "design/compiled_view/queries/net_explanation.hpp"
-#include "design/compiled_view/queries/query_indexes.hpp"
-#include "design/compiled_view/queries/source_selection.hpp"
-#include "design/compiled_view/view_admission.hpp"
-#include "design/compiled_view/view_document/view_lookups.hpp"
+#include "design/views.hpp"
 #include "core/json_read/described_rows.hpp"
 #include "core/json_rows/row_fields.hpp"
 #include "platform/forward_error.hpp"

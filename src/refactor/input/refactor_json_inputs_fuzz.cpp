@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "design/compiled_view/view_document/compiled_view_c0.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
+#include "design/views.hpp"
 #include "refactor/input/naming_review.hpp"
 #include "refactor/input/rename_proposal.hpp"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "refactor/input/naming_review.hpp"
 #include "refactor/refactor_error.hpp"
 #include "review_documents/proposal_decisions.hpp"

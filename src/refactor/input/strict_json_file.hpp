@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "refactor/refactor_error.hpp"
 
 namespace norvex::refactor {

@@ -4,12 +4,10 @@
 #include <vector>
 
 #include "core/checked_reserve.hpp"
-#include "design/assembly_parts/compiler.hpp"
-#include "design/prepared_design/prepared_design.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/project/schematic_contract.hpp"
-#include "design/source/loader.hpp"
-#include "design/source/source_bundle.hpp"
+#include "design/budgets.hpp"
+#include "design/compile.hpp"
+#include "design/prepared.hpp"
+#include "design/sources.hpp"
 
 namespace norvex::refactor {
 

@@ -7,11 +7,8 @@
 
 #include "core/file_extension.hpp"
 #include "core/unicode_text.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/project/prjpcb.hpp"
-#include "design/project/project_documents.hpp"
-#include "design/source/loader.hpp"
-#include "design/source/source_losses.hpp"
+#include "design/budgets.hpp"
+#include "design/sources.hpp"
 #include "multiboard/project/input_kind.hpp"
 #include "platform/files.hpp"
 #include "refactor/source/harness_lock.hpp"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "refactor/refactor_error.hpp"
 #include "refactor/source/path_rules.hpp"
 

@@ -1,7 +1,7 @@
 #include "refactor/source/harness_project.hpp"
 
 #include "core/file_extension.hpp"
-#include "design/project/prjpcb.hpp"
+#include "design/sources.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/source/path_rules.hpp"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "design/local_aggregate/harness_definition/harness_file.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
+#include "design/sources.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "platform/forward_error.hpp"
 

@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "core/checked_reserve.hpp"
-#include "design/compile_errors/system_errors.hpp"
+#include "design/errors.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
 #include "platform/files.hpp"

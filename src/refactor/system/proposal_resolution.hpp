@@ -18,7 +18,7 @@
 #include <tuple>
 #include <vector>
 
-#include "design/compiled_view/view_document/compiled_view_c0.hpp"
+#include "design/views.hpp"
 #include "refactor/field_map_plan.hpp"
 #include "refactor/refactor_error.hpp"
 #include "refactor/system/system_admission.hpp"

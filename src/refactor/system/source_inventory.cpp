@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "core/checked_reserve.hpp"
-#include "design/source/source_losses.hpp"
+#include "design/sources.hpp"
 #include "multiboard/mbsdoc/lookups.hpp"
 #include "multiboard/project/opening.hpp"
 #include "multiboard/project/system_records.hpp"

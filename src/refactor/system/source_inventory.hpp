@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/json_output/system_source_types.hpp"
+#include "design/json_documents.hpp"
 #include "multiboard/diagnostics/diagnostics.hpp"
 #include "multiboard/mbsdoc/mbsdoc_document.hpp"
 #include "refactor/refactor_error.hpp"

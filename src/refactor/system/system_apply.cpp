@@ -1,8 +1,7 @@
 #include "refactor/system/system_apply.hpp"
 
-#include "design/prepared_design/prepared_design.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
+#include "design/prepared.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "multiboard/system/preparation.hpp"
 #include "platform/files.hpp"

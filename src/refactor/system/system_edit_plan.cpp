@@ -3,8 +3,7 @@
 #include <set>
 #include <unordered_set>
 
-#include "design/compiled_view/queries/field_explanation.hpp"
-#include "design/compiled_view/queries/query_indexes.hpp"
+#include "design/views.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
 #include "platform/files.hpp"

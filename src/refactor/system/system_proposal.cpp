@@ -7,10 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "design/compiled_view/queries/field_explanation.hpp"
-#include "design/compiled_view/queries/net_explanation.hpp"
-#include "design/compiled_view/queries/query_indexes.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
+#include "design/views.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
 #include "platform/files.hpp"

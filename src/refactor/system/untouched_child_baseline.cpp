@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "design/prepared_design/prepared_design.hpp"
+#include "design/prepared.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/executor/compilation_qualification.hpp"
 

@@ -11,9 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compiled_view/view_document/compiled_view_c0.hpp"
-#include "design/design_diagnostic.hpp"
-#include "design/design_model/compiled_design.hpp"
+#include "design/errors.hpp"
+#include "design/views.hpp"
 #include "refactor/refactor_error.hpp"
 
 namespace norvex::design::prepared_design {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "design/json_output/view_member_types.hpp"
-#include "design/prepared_source_trace/prepared_source_trace.hpp"
+#include "design/json_documents.hpp"
+#include "design/prepared.hpp"
 #include "refactor/refactor_error.hpp"
 
 namespace norvex::multiboard::project {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/json_output/view_member_types.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::refactor::template_output {
 

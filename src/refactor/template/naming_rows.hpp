@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/json_output/view_member_types.hpp"
+#include "design/json_documents.hpp"
 #include "refactor/field_map_row.hpp"
 #include "refactor/refactor_error.hpp"
 #include "refactor/template/board_naming_index.hpp"

@@ -1,7 +1,7 @@
 #include "refactor/template/record_kind_names.hpp"
 
 #include "core/json_writer.hpp"
-#include "design/json_output/source_keys.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::refactor::template_output {
 

@@ -7,7 +7,7 @@
 #include <expected>
 #include <string>
 
-#include "design/json_output/source_key_types.hpp"
+#include "design/json_documents.hpp"
 #include "refactor/refactor_error.hpp"
 
 namespace norvex::refactor::template_output {

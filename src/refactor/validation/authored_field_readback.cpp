@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "design/schematic_refactor/source_field_edits.hpp"
+#include "refactor/source_field_edits.hpp"
 #include "platform/forward_error.hpp"
 #include "platform/io_error_at.hpp"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/schematic_refactor/source_field_edits.hpp"
+#include "refactor/source_field_edits.hpp"
 
 namespace norvex::refactor {
 namespace {
@@ -17,7 +17,7 @@ using norvex::testing::write_test_file;
 AuthoredFieldFact fact(std::string document, std::string uid, std::string value) {
   return AuthoredFieldFact{std::move(document), "net_label", std::move(uid), "", "Text", std::move(value), {}};
 }
-FieldEdit edit(std::string uid, std::string new_value) {
+FieldEdit label_edit(std::string uid, std::string new_value) {
   return FieldEdit{"net_label", std::move(uid), "", "Text", "old", std::move(new_value)};
 }
 
@@ -36,14 +36,14 @@ TEST(AuthoredFieldReadback, EachEditMustLandOnceInItsOwnDocument) {
   };
   for (const Case& c : std::vector<Case>{
            {{}, true},
-           {{{"a.SchDoc", {edit("U1", "VCC")}}, {"sub/b.SchDoc", {edit("U1", "GND")}}}, true},
-           {{{"./sub/../a.SchDoc", {edit("U1", "VCC")}}}, true},
-           {{{"sub//b.SchDoc", {edit("U1", "GND")}}}, true},
-           {{{"a.SchDoc", {edit("U1", "GND")}}}, false},
-           {{{"a.SchDoc", {edit("U1", "vcc")}}}, false},
-           {{{"a.SchDoc", {edit("U1", "VCC ")}}}, false},
-           {{{"a.SchDoc", {edit("U9", "VCC")}}}, false},
-           {{{"a.SchDoc", {edit("U2", "X")}}}, false},
+           {{{"a.SchDoc", {label_edit("U1", "VCC")}}, {"sub/b.SchDoc", {label_edit("U1", "GND")}}}, true},
+           {{{"./sub/../a.SchDoc", {label_edit("U1", "VCC")}}}, true},
+           {{{"sub//b.SchDoc", {label_edit("U1", "GND")}}}, true},
+           {{{"a.SchDoc", {label_edit("U1", "GND")}}}, false},
+           {{{"a.SchDoc", {label_edit("U1", "vcc")}}}, false},
+           {{{"a.SchDoc", {label_edit("U1", "VCC ")}}}, false},
+           {{{"a.SchDoc", {label_edit("U9", "VCC")}}}, false},
+           {{{"a.SchDoc", {label_edit("U2", "X")}}}, false},
            {{{"a.SchDoc", {FieldEdit{"net_label", "U1", "", "Name", "old", "VCC"}}}}, false},
            {{{"a.SchDoc", {FieldEdit{"port", "U1", "", "Text", "old", "VCC"}}}}, false},
            {{{"a.SchDoc", {FieldEdit{"net_label", "U1", "O", "Text", "old", "VCC"}}}}, false},
@@ -64,7 +64,7 @@ TEST(AuthoredFieldReadback, DocumentsThatDoNotResolveGiveTheFileSystemsError) {
   write_test_file(dir.path() / "a.SchDoc", "");
   const std::vector<AuthoredFieldFact> facts = {fact("a.SchDoc", "U1", "VCC")};
   const auto missing_intent =
-      verify_authored_field_readback(facts, dir.path(), ReviewedFieldIntent{{"gone.SchDoc", {edit("U1", "VCC")}}});
+      verify_authored_field_readback(facts, dir.path(), ReviewedFieldIntent{{"gone.SchDoc", {label_edit("U1", "VCC")}}});
   ASSERT_FALSE(missing_intent.has_value());
   EXPECT_FALSE(missing_intent.error().is_rejected());
   EXPECT_EQ(missing_intent.error().message(), (dir.path() / "gone.SchDoc").string() + ": No such file or directory (os error 2)");

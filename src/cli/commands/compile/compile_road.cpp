@@ -1,10 +1,8 @@
 #include "cli/commands/compile/compile_road.hpp"
 
 #include "cli/preparation_progress.hpp"
-#include "design/compilation/compilation_validation.hpp"
-#include "design/compilation_entry/compile_entry.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
+#include "design/compile.hpp"
 #include "multiboard/system/preparation.hpp"
 #include "multiboard/system/realization.hpp"
 #include "platform/staged_publication.hpp"

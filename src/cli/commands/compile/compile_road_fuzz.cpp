@@ -25,9 +25,9 @@
 #include "core/file_extension.hpp"
 #include "core/fuzz_input_file.hpp"
 #include "core/unicode_text.hpp"
-#include "design/assembly_parts/compiler.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/source/native_loader.hpp"
+#include "design/budgets.hpp"
+#include "design/compile.hpp"
+#include "design/sources.hpp"
 #include "platform/staged_publication.hpp"
 
 namespace {

@@ -6,10 +6,8 @@
 #include "cli/commands/extract/pcbdoc_extract.hpp"
 #include "cli/commands/extract/schdoc_extract.hpp"
 #include "cli/console.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/project/project_documents.hpp"
-#include "design/source/native_loader.hpp"
-#include "design/source/source_losses.hpp"
+#include "design/budgets.hpp"
+#include "design/sources.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::cli {

@@ -10,7 +10,7 @@
 #include "cli/console.hpp"
 #include "cli/sheet_reading_warning.hpp"
 #include "core/file_extension.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "multiboard/project/input_kind.hpp"
 #include "refactor/executor/design_apply.hpp"
 #include "refactor/system/system_apply.hpp"

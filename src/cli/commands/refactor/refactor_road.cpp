@@ -1,7 +1,7 @@
 #include "cli/commands/refactor/refactor_road.hpp"
 
 #include "core/checked_reserve.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+#include "design/prepared.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "multiboard/system/preparation.hpp"
 #include "platform/files.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "platform/os_error.hpp"
 
 namespace norvex::cli::semantic_compile {

@@ -6,11 +6,8 @@
 #include <utility>
 
 #include "platform/fallible_alloc.hpp"
-#include "design/assembly_parts/design_b0_output.hpp"
-#include "design/compiled_design/compiled_design.hpp"
-#include "design/design_model/netlist_model.hpp"
-#include "design/netlist/netlist_b0.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
+#include "design/products.hpp"
 
 namespace norvex::cli::semantic_compile {
 

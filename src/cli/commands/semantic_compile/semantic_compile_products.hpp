@@ -6,7 +6,7 @@
 
 #include "cli/commands/semantic_compile/semantic_compile_arguments.hpp"
 #include "cli/commands/semantic_compile/semantic_compile_error.hpp"
-#include "design/compiled_design/summary.hpp"
+#include "design/views.hpp"
 
 namespace norvex::design::assembly_parts {
 class Compiler;

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "design_review/documents/routing_context.hpp"
 #include "pcb/records/text_codec.hpp"
 

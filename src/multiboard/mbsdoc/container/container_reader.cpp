@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "core/checked_reserve.hpp"
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 #include "multiboard/mbsdoc/json/display_text.hpp"
 #include "multiboard/mbsdoc/container/member_reader.hpp"
 #include "multiboard/mbsdoc/container/zip_directory.hpp"

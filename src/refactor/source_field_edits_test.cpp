@@ -1,4 +1,4 @@
-#include "design/schematic_refactor/source_field_edits.hpp"
+#include "refactor/source_field_edits.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
 
-namespace norvex::design::schematic_refactor {
+namespace norvex::refactor {
 namespace {
 
 using sch::schdoc::SchDocument;
@@ -144,7 +144,7 @@ TEST(SourceFieldEdits, AFailingEditLeavesTheDocumentAsItWas) {
   };
   auto applied = apply_schematic_object_edits(document, edits);
   ASSERT_FALSE(applied.has_value());
-  EXPECT_TRUE(std::holds_alternative<compile_errors::SourceEditError::Document>(applied.error().kind))
+  EXPECT_TRUE(std::holds_alternative<SourceEditError::Document>(applied.error().kind))
       << applied.error().structured();
   EXPECT_TRUE(check_source_field_edit_batch(document, {edit("port", "PORTAAAA", "", "Name", "IN1"),
                                                        edit("net_label", "LABELAAA", "", "Text", "NET1"),
@@ -154,4 +154,4 @@ TEST(SourceFieldEdits, AFailingEditLeavesTheDocumentAsItWas) {
 }
 
 }  // namespace
-}  // namespace norvex::design::schematic_refactor
+}  // namespace norvex::refactor

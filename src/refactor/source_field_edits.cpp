@@ -1,15 +1,13 @@
-#include "design/schematic_refactor/source_field_edits.hpp"
+#include "refactor/source_field_edits.hpp"
 
 #include <map>
 #include <set>
 #include <tuple>
 #include <utility>
 
-#include "design/budget.hpp"
-#include "design/prepared_compiled_view/owned_source_records.hpp"
-#include "design/prepared_source_trace/naming_carriers.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/source/source_ignore.hpp"
+#include "design/budgets.hpp"
+#include "design/prepared.hpp"
+#include "design/sources.hpp"
 #include "sch/components/harness_entry.hpp"
 #include "sch/components/sheet_entry_record.hpp"
 #include "sch/fields/raw_fields.hpp"
@@ -21,11 +19,12 @@
 #include "sch/typed_record/record_fonts.hpp"
 #include "platform/forward_error.hpp"
 
-namespace norvex::design::schematic_refactor {
+namespace norvex::refactor {
 
 namespace {
 
-using prepared_compiled_view::record_unique_id;
+using design::reserve_items;
+using design::prepared_compiled_view::record_unique_id;
 using sch::SchRecord;
 using sch::SchRecordVariant;
 using sch::schdoc::SchDocument;
@@ -77,7 +76,7 @@ SourceEditResult<std::vector<ObjectHandle>> check_source_field_edits(const SchDo
 
 SourceEditResult<std::vector<LocatedSourceFieldEdit>> check_and_locate_source_field_edits(
     const SchDocument& document, const std::vector<SourceFieldEdit>& edits) {
-  auto ignore = source::prepare_source_ignore(document, project::DesignLimits{});
+  auto ignore = design::source::prepare_source_ignore(document, design::project::DesignLimits{});
   if (!ignore) return std::unexpected(SourceEditError::preparation(std::move(ignore.error())));
   // The document is walked once for every UniqueID the batch names and once for the owners of
   // the records found, so a batch costs two walks however many edits it holds.
@@ -133,7 +132,7 @@ SourceEditResult<std::vector<LocatedSourceFieldEdit>> check_and_locate_source_fi
     const SchRecord& record = list.records[place.position];
     const ObjectHandle handle = list.handles[place.position];
     if (ignore->excludes(handle)) return std::unexpected(rejected("Source object is excluded from compiler admission"));
-    auto kind = prepared_source_trace::naming_carrier(record.variant());
+    auto kind = design::prepared_source_trace::naming_carrier(record.variant());
     if (!kind) return std::unexpected(rejected("Unsupported scalar source-field target"));
     auto written = sch::serialize_schematic_record(record);
     if (!written) return std::unexpected(SourceEditError::document(std::move(written.error())));
@@ -144,7 +143,7 @@ SourceEditResult<std::vector<LocatedSourceFieldEdit>> check_and_locate_source_fi
     if (owner_uid_of(list.owners[place.position]) != edit.owner_uid) {
       return std::unexpected(rejected("Source owner UID does not match"));
     }
-    if (prepared_source_trace::carrier_value(record) != edit.old_value) {
+    if (design::prepared_source_trace::carrier_value(record) != edit.old_value) {
       return std::unexpected(rejected("Expected old source value does not match"));
     }
     located.push_back({handle, place});
@@ -198,4 +197,4 @@ SourceEditResult<std::size_t> apply_schematic_object_edits(SchDocument& document
   return located->size();
 }
 
-}  // namespace norvex::design::schematic_refactor
+}  // namespace norvex::refactor

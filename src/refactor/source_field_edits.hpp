@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compile_errors/review_errors.hpp"
+#include "design/errors.hpp"
 #include "sch/schdoc/schdoc_authoring.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
-namespace norvex::design::schematic_refactor {
+namespace norvex::refactor {
 
-using compile_errors::SourceEditError;
-using compile_errors::SourceEditResult;
+using design::compile_errors::SourceEditError;
+using design::compile_errors::SourceEditResult;
 using sch::schdoc::ObjectHandle;
 
 // One requested change of the authored name of a net-naming record, with the value the
@@ -73,4 +73,4 @@ SourceEditResult<void> check_source_field_edit_batch(const sch::schdoc::SchDocum
 SourceEditResult<std::size_t> apply_schematic_object_edits(sch::schdoc::SchDocument& document,
                                                            const std::vector<SourceFieldEdit>& edits);
 
-}  // namespace norvex::design::schematic_refactor
+}  // namespace norvex::refactor

@@ -1,0 +1,19 @@
+#pragma once
+
+// The front door of design's limits and budgets, for the libraries above design.
+//
+// Takes: the ceilings a caller sets. Gives:
+// - `project::DesignLimits`, the ceilings of a compile and of every product made from it, and
+//   `project::validate_design_limits`, which a road runs once before it uses them;
+// - `project::ContractLimits`, the ceilings of the JSON documents the program reads in its own
+//   formats, `validate_contract_limits`, and `validate_strict_json`, the one strict reader's
+//   check, with `json_pointer_child` for the paths its refusals name;
+// - the allocation helpers every step that builds design rows reserves through
+//   (`reserve_items`, `reserve_more`, `push_item`, `reserve_text`, `try_copy_string`), which turn
+//   a refused allocation into AllocationFailed {phase, resource, requested}.
+// A road's own narrowed limits stay with that road's door.
+
+#include "design/budget.hpp"
+#include "design/limits.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/project/schematic_contract.hpp"

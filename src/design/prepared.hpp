@@ -1,0 +1,26 @@
+#pragma once
+
+// The front door of the prepared design: a board project or a single schematic compiled once and
+// tied to the files it came from, for the libraries above design.
+//
+// Takes: a compiler or a project on disk, and the limits. Gives:
+// - the `PreparedDesign` (`prepare_project_design`, `file_prepare_design`,
+//   `compile_prepared_design`, `build_prepared_design`), holding the structural graph, the
+//   admitted compiled view, the stable identities, the terminal partition and the source trace
+//   (`PreparedSourceTrace`), and `registered_document_path` for the path its products name a
+//   document by;
+// - the records that carry the authored net names a rename may edit (`naming_carrier`,
+//   `carrier_value`) and the UniqueID a record is known by (`record_unique_id`);
+// - the connectors of a child board a System pairs, resolved to the board's canonical nets
+//   (`resolve_paired_connector_endpoints`);
+// - the schematic sources it keeps, exported as documents (`RetainedSourceStore`,
+//   `render_source_document_json`, `check_source_document_export_limits`).
+// Its pages drawn are among the products (products.hpp). A new step of the preparation goes into
+// its table of steps, beside the stage folders it runs.
+
+#include "design/prepared_compiled_view/owned_source_records.hpp"
+#include "design/prepared_design/paired_connector_endpoints.hpp"
+#include "design/prepared_design/prepared_design.hpp"
+#include "design/prepared_source_trace/naming_carriers.hpp"
+#include "design/prepared_source_trace/prepared_source_trace.hpp"
+#include "design/source_document_export/source_document_export.hpp"
