@@ -14,11 +14,6 @@ namespace norvex::core {
 // The largest value of a u32 field, as a 64-bit number to compare sizes and counts against.
 inline constexpr std::uint64_t kU32Max = 0xFFFFFFFF;
 
-// Adds n to a running total that stops at the largest value instead of wrapping.
-inline void add_saturating(std::uint64_t& total, std::uint64_t n) {
-  total = n > UINT64_MAX - total ? UINT64_MAX : total + n;
-}
-
 // Fixed-width little-endian integers and IEEE doubles in byte strings. Every binary format the
 // program reads stores its numbers this way; this is the one place that knows the byte order.
 //

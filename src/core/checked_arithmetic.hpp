@@ -35,6 +35,8 @@ constexpr std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   std::uint64_t sum = 0;
   return add_wraps(a, b, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
 }
+// The same, raising a running total in place.
+constexpr void add_saturating(std::uint64_t& total, std::uint64_t n) { total = saturating_add(total, n); }
 
 // Signed coordinates and values held at the end of the range they run past.
 constexpr std::int64_t clamped_add(std::int64_t a, std::int64_t b) {

@@ -1,13 +1,13 @@
 #include "design/compilation/compilation_invariants.hpp"
 
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <variant>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/overloaded.hpp"
 #include "core/seeded_hash.hpp"
 #include "design/compilation/realized_source_index.hpp"
@@ -25,9 +25,7 @@ using compile_errors::relationship_failure;
 // Totals that cannot be represented saturate, and so never pass a ceiling.
 struct Total {
   std::uint64_t value = 0;
-  void add(std::uint64_t n) {
-    value = n > std::numeric_limits<std::uint64_t>::max() - value ? std::numeric_limits<std::uint64_t>::max() : value + n;
-  }
+  void add(std::uint64_t n) { core::add_saturating(value, n); }
 };
 
 }  // namespace

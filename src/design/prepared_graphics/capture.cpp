@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-#include "core/bytes.hpp"
+#include "core/checked_arithmetic.hpp"
 #include "platform/forward_error.hpp"
 #include "schematic/page_drawing.hpp"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/bytes.hpp"
+#include "core/checked_arithmetic.hpp"
 #include "core/json_read/row_reader.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <limits>
 #include <tuple>
 
 #include "core/bytes.hpp"
+#include "core/checked_arithmetic.hpp"
 #include "platform/invariant.hpp"
 #include "platform/forward_error.hpp"
 
@@ -16,17 +16,13 @@ PcbError contour_truncated_error(const PcbErrorContext& context, std::uint64_t s
   return make_pcb_error(PcbErrorKind::TruncatedRecord, error_context_at_field(context, stream_offset, field), message);
 }
 
-std::uint64_t saturating_offset(std::uint64_t a, std::uint64_t b) {
-  return a + b < a ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
-
 PcbResult<ContourSlice> slice_contour_vertices(std::string_view payload, std::size_t start, std::uint32_t declared,
                                                std::uint64_t payload_stream_offset, std::string_view field,
                                                const PcbErrorContext& context) {
   const std::size_t complete = payload.size() >= start ? (payload.size() - start) / kBinary64VertexSize : 0;
   if (complete < declared) {
     return std::unexpected(contour_truncated_error(
-        context, saturating_offset(payload_stream_offset, start), field,
+        context, core::saturating_add(payload_stream_offset, start), field,
         fmt::format("PCB contour declares {} vertices, only {} complete vertices remain", declared, complete)));
   }
   if (declared == 0) return ContourSlice{{}, start};
@@ -47,7 +43,7 @@ PcbResult<std::size_t> walk_binary64_holes(std::string_view payload, std::size_t
     const auto count = core::read_le<std::uint32_t>(payload, position);
     if (!count) {
       return std::unexpected(
-          contour_metadata_truncated(context, saturating_offset(payload_stream_offset, position), count_field));
+          contour_metadata_truncated(context, core::saturating_add(payload_stream_offset, position), count_field));
     }
     auto slice = slice_contour_vertices(payload, position + 4, *count, payload_stream_offset, vertices_field, context);
     if (!slice) return platform::forward_error(slice);

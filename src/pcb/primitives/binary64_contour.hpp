@@ -88,7 +88,4 @@ PcbResult<ContourRecordHead> read_contour_record_head(std::string_view payload, 
 PcbError contour_truncated_error(const PcbErrorContext& context, std::uint64_t stream_offset, std::string_view field,
                                  std::string_view message);
 
-// Saturating offset sum for error locations.
-std::uint64_t saturating_offset(std::uint64_t a, std::uint64_t b);
-
 }  // namespace norvex::pcb::primitives

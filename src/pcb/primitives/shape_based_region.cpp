@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
+#include "core/checked_arithmetic.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "pcb/primitives/binary64_contour.hpp"
 #include "pcb/primitives/frame_checks.hpp"
@@ -90,12 +91,12 @@ PcbResult<ShapeBasedRegionPrimitive> decode_shape_based_contour(const PrimitiveF
   }
   const std::size_t outline_at = count_at + 4;
   if (payload.size() < outline_at) {
-    return std::unexpected(contour_truncated_error(base, saturating_offset(payload_at, count_at),
+    return std::unexpected(contour_truncated_error(base, core::saturating_add(payload_at, count_at),
                                                    field("outline_count"),
                                                    fmt::format("{} outline-count prefix is truncated", name)));
   }
   region.outline_count = core::load_le<std::uint32_t>(payload.data() + count_at);
-  const std::uint64_t outline_offset = saturating_offset(payload_at, outline_at);
+  const std::uint64_t outline_offset = core::saturating_add(payload_at, outline_at);
   if (region.outline_count == std::numeric_limits<std::uint32_t>::max()) {
     return std::unexpected(closing_vertex_overflow_error(kind, context, record_index, outline_offset,
                                                          field(is_region ? "outline_vertices" : "outline_count")));

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "core/bytes.hpp"
+#include "core/checked_arithmetic.hpp"
 
 namespace norvex::sch::schdoc {
 

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "core/bytes.hpp"
+#include "core/checked_arithmetic.hpp"
 #include "sch/primitives/image_record.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
 #include "sch/storage/blob.hpp"

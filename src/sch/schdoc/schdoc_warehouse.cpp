@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "core/bytes.hpp"
+#include "core/checked_arithmetic.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "sch/typed_record/record_dispatch.hpp"

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_arithmetic.hpp"
 #include "sch/document_limits.hpp"
 #include "sch/kind_fields/font_table.hpp"
 #include "sch/pins/pin_side_streams.hpp"
@@ -76,9 +77,7 @@ struct FieldCounters {
   std::uint64_t payload_bytes = 0;
   bool binary_mode = false;
 
-  static void add(std::uint64_t& counter, std::uint64_t n) {
-    counter = counter > UINT64_MAX - n ? UINT64_MAX : counter + n;
-  }
+  static void add(std::uint64_t& counter, std::uint64_t n) { core::add_saturating(counter, n); }
 };
 
 }  // namespace norvex::sch::schlib
