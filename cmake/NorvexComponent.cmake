@@ -22,7 +22,8 @@
 #
 # Build cost: the libraries and the test binaries precompile the common standard, fmt and (for
 # tests) GoogleTest headers instead of parsing them again in every source: norvex_core and
-# core_tests make them once for every component built on core, platform makes its own.
+# core_tests make them once for every component built on core. Platform's tests make their own;
+# its library, one batch, parses them in that batch (UNSHARED_HEADERS_UNPRECOMPILED).
 # NORVEX_PCH=OFF builds without them: each unit then has only what it includes itself.
 #
 # NORVEX_UNITY=ON (the default, and what every profile of scripts/setup uses) compiles the
@@ -65,8 +66,9 @@
 # gives the optimiser more code at once: the board and multi-board libraries compile 5-10% dearer
 # in batches of 32 and keep the default. The design library takes batches of 12 for memory: in
 # batches of 32 it compiles cheaper, but its units peak at up to 2.7 GB instead of 1.6
-# (1.8 in batches of 16). The refactor library takes two batches of 25 instead of one of 50,
-# which peaked at 2.5 GB, the largest unit of a build, and ran for 95 s: 1.7 GB and 56 s at most.
+# (1.8 in batches of 16). The refactor library takes two batches of 26 instead of one of 51,
+# which peaked at 2.5 GB, the largest unit of a build, and ran for 95 s: 1.7 GB and 56 s at most
+# (a third batch of the one source left over would parse the shared headers for it alone).
 # GROUPS names top-level folders that only group the component's modules (module folders inside
 # them): the batches take the sources in the order of their paths with the group folder left
 # out, so that moving a module into a group, or from one group to another, changes no batch.
@@ -238,7 +240,7 @@ function(norvex_order_past_groups list_var groups)
 endfunction()
 
 function(norvex_component name)
-  cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS;HEAVY_UNITS;HEAVY_TEST_UNITS"
+  cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS;HEAVY_UNITS;HEAVY_TEST_UNITS;UNSHARED_HEADERS_UNPRECOMPILED"
                         "LIBRARY_BATCH_SIZE;TEST_BATCH_SIZE;TEST_SHARDS" "DEPENDS;TEST_DEPENDS;GROUPS;ENTRY_HEADERS"
                         ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -270,7 +272,12 @@ function(norvex_component name)
     set(pch_owner norvex_core)
     set(test_pch_owner core_tests)
   endif()
-  norvex_precompile(norvex_${name} norvex_common.hpp ${pch_owner})
+  # A library below core whose sources make one batch (platform) parses the common headers in that
+  # batch: precompiling them first, for no other unit to take, parses them once more (about 2.7 s
+  # of a 3 s library in the optimised build). Its header check then makes its own.
+  if(NOT ARG_UNSHARED_HEADERS_UNPRECOMPILED)
+    norvex_precompile(norvex_${name} norvex_common.hpp ${pch_owner})
+  endif()
   norvex_unity(norvex_${name} ${ARG_LIBRARY_BATCH_SIZE})
   if(ARG_HEAVY_UNITS)
     set_target_properties(norvex_${name} PROPERTIES JOB_POOL_COMPILE norvex_heavy_compile)
@@ -320,7 +327,11 @@ function(norvex_component name)
   endif()
 
   if(NORVEX_INCLUDE_CHECK)
-    norvex_include_check(${name} ${pch_owner})
+    if(ARG_UNSHARED_HEADERS_UNPRECOMPILED)
+      norvex_include_check(${name} "")
+    else()
+      norvex_include_check(${name} ${pch_owner})
+    endif()
   endif()
   if(process_test_sources)
     add_executable(${name}_process_tests ${process_test_sources})
