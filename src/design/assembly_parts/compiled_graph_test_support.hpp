@@ -14,6 +14,7 @@
 #include "design/assembly_parts/compiler.hpp"
 #include "design/assembly_parts/design_b0_output.hpp"
 #include "design/compiled_graph/graph_validation.hpp"
+#include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/design_b0_graph.hpp"
 #include "design/json_output/hierarchy_rows.hpp"

@@ -9,16 +9,22 @@
 
 #include "core/special_members.hpp"
 #include "design/assembly_parts/component_pairing.hpp"
-#include "design/assembly_parts/parent_interface_rows.hpp"
 #include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
 #include "design/budget.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
-#include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/design_error.hpp"
-#include "design/json_output/graph_row_types.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source/loaded_design.hpp"
+
+// The compiler keeps lists of these and hands out pointers to them; their readers include them.
+namespace norvex::design::json_output {
+struct PhysicalPageMetadata;
+}  // namespace norvex::design::json_output
+
+namespace norvex::design::compiled_graph::projection {
+struct RealizedPageContext;
+}  // namespace norvex::design::compiled_graph::projection
 
 namespace norvex::design::assembly_parts {
 

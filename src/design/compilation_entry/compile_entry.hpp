@@ -15,15 +15,25 @@
 #include "design/compilation/validated_compilation.hpp"
 #include "design/compilation/compilation_validation.hpp"
 #include "design/compile_errors/compile_errors.hpp"
-#include "design/compilation/native/native_context.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+#include "design/compile_errors/product_errors.hpp"
+#include "design/prepared_design/page_graph.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/schematic_contract.hpp"
-#include "design/source/loaded_design.hpp"
-#include "design/source_document_export/source_document_export.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 
+// Named here, defined where they are made: a caller of the road needs none of them whole.
+namespace norvex::design::prepared_design {
+struct PreparedDesign;
+struct PreparedGraphicsCapture;
+}  // namespace norvex::design::prepared_design
+
+namespace norvex::design::source_document_export {
+struct SchematicTextRecord;
+}  // namespace norvex::design::source_document_export
+
 namespace norvex::design::compilation {
+
+struct NativeCompilationContext;
 
 // What keeps a compilation made from files tied to them: the capture of its prepared design,
 // with the compiler that owns the loaded sources.

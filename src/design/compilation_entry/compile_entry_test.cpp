@@ -17,11 +17,13 @@
 #include "core/testing_frames.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "design/compilation/compilation_validation.hpp"
+#include "design/compilation/native/native_context.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_design/prepared_design_test_support.hpp"
+#include "design/source_document_export/source_document_export.hpp"
 #include "platform/files.hpp"
 #include "platform/staged_publication.hpp"
 

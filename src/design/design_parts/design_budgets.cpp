@@ -6,6 +6,7 @@
 #include "design/budget.hpp"
 #include "design/compiled_design/compiled_design.hpp"
 #include "design/design_parts/design_b0_format.hpp"
+#include "design/design_parts/design_b0.hpp"
 #include "design/design_parts/design_components.hpp"
 #include "design/design_parts/flat_design_nets.hpp"
 #include "design/design_parts/net_name_sources.hpp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "design/design_parts/design_b0.hpp"
 #include "design/allocation_site.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"

@@ -11,12 +11,19 @@
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_model/netlist_model.hpp"
 #include "design/design_error.hpp"
-#include "design/design_parts/design_b0.hpp"
+#include "design/json_output/member_maps.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/managed_variations.hpp"
 #include "core/seeded_hash.hpp"
 
+namespace norvex::design::json_output {
+struct DesignComponent;
+}  // namespace norvex::design::json_output
+
+// The rows themselves, and the design document they go into, are in design_b0.hpp.
 namespace norvex::design::design_parts {
+
+using json_output::DesignComponent;
 
 // Physical document id to its file name (a repeated id keeps the later name).
 using FileNameIndex = std::unordered_map<std::string_view, std::string_view, core::StringHash, std::equal_to<>>;
@@ -24,7 +31,7 @@ DesignResult<FileNameIndex> index_physical_document_file_names(
     std::span<const compiled_design::CompiledPhysicalDocumentRow> documents);
 
 // {"pin_count", "prefix", "type"} of a designator.
-DesignResult<SortedJsonObject> classify_design_component(std::string_view designator, std::int64_t pin_count);
+DesignResult<json_output::JsonMemberMap> classify_design_component(std::string_view designator, std::int64_t pin_count);
 
 // The component rows of a design whose sheets are each placed once: one per netlist component,
 // in netlist order, each given the compiled component that wins its designator (the last one in

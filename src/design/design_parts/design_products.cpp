@@ -7,6 +7,7 @@
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/design_b0_graph.hpp"
 #include "design/design_parts/design_budgets.hpp"
+#include "design/design_parts/design_b0.hpp"
 #include "design/design_parts/design_components.hpp"
 #include "design/design_parts/design_indexes.hpp"
 #include "design/design_parts/design_nets.hpp"

@@ -10,6 +10,7 @@
 
 #include "core/json.hpp"
 #include "design/design_parts/compile_section.hpp"
+#include "design/design_parts/design_b0.hpp"
 #include "design/design_parts/design_components.hpp"
 #include "design/design_parts/design_test_support.hpp"
 #include "design/design_parts/flat_design_nets.hpp"

@@ -24,6 +24,7 @@
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/design_error.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
+#include "design/prepared_design/page_graph.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"
 #include "design/prepared_parent_interface/terminal_partition.hpp"
 #include "design/prepared_source_trace/prepared_source_trace.hpp"
@@ -55,10 +56,6 @@ using assembly_parts::ComponentPairingRow;
 // What the drawing of the pages reads later of the compile (graphics_capture.hpp).
 struct PreparedGraphicsCapture;
 
-// Where the compiled schematic graph stays once the design is prepared: with the capture's
-// compiler, for a road that may draw the pages, which read it; or handed to the prepared design
-// for a road that draws none, so that its native compilation lets it go after its last reader.
-enum class PageGraph { Captured, HandedOver };
 
 struct PreparedDesign {
   compiled_graph::IndexedStructuralGraph structural_graph;

@@ -11,6 +11,7 @@
 
 #include "core/testing_corpus.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
+#include "design/prepared.hpp"
 #include "design/prepared_design/graphics_capture.hpp"
 #include "design_review/documents/documents_test_support.hpp"
 
