@@ -156,7 +156,7 @@ void BM_NamingReviewProof(benchmark::State& state) {
   for (std::int64_t i = 0; i < nets; ++i) targets.push_back({{}, n_text("M", i)});
   auto review = rf::testing::generate_review(view, targets);
   if (!review) {
-    state.SkipWithError(review.error().c_str());
+    state.SkipWithError(review.error().message().c_str());
     return;
   }
   const std::string text = review->review_text("view.json");
@@ -171,14 +171,14 @@ void BM_NamingReviewProof(benchmark::State& state) {
     auto document = rf::parse_naming_review(text);
     parse_seconds += seconds_since(start);
     if (!document) {
-      state.SkipWithError(document.error().c_str());
+      state.SkipWithError(document.error().message().c_str());
       break;
     }
     start = Clock::now();
     auto proved = rf::check_naming_review(*document, view);
     prove_seconds += seconds_since(start);
     if (!proved) {
-      state.SkipWithError(proved.error().c_str());
+      state.SkipWithError(proved.error().message().c_str());
       break;
     }
     allocations = scope.allocations();
