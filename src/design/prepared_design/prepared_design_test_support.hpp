@@ -16,6 +16,7 @@
 
 #include "core/testing_temp_dir.hpp"
 #include "design/assembly_parts/compiler.hpp"
+#include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/prepared_design/prepared_design.hpp"
