@@ -14,6 +14,7 @@
 #include "design_review/natural_root.hpp"
 #include "design_review/publication/review_publication.hpp"
 #include "design_review/validation/review_validation.hpp"
+#include "platform/interruption.hpp"
 
 namespace norvex::cli {
 
@@ -98,18 +99,30 @@ int run_design_review_command(const ArgumentList& args) {
     return review_failed(written.error());
   }
 
+  // An interruption is recorded, so that the run stops at its next file and its manifest says
+  // why, instead of leaving the first manifest to stand for a bundle never made.
+  platform::record_interruptions();
   ConsolePreparationObserver preparation(ProgressWriteFailure::EndsProgram);
   auto built = dr::build_design_review_bundle(input, *root, manifest, published, earlier, limits,
                                               {dr::write_review_progress, &preparation});
-  if (built) return 0;
+  if (built) {
+    if (auto signal = platform::interruption()) platform::end_as_interrupted(*signal);
+    return 0;
+  }
   // The failure manifest names what this run produced and ends with the failure; whether it
-  // can be published or not, the failure is what the run reports.
+  // can be published or not, the failure is what the run reports. What the earlier bundle held
+  // goes first, as a complete run removes it.
   manifest.complete = false;
   manifest.issues.push_back(built.error().text);
+  if (auto removed = dr::remove_earlier_bundle_files(*root, earlier, published); !removed) {
+    manifest.issues.push_back(removed.error().text);
+  }
   if (auto text = dr::documents::write_review_manifest(manifest, limits.max_output_bytes)) {
     (void)pub::check_owned_file_set(*root, pub::kManifestFile, *text);
   }
-  return review_failed(built.error());
+  const int status = review_failed(built.error());
+  if (auto signal = platform::interruption()) platform::end_as_interrupted(*signal);
+  return status;
 }
 
 }  // namespace norvex::cli

@@ -25,6 +25,13 @@ int usage_error() {
   return 2;
 }
 
+// An input of another kind is refused by name before the usage line, so that a folder or a
+// board document given by mistake is seen as the reason.
+int not_a_sheet_error(const std::filesystem::path& input) {
+  print_error_line("error: " + input.string() + ": not a SchDoc or SchLib file");
+  return usage_error();
+}
+
 sch::SchResult<std::string> render_schdoc(const std::filesystem::path& input, bool tagged) {
   auto streams = sch::schdoc::open_schdoc_streams(input);
   if (!streams) return platform::forward_error(streams);
@@ -64,7 +71,8 @@ int run_json_dump_command(const ArgumentList& args) {
   } else if (core::has_extension_ignore_case(path, "SchLib")) {
     text = render_schlib(path, tagged);
   } else {
-    return usage_error();
+    // An option in the input's place is a misplaced word, not a file.
+    return input.empty() || input.starts_with('-') ? usage_error() : not_a_sheet_error(path);
   }
   if (!text) {
     print_error_line("error: " + text.error().structured());

@@ -22,21 +22,34 @@ TEST(JsonDumpCommand, ArgumentForms) {
     const char* err;
   };
   const std::string usage = "Usage: norvex-skelder json-dump <INPUT>\n";
+  // An input of another kind is named before the usage line: a folder, a board document, a name
+  // without an extension.
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  const std::string folder_refused = "error: " + folder + ": not a SchDoc or SchLib file\n" + usage;
+  const std::string board_refused = "error: Board.PcbDoc: not a SchDoc or SchLib file\n" + usage;
+  const std::string text_refused = "error: x.txt: not a SchDoc or SchLib file\n" + usage;
+  const std::string dot_refused = "error: .SchDoc: not a SchDoc or SchLib file\n" + usage;
   for (const Case& c : std::initializer_list<Case>{
            {{"json-dump"}, 2, "", usage.c_str()},
            {{"json-dump", "--help"}, 0, "Usage: norvex-skelder json-dump [--tagged] <INPUT.SchDoc|INPUT.SchLib>\n", ""},
            {{"json-dump", "--tagged", "--help"}, 2, "", usage.c_str()},
            {{"json-dump", "x.SchDoc", "--tagged"}, 2, "", usage.c_str()},
            {{"json-dump", "--tagd", "x.SchDoc"}, 2, "", usage.c_str()},
-           {{"json-dump", ".SchDoc"}, 2, "", usage.c_str()},
-           {{"json-dump", "x.txt"}, 2, "", usage.c_str()},
+           {{"json-dump", ".SchDoc"}, 2, "", dot_refused.c_str()},
+           {{"json-dump", "x.txt"}, 2, "", text_refused.c_str()},
+           {{"json-dump", folder}, 2, "", folder_refused.c_str()},
+           {{"json-dump", "--tagged", "Board.PcbDoc"}, 2, "", board_refused.c_str()},
            {{"json-dump", "missing.SCHDOC"}, 1, "", "error: Ole { operation: \"open SchDoc\""},
            {{"json-dump", "--tagged", "missing.schlib"}, 1, "", "error: Ole { operation: \"open SchLib\""},
        }) {
     auto result = run_program_process(c.args);
     EXPECT_EQ(result.status, c.status) << c.args.back();
     EXPECT_EQ(result.out, c.out) << c.args.back();
-    EXPECT_TRUE(result.err.starts_with(c.err)) << c.args.back() << ": " << result.err;
+    if (c.status == 2) {
+      EXPECT_EQ(result.err, c.err) << c.args.back();
+    } else {
+      EXPECT_TRUE(result.err.starts_with(c.err)) << c.args.back() << ": " << result.err;
+    }
   }
 }
 

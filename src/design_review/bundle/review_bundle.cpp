@@ -172,6 +172,18 @@ ReviewResult<void> prove_destinations(const pub::ReviewOutputRoot& root, const p
 
 }  // namespace
 
+ReviewResult<void> remove_earlier_bundle_files(const pub::ReviewOutputRoot& root, const pub::ReviewPathSet& earlier,
+                                              const pub::ReviewPathSet& published) {
+  // Only the files of the forms a review writes: a manifest names them, but a doctored one must
+  // not make the review remove what it never wrote.
+  for (const std::string& left : earlier) {
+    const bool owned = left == pub::kCompilationFile || left == pub::kReadmeFile;
+    if (published.contains(left) || !(owned || is_planned_file_name(left))) continue;
+    if (auto removed = pub::remove_earlier_file(root, left); !removed) return removed;
+  }
+  return {};
+}
+
 ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input, const pub::ReviewOutputRoot& root,
                                               documents::DesignReviewManifestC1& manifest,
                                               pub::ReviewPathSet& published, const pub::ReviewPathSet& earlier,
@@ -258,12 +270,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
       !valid) {
     return valid;
   }
-  // Only the files of the forms a review writes: a manifest names them, but a doctored one must
-  // not make the review remove what it never wrote.
-  for (const std::string& left : earlier) {
-    if (published.contains(left) || !is_planned_file_name(left)) continue;
-    if (auto removed = pub::remove_earlier_file(root, left); !removed) return removed;
-  }
+  if (auto removed = remove_earlier_bundle_files(root, earlier, published); !removed) return removed;
   auto text = documents::write_review_manifest(manifest, limits.max_output_bytes);
   if (!text) return std::unexpected(ReviewError::from_io(std::move(text.error().io)));
   if (auto written = pub::check_owned_file_set(root, pub::kManifestFile, *text); !written) return written;

@@ -47,4 +47,12 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
                                               const ReviewProgress& progress,
                                               ReviewBundleStatistics* statistics = nullptr);
 
+// Removes what the earlier bundle held (`earlier`, as above: its listed artifacts, and its
+// compilation and README) that this run has not written (`published`). A complete run does it
+// before its last manifest; a run that fails or is interrupted does it before its failure
+// manifest, so that no file of another review stays beside a manifest that does not list it.
+ReviewResult<void> remove_earlier_bundle_files(const publication::ReviewOutputRoot& root,
+                                               const publication::ReviewPathSet& earlier,
+                                               const publication::ReviewPathSet& published);
+
 }  // namespace norvex::design_review

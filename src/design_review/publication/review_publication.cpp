@@ -1,9 +1,12 @@
 #include "design_review/publication/review_publication.hpp"
 
+#include <fmt/format.h>
+
 #include <optional>
 #include <system_error>
 
 #include "core/json.hpp"
+#include "platform/interruption.hpp"
 #include "platform/staged_publication.hpp"
 #include "platform/forward_error.hpp"
 
@@ -105,6 +108,10 @@ ReviewResult<void> check_published_regular_file(const DirectoryHandle& folder, s
 
 ReviewResult<void> publish_review_file(const ReviewOutputRoot& root, std::string_view relative, std::string_view content,
                                        const PublicationHooks& hooks) {
+  // Once the run is interrupted only the manifest, which says so, is written.
+  if (auto signal = platform::interruption(); signal && relative != kManifestFile) {
+    return review_failure(fmt::format("interrupted by signal {}", *signal));
+  }
   auto folder = root.folder_of(relative, false);
   if (!folder) return platform::forward_error(folder);
   const std::string_view name = last_segment(relative);
@@ -164,6 +171,11 @@ ReviewPathSet earlier_bundle_files(const ReviewOutputRoot& root, std::uint64_t l
       const core::JsonValue* file = artifact.find(member);
       if (file != nullptr && file->is_string()) files.insert(file->as_string());
     }
+  }
+  // The compilation and the README it names, under their own names only.
+  for (auto [member, owned] : {std::pair{"compilation", kCompilationFile}, std::pair{"readme", kReadmeFile}}) {
+    const core::JsonValue* file = manifest->find(member);
+    if (file != nullptr && file->is_string() && file->as_string() == owned) files.emplace(owned);
   }
   return files;
 }

@@ -71,14 +71,16 @@ TEST(CompileCommand, OutputChecksComeBeforeTheInput) {
   auto result = run_program_process({"compile", "x.txt", "-o", taken.string()});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "Compilation failed: output already exists\n");
+  EXPECT_EQ(result.err, "Compilation failed: " + taken.string() + ": output already exists\n");
   std::ifstream in(taken);
   std::string kept((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(kept, "keep");
 
-  result = run_program_process({"compile", "x.SchDoc", "--output=" + (dir.path() / "none" / "x.json").string()});
+  const auto nowhere = dir.path() / "none" / "x.json";
+  result = run_program_process({"compile", "x.SchDoc", "--output=" + nowhere.string()});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "Compilation failed: inspect output directory failed: No such file or directory (os error 2)\n");
+  EXPECT_EQ(result.err, "Compilation failed: " + nowhere.string() +
+                            ": inspect output directory failed: No such file or directory (os error 2)\n");
 }
 
 // The extension test ignores letter case, so a lower-case sheet name passes the argument checks

@@ -232,7 +232,8 @@ TEST(CommandMatrix, SemanticCompileGivesEveryProductPrintedOrPublished) {
       const fs::path output = inputs.out / ("semantic-" + std::to_string(n++) + ".json");
       std::vector<std::string> to_file = args;
       to_file.insert(to_file.end(), {"--output", output.string()});
-      expect_published(inputs, to_file, output, first.out, "", "error: output already exists\n", what);
+      expect_published(inputs, to_file, output, first.out, "", "error: " + output.string() + ": output already exists\n",
+                       what);
     }
   }
   EXPECT_TRUE(printed["Board.PrjPcb summary"].starts_with(
@@ -304,7 +305,7 @@ void expect_compile_matrix(const WrittenInputs& inputs, const fs::path& input,
     args.push_back(input.string());
     if (!form.before_input) args.insert(args.end(), options.begin(), options.end());
     expect_published(inputs, args, output, printed.out, preparing + "Compilation: " + output.string() + "\n",
-                     "Compilation failed: output already exists\n", what + " " + form.name);
+                     "Compilation failed: " + output.string() + ": output already exists\n", what + " " + form.name);
   }
 }
 

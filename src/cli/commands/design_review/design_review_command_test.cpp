@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,8 @@
 #include "sch/storage/auxiliary_stream.hpp"
 #include "schematic/painters/source_image_native/emf_test_support.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/interruption.hpp"
+#include "cli/commands/commands.hpp"
 
 namespace norvex::design_review {
 namespace {
@@ -268,6 +271,66 @@ TEST(DesignReviewCommand, ARerunRemovesWhatTheEarlierBundleListedAndDoesNotWrite
   EXPECT_EQ(slurp(base / "victim.txt"), "kept");
   EXPECT_EQ(slurp(base / "elsewhere" / "notes.json"), "kept");
   EXPECT_TRUE(fs::is_regular_file(base / "context" / "d0000-b0001.routing_context.json"));
+}
+
+// A rerun that fails, or is interrupted, says why in its manifest and leaves nothing of the
+// earlier bundle beside it (its pages, its compilation and its README), as a rerun that succeeds
+// leaves nothing; a file of the user's stays. The interruption is recorded before the run starts,
+// so that it meets it at its first file whatever the machine's pace.
+TEST(DesignReviewCommand, ARerunThatFailsOrIsInterruptedRemovesTheEarlierBundleAndSaysWhy) {
+  struct Case {
+    const char* name;
+    bool interrupted;
+    std::string issue;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"fails", false, "project names no readable schematic or board document"},
+           {"interrupted", true, "interrupted by signal 2"},
+       }) {
+    norvex::testing::ScopedTempDir dir;
+    const fs::path base = fs::canonical(dir.path());
+    const fs::path project = write_review_project(base / "src");
+    const fs::path out = base / "out";
+    ASSERT_EQ(run_program_process({"dr", (project / "Board.PrjPcb").string(), "-o", out.string()}).status, 0);
+    const std::set<std::string> earlier = listed_files(out);
+    ASSERT_FALSE(earlier.empty());
+    norvex::testing::write_test_file(out / "mine.txt", "kept");
+
+    fs::path rerun_project = project / "Board.PrjPcb";
+    if (!c.interrupted) {
+      // The same project with none of its documents there.
+      rerun_project = base / "empty" / "Board.PrjPcb";
+      fs::create_directories(rerun_project.parent_path());
+      fs::copy_file(project / "Board.PrjPcb", rerun_project);
+    }
+    const std::vector<std::string> args{"dr", rerun_project.string(), "-o", out.string()};
+    norvex::testing::ProgramResult rerun;
+    if (c.interrupted) {
+      rerun = norvex::testing::run_forked([&] {
+        platform::record_interruptions();
+        ::raise(SIGINT);
+        return cli::run_design_review_command(args);
+      });
+      EXPECT_EQ(rerun.status, -1) << c.name << ": it ends as the signal would";
+    } else {
+      rerun = run_program_process(args);
+      EXPECT_EQ(rerun.status, 1) << c.name;
+    }
+    EXPECT_NE(rerun.err.find("Design review failed: "), std::string::npos) << c.name << ": " << rerun.err;
+    EXPECT_NE(rerun.err.find(c.issue), std::string::npos) << c.name << ": " << rerun.err;
+
+    auto manifest = core::parse_json_strict(slurp(out / "design_review_manifest.json"));
+    ASSERT_TRUE(manifest.has_value()) << c.name;
+    EXPECT_EQ(manifest->find("status")->as_string(), "incomplete") << c.name;
+    const auto& issues = manifest->find("issues")->as_array();
+    ASSERT_FALSE(issues.empty()) << c.name;
+    EXPECT_NE(issues.back().as_string().find(c.issue), std::string::npos) << c.name;
+    EXPECT_TRUE(manifest->find("artifacts")->as_array().empty()) << c.name;
+    for (const std::string& file : earlier) EXPECT_FALSE(fs::exists(out / file)) << c.name << ": " << file;
+    EXPECT_FALSE(fs::exists(out / "compilation.json")) << c.name;
+    EXPECT_FALSE(fs::exists(out / "README.md")) << c.name;
+    EXPECT_EQ(slurp(out / "mine.txt"), "kept") << c.name;
+  }
 }
 
 // A sheet holding one embedded picture of the given bytes, or the given records alone.

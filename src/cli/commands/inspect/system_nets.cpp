@@ -143,13 +143,13 @@ TextSink standard_error_sink() {
 
 std::expected<void, std::string> check_output_paths(const SystemNetsOptions& options) {
   if (options.json && something_exists(*options.json)) {
-    return std::unexpected(std::string("JSON file already exists; choose a new JSON path"));
+    return std::unexpected(options.json->string() + ": JSON file already exists; choose a new JSON path");
   }
   if (options.json && options.template_path && same_written_path(*options.json, *options.template_path)) {
     return std::unexpected(std::string("Template and inspection outputs require different paths"));
   }
   if (options.template_path && something_exists(*options.template_path)) {
-    return std::unexpected(std::string("Object template file already exists; choose a new path"));
+    return std::unexpected(options.template_path->string() + ": Object template file already exists; choose a new path");
   }
   return {};
 }

@@ -36,10 +36,10 @@ TEST(InspectSystemNets, RefusesOutputPathsBeforeLookingForAProject) {
     std::string message;
   };
   for (const Case& c : std::vector<Case>{
-           {{"--json", "taken.json"}, "JSON file already exists; choose a new JSON path"},
+           {{"--json", "taken.json"}, "taken.json: JSON file already exists; choose a new JSON path"},
            {{"--json", "out/a.json", "--template", "out\\a.json"}, "Template and inspection outputs require different paths"},
            {{"--json", "out//./a.json", "--template", "out/a.json"}, "Template and inspection outputs require different paths"},
-           {{"--template", "taken.csv"}, "Object template file already exists; choose a new path"},
+           {{"--template", "taken.csv"}, "taken.csv: Object template file already exists; choose a new path"},
            {{"--json", "A.json", "--template", "a.json"},
             "No .PrjPcb or .PrjMbd found in the current directory or its immediate child directories; pass a project "
             "explicitly"},
@@ -184,7 +184,7 @@ TEST(RealProjectInspectSystemNets, WritesTheTemplateThenTheInspectionAndTheTempl
       << table.substr(0, 2000);
   // The files exist now: a rerun is refused before anything is read, the files left as they are.
   const auto again = run_program_process({"inspect", "system-nets", fixture.prjmbd.string(), "--json", json.string()});
-  EXPECT_EQ(again.err, failed("JSON file already exists; choose a new JSON path"));
+  EXPECT_EQ(again.err, failed(json.string() + ": JSON file already exists; choose a new JSON path"));
   EXPECT_EQ(file_text(json), inspection);
 }
 

@@ -78,7 +78,7 @@ TEST(SemanticCompileCommand, FailuresBeforeLoading) {
   };
   for (const Case& c : std::initializer_list<Case>{
            {{"semantic-compile", "summary", "missing.SchDoc", "--output", taken.string()},
-            "error: output already exists\n"},
+            "error: " + taken.string() + ": output already exists\n"},
            {{"semantic-compile", "summary", (dir.path() / "elsewhere" / "x.SchDoc").string(), "--project-root",
              (dir.path() / "root").string()},
             "error: input must be inside the explicit project root\n"},
