@@ -107,8 +107,9 @@ TEST(DamagedLibrary, AnIntLibSourceThatIsNoLibraryOfItsKindIsRefusedAndNothingIs
        "IntLib stream SchLib/Lib.SchLib is not a SchLib: "},
       {"stored uncompressed", "\x02" + schlib, packed_pcblib, "IntLib stream SchLib/Lib.SchLib is not a SchLib: "},
       {"footprints uncompressed", packed_schlib, "\x02" + pcblib, "IntLib stream PCBLib/Lib.PcbLib is not a PCBLib: "},
-      {"compressed member cut", packed_schlib, packed_pcblib.substr(0, packed_pcblib.size() / 2),
-       "IntLib stream PCBLib/Lib.PcbLib has a truncated zlib payload"},
+      // The footprint library comes first in the file, so it would be written before the cut one.
+      {"compressed member cut", packed_schlib.substr(0, packed_schlib.size() / 2), packed_pcblib,
+       "IntLib stream SchLib/Lib.SchLib has a truncated zlib payload"},
       {"empty member", packed_schlib, "", "IntLib stream PCBLib/Lib.PcbLib is not a PCBLib: its payload is empty"},
   };
   for (const Case& c : cases) {
@@ -124,8 +125,11 @@ TEST(DamagedLibrary, AnIntLibSourceThatIsNoLibraryOfItsKindIsRefusedAndNothingIs
       continue;
     }
     EXPECT_EQ(run.status, 1) << c.name;
-    const std::string last_line = run.err.substr(run.err.rfind("Extraction failed: "));
-    EXPECT_TRUE(last_line.starts_with("Extraction failed: " + c.failure)) << c.name << "\n" << run.err;
+    const std::size_t failure_at = run.err.rfind("Extraction failed: ");
+    EXPECT_NE(failure_at, std::string::npos) << c.name << "\n" << run.err;
+    if (failure_at != std::string::npos) {
+      EXPECT_TRUE(run.err.substr(failure_at).starts_with("Extraction failed: " + c.failure)) << c.name << "\n" << run.err;
+    }
     EXPECT_EQ(run.err.find("Extracted"), std::string::npos) << c.name << "\n" << run.err;
     EXPECT_EQ(files_in(cwd / "out"), std::vector<std::string>{}) << c.name;
   }
