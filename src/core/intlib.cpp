@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <system_error>
 #include <unordered_set>
 #include <utility>
 
@@ -264,7 +265,11 @@ void remove_intlib_extraction(const IntLibExtraction& extraction) {
     if (source.output_path) (void)platform::remove_file(*source.output_path);
   }
   if (extraction.libpkg_path) (void)platform::remove_file(*extraction.libpkg_path);
-  for (const fs::path& folder : extraction.created_folders) (void)platform::remove_empty_directory(folder);
+  // A folder goes only when nothing is left in it.
+  for (const fs::path& folder : extraction.created_folders) {
+    std::error_code ignored;
+    if (fs::is_empty(folder, ignored)) fs::remove(folder, ignored);
+  }
 }
 
 IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metadata, const fs::path& output_dir,

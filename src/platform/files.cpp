@@ -333,11 +333,6 @@ IoResult<void> make_directory(const fs::path& path) {
   return {};
 }
 
-IoResult<void> remove_empty_directory(const fs::path& path) {
-  if (::rmdir(path.c_str()) != 0) return std::unexpected(IoError::last());
-  return {};
-}
-
 IoResult<void> create_directory_tree(const fs::path& path) {
   if (path.empty()) return {};
   struct stat st{};

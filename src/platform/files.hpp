@@ -84,8 +84,6 @@ void notify_directory_synced(const std::filesystem::path& path);
 IoResult<void> remove_file(const std::filesystem::path& path);
 
 IoResult<void> make_directory(const std::filesystem::path& path);
-// Removes the directory when it is empty; one that holds anything fails and stays.
-IoResult<void> remove_empty_directory(const std::filesystem::path& path);
 // Creates the directory and its missing parents; an existing directory is success.
 IoResult<void> create_directory_tree(const std::filesystem::path& path);
 
