@@ -1,7 +1,7 @@
 #pragma once
 
-// The warning a command prints beside what it made of a sheet read in part, so that records the
-// reader left unread are never taken for the whole sheet.
+// The warning a command prints beside what it made of a sheet or library read in part, so that
+// records or symbols the reader left unread are never taken for the whole file.
 
 #include <filesystem>
 #include <span>

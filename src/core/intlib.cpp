@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <system_error>
 #include <unordered_set>
 #include <utility>
 
@@ -258,18 +259,33 @@ std::string libpkg_text(const std::vector<IntLibSource>& sources) {
   return text;
 }
 
+void remove_intlib_extraction(const IntLibExtraction& extraction) {
+  // Each removal is tried whatever became of the others: what cannot go stays as it is.
+  for (const IntLibSource& source : extraction.sources) {
+    if (source.output_path) (void)platform::remove_file(*source.output_path);
+  }
+  if (extraction.libpkg_path) (void)platform::remove_file(*extraction.libpkg_path);
+  // A folder goes only when nothing is left in it.
+  for (const fs::path& folder : extraction.created_folders) {
+    std::error_code ignored;
+    if (fs::is_empty(folder, ignored)) fs::remove(folder, ignored);
+  }
+}
+
 IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metadata, const fs::path& output_dir,
-                                                    const IntLibExtractOptions& options, const IntLibLimits& limits) {
+                                                    const IntLibExtractOptions& options, const IntLibLimits& limits,
+                                                    const IntLibSourceCheck& check) {
   if (auto r = platform::create_directory_tree(output_dir); !r) return std::unexpected(io_error(r.error()));
   auto sources = collect_intlib_sources(metadata);
   if (!sources) return platform::forward_error(sources);
 
-  IntLibExtraction extraction{output_dir, {}, std::nullopt};
+  // First every source is named, read, decoded and checked, one payload held at a time; only a
+  // library whose every source passes is written.
+  std::vector<fs::path> targets;
+  core::reserve_bounded(targets, sources->size());
   std::uint64_t total_bytes = 0;
   std::map<std::string, ArtifactNameRegister> registers;  // one per kind folder
   for (IntLibSource& source : *sources) {
-    const fs::path folder = output_dir / source.kind;
-    if (auto r = platform::create_directory_tree(folder); !r) return std::unexpected(io_error(r.error()));
     std::string base = source.suggested_filename;
     if (!options.original_file_names) {
       auto portable = portable_artifact_name(after_last_slash(source.stream_path), kSourceFallbackName);
@@ -278,11 +294,10 @@ IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metada
     }
     auto name = unique_artifact_name(base, registers[source.kind]);
     if (!name) return std::unexpected(IntLibError{IntLibError::Name{std::move(name.error())}});
-    const fs::path target = folder / *name;
-    const auto already_exists = [&] {
-      return io_error(platform::IoError::simple(platform::IoErrorKind::AlreadyExists, target.string()));
-    };
-    if (!options.overwrite && platform::status_of_link(target).has_value()) return std::unexpected(already_exists());
+    const fs::path target = output_dir / source.kind / *name;
+    if (!options.overwrite && platform::status_of_link(target).has_value()) {
+      return std::unexpected(io_error(platform::IoError::simple(platform::IoErrorKind::AlreadyExists, target.string())));
+    }
     if (platform::is_same_file(target, metadata.path)) {
       return std::unexpected(io_error(platform::IoError::simple(
           platform::IoErrorKind::InvalidInput, fmt::format("{}: output would replace the input file", target.string()))));
@@ -293,6 +308,28 @@ IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metada
     if (total_bytes > limits.total_bytes) {
       return std::unexpected(metadata_error(fmt::format("IntLib sources exceed {} bytes in total", limits.total_bytes)));
     }
+    if (check) {
+      if (auto checked = check(source, *payload); !checked) return platform::forward_error(checked);
+    }
+    source.suggested_filename = std::move(*name);
+    targets.push_back(target);
+  }
+
+  IntLibExtraction extraction{output_dir, {}, std::nullopt, {}};
+  const auto failed = [&](IntLibError error) -> IntLibResult<IntLibExtraction> {
+    remove_intlib_extraction(extraction);
+    return std::unexpected(std::move(error));
+  };
+  for (std::size_t i = 0; i < sources->size(); ++i) {
+    IntLibSource& source = (*sources)[i];
+    const fs::path& target = targets[i];
+    const fs::path folder = target.parent_path();
+    const bool folder_was_there = platform::status_of_link(folder).has_value();
+    if (auto r = platform::create_directory_tree(folder); !r) return failed(io_error(r.error()));
+    if (!folder_was_there) extraction.created_folders.push_back(folder);
+    // Read again rather than held from the check, so that one payload at a time is in memory.
+    auto payload = read_intlib_stream(metadata.container, source.stream_path, limits.stream_bytes);
+    if (!payload) return failed(std::move(payload.error()));
     // Each file is written under a temporary name and then renamed into place, or, when
     // nothing may be replaced, linked into place so that of two runs exactly one wins.
     auto written = options.overwrite ? platform::write_file_replacing(target, *payload)
@@ -301,11 +338,10 @@ IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metada
       const platform::PublishError& failure = written.error();
       if (!options.overwrite && failure.step == platform::PublishError::Step::Publish &&
           failure.source.is(platform::IoErrorKind::AlreadyExists)) {
-        return std::unexpected(already_exists());
+        return failed(io_error(platform::IoError::simple(platform::IoErrorKind::AlreadyExists, target.string())));
       }
-      return std::unexpected(write_error(target, failure.source));
+      return failed(write_error(target, failure.source));
     }
-    source.suggested_filename = std::move(*name);
     source.output_path = target;
     extraction.sources.push_back(std::move(source));
   }
@@ -313,7 +349,7 @@ IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metada
   if (options.write_libpkg) {
     const fs::path libpkg = output_dir / (metadata.path.filename().stem().string() + ".LibPkg");
     if (auto r = platform::write_file_replacing(libpkg, libpkg_text(extraction.sources)); !r) {
-      return std::unexpected(write_error(libpkg, r.error().source));
+      return failed(write_error(libpkg, r.error().source));
     }
     extraction.libpkg_path = libpkg;
   }

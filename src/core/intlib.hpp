@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,8 @@ struct IntLibExtraction {
   std::filesystem::path output_dir;
   std::vector<IntLibSource> sources;
   std::optional<std::filesystem::path> libpkg_path;
+  // The kind folders this extraction made, which were not there before it.
+  std::vector<std::filesystem::path> created_folders;
 };
 
 // What one extraction may produce. Stream payloads carry no size of their own, and many
@@ -82,11 +85,22 @@ struct IntLibLimits {
   std::uint64_t total_bytes;   // all payloads written by one extraction together
 };
 
+// Judges the payload of one source against the kind it is stored under; an error refuses it.
+using IntLibSourceCheck = std::function<IntLibResult<void>(const IntLibSource& source, std::string_view payload)>;
+
 // Inflating a stream beyond `max_inflated_bytes` fails with a Metadata error.
 IntLibResult<IntLibMetadata> read_intlib_metadata(const std::filesystem::path& path, std::uint64_t max_inflated_bytes);
+// Every source is read, decoded and checked (with `check`, when given) before the first is
+// written, so that a library with one source that cannot be taken writes nothing. A failure
+// while writing removes what this extraction wrote before it.
 IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metadata,
                                                     const std::filesystem::path& output_dir,
-                                                    const IntLibExtractOptions& options, const IntLibLimits& limits);
+                                                    const IntLibExtractOptions& options, const IntLibLimits& limits,
+                                                    const IntLibSourceCheck& check = {});
+// Removes what the extraction wrote: its sources, its LibPkg and the kind folders it made, once
+// they are empty. Called when a later step of the command fails, so that nothing it leaves
+// claims to be a whole extraction.
+void remove_intlib_extraction(const IntLibExtraction& extraction);
 
 // The payload of a stream: inflated when it is stored compressed.
 IntLibResult<std::string> decode_intlib_stream(std::string_view bytes, std::string_view stream_name,

@@ -257,7 +257,7 @@ TEST(IntLibExtract, NoOverwriteStopsAtAnExistingFile) {
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(), (out / "PCBLib" / "Foot Prints.PcbLib").string());
   EXPECT_EQ(platform::read_file(out / "PCBLib" / "Foot Prints.PcbLib").value(), "mine");
-  EXPECT_EQ(platform::read_file(out / "SchLib" / "My Parts.SchLib").value(), "schematic source");  // stays
+  EXPECT_FALSE(fs::exists(out / "SchLib"));  // every source is looked at before any is written
   ASSERT_TRUE(extract_intlib_files(*metadata, out, {}, kLimits).has_value());
   EXPECT_EQ(platform::read_file(out / "PCBLib" / "Foot Prints.PcbLib").value(), "footprint source");
 }
@@ -302,14 +302,38 @@ TEST(IntLibExtract, AnOutputThatIsTheInputFailsAndLeavesItUntouched) {
   EXPECT_EQ(platform::read_file(input).value(), before);
 }
 
-TEST(IntLibExtract, WriteErrorsNameTheOutput) {
+// A write that fails names its output and takes back what the extraction wrote before it: the
+// sources and the kind folders it made, never a folder that was there before.
+TEST(IntLibExtract, WriteErrorsNameTheOutputAndLeaveNothingOfTheRun) {
   norvex::testing::ScopedTempDir dir;
   auto metadata = read_intlib_metadata(write_library(dir.path() / "Lib.IntLib", sample_library()), kLimit);
-  const fs::path blocked = dir.path() / "out" / "SchLib" / "My Parts.SchLib";
+  const fs::path out = dir.path() / "out";
+  const fs::path blocked = out / "PCBLib" / "Foot Prints.PcbLib";
   ASSERT_TRUE(platform::create_directory_tree(blocked).has_value());  // a folder where the file goes
-  auto r = extract_intlib_files(*metadata, dir.path() / "out", {}, kLimits);
+  auto r = extract_intlib_files(*metadata, out, {}, kLimits);
   ASSERT_FALSE(r.has_value());
   EXPECT_TRUE(r.error().message().starts_with(blocked.string() + ": ")) << r.error().message();
+  EXPECT_FALSE(fs::exists(out / "SchLib"));
+  EXPECT_TRUE(fs::is_directory(blocked));
+  EXPECT_EQ(platform::list_directory(out).value().size(), 1u);
+}
+
+// A source the check refuses stops the extraction before anything is written.
+TEST(IntLibExtract, ASourceTheCheckRefusesWritesNothing) {
+  norvex::testing::ScopedTempDir dir;
+  auto metadata = read_intlib_metadata(write_library(dir.path() / "Lib.IntLib", sample_library()), kLimit);
+  std::vector<std::string> seen;
+  const IntLibSourceCheck check = [&](const IntLibSource& source, std::string_view payload) -> IntLibResult<void> {
+    seen.push_back(source.stream_path + "=" + std::string(payload));
+    if (source.kind != "PCB3DLib") return {};
+    return std::unexpected(IntLibError{IntLibError::Metadata{"refused"}});
+  };
+  auto r = extract_intlib_files(*metadata, dir.path() / "out", {}, kLimits, check);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message(), "refused");
+  EXPECT_EQ(seen, (std::vector<std::string>{"SchLib/Parts.SchLib=schematic source",
+                                            "PCBLib/Foot.PcbLib=footprint source", "PCB3DLib/Body.PcbLib=plain bytes"}));
+  EXPECT_TRUE(platform::list_directory(dir.path() / "out").value().empty());
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "cli/console.hpp"
 #include "cli/sheet_reading_warning.hpp"
 #include "core/file_extension.hpp"
-#include "core/file_extension.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/forward_error.hpp"
 #include "sch/json/schdoc_json.hpp"
@@ -46,7 +45,10 @@ sch::SchResult<std::string> render_schdoc(const std::filesystem::path& input, bo
 sch::SchResult<std::string> render_schlib(const std::filesystem::path& input, bool tagged) {
   auto library = sch::schlib::open_schlib(input);
   if (!library) return platform::forward_error(library);
-  return tagged ? sch::json::serialize_schlib_json_tagged(*library) : sch::json::serialize_schlib_json(*library);
+  auto text = tagged ? sch::json::serialize_schlib_json_tagged(*library) : sch::json::serialize_schlib_json(*library);
+  // The library's document has no member for what the reading lost, so only the console tells it.
+  if (text) warn_sheet_read_in_part(input, sch::schlib::unread_symbol_findings(*library));
+  return text;
 }
 
 }  // namespace

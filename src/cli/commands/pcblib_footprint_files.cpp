@@ -48,19 +48,18 @@ std::string unique_stem(const std::string& stem, std::set<std::string>& used) {
   }
 }
 
-void report_lost(std::string_view what, std::string_view why) {
-  print_error_line(fmt::format("Cannot split {}: {}", what, why));
-}
 
 // Why a footprint the library lists cannot be copied whole, or nothing: its storage was not
-// found, a stream it needs could not be read, or its catalog record was cut short by the end of
-// Library/Data (the lenient reading took what was there).
+// found, a stream it needs could not be read, its Data stream does not read whole, or its
+// catalog record was cut short by the end of Library/Data (the lenient reading took what was
+// there).
 std::optional<std::string> unusable_footprint(const pcb::pcblib::PcbLibrary& library,
                                               const pcb::pcblib::PcbLibFootprint& footprint) {
   if (!footprint.storage) return "its storage is not in the library";
   if (const auto* unreadable = pcb::pcblib::unreadable_footprint_stream(library, footprint)) {
     return fmt::format("its stream {} could not be read: {}", unreadable->first, unreadable->second);
   }
+  if (auto fault = pcb::pcblib::footprint_data_fault(footprint)) return fault;
   const std::string_view record = footprint.catalog_record;
   if (record.size() >= 4) {
     const std::uint64_t declared = core::load_le<std::uint32_t>(record.data());
@@ -74,6 +73,33 @@ std::optional<std::string> unusable_footprint(const pcb::pcblib::PcbLibrary& lib
 
 }  // namespace
 
+std::vector<FootprintLoss> pcblib_losses(const pcb::pcblib::PcbLibrary& library) {
+  std::vector<FootprintLoss> losses;
+  // A lenient read may have lost catalog entries; they are failures, not silence.
+  for (const auto& [path, reason] : library.inventory->unreadable) {
+    if (path != "Library/Data") continue;
+    losses.push_back({"the library's footprints", fmt::format("its catalog Library/Data could not be read: {}", reason)});
+  }
+  if (library.foreign_header) {
+    losses.push_back({"the library", "its FileHeader is not framed like a footprint library's, so no footprint was read"});
+  }
+  if (const std::size_t read = library.catalog_entries_read(); read < library.declared_footprint_count) {
+    const std::uint64_t lost = library.declared_footprint_count - read;
+    losses.push_back({fmt::format("{} footprint(s)", lost),
+                      fmt::format("Library/Data declares {} footprint(s) but its records end after {}",
+                                  library.declared_footprint_count, read),
+                      lost});
+  }
+  for (std::size_t i = 0; i < library.catalog.size(); ++i) {
+    const pcb::pcblib::PcbLibFootprint& footprint = library.catalog[i];
+    if (auto unusable = unusable_footprint(library, footprint)) {
+      const std::string key = footprint.name.empty() ? std::string("footprint") : footprint.name;
+      losses.push_back({fmt::format("footprint {}", key), std::move(*unusable), 1, i});
+    }
+  }
+  return losses;
+}
+
 bool is_reserved_path_char(char32_t c) {
   return c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*';
 }
@@ -83,22 +109,18 @@ std::expected<FootprintFilesOutcome, std::string> split_pcblib_footprints(const 
                                                                           const std::filesystem::path* source) {
   if (auto made = create_output_directory(folder); !made) return platform::forward_error(made);
   FootprintFilesOutcome outcome;
-  // A lenient read may have lost catalog entries; they are failures, not silence.
-  for (const auto& [path, reason] : library.inventory->unreadable) {
-    if (path != "Library/Data") continue;
-    report_lost("the library's footprints", fmt::format("its catalog Library/Data could not be read: {}", reason));
-    ++outcome.failed;
-  }
-  if (library.foreign_header) {
-    report_lost("the library", "its FileHeader is not framed like a footprint library's, so no footprint was read");
-    ++outcome.failed;
-  }
-  if (const std::size_t read = library.catalog_entries_read(); read < library.declared_footprint_count) {
-    const std::uint64_t lost = library.declared_footprint_count - read;
-    report_lost(fmt::format("{} footprint(s)", lost),
-                fmt::format("Library/Data declares {} footprint(s) but its records end after {}",
-                            library.declared_footprint_count, read));
-    outcome.failed += lost;
+  const auto report_lost = [&outcome](const FootprintLoss& loss) {
+    print_error_line(fmt::format("Cannot split {}: {}", loss.what, loss.why));
+    outcome.failed += loss.count;
+  };
+  const std::vector<FootprintLoss> losses = pcblib_losses(library);
+  std::map<std::size_t, const FootprintLoss*> lost_footprints;
+  for (const FootprintLoss& loss : losses) {
+    if (loss.position) {
+      lost_footprints.emplace(*loss.position, &loss);
+    } else {
+      report_lost(loss);
+    }
   }
   std::set<std::string> used;
   for (std::size_t i = 0; i < library.catalog.size(); ++i) {
@@ -107,9 +129,8 @@ std::expected<FootprintFilesOutcome, std::string> split_pcblib_footprints(const 
     auto stem = footprint_file_stem(key);
     if (!stem) return platform::forward_error(stem);
     const std::filesystem::path path = folder / (unique_stem(*stem, used) + ".PcbLib");
-    if (const auto unusable = unusable_footprint(library, footprint)) {
-      report_lost(fmt::format("footprint {}", key), *unusable);
-      ++outcome.failed;
+    if (const auto lost = lost_footprints.find(i); lost != lost_footprints.end()) {
+      report_lost(*lost->second);
       continue;
     }
     // A footprint named like its library, split into the library's own folder, would replace it.

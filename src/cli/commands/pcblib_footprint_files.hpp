@@ -4,7 +4,9 @@
 #include <expected>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace norvex::pcb::pcblib {
 struct PcbLibrary;
@@ -19,6 +21,17 @@ struct FootprintFilesOutcome {
   std::map<std::string, std::filesystem::path> written;
   std::uint64_t failed = 0;
 };
+
+// What a reading of a footprint library could not take whole, with the number of footprints it
+// costs: the whole catalog, entries the catalog declares past its records, and each listed
+// footprint that cannot be copied whole (with its catalog position), in that order.
+struct FootprintLoss {
+  std::string what;  // "footprint {name}", "{n} footprint(s)", "the library's footprints", "the library"
+  std::string why;
+  std::uint64_t count = 1;
+  std::optional<std::size_t> position;
+};
+std::vector<FootprintLoss> pcblib_losses(const pcb::pcblib::PcbLibrary& library);
 
 // Writes every footprint of the library as "{stem}.PcbLib" into the folder, the stem made from
 // the footprint's name and unique ignoring case within the call; prints "  Wrote {path}" per

@@ -1,5 +1,7 @@
 #include "pcb/pcblib/pcblib_reader.hpp"
 
+#include <fmt/format.h>
+
 #include <unordered_map>
 #include <unordered_set>
 
@@ -369,6 +371,52 @@ PcbResult<FootprintData> parse_pcblib_footprint_data(std::string_view data, std:
   if (!frames) return platform::forward_error(frames);
   out.frames = std::move(*frames);
   return out;
+}
+
+namespace {
+
+// Whether the subrecords from `at` on hold the bytes their lengths declare, `count` of them
+// filling the rest exactly. The lenient framing takes a subrecord cut short by the end of its
+// stream as far as the stream goes, so only the last record of a stream can fail this.
+bool subrecords_whole(std::string_view bytes, std::size_t at, std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto length = core::read_le<std::uint32_t>(bytes, at);
+    if (!length || bytes.size() - at - 4 < *length) return false;
+    at += 4 + static_cast<std::size_t>(*length);
+  }
+  return at == bytes.size();
+}
+
+}  // namespace
+
+std::optional<std::string> footprint_data_fault(const PcbLibFootprint& footprint) {
+  const auto parsed = footprint.parse_data();
+  if (!parsed) return std::nullopt;
+  const std::string& path = *footprint.data_path;
+  if (!*parsed) return fmt::format("its stream {} cannot be read: {}", path, parsed->error().message());
+  const std::string_view data = *footprint.data;
+  if (data.empty()) return fmt::format("its stream {} is empty", path);
+  const std::string_view name_record = (*parsed)->name_record;
+  if (name_record.empty() || !subrecords_whole(name_record, 0, 1)) {
+    return fmt::format("its stream {} cannot be read: its name record runs past the stream's {} bytes", path, data.size());
+  }
+  const PrimitiveFrameIndex& frames = (*parsed)->frames;
+  if (frames.empty()) {
+    if (name_record.size() == data.size()) return std::nullopt;
+    return fmt::format("its stream {} cannot be read past byte {} of {}: record 0 does not frame", path,
+                       name_record.size(), data.size());
+  }
+  const PrimitiveFrame last = frames[frames.size() - 1];
+  const std::uint64_t end = last.offset + last.bytes.size();
+  if (end < data.size()) {
+    return fmt::format("its stream {} cannot be read past byte {} of {}: record {} does not frame", path, end,
+                       data.size(), frames.size());
+  }
+  if (!subrecords_whole(last.bytes, 1, last.subrecord_count)) {
+    return fmt::format("its stream {} cannot be read: its record {} runs past the stream's {} bytes", path,
+                       frames.size() - 1, data.size());
+  }
+  return std::nullopt;
 }
 
 }  // namespace norvex::pcb::pcblib

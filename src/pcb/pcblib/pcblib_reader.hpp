@@ -93,6 +93,11 @@ PcbLibFootprint read_footprint_streams(const InventoryCaseIndex& index, std::str
 // The result views `data`, which must outlive it.
 PcbResult<FootprintData> parse_pcblib_footprint_data(std::string_view data, std::string_view stream_path);
 
+// Why the footprint's Data stream cannot be read whole, or nothing: it is empty, its name record
+// or a primitive record runs past its end, or its records stop before its end. A copy of it would
+// carry a footprint that no reader takes whole. Nothing too for a footprint without Data.
+std::optional<std::string> footprint_data_fault(const PcbLibFootprint& footprint);
+
 // A name with each of "!", "*", "/", ":" and "\" replaced by "_".
 std::string storage_safe_name(std::string_view name);
 // The first n characters (Unicode scalar values) of a text.

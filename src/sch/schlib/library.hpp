@@ -47,6 +47,15 @@ struct SchLibSymbol {
   std::int32_t part_count = 0;
 };
 
+// A symbol of the file that could not be read whole: passed over by the reading (the library
+// lists or stores it, but `symbols` does not hold it), or read in part (`symbols` holds what
+// its Data stream gave up to the fault, under the same storage name).
+struct UnreadSymbol {
+  std::string name;  // its storage name, or the header's reference when no storage is left
+  bool read_in_part = false;
+  std::string reason;  // the structured form of the error that tells what is wrong
+};
+
 struct SchLibrary {
   std::string file_name;
   RawFields header;
@@ -68,6 +77,8 @@ struct SchLibrary {
   SchDocumentLimits limits;
   bool header_in_sync = true;
   bool symbols_changed = false;
+  // In file order: the symbols passed over, then those the header lists and the file lacks.
+  std::vector<UnreadSymbol> unread_symbols;
 };
 
 // What one read has counted so far; every addition stops at the largest value.

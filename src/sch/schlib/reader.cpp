@@ -1,5 +1,6 @@
 #include "sch/schlib/reader.hpp"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -125,6 +126,17 @@ SymbolOrder directory_order(const std::vector<std::string>& symbol_storages, con
   return order;
 }
 
+// The storage name a library reference lives under: its SectionKeys pair, exactly or ignoring
+// case, else the reference made a storage name.
+std::string storage_name_of_reference(const std::string& reference, const SchLibrary& library) {
+  if (auto exact = library.section_keys.find(reference); exact != library.section_keys.end()) return exact->second;
+  if (auto lower = library.section_keys_by_lower_case.find(core::full_lowercase_system(reference));
+      lower != library.section_keys_by_lower_case.end()) {
+    return library.section_keys.at(lower->second);
+  }
+  return sanitize_storage_name(reference);
+}
+
 SymbolOrder order_symbols(const RawFields& header, const std::vector<std::string>& symbol_storages,
                           const SchLibrary& library) {
   const std::optional<std::string_view> comp_count = header.get("CompCount");
@@ -143,16 +155,7 @@ SymbolOrder order_symbols(const RawFields& header, const std::vector<std::string
   for (std::int64_t i = 0; i < n; ++i) {
     std::optional<std::string> reference = text_preferring_utf8(header, fmt::format("LibRef{}", i));
     if (!reference) return directory_order(symbol_storages, library);
-    std::string storage_name;
-    if (auto exact = library.section_keys.find(*reference); exact != library.section_keys.end()) {
-      storage_name = exact->second;
-    } else if (auto lower = library.section_keys_by_lower_case.find(core::full_lowercase_system(*reference));
-               lower != library.section_keys_by_lower_case.end()) {
-      storage_name = library.section_keys.at(lower->second);
-    } else {
-      storage_name = sanitize_storage_name(*reference);
-    }
-    auto found = storage_by_lower_name.find(core::full_lowercase_system(storage_name));
+    auto found = storage_by_lower_name.find(core::full_lowercase_system(storage_name_of_reference(*reference, library)));
     if (found == storage_by_lower_name.end()) return directory_order(symbol_storages, library);
     if (matched[found->second]) repeated = true;
     matched[found->second] = true;
@@ -163,6 +166,44 @@ SymbolOrder order_symbols(const RawFields& header, const std::vector<std::string
   }
   order.from_header = true;
   return order;
+}
+
+std::string missing_data_reason(std::string_view storage) {
+  return container_error(fmt::format("{}/Data", storage), "missing symbol Data stream").structured();
+}
+
+// Why the reading passed over a storage whose Data stream it read: the stream holds no record,
+// or no text Component record comes first.
+std::string passed_over_reason(std::string_view storage, const std::string* data) {
+  const std::string path = fmt::format("{}/Data", storage);
+  if (data == nullptr || data->empty()) return container_error(path, "symbol Data stream holds no record").structured();
+  return container_error(path, "symbol Data stream does not begin with a text Component record").structured();
+}
+
+// The storages without a Data stream, and the symbols the header lists that no storage holds
+// (under the storage name the reference maps to, the reference itself, or as a symbol read under
+// that reference): each is a symbol the library has lost, not a storage to pass over in silence.
+void note_symbols_without_data(const ContainerStreams& container, const SymbolOrder& order, SchLibrary& library) {
+  std::unordered_set<std::string> accounted;
+  std::unordered_set<std::string> references;
+  for (const auto& [storage, reference] : order.pairs) accounted.insert(core::full_lowercase_system(storage));
+  for (const SchLibSymbol& symbol : library.symbols) references.insert(symbol.library_reference);
+  for (const std::string& storage : container.storages) {
+    if (!is_top_level(storage) || container.streams.entries().contains(storage + "/Data")) continue;
+    if (!accounted.insert(core::full_lowercase_system(storage)).second) continue;
+    library.unread_symbols.push_back({storage, false, missing_data_reason(storage)});
+  }
+  const std::optional<std::int32_t> count = parse_trimmed_i32(library.header.get("CompCount").value_or(""));
+  // Each listed symbol takes a LibRef field, which bounds what a stored count can ask for.
+  const std::uint64_t listed = count && *count > 0 ? std::min<std::uint64_t>(*count, library.header.size()) : 0;
+  for (std::uint64_t i = 0; i < listed; ++i) {
+    std::optional<std::string> reference = text_preferring_utf8(library.header, fmt::format("LibRef{}", i));
+    if (!reference || reference->empty() || references.contains(*reference)) continue;
+    if (accounted.contains(core::full_lowercase_system(*reference))) continue;
+    const std::string storage = storage_name_of_reference(*reference, library);
+    if (!accounted.insert(core::full_lowercase_system(storage)).second) continue;
+    library.unread_symbols.push_back({*reference, false, missing_data_reason(storage)});
+  }
 }
 
 }  // namespace
@@ -268,10 +309,26 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) 
 
   }
   for (const auto& [storage, reference] : order.pairs) {
+    const std::string* data = container->streams.find(storage + "/Data");
+    // A frame that does not hold together ends the records the stream gives up, so what is
+    // read before it is only part of the symbol.
+    const std::optional<FrameFault> fault = data != nullptr ? first_frame_fault(*data) : std::nullopt;
     auto symbol = read_symbol(storage, reference, *container, library.fonts, counters, tally);
     if (!symbol) return platform::forward_error(symbol);
-    if (*symbol) library.symbols.push_back(std::move(**symbol));
+    std::optional<std::string> fault_reason;
+    if (fault) {
+      fault_reason = SchError{SchError::MalformedRecord{storage + "/Data", fault->frame_index, fault->byte_offset,
+                                                        fault->reason}}
+                         .structured();
+    }
+    if (!*symbol) {
+      library.unread_symbols.push_back({storage, false, fault_reason.value_or(passed_over_reason(storage, data))});
+      continue;
+    }
+    if (fault_reason) library.unread_symbols.push_back({storage, true, std::move(*fault_reason)});
+    library.symbols.push_back(std::move(**symbol));
   }
+  note_symbols_without_data(*container, order, library);
   if (auto checked = check_additional_streams(library.symbols, *container, counters); !checked) {
     return platform::forward_error(checked);
   }
@@ -290,6 +347,15 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) 
   if (auto checked = check_library_symbols(library.symbols); !checked) return platform::forward_error(checked);
   for (const SchLibSymbol& symbol : library.symbols) library.record_counts_as_read.push_back(symbol.records.size());
   return library;
+}
+
+std::vector<std::string> unread_symbol_findings(const SchLibrary& library) {
+  std::vector<std::string> findings;
+  for (const UnreadSymbol& unread : library.unread_symbols) {
+    findings.push_back(
+        fmt::format("symbol {} {}: {}", unread.name, unread.read_in_part ? "read in part" : "left out", unread.reason));
+  }
+  return findings;
 }
 
 std::expected<SchLibrary, SchError> open_schlib(const std::filesystem::path& path) {

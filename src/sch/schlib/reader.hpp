@@ -16,6 +16,10 @@ namespace norvex::sch::schlib {
 std::expected<SchLibrary, SchError> open_schlib(const std::filesystem::path& path);
 std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file);
 
+// One text per symbol the read could not take whole: "symbol {name} left out: {reason}" for one
+// passed over, "symbol {name} read in part: {reason}" for one whose Data stream is cut short.
+std::vector<std::string> unread_symbol_findings(const SchLibrary& library);
+
 // Gives every symbol's Image records the payloads of their Storage rows; returns the
 // lower-cased names of the rows used.
 std::set<std::string> attach_library_images(std::vector<SchLibSymbol>& symbols, const std::vector<AuxiliaryRow>& rows);

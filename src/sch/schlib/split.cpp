@@ -1,6 +1,7 @@
 #include "sch/schlib/split.hpp"
 
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -86,22 +87,47 @@ std::expected<std::vector<SplitRow>, SchError> split_schlib(const SchLibrary& li
   if (options.symbols) selected.insert(options.symbols->begin(), options.symbols->end());
 
   const SplitSource source{library, StorageHeads(library.storages), find_lib_additional_stream(library.streams)};
+  const auto refuse = [](std::string_view name, std::string_view reason) {
+    const std::string line = fmt::format("Cannot split symbol {}: {}\n", name, reason);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  };
+  // A symbol read in part is no symbol to write a library of; one passed over is still one the
+  // library has lost. Both are failures of the split.
+  std::unordered_map<std::string_view, std::string_view> read_in_part;
+  for (const UnreadSymbol& unread : library.unread_symbols) {
+    if (unread.read_in_part) read_in_part.try_emplace(unread.name, unread.reason);
+  }
   core::ArtifactNameRegister used;
   std::vector<SplitRow> rows;
   for (const SchLibSymbol& symbol : library.symbols) {
     if (options.symbols && !selected.contains(symbol.storage_name)) continue;
+    if (auto cut = read_in_part.find(symbol.storage_name_as_read); cut != read_in_part.end()) {
+      refuse(symbol.storage_name, cut->second);
+      rows.push_back(SplitRow{symbol.storage_name, std::nullopt});
+      continue;
+    }
     auto path = output_path_for(options.pattern, symbol.storage_name, output_folder, used);
     std::expected<void, SchError> written = path ? write_one_symbol(source, symbol, *path)
                                                  : std::expected<void, SchError>(platform::forward_error(path));
     if (!written) {
-      const std::string line = fmt::format("Cannot split symbol {}: {}\n", symbol.storage_name, written.error().structured());
-      std::fwrite(line.data(), 1, line.size(), stderr);
+      refuse(symbol.storage_name, written.error().structured());
       rows.push_back(SplitRow{symbol.storage_name, std::nullopt});
       continue;
     }
     rows.push_back(SplitRow{symbol.storage_name, std::move(*path)});
   }
+  for (const UnreadSymbol& unread : library.unread_symbols) {
+    if (unread.read_in_part || (options.symbols && !selected.contains(unread.name))) continue;
+    refuse(unread.name, unread.reason);
+    rows.push_back(SplitRow{unread.name, std::nullopt});
+  }
   return rows;
+}
+
+std::size_t split_symbol_count(const SchLibrary& library) {
+  std::size_t count = library.symbols.size();
+  for (const UnreadSymbol& unread : library.unread_symbols) count += unread.read_in_part ? 0 : 1;
+  return count;
 }
 
 std::expected<std::vector<SplitRow>, SchError> split_schlib_default(const SchLibrary& library,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/commands/extract/extract_options.hpp"
+#include "cli/commands/library_fixtures_test_support.hpp"
 #include "cli/program_runner_test_support.hpp"
 #include "core/intlib_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
@@ -163,14 +164,24 @@ TEST(ExtractCommand, DocumentKindsAreRecognisedIgnoringCase) {
       << run.err;
 }
 
+// The sources an integrated library packs: libraries our writers make, written once.
+const std::string& schematic_source() {
+  static const std::string bytes = testing::three_symbol_schlib();
+  return bytes;
+}
+const std::string& footprint_source() {
+  static const std::string bytes = testing::three_footprint_pcblib();
+  return bytes;
+}
+
 // A library with one schematic and one footprint source named in the cross-reference.
 void write_library(const fs::path& path) {
   core::CompoundFileTree tree;
   tree.add_stream("LibCrossRef.Txt", packed(cross_reference_payload(
                                          {{"SchLib\\Parts.SchLib", "C:\\Lib\\My Parts.SchLib",
                                            {{"PCBLib\\Foot.PcbLib", "C:\\Lib\\Foot.PcbLib"}}}})));
-  tree.add_stream("SchLib/Parts.SchLib", packed("schematic source"));
-  tree.add_stream("PCBLib/Foot.PcbLib", packed("footprint source"));
+  tree.add_stream("SchLib/Parts.SchLib", packed(schematic_source()));
+  tree.add_stream("PCBLib/Foot.PcbLib", packed(footprint_source()));
   tree.add_stream("Version.Txt", "1");
   ASSERT_TRUE(platform::write_file_replacing(path, tree.serialize().value()).has_value());
 }
@@ -187,8 +198,8 @@ TEST(ExtractCommand, IntLibSourcesProjectAndManifest) {
                          (cwd / "Parts.IntLib").string() + "\n  Extracted 2 source file(s)\n  Wrote manifest: " +
                          manifest_path + "\n");
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(platform::read_file(out / "SchLib" / "My Parts.SchLib").value(), "schematic source");
-  EXPECT_EQ(platform::read_file(out / "PCBLib" / "Foot.PcbLib").value(), "footprint source");
+  EXPECT_EQ(platform::read_file(out / "SchLib" / "My Parts.SchLib").value(), schematic_source());
+  EXPECT_EQ(platform::read_file(out / "PCBLib" / "Foot.PcbLib").value(), footprint_source());
   EXPECT_EQ(platform::read_file(out / "Parts.LibPkg").value(),
             "[Design]\nVersion=1.0\nHierarchyMode=0\nOutputPath=Project Outputs\n\n"
             "[Document1]\nDocumentPath=SchLib\\My Parts.SchLib\nDocumentUniqueId=\n\n"
@@ -234,7 +245,7 @@ TEST(ExtractCommand, IntLibOptions) {
   const ProgramRun run = ws.run({"Parts.IntLib", "-oout", "--no-libpkg", "--stream-filenames"});
   ASSERT_EQ(run.status, 0) << run.err;
   const fs::path out = fs::canonical(ws.cwd) / "out";
-  EXPECT_EQ(platform::read_file(out / "SchLib" / "Parts.SchLib").value(), "schematic source");
+  EXPECT_EQ(platform::read_file(out / "SchLib" / "Parts.SchLib").value(), schematic_source());
   EXPECT_FALSE(fs::exists(out / "Parts.LibPkg"));
   const std::string manifest = platform::read_file(out / "Parts_intlib_extract_manifest.json").value();
   EXPECT_NE(manifest.find("\"libpkg_path\": null,"), std::string::npos);
@@ -255,7 +266,7 @@ TEST(ExtractCommand, IntLibOptions) {
 TEST(ExtractCommand, ConcurrentNoOverwriteRunsLeaveExactlyOneWinner) {
   CommandWorkspace ws;
   core::CompoundFileTree tree;
-  tree.add_stream("SchLib/Parts.SchLib", packed("schematic source"));
+  tree.add_stream("SchLib/Parts.SchLib", packed(schematic_source()));
   ASSERT_TRUE(platform::write_file_replacing(ws.cwd / "One.IntLib", tree.serialize().value()).has_value());
   for (int round = 0; round < 6; ++round) {
     const std::string out = "out" + std::to_string(round);
@@ -268,7 +279,7 @@ TEST(ExtractCommand, ConcurrentNoOverwriteRunsLeaveExactlyOneWinner) {
     const fs::path target = fs::canonical(ws.cwd) / out / "SchLib" / "Parts.SchLib";
     const ProgramRun& loser = first.status == 0 ? second : first;
     EXPECT_TRUE(loser.err.ends_with("Extraction failed: " + target.string() + "\n")) << loser.err;
-    EXPECT_EQ(platform::read_file(target).value(), "schematic source");
+    EXPECT_EQ(platform::read_file(target).value(), schematic_source());
   }
 }
 

@@ -5,13 +5,19 @@
 #include <fmt/format.h>
 
 #include "cli/commands/extract/path_text.hpp"
+#include "cli/commands/pcblib_footprint_files.hpp"
 #include "cli/console.hpp"
+#include "cli/sheet_reading_warning.hpp"
+#include "core/compound_file_reader.hpp"
 #include "core/checked_reserve.hpp"
 #include "core/json_rows/row_fields.hpp"
 #include "core/json_rows/row_writer.hpp"
 #include "core/json_writer.hpp"
+#include "pcb/pcblib/pcb_files.hpp"
+#include "pcb/pcblib/pcblib_reader.hpp"
 #include "platform/files.hpp"
 #include "platform/staged_publication.hpp"
+#include "sch/schlib/reader.hpp"
 
 namespace norvex::cli {
 
@@ -74,6 +80,35 @@ constexpr auto describe(RowOf<IntLibManifest>) {
       nullable("libpkg_path", &R::libpkg_path), field("sources", &R::sources));
 }
 
+core::IntLibError refused_source(const core::IntLibSource& source, std::string_view why) {
+  return core::IntLibError{
+      core::IntLibError::Metadata{fmt::format("IntLib stream {} is not a {}: {}", source.stream_path, source.kind, why)}};
+}
+
+// Whether the payload is a library of the kind its storage names: a compound file that the
+// library's reader takes. What the reader could not take of a library it read goes to
+// `findings`, "{what}: {why}" one a line.
+core::IntLibResult<void> check_source(const core::IntLibSource& source, std::string_view payload,
+                                      std::vector<std::string>& findings) {
+  if (payload.empty()) return std::unexpected(refused_source(source, "its payload is empty"));
+  if (source.kind == "PCBLib") {
+    auto file = pcb::pcblib::open_pcblib_bytes(std::string(payload), source.suggested_filename);
+    if (!file) return std::unexpected(refused_source(source, file.error().message()));
+    auto library = pcb::pcblib::parse_pcblib(file->inventory);
+    if (!library) return std::unexpected(refused_source(source, library.error().message()));
+    for (const FootprintLoss& loss : pcblib_losses(*library)) findings.push_back(loss.what + ": " + loss.why);
+    return {};
+  }
+  auto file = core::parse_compound_file(std::string(payload));
+  if (!file) return std::unexpected(refused_source(source, file.error().message()));
+  if (source.kind == "SchLib") {
+    auto library = sch::schlib::read_schlib(*file);
+    if (!library) return std::unexpected(refused_source(source, library.error().structured()));
+    for (std::string& finding : sch::schlib::unread_symbol_findings(*library)) findings.push_back(std::move(finding));
+  }
+  return {};
+}
+
 // The written path relative to the output folder when it lies below it, else the whole path;
 // always with forward slashes.
 std::string relative_output_text(const fs::path& output, const fs::path& folder) {
@@ -123,8 +158,16 @@ std::expected<bool, std::string> extract_intlib_sources(const fs::path& intlib_p
       .original_file_names = !options.stream_filenames,
       .write_libpkg = !options.no_libpkg,
   };
+  // What the readers could not take of each source, by its stream path, in extraction order.
+  std::vector<std::pair<std::string, std::vector<std::string>>> findings;
+  const core::IntLibSourceCheck check = [&findings](const core::IntLibSource& source, std::string_view payload) {
+    std::vector<std::string> found;
+    auto checked = check_source(source, payload, found);
+    if (checked && !found.empty()) findings.emplace_back(source.stream_path, std::move(found));
+    return checked;
+  };
   auto extraction = core::extract_intlib_files(*metadata, options.output_dir, extract_options,
-                                               {decompressed_blob_bytes, total_decompressed_blob_bytes});
+                                               {decompressed_blob_bytes, total_decompressed_blob_bytes}, check);
   if (!extraction) return std::unexpected(extraction.error().message());
 
   const fs::path manifest_path =
@@ -132,11 +175,20 @@ std::expected<bool, std::string> extract_intlib_sources(const fs::path& intlib_p
   // Written under a temporary name and renamed into place, like the sources.
   if (auto r = platform::write_file_replacing(manifest_path, intlib_manifest_text(intlib_path, *metadata, *extraction));
       !r) {
+    // Sources without their manifest would pass for a whole extraction.
+    core::remove_intlib_extraction(*extraction);
     return std::unexpected(fmt::format("{}: {}", manifest_path.string(), r.error().source.display()));
+  }
+  // A source is written as it is stored, but what its reader could not take of it is told, and
+  // the extraction is no success.
+  for (const auto& [stream_path, found] : findings) {
+    for (const core::IntLibSource& source : extraction->sources) {
+      if (source.stream_path == stream_path && source.output_path) warn_sheet_read_in_part(*source.output_path, found);
+    }
   }
   print_error_line(fmt::format("  Extracted {} source file(s)\n  Wrote manifest: {}", extraction->sources.size(),
                                manifest_path.string()));
-  return !extraction->sources.empty();
+  return !extraction->sources.empty() && findings.empty();
 }
 
 }  // namespace norvex::cli

@@ -20,7 +20,8 @@ std::string intlib_manifest_text(const std::filesystem::path& intlib_path, const
                                  const core::IntLibExtraction& extraction);
 
 // Unpacks the sources of the integrated library at its canonical path into the output folder
-// and writes the manifest. True when at least one source was written; the error is the text
+// and writes the manifest. True when at least one source was written and each read whole (what
+// a reader could not take of one is told on standard error); the error is the text
 // for the failure line.
 std::expected<bool, std::string> extract_intlib_sources(const std::filesystem::path& intlib_path,
                                                         const ExtractOptions& options);

@@ -14,7 +14,7 @@ std::expected<SplitTally, std::string> split_schlib_road(const std::filesystem::
                                                          const std::optional<std::vector<std::string>>& symbols) {
   auto library = sch::schlib::open_schlib(input);
   if (!library) return std::unexpected(library.error().structured());
-  print_to_stdout(fmt::format("Found {} symbol(s)\n", library->symbols.size()));
+  print_to_stdout(fmt::format("Found {} symbol(s)\n", sch::schlib::split_symbol_count(*library)));
   auto rows = sch::schlib::split_schlib(*library, output_dir, sch::schlib::SplitOptions{pattern, symbols});
   if (!rows) return std::unexpected(rows.error().structured());
   SplitTally tally;
