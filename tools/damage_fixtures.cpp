@@ -1,7 +1,9 @@
 // Writes the inputs of the damage sweep (scripts/damage-sweep) that only our own writers can
-// make: a small board, multi-board systems of written boards (one holding a copy of a given board
-// project), and a sheet whose record stream is damaged in one of the ways a broken file or a
-// careless edit leaves it. Every other kind of damage (missing files, links, project texts) the
+// make: a small board, a hierarchical one, multi-board systems of written boards (one holding a
+// copy of a given board project), and a sheet whose record stream is damaged in one of the ways a
+// broken file or a careless edit leaves it; and it unpacks a compound file into a folder and packs it again, so
+// that the sweep can damage any stream or storage with our own reader and writer. Every other
+// kind of damage (missing files, links, project texts, records inside an unpacked stream) the
 // sweep makes itself.
 //
 //   norvex_damage_fixtures system ROOT [BOARD_FOLDER BOARD_FILE]
@@ -15,11 +17,22 @@
 //   norvex_damage_fixtures board-system ROOT PROJECT...
 //       writes ROOT/System.PrjMbd and its system document, placing each board project (a path
 //       relative to ROOT) by one module: a System whose rename template covers those boards
+//   norvex_damage_fixtures hierarchy ROOT
+//       writes below ROOT the hierarchical board of the compile tests: Board/Board.PrjPcb, whose
+//       Top.SchDoc places Channel.SchDoc four times and Leaf.SchDoc twice by sheet symbols
 //   norvex_damage_fixtures sheet KIND SHEET
 //       writes SHEET again with its FileHeader stream damaged by KIND (kinds lists them), every
 //       other stream and storage as it was
 //   norvex_damage_fixtures kinds
 //       lists the kinds, one a line
+//   norvex_damage_fixtures unpack FILE DIR
+//       writes each stream of the compound file FILE as a file below DIR (which must not exist)
+//       and each storage as a folder, by their paths; a name's bytes below 0x20, '%' and the
+//       names "." and ".." are written as %XX
+//   norvex_damage_fixtures pack DIR FILE
+//       writes FILE again as a compound file of what DIR holds (the inverse of unpack), with
+//       the root class of the FILE it replaces, so that a sweep damages any stream or storage
+//       by changing DIR
 //
 // The damage is deterministic: the same sheet and kind always give the same bytes.
 
@@ -29,7 +42,9 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -38,9 +53,12 @@
 #include <vector>
 
 #include "core/bytes.hpp"
+#include "core/compound_file_reader.hpp"
+#include "core/compound_file_writer.hpp"
 #include "core/testing_frames.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "core/unicode_text.hpp"
+#include "design/assembly_parts/written_project_test_support.hpp"
 #include "refactor/system/system_refactor_test_support.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
@@ -250,9 +268,12 @@ int usage() {
   std::fputs(
       "usage: norvex_damage_fixtures system ROOT [BOARD_FOLDER BOARD_FILE]\n"
       "       norvex_damage_fixtures board ROOT\n"
+      "       norvex_damage_fixtures hierarchy ROOT\n"
       "       norvex_damage_fixtures board-system ROOT PROJECT...\n"
       "       norvex_damage_fixtures sheet KIND SHEET\n"
-      "       norvex_damage_fixtures kinds\n",
+      "       norvex_damage_fixtures kinds\n"
+      "       norvex_damage_fixtures unpack FILE DIR\n"
+      "       norvex_damage_fixtures pack DIR FILE\n",
       stderr);
   return 2;
 }
@@ -357,6 +378,105 @@ int damage_sheet(std::string_view kind, const fs::path& path) {
   return 0;
 }
 
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A name of a compound path as a file name, and back.
+std::string file_name_of(std::string_view name) {
+  std::string out;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || c == '%' || ((name == "." || name == "..") && c == '.')) {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      out.push_back('%');
+      out.push_back(kDigits[byte >> 4]);
+      out.push_back(kDigits[byte & 15]);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string name_of_file(std::string_view file) {
+  std::string out;
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    if (file[i] == '%' && i + 2 < file.size()) {
+      out += static_cast<char>(std::stoi(std::string(file.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      out += file[i];
+    }
+  }
+  return out;
+}
+
+fs::path file_path_of(const fs::path& root, std::string_view path) {
+  fs::path out = root;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = path.find('/', start);
+    out /= file_name_of(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+    if (slash == std::string_view::npos) return out;
+    start = slash + 1;
+  }
+}
+
+int unpack(const fs::path& file, const fs::path& dir) {
+  const auto compound = norvex::core::open_compound_file(file);
+  if (!compound) {
+    std::fprintf(stderr, "%s: not a compound file we can read\n", file.c_str());
+    return 1;
+  }
+  fs::create_directory(dir);
+  for (const std::string& storage : compound->list_entries(false, true)) fs::create_directories(file_path_of(dir, storage));
+  for (const std::string& path : compound->list_entries(true, false)) {
+    const auto bytes = compound->read_stream(path);
+    if (!bytes) {
+      std::fprintf(stderr, "%s: the stream %s cannot be read\n", file.c_str(), path.c_str());
+      return 1;
+    }
+    const fs::path target = file_path_of(dir, path);
+    fs::create_directories(target.parent_path());
+    norvex::testing::write_test_file(target, *bytes);
+  }
+  return 0;
+}
+
+int pack(const fs::path& dir, const fs::path& file) {
+  norvex::core::CompoundFileTree tree;
+  if (const auto earlier = norvex::core::open_compound_file(file); earlier && earlier->root()) {
+    tree.root_class_id = earlier->entries()[*earlier->root()].class_id;
+  }
+  // Sorted, so that one folder always gives the same bytes.
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) found.push_back(entry.path());
+  std::sort(found.begin(), found.end());
+  for (const fs::path& path : found) {
+    std::string name;
+    for (const auto& part : fs::relative(path, dir)) {
+      if (!name.empty()) name.push_back('/');
+      name.append(name_of_file(part.string()));
+    }
+    if (fs::is_directory(path)) {
+      tree.storages.insert(name);
+    } else {
+      tree.add_stream(name, read_file(path));
+    }
+  }
+  const auto bytes = tree.serialize();
+  if (!bytes) {
+    std::fprintf(stderr, "%s: cannot be written as a compound file\n", dir.c_str());
+    return 1;
+  }
+  const fs::path staged = file.string() + ".packed";
+  norvex::testing::write_test_file(staged, *bytes);
+  fs::rename(staged, file);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -367,9 +487,15 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (args.size() == 3 && args[0] == "sheet") return damage_sheet(args[1], args[2]);
+    if (args.size() == 3 && args[0] == "unpack") return unpack(args[1], args[2]);
+    if (args.size() == 3 && args[0] == "pack") return pack(args[1], args[2]);
     if (args.size() == 4 && args[0] == "system") return write_system(args[1], fs::path(args[2]), args[3]);
     if (args.size() == 2 && args[0] == "system") return write_system(args[1], std::nullopt, {});
     if (args.size() == 2 && args[0] == "board") return write_board(args[1]);
+    if (args.size() == 2 && args[0] == "hierarchy") {
+      std::printf("%s\n", (norvex::design::assembly_parts::write_hierarchical_project(args[1]) / "Board.PrjPcb").c_str());
+      return 0;
+    }
     if (args.size() >= 3 && args[0] == "board-system") return write_board_system(args[1], {args.begin() + 2, args.end()});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "norvex_damage_fixtures: %s\n", e.what());

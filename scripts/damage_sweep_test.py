@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""The damage sweep's generator and classification, tried on small made-up inputs: a project
+file's generated cases are the same on every walk and each does the damage its class names, a
+record stream is cut only at a record boundary, a sample is the same for one seed, and a run said
+in one place only is half told."""
+import importlib.machinery
+import importlib.util
+import pathlib
+import shutil
+import sys
+import tempfile
+import unittest
+
+TOP = pathlib.Path(__file__).resolve().parent.parent
+loader = importlib.machinery.SourceFileLoader("damage_sweep", str(TOP / "scripts/damage-sweep"))
+spec = importlib.util.spec_from_loader("damage_sweep", loader)
+sweep = importlib.util.module_from_spec(spec)
+loader.exec_module(sweep)
+
+PROJECT = (b"[Design]\r\nVersion=1.0\r\n\r\n[Document1]\r\nDocumentPath=A.SchDoc\r\n"
+           b"[Document2]\r\nDocumentPath=B.SchDoc\r\n")
+
+
+def record(payload, kind=0):
+    return (kind, payload)
+
+
+class ProjectFileCases(unittest.TestCase):
+    def setUp(self):
+        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="damage-sweep-test-"))
+        self.addCleanup(shutil.rmtree, self.folder)
+        (self.folder / "p").mkdir()
+        (self.folder / "p/Board.PrjPcb").write_bytes(PROJECT)
+
+    def damaged(self, klass, target):
+        (self.folder / "p/Board.PrjPcb").write_bytes(PROJECT)
+        cases = {(c.klass, c.target): c for c in sweep.project_file_cases(self.folder, "p/Board.PrjPcb", None)}
+        cases[(klass, target)].apply(self.folder)
+        return (self.folder / "p/Board.PrjPcb").read_bytes()
+
+    def test_every_walk_gives_the_same_cases(self):
+        first = [(c.klass, c.target) for c in sweep.project_file_cases(self.folder, "p/Board.PrjPcb", None)]
+        again = [(c.klass, c.target) for c in sweep.project_file_cases(self.folder, "p/Board.PrjPcb", None)]
+        self.assertEqual(first, again)
+        self.assertEqual({k for k, _ in first},
+                         {"section-missing", "section-renumbered", "section-case-changed", "section-given-twice",
+                          "key-missing", "key-emptied", "key-given-twice", "key-case-changed",
+                          "file-cr-line-ends", "file-utf16"})
+        # A numbered document gone leaves a shorter list, which is no damage.
+        self.assertEqual([t for k, t in first if k == "section-missing"], ["Board.PrjPcb[Design]"])
+
+    def test_each_case_does_the_damage_its_class_names(self):
+        table = [
+            ("section-missing", "Board.PrjPcb[Design]", PROJECT[PROJECT.index(b"[Document1]"):]),
+            ("section-renumbered", "Board.PrjPcb[Document2]", PROJECT.replace(b"[Document2]", b"[Document102]")),
+            ("section-case-changed", "Board.PrjPcb[Document1]", PROJECT.replace(b"[Document1]", b"[document1]")),
+            ("section-given-twice", "Board.PrjPcb[Document2]", PROJECT + b"[Document2]\r\nDocumentPath=B.SchDoc\r\n"),
+            ("key-emptied", "Board.PrjPcb[Document1].DocumentPath", PROJECT.replace(b"=A.SchDoc", b"=")),
+            ("key-given-twice", "Board.PrjPcb[Document1].DocumentPath",
+             PROJECT.replace(b"A.SchDoc\r\n", b"A.SchDoc\r\nDocumentPath=A.SchDoc_2\r\n")),
+            ("key-case-changed", "Board.PrjPcb[Design].Version", PROJECT.replace(b"Version=", b"version=")),
+            ("key-missing", "Board.PrjPcb[Design].Version", PROJECT.replace(b"Version=1.0\r\n", b"")),
+            ("file-cr-line-ends", "Board.PrjPcb", PROJECT.replace(b"\r\n", b"\r")),
+            ("file-utf16", "Board.PrjPcb", PROJECT.decode().encode("utf-16")),
+        ]
+        for klass, target, expected in table:
+            with self.subTest(klass=klass):
+                self.assertEqual(self.damaged(klass, target), expected)
+
+    def test_documents_name_what_exists(self):
+        (self.folder / "p/A.SchDoc").write_bytes(b"sheet")
+        cases = sweep.document_cases(self.folder, "p/Board.PrjPcb", None)
+        # B.SchDoc does not exist: only A's reference is damaged.
+        self.assertEqual({c.target for c in cases}, {"Board.PrjPcb:A.SchDoc"})
+        outside = next(c for c in cases if c.klass == "document-outside")
+        outside.apply(self.folder)
+        self.assertIn(b"DocumentPath=..\\outside\\A.SchDoc\r\n", (self.folder / "p/Board.PrjPcb").read_bytes())
+        self.assertEqual((self.folder / "outside/A.SchDoc").read_bytes(), b"sheet")
+
+
+class RecordStreams(unittest.TestCase):
+    def test_a_cut_keeps_whole_records_and_a_changed_type_keeps_the_payload(self):
+        frames = [record(b"|HEADER=x\0"), record(b"|RECORD=1|Text=a\0"), record(b"\x01\x02", 1),
+                  record(b"|RECORD=2|OwnerIndex=1\0")]
+        data = sweep.join_frames(frames)
+        self.assertEqual(sweep.split_frames(data), (frames, b""))
+        self.assertEqual(sweep.split_frames(sweep.truncated_at_record(data)), (frames[:2], b""))
+        changed, rest = sweep.split_frames(sweep.type_changed(data))
+        self.assertEqual((changed[0], changed[1:], rest), ((0x7F, frames[0][1]), frames[1:], b""))
+        # Not a record stream: cut in the middle, its first byte changed.
+        self.assertEqual(sweep.truncated_at_record(b"\xff" * 9), b"\xff" * 4)
+        self.assertEqual(sweep.type_changed(b"\x02abc"), b"\xfdabc")
+
+    def test_fields_are_changed_in_place_or_added(self):
+        payload = b"|RECORD=25|Text=NET|UniqueID=ABC\0"
+        self.assertEqual(sweep.with_field(payload, b"uniqueid", b""), b"|RECORD=25|Text=NET|UniqueID=\0")
+        self.assertEqual(sweep.with_field(payload, b"OwnerIndex", b"7"), b"|RECORD=25|Text=NET|UniqueID=ABC|OwnerIndex=7\0")
+        self.assertEqual(sweep.record_kind((0, payload)), b"25")
+        self.assertIsNone(sweep.record_kind((1, payload)))
+
+
+class Sampling(unittest.TestCase):
+    def test_one_seed_one_sample_in_order(self):
+        cases = list(range(50))
+        first = sweep.sampled(cases, 5, "155:stream-missing@schlib")
+        self.assertEqual(first, sweep.sampled(cases, 5, "155:stream-missing@schlib"))
+        self.assertEqual(first, sorted(first))
+        self.assertEqual(len(set(first)), 5)
+        self.assertNotEqual(first, sweep.sampled(cases, 5, "156:stream-missing@schlib"))
+        self.assertEqual(sweep.sampled(cases[:3], 5, "x"), cases[:3])
+        self.assertEqual(sweep.sampled(cases, None, "x"), cases)
+
+
+class Classification(unittest.TestCase):
+    def classify(self, err, findings, product_has_findings=True):
+        case = pathlib.Path("/tmp/sweep/cases/c")
+        reference = {"err": [], "out": [], "counts": {"nets": 5}, "findings": []}
+        run = sweep.Run(0, "", err)
+        measured = ({"nets": 4}, findings if product_has_findings else None)
+        return sweep.classify("c", "compile", run, ["Main.SchDoc"], measured, reference, case, []).kind
+
+    def test_told_in_one_place_only_is_half_told(self):
+        table = [
+            ("warning: Main.SchDoc: lost", ["finding"], True, "told"),
+            ("warning: Main.SchDoc: lost", [], True, "half told"),
+            ("", ["finding"], True, "half told"),
+            ("", [], True, "silent"),
+            ("warning: something else", [], True, "silent"),
+            # A product with no member for findings is told by standard error alone.
+            ("warning: Main.SchDoc: lost", None, False, "told"),
+            ("", None, False, "silent"),
+        ]
+        for err, findings, has, kind in table:
+            with self.subTest(err=err, findings=findings):
+                self.assertEqual(self.classify(err, findings, has), kind)
+
+
+if __name__ == "__main__":
+    sys.exit(unittest.main())
