@@ -100,6 +100,7 @@ class OrderedWork {
       : estimates_(estimates),
         weights_(estimates.begin(), estimates.end()),
         budget_(bounds.memory_bytes),
+        item_cap_(bounds.items),
         make_(make),
         order_(std::move(order)),
         started_(estimates.size(), false),
@@ -176,12 +177,14 @@ class OrderedWork {
   }
 
   bool admits(std::size_t item) const {
-    return items_in_flight_ == 0 || (estimates_[item] <= budget_ && in_flight_ <= budget_ - estimates_[item]);
+    return items_in_flight_ == 0 || (items_in_flight_ < item_cap_ && estimates_[item] <= budget_ &&
+                                     in_flight_ <= budget_ - estimates_[item]);
   }
 
   std::span<const std::uint64_t> estimates_;
   std::vector<std::uint64_t> weights_;  // what each item in flight counts for
   std::uint64_t budget_;
+  std::size_t item_cap_;
   const std::function<std::uint64_t(std::size_t)>& make_;
   std::vector<std::size_t> order_;
   std::mutex mutex_;

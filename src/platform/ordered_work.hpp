@@ -31,6 +31,9 @@ struct WorkBounds {
   // The most the estimates of the items in flight may add up to; an item larger than this
   // still runs, alone.
   std::uint64_t memory_bytes = std::numeric_limits<std::uint64_t>::max();
+  // The most items in flight at once, whatever they hold (each made item may hold a resource
+  // that memory does not measure, such as an open file).
+  std::size_t items = std::numeric_limits<std::size_t>::max();
   bool operator==(const WorkBounds&) const = default;
 };
 

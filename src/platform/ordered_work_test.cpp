@@ -159,6 +159,24 @@ TEST(OrderedWork, AMadeItemCountsForWhatItStillHolds) {
         return true;
       });
   EXPECT_TRUE(started_while_first_waited);
+
+  // However little they hold, no more items are in flight than the bounds allow.
+  const std::vector<std::uint64_t> small(12, 1);
+  std::atomic<std::size_t> in_flight{0};
+  std::atomic<std::size_t> most{0};
+  const std::function<std::uint64_t(std::size_t)> counted = [&](std::size_t) -> std::uint64_t {
+    const std::size_t now = ++in_flight;
+    std::size_t seen = most;
+    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return 0;
+  };
+  run_ordered_work(small, WorkBounds{4, 100, 3}, counted, [&](std::size_t) {
+    --in_flight;
+    return true;
+  });
+  EXPECT_LE(most.load(), 3u);
 }
 
 // A take that says stop ends the work there: nothing starts after it, nothing later is taken,

@@ -293,8 +293,11 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
     make(i);
     return 0;
   };
-  platform::run_ordered_work(memory.estimates, platform::bounded_work(memory.estimates, memory.budget), making, take,
-                             starts);
+  // Each made row holds its staged files open until its turn (a page three): the rows made
+  // ahead of their turn stay few enough for the files a process may hold open.
+  platform::WorkBounds bounds = platform::bounded_work(memory.estimates, memory.budget);
+  bounds.items = 64;
+  platform::run_ordered_work(memory.estimates, bounds, making, take, starts);
   return outcome;
 }
 
