@@ -52,6 +52,12 @@ DirectoryHandle::~DirectoryHandle() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+IoResult<DirectoryHandle> DirectoryHandle::duplicate() const {
+  const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return std::unexpected(IoError::last());
+  return DirectoryHandle(fd, path_);
+}
+
 IoResult<DirectoryHandle> DirectoryHandle::open(const fs::path& path) {
   auto fd = open_at(AT_FDCWD, path.native(), kDirectoryFlags);
   if (!fd) return platform::forward_error(fd);

@@ -27,6 +27,9 @@ class DirectoryHandle {
   // Opens an existing folder whose last component is not a link.
   static IoResult<DirectoryHandle> open(const std::filesystem::path& path);
 
+  // A second handle of the same folder, held apart from this one.
+  IoResult<DirectoryHandle> duplicate() const;
+
   // The path the handle was reached by; for messages and the sync observer only.
   const std::filesystem::path& path() const { return path_; }
   // The device and inode of the folder held.

@@ -148,6 +148,35 @@ TEST_F(DirectoryHandleTest, AStagedPublicationInsideTheFolderReplacesOrLeavesItA
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator{}), 1);
 }
 
+// Staged and placed in two steps: the staged file stands beside the old destination, which
+// keeps its bytes until the file is placed; a staged file never placed, or replaced by another,
+// is removed.
+TEST_F(DirectoryHandleTest, AFileStagedAwayFromItsTurnIsPlacedLaterOrLeavesNothing) {
+  auto out = DirectoryHandle::open(dir_ / "out");
+  ASSERT_TRUE(out.has_value());
+  std::ofstream(dir_ / "out" / "doc.bin") << "old";
+  const auto count = [&] { return std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator{}); };
+  {
+    auto staged = StagedAt::stage(out->duplicate().value(), "doc.bin", "new", staged_review_names());
+    ASSERT_TRUE(staged.has_value());
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(slurp(dir_ / "out" / "doc.bin"), "old");
+    ASSERT_TRUE(staged->place({.destination_regular_or_missing = true}).has_value());
+    EXPECT_EQ(slurp(dir_ / "out" / "doc.bin"), "new");
+    EXPECT_EQ(count(), 1);
+  }
+  {
+    auto first = StagedAt::stage(out->duplicate().value(), "doc.bin", "lost", staged_review_names());
+    auto second = StagedAt::stage(out->duplicate().value(), "doc.bin", "also lost", staged_review_names());
+    ASSERT_TRUE(first.has_value() && second.has_value());
+    EXPECT_EQ(count(), 3);
+    *first = std::move(*second);
+    EXPECT_EQ(count(), 2);
+  }
+  EXPECT_EQ(count(), 1);
+  EXPECT_EQ(slurp(dir_ / "out" / "doc.bin"), "new");
+}
+
 // The folder of a running publication is swapped for a link to another folder after the bytes
 // are staged: the rename still happens in the folder held, and nothing reaches the other one.
 TEST_F(DirectoryHandleTest, AFolderSwappedForALinkDuringAPublicationKeepsTheWriteInTheHeldFolder) {

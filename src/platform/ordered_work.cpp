@@ -11,6 +11,7 @@
 #include <exception>
 #include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/files.hpp"
@@ -77,14 +78,32 @@ std::size_t worker_stack_bytes() {
                                  kCeiling);
 }
 
+// The order the items start in: `starts` where it names every item once, else the items' own.
+std::vector<std::size_t> start_order(std::size_t count, std::span<const std::size_t> starts) {
+  std::vector<std::size_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = i;
+  if (starts.size() != count) return order;
+  std::vector<bool> named(count, false);
+  for (std::size_t item : starts) {
+    if (item >= count || named[item]) return order;
+    named[item] = true;
+  }
+  order.assign(starts.begin(), starts.end());
+  return order;
+}
+
 // The state the pool's threads and the calling thread share, under one lock.
 class OrderedWork {
  public:
   OrderedWork(std::span<const std::uint64_t> estimates, const WorkBounds& bounds,
-              const std::function<void(std::size_t)>& make)
+              const std::function<std::uint64_t(std::size_t)>& make, std::vector<std::size_t> order)
       : estimates_(estimates),
+        weights_(estimates.begin(), estimates.end()),
         budget_(bounds.memory_bytes),
+        item_cap_(bounds.items),
         make_(make),
+        order_(std::move(order)),
+        started_(estimates.size(), false),
         done_(estimates.size(), false),
         failures_(estimates.size()) {}
 
@@ -92,20 +111,23 @@ class OrderedWork {
   void work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [&] { return stopped_ || next_ == estimates_.size() || admits(next_); });
-      if (stopped_ || next_ == estimates_.size()) return;
-      make_next(lock);
+      changed_.wait(lock, [&] { return stopped_ || !has_next() || admits(next_item()); });
+      if (stopped_ || !has_next()) return;
+      make_item(lock, next_item());
     }
   }
 
   // Waits for the item, making later ones meanwhile where they fit, raises what its making
   // raised, and leaves it in flight until `released`. The calling thread works too: what it has
-  // let go is then of use to the work, which it would not be to the pool's own threads.
+  // let go is then of use to the work, which it would not be to the pool's own threads. An item
+  // whose turn has come and that has not started is made here at once, whatever is in flight.
   void await(std::size_t item) {
     std::unique_lock lock(mutex_);
     while (!done_[item]) {
-      if (!stopped_ && next_ < estimates_.size() && admits(next_)) {
-        make_next(lock);
+      if (!stopped_ && !started_[item]) {
+        make_item(lock, item);
+      } else if (!stopped_ && has_next() && admits(next_item())) {
+        make_item(lock, next_item());
       } else {
         changed_.wait(lock);
       }
@@ -115,7 +137,7 @@ class OrderedWork {
 
   void release(std::size_t item) {
     const std::lock_guard lock(mutex_);
-    in_flight_ -= estimates_[item];
+    in_flight_ -= weights_[item];
     --items_in_flight_;
     changed_.notify_all();
   }
@@ -127,35 +149,51 @@ class OrderedWork {
   }
 
  private:
-  // Starts the next item, makes it without the lock and marks it made.
-  void make_next(std::unique_lock<std::mutex>& lock) {
-    const std::size_t item = next_++;
+  // The next item of the start order not started yet (items made in their turn are passed over).
+  bool has_next() {
+    while (next_ < order_.size() && started_[order_[next_]]) ++next_;
+    return next_ < order_.size();
+  }
+  std::size_t next_item() const { return order_[next_]; }
+
+  // Starts the item, makes it without the lock and marks it made; until it is taken it counts
+  // for what its making says it still holds.
+  void make_item(std::unique_lock<std::mutex>& lock, std::size_t item) {
+    started_[item] = true;
     in_flight_ += estimates_[item];
     ++items_in_flight_;
     lock.unlock();
+    std::uint64_t held = estimates_[item];
     try {
-      make_(item);
+      held = std::min(held, make_(item));
     } catch (...) {
       failures_[item] = std::current_exception();
     }
     lock.lock();
+    in_flight_ -= estimates_[item] - held;
+    weights_[item] = held;
     done_[item] = true;
     changed_.notify_all();
   }
 
   bool admits(std::size_t item) const {
-    return items_in_flight_ == 0 || (estimates_[item] <= budget_ && in_flight_ <= budget_ - estimates_[item]);
+    return items_in_flight_ == 0 || (items_in_flight_ < item_cap_ && estimates_[item] <= budget_ &&
+                                     in_flight_ <= budget_ - estimates_[item]);
   }
 
   std::span<const std::uint64_t> estimates_;
+  std::vector<std::uint64_t> weights_;  // what each item in flight counts for
   std::uint64_t budget_;
-  const std::function<void(std::size_t)>& make_;
+  std::size_t item_cap_;
+  const std::function<std::uint64_t(std::size_t)>& make_;
+  std::vector<std::size_t> order_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::size_t next_ = 0;
+  std::size_t next_ = 0;  // into order_
   std::uint64_t in_flight_ = 0;
   std::size_t items_in_flight_ = 0;
   bool stopped_ = false;
+  std::vector<bool> started_;
   std::vector<bool> done_;
   std::vector<std::exception_ptr> failures_;
 };
@@ -193,7 +231,7 @@ class Workers {
   std::vector<pthread_t> threads_;
 };
 
-void run_in_turn(std::size_t count, const std::function<void(std::size_t)>& make,
+void run_in_turn(std::size_t count, const std::function<std::uint64_t(std::size_t)>& make,
                  const std::function<bool(std::size_t)>& take) {
   for (std::size_t i = 0; i < count; ++i) {
     make(i);
@@ -239,11 +277,12 @@ WorkBounds bounded_work(std::span<const std::uint64_t> estimates, std::uint64_t 
 }
 
 void run_ordered_work(std::span<const std::uint64_t> estimates, const WorkBounds& bounds,
-                      const std::function<void(std::size_t)>& make, const std::function<bool(std::size_t)>& take) {
+                      const std::function<std::uint64_t(std::size_t)>& make,
+                      const std::function<bool(std::size_t)>& take, std::span<const std::size_t> starts) {
   const std::size_t count = estimates.size();
   const std::size_t threads = std::min(bounds.threads, count);
   if (threads <= 1) return run_in_turn(count, make, take);
-  OrderedWork work(estimates, bounds, make);
+  OrderedWork work(estimates, bounds, make, start_order(count, starts));
   // The calling thread is one of the threads.
   Workers workers(work, threads - 1);
   for (std::size_t i = 0; i < count; ++i) {
@@ -252,6 +291,16 @@ void run_ordered_work(std::span<const std::uint64_t> estimates, const WorkBounds
     if (!take(i)) return work.stop();
     work.release(i);
   }
+}
+
+void run_ordered_work(std::span<const std::uint64_t> estimates, const WorkBounds& bounds,
+                      const std::function<void(std::size_t)>& make, const std::function<bool(std::size_t)>& take,
+                      std::span<const std::size_t> starts) {
+  const std::function<std::uint64_t(std::size_t)> holding = [&](std::size_t i) {
+    make(i);
+    return estimates[i];
+  };
+  run_ordered_work(estimates, bounds, holding, take, starts);
 }
 
 }  // namespace norvex::platform

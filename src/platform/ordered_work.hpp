@@ -31,6 +31,9 @@ struct WorkBounds {
   // The most the estimates of the items in flight may add up to; an item larger than this
   // still runs, alone.
   std::uint64_t memory_bytes = std::numeric_limits<std::uint64_t>::max();
+  // The most items in flight at once, whatever they hold (each made item may hold a resource
+  // that memory does not measure, such as an open file).
+  std::size_t items = std::numeric_limits<std::size_t>::max();
   bool operator==(const WorkBounds&) const = default;
 };
 
@@ -46,14 +49,23 @@ WorkBounds bounded_work(std::span<const std::uint64_t> estimates, std::uint64_t 
 
 // Makes every item, `make(i)` on one of the pool's threads (the calling thread, while it waits,
 // among them), and takes them, `take(i)` on the calling thread in the order of i, each as soon
-// as it is made and the ones before it are taken. Items start in order, each once the items in
-// flight leave room for its estimate (one alone always starts). `take` returning false ends the
-// work: no item starts after it, those running finish, and the call returns once every thread
-// has. A `make` must only write what belongs to its item; its exception (a refused allocation)
-// is raised on the calling thread when its item's turn comes to be taken, as though the item had
-// been made there. With one thread, or one item, everything runs on the calling thread, make
-// then take, item by item.
+// as it is made and the ones before it are taken. Items start in the order `starts` gives (each
+// item once; empty, or anything but such a list, is the order of i), each once the items in
+// flight leave room for its estimate; one alone always starts, and so does the item whose turn
+// it is to be taken, so that items started ahead of their turn never keep it waiting. `take`
+// returning false ends the work: no item starts after it, those running finish, and the call
+// returns once every thread has. A `make` must only write what belongs to its item; its
+// exception (a refused allocation) is raised on the calling thread when its item's turn comes to
+// be taken, as though the item had been made there. With one thread, or one item, everything
+// runs on the calling thread, make then take, item by item in the order of i.
 void run_ordered_work(std::span<const std::uint64_t> estimates, const WorkBounds& bounds,
-                      const std::function<void(std::size_t)>& make, const std::function<bool(std::size_t)>& take);
+                      const std::function<void(std::size_t)>& make, const std::function<bool(std::size_t)>& take,
+                      std::span<const std::size_t> starts = {});
+// The same with a `make` that says what its item still holds once made (its product, waiting
+// for its turn): from then until it is taken the item counts for that, never more than its
+// estimate, so that a large item made ahead of its turn leaves the room it no longer uses.
+void run_ordered_work(std::span<const std::uint64_t> estimates, const WorkBounds& bounds,
+                      const std::function<std::uint64_t(std::size_t)>& make,
+                      const std::function<bool(std::size_t)>& take, std::span<const std::size_t> starts = {});
 
 }  // namespace norvex::platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <new>
@@ -90,6 +91,92 @@ TEST(OrderedWork, HoldsTheItemsInFlightToTheBudget) {
   }
   for (std::size_t i = 0; i < estimates.size(); ++i) EXPECT_LE(observed.in_flight[i], i == 3 ? 30u : 10u) << i;
   EXPECT_LE(observed.most_at_once, 2u);
+}
+
+// Items start in the order asked for, while they are still taken in their own; the item whose
+// turn has come starts even where the items started ahead of it hold the whole budget.
+TEST(OrderedWork, StartsItemsInTheOrderAskedAndTakesThemInTheirOwn) {
+  const std::vector<std::uint64_t> estimates = {1, 1, 8, 8, 1, 1};
+  const std::vector<std::size_t> starts = {3, 2, 5, 4, 1, 0};
+  std::mutex lock;
+  std::vector<std::size_t> started_by_workers;
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<std::size_t> taken;
+  run_ordered_work(
+      estimates, WorkBounds{3, 16},
+      [&](std::size_t i) {
+        {
+          const std::lock_guard guard(lock);
+          if (std::this_thread::get_id() != caller) started_by_workers.push_back(i);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+      },
+      [&](std::size_t i) {
+        taken.push_back(i);
+        return true;
+      },
+      starts);
+  EXPECT_EQ(taken, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
+  // What the pool's own threads started follows the order asked, items passed over apart.
+  std::size_t at = 0;
+  for (std::size_t item : started_by_workers) {
+    while (at < starts.size() && starts[at] != item) ++at;
+    EXPECT_LT(at, starts.size()) << item << " started out of the order asked";
+  }
+  // A list that does not name every item once leaves the items' own order.
+  for (const std::vector<std::size_t>& odd : {std::vector<std::size_t>{0, 0, 1, 2, 3, 4}, std::vector<std::size_t>{1, 2}}) {
+    taken.clear();
+    run_ordered_work(
+        estimates, WorkBounds{3, 16}, [](std::size_t) {},
+        [&](std::size_t i) {
+          taken.push_back(i);
+          return true;
+        },
+        odd);
+    EXPECT_EQ(taken, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
+  }
+}
+
+// An item made ahead of its turn counts for what its making says it still holds: the room it
+// no longer uses lets the next item start while it waits to be taken.
+TEST(OrderedWork, AMadeItemCountsForWhatItStillHolds) {
+  const std::vector<std::uint64_t> estimates = {10, 10, 10};
+  std::atomic<bool> second_started{false};
+  bool started_while_first_waited = false;
+  const std::function<std::uint64_t(std::size_t)> make = [&](std::size_t i) -> std::uint64_t {
+    if (i == 1) second_started = true;
+    return 1;
+  };
+  run_ordered_work(
+      estimates, WorkBounds{3, 12}, make,
+      [&](std::size_t i) {
+        if (i == 0) {
+          for (int wait = 0; wait < 2000 && !second_started; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          started_while_first_waited = second_started;
+        }
+        return true;
+      });
+  EXPECT_TRUE(started_while_first_waited);
+
+  // However little they hold, no more items are in flight than the bounds allow.
+  const std::vector<std::uint64_t> small(12, 1);
+  std::atomic<std::size_t> in_flight{0};
+  std::atomic<std::size_t> most{0};
+  const std::function<std::uint64_t(std::size_t)> counted = [&](std::size_t) -> std::uint64_t {
+    const std::size_t now = ++in_flight;
+    std::size_t seen = most;
+    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return 0;
+  };
+  run_ordered_work(small, WorkBounds{4, 100, 3}, counted, [&](std::size_t) {
+    --in_flight;
+    return true;
+  });
+  EXPECT_LE(most.load(), 3u);
 }
 
 // A take that says stop ends the work there: nothing starts after it, nothing later is taken,

@@ -160,22 +160,26 @@ PublishResult<void> publish_staged(const fs::path& destination, std::initializer
   return {};
 }
 
-PublishResult<void> publish_staged_at(const DirectoryHandle& folder, std::string_view name, std::string_view bytes,
-                                      TemporaryNames& names, const PublishOptions& options) {
-  check_invariant(options.how == Publication::Replace, "a publication inside a held folder replaces");
-  const fs::path destination = folder.path() / name;
-  const auto remove_leftover = [&](const std::string& staged) -> std::optional<PublishError::Leftover> {
-    auto present = folder.status(staged);
-    if (!present || !*present) return std::nullopt;
-    if (auto removed = folder.remove_file(staged); !removed && !removed.error().is(IoErrorKind::NotFound)) {
-      return PublishError::Leftover{folder.path() / staged, std::move(removed.error())};
-    }
-    return std::nullopt;
-  };
-  const std::uint64_t stamp = options.stamp.value_or(names.current_stamp());
-  std::optional<std::string> staged;
-  for (int attempt = 0; attempt < names.tries() && !staged; ++attempt) {
-    std::string candidate = names.name(stamp, names.take_counter());
+namespace {
+
+// Removes the staged file of a held folder where it is still there; one already gone, or that
+// cannot even be examined, counts as removed.
+std::optional<PublishError::Leftover> remove_staged_at(const DirectoryHandle& folder, const std::string& staged) {
+  auto present = folder.status(staged);
+  if (!present || !*present) return std::nullopt;
+  if (auto removed = folder.remove_file(staged); !removed && !removed.error().is(IoErrorKind::NotFound)) {
+    return PublishError::Leftover{folder.path() / staged, std::move(removed.error())};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+PublishResult<StagedAt> StagedAt::stage(DirectoryHandle folder, std::string_view name, std::string_view bytes,
+                                        TemporaryNames& names, std::optional<std::uint64_t> stamp) {
+  const std::uint64_t taken_stamp = stamp.value_or(names.current_stamp());
+  for (int attempt = 0; attempt < names.tries(); ++attempt) {
+    std::string candidate = names.name(taken_stamp, names.take_counter());
     auto file = folder.create_new(candidate);
     if (!file) {
       if (file.error().is(IoErrorKind::AlreadyExists)) continue;
@@ -186,44 +190,87 @@ PublishResult<void> publish_staged_at(const DirectoryHandle& folder, std::string
     if (written) written = file->close();
     if (!written) {
       (void)file->close();
-      auto leftover = remove_leftover(candidate);
+      auto leftover = remove_staged_at(folder, candidate);
       return failure(PublishError::Step::WriteStaged, folder.path() / candidate, std::move(written.error()),
                      std::move(leftover));
     }
-    staged = std::move(candidate);
+    StagedAt staged;
+    staged.folder_ = std::move(folder);
+    staged.name_ = std::string(name);
+    staged.staged_ = std::move(candidate);
+    return staged;
   }
-  if (!staged) {
-    return failure(PublishError::Step::NamesTaken, destination,
-                   IoError::simple(IoErrorKind::AlreadyExists, std::string(names.exhausted_message())));
+  return failure(PublishError::Step::NamesTaken, folder.path() / name,
+                 IoError::simple(IoErrorKind::AlreadyExists, std::string(names.exhausted_message())));
+}
+
+StagedAt::StagedAt(StagedAt&& other) noexcept
+    : folder_(std::move(other.folder_)), name_(std::move(other.name_)), staged_(std::move(other.staged_)) {
+  other.staged_.reset();
+}
+
+StagedAt& StagedAt::operator=(StagedAt&& other) noexcept {
+  if (this != &other) {
+    if (staged_) (void)remove_staged_at(folder_, *staged_);
+    folder_ = std::move(other.folder_);
+    name_ = std::move(other.name_);
+    staged_ = std::move(other.staged_);
+    other.staged_.reset();
   }
+  return *this;
+}
+
+StagedAt::~StagedAt() {
+  if (staged_) (void)remove_staged_at(folder_, *staged_);
+}
+
+PublishResult<void> StagedAt::place(const PublishOptions& options) {
+  check_invariant(staged_.has_value(), "a staged file is placed once");
+  check_invariant(options.how == Publication::Replace, "a publication inside a held folder replaces");
+  const std::string staged = std::move(*staged_);
+  staged_.reset();
+  const fs::path destination = folder_.path() / name_;
   if (options.before_placing) options.before_placing();
   if (options.check) {
-    auto read_back = folder.read_at_most(*staged, std::numeric_limits<std::uint64_t>::max());
+    auto read_back = folder_.read_at_most(staged, std::numeric_limits<std::uint64_t>::max());
     if (!read_back) {
-      auto leftover = remove_leftover(*staged);
-      return failure(PublishError::Step::ReadBack, folder.path() / *staged, std::move(read_back.error()), std::move(leftover));
+      auto leftover = remove_staged_at(folder_, staged);
+      return failure(PublishError::Step::ReadBack, folder_.path() / staged, std::move(read_back.error()),
+                     std::move(leftover));
     }
     if (!options.check(read_back->bytes)) {
-      auto leftover = remove_leftover(*staged);
-      return failure(PublishError::Step::CheckRefused, folder.path() / *staged, IoError::simple(IoErrorKind::InvalidData, ""),
-                     std::move(leftover));
+      auto leftover = remove_staged_at(folder_, staged);
+      return failure(PublishError::Step::CheckRefused, folder_.path() / staged,
+                     IoError::simple(IoErrorKind::InvalidData, ""), std::move(leftover));
     }
   }
   if (options.destination_regular_or_missing) {
     // The destination may have changed while the bytes were written.
-    auto present = folder.status(name);
+    auto present = folder_.status(name_);
     if (!present || (*present && !(*present)->is_regular)) {
-      auto leftover = remove_leftover(*staged);
+      auto leftover = remove_staged_at(folder_, staged);
       IoError source = present ? IoError::simple(IoErrorKind::InvalidInput, "not a regular file") : std::move(present.error());
       return failure(PublishError::Step::DestinationNotRegular, destination, std::move(source), std::move(leftover));
     }
   }
-  if (auto placed = folder.rename_replace(*staged, name); !placed) {
-    auto leftover = remove_leftover(*staged);
+  if (auto placed = folder_.rename_replace(staged, name_); !placed) {
+    auto leftover = remove_staged_at(folder_, staged);
     return failure(PublishError::Step::Publish, destination, std::move(placed.error()), std::move(leftover));
   }
-  if (auto synced = folder.sync(); !synced) return failure(PublishError::Step::SyncFolder, folder.path(), std::move(synced.error()));
+  if (auto synced = folder_.sync(); !synced) {
+    return failure(PublishError::Step::SyncFolder, folder_.path(), std::move(synced.error()));
+  }
   return {};
+}
+
+PublishResult<void> publish_staged_at(const DirectoryHandle& folder, std::string_view name, std::string_view bytes,
+                                      TemporaryNames& names, const PublishOptions& options) {
+  check_invariant(options.how == Publication::Replace, "a publication inside a held folder replaces");
+  auto held = folder.duplicate();
+  if (!held) return failure(PublishError::Step::CreateStaged, folder.path(), std::move(held.error()));
+  auto staged = StagedAt::stage(std::move(*held), name, bytes, names, options.stamp);
+  if (!staged) return platform::forward_error(staged);
+  return staged->place(options);
 }
 
 StagedOutputFile StagedOutputFile::beside(const fs::path& destination, TemporaryNames& names) {

@@ -16,12 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/directory_handle.hpp"
 #include "platform/files.hpp"
 #include "platform/os_error.hpp"
-
-namespace norvex::platform {
-class DirectoryHandle;
-}
 
 namespace norvex::platform {
 
@@ -133,6 +130,33 @@ PublishResult<void> publish_staged(const std::filesystem::path& destination,
 // must be Replace; `options.create_folders` does not apply.
 PublishResult<void> publish_staged_at(const DirectoryHandle& folder, std::string_view name, std::string_view bytes,
                                       TemporaryNames& names, const PublishOptions& options);
+
+// The publication inside a held folder in its two steps, for a file made away from its turn:
+// staged now (created beside its destination, written, flushed and closed, every step from the
+// folder's descriptor), placed later (read back and checked, the destination looked at again,
+// the rename, the folder flushed), as `publish_staged_at` does both at once. A staged file never
+// placed is removed when the object goes, so a run that stops before a file's turn leaves
+// nothing of it.
+class StagedAt {
+ public:
+  static PublishResult<StagedAt> stage(DirectoryHandle folder, std::string_view name, std::string_view bytes,
+                                       TemporaryNames& names, std::optional<std::uint64_t> stamp = std::nullopt);
+  StagedAt(StagedAt&& other) noexcept;
+  // The file staged here before, if not placed, is removed.
+  StagedAt& operator=(StagedAt&& other) noexcept;
+  StagedAt(const StagedAt&) = delete;
+  StagedAt& operator=(const StagedAt&) = delete;
+  ~StagedAt();
+
+  // Once only. `options.how` must be Replace; `create_folders` and `stamp` do not apply.
+  PublishResult<void> place(const PublishOptions& options);
+
+ private:
+  StagedAt() = default;
+  DirectoryHandle folder_;
+  std::string name_;
+  std::optional<std::string> staged_;  // until placed
+};
 
 // A product written as it is made, straight into a new file of its own, created exclusively
 // under a name of a family. A file beside a destination takes the destination's name only when

@@ -30,7 +30,11 @@ SchematicGraphicsResult<std::string> render_strict(const Value& value, const pro
   if (auto strict = project::validate_strict_json(buffer.bytes(), limits); !strict) {
     return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Framing{std::move(strict.error())}});
   }
-  return buffer.take();
+  // The buffer grew by doubling; the text is held beside the rest of its page until the page is
+  // published, so it keeps only its own length.
+  std::string text = buffer.take();
+  text.shrink_to_fit();
+  return text;
 }
 
 }  // namespace

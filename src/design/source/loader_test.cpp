@@ -314,6 +314,37 @@ TEST(LoadProjectSource, ASheetReadInPartIsAWarningOfTheLoad) {
             "object records follow, 1 not read, in A.SchDoc\n");
 }
 
+// Many sheets, read side by side, of very different sizes so that they finish out of order: the
+// documents and the diagnostics come out in the order of the sheets, as read one by one.
+TEST(LoadProjectSource, SheetsReadSideBySideKeepTheirOrder) {
+  std::vector<std::pair<std::string, std::string>> sheets;
+  std::string documents;
+  std::string expected;
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "S" + std::to_string(i) + ".SchDoc";
+    std::vector<std::string> records;
+    for (int port = 0; port < (12 - i) * 150; ++port) {
+      records.push_back("|RECORD=18|OwnerIndex=0|Name=P" + std::to_string(port));
+    }
+    sheets.emplace_back(name, i % 4 == 1 ? std::string("junk") : schdoc(records));
+    documents += "[Document" + std::to_string(i + 1) + "]\nDocumentPath=" + name + "\n";
+    if (i % 4 == 1) expected += "error unreadable_project_schematic design source did not load: " + name + "\n";
+  }
+  for (int i = 1; i < 12; i += 4) {
+    expected += "error unresolved_project_schematic design source did not resolve: S" + std::to_string(i) + ".SchDoc\n";
+  }
+  DesignSourceBundle bundle{sheets, "Main.PrjPcb", documents, std::nullopt, std::nullopt};
+  const LoadedDesign design = load_project_source(bundle, {}).value();
+  std::vector<std::string> loaded;
+  for (const auto& source : design.schematic_sources) loaded.push_back(source.source_identity);
+  std::vector<std::string> readable;
+  for (int i = 0; i < 12; ++i) {
+    if (i % 4 != 1) readable.push_back("S" + std::to_string(i) + ".SchDoc");
+  }
+  EXPECT_EQ(loaded, readable);
+  EXPECT_EQ(diagnostics_text(design), expected);
+}
+
 TEST(LoadProjectSource, SavedStructureNamesResolveOnceAndTheTopLevelMayBeMissing) {
   DesignSourceBundle bundle{{{"Sub/Sheet.SchDoc", schdoc()}, {"Bad.SchDoc", "junk"}, {"Top.SchDoc", schdoc()}},
                             "Main.PrjPcb",

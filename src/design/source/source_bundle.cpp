@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "core/running_count.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -14,6 +16,7 @@
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/ordered_work.hpp"
 
 namespace norvex::design::source {
 
@@ -186,6 +189,32 @@ DesignResult<std::vector<std::size_t>> single_index_list() {
   return list;
 }
 
+namespace {
+
+// A sheet read away from the others: its document with what the compile cannot make of it, and
+// what the compile leaves out of it, held as the compile holds it.
+struct ReadSheet {
+  sch::SchResult<sch::schdoc::SchDocument> document;
+  std::optional<DesignResult<SourceIgnore>> ignore;  // once the document is read
+};
+
+ReadSheet read_sheet(std::string bytes, std::string_view identity, sch::RowBodies pictures,
+                     const project::DesignLimits& limits) {
+  ReadSheet sheet{read_listed_sheet(std::move(bytes), identity, pictures), std::nullopt};
+  if (!sheet.document) return sheet;
+  // What the compile cannot make of records the reader kept whole is told with what it could
+  // not read: the sheet's page and every product made of the sheet carry both.
+  sch::schdoc::SchDocument& document = *sheet.document;
+  for (auto finding : {sch::schdoc::missing_part_finding(document), sch::schdoc::unreadable_path_finding(document)}) {
+    if (finding) document.reading_findings.push_back(std::move(*finding));
+  }
+  sheet.ignore = prepare_source_ignore(document, limits);
+  if (*sheet.ignore) hold_compiled_records_typed(document, **sheet.ignore);
+  return sheet;
+}
+
+}  // namespace
+
 DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, LoaderDiagnostics* diagnostics,
                                                  LoaderUsage* usage, const project::DesignLimits& limits) {
   constexpr std::string_view kPhase = "design_loader";
@@ -196,27 +225,41 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
   if (auto room = reserve_items(parsed.sources, bundle.sources.size(), kPhase, "schematic_documents"); !room) {
     return platform::forward_error(room);
   }
-  for (auto& [identity, bytes] : bundle.sources) {
-    auto document = read_listed_sheet(std::move(bytes), identity, bundle.pictures);
+  // The sheets are read side by side and taken in their order, so that the documents, the
+  // diagnostics and the first failure are those of the sheets read one by one. A sheet being
+  // read holds about its bytes again beside what it becomes, and the sheets in flight together
+  // about the bytes of all of them: the load holds them before it starts.
+  std::vector<std::uint64_t> estimates(bundle.sources.size());
+  std::uint64_t sheet_bytes = 0;
+  for (std::size_t i = 0; i < estimates.size(); ++i) {
+    estimates[i] = bundle.sources[i].second.size();
+    sheet_bytes = saturating_add(sheet_bytes, estimates[i]);
+  }
+  std::vector<std::optional<ReadSheet>> sheets(bundle.sources.size());
+  const auto make = [&](std::size_t i) {
+    auto& [identity, bytes] = bundle.sources[i];
+    sheets[i] = read_sheet(std::move(bytes), identity, bundle.pictures, limits);
     bytes.clear();
+  };
+  DesignResult<void> outcome;
+  const auto take = [&](std::size_t i) -> DesignResult<void> {
+    const std::string& identity = bundle.sources[i].first;
+    ReadSheet sheet = std::move(*sheets[i]);
+    sheets[i].reset();
+    auto& document = sheet.document;
     if (!document) {
       if (diagnostics) {
         LoaderUsage unused;
         auto pushed = diagnostics->push(DiagnosticSeverity::Error, kUnreadableProjectSchematic, identity,
                                         usage ? *usage : unused);
         if (!pushed) return platform::forward_error(pushed);
-        continue;
+        return {};
       }
       if (const auto* limit = std::get_if<sch::SchError::LimitExceeded>(&document.error().kind)) {
         return std::unexpected(
             limit_exceeded(kPhase, lasting_resource_name(limit->resource), limit->actual, limit->limit, identity));
       }
       return std::unexpected(DesignError{DesignError::Schematic{identity, std::move(document.error())}});
-    }
-    // What the compile cannot make of records the reader kept whole is told with what it could
-    // not read: the sheet's page and every product made of the sheet carry both.
-    for (auto finding : {sch::schdoc::missing_part_finding(*document), sch::schdoc::unreadable_path_finding(*document)}) {
-      if (finding) document->reading_findings.push_back(std::move(*finding));
     }
     if (!document->reading_findings.empty()) {
       LoaderUsage unused;
@@ -231,11 +274,16 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
     parsed.counts.field_pairs = saturating_add(parsed.counts.field_pairs, counts.field_pairs);
     parsed.counts.storage_row_bytes = saturating_add(parsed.counts.storage_row_bytes, counts.storage_row_bytes);
     parsed.counts.document_records = saturating_add(parsed.counts.document_records, counts.document_records);
-    auto ignore = prepare_source_ignore(*document, limits);
+    auto& ignore = *sheet.ignore;
     if (!ignore) return platform::forward_error(ignore);
-    hold_compiled_records_typed(*document, *ignore);
     parsed.sources.push_back(LoadedSchematicSource{identity, std::move(*document), std::move(*ignore)});
-  }
+    return {};
+  };
+  platform::run_ordered_work(estimates, platform::bounded_work(estimates, sheet_bytes), make, [&](std::size_t i) {
+    outcome = take(i);
+    return outcome.has_value();
+  });
+  if (!outcome) return platform::forward_error(outcome);
   if (standalone) parsed.findings = std::move(*standalone).finish();
   return parsed;
 }

@@ -240,6 +240,8 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   }
   snapshot_text->push_back('\n');
   if (auto written = pub::check_owned_file_set(root, pub::kCompilationFile, *snapshot_text); !written) return written;
+  // Written, the text is let go before the pages are drawn.
+  std::string().swap(*snapshot_text);
   published.emplace(pub::kCompilationFile);
   manifest.compilation = std::string(pub::kCompilationFile);
 

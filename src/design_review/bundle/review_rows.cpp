@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <span>
 #include <variant>
@@ -70,8 +71,27 @@ RowTask row_task(const ReviewOperationPlan& plan, const ReviewArtifact& row, con
   return RowTask{};
 }
 
-// A row made away from its turn: the text of notes or of a source export, or a drawn page.
-using RowProduct = std::variant<std::monostate, ReviewResult<std::string>, graphics::PreparedPage>;
+// A text row made away from its turn: its file staged beside its destination, and for a source
+// export the receipt of its bytes.
+struct StagedText {
+  pub::StagedReviewFile file;
+  std::optional<graphics::FileReceipt> receipt;
+};
+
+// A row made away from its turn: notes or a source export staged, or a drawn page's files
+// staged. Its bytes are on disk by then: a made row waiting for its turn holds next to nothing.
+using RowProduct = std::variant<std::monostate, ReviewResult<StagedText>, ReviewResult<graphics::StagedGraphics>>;
+
+// The text staged at the planned file, with its receipt when asked for.
+ReviewResult<StagedText> stage_text(ReviewResult<std::string> text, const PlannedExport& planned,
+                                    const ReviewRowsContext& context, bool receipted) {
+  if (!text) return platform::forward_error(text);
+  auto file = pub::stage_destination_in_plan(context.root, planned.file, *text, context.destinations);
+  if (!file) return platform::forward_error(file);
+  std::optional<graphics::FileReceipt> receipt;
+  if (receipted) receipt = graphics::file_receipt_of(*text);
+  return StagedText{std::move(*file), std::move(receipt)};
+}
 
 // What each row's making holds at most, and what the rows in flight may hold together: as
 // much again as compiling the documents behind them.
@@ -164,22 +184,18 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
     if (task.kind == RowTask::Kind::Notes) {
       auto records =
           export_notes_text_records(natural_root, task.planned->definition_ref, task.planned->document_path, limits);
-      if (!records) {
-        products[i] = ReviewResult<std::string>(platform::forward_error(records));
-      } else {
-        products[i] = notes::write_notes_document(*records, *rows[i].document_path, limits);
-      }
+      ReviewResult<std::string> text = records ? notes::write_notes_document(*records, *rows[i].document_path, limits)
+                                                : ReviewResult<std::string>(platform::forward_error(records));
+      products[i] = stage_text(std::move(text), *task.planned, context, false);
     } else if (task.kind == RowTask::Kind::Page) {
       const GraphicsRequest& request = *task.request;
       using design::compile_errors::ReviewGraphicsError;
-      if (!task.checked) {
-        products[i] = graphics::PreparedPage(std::unexpected(ReviewGraphicsError::context(task.checked.error())));
-      } else if (!*owner_outcome) {
-        products[i] = graphics::PreparedPage(std::unexpected(ReviewGraphicsError::context(owner_outcome->error())));
-      } else {
-        products[i] =
-            prepare_page_graphics(natural_root, request.instance_path, request.realized_page_ref, limits, &images);
-      }
+      graphics::PreparedPage page =
+          !task.checked     ? graphics::PreparedPage(std::unexpected(ReviewGraphicsError::context(task.checked.error())))
+          : !*owner_outcome ? graphics::PreparedPage(std::unexpected(ReviewGraphicsError::context(owner_outcome->error())))
+                            : prepare_page_graphics(natural_root, request.instance_path, request.realized_page_ref,
+                                                    limits, &images);
+      products[i] = graphics::stage_graphics_artifacts(std::move(page), request, root, destinations, limits);
     } else if (task.kind == RowTask::Kind::Source) {
       auto text =
           export_root_source_document(natural_root, task.planned->definition_ref, task.planned->document_path, limits);
@@ -189,7 +205,7 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
           text = platform::forward_error(envelope);
         }
       }
-      products[i] = std::move(text);
+      products[i] = stage_text(std::move(text), *task.planned, context, true);
     }
   };
   const auto publish = [&](std::size_t i) -> ReviewResult<void> {
@@ -198,11 +214,9 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
     switch (task.kind) {
       case RowTask::Kind::Refused: return task.checked;
       case RowTask::Kind::Notes: {
-        auto& text = std::get<ReviewResult<std::string>>(products[i]);
-        if (!text) return platform::forward_error(text);
-        if (auto written = pub::check_destination_in_plan(root, task.planned->file, *text, destinations); !written) {
-          return written;
-        }
+        auto& staged = std::get<ReviewResult<StagedText>>(products[i]);
+        if (!staged) return platform::forward_error(staged);
+        if (auto placed = staged->file.place(); !placed) return placed;
         published.insert(task.planned->file);
         manifest.artifacts.push_back(
             written_artifact(ReviewArtifactKind::Notes, *task.planned, task.planned->document_path));
@@ -232,9 +246,9 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
         const GraphicsRequest* request = task.request;
         progress.line(
             fmt::format("Preparing schematic graphics: {} ({})\n", request->document_path, request->realized_page_ref));
-        auto& page = std::get<graphics::PreparedPage>(products[i]);
-        auto receipt =
-            graphics::write_graphics_artifacts(std::move(page), *request, root, destinations, published, limits);
+        auto& staged = std::get<ReviewResult<graphics::StagedGraphics>>(products[i]);
+        if (!staged) return platform::forward_error(staged);
+        auto receipt = graphics::place_graphics_artifacts(std::move(*staged), *request, published);
         if (!receipt) return platform::forward_error(receipt);
         manifest.artifacts.push_back(receipt->artifact);
         receipts.push_back(std::move(*receipt));
@@ -242,13 +256,11 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
       }
       case RowTask::Kind::Source: {
         const PlannedExport* planned_source = task.planned;
-        auto& text = std::get<ReviewResult<std::string>>(products[i]);
-        if (!text) return platform::forward_error(text);
-        if (auto written = pub::check_destination_in_plan(root, planned_source->file, *text, destinations); !written) {
-          return written;
-        }
+        auto& staged = std::get<ReviewResult<StagedText>>(products[i]);
+        if (!staged) return platform::forward_error(staged);
+        if (auto placed = staged->file.place(); !placed) return placed;
         published.insert(planned_source->file);
-        checked_sources.insert_or_assign(planned_source->file, graphics::file_receipt_of(*text));
+        checked_sources.insert_or_assign(planned_source->file, std::move(*staged->receipt));
         manifest.artifacts.push_back(
             written_artifact(ReviewArtifactKind::SourceDocumentJson, *planned_source, planned_source->document_path));
         return {};
@@ -266,7 +278,26 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
     return outcome.has_value();
   };
   const RowMemory memory = row_memory(natural_root, tasks);
-  platform::run_ordered_work(memory.estimates, platform::bounded_work(memory.estimates, memory.budget), make, take);
+  // The pages, the longest to make first (judged by what they hold), start before the small
+  // rows, which fill in beside them: the rows end together instead of behind the last large page.
+  std::vector<std::size_t> starts(tasks.size());
+  for (std::size_t i = 0; i < starts.size(); ++i) starts[i] = i;
+  std::stable_sort(starts.begin(), starts.end(), [&](std::size_t a, std::size_t b) {
+    const bool page_a = tasks[a].kind == RowTask::Kind::Page;
+    const bool page_b = tasks[b].kind == RowTask::Kind::Page;
+    if (page_a != page_b) return page_a;
+    return page_a && memory.estimates[a] > memory.estimates[b];
+  });
+  // A made row holds next to nothing until its turn: its files are staged on disk.
+  const std::function<std::uint64_t(std::size_t)> making = [&](std::size_t i) -> std::uint64_t {
+    make(i);
+    return 0;
+  };
+  // Each made row holds its staged files open until its turn (a page three): the rows made
+  // ahead of their turn stay few enough for the files a process may hold open.
+  platform::WorkBounds bounds = platform::bounded_work(memory.estimates, memory.budget);
+  bounds.items = 64;
+  platform::run_ordered_work(memory.estimates, bounds, making, take, starts);
   return outcome;
 }
 

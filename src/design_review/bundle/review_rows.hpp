@@ -1,9 +1,10 @@
 #pragma once
 
 // The rows of a review's plan, served: each row made into its product away from the order of the
-// rows (notes, source exports and pages side by side on the program's worker pool, held to the
-// memory the rows' sources suggest) and published in row order (the PCB contexts and the rows
-// only listed, in their turn). What is published, the manifest's rows, the progress lines and
+// rows (notes, source exports and pages side by side on the program's worker pool, the pages
+// started first, held to the memory the rows' sources suggest), its files staged as it is made,
+// and published in row order, each staged file placed in its turn (the PCB contexts and the
+// rows only listed, in their turn). What is published, the manifest's rows, the progress lines and
 // the first failure are those of the rows served one by one; the root compilation is held
 // against the snapshot once, before the first page is drawn.
 

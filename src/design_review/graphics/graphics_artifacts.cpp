@@ -84,20 +84,23 @@ ReviewResult<void> read_checked_paint_bindings(std::string_view paint_ir, std::s
   return check_paint_bindings_texts(paint_ir, core::sha256_hex(paint_ir), bindings, request, limits);
 }
 
-ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, const GraphicsRequest& request,
-                                                       const publication::ReviewOutputRoot& root,
-                                                       const publication::ReviewPathSet& destinations,
-                                                       publication::ReviewPathSet& published,
-                                                       const ContractLimits& limits) {
-  GraphicsReceipt receipt{request, std::nullopt,
-                          documents::ReviewArtifact{documents::ReviewArtifactKind::SchematicGraphics,
-                                                    request.definition_ref, request.instance_path,
-                                                    request.realized_page_ref, request.document_path,
-                                                    documents::ArtifactUnavailable{}}};
+ReviewResult<StagedGraphics> stage_graphics_artifacts(PreparedPage prepared, const GraphicsRequest& request,
+                                                      const publication::ReviewOutputRoot& root,
+                                                      const publication::ReviewPathSet& destinations,
+                                                      const ContractLimits& limits) {
+  StagedGraphics staged{GraphicsReceipt{request, std::nullopt,
+                                        documents::ReviewArtifact{documents::ReviewArtifactKind::SchematicGraphics,
+                                                                  request.definition_ref, request.instance_path,
+                                                                  request.realized_page_ref, request.document_path,
+                                                                  documents::ArtifactUnavailable{}}},
+                        {},
+                        std::nullopt,
+                        {}};
+  GraphicsReceipt& receipt = staged.receipt;
   if (!prepared) {
     if (!is_page_failure(prepared.error())) return std::unexpected(ReviewError::of(prepared.error()));
     receipt.artifact.status = documents::ArtifactUnavailable{prepared.error().message()};
-    return receipt;
+    return staged;
   }
   const auto& page = *prepared;
   // The bindings name the digest of these very bytes, taken as they were made and checked by the
@@ -113,21 +116,47 @@ ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, co
   receipt.texts_checked_under = limits;
   receipt.files = std::vector<FileReceipt>{file_receipt_of(page.svg), std::move(paint_ir),
                                           file_receipt_of(page.paint_bindings_json)};
+  staged.approximated = approximated_rows(page.approximated);
   const std::pair<const std::string*, const std::string*> files[] = {{&request.svg_path, &page.svg},
                                                                      {&request.paint_ir_path, &page.paint_ir_json},
                                                                      {&request.bindings_path, &page.paint_bindings_json}};
   for (const auto& [path, bytes] : files) {
-    if (bytes->size() > limits.max_output_bytes) return review_failure("Graphics artifact exceeds max_output_bytes");
-    if (!destinations.contains(*path)) return review_failure("Review destination is not in the current operation plan");
-    if (auto portable = publication::check_review_output_path(*path); !portable) return platform::forward_error(portable);
-    if (auto written = publication::publish_review_file(root, *path, *bytes); !written) {
-      return platform::forward_error(written);
+    auto file = [&]() -> ReviewResult<publication::StagedReviewFile> {
+      if (bytes->size() > limits.max_output_bytes) return review_failure("Graphics artifact exceeds max_output_bytes");
+      return publication::stage_destination_in_plan(root, *path, *bytes, destinations);
+    }();
+    if (!file) {
+      staged.failure = std::move(file.error());
+      break;
     }
+    staged.files.emplace_back(path, std::move(*file));
+  }
+  return staged;
+}
+
+ReviewResult<GraphicsReceipt> place_graphics_artifacts(StagedGraphics staged, const GraphicsRequest& request,
+                                                       publication::ReviewPathSet& published) {
+  for (auto& [path, file] : staged.files) {
+    if (auto placed = file.place(); !placed) return platform::forward_error(placed);
     published.insert(*path);
   }
-  receipt.artifact.status = documents::ArtifactWritten{request.svg_path, request.paint_ir_path, request.bindings_path,
-                                                       approximated_rows(page.approximated)};
+  if (staged.failure) return std::unexpected(std::move(*staged.failure));
+  GraphicsReceipt receipt = std::move(staged.receipt);
+  if (receipt.files) {
+    receipt.artifact.status = documents::ArtifactWritten{request.svg_path, request.paint_ir_path, request.bindings_path,
+                                                         std::move(staged.approximated)};
+  }
   return receipt;
+}
+
+ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, const GraphicsRequest& request,
+                                                       const publication::ReviewOutputRoot& root,
+                                                       const publication::ReviewPathSet& destinations,
+                                                       publication::ReviewPathSet& published,
+                                                       const ContractLimits& limits) {
+  auto staged = stage_graphics_artifacts(std::move(prepared), request, root, destinations, limits);
+  if (!staged) return platform::forward_error(staged);
+  return place_graphics_artifacts(std::move(*staged), request, published);
 }
 
 ReviewResult<void> check_graphics_receipts(const GraphicsReceipt& receipt, const GraphicsRequest& request,

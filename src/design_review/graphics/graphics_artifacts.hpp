@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "design/budgets.hpp"
@@ -61,6 +62,23 @@ ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, co
                                                        const publication::ReviewPathSet& destinations,
                                                        publication::ReviewPathSet& published,
                                                        const design::project::ContractLimits& limits);
+
+// The same in two steps, for a page made away from its turn: its files checked, receipted and
+// staged in their order now, up to the first that fails; placed in its turn, each path added to
+// `published` as it is placed, then that failure, if any, returned. The page's texts are let go
+// once staged.
+struct StagedGraphics {
+  GraphicsReceipt receipt;  // the page's outcome, written once every file is placed
+  std::vector<std::pair<const std::string*, publication::StagedReviewFile>> files;
+  std::optional<ReviewError> failure;
+  std::vector<documents::ApproximatedObjectRow> approximated;
+};
+ReviewResult<StagedGraphics> stage_graphics_artifacts(PreparedPage prepared, const GraphicsRequest& request,
+                                                      const publication::ReviewOutputRoot& root,
+                                                      const publication::ReviewPathSet& destinations,
+                                                      const design::project::ContractLimits& limits);
+ReviewResult<GraphicsReceipt> place_graphics_artifacts(StagedGraphics staged, const GraphicsRequest& request,
+                                                       publication::ReviewPathSet& published);
 
 // The manifest's artifact against its receipt, then each written file on disk against the
 // receipt's length and digest (Paint IR, bindings, SVG), the pair read back once more.

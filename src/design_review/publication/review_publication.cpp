@@ -106,8 +106,22 @@ ReviewResult<void> check_published_regular_file(const DirectoryHandle& folder, s
   return {};
 }
 
-ReviewResult<void> publish_review_file(const ReviewOutputRoot& root, std::string_view relative, std::string_view content,
-                                       const PublicationHooks& hooks) {
+namespace {
+
+ReviewError publication_failure(platform::PublishError error) {
+  using Step = platform::PublishError::Step;
+  switch (error.step) {
+    case Step::NamesTaken: return ReviewError::message(std::string(platform::staged_review_names().exhausted_message()));
+    case Step::DestinationNotRegular:
+      return ReviewError::message("Owned review path must be a regular file: " + error.path.string());
+    default: return ReviewError::from_io(std::move(error.source));
+  }
+}
+
+}  // namespace
+
+ReviewResult<StagedReviewFile> stage_review_file(const ReviewOutputRoot& root, std::string_view relative,
+                                                 std::string_view content) {
   // Once the run is interrupted only the manifest, which says so, is written.
   if (auto signal = platform::interruption(); signal && relative != kManifestFile) {
     return review_failure(fmt::format("interrupted by signal {}", *signal));
@@ -115,18 +129,23 @@ ReviewResult<void> publish_review_file(const ReviewOutputRoot& root, std::string
   auto folder = root.folder_of(relative, false);
   if (!folder) return platform::forward_error(folder);
   const std::string_view name = last_segment(relative);
-  if (auto owned = check_owned_regular_file(*folder, name); !owned) return owned;
-  auto published = platform::publish_staged_at(
-      *folder, name, content, platform::staged_review_names(),
-      {.destination_regular_or_missing = true, .before_placing = hooks.before_placing});
-  if (published) return {};
-  using Step = platform::PublishError::Step;
-  switch (published.error().step) {
-    case Step::NamesTaken: return review_failure(std::string(platform::staged_review_names().exhausted_message()));
-    case Step::DestinationNotRegular:
-      return review_failure("Owned review path must be a regular file: " + published.error().path.string());
-    default: return std::unexpected(ReviewError::from_io(std::move(published.error().source)));
-  }
+  if (auto owned = check_owned_regular_file(*folder, name); !owned) return platform::forward_error(owned);
+  auto staged = platform::StagedAt::stage(std::move(*folder), name, content, platform::staged_review_names());
+  if (!staged) return std::unexpected(publication_failure(std::move(staged.error())));
+  return StagedReviewFile(std::move(*staged));
+}
+
+ReviewResult<void> StagedReviewFile::place(const PublicationHooks& hooks) {
+  auto placed = staged_.place({.destination_regular_or_missing = true, .before_placing = hooks.before_placing});
+  if (!placed) return std::unexpected(publication_failure(std::move(placed.error())));
+  return {};
+}
+
+ReviewResult<void> publish_review_file(const ReviewOutputRoot& root, std::string_view relative, std::string_view content,
+                                       const PublicationHooks& hooks) {
+  auto staged = stage_review_file(root, relative, content);
+  if (!staged) return platform::forward_error(staged);
+  return staged->place(hooks);
 }
 
 ReviewResult<void> check_owned_file_set(const ReviewOutputRoot& root, std::string_view relative,
@@ -137,11 +156,18 @@ ReviewResult<void> check_owned_file_set(const ReviewOutputRoot& root, std::strin
   return publish_review_file(root, relative, content);
 }
 
+ReviewResult<StagedReviewFile> stage_destination_in_plan(const ReviewOutputRoot& root, std::string_view relative,
+                                                         std::string_view content, const ReviewPathSet& destinations) {
+  if (!destinations.contains(relative)) return review_failure("Review destination is not in the current operation plan");
+  if (auto portable = check_review_output_path(relative); !portable) return platform::forward_error(portable);
+  return stage_review_file(root, relative, content);
+}
+
 ReviewResult<void> check_destination_in_plan(const ReviewOutputRoot& root, std::string_view relative,
                                              std::string_view content, const ReviewPathSet& destinations) {
-  if (!destinations.contains(relative)) return review_failure("Review destination is not in the current operation plan");
-  if (auto portable = check_review_output_path(relative); !portable) return portable;
-  return publish_review_file(root, relative, content);
+  auto staged = stage_destination_in_plan(root, relative, content, destinations);
+  if (!staged) return platform::forward_error(staged);
+  return staged->place();
 }
 
 ReviewResult<platform::LimitedRead> read_published_file(const ReviewOutputRoot& root, std::string_view relative,

@@ -16,9 +16,11 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "design_review/review_error.hpp"
 #include "platform/directory_handle.hpp"
+#include "platform/staged_publication.hpp"
 
 namespace norvex::design_review::publication {
 
@@ -79,6 +81,24 @@ struct PublicationHooks {
 // Publishes one file without a name check (the initial manifest's road).
 ReviewResult<void> publish_review_file(const ReviewOutputRoot& root, std::string_view relative, std::string_view content,
                                        const PublicationHooks& hooks = {});
+// A file of the bundle made away from its turn: staged beside its destination now (the folders
+// walked, the destination checked, the bytes written and flushed), placed in its turn (the
+// destination checked again, the rename, the folder flushed), which is `publish_review_file`
+// in two steps. One never placed leaves nothing behind.
+class StagedReviewFile {
+ public:
+  explicit StagedReviewFile(platform::StagedAt staged) : staged_(std::move(staged)) {}
+  ReviewResult<void> place(const PublicationHooks& hooks = {});
+
+ private:
+  platform::StagedAt staged_;
+};
+ReviewResult<StagedReviewFile> stage_review_file(const ReviewOutputRoot& root, std::string_view relative,
+                                                 std::string_view content);
+// `check_destination_in_plan`'s checks, then the file staged.
+ReviewResult<StagedReviewFile> stage_destination_in_plan(const ReviewOutputRoot& root, std::string_view relative,
+                                                         std::string_view content, const ReviewPathSet& destinations);
+
 // Only the three owned files: else "Review writer can replace only its three owned files".
 ReviewResult<void> check_owned_file_set(const ReviewOutputRoot& root, std::string_view relative,
                                         std::string_view content);
