@@ -25,10 +25,11 @@ std::string svg_of(const paint_ir::PaintIrDocument& page) {
   return svg ? *svg : std::string();
 }
 
-const paint_ir::DrawText* text_named(const paint_ir::PaintIrDocument& page, const std::string& text) {
+// The first text of the page with that text, or drawn for the record of that UniqueID.
+const paint_ir::DrawText* text_named(const paint_ir::PaintIrDocument& page, const std::string& name) {
   for (const auto& command : page.commands) {
     const auto* draw = std::get_if<paint_ir::DrawText>(&command.kind);
-    if (draw != nullptr && draw->text == text) return draw;
+    if (draw != nullptr && (draw->text == name || (draw->source && draw->source->unique_id == name))) return draw;
   }
   return nullptr;
 }
@@ -36,13 +37,14 @@ const paint_ir::DrawText* text_named(const paint_ir::PaintIrDocument& page, cons
 // A part's own texts read from left to right or from bottom to top and keep the box their stored
 // turn gives them: a text stored at a half turn is drawn unturned, ending where the stored one
 // begins; one stored at three quarter turns reads upwards and ends at its location. A label of
-// the sheet itself keeps its stored turn. Each text is the same two letters, so that all have the
-// same width W and height H (mil): the cases tie each anchor to the location by them.
+// the sheet itself keeps its stored turn. Each text is the same two letters (each record found by
+// its UniqueID), so that all have the same width W and height H (mil): the cases tie each anchor
+// to the location by them.
 TEST(WrittenPrintFaithfulness, PartTextsAreDrawnUprightInTheirStoredBox) {
-  const auto label = [](int owner, const std::string& text, int x, int y, int turns) {
+  const auto label = [](int owner, const std::string& id, int x, int y, int turns) {
     return "|RECORD=4|OwnerIndex=" + std::to_string(owner) + (owner != 0 ? "|OwnerPartId=1" : "") +
-           "|Location.X=" + std::to_string(x) +
-           "|Location.Y=" + std::to_string(y) + "|Orientation=" + std::to_string(turns) + "|FontID=1|Text=" + text;
+           "|Location.X=" + std::to_string(x) + "|Location.Y=" + std::to_string(y) +
+           "|Orientation=" + std::to_string(turns) + "|FontID=1|Text=AB|UniqueID=" + id;
   };
   const std::vector<std::string> records = {
       // slot 1: a part turned by three quarter turns, its labels, designator, a parameter and a pin
@@ -50,15 +52,16 @@ TEST(WrittenPrintFaithfulness, PartTextsAreDrawnUprightInTheirStoredBox) {
       "|PartCount=2|LibReference=T|UniqueID=TURNED",
       label(1, "A0", 200, 600, 0), label(1, "A1", 300, 600, 1), label(1, "A2", 400, 600, 2),
       label(1, "A3", 500, 600, 3),
-      "|RECORD=34|OwnerIndex=1|Name=Designator|Text=AD|Location.X=600|Location.Y=600|Orientation=2|FontID=1",
-      "|RECORD=41|OwnerIndex=1|Name=Value|Text=AV|Location.X=700|Location.Y=600|Orientation=3|FontID=1",
+      "|RECORD=34|OwnerIndex=1|Name=Designator|Text=AB|Location.X=600|Location.Y=600|Orientation=2|FontID=1"
+      "|UniqueID=AD",
+      "|RECORD=41|OwnerIndex=1|Name=Value|Text=AB|Location.X=700|Location.Y=600|Orientation=3|FontID=1|UniqueID=AV",
       "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Location.X=800|Location.Y=600|PinLength=20|PinConglomerate=25"
       "|Name=AP|Designator=7|UniqueID=PIN",
       // slot 9: a mirrored part and its labels
       "|RECORD=1|OwnerIndex=0|Location.X=300|Location.Y=200|Orientation=1|IsMirrored=T|CurrentPartId=1"
       "|DisplayModeCount=1|PartCount=2|LibReference=M|UniqueID=MIRROR",
       label(9, "M0", 200, 200, 0), label(9, "M1", 300, 200, 1), label(9, "M2", 400, 200, 2),
-      label(9, "M3", 500, 200, 3),
+      label(9, "M3", 500, 200, 3), "|RECORD=34|OwnerIndex=9|Name=Designator|Text=M|IsHidden=T",
       // a label of the sheet
       label(0, "S2", 700, 200, 2)};
   const auto drawn = testing::draw_page(written("", records), {});
@@ -102,11 +105,14 @@ TEST(WrittenPrintFaithfulness, PartTextsAreDrawnUprightInTheirStoredBox) {
   EXPECT_NEAR(value->anchor_mil[0], 7000, 0.01);
   EXPECT_NEAR(value->anchor_mil[1], 6000 - w, 0.01);
   // The upward pin's name and number read upwards too.
-  for (const char* pin_text : {"AP", "7"}) {
-    const paint_ir::DrawText* text = text_named(page, pin_text);
-    ASSERT_NE(text, nullptr) << pin_text;
-    EXPECT_EQ(text->font.rotation_degree, 90) << pin_text;
+  std::vector<std::string> pin_texts;
+  for (const auto& command : page.commands) {
+    const auto* draw = std::get_if<paint_ir::DrawText>(&command.kind);
+    if (draw == nullptr || !draw->source || draw->source->unique_id != "PIN") continue;
+    pin_texts.push_back(draw->text);
+    EXPECT_EQ(draw->font.rotation_degree, 90) << draw->text;
   }
+  EXPECT_EQ(pin_texts, (std::vector<std::string>{"AP", "7"}));
   // The sheet's own label keeps its half turn.
   const paint_ir::DrawText* sheet_label = text_named(page, "S2");
   ASSERT_NE(sheet_label, nullptr);
@@ -144,7 +150,7 @@ TEST(WrittenPrintFaithfulness, NotesBreakTheirLinesAsTheLayoutDoes) {
     std::vector<const paint_ir::PaintCommand*> lines;
     for (const auto& command : drawn.page->commands) {
       const auto* draw = std::get_if<paint_ir::DrawText>(&command.kind);
-      if (draw != nullptr && draw->anchor_mil[1] > 6000) lines.push_back(&command);
+      if (draw != nullptr && draw->source && draw->source->unique_id == "TALL") lines.push_back(&command);
     }
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(std::get<paint_ir::DrawText>(lines[0]->kind).text, "Every line of this note stays inside, ");
@@ -172,6 +178,7 @@ TEST(WrittenPrintFaithfulness, TransparentBodiesAsPrintedAndThinCrossesHairlines
   const std::vector<std::string> records = {
       "|RECORD=1|OwnerIndex=0|Location.X=100|Location.Y=100|CurrentPartId=1|DisplayModeCount=1|PartCount=2"
       "|LibReference=B|UniqueID=BODY",
+      "|RECORD=34|OwnerIndex=1|Name=Designator|Text=B|IsHidden=T",
       "|RECORD=14|OwnerIndex=1|OwnerPartId=1|Location.X=100|Location.Y=100|Corner.X=200|Corner.Y=160"
       "|Color=128|AreaColor=11599871|IsSolid=T|Transparent=T|UniqueID=RECT",
       "|RECORD=22|OwnerIndex=0|Location.X=400|Location.Y=100|Color=255|Symbol=Thin Cross|IsActive=T|UniqueID=THIN",
