@@ -675,8 +675,8 @@ namespace {
 
 // A part turned a quarter keeps its text frame's text upright, laid out in the frame's stored
 // (tall, narrow) box, so its words wrap; a label of a mirrored, half-turned part is stored turned
-// by 180 degrees and drawn so. Both are the drawing the sheet asks for, not a placement fault.
-TEST(NativePaintersWrittenSheets, TurnedPartsKeepFrameTextsUprightAndLabelsTurned) {
+// by 180 degrees and drawn upright in its stored box, as the prints show a part's own texts.
+TEST(NativePaintersWrittenSheets, TurnedPartsKeepFrameTextsAndLabelsUpright) {
   testing::PageDrawing drawing;
   const auto drawn = testing::draw_page(written(sheet_named("two_part_component")), drawing);
   ASSERT_TRUE(drawn.page.has_value()) << drawn.refusal;
@@ -694,7 +694,7 @@ TEST(NativePaintersWrittenSheets, TurnedPartsKeepFrameTextsUprightAndLabelsTurne
   // blank, which stays with the first line.
   EXPECT_EQ(frame_lines, (std::vector<std::pair<std::string, double>>{{"Part 2/2", 0}, {"Part ", 0}, {"2/2", 0}}));
   ASSERT_TRUE(label_rotation.has_value());
-  EXPECT_EQ(*label_rotation, 180);
+  EXPECT_EQ(*label_rotation, 0);
 }
 
 }  // namespace

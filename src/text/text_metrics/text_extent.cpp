@@ -276,7 +276,7 @@ std::vector<TextExtent> measure_prefix_extents(std::u16string_view text, double 
 std::optional<double> printed_run_length(std::u32string_view run, double size, const ttf_metrics::FaceMetrics& face,
                                          double dots_per_em) {
   const AdvanceGrid grid = advance_grid(dots_per_em, face);
-  if (run.empty() || !(grid.dots_per_unit > 0)) return std::nullopt;
+  if (run.empty() || face.units_per_em == 0) return std::nullopt;
   std::uint64_t dots = 0;
   std::uint32_t last = 0;
   for (std::size_t i = 0; i < run.size(); ++i) {

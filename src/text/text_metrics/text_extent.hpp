@@ -35,9 +35,9 @@ std::vector<TextExtent> measure_prefix_extents(std::u16string_view text, double 
                                                const ttf_metrics::FaceMetrics& face, double dots_per_em = 0);
 // The length from the first glyph's origin to the end of the last glyph of a run set on such a
 // raster: every advance but the last rounded to whole dots, the last one as the face has it (it
-// ends the run, nothing is placed after it). No kerning. Nothing when the run is empty or a code
-// point has no glyph in the face (a viewer would draw it from another face) or dots_per_em is
-// not above 0.
+// ends the run, nothing is placed after it); with dots_per_em 0 (or below) the face's own
+// advances. No kerning. Nothing when the run is empty or a code point has no glyph in the face (a
+// viewer would draw it from another face).
 std::optional<double> printed_run_length(std::u32string_view run, double size, const ttf_metrics::FaceMetrics& face,
                                          double dots_per_em);
 // The summed kerning of each adjacent pair of the run.

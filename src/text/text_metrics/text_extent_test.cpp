@@ -135,7 +135,7 @@ TEST(PrintedRunLength, WholeDotsButTheLastGlyph) {
   EXPECT_DOUBLE_EQ(*printed_run_length(U"A A", 10, f, 15), (2 + 15) * 10.0 / 15 + 1);
   EXPECT_FALSE(printed_run_length(U"", 10, f, 15));
   EXPECT_FALSE(printed_run_length(U"AxB", 10, f, 15));  // 'x' has no glyph: a viewer takes it from another face
-  EXPECT_FALSE(printed_run_length(U"AB", 10, f, 0));
+  EXPECT_DOUBLE_EQ(*printed_run_length(U"ABC", 10, f, 0), 6);  // no raster: the face's own advances
 }
 
 TEST(RunKerning, AdjacentPairs) {

@@ -76,7 +76,9 @@ SourceRenderResult<void> paint_component_parameter(const ChildContext& c, Slot s
   auto text = source_parameter_context::resolve_parameter_display_text(*parameter, owned_parameter_display(&evaluator));
   if (!text) return std::unexpected(source_document::to_source_render_error(std::move(text).error()));
   const std::uint32_t color = text_child_color(c, slot, parameter->graphical.color.value.value_or(0));
-  return paint_owned_parameter_text(slot, c.view, OwnedParameterStyle{}, text->view(), color, c.fonts, sink);
+  OwnedParameterStyle style;
+  style.keep_orientation = false;
+  return paint_owned_parameter_text(slot, c.view, style, text->view(), color, c.fonts, sink);
 }
 
 // The text the page places on the component's designator in place of the stored one: the

@@ -18,7 +18,8 @@ namespace {
 using V = sch::SchRecordVariant;
 
 SourceRenderResult<void> paint_custom_child(std::uint64_t position, const sch::SchRecord& child, std::uint8_t mask,
-                                            std::uint32_t dim_color, const NativeShapeFrame& frame, PaintSink& sink) {
+                                            std::uint32_t dim_color, const NativeShapeFrame& frame, PaintSink& sink,
+                                            bool see_through) {
   const auto dimmed = [&](std::uint32_t color) { return source_document::mask_dimmed_color(mask != 0, color, dim_color); };
   if (const sch::LineRecord* line = child.get_if<V::Line>()) {
     if (!line->graphical.color.value) return refuse_geometry("custom Line color absent");
@@ -28,7 +29,8 @@ SourceRenderResult<void> paint_custom_child(std::uint64_t position, const sch::S
     const sch::GraphicalCommon& g = polygon->shape.graphical;
     if (!g.color.value) return refuse_geometry("custom Polygon color absent");
     if (!g.area_color.value) return refuse_geometry("custom Polygon area absent");
-    return paint_native_polygon(position, *polygon, frame, dimmed(*g.color.value), dimmed(*g.area_color.value), sink);
+    return paint_native_polygon(position, *polygon, frame, dimmed(*g.color.value), dimmed(*g.area_color.value), sink,
+                                see_through);
   }
   return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"custom Power replica family differs"}});
 }
@@ -36,7 +38,8 @@ SourceRenderResult<void> paint_custom_child(std::uint64_t position, const sch::S
 }  // namespace
 
 SourceRenderResult<void> paint_custom_power(std::span<const sch::SchRecord> children, std::uint8_t port_mask,
-                                            std::uint32_t dim_color, const NativeShapeFrame& frame, PaintSink& sink) {
+                                            std::uint32_t dim_color, const NativeShapeFrame& frame, PaintSink& sink,
+                                            bool see_through) {
   for (const sch::SchRecord& child : children) {
     if (child.variant() != V::Line && child.variant() != V::Polygon) {
       return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"native custom Power projection differs"}});
@@ -51,7 +54,8 @@ SourceRenderResult<void> paint_custom_power(std::span<const sch::SchRecord> chil
         !opened) {
       return opened;
     }
-    auto painted = paint_custom_child(kFirstCustomChildPosition + i, child, port_mask, dim_color, frame, sink);
+    auto painted =
+        paint_custom_child(kFirstCustomChildPosition + i, child, port_mask, dim_color, frame, sink, see_through);
     if (!painted) return painted;
     auto closed = checkpoint ? sink.close_source_leaf(*std::move(checkpoint)) : sink.end_group();
     if (!closed) return closed;
@@ -101,7 +105,7 @@ SourceRenderResult<void> paint_custom_power(std::span<const sch::SchRecord> chil
       view.masked.size() != slots || view.source_links.size() != slots) {
     return refuse_invalid_source("view admission length or root differs");
   }
-  return paint_custom_power(children, view.masked[port], dim_color, view.frame, sink);
+  return paint_custom_power(children, view.masked[port], dim_color, view.frame, sink, printed_by_later_release(view));
 }
 
 }  // namespace norvex::schematic

@@ -18,9 +18,11 @@ namespace norvex::schematic {
 inline constexpr std::uint64_t kFirstCustomChildPosition = 2;
 
 // `port_mask` is the port's compile-mask byte: when it is not 0 every child is drawn in the
-// dimmed `dim_color`. A child that draws nothing leaves no group behind.
+// dimmed `dim_color`. A child that draws nothing leaves no group behind. A polygon's fill marked
+// Transparent is see-through only when `see_through` (as paint_native_polygon).
 SourceRenderResult<void> paint_custom_power(std::span<const sch::SchRecord> children, std::uint8_t port_mask,
-                                            std::uint32_t dim_color, const NativeShapeFrame& frame, PaintSink& sink);
+                                            std::uint32_t dim_color, const NativeShapeFrame& frame, PaintSink& sink,
+                                            bool see_through = false);
 
 // The same for the custom power port at `port` of an admitted view, as the power port painter
 // calls it: the children are drawn as in a view of their own holding only the sheet, the port and

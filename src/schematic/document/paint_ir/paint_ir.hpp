@@ -209,6 +209,10 @@ struct DrawRoundedRectangle {
   std::optional<PaintSource> source;
   bool operator==(const DrawRoundedRectangle&) const = default;
 };
+// The extension (true) of a draw_text command that is one laid-out line, or a piece of one, of a
+// note or a text frame: it is set at the face's own advances, as wide as the layout made it,
+// where every other text is set on the print's raster.
+inline constexpr std::string_view kLaidOutTextExtension = "norvex.skelder:laid_out";
 struct DrawText {
   NumberList anchor_mil;
   std::string text;

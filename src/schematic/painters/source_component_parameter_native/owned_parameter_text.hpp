@@ -16,7 +16,7 @@ namespace norvex::schematic {
 
 struct OwnedParameterStyle {
   std::uint32_t formula_color = 0x808080;
-  // Clear: a text turned by two quarter turns is drawn unturned, three as one.
+  // Clear for a parameter a part owns: drawn upright in its stored box (upright_quarter_turns).
   bool keep_orientation = true;
   bool check_name_annotation = false;
 };

@@ -43,16 +43,10 @@ std::u16string utf16_prefix(std::string_view text, std::size_t limit) {
   return out;
 }
 
-// The corner a text turned by the quarter turns begins at (y grows upward).
-NativeIntPoint box_corner(const source_document::IntRect& box, std::int64_t quarter_turns) {
-  const std::int32_t lo_x = std::min(box.x0, box.x1), hi_x = std::max(box.x0, box.x1);
-  const std::int32_t lo_y = std::min(box.y0, box.y1), hi_y = std::max(box.y0, box.y1);
-  switch (quarter_turns & 3) {
-    case 1: return {hi_x, lo_y};
-    case 2: return {hi_x, hi_y};
-    case 3: return {lo_x, hi_y};
-    default: return {lo_x, lo_y};
-  }
+// Whether the label is one of a part's own texts, which are printed upright.
+bool owned_by_part(const source_document::SourceDocument& document, Slot slot) {
+  const source_document::OptionalSlot owner = document.index.owner_of(slot);
+  return owner.present && document.is_kind(owner.slot, sch::SchRecordVariant::Component);
 }
 
 }  // namespace
@@ -65,6 +59,9 @@ NativeImportResult<void> paint_label_text(Slot slot, const SourceView& view, std
                                           PaintSink& sink) {
   const std::int64_t font_id = label.font_id.value;
   const std::int64_t turns = label.orientation.value;
+  // The box is the stored turn's; a part's own label is printed upright in it.
+  const bool upright = view.document != nullptr && owned_by_part(*view.document, slot);
+  const std::int64_t printed = upright ? upright_quarter_turns(turns) : turns;
   FontIdentityId identity = 0;
   if (font_id != 0) {
     identity = registry.native_font_identity(font_id);
@@ -72,7 +69,7 @@ NativeImportResult<void> paint_label_text(Slot slot, const SourceView& view, std
     return std::unexpected(NativeImportError::unsupported(slot, "unqualified_label_font0_sizing_context"));
   }
   if (view.native_font_flag == 0) {
-    auto normalised = native(registry.normalized_font_identity(slot, identity, turns * 90));
+    auto normalised = native(registry.normalized_font_identity(slot, identity, printed * 90));
     if (!normalised) return platform::forward_error(normalised);
     identity = *normalised;
   }
@@ -98,8 +95,8 @@ NativeImportResult<void> paint_label_text(Slot slot, const SourceView& view, std
   if (!box) return platform::forward_error(box);
   if (text.empty()) return {};
 
-  const TextPoint raised = raised_anchor_point(box_corner(*box, turns), size->height, turns);
-  auto frame = native(registry.font_frame(identity, slot, static_cast<double>(turns * 90)));
+  const TextPoint raised = raised_anchor_point(rect_anchor_point(*box, turns, !upright), size->height, printed);
+  auto frame = native(registry.font_frame(identity, slot, static_cast<double>(printed * 90)));
   if (!frame) return platform::forward_error(frame);
   auto mapped = native(view.frame.map_point_mil(slot, raised.x, raised.y));
   if (!mapped) return platform::forward_error(mapped);

@@ -122,7 +122,7 @@ std::string translucent(std::string color_text) {
 
 SourceRenderResult<void> paint_native_shape(std::uint64_t slot, const sch::SchRecord& record,
                                             const NativeShapeFrame& frame, PaintSink& sink, std::uint32_t stroke_color,
-                                            std::uint32_t fill_color) {
+                                            std::uint32_t fill_color, bool see_through) {
   auto geometry = shape_geometry(slot, record);
   if (!geometry) return platform::forward_error(geometry);
   const ShapeGeometry& g = *geometry;
@@ -137,7 +137,7 @@ SourceRenderResult<void> paint_native_shape(std::uint64_t slot, const sch::SchRe
   std::size_t count = 0;
   if (g.solid) {
     std::string fill_text = native_color_to_rgba_hex(fill_color);
-    if (g.transparent) fill_text = translucent(std::move(fill_text));
+    if (g.transparent && see_through) fill_text = translucent(std::move(fill_text));
     paints[count++] = paint_ir::FillPaint{solid_brush(std::move(fill_text))};
   }
   paints[count++] = paint_ir::StrokePaint{*std::move(stroke)};
@@ -260,7 +260,7 @@ SourceRenderResult<void> paint_native_shape(Slot slot, const SourceView& view, P
   if (auto admitted = admit_view(view); !admitted) return admitted;
   const sch::SchRecord* record = view.document->record(slot);
   if (record == nullptr) return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"shape slot is absent"}});
-  return paint_native_shape(slot, *record, view.frame, sink, stroke_color, fill_color);
+  return paint_native_shape(slot, *record, view.frame, sink, stroke_color, fill_color, printed_by_later_release(view));
 }
 
 SourceRenderResult<void> paint_native_arc(Slot slot, const SourceView& view, PaintSink& sink, std::uint32_t color,

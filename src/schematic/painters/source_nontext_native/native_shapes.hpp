@@ -34,9 +34,11 @@ struct NativeArcDescription {
   bool full_circle = false;
 };
 
+// A fill marked Transparent is see-through only when `see_through` says the page is printed so
+// (printed_by_later_release); else it is as solid as any other.
 SourceRenderResult<void> paint_native_shape(std::uint64_t slot, const sch::SchRecord& record,
                                             const NativeShapeFrame& frame, PaintSink& sink, std::uint32_t stroke_color,
-                                            std::uint32_t fill_color);
+                                            std::uint32_t fill_color, bool see_through = false);
 
 // An angle rounded to single precision and brought into 0 to 360 by whole turns.
 SourceRenderResult<float> normalize_native_angle(std::uint64_t slot, double angle);
@@ -49,7 +51,7 @@ SourceRenderResult<void> emit_native_arc(std::uint64_t slot, const NativeShapeFr
                                          std::uint32_t color, const sch::SchRecord& arc,
                                          const NativeArcDescription& description);
 
-// The same on an admitted view.
+// The same on an admitted view, see-through as the view's page is printed.
 SourceRenderResult<void> paint_native_shape(Slot slot, const SourceView& view, PaintSink& sink, std::uint32_t stroke_color,
                                             std::uint32_t fill_color);
 SourceRenderResult<void> paint_native_arc(Slot slot, const SourceView& view, PaintSink& sink, std::uint32_t color,

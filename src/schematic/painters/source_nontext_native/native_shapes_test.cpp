@@ -53,7 +53,7 @@ TEST(NativeShapes, SolidShapesAreFilledThenOutlined) {
   auto drawn = drawn_commands(sink);
   ASSERT_EQ(drawn.size(), 2u);
   EXPECT_EQ(std::get<paint_ir::SolidBrush>(std::get<paint_ir::FillPaint>(rect_at(drawn, 0).paint).brush).color,
-            "#00ff007d");
+            "#00ff00ff");
   const auto& outline = rect_at(drawn, 1);
   const auto& stroke = std::get<paint_ir::StrokePaint>(outline.paint).stroke;
   EXPECT_EQ(stroke.color, "#ff0000ff");

@@ -79,7 +79,7 @@ SourceRenderResult<void> paint_designator_text(Slot slot, const SourceView& view
   if (utf16_len(text) > kMaxPaintTextUnits) return std::unexpected(limit_refusal("utf16_unit_limit"));
   return paint_placed_text(slot, view, designator->font_id.value, native_int_point(designator->graphical.location),
                            designator->justification.value, designator->orientation.value,
-                           PlacedTextStyle{color, formula_color, true}, text, registry, sink);
+                           PlacedTextStyle{color, formula_color, false}, text, registry, sink);
 }
 
 SourceRenderResult<void> paint_placed_text(Slot slot, const SourceView& view, std::int64_t font_id,
@@ -108,7 +108,7 @@ SourceRenderResult<void> paint_placed_text(Slot slot, const SourceView& view, st
   if (!box) return platform::forward_error(box);
   if (text.empty()) return {};
   const NativeIntPoint corner = rect_anchor_point(*box, turns, style.keep_orientation);
-  if (!style.keep_orientation) turns = turns == 2 ? 0 : (turns == 3 ? 1 : turns);
+  if (!style.keep_orientation) turns = upright_quarter_turns(turns);
   const TextPoint anchor = text_anchor_point(corner, TextSize{0, size->height}, 8, turns);
   return emit_text_at(slot, view.frame, *font, turns, anchor, std::string(text), std::move(brush), source, registry,
                       sink);

@@ -25,7 +25,7 @@ struct PlacedTextStyle {
   std::uint32_t color = 0;
   // A text beginning with "=" is drawn in this colour.
   std::uint32_t formula_color = kDesignatorFormulaColor;
-  // Clear: a text turned by two quarter turns is drawn unturned, three as one.
+  // Clear for a text a part owns: drawn upright in its stored box (upright_quarter_turns).
   bool keep_orientation = true;
 };
 
@@ -38,7 +38,7 @@ SourceRenderResult<void> paint_placed_text(Slot slot, const SourceView& view, st
                                            std::string_view text, FontRegistry& registry, PaintSink& sink);
 
 // Nothing for a hidden designator or the exact text "<no parameter>"; a text beginning with
-// "=" in the formula colour.
+// "=" in the formula colour; upright, as every text a part owns.
 SourceRenderResult<void> paint_designator_text(Slot slot, const SourceView& view, std::uint32_t formula_color,
                                                std::string_view text, std::uint32_t color, FontRegistry& registry,
                                                PaintSink& sink);

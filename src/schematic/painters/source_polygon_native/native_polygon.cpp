@@ -45,7 +45,7 @@ SourceRenderResult<void> emit_polygon_edge(std::uint64_t slot, const NativeShape
 
 SourceRenderResult<void> paint_native_polygon(std::uint64_t slot, const sch::PolygonRecord& polygon,
                                               const NativeShapeFrame& frame, std::uint32_t outline_color,
-                                              std::uint32_t fill_color, PaintSink& sink) {
+                                              std::uint32_t fill_color, PaintSink& sink, bool see_through) {
   const std::span<const NativePoint> vertices = polygon.shape.vertices;
   if (vertices.size() < 2) return {};
   auto stroke = class_pen_stroke(slot, frame, native_color_to_rgba_hex(outline_color), polygon.line_width, 0);
@@ -55,7 +55,7 @@ SourceRenderResult<void> paint_native_polygon(std::uint64_t slot, const sch::Pol
   std::optional<paint_ir::PolygonFill> fill;
   if (polygon.is_solid) {
     fill = native_color_fill(fill_color);
-    if (polygon.transparent) {
+    if (polygon.transparent && see_through) {
       std::get<paint_ir::SolidBrush>(fill->brush).color.replace(7, 2, "7d");
     }
   }
@@ -81,7 +81,8 @@ SourceRenderResult<void> paint_native_polygon(Slot slot, const SourceView& view,
   const sch::SchRecord* record = view.document->record(slot);
   const sch::PolygonRecord* polygon = record != nullptr ? record->get_if<sch::SchRecordVariant::Polygon>() : nullptr;
   if (polygon == nullptr) return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{"polygon source kind differs"}});
-  return paint_native_polygon(slot, *polygon, view.frame, outline_color, fill_color, sink);
+  return paint_native_polygon(slot, *polygon, view.frame, outline_color, fill_color, sink,
+                              printed_by_later_release(view));
 }
 
 }  // namespace norvex::schematic

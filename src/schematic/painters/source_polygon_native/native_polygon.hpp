@@ -19,9 +19,10 @@ struct PolygonRecord;
 
 namespace norvex::schematic {
 
+// A fill marked Transparent is see-through only when `see_through` (as paint_native_shape).
 SourceRenderResult<void> paint_native_polygon(std::uint64_t slot, const sch::PolygonRecord& polygon,
                                               const NativeShapeFrame& frame, std::uint32_t outline_color,
-                                              std::uint32_t fill_color, PaintSink& sink);
+                                              std::uint32_t fill_color, PaintSink& sink, bool see_through = false);
 // One figure of the vertices in one paint.
 SourceRenderResult<void> emit_polygon_figure(std::uint64_t slot, const NativeShapeFrame& frame,
                                              std::span<const NativePoint> vertices, const paint_ir::FilledPaint& paint,

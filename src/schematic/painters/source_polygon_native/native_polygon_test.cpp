@@ -41,7 +41,7 @@ TEST(NativePolygon, SolidPolygonsAreFilledThenOutlinedWithoutTheClosingRepeat) {
   const auto& fill = std::get<paint_ir::DrawPolygons>(drawn[0].kind);
   const auto& outline = std::get<paint_ir::DrawPolygons>(drawn[1].kind);
   const auto& brush = std::get<paint_ir::PolygonFill>(fill.paint);
-  EXPECT_EQ(std::get<paint_ir::SolidBrush>(brush.brush).color, "#00ff007d");
+  EXPECT_EQ(std::get<paint_ir::SolidBrush>(brush.brush).color, "#00ff00ff");
   EXPECT_EQ(brush.fill_rule, paint_ir::PaintFillRule::Alternate);
   EXPECT_EQ(fill.figures_mil.at(0).size(), 3u);
   EXPECT_EQ(outline.figures_mil, fill.figures_mil);

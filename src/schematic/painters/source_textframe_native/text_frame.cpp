@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/json.hpp"
 #include "core/utf16.hpp"
 #include "core/utf16_surrogates.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -15,6 +16,7 @@
 #include "schematic/painters/source_document_literal_native/document_literals.hpp"
 #include "schematic/painters/source_nontext_native/native_shapes.hpp"
 #include "schematic/source/source_text/source_text.hpp"
+#include "schematic/source/source_view/page_approximations.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
@@ -22,6 +24,7 @@ namespace norvex::schematic {
 namespace {
 
 constexpr std::string_view kTextCast = "unqualified_native_text_integer_cast";
+constexpr std::string_view kLineOutsideClip = "frame_text_line_outside_clip";
 constexpr std::u16string_view kAlphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr std::int32_t kDegenerateTab = 4000000;
 constexpr std::size_t kFirstWindow = 16;
@@ -40,19 +43,24 @@ struct TabWidth {
   bool degenerate = false;
 };
 
-// The font context of one frame: its widths, truncated to integers.
+// The font context of one frame: its widths as the layout measures them, truncated to integers.
+// The layout measures at the face's own advances, not on the print's raster: every line break
+// of every note and text frame on the boards we hold the prints of falls where those widths put
+// it ("Mode pins have pull-ups internally," is 1286.6 mil of a 1300 mil wide note, 1323.3 on the
+// raster, and the print keeps it on one line); a later release's print sets each line as wide
+// (printed_by_later_release), an earlier one's on its raster.
 class FrameMeasure {
  public:
   explicit FrameMeasure(const FrameFontContext& font) : font_(font) {}
 
   SourceRenderResult<std::int32_t> width(std::u16string_view run) {
-    auto size = font_.registry->measure_text(font_.slot, font_.font, run, false);
+    auto size = font_.registry->measure_laid_out_text(font_.slot, font_.font, run);
     if (!size) return platform::forward_error(size);
     return width_int(font_.slot, size->width);
   }
   // Entry k: the width of the first k + 1 units (the first 8192 count).
   SourceRenderResult<std::vector<TextSize>> prefixes(std::u16string_view run) const {
-    return font_.registry->measure_text_prefixes_trimmed(font_.slot, font_.font, run);
+    return font_.registry->measure_laid_out_prefixes(font_.slot, font_.font, run);
   }
   SourceRenderResult<TabWidth> tab_width() {
     auto a = width(kAlphabet);
@@ -362,6 +370,11 @@ SourceRenderResult<std::u16string> shown_frame_text(std::u16string_view text, co
 
 enum class ClipState { None, Usable, Degenerate };
 
+paint_ir::PaintExtensions laid_out_extension() {
+  return paint_ir::PaintExtensions::from_entries(
+      {{std::string(paint_ir::kLaidOutTextExtension), core::JsonValue::boolean(true)}});
+}
+
 PaintCost clip_cost(std::uint64_t points, std::string_view name) {
   PaintCost cost;
   cost.commands = 1;
@@ -435,10 +448,20 @@ SourceRenderResult<void> paint_frame_text(std::u16string_view text, const FrameT
   const PaintCost push_cost = clip_cost(4, "push_clip");
   const PaintCost pop_cost = clip_cost(0, "pop_clip");
 
+  // A later release sets each line as wide as its layout; an earlier one on the print's raster.
+  const paint_ir::PaintExtensions laid_out =
+      printed_by_later_release(view) ? laid_out_extension() : paint_ir::PaintExtensions{};
   std::int32_t y = box.top;
   for (const LineRange& range : *lines) {
     if (settings.clip_to_rect && y >= wrapping_add_i32(box.top, box.height)) break;
     const std::u16string_view line = std::u16string_view(*shown).substr(range.start, range.end - range.start);
+    // A line whose greater part lies below the clip's lower edge is not seen on the page: the
+    // frame is then drawn approximately, and the page says so.
+    if (clip == ClipState::Usable && !line.empty() && view.approximations != nullptr &&
+        static_cast<std::int64_t>(y) - line_height / 2 < static_cast<std::int64_t>(box.top) - box.height &&
+        !view.approximations->record(slot, kLineOutsideClip)) {
+      return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
+    }
     if (!line.empty()) {
       std::int32_t x0 = box.left;
       if (settings.alignment == 2 || settings.alignment == 0) {
@@ -472,7 +495,7 @@ SourceRenderResult<void> paint_frame_text(std::u16string_view text, const FrameT
           std::string utf8 = core::utf16_to_utf8(piece);
           auto font_cost = font.registry->paint_font_cost(font.font);
           if (!font_cost) return platform::forward_error(font_cost);
-          auto text_cost = text_command_cost(utf8, *font_cost, fill, source, {});
+          auto text_cost = text_command_cost(utf8, *font_cost, fill, source, laid_out);
           if (!text_cost) return platform::forward_error(text_cost);
           PaintCost total = *text_cost;
           if (clip == ClipState::Usable) {
@@ -495,7 +518,9 @@ SourceRenderResult<void> paint_frame_text(std::u16string_view text, const FrameT
           command.text = std::move(utf8);
           command.brush = fill;
           command.source = source;
-          if (auto drawn = emit_text(slot, font.font, *frame, std::move(command), *font.registry, sink); !drawn) {
+          if (auto drawn = emit_text(slot, font.font, *frame, std::move(command), *font.registry, sink,
+                                     laid_out);
+              !drawn) {
             return drawn;
           }
           if (clip == ClipState::Usable) {

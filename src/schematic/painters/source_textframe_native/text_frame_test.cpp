@@ -109,11 +109,12 @@ TEST_F(FrameTextDrawing, EscapedFormulasLoseTheirSlashWithoutAContext) {
   EXPECT_EQ(drawn_texts(), (std::vector<std::string>{"x =Title and =Name a=b"}));
 }
 
-// The lines of the wrap as the layout describes them, every width measured on its own.
+// The lines of the wrap as the layout describes them, every width measured on its own as the
+// layout measures it.
 std::vector<std::u16string> reference_wrap(FontRegistry& registry, Slot slot, FontIdentityId font,
                                            std::u16string_view text, std::int32_t iw) {
   const auto w = [&](std::u16string_view run) {
-    return static_cast<std::int32_t>(registry.measure_text(slot, font, run, false)->width);
+    return static_cast<std::int32_t>(registry.measure_laid_out_text(slot, font, run)->width);
   };
   const auto blank = [](char16_t u) { return u == u' ' || u == u'\t'; };
   std::vector<std::u16string> lines;
@@ -181,8 +182,9 @@ TEST_F(FrameTextDrawing, WrapsAsEveryPrefixMeasuredAlone) {
   }
 }
 
-// The prefix widths the layout walks equal measure_text of each prefix without continuation,
-// on the faces the real sheets use.
+// The prefix widths the layout walks equal measuring each prefix as the layout does, and the
+// printed prefix widths measure_text of each prefix without continuation, on the faces the real
+// sheets use.
 TEST(FramePrefixWidths, EqualMeasuringEachPrefixOnTheRealFonts) {
   const auto sheets = norvex::testing::corpus_schematic_sheets();
   ASSERT_FALSE(sheets.empty());
@@ -196,8 +198,12 @@ TEST(FramePrefixWidths, EqualMeasuringEachPrefixOnTheRealFonts) {
     const auto prefixes = registry.measure_text_prefixes_trimmed(0, *font, text);
     ASSERT_TRUE(prefixes);
     ASSERT_EQ(prefixes->size(), text.size());
+    const auto laid_out = registry.measure_laid_out_prefixes(0, *font, text);
+    ASSERT_TRUE(laid_out);
+    ASSERT_EQ(laid_out->size(), text.size());
     for (std::size_t k = 0; k < text.size(); ++k) {
       ASSERT_EQ((*prefixes)[k], *registry.measure_text(0, *font, text.substr(0, k + 1), false)) << id << " " << k;
+      ASSERT_EQ((*laid_out)[k], *registry.measure_laid_out_text(0, *font, text.substr(0, k + 1))) << id << " " << k;
     }
   }
 }

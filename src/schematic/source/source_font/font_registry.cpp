@@ -338,6 +338,7 @@ SourceRenderResult<FontIdentityId> FontRegistry::realize_font(std::uint64_t slot
   metrics->native_size = native_size;
   metrics->em_ratio = em_ratio;
   metrics->measurements = {MeasurementCache(0, SeededTextHash{random_seed()}),
+                           MeasurementCache(0, SeededTextHash{random_seed()}),
                            MeasurementCache(0, SeededTextHash{random_seed()})};
   metrics_[identity] = std::move(metrics);
   return identity;
@@ -442,19 +443,30 @@ SourceRenderResult<PaintCost> FontRegistry::paint_font_cost(FontIdentityId ident
 
 SourceRenderResult<TextSize> FontRegistry::measure_text(std::uint64_t slot, FontIdentityId identity,
                                                         std::u16string_view text, bool continued) {
+  return measure_cached(slot, identity, text, continued, true);
+}
+
+SourceRenderResult<TextSize> FontRegistry::measure_laid_out_text(std::uint64_t slot, FontIdentityId identity,
+                                                                 std::u16string_view text) {
+  return measure_cached(slot, identity, text, false, false);
+}
+
+SourceRenderResult<TextSize> FontRegistry::measure_cached(std::uint64_t slot, FontIdentityId identity,
+                                                          std::u16string_view text, bool continued, bool printed) {
   NativeFontMetrics* metrics = identity < metrics_.size() ? metrics_[identity].get() : nullptr;
   if (metrics == nullptr) return std::unexpected(font_geometry_refusal("unregistered native font metrics"));
   const std::u16string key(text.substr(0, std::min(text.size(), kMaxMeasuredUnits)));
-  MeasurementCache& cache = metrics->measurements[continued ? 1 : 0];
+  MeasurementCache& cache = metrics->measurements[!printed ? 2 : (continued ? 1 : 0)];
   if (const auto found = cache.find(key); found != cache.end()) return found->second;
-  auto measured = measure_uncached(slot, *metrics, key, continued);
+  auto measured = measure_uncached(slot, *metrics, key, continued, printed);
   if (!measured) return measured;
   cache.emplace(key, *measured);
   return measured;
 }
 
 SourceRenderResult<TextSize> FontRegistry::measure_uncached(std::uint64_t slot, const NativeFontMetrics& metrics,
-                                                            std::u16string_view text, bool continued) const {
+                                                            std::u16string_view text, bool continued,
+                                                            bool printed) const {
   const text::ttf_metrics::FaceMetrics& face = *metrics.tables;
   std::optional<std::uint32_t> last_glyph;
   if (!continued) {
@@ -473,7 +485,7 @@ SourceRenderResult<TextSize> FontRegistry::measure_uncached(std::uint64_t slot, 
   }
   const float m = static_cast<float>(metrics.em_ratio * 100);
   const text::text_metrics::TextExtent extent =
-      text::text_metrics::measure_text_extent(text, m, face, printed_dots_per_em(metrics));
+      text::text_metrics::measure_text_extent(text, m, face, printed ? printed_dots_per_em(metrics) : 0);
   float w = static_cast<float>(extent.width);
   if (last_glyph) w = w - right_side_bearing(face, *last_glyph) * m;
   const float s = static_cast<float>(metrics.native_size) / 100;
@@ -486,17 +498,24 @@ SourceRenderResult<TextSize> FontRegistry::measure_uncached(std::uint64_t slot, 
 
 SourceRenderResult<std::vector<TextSize>> FontRegistry::measure_text_prefixes(FontIdentityId identity,
                                                                               std::u16string_view text) const {
-  return walk_prefixes(0, identity, text, false);
+  return walk_prefixes(0, identity, text, false, true);
 }
 
 SourceRenderResult<std::vector<TextSize>> FontRegistry::measure_text_prefixes_trimmed(std::uint64_t slot,
                                                                                       FontIdentityId identity,
                                                                                       std::u16string_view text) const {
-  return walk_prefixes(slot, identity, text, true);
+  return walk_prefixes(slot, identity, text, true, true);
+}
+
+SourceRenderResult<std::vector<TextSize>> FontRegistry::measure_laid_out_prefixes(std::uint64_t slot,
+                                                                                  FontIdentityId identity,
+                                                                                  std::u16string_view text) const {
+  return walk_prefixes(slot, identity, text, true, false);
 }
 
 SourceRenderResult<std::vector<TextSize>> FontRegistry::walk_prefixes(std::uint64_t slot, FontIdentityId identity,
-                                                                      std::u16string_view text, bool trimmed) const {
+                                                                      std::u16string_view text, bool trimmed,
+                                                                      bool printed) const {
   const NativeFontMetrics* metrics = font_metrics(identity);
   if (metrics == nullptr) return std::unexpected(font_geometry_refusal("unregistered native font metrics"));
   std::vector<TextSize> out;
@@ -509,7 +528,7 @@ SourceRenderResult<std::vector<TextSize>> FontRegistry::walk_prefixes(std::uint6
   const float m = static_cast<float>(metrics->em_ratio * 100);
   const float s = static_cast<float>(metrics->native_size) / 100;
   const std::vector<text::text_metrics::TextExtent> extents =
-      text::text_metrics::measure_prefix_extents(measured, m, face, printed_dots_per_em(*metrics));
+      text::text_metrics::measure_prefix_extents(measured, m, face, printed ? printed_dots_per_em(*metrics) : 0);
   if (!platform::try_reserve(out, extents.size())) {
     return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
   }

@@ -63,8 +63,8 @@ using MeasurementCache = std::unordered_map<std::u16string, TextSize, SeededText
 
 struct NativeFontMetrics {
   std::shared_ptr<const text::ttf_metrics::FaceMetrics> tables;
-  // Per continued flag (0 clear, 1 set): text to its measurement.
-  std::array<MeasurementCache, 2> measurements;
+  // Per continued flag (0 clear, 1 set), and laid out (2): text to its measurement.
+  std::array<MeasurementCache, 3> measurements;
   double native_size = 0;  // Size * 100,000 fine units
   double em_ratio = 0;     // the em size over the cell height
   // Per glyph, whether a variation instance's right side bearing is exact; faces without
@@ -128,6 +128,14 @@ class FontRegistry {
   // at the first prefix it would refuse.
   SourceRenderResult<std::vector<TextSize>> measure_text_prefixes_trimmed(std::uint64_t slot, FontIdentityId identity,
                                                                           std::u16string_view text) const;
+  // measure_text without continuation, and its trimmed prefixes, as the suite lays a note or a
+  // text frame out before it prints it: at the face's own advances, not rounded to the print's
+  // dots. The print then sets each laid-out line of several words as wide as the layout made it
+  // (its blanks take up the difference), so the lines break where the layout breaks them.
+  SourceRenderResult<TextSize> measure_laid_out_text(std::uint64_t slot, FontIdentityId identity,
+                                                     std::u16string_view text);
+  SourceRenderResult<std::vector<TextSize>> measure_laid_out_prefixes(std::uint64_t slot, FontIdentityId identity,
+                                                                      std::u16string_view text) const;
 
   std::size_t identity_count() const { return identities_.size(); }
   const std::vector<FontIdentityId>& registered_identities() const { return registered_; }
@@ -148,9 +156,12 @@ class FontRegistry {
   };
 
   SourceRenderResult<std::vector<TextSize>> walk_prefixes(std::uint64_t slot, FontIdentityId identity,
-                                                          std::u16string_view text, bool trimmed) const;
+                                                          std::u16string_view text, bool trimmed,
+                                                          bool printed) const;
   SourceRenderResult<TextSize> measure_uncached(std::uint64_t slot, const NativeFontMetrics& metrics,
-                                                std::u16string_view text, bool continued) const;
+                                                std::u16string_view text, bool continued, bool printed) const;
+  SourceRenderResult<TextSize> measure_cached(std::uint64_t slot, FontIdentityId identity, std::u16string_view text,
+                                              bool continued, bool printed);
 
   std::vector<FontIdentityId> registered_;
   std::vector<FontIdentity> identities_;

@@ -72,6 +72,8 @@ SourceRenderResult<IntRect> justified_text_box(std::uint64_t slot, NativeIntPoin
                  wrapping_add_i32(anchor.y, y1)};
 }
 
+std::int64_t upright_quarter_turns(std::int64_t quarter_turns) { return quarter_of(quarter_turns) & 1; }
+
 NativeIntPoint rect_anchor_point(const IntRect& rect, std::int64_t quarter_turns, bool half_turns) {
   const auto magnitude = [](std::int32_t a, std::int32_t b) {
     const std::int64_t d = std::int64_t{b} - a;

@@ -40,6 +40,16 @@ SourceRenderResult<IntRect> justified_text_box(std::uint64_t slot, NativeIntPoin
 // The corner where a text turned by the quarter turns begins; without half turns the bottom
 // edge's left or right corner.
 NativeIntPoint rect_anchor_point(const IntRect& rect, std::int64_t quarter_turns, bool half_turns);
+// The quarter turns a text that a part owns (its labels, parameters and designator) is printed
+// at: it reads from left to right or from bottom to top, never upside down or downwards. A text
+// stored turned by a half turn is printed unturned, one stored at three quarter turns is printed
+// at one quarter turn; either keeps the box its stored turn gives it, so it is drawn from the
+// corner that rect_anchor_point gives without half turns. The prints show it on the part of a
+// balun placed at three quarter turns, whose labels OUT1, GND, IN, OUT2 and NC (stored at three
+// quarter turns) read from bottom to top and end at their stored location, and on the GND
+// label of a crystal placed the same way; the pins' own texts are only ever turned by a quarter
+// turn or not at all.
+std::int64_t upright_quarter_turns(std::int64_t quarter_turns);
 
 // Text alignment flags: (flags & 6) == 6 centre, else flags & 2 right, else left; flags >= 8
 // bottom (the baseline counts as bottom), else top.

@@ -42,6 +42,12 @@ SourceViewTables source_view_tables(const SourceDocument& document) {
   return tables;
 }
 
+bool printed_by_later_release(const SourceView& view) {
+  const sch::SchRecord* sheet = view.document == nullptr ? nullptr : view.document->record(0);
+  const sch::SheetRecord* header = sheet == nullptr ? nullptr : sheet->get_if<sch::SchRecordVariant::Sheet>();
+  return header != nullptr && header->release_fields[5].present;
+}
+
 SourceView document_view(const SourceDocument& document, const sch::schdoc::SchDocument* source,
                          const SourceViewTables& tables, const NativeShapeFrame& frame) {
   SourceView view;

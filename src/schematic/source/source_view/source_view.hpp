@@ -106,6 +106,16 @@ SourceView document_view(const SourceDocument& document, const sch::schdoc::SchD
                          const SourceViewTables& tables, const NativeShapeFrame& frame);
 
 std::uint64_t view_slot_count(const SourceView& view);
+
+// Whether the view's sheet was saved by one of the suite's later releases, which print a page a
+// little otherwise than the earlier ones: those releases leave a FileVersionInfo in the sheet
+// record (the features a still older release would not read). On the prints of the two boards
+// whose sheets hold one, a fill marked Transparent is see-through (a part body stored 0xB0FFFF
+// over the sheet prints pale, about (255, 253, 212)) and a note's line is set as wide as its
+// layout, at the face's own advances; on the prints of the seven boards whose sheets hold none,
+// such a fill is solid ((255, 255, 176) on a crystal, a balun and the four parts of a radio chip)
+// and every text is set on the print's raster.
+bool printed_by_later_release(const SourceView& view);
 // Whether the view marks the slot compile-masked (its flag exactly 1); a slot beyond the table
 // is not masked.
 inline bool view_masked(const SourceView& view, Slot slot) { return slot < view.masked.size() && view.masked[slot] == 1; }

@@ -355,7 +355,7 @@ SvgRenderResult<std::string> write_svg_primitive(SvgWriterState& state, const pa
           [&](const paint_ir::DrawPolygons& c) { return draw_polygons(state, c, transform, index); },
           [&](const paint_ir::DrawRoundedRectangle& c) { return draw_rounded_rectangle(state, c, transform, index); },
           [&](const paint_ir::DrawImage& c) { return draw_image(state, c, index); },
-          [&](const paint_ir::DrawText& c) { return write_svg_text_element(state, c, index); },
+          [&](const paint_ir::DrawText& c) { return write_svg_text_element(state, c, command.extensions, index); },
           [&](const auto&) -> SvgRenderResult<std::string> {
             return svg_failure(SvgRenderError::UnsupportedCommand{index});
           },

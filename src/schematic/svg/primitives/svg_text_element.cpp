@@ -139,14 +139,15 @@ std::vector<std::u32string> viewer_runs(const std::vector<std::pair<std::string_
   return runs;
 }
 
-// ` textLength="..."`: the length the line takes on the print raster, so that every viewer sets
-// it as wide as the suite prints it whatever its own face's advances; nothing when the face or a
-// glyph of the line is not known.
+// ` textLength="..."`: the length the line takes on the print raster (or, laid out, at the face's
+// own advances), so that every viewer sets it as wide as the suite prints it whatever its own
+// face's advances; nothing when the face or a glyph of the line is not known.
 SvgRenderResult<std::string> printed_length_attribute(const text::ttf_metrics::FaceMetrics* face,
-                                                      std::u32string_view run, double size, std::uint64_t i) {
+                                                      std::u32string_view run, double size, bool laid_out,
+                                                      std::uint64_t i) {
   if (face == nullptr) return std::string();
-  const std::optional<double> length =
-      text::text_metrics::printed_run_length(run, size, *face, size * text::text_metrics::kPrintedDotsPerMil);
+  const std::optional<double> length = text::text_metrics::printed_run_length(
+      run, size, *face, laid_out ? 0 : size * text::text_metrics::kPrintedDotsPerMil);
   if (!length || !(*length > 0)) return std::string();
   auto number = svg_number_text(*length, i);
   if (!number) return platform::forward_error(number);
@@ -156,7 +157,9 @@ SvgRenderResult<std::string> printed_length_attribute(const text::ttf_metrics::F
 }  // namespace
 
 SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const paint_ir::DrawText& text,
-                                                    std::uint64_t i) {
+                                                    const paint_ir::PaintExtensions& extensions, std::uint64_t i) {
+  const core::JsonValue* mark = extensions.find(paint_ir::kLaidOutTextExtension);
+  const bool laid_out = mark != nullptr && mark->is_bool() && mark->as_bool();
   const auto& anchor = text.anchor_mil;
   if (anchor.size() != 2 || !std::isfinite(anchor[0]) || !std::isfinite(anchor[1])) {
     return svg_failure(SvgRenderError::InvalidPoint{i});
@@ -244,7 +247,7 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
       const auto& [line, number] = lines[k];
       auto at = line_position(number);
       if (!at) return platform::forward_error(at);
-      auto length = printed_length_attribute(face, runs[k], font.size_mil, i);
+      auto length = printed_length_attribute(face, runs[k], font.size_mil, laid_out, i);
       if (!length) return length;
       auto escaped = escape_xml_text(line, i, state.limit);
       if (!escaped) return escaped;
@@ -259,7 +262,7 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
     if (!at) return platform::forward_error(at);
     position.append(" x=\"").append(at->first.view()).append("\" y=\"").append(at->second.view()).append("\"");
     if (!lines.empty()) {
-      auto length = printed_length_attribute(face, runs.front(), font.size_mil, i);
+      auto length = printed_length_attribute(face, runs.front(), font.size_mil, laid_out, i);
       if (!length) return length;
       position.append(*length);
       auto escaped = escape_xml_text(lines.front().first, i, state.limit);

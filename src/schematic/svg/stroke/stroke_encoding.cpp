@@ -98,7 +98,12 @@ StrokeResult<std::string> stroke_base_attributes(const paint_ir::Stroke& stroke,
       return platform::forward_error(pushed);
     }
   }
-  if (stroke.transformed_width_mil != 0 || !stroke.minimum_device_width_px || is_dashed(stroke)) {
+  // A pen narrower than one pixel of the drawing's own raster is a hairline, as the print draws
+  // it: one dot wide at any scale. The thin no-connect cross (a pen of a tenth of a mil) prints as
+  // thin as a part's outline, not as a wire.
+  const bool hairline = stroke.minimum_device_width_px && !is_dashed(stroke) &&
+                        stroke.transformed_width_mil * stroke.device_pixels_per_mil < *stroke.minimum_device_width_px;
+  if (!hairline) {
     auto width = stroke_number(stroke.realized_width_mil, NumberForm::Compact);
     if (!width) return platform::forward_error(width);
     if (auto pushed = push_stroke_text(out, limit, {" stroke-width=\"", width->view(), "\""}); !pushed) {
