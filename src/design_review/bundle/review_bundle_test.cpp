@@ -185,7 +185,7 @@ TEST(ReviewBundle, TheConsoleNamesEachApproximatedObjectAndSaysWhyInWords) {
     return artifact;
   };
   const auto row = [](std::optional<std::string> kind, std::optional<std::string> name, std::string reason) {
-    return ApproximatedObjectRow{std::move(kind), std::string("key"), std::nullopt, std::move(name), std::move(reason)};
+    return ApproximatedObjectRow{std::move(kind), std::string("key"), std::nullopt, std::move(reason), std::move(name)};
   };
   struct Case {
     const char* what;

@@ -46,8 +46,8 @@ struct ApproximatedObjectRow {
   std::optional<std::string> kind;        // with the source key, absent for an object without one
   std::optional<std::string> source_key;
   std::optional<std::string> unique_id;
-  std::optional<std::string> name;
   std::string reason;
+  std::optional<std::string> name;  // written before the reason
   bool operator==(const ApproximatedObjectRow&) const = default;
 };
 
