@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,11 +28,13 @@ namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-std::string warehouse_stream(const std::vector<Fields>& records) {
+// A record stream under its header, which carries the document's UniqueID when it is given.
+std::string warehouse_stream(const std::vector<Fields>& records, const std::string& unique_id = "") {
   std::vector<norvex::sch::RawRecord> raw;
-  raw.emplace_back(norvex::sch::RawFields::from_pairs(
-      {{"HEADER", "Mivron for Windows - Schematic Capture Binary File Version 5.0"},
-       {"Weight", std::to_string(records.size())}}));
+  Fields header{{"HEADER", "Mivron for Windows - Schematic Capture Binary File Version 5.0"},
+                {"Weight", std::to_string(records.size())}};
+  if (!unique_id.empty()) header.emplace_back("UniqueID", unique_id);
+  raw.emplace_back(norvex::sch::RawFields::from_pairs(header));
   for (const auto& r : records) raw.emplace_back(norvex::sch::RawFields::from_pairs(r));
   return norvex::sch::encode_raw_record_stream(raw).value();
 }
@@ -130,11 +133,16 @@ int write_example_library(const std::filesystem::path& folder) {
 }
 
 // The records of one sheet, each added with the index that later records name as their owner.
+// Every sheet is a landscape page of its own size, with its border, reference zones and title
+// block, its drawing in the middle of what the title block leaves free.
 class Sheet {
  public:
-  explicit Sheet(std::string prefix) : prefix_(std::move(prefix)) {
+  Sheet(std::string prefix, int width, int height, int zones_x, int zones_y) : prefix_(std::move(prefix)) {
     add({{"RECORD", "31"}, {"FontIdCount", "1"}, {"Size1", "10"}, {"FontName1", "Times New Roman"},
-         {"UseMBCS", "T"}, {"IsBOC", "T"}, {"SheetStyle", "9"}, {"BorderOn", "T"}, {"AreaColor", "16317695"}});
+         {"UseMBCS", "T"}, {"IsBOC", "T"}, {"UseCustomSheet", "T"}, {"CustomX", std::to_string(width)},
+         {"CustomY", std::to_string(height)}, {"CustomXZones", std::to_string(zones_x)},
+         {"CustomYZones", std::to_string(zones_y)}, {"CustomMarginWidth", "20"}, {"BorderOn", "T"},
+         {"TitleBlockOn", "T"}, {"AreaColor", "16317695"}});
   }
 
   std::size_t add(Fields fields) {
@@ -150,18 +158,43 @@ class Sheet {
     int rotation;
   };
 
-  // A part of one unit with its designator, comment and current footprint, then its pins.
+  // What a part's body is drawn with, in its own coordinates on the sheet.
+  struct Body {
+    enum class Shape { Box, Plates } shape;
+    int x0, y0, x1, y1;
+  };
+
+  // A part of one unit: its body, designator and comment where they are given, its current
+  // footprint, then its pins (their numbers shown when `numbered`).
   void part(const std::string& designator, const std::string& library_reference, const std::string& comment,
-            const std::string& footprint, int x, int y, const std::vector<Pin>& pins) {
-    const std::string owner = std::to_string(add({{"RECORD", "1"}, {"OwnerIndex", "0"}, {"Location.X", std::to_string(x)},
-                                                   {"Location.Y", std::to_string(y)}, {"LibReference", library_reference},
+            const std::string& footprint, const Body& body, std::pair<int, int> designator_at,
+            std::pair<int, int> comment_at, const std::vector<Pin>& pins, bool numbered) {
+    const std::string owner = std::to_string(add({{"RECORD", "1"}, {"OwnerIndex", "0"},
+                                                   {"Location.X", std::to_string(body.x0)},
+                                                   {"Location.Y", std::to_string(body.y0)},
+                                                   {"LibReference", library_reference},
                                                    {"DesignItemId", library_reference}, {"PartCount", "2"},
                                                    {"DisplayModeCount", "1"}, {"CurrentPartId", "1"},
                                                    {"UniqueID", unique_id()}}));
-    add({{"RECORD", "34"}, {"OwnerIndex", owner}, {"OwnerPartId", "-1"}, {"Location.X", std::to_string(x)},
-         {"Location.Y", std::to_string(y + 12)}, {"Text", designator}, {"Name", "Designator"}});
-    add({{"RECORD", "41"}, {"OwnerIndex", owner}, {"OwnerPartId", "-1"}, {"Location.X", std::to_string(x)},
-         {"Location.Y", std::to_string(y - 12)}, {"Text", comment}, {"Name", "Comment"}});
+    if (body.shape == Body::Shape::Box) {
+      add({{"RECORD", "14"}, {"OwnerIndex", owner}, {"OwnerPartId", "1"}, {"Location.X", std::to_string(body.x0)},
+           {"Location.Y", std::to_string(body.y0)}, {"Corner.X", std::to_string(body.x1)},
+           {"Corner.Y", std::to_string(body.y1)}, {"LineWidth", "1"}, {"Color", "128"}, {"AreaColor", "11599871"},
+           {"IsSolid", "T"}, {"UniqueID", unique_id()}});
+    } else {
+      // Two plates across the part's axis, at its lowest and highest y.
+      for (const int y : {body.y0, body.y1}) {
+        add({{"RECORD", "13"}, {"OwnerIndex", owner}, {"OwnerPartId", "1"}, {"Location.X", std::to_string(body.x0)},
+             {"Location.Y", std::to_string(y)}, {"Corner.X", std::to_string(body.x1)}, {"Corner.Y", std::to_string(y)},
+             {"LineWidth", "2"}, {"Color", "128"}, {"UniqueID", unique_id()}});
+      }
+    }
+    add({{"RECORD", "34"}, {"OwnerIndex", owner}, {"OwnerPartId", "-1"},
+         {"Location.X", std::to_string(designator_at.first)}, {"Location.Y", std::to_string(designator_at.second)},
+         {"FontID", "1"}, {"Text", designator}, {"Name", "Designator"}, {"UniqueID", unique_id()}});
+    add({{"RECORD", "41"}, {"OwnerIndex", owner}, {"OwnerPartId", "-1"},
+         {"Location.X", std::to_string(comment_at.first)}, {"Location.Y", std::to_string(comment_at.second)},
+         {"FontID", "1"}, {"Text", comment}, {"Name", "Comment"}, {"UniqueID", unique_id()}});
     const std::string list = std::to_string(add({{"RECORD", "44"}, {"OwnerIndex", owner}}));
     add({{"RECORD", "45"}, {"OwnerIndex", list}, {"ModelName", footprint}, {"ModelType", "PCBLIB"},
          {"IsCurrent", "T"}, {"DatafileCount", "0"}});
@@ -171,28 +204,69 @@ class Sheet {
       static constexpr int kStepX[4] = {10, 0, -10, 0};
       static constexpr int kStepY[4] = {0, 10, 0, -10};
       const Pin& pin = pins[i];
+      // The way it points, and its number shown or not; its name is never shown.
+      const int conglomerate = pin.rotation | (numbered ? 16 : 0);
       add({{"RECORD", "2"}, {"OwnerIndex", owner}, {"OwnerPartId", "1"}, {"Designator", number}, {"Name", number},
            {"Location.X", std::to_string(pin.x - kStepX[pin.rotation])},
            {"Location.Y", std::to_string(pin.y - kStepY[pin.rotation])}, {"PinLength", "10"},
-           {"PinConglomerate", std::to_string(pin.rotation)}, {"Electrical", "4"}, {"UniqueID", unique_id()}});
+           {"PinConglomerate", std::to_string(conglomerate)}, {"Electrical", "4"}, {"UniqueID", unique_id()}});
     }
   }
 
-  void wire(int x1, int y1, int x2, int y2) {
-    add({{"RECORD", "27"}, {"OwnerIndex", "0"}, {"LineWidth", "1"}, {"Color", "8388608"}, {"LocationCount", "2"},
-         {"X1", std::to_string(x1)}, {"Y1", std::to_string(y1)}, {"X2", std::to_string(x2)}, {"Y2", std::to_string(y2)},
-         {"UniqueID", unique_id()}});
+  // A wire through the points in order.
+  void wire(const std::vector<std::pair<int, int>>& points) {
+    Fields fields{{"RECORD", "27"}, {"OwnerIndex", "0"}, {"LineWidth", "1"}, {"Color", "8388608"},
+                  {"LocationCount", std::to_string(points.size())}};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      fields.emplace_back("X" + std::to_string(i + 1), std::to_string(points[i].first));
+      fields.emplace_back("Y" + std::to_string(i + 1), std::to_string(points[i].second));
+    }
+    fields.emplace_back("UniqueID", unique_id());
+    add(std::move(fields));
   }
 
-  void label(const std::string& text, int x, int y) {
+  // A net label; its UniqueID.
+  std::string label(const std::string& text, int x, int y) {
+    std::string id = unique_id();
     add({{"RECORD", "25"}, {"OwnerIndex", "0"}, {"Location.X", std::to_string(x)}, {"Location.Y", std::to_string(y)},
-         {"FontID", "1"}, {"Text", text}, {"UniqueID", unique_id()}});
+         {"Color", "128"}, {"FontID", "1"}, {"Text", text}, {"UniqueID", id}});
+    return id;
   }
 
-  void power(const std::string& net, int x, int y) {
-    add({{"RECORD", "17"}, {"OwnerIndex", "0"}, {"Style", "2"}, {"Location.X", std::to_string(x)},
-         {"Location.Y", std::to_string(y)}, {"Text", net}, {"ShowNetName", "T"}, {"FontID", "1"},
+  // A power port of `style` (2 a bar, 4 the ground sign) pointing `orientation` (1 up, 3 down).
+  void power(const std::string& net, int x, int y, int style, int orientation) {
+    add({{"RECORD", "17"}, {"OwnerIndex", "0"}, {"Style", std::to_string(style)}, {"Location.X", std::to_string(x)},
+         {"Location.Y", std::to_string(y)}, {"Orientation", std::to_string(orientation)}, {"Color", "128"},
+         {"Text", net}, {"ShowNetName", "T"}, {"FontID", "1"}, {"UniqueID", unique_id()}});
+  }
+
+  void port(const std::string& name, int io_type, int x, int y) {
+    add({{"RECORD", "18"}, {"OwnerIndex", "0"}, {"Name", name}, {"IOType", std::to_string(io_type)},
+         {"Style", "3"}, {"Location.X", std::to_string(x)}, {"Location.Y", std::to_string(y)}, {"Width", "40"},
+         {"Height", "10"}, {"Color", "128"}, {"AreaColor", "8454143"}, {"TextColor", "128"}, {"FontID", "1"},
          {"UniqueID", unique_id()}});
+  }
+
+  // A sheet symbol placing `file` as `name`, 150 wide and 80 high with its top left corner at
+  // (x, y), with an entry IN on its left and OUT on its right, both 40 below the top; its name
+  // stands above it and its file name below.
+  void sheet_symbol(const std::string& name, const std::string& file, int x, int y) {
+    const std::string owner = std::to_string(add({{"RECORD", "15"}, {"OwnerIndex", "0"},
+                                                   {"Location.X", std::to_string(x)}, {"Location.Y", std::to_string(y)},
+                                                   {"XSize", "150"}, {"YSize", "80"}, {"LineWidth", "1"},
+                                                   {"Color", "128"}, {"AreaColor", "8454016"}, {"IsSolid", "T"},
+                                                   {"UniqueID", unique_id()}}));
+    add({{"RECORD", "32"}, {"OwnerIndex", owner}, {"Location.X", std::to_string(x)},
+         {"Location.Y", std::to_string(y + 2)}, {"Color", "8388608"}, {"FontID", "1"}, {"Text", name},
+         {"UniqueID", unique_id()}});
+    add({{"RECORD", "33"}, {"OwnerIndex", owner}, {"Location.X", std::to_string(x)},
+         {"Location.Y", std::to_string(y - 90)}, {"Color", "8388608"}, {"FontID", "1"}, {"Text", file},
+         {"UniqueID", unique_id()}});
+    for (const auto& [entry, side, io_type] : {std::tuple{"IN", "0", "2"}, std::tuple{"OUT", "1", "1"}}) {
+      add({{"RECORD", "16"}, {"OwnerIndex", owner}, {"Name", entry}, {"Side", side}, {"DistanceFromTop", "4"},
+           {"IOType", io_type}, {"Style", "3"}, {"Color", "128"}, {"AreaColor", "8454143"}, {"TextColor", "128"},
+           {"TextFontID", "1"}, {"UniqueID", unique_id()}});
+    }
   }
 
   const std::vector<Fields>& records() const { return records_; }
@@ -209,9 +283,9 @@ class Sheet {
   int next_id_ = 0;
 };
 
-int save_sheet(const std::vector<Fields>& records, const std::filesystem::path& path) {
+int save_sheet(const std::vector<Fields>& records, const std::filesystem::path& path, const std::string& unique_id = "") {
   norvex::core::CompoundFileTree tree;
-  tree.add_stream("FileHeader", warehouse_stream(records));
+  tree.add_stream("FileHeader", warehouse_stream(records, unique_id));
   tree.add_stream("Additional", warehouse_stream({}));
   auto bytes = tree.serialize();
   if (!bytes) {
@@ -232,68 +306,72 @@ int save_sheet(const std::vector<Fields>& records, const std::filesystem::path& 
   return 0;
 }
 
-// A sheet symbol placing `file` as `name`, 100 wide and 60 high with its top left corner at
-// (x, y), with an entry IN on its left and OUT on its right, both 20 below the top.
-void sheet_symbol(Sheet& sheet, const std::string& name, const std::string& file, int x, int y) {
-  const std::string owner = std::to_string(sheet.add({{"RECORD", "15"}, {"OwnerIndex", "0"},
-                                                      {"Location.X", std::to_string(x)}, {"Location.Y", std::to_string(y)},
-                                                      {"XSize", "100"}, {"YSize", "60"},
-                                                      {"UniqueID", "SYM" + name.substr(name.size() - 1) + "XMPLE"}}));
-  sheet.add({{"RECORD", "32"}, {"OwnerIndex", owner}, {"Text", name}});
-  sheet.add({{"RECORD", "33"}, {"OwnerIndex", owner}, {"Text", file}});
-  sheet.add({{"RECORD", "16"}, {"OwnerIndex", owner}, {"Name", "IN"}, {"Side", "0"}, {"DistanceFromTop", "2"},
-             {"IOType", "2"}});
-  sheet.add({{"RECORD", "16"}, {"OwnerIndex", owner}, {"Name", "OUT"}, {"Side", "1"}, {"DistanceFromTop", "2"},
-             {"IOType", "1"}});
+int write_text(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
+    return 1;
+  }
+  return 0;
 }
 
 // The example board project: a two-channel filter. Top.SchDoc places Filter.SchDoc twice (as
 // CH_A and CH_B) and holds the input header J1 (VCC, the two inputs, GND) and the output header
-// J2, whose nets OUT1 and OUT2 are the members of the bus OUT[1..2]. Each channel is an RC low
-// pass: R1 from its port IN to its port OUT, C1 from OUT to the power net GND, which every sheet
-// shares by name. Every part carries a footprint.
+// J2, reached by the labelled nets OUT1 and OUT2. Each channel is an RC low pass: R1 from its
+// port IN to its port OUT, C1 from OUT to the power net GND, which every sheet shares by name.
+// Every part carries a footprint; each channel's parts take the channel's name after their own
+// in their physical designators (R1_CH_A, C1_CH_B), so the board has six distinct ones. Every
+// sheet and record carries a fixed UniqueID, so that a refactor can name each authored field:
+// renames.csv renames the label OUT1 (and its net) to OUT_A, the net named by its compiled id.
+// The board has no bus: a bus net holds no pin, and the refactor does not take a net without one.
 int write_example_board(const std::filesystem::path& folder) {
+  using Body = Sheet::Body;
   std::filesystem::create_directories(folder);
-  {
-    std::ofstream project(folder / "Example.PrjPcb", std::ios::binary);
-    project << "[Design]\r\nVersion=1.0\r\nHierarchyMode=0\r\n"
-               "[Document1]\r\nDocumentPath=Top.SchDoc\r\n"
-               "[Document2]\r\nDocumentPath=Filter.SchDoc\r\n";
-    if (!project) {
-      std::fprintf(stderr, "cannot write %s\n", (folder / "Example.PrjPcb").string().c_str());
-      return 1;
-    }
+  if (int status = write_text(folder / "Example.PrjPcb",
+                              "[Design]\r\nVersion=1.0\r\nHierarchyMode=0\r\n"
+                              "ChannelDesignatorFormatString=$Component_$RoomName\r\n"
+                              "[Document1]\r\nDocumentPath=Top.SchDoc\r\n"
+                              "[Document2]\r\nDocumentPath=Filter.SchDoc\r\n");
+      status != 0) {
+    return status;
   }
 
-  Sheet top("T");
-  top.part("J1", "Header4", "Header 4", "HDR1X4", 190, 500, {{200, 600, 0}, {200, 580, 0}, {200, 380, 0}, {200, 360, 0}});
-  top.power("VCC", 200, 600);
-  top.power("GND", 200, 360);
-  sheet_symbol(top, "CH_A", "Filter.SchDoc", 400, 600);
-  sheet_symbol(top, "CH_B", "Filter.SchDoc", 400, 400);
-  top.wire(200, 580, 400, 580);
-  top.wire(200, 380, 400, 380);
-  top.wire(500, 580, 700, 580);
-  top.wire(500, 380, 700, 380);
-  top.label("OUT1", 600, 580);
-  top.label("OUT2", 600, 380);
-  top.add({{"RECORD", "26"}, {"OwnerIndex", "0"}, {"LineWidth", "2"}, {"Color", "8388608"}, {"LocationCount", "2"},
-           {"X1", "650"}, {"Y1", "560"}, {"X2", "650"}, {"Y2", "400"}, {"UniqueID", "TBUSXMPL"}});
-  top.label("OUT[1..2]", 650, 480);
-  top.part("J2", "Header2", "Header 2", "HDR1X2", 710, 480, {{700, 580, 2}, {700, 380, 2}});
-  if (int status = save_sheet(top.records(), folder / "Top.SchDoc"); status != 0) return status;
+  Sheet top("T", 900, 500, 4, 3);
+  top.part("J1", "Header4", "Header 4", "HDR1X4", Body{Body::Shape::Box, 100, 240, 130, 320}, {100, 325}, {100, 225},
+           {{140, 310, 0}, {140, 290, 0}, {140, 270, 0}, {140, 250, 0}}, true);
+  top.wire({{140, 310}, {180, 310}, {180, 330}});
+  top.power("VCC", 180, 330, 2, 1);
+  top.wire({{140, 250}, {180, 250}, {180, 230}});
+  top.power("GND", 180, 230, 4, 3);
+  top.sheet_symbol("CH_A", "Filter.SchDoc", 320, 400);
+  top.sheet_symbol("CH_B", "Filter.SchDoc", 320, 200);
+  top.wire({{140, 290}, {270, 290}, {270, 360}, {320, 360}});
+  top.wire({{140, 270}, {270, 270}, {270, 160}, {320, 160}});
+  top.wire({{470, 360}, {670, 360}, {670, 280}, {720, 280}});
+  top.wire({{470, 160}, {670, 160}, {670, 260}, {720, 260}});
+  const std::string out1 = top.label("OUT1", 510, 360);
+  top.label("OUT2", 510, 160);
+  top.part("J2", "Header2", "Header 2", "HDR1X2", Body{Body::Shape::Box, 730, 250, 760, 290}, {730, 295}, {730, 235},
+           {{720, 280, 2}, {720, 260, 2}}, true);
+  if (int status = save_sheet(top.records(), folder / "Top.SchDoc", "TOPXMPLE"); status != 0) return status;
 
-  Sheet filter("F");
-  filter.add({{"RECORD", "18"}, {"OwnerIndex", "0"}, {"Name", "IN"}, {"IOType", "2"}, {"Location.X", "70"},
-              {"Location.Y", "300"}, {"Width", "30"}, {"UniqueID", "FPORTINX"}});
-  filter.add({{"RECORD", "18"}, {"OwnerIndex", "0"}, {"Name", "OUT"}, {"IOType", "1"}, {"Location.X", "400"},
-              {"Location.Y", "300"}, {"Width", "30"}, {"UniqueID", "FPORTOUT"}});
-  filter.wire(100, 300, 200, 300);
-  filter.part("R1", "Resistor", "10k", "RES0603", 230, 300, {{200, 300, 2}, {260, 300, 0}});
-  filter.wire(260, 300, 400, 300);
-  filter.part("C1", "Capacitor", "100n", "CAP0603", 270, 270, {{260, 300, 1}, {260, 240, 3}});
-  filter.power("GND", 260, 240);
-  return save_sheet(filter.records(), folder / "Filter.SchDoc");
+  Sheet filter("F", 700, 350, 3, 2);
+  filter.port("IN", 2, 150, 230);
+  filter.wire({{190, 230}, {270, 230}});
+  filter.part("R1", "Resistor", "10k", "RES0603", Body{Body::Shape::Box, 280, 225, 320, 235}, {285, 240}, {285, 210},
+              {{270, 230, 2}, {330, 230, 0}}, false);
+  filter.wire({{330, 230}, {450, 230}});
+  filter.port("OUT", 1, 450, 230);
+  filter.part("C1", "Capacitor", "100n", "CAP0603", Body{Body::Shape::Plates, 320, 210, 340, 220}, {345, 218},
+              {345, 204}, {{330, 230, 1}, {330, 200, 3}}, false);
+  filter.power("GND", 330, 200, 4, 3);
+  if (int status = save_sheet(filter.records(), folder / "Filter.SchDoc", "FLTXMPLE"); status != 0) return status;
+  return write_text(folder / "renames.csv",
+                    "owner_uid,object_uid,net_id,new_netname,resolved_name,new_value,old_value,field,object_kind,"
+                    "source_file,project\r\n"
+                    "," + out1 + ",8c553621-8cc6-5b16-8f32-5c4bcfbbc2da,OUT_A,OUT1,OUT_A,OUT1,Text,net_label,Top.SchDoc,"
+                    "Example.PrjPcb\r\n");
 }
 
 }  // namespace

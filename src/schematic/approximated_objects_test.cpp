@@ -1,8 +1,9 @@
 // Sheets our own writer stores, each holding one object whose own appearance no rule reproduces
 // exactly, drawn whole: the page is drawn, the object by the nearest rule that holds for it (its
-// dashed placeholder where none does), and the page records the object and why. A refusal that
-// is not the object's own still refuses the page, and a caller with nowhere to record an
-// approximation gets the refusal as before.
+// dashed placeholder where none does, with the words a reader needs), an object drawn by another
+// rule is marked with a dashed outline of its own, and the page records the object, what a
+// reader knows it by, and why. A refusal that is not the object's own still refuses the page,
+// and a caller with nowhere to record an approximation gets the refusal as before.
 
 #include <gtest/gtest.h>
 
@@ -65,15 +66,16 @@ const std::string kLinkedPicture =
     "|RECORD=30|OwnerIndex=0|Location.X=200|Location.Y=200|Corner.X=400|Corner.Y=300|EmbedImage=F"
     "|FileName=missing.png|KeepAspect=T|Color=255|UniqueID=IMAGE";
 
-// The commands inside the first group whose source has this UniqueID, the group's own opening
-// and closing left out.
-std::vector<paint_ir::PaintCommand> group_of(const paint_ir::PaintIrDocument& page, const std::string& unique_id) {
+// The commands inside the `nth` group (from 0) whose source has this UniqueID, the group's own
+// opening and closing left out; none when there are not that many.
+std::vector<paint_ir::PaintCommand> group_of(const paint_ir::PaintIrDocument& page, const std::string& unique_id,
+                                             int nth = 0) {
   std::vector<paint_ir::PaintCommand> out;
   int depth = 0;
   for (const auto& command : page.commands) {
     const auto* group = std::get_if<paint_ir::BeginGroup>(&command.kind);
     if (depth == 0) {
-      if (group != nullptr && group->source && group->source->unique_id == unique_id) depth = 1;
+      if (group != nullptr && group->source && group->source->unique_id == unique_id && nth-- == 0) depth = 1;
       continue;
     }
     if (group != nullptr) ++depth;
@@ -104,6 +106,14 @@ int dashed_lines(const std::vector<paint_ir::PaintCommand>& commands) {
     if (lines != nullptr && lines->stroke.dash_style == paint_ir::DashStyle::Dash) ++n;
   }
   return n;
+}
+
+// The object's mark: a later group of its own source holding only the four dashed sides of
+// its outline.
+void expect_marked(const paint_ir::PaintIrDocument& page, const std::string& unique_id) {
+  const auto mark = group_of(page, unique_id, 1);
+  EXPECT_EQ(mark.size(), 4u) << unique_id;
+  EXPECT_EQ(dashed_lines(mark), 4) << unique_id;
 }
 
 bool has_text(const std::vector<paint_ir::PaintCommand>& commands, const std::string& text) {
@@ -159,31 +169,39 @@ TEST(ApproximatedObjects, AnObjectNoRuleQualifiesIsDrawnByTheNearestRuleAndRecor
   const std::vector<Case> cases{
       {"three_pins", "three pin ends at one point: the junction the counts give is drawn there",
        part_with({pin("A", "1"), pin("B", "2"), pin("C", "3")}, {}),
-       {{1, "unqualified_part_contact_topology", {}}},
+       {{1, "unqualified_part_contact_topology", {}, "part U1"}},
        [](const paint_ir::PaintIrDocument& page) {
          EXPECT_GE(dots_at(page, 1100, 1000), 1);
          EXPECT_TRUE(has_text(group_of(page, "PA"), "NA"));
+         expect_marked(page, "UPART");
        }},
       {"port_on_pin", "a port's end on a pin's end",
        part_with({pin("A", "1")}, {"|RECORD=18|OwnerIndex=0|Location.X=110|Location.Y=100|Width=50|Height=10|Style=0"
                                    "|Name=P1|FontID=1|UniqueID=PORT"}),
-       {{1, "unqualified_part_contact_topology", {}}},
-       [](const paint_ir::PaintIrDocument& page) { EXPECT_TRUE(has_text(group_of(page, "PORT"), "P1")); }},
+       {{1, "unqualified_part_contact_topology", {}, "part U1"}},
+       [](const paint_ir::PaintIrDocument& page) {
+         EXPECT_TRUE(has_text(group_of(page, "PORT"), "P1"));
+         expect_marked(page, "UPART");
+       }},
       {"mapped_pin", "a pin whose footprint maps it to another pad: its own designator",
        part_with({pin("A", "1")}, mapped_models("|DesIntf=1|DesImpCount=1|DesImp0=2")),
-       {{2, "unqualified_native_pin_pad_mapping_getter", {}}},
+       {{2, "unqualified_native_pin_pad_mapping_getter", {}, "pin 1 of U1"}},
        [](const paint_ir::PaintIrDocument& page) {
          const auto drawn = group_of(page, "PA");
          EXPECT_TRUE(has_text(drawn, "1"));
          EXPECT_TRUE(has_text(drawn, "NA"));
          EXPECT_EQ(dashed_lines(drawn), 0);
+         expect_marked(page, "PA");
        }},
-      {"linked_picture", "a linked picture: its placeholder", {kLinkedPicture},
-       {{1, "unqualified_linked_image_loader", {}}},
+      {"linked_picture", "a linked picture: its placeholder, naming the file", {kLinkedPicture},
+       {{1, "unqualified_linked_image_loader", {}, "picture missing.png"}},
        [](const paint_ir::PaintIrDocument& page) {
          const auto drawn = group_of(page, "IMAGE");
          EXPECT_EQ(dashed_lines(drawn), 4);
+         EXPECT_TRUE(has_text(drawn, "missing.png"));
+         EXPECT_TRUE(group_of(page, "IMAGE", 1).empty());  // a placeholder is not marked again
          for (const auto& command : drawn) {
+           if (std::holds_alternative<paint_ir::DrawText>(command.kind)) continue;
            const auto* line = std::get_if<paint_ir::DrawLines>(&command.kind);
            ASSERT_NE(line, nullptr);
            EXPECT_EQ(line->stroke.color, "#ff0000ff");  // the picture's own colour
@@ -199,17 +217,18 @@ TEST(ApproximatedObjects, AnObjectNoRuleQualifiesIsDrawnByTheNearestRuleAndRecor
       {"bus_range_label", "a net label naming a bus range on a sheet without buses: drawn as stored, joined to nothing",
        {"|RECORD=27|OwnerIndex=0|LocationCount=2|X1=100|Y1=100|X2=300|Y2=100|Color=8388608|UniqueID=WIRE",
         "|RECORD=25|OwnerIndex=0|Text=D[0..3]|Location.X=200|Location.Y=100|Color=128|FontID=1|UniqueID=LABEL"},
-       {{2, "unqualified_netlabel_bus_signal_context", {}}},
+       {{2, "unqualified_netlabel_bus_signal_context", {}, "net label D[0..3]"}},
        [](const paint_ir::PaintIrDocument& page) {
          const auto drawn = group_of(page, "LABEL");
          EXPECT_TRUE(has_text(drawn, "D[0..3]"));
          EXPECT_EQ(dashed_lines(drawn), 0);
          EXPECT_FALSE(group_of(page, "WIRE").empty());
+         expect_marked(page, "LABEL");
        }},
       {"harness_port", "a port of a harness type: its placeholder, from its stored ends and height",
        {"|RECORD=18|OwnerIndex=0|Location.X=100|Location.Y=200|Width=50|Height=10|Style=0|Name=LINK"
         "|HarnessType=Cable|Color=128|FontID=1|UniqueID=PORT"},
-       {{1, "unqualified_native_port_custom_autosize_harness_context", {}}},
+       {{1, "unqualified_native_port_custom_autosize_harness_context", {}, "port LINK"}},
        [](const paint_ir::PaintIrDocument& page) {
          const auto drawn = group_of(page, "PORT");
          EXPECT_EQ(dashed_lines(drawn), 4);
@@ -219,25 +238,39 @@ TEST(ApproximatedObjects, AnObjectNoRuleQualifiesIsDrawnByTheNearestRuleAndRecor
          EXPECT_NEAR(height, 100, 0.01);
        }},
       {"sheet_entry_without_id", "a sheet entry stored without its UniqueID: its symbol's frame as placeholder, "
-       "nothing of the symbol drawn",
+       "with its name, file name and entries",
        {"|RECORD=15|OwnerIndex=0|Location.X=100|Location.Y=500|XSize=100|YSize=80|Color=128|UniqueID=SYMBOL",
-        "|RECORD=32|OwnerIndex=1|Text=CHILD|Location.X=100|Location.Y=510|UniqueID=NAME",
-        "|RECORD=33|OwnerIndex=1|Text=Child.SchDoc|Location.X=100|Location.Y=410|UniqueID=FILE",
+        "|RECORD=32|OwnerIndex=1|Text=CHILD|Location.X=100|Location.Y=510|FontID=1|UniqueID=NAME",
+        "|RECORD=33|OwnerIndex=1|Text=Child.SchDoc|Location.X=100|Location.Y=410|FontID=1|UniqueID=FILE",
         "|RECORD=16|OwnerIndex=1|Name=IO|Side=0|DistanceFromTop=2",
+        "|RECORD=16|OwnerIndex=1|Name=BACK|Side=1|DistanceFromTop=4|UniqueID=ENTRY",
         "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=300|Y1=300|X2=500|Y2=300|Color=8388608|UniqueID=WIRE"},
-       {{1, "unqualified_native_sheet_factory_uid_context", {}}},
+       {{1, "unqualified_native_sheet_factory_uid_context", {}, "sheet symbol CHILD (Child.SchDoc)"}},
        [](const paint_ir::PaintIrDocument& page) {
          const auto drawn = group_of(page, "SYMBOL");
-         EXPECT_EQ(dashed_lines(drawn), 4);
          const auto [width, height] = dashed_extent(drawn);
          EXPECT_NEAR(width, 1000, 0.01);
          EXPECT_NEAR(height, 800, 0.01);
-         for (const char* record : {"NAME", "FILE"}) EXPECT_TRUE(group_of(page, record).empty()) << record;
-         EXPECT_FALSE(has_text(drawn, "CHILD"));
+         // The frame's four sides and each entry's shape; the words inside the symbol's own group.
+         EXPECT_GE(dashed_lines(drawn), 4);
+         for (const char* word : {"CHILD", "Child.SchDoc", "IO", "BACK"}) EXPECT_TRUE(has_text(drawn, word)) << word;
+         for (const char* record : {"NAME", "FILE", "ENTRY"}) EXPECT_TRUE(group_of(page, record).empty()) << record;
+         // Each entry on its side of the frame, at its distance from the top.
+         const auto text_at = [&](const std::string& word) {
+           for (const auto& command : drawn) {
+             const auto* text = std::get_if<paint_ir::DrawText>(&command.kind);
+             if (text != nullptr && text->text == word) return std::pair{text->anchor_mil[0], text->anchor_mil[1]};
+           }
+           return std::pair{0.0, 0.0};
+         };
+         EXPECT_GT(text_at("IO").first, 1000);
+         EXPECT_LT(text_at("IO").first, 1500);
+         EXPECT_LT(text_at("BACK").first, 2000);
+         EXPECT_GT(text_at("BACK").first, text_at("IO").first);
          EXPECT_FALSE(group_of(page, "WIRE").empty());
        }},
       {"picture_over_budget", "a picture over the page's budget: its placeholder", {kLinkedPicture},
-       {{1, "Paint IR image resource budget exceeded", {}}},
+       {{1, "Paint IR image resource budget exceeded", {}, "picture missing.png"}},
        [](const paint_ir::PaintIrDocument& page) { EXPECT_EQ(dashed_lines(group_of(page, "IMAGE")), 4); },
        over_budget_pictures()},
   };

@@ -18,6 +18,7 @@
 #include "design_review/plan/review_plan.hpp"
 #include "design_review/validation/review_validation.hpp"
 #include "multiboard/project/system_records.hpp"
+#include "schematic/source/source_view/page_approximations.hpp"
 #include "platform/invariant.hpp"
 #include "platform/forward_error.hpp"
 
@@ -120,42 +121,6 @@ Counts count_artifacts(const std::vector<ReviewArtifact>& artifacts) {
   return counts;
 }
 
-// One line per schematic page the bundle lacks or draws approximately, naming its sheet (and
-// the page of it, for a sheet placed more than once) and why, so that a reader of the console
-// knows what the bundle leaves out without opening the manifest.
-std::string page_outcome_lines(const std::vector<ReviewArtifact>& artifacts) {
-  std::string lines;
-  for (const ReviewArtifact& artifact : artifacts) {
-    if (artifact.kind != ReviewArtifactKind::SchematicGraphics) continue;
-    const std::string sheet = fmt::format("{} ({})", artifact.document_path.value_or(artifact.definition_ref),
-                                          artifact.realized_page_ref.value_or(""));
-    if (const auto* unavailable = std::get_if<ArtifactUnavailable>(&artifact.status)) {
-      lines += fmt::format("Page unavailable: {}: {}\n", sheet, unavailable->reason);
-      continue;
-    }
-    const auto* written = std::get_if<ArtifactWritten>(&artifact.status);
-    if (written == nullptr || !written->approximations || written->approximations->empty()) continue;
-    // The reasons in the order first met, each with how many objects it holds.
-    std::vector<std::pair<std::string_view, std::uint64_t>> reasons;
-    for (const auto& object : *written->approximations) {
-      auto found = std::find_if(reasons.begin(), reasons.end(), [&](const auto& r) { return r.first == object.reason; });
-      if (found == reasons.end()) {
-        reasons.emplace_back(object.reason, 1);
-      } else {
-        ++found->second;
-      }
-    }
-    std::string why;
-    for (const auto& [reason, count] : reasons) {
-      why += fmt::format("{}{} {}", why.empty() ? "" : ", ", count, reason);
-    }
-    const std::uint64_t total = written->approximations->size();
-    lines += fmt::format("Page approximated: {}: {} {} drawn approximately ({})\n", sheet, total,
-                         total == 1 ? "object" : "objects", why);
-  }
-  return lines;
-}
-
 // Proves every destination before any file is written: portable, distinct once case-folded,
 // reached through real folders (the missing ones created), and missing or a regular file.
 ReviewResult<void> prove_destinations(const pub::ReviewOutputRoot& root, const pub::ReviewPathSet& destinations) {
@@ -182,6 +147,29 @@ ReviewResult<void> remove_earlier_bundle_files(const pub::ReviewOutputRoot& root
     if (auto removed = pub::remove_earlier_file(root, left); !removed) return removed;
   }
   return {};
+}
+
+std::string page_outcome_lines(const std::vector<ReviewArtifact>& artifacts) {
+  std::string lines;
+  for (const ReviewArtifact& artifact : artifacts) {
+    if (artifact.kind != ReviewArtifactKind::SchematicGraphics) continue;
+    const std::string sheet = fmt::format("{} ({})", artifact.document_path.value_or(artifact.definition_ref),
+                                          artifact.realized_page_ref.value_or(""));
+    if (const auto* unavailable = std::get_if<ArtifactUnavailable>(&artifact.status)) {
+      lines += fmt::format("Page unavailable: {}: {}\n", sheet, unavailable->reason);
+      continue;
+    }
+    const auto* written = std::get_if<ArtifactWritten>(&artifact.status);
+    if (written == nullptr || !written->approximations || written->approximations->empty()) continue;
+    const std::uint64_t total = written->approximations->size();
+    lines += fmt::format("Page approximated: {}: {} {} drawn approximately\n", sheet, total,
+                         total == 1 ? "object" : "objects");
+    for (const auto& object : *written->approximations) {
+      const std::string name = object.name.value_or(object.kind.value_or("object"));
+      lines += fmt::format("  {}: {}\n", name, schematic::approximation_reason_words(object.reason));
+    }
+  }
+  return lines;
 }
 
 ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input, const pub::ReviewOutputRoot& root,

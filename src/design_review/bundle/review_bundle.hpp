@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "design/budgets.hpp"
 #include "design_review/documents/review_manifest.hpp"
@@ -54,5 +56,12 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
 ReviewResult<void> remove_earlier_bundle_files(const publication::ReviewOutputRoot& root,
                                                const publication::ReviewPathSet& earlier,
                                                const publication::ReviewPathSet& published);
+
+// The console's lines on the schematic pages of `artifacts`: one per page the bundle lacks or
+// draws approximately, naming its sheet (and the page of it, for a sheet placed more than once)
+// and why; under a page drawn approximately one indented line per object, named as a reader of
+// the page knows it, with its reason in words. A reader of the console knows what the bundle
+// leaves out without opening the manifest, whose rows hold the same objects in the same order.
+std::string page_outcome_lines(const std::vector<documents::ReviewArtifact>& artifacts);
 
 }  // namespace norvex::design_review

@@ -7,14 +7,17 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/testing_temp_dir.hpp"
 #include "design/project/schematic_contract.hpp"
 #include "design_review/bundle/review_project_test_support.hpp"
 #include "platform/forward_error.hpp"
+#include "schematic/source/source_view/page_approximations.hpp"
 
 namespace norvex::design_review {
 namespace {
@@ -118,11 +121,12 @@ TEST(ReviewBundle, APageDrawnApproximatelySaysSoInItsRowItsBindingsAndTheConsole
   // Per sheet, the object it draws approximately: Top's linked picture, each Channel's bus
   // label (a bus range on a sheet without buses) and each Leaf's port of a harness type.
   struct Expected {
-    std::string_view document, unique_id, kind, reason;
+    std::string_view document, unique_id, kind, reason, name;
   };
-  const Expected expected[] = {{"Top.SchDoc", "LINKED", "image", "unqualified_linked_image_loader"},
-                               {"Channel.SchDoc", "BUSL", "net_label", "unqualified_netlabel_bus_signal_context"},
-                               {"Leaf.SchDoc", "PLINK", "port", "unqualified_native_port_custom_autosize_harness_context"}};
+  const Expected expected[] = {
+      {"Top.SchDoc", "LINKED", "image", "unqualified_linked_image_loader", "picture missing.png"},
+      {"Channel.SchDoc", "BUSL", "net_label", "unqualified_netlabel_bus_signal_context", "net label D[0..3]"},
+      {"Leaf.SchDoc", "PLINK", "port", "unqualified_native_port_custom_autosize_harness_context", "port LINK"}};
   std::map<std::string_view, int> approximated;
   for (const auto& artifact : manifest.artifacts) {
     if (artifact.kind != documents::ReviewArtifactKind::SchematicGraphics) continue;
@@ -151,13 +155,15 @@ TEST(ReviewBundle, APageDrawnApproximatelySaysSoInItsRowItsBindingsAndTheConsole
     const std::string bindings = slurp(base / "out" / *written->bindings);
     EXPECT_NE(bindings.find("\"reason\":\"" + std::string(wanted->reason) + "\""), std::string::npos) << bindings;
     EXPECT_NE(bindings.find("\"unique_id\":\"" + std::string(wanted->unique_id) + "\""), std::string::npos) << bindings;
+    EXPECT_EQ(object->name, wanted->name);
+    // The console names the page and then each of its objects as the manifest's rows hold them.
     const std::size_t count = written->approximations->size();
-    const std::size_t line = lines.find("Page approximated: " + sheet + ": " + std::to_string(count) +
-                                        (count == 1 ? " object" : " objects") + " drawn approximately (");
-    ASSERT_NE(line, std::string::npos) << lines;
-    EXPECT_NE(lines.substr(line, lines.find('\n', line) - line).find("1 " + std::string(wanted->reason)),
-              std::string::npos)
-        << lines;
+    std::string told = "Page approximated: " + sheet + ": " + std::to_string(count) +
+                       (count == 1 ? " object" : " objects") + " drawn approximately\n";
+    for (const auto& row : *written->approximations) {
+      told += "  " + row.name.value_or("") + ": " + schematic::approximation_reason_words(row.reason) + "\n";
+    }
+    EXPECT_NE(lines.find(told), std::string::npos) << told << lines;
   }
   // Channel is placed four times and Leaf twice; no page is unavailable.
   EXPECT_EQ(approximated, (std::map<std::string_view, int>{{"Channel.SchDoc", 4}, {"Leaf.SchDoc", 2}, {"Top.SchDoc", 1}}))
@@ -165,6 +171,57 @@ TEST(ReviewBundle, APageDrawnApproximatelySaysSoInItsRowItsBindingsAndTheConsole
   EXPECT_EQ(lines.find("Page unavailable"), std::string::npos) << lines;
   EXPECT_NE(slurp(base / "out" / "design_review_manifest.json").find("\"reason\": \"unqualified_linked_image_loader\""),
             std::string::npos);
+}
+
+// The console's words for each page outcome: an unavailable page's reason, and under a page
+// drawn approximately each object by what a reader knows it by, with its reason in words; a row
+// without a name falls back to its kind, a reason of no known kind to its own words.
+TEST(ReviewBundle, TheConsoleNamesEachApproximatedObjectAndSaysWhyInWords) {
+  using documents::ApproximatedObjectRow;
+  const auto page = [](std::string document, std::vector<ApproximatedObjectRow> rows) {
+    documents::ReviewArtifact artifact{documents::ReviewArtifactKind::SchematicGraphics, "def", std::vector<std::string>{},
+                                       "page-1", std::move(document), documents::ArtifactUnavailable{}};
+    artifact.status = documents::ArtifactWritten{"p.svg", "p.json", "p.bindings.json", std::move(rows)};
+    return artifact;
+  };
+  const auto row = [](std::optional<std::string> kind, std::optional<std::string> name, std::string reason) {
+    return ApproximatedObjectRow{std::move(kind), std::string("key"), std::nullopt, std::move(reason), std::move(name)};
+  };
+  struct Case {
+    const char* what;
+    documents::ReviewArtifact artifact;
+    std::string told;
+  };
+  documents::ReviewArtifact missing{documents::ReviewArtifactKind::SchematicGraphics, "def", std::nullopt, "page-2",
+                                    std::string("Bad.SchDoc"), documents::ArtifactUnavailable{"the sheet is damaged"}};
+  const std::vector<Case> cases{
+      {"a sheet symbol whose entries carry no UniqueID",
+       page("Top.SchDoc", {row("sheet_symbol", "sheet symbol CH_A (Filter.SchDoc)",
+                               "unqualified_native_sheet_factory_uid_context")}),
+       "Page approximated: Top.SchDoc (page-1): 1 object drawn approximately\n"
+       "  sheet symbol CH_A (Filter.SchDoc): a sheet symbol or sheet entry stored without its UniqueID\n"},
+      {"a missing linked picture and a part whose connections are not proven",
+       page("Logo.SchDoc", {row("image", "picture C:\\art\\logo.png", "unqualified_linked_image_loader"),
+                            row("component", "part U7", "unqualified_part_contact_topology")}),
+       "Page approximated: Logo.SchDoc (page-1): 2 objects drawn approximately\n"
+       "  picture C:\\art\\logo.png: the picture file it links to cannot be read\n"
+       "  part U7: its connections meet in an arrangement no contact rule is proven for; drawn with the junctions "
+       "the rules give\n"},
+      {"a net label on a sheet without buses, and reasons of no listed kind",
+       page("Bus.SchDoc", {row("net_label", "net label D[0..3]", "unqualified_netlabel_bus_signal_context"),
+                           row("note", std::nullopt, "unqualified_native_note_wrap_context"),
+                           row(std::nullopt, std::nullopt, "image decode failed: No screen descriptor detected")}),
+       "Page approximated: Bus.SchDoc (page-1): 3 objects drawn approximately\n"
+       "  net label D[0..3]: it names a bus range on a sheet without buses; joined to nothing\n"
+       "  note: no rule is proven to draw its note wrap context\n"
+       "  object: image decode failed: No screen descriptor detected\n"},
+      {"a page the bundle lacks", missing, "Page unavailable: Bad.SchDoc (page-2): the sheet is damaged\n"},
+      {"a page drawn exactly", page("Good.SchDoc", {}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(page_outcome_lines({c.artifact}), c.told);
+  }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // whether the review is complete, its input, the bundle's compilation and README files, one
 // entry per planned artifact with its kind, scope, status and files, and the review's issues.
 // A written schematic page also says how many of its objects it draws approximately and which:
-// the revision c1 added those two members to its entry. Written only; the bundle never reads a
+// the revision c1 added those two members to its entry (and, in each object's row, the name a
+// reader of the page knows the object by). Written only; the bundle never reads a
 // manifest back.
 
 #include <cstdint>
@@ -39,12 +40,14 @@ constexpr const auto& value_names(RowOf<ReviewArtifactKind>) { return kReviewArt
 
 // One object a written page draws approximately: its record kind, the source key its drawing
 // names it by (the key of its group's source in the page's Paint IR), its UniqueID when it has
-// one, and the reason its own appearance was refused.
+// one, what a reader of the page knows it by (its designator, net name, sheet symbol name or
+// file, as the console names it) and the reason its own appearance was refused.
 struct ApproximatedObjectRow {
   std::optional<std::string> kind;        // with the source key, absent for an object without one
   std::optional<std::string> source_key;
   std::optional<std::string> unique_id;
   std::string reason;
+  std::optional<std::string> name;  // written before the reason
   bool operator==(const ApproximatedObjectRow&) const = default;
 };
 
@@ -93,7 +96,7 @@ struct DesignReviewManifestC1 {
 constexpr auto describe(RowOf<ApproximatedObjectRow>) {
   using R = ApproximatedObjectRow;
   return row_fields("ApproximatedObjectRow", omitted("kind", &R::kind), omitted("source_key", &R::source_key),
-                    omitted("unique_id", &R::unique_id), field("reason", &R::reason));
+                    omitted("unique_id", &R::unique_id), omitted("name", &R::name), field("reason", &R::reason));
 }
 constexpr auto describe(RowOf<ArtifactWritten>) {
   using R = ArtifactWritten;

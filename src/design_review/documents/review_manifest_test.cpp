@@ -39,7 +39,7 @@ TEST(ReviewManifest, WritesEveryEntryFormInItsOrder) {
   manifest.artifacts.push_back(ReviewArtifact{
       ReviewArtifactKind::SchematicGraphics, "d0", std::vector<std::string>{}, "p2", "B.SchDoc",
       ArtifactWritten{"graphics/p2.svg", "graphics/p2.paint.json", "graphics/p2.bindings.json",
-                      std::vector<ApproximatedObjectRow>{{"pin", "source:sha256:ab", "PA", "unqualified_a"},
+                      std::vector<ApproximatedObjectRow>{{"pin", "source:sha256:ab", "PA", "unqualified_a", "pin 1 of U1"},
                                                          {{}, {}, {}, "unqualified_b"}}}});
   manifest.artifacts.push_back(ReviewArtifact{ReviewArtifactKind::Notes, "d0", std::vector<std::string>{"U1", "U2"},
                                               std::nullopt, "A.SchDoc", ArtifactWritten{"notes/A.json", {}, {}}});
@@ -85,6 +85,7 @@ TEST(ReviewManifest, WritesEveryEntryFormInItsOrder) {
             "          \"kind\": \"pin\",\n"
             "          \"source_key\": \"source:sha256:ab\",\n"
             "          \"unique_id\": \"PA\",\n"
+            "          \"name\": \"pin 1 of U1\",\n"
             "          \"reason\": \"unqualified_a\"\n"
             "        },\n"
             "        {\n"

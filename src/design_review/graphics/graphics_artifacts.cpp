@@ -65,6 +65,7 @@ std::vector<documents::ApproximatedObjectRow> approximated_rows(std::span<const 
       row.source_key = object.source->source_key;
       row.unique_id = object.source->unique_id;
     }
+    if (!object.name.empty()) row.name = object.name;
     row.reason = object.reason;
     rows.push_back(std::move(row));
   }

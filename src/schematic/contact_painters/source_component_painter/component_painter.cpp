@@ -301,7 +301,7 @@ SourceRenderResult<void> paint_component(const SourceDocument& document, Slot sl
           // The pin is drawn with its own designator, as the suite prints a pin whose mapping
           // names no other pad.
           if (reason == kPadMappingReason) return paint_child(unmapped, child);
-          return paint_placeholder_group(document, child, view, sink);
+          return paint_placeholder_group(document, child, view, fonts, sink);
         });
     if (!drawn) return drawn;
   }
@@ -391,7 +391,8 @@ SourceRenderResult<void> paint_template(const SourceDocument& document, Slot slo
     return sink.end_group();
   };
   for (const Slot child : prepared->children) {
-    if (auto drawn = paint_or_placeholder(document, child, view, sink, [&] { return paint_child(child); }); !drawn) {
+    if (auto drawn = paint_or_placeholder(document, child, view, fonts, sink, [&] { return paint_child(child); });
+        !drawn) {
       return drawn;
     }
   }

@@ -3,18 +3,30 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <span>
+#include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
+#include "core/utf16.hpp"
+#include "sch/components/sheet_entry_record.hpp"
+#include "sch/components/sheet_symbol_record.hpp"
+#include "sch/components/text_item_record.hpp"
 #include "sch/kind_fields/field_access.hpp"
 #include "sch/pins/pin.hpp"
-#include "sch/components/sheet_symbol_record.hpp"
+#include "sch/primitives/connectivity_records.hpp"
+#include "sch/primitives/image_record.hpp"
 #include "sch/primitives/port_records.hpp"
 #include "sch/typed_record/sch_record.hpp"
+#include "schematic/contact_painters/source_sheet_symbol_native/sheet_entry_painter.hpp"
 #include "schematic/contacts/source_contacts/parts.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
 #include "schematic/painters/source_nontext_native/native_emitters.hpp"
+#include "schematic/painters/source_sheet_entry_geometry/sheet_entry_shapes.hpp"
 #include "schematic/source/native_shape_frame/native_coordinates.hpp"
 #include "schematic/source/native_shape_frame/native_stroke.hpp"
+#include "schematic/source/source_text/source_text.hpp"
 
 namespace norvex::schematic {
 
@@ -155,11 +167,13 @@ std::optional<std::string_view> object_refusal_reason(const SourceDocument& docu
   return std::nullopt;
 }
 
-SourceRenderResult<void> paint_object_placeholder(const SourceDocument& document, Slot slot, const SourceView& view,
-                                                  PaintSink& sink) {
+namespace {
+
+// The dashed frame of `bounds`, `pad` fine units out from them; nothing for empty bounds.
+SourceRenderResult<void> paint_bounds_frame(const SourceDocument& document, Slot slot, Bounds bounds,
+                                            const SourceView& view, std::int64_t pad, PaintSink& sink) {
   const sch::SchRecord* record = document.record(slot);
   if (record == nullptr) return refuse_invalid_source("source link slot is outside the view");
-  Bounds bounds = object_bounds(document, slot);
   if (bounds.empty()) return {};
   if (bounds.x1 - bounds.x0 < 2 * kPointObjectHalfExtent && bounds.y1 - bounds.y0 < 2 * kPointObjectHalfExtent) {
     const std::int64_t cx = bounds.x0 + (bounds.x1 - bounds.x0) / 2;
@@ -167,6 +181,8 @@ SourceRenderResult<void> paint_object_placeholder(const SourceDocument& document
     bounds.add(cx - kPointObjectHalfExtent, cy - kPointObjectHalfExtent);
     bounds.add(cx + kPointObjectHalfExtent, cy + kPointObjectHalfExtent);
   }
+  bounds.add(bounds.x0 - pad, bounds.y0 - pad);
+  bounds.add(bounds.x1 + pad, bounds.y1 + pad);
   const auto at = [](std::int64_t x, std::int64_t y) { return NativeIntPoint{wrap_i32(x), wrap_i32(y)}; };
   const std::uint32_t color = object_color(*record);
   // A thin wire's pen, dashed, so that the frame reads as a stand-in and not as drawn ink.
@@ -181,11 +197,247 @@ SourceRenderResult<void> paint_object_placeholder(const SourceDocument& document
   return {};
 }
 
+// A net label's text as well as its anchor: the box of the measured text at its justification
+// and orientation. A text the registry cannot measure leaves the bounds as they are.
+void add_label_text(Bounds& bounds, const SourceDocument& document, Slot slot, FontRegistry& fonts) {
+  const sch::SchRecord* record = document.record(slot);
+  const auto* label = record == nullptr ? nullptr : record->get_if<V::NetLabel>();
+  if (label == nullptr) return;
+  const std::string_view text = label->text.value.view();
+  if (text.empty() || utf16_len(text) > kMaxPaintTextUnits) return;
+  auto font = fonts.realize_font(slot, label->font_id.value != 0 ? fonts.native_font_identity(label->font_id.value) : 0);
+  if (!font) return;
+  auto size = fonts.measure_text(slot, *font, core::utf8_to_utf16(text), false);
+  if (!size) return;
+  auto box = justified_text_box(slot, native_int_point(label->graphical.location), *size, label->justification.value,
+                                label->orientation.value);
+  if (!box) return;
+  bounds.add(box->x0, box->y0);
+  bounds.add(box->x1, box->y1);
+}
+
+// Draws one word of a placeholder. A word the drawing cannot set (its appearance, its source or
+// its geometry refused) is taken back and left out; a budget met still ends the page.
+template <class Paint>
+SourceRenderResult<void> paint_word(PaintSink& sink, Paint&& paint) {
+  SinkCheckpoint before = sink.checkpoint();
+  SourceRenderResult<void> drawn = std::forward<Paint>(paint)();
+  if (drawn) return drawn;
+  const auto& kind = drawn.error().kind;
+  if (!std::holds_alternative<SourceRenderError::UnsupportedAppearance>(kind) &&
+      !std::holds_alternative<SourceRenderError::InvalidSource>(kind) &&
+      !std::holds_alternative<SourceRenderError::InvalidGeometry>(kind)) {
+    return drawn;
+  }
+  return sink.rollback_to_checkpoint(std::move(before));
+}
+
+// The records an object holds as stored: those it was refused with, else its own in the index.
+const std::vector<Slot>& held_records(const SourceDocument& document, Slot slot) {
+  const bool stored = document.has_refusal_mark(slot, SourceDocument::kOutOfContacts) && slot < document.children.size();
+  return stored ? document.children[slot] : document.index.children_of(slot);
+}
+
+// Where an entry meets its symbol's border, from the stored symbol and entry as the sizing of
+// a drawn symbol finds it.
+NativeIntPoint entry_connection(const sch::SheetSymbolRecord& symbol, const sch::SheetEntryRecord& entry) {
+  const NativeIntPoint at = native_int_point(symbol.location);
+  const std::int64_t w = native_coordinate(symbol.x_size.value, symbol.x_size_frac.value);
+  const std::int64_t h = native_coordinate(symbol.y_size.value, symbol.y_size_frac.value);
+  // As the sizing reads it: whole tens of units and their millionths, wrapped to 32 bits.
+  const std::int64_t d = wrap_i32(static_cast<std::int64_t>(static_cast<std::uint32_t>(entry.distance_from_top.whole) *
+                                                                1000000u +
+                                                            static_cast<std::uint32_t>(entry.distance_from_top.fraction)));
+  switch (entry.side.value) {
+    case 0: return {at.x, wrap_i32(at.y - d)};
+    case 1: return {wrap_i32(at.x + w), wrap_i32(at.y - d)};
+    case 2: return {wrap_i32(at.x + d), at.y};
+    default: return {wrap_i32(at.x + d), wrap_i32(at.y - h)};
+  }
+}
+
+// A sheet symbol's words: its name and file name where they are stored, and each entry's shape
+// and name on its border.
+SourceRenderResult<void> paint_sheet_symbol_words(const SourceDocument& document, Slot slot,
+                                                  const sch::SheetSymbolRecord& symbol, const SourceView& view,
+                                                  FontRegistry& fonts, PaintSink& sink) {
+  for (const Slot child : held_records(document, slot)) {
+    const sch::SchRecord* record = document.record(child);
+    if (record == nullptr) continue;
+    if (record->variant() == V::SheetName || record->variant() == V::FileName) {
+      const sch::TextItemRecord& text =
+          record->variant() == V::SheetName ? *record->get_if<V::SheetName>() : *record->get_if<V::FileName>();
+      const auto color = static_cast<std::uint32_t>(text.color.value);
+      if (auto drawn = paint_word(sink, [&] { return paint_sheet_symbol_field(child, view, color, fonts, sink); });
+          !drawn) {
+        return drawn;
+      }
+    } else if (const auto* entry = record->get_if<V::SheetEntry>()) {
+      const SheetEntryGetter getter{child, slot, entry_connection(symbol, *entry), entry->side.value};
+      const SheetEntryPaints paints = sheet_entry_paints(static_cast<std::uint32_t>(entry->color.value),
+                                                         static_cast<std::uint32_t>(entry->area_color.value), 0);
+      const auto drawn = paint_word(sink, [&]() -> SourceRenderResult<void> {
+        SheetEntryOutline outline;
+        const std::size_t n =
+            sheet_entry_outline(entry->arrow_kind, entry->side.value, getter.connection, entry->style.value, outline);
+        const std::span<const NativeIntPoint> points(outline.data(), n);
+        if (auto shape = emit_sheet_entry_shape(child, view, points, paints.fill, paints.outline, sink); !shape) {
+          return shape;
+        }
+        return paint_sheet_entry_name(getter, *entry, view, static_cast<std::uint32_t>(entry->text_color.value), fonts,
+                                      sink);
+      });
+      if (!drawn) return drawn;
+    }
+  }
+  return {};
+}
+
+// The file a picture names (its last path component, which a frame has room for), in the
+// page's own font, at the top left inside its frame.
+SourceRenderResult<void> paint_picture_file(Slot slot, const sch::ImageRecord& image, std::uint32_t color,
+                                            const SourceView& view, FontRegistry& fonts, PaintSink& sink) {
+  std::string_view file = image.file_name.value.view();
+  if (const std::size_t folder = file.find_last_of("\\/"); folder != std::string_view::npos) {
+    file.remove_prefix(folder + 1);
+  }
+  if (file.empty()) return {};
+  const Bounds bounds = object_bounds(*view.document, slot);
+  if (bounds.empty()) return {};
+  return paint_word(sink, [&]() -> SourceRenderResult<void> {
+    auto font = fonts.realize_font(slot, 0);
+    if (!font) return platform::forward_error(font);
+    if (utf16_len(file) > kMaxPaintTextUnits) return refuse_limit("utf16_unit_limit");
+    auto size = fonts.measure_text(slot, *font, core::utf8_to_utf16(file), false);
+    if (!size) return platform::forward_error(size);
+    // One unit in from the frame's top left corner, the text hanging from there.
+    constexpr std::int64_t kInset = 100000;
+    const NativeIntPoint corner{wrap_i32(bounds.x0 + kInset), wrap_i32(bounds.y1 - kInset)};
+    const TextPoint anchor = text_anchor_point(corner, *size, 0, 0);
+    return emit_text_at(slot, view.frame, *font, 0, anchor, std::string(file),
+                        solid_brush(native_color_to_rgba_hex(color)), sink.current_group_source(), fonts, sink);
+  });
+}
+
+// The designator a reader sees on a component: the one the page places on it, else its own.
+std::string component_designator(const SourceDocument& document, Slot component, const SourceView& view) {
+  const sch::SchRecord* record = document.record(component);
+  if (record == nullptr) return {};
+  if (view.placed_designators != nullptr && *view.placed_designators && record->common().unique_id.has_value()) {
+    if (const auto placed = (*view.placed_designators)(record->common().unique_id.view()); placed && !placed->empty()) {
+      return std::string(*placed);
+    }
+  }
+  for (const Slot child : held_records(document, component)) {
+    const sch::SchRecord* held = document.record(child);
+    if (const auto* designator = held == nullptr ? nullptr : held->get_if<V::Designator>()) {
+      return std::string(designator->text.value.view());
+    }
+  }
+  return {};
+}
+
+// The kind its drawing names the object by, in words; "object" for one without a source.
+std::string kind_words(Slot slot, const SourceView& view) {
+  if (slot >= view.source_links.size() || !view.source_links[slot]) return "object";
+  std::string words(paint_ir::record_kind_wire_name(view.source_links[slot]->record_kind));
+  std::replace(words.begin(), words.end(), '_', ' ');
+  return words;
+}
+
+// "KIND TEXT", or the kind alone for an empty text.
+std::string named(std::string_view kind, std::string_view text) {
+  std::string out(kind);
+  if (!text.empty()) {
+    out += ' ';
+    out += text;
+  }
+  return out;
+}
+
+}  // namespace
+
+SourceRenderResult<void> paint_object_placeholder(const SourceDocument& document, Slot slot, const SourceView& view,
+                                                  FontRegistry* fonts, PaintSink& sink) {
+  if (auto framed = paint_bounds_frame(document, slot, object_bounds(document, slot), view, 0, sink); !framed) {
+    return framed;
+  }
+  const sch::SchRecord* record = document.record(slot);
+  if (fonts == nullptr || record == nullptr) return {};
+  if (const auto* symbol = record->get_if<V::SheetSymbol>()) {
+    return paint_sheet_symbol_words(document, slot, *symbol, view, *fonts, sink);
+  }
+  if (const auto* image = record->get_if<V::Image>()) {
+    return paint_picture_file(slot, *image, object_color(*record), view, *fonts, sink);
+  }
+  return {};
+}
+
 SourceRenderResult<void> paint_placeholder_group(const SourceDocument& document, Slot slot, const SourceView& view,
-                                                 PaintSink& sink) {
+                                                 FontRegistry& fonts, PaintSink& sink) {
   if (auto opened = begin_source_group(slot, view.source_links, view_slot_count(view), sink); !opened) return opened;
-  if (auto drawn = paint_object_placeholder(document, slot, view, sink); !drawn) return drawn;
+  if (auto drawn = paint_object_placeholder(document, slot, view, &fonts, sink); !drawn) return drawn;
+  if (view.approximations != nullptr && !view.approximations->mark_placeholder(slot)) {
+    return refuse_limit("canonical_byte_limit");
+  }
   return sink.end_group();
+}
+
+SourceRenderResult<void> paint_approximation_marks(const SourceDocument& document, const SourceView& view,
+                                                   FontRegistry& fonts, PaintSink& sink) {
+  if (view.approximations == nullptr) return {};
+  // One unit out, so that the outline stands apart from the object's own ink.
+  constexpr std::int64_t kMarkPad = 100000;
+  for (const ApproximatedObject& object : view.approximations->objects()) {
+    if (view.approximations->has_placeholder(object.slot)) continue;
+    if (auto opened = begin_source_group(object.slot, view.source_links, view_slot_count(view), sink); !opened) {
+      return opened;
+    }
+    Bounds bounds = object_bounds(document, object.slot);
+    add_label_text(bounds, document, object.slot, fonts);
+    if (auto drawn = paint_bounds_frame(document, object.slot, bounds, view, kMarkPad, sink); !drawn) return drawn;
+    if (auto closed = sink.end_group(); !closed) return closed;
+  }
+  return {};
+}
+
+std::string approximated_object_name(const SourceDocument& document, Slot slot, const SourceView& view) {
+  const sch::SchRecord* record = document.record(slot);
+  if (record == nullptr) return "object";
+  switch (record->variant()) {
+    case V::Component: return named("part", component_designator(document, slot, view));
+    case V::Pin: {
+      const auto* pin = record->get_if<V::Pin>();
+      std::string name = named("pin", pin->designator.value.view());
+      const auto owner = slot < document.owners.size() ? document.owners[slot] : source_document::OptionalSlot{};
+      if (owner.present && document.is_kind(owner.slot, V::Component)) {
+        if (const std::string part = component_designator(document, owner.slot, view); !part.empty()) {
+          name += " of " + part;
+        }
+      }
+      return name;
+    }
+    case V::NetLabel: return named("net label", record->get_if<V::NetLabel>()->text.value.view());
+    case V::PowerPort: return named("power port", record->get_if<V::PowerPort>()->text.value.view());
+    case V::Port: return named("port", record->get_if<V::Port>()->name.value.view());
+    case V::Image: return named("picture", record->get_if<V::Image>()->file_name.value.view());
+    case V::SheetEntry: return named("sheet entry", record->get_if<V::SheetEntry>()->name.value.view());
+    case V::SheetSymbol: {
+      std::string name = "sheet symbol";
+      std::string file;
+      for (const Slot child : held_records(document, slot)) {
+        const sch::SchRecord* held = document.record(child);
+        if (held == nullptr) continue;
+        if (const auto* sheet = held->get_if<V::SheetName>()) name = named(name, sheet->text.value.view());
+        if (const auto* named_file = held->get_if<V::FileName>()) file = named_file->text.value.view();
+      }
+      if (!file.empty()) name += " (" + file + ")";
+      return name;
+    }
+    default: break;
+  }
+  const auto& id = record->common().unique_id;
+  return named(kind_words(slot, view), id.has_value() ? id.view() : std::string_view{});
 }
 
 SourceRenderResult<void> record_approximation(const SourceView& view, Slot object, std::string_view reason) {

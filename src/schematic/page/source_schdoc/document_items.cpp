@@ -369,13 +369,15 @@ SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegis
   };
   for (const Slot slot : order) {
     const Family family = document.family_of(slot);
-    if (auto painted = paint_or_placeholder(document, slot, view, sink, [&] { return paint_item(slot, family); });
+    if (auto painted =
+            paint_or_placeholder(document, slot, view, fonts, sink, [&] { return paint_item(slot, family); });
         !painted) {
       return painted;
     }
     // A blanket drawn as its placeholder has used its plan as well.
     if (family == Family::Blanket) ++plan_cursor;
   }
+  if (auto marked = paint_approximation_marks(document, view, fonts, sink); !marked) return marked;
   return sink.end_group();
 }
 

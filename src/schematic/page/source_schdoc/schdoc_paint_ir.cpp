@@ -11,6 +11,7 @@
 #include "schematic/source/source_datetime_native/host_datetime.hpp"
 #include "schematic/source/source_image/image_resources.hpp"
 #include "schematic/source/source_parameter_context/runtime_system_service.hpp"
+#include "schematic/contact_painters/source_object_approximation/object_approximation.hpp"
 #include "schematic/page/source_schdoc/document_items.hpp"
 #include "schematic/source/source_view/sheet_geometry.hpp"
 #include "sch/primitives/sheet_header_record.hpp"
@@ -183,6 +184,7 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
   if (options.approximations != nullptr && !options.approximations->empty()) {
     keep_shown_resources(sink->commands(), resources);
     options.approximations->attach_sources(tables.source_links);
+    options.approximations->attach_names([&](std::uint64_t slot) { return approximated_object_name(document, slot, view); });
   }
   return std::move(*sink).finish_document(std::move(resources));
 }
