@@ -8,6 +8,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/project/prjpcb.hpp"
+#include "design/source/unnamed_objects.hpp"
 #include "design/source_identity.hpp"
 #include "platform/files.hpp"
 #include "sch/schdoc/schdoc_index.hpp"
@@ -215,7 +216,8 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
     }
     // What the compile cannot make of records the reader kept whole is told with what it could
     // not read: the sheet's page and every product made of the sheet carry both.
-    for (auto finding : {sch::schdoc::missing_part_finding(*document), sch::schdoc::unreadable_path_finding(*document)}) {
+    for (auto finding : {sch::schdoc::missing_part_finding(*document), sch::schdoc::unowned_part_pin_finding(*document),
+                         sch::schdoc::unreadable_path_finding(*document)}) {
       if (finding) document->reading_findings.push_back(std::move(*finding));
     }
     if (!document->reading_findings.empty()) {
@@ -233,6 +235,17 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
     parsed.counts.document_records = saturating_add(parsed.counts.document_records, counts.document_records);
     auto ignore = prepare_source_ignore(*document, limits);
     if (!ignore) return platform::forward_error(ignore);
+    auto unnamed = unnamed_object_findings(*document, *ignore);
+    if (!unnamed) return platform::forward_error(unnamed);
+    for (const UnnamedObjects& finding : *unnamed) {
+      LoaderUsage unused;
+      if (auto pushed = (diagnostics != nullptr ? *diagnostics : *standalone)
+                            .push(DiagnosticSeverity::Warning, finding.code, identity, usage ? *usage : unused,
+                                  finding.detail);
+          !pushed) {
+        return platform::forward_error(pushed);
+      }
+    }
     hold_compiled_records_typed(*document, *ignore);
     parsed.sources.push_back(LoadedSchematicSource{identity, std::move(*document), std::move(*ignore)});
   }
