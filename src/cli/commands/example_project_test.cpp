@@ -19,14 +19,15 @@ using norvex::testing::run_program_process;
 fs::path example_project() { return fs::path(NORVEX_SOURCE_DIR) / "examples" / "board" / "Example.PrjPcb"; }
 
 // The example board project that ./run compiles by default: two sheets, the filter sheet placed
-// twice, six parts each with its footprint, no diagnostic; it compiles with status 0.
-TEST(ExampleProject, CompilesWithoutDiagnostics) {
+// twice, six parts each with its footprint; it compiles with status 0. Its one diagnostic, a
+// warning, tells that the two channels give R1 and C1 twice.
+TEST(ExampleProject, CompilesWithOneWarning) {
   const auto summary = run_program_process({"semantic-compile", "summary", example_project().string()});
   ASSERT_EQ(summary.status, 0) << summary.err;
   EXPECT_EQ(summary.out,
             R"({"logical_document_count":2,"physical_document_count":3,"sheet_symbol_count":2,)"
             R"("physical_sheet_symbol_count":2,"component_count":6,"net_count":30,"flattened_net_count":7,)"
-            R"("diagnostic_count":0,"has_errors":false,"has_warnings":false})"
+            R"("diagnostic_count":1,"has_errors":false,"has_warnings":true})"
             "\n");
 
   norvex::testing::ScopedTempDir dir;

@@ -64,13 +64,13 @@ void set_field(std::vector<std::string>& records, std::size_t index, const std::
 
 // What the compile made of the sheets: its diagnostics and the netlist and bill of materials
 // documents.
-struct Compiled {
+struct CompiledBoard {
   std::vector<DesignDiagnostic> diagnostics;
   core::JsonValue netlist;
   core::JsonValue bom;
 };
 
-Compiled compile_sheets(const Sheets& sheets) {
+CompiledBoard compile_sheets(const Sheets& sheets) {
   norvex::testing::ScopedTempDir dir;
   const fs::path root = fs::canonical(dir.path());
   write_project_file(root / "Board.PrjPcb",
@@ -81,7 +81,7 @@ Compiled compile_sheets(const Sheets& sheets) {
   Compiler compiler = testing::value_or_fail(
       Compiler::from_loader(testing::value_or_fail(source::load_native_project(root, "Board.PrjPcb", {}))));
   const compiled_design::CompiledDesign& design = testing::value_or_fail(compiler.compile(true, false)).get();
-  Compiled compiled;
+  CompiledBoard compiled;
   compiled.diagnostics = design.diagnostics;
   const auto netlist = testing::value_or_fail(compiled_design::netlist_parts::build_compiled_design_netlist(design, {}));
   compiled.netlist = core::parse_json_strict(testing::value_or_fail(netlist::render_netlist_b0_json(netlist, {}))).value();
@@ -121,7 +121,7 @@ TEST(NameFindings, ACompileTellsOfNamesThatNameNothingOrNameTwice) {
     std::string source;
     std::string object;  // how the finding names the object
   };
-  const Compiled whole = compile_sheets(Sheets{});
+  const CompiledBoard whole = compile_sheets(Sheets{});
   // The whole project tells of nothing of the kinds below.
   for (const DesignDiagnostic& diagnostic : whole.diagnostics) {
     EXPECT_FALSE(source::tells_unnamed_objects(diagnostic.code)) << diagnostic.message;
@@ -145,6 +145,12 @@ TEST(NameFindings, ACompileTellsOfNamesThatNameNothingOrNameTwice) {
             source::kUnnamedSheetEntry, "Top.SchDoc",
             "design source has 1 sheet entry with an empty name, which names no net (UniqueID ENIN of sheet symbol "
             "UniqueID SYMCHILD at (100, 100)), in Top.SchDoc"},
+           {"a sheet entry without a name or a UniqueID",
+            [](Sheets& s) {
+              set_field(s.top, 16, "Name", "");
+              set_field(s.top, 16, "UniqueID", "");
+            },
+            source::kUnnamedSheetEntry, "Top.SchDoc", "(entry 1 of sheet symbol UniqueID SYMCHILD at (100, 100))"},
            {"pins of a part the component does not have", [](Sheets& s) { set_field(s.top, 7, "OwnerPartId", "3"); },
             source::kPartlyReadSchematicSource, "Top.SchDoc",
             "1 component holds pins of a part it does not have, 1 of its pins left out (R1 has pins of part 3 of 1)"},
@@ -156,7 +162,7 @@ TEST(NameFindings, ACompileTellsOfNamesThatNameNothingOrNameTwice) {
     SCOPED_TRACE(c.name);
     Sheets sheets;
     c.damage(sheets);
-    const Compiled damaged = compile_sheets(sheets);
+    const CompiledBoard damaged = compile_sheets(sheets);
     // The damage adds one finding of its code, a warning naming the sheet and the object (beside
     // what else follows from it, such as an entry that finds no port).
     std::vector<DesignDiagnostic> added;

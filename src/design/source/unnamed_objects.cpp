@@ -71,13 +71,15 @@ DesignResult<std::vector<UnnamedObjects>> unnamed_object_findings(const sch::sch
     if (!symbols) return platform::forward_error(symbols);
     for (const SheetSymbolFields& bound : *symbols) {
       const auto* symbol = bound.symbol.record->get_if<SchRecordVariant::SheetSymbol>();
-      for (const OrdinalSourceField& bound_entry : bound.entries) {
-        const auto* entry = bound_entry.field.record->get_if<SchRecordVariant::SheetEntry>();
+      for (std::size_t k = 0; k < bound.entries.size(); ++k) {
+        const auto* entry = bound.entries[k].field.record->get_if<SchRecordVariant::SheetEntry>();
         if (entry == nullptr || !entry->name.value.view().empty()) continue;
+        // An entry without a UniqueID is named by its place among its symbol's entries.
         const std::string_view id = unique_id_of(entry->common);
-        const std::string of_symbol =
-            symbol == nullptr ? std::string("a sheet symbol") : fmt::format("sheet symbol {}", placed_name(symbol->common, symbol->location));
-        tallies[3].add(id.empty() ? fmt::format("one of {}", of_symbol) : fmt::format("UniqueID {} of {}", id, of_symbol));
+        const std::string of_symbol = symbol == nullptr ? std::string("a sheet symbol")
+                                                        : fmt::format("sheet symbol {}", placed_name(symbol->common, symbol->location));
+        tallies[3].add(id.empty() ? fmt::format("entry {} of {}", k + 1, of_symbol)
+                                  : fmt::format("UniqueID {} of {}", id, of_symbol));
       }
     }
   }
