@@ -9,6 +9,7 @@
 
 #include "cli/program_runner_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "design/assembly_parts/written_project_test_support.hpp"
 #include "platform/files.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 
@@ -18,32 +19,16 @@ namespace {
 namespace fs = std::filesystem;
 using norvex::testing::run_program_process;
 
-// The object records of a small board's one sheet, by object record index: a wire joining R1's
-// pin 2 to R2's pin 1, VCC on R1's pin 1 and GND on R2's pin 2; three nets, four terminals.
+// The object records of the small board's one sheet, by object record index.
 std::vector<std::string> board_records() {
-  return {
-      std::string(sch::schdoc::testing::kSheet),
-      "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=20|Y1=10|X2=30|Y2=10|UniqueID=WIREONE",
-      "|RECORD=17|OwnerIndex=0|Text=VCC|Location.X=10|Location.Y=10|UniqueID=PORTVCC",
-      "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=40|Location.Y=10|UniqueID=PORTGND",
-      "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|LibReference=RES|UniqueID=RONE|Location.X=10|Location.Y=10",
-      "|RECORD=34|OwnerIndex=4|Name=Designator|Text=R1",
-      "|RECORD=2|OwnerIndex=4|OwnerPartId=1|Designator=1|Name=A|Location.X=10|Location.Y=10|UniqueID=RONEPA",
-      "|RECORD=2|OwnerIndex=4|OwnerPartId=1|Designator=2|Name=B|Location.X=20|Location.Y=10|UniqueID=RONEPB",
-      "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|LibReference=RES|UniqueID=RTWO|Location.X=30|Location.Y=10",
-      "|RECORD=34|OwnerIndex=8|Name=Designator|Text=R2",
-      "|RECORD=2|OwnerIndex=8|OwnerPartId=1|Designator=1|Name=A|Location.X=30|Location.Y=10|UniqueID=RTWOPA",
-      "|RECORD=2|OwnerIndex=8|OwnerPartId=1|Designator=2|Name=B|Location.X=40|Location.Y=10|UniqueID=RTWOPB",
-  };
+  std::vector<std::string> records = design::assembly_parts::small_board_records();
+  records.insert(records.begin(), std::string(sch::schdoc::testing::kSheet));
+  return records;
 }
 
 // The record with `key` set to `value` in place (the key must be there).
 void set_field(std::string& record, const std::string& key, const std::string& value) {
-  const std::size_t at = record.find("|" + key + "=");
-  ASSERT_NE(at, std::string::npos) << key << " in " << record;
-  const std::size_t from = at + key.size() + 2;
-  const std::size_t end = record.find('|', from);
-  record.replace(from, end == std::string::npos ? std::string::npos : end - from, value);
+  ASSERT_TRUE(design::assembly_parts::set_record_field(record, key, value)) << key << " in " << record;
 }
 
 // What the commands that read the board made of it, each run in the board's folder.
@@ -119,6 +104,11 @@ TEST(RecordLosses, EveryCommandTellsWhatADamagedSheetLeftOut) {
             true},
            {"CurrentPartId beyond the component's parts", [](Records& r) { set_field(r[4], "CurrentPartId", "5"); },
             "1 component shows a part it does not have, 2 of its pins left out (R1 shows part 5 of 1)", false},
+           {"a pin's OwnerPartId naming a part the component does not have",
+            [](Records& r) { set_field(r[7], "OwnerPartId", "3"); },
+            "1 component holds pins of a part it does not have, 1 of its pins left out (R1 has pins of part 3 of 1)", false},
+           {"a power port without text", [](Records& r) { set_field(r[2], "Text", ""); },
+            "1 power port with an empty name, which names no net (UniqueID PORTVCC at (10, 10))", false},
            {"a pin's OwnerIndex out of range", [](Records& r) { set_field(r[6], "OwnerIndex", "99"); }, pin_left_out, true},
            {"a pin's OwnerIndex negative", [](Records& r) { set_field(r[6], "OwnerIndex", "-1"); }, pin_left_out, true},
            {"a pin's OwnerIndex at a wire", [](Records& r) { set_field(r[6], "OwnerIndex", "1"); }, pin_left_out, true},

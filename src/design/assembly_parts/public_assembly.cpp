@@ -15,6 +15,7 @@
 #include "design/assembly_parts/public_rows/harness_bundles.hpp"
 #include "design/assembly_parts/public_rows/published_nets.hpp"
 #include "design/budget.hpp"
+#include "design/compiled_design/listed_components.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 #include "platform/memory.hpp"
@@ -351,13 +352,16 @@ DesignResult<compiled_design::CompiledDesign> assemble_public_design(const sourc
   }
 
   // The compile's diagnostics: those of loading, the hierarchy's cut cycles, then the ports and
-  // sheet entries the interface check found unmatched. Component diagnostics stay on their rows.
+  // sheet entries the interface check found unmatched, then the designators given to more than
+  // one listed component. Component diagnostics stay on their rows.
   const std::vector<DesignDiagnostic> none;
   const std::vector<DesignDiagnostic>& interface_diagnostics =
       state.extraction.net_scope ? state.extraction.net_scope->validation.diagnostics : none;
+  auto shared_designators = compiled_design::shared_designator_diagnostics(compiled);
+  if (!shared_designators) return platform::forward_error(shared_designators);
   auto diagnostics = public_rows::build_compile_diagnostic_rows(
-      {&design.diagnostics, &state.extraction.diagnostics, &interface_diagnostics}, limits.diagnostics,
-      limits.diagnostic_bytes);
+      {&design.diagnostics, &state.extraction.diagnostics, &interface_diagnostics, &*shared_designators},
+      limits.diagnostics, limits.diagnostic_bytes);
   if (!diagnostics) return platform::forward_error(diagnostics);
   compiled.diagnostics = std::move(*diagnostics);
 

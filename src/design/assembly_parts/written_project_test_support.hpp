@@ -36,6 +36,35 @@ inline void write_project_sheet(const std::filesystem::path& path, const std::ve
   ASSERT_TRUE(sch::schdoc::save_schdoc_file(document, path).has_value());
 }
 
+// The object records of a small board's sheet, from object record index 1 (after the sheet
+// record): a wire joining R1's pin 2 to R2's pin 1, VCC on R1's pin 1 and GND on R2's pin 2;
+// three nets, four terminals.
+inline std::vector<std::string> small_board_records() {
+  return {
+      "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=20|Y1=10|X2=30|Y2=10|UniqueID=WIREONE",
+      "|RECORD=17|OwnerIndex=0|Text=VCC|Location.X=10|Location.Y=10|UniqueID=PORTVCC",
+      "|RECORD=17|OwnerIndex=0|Text=GND|Location.X=40|Location.Y=10|UniqueID=PORTGND",
+      "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|LibReference=RES|UniqueID=RONE|Location.X=10|Location.Y=10",
+      "|RECORD=34|OwnerIndex=4|Name=Designator|Text=R1",
+      "|RECORD=2|OwnerIndex=4|OwnerPartId=1|Designator=1|Name=A|Location.X=10|Location.Y=10|UniqueID=RONEPA",
+      "|RECORD=2|OwnerIndex=4|OwnerPartId=1|Designator=2|Name=B|Location.X=20|Location.Y=10|UniqueID=RONEPB",
+      "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|LibReference=RES|UniqueID=RTWO|Location.X=30|Location.Y=10",
+      "|RECORD=34|OwnerIndex=8|Name=Designator|Text=R2",
+      "|RECORD=2|OwnerIndex=8|OwnerPartId=1|Designator=1|Name=A|Location.X=30|Location.Y=10|UniqueID=RTWOPA",
+      "|RECORD=2|OwnerIndex=8|OwnerPartId=1|Designator=2|Name=B|Location.X=40|Location.Y=10|UniqueID=RTWOPB",
+  };
+}
+
+// A record with `key` set to `value` in place; false when the record holds no such key.
+inline bool set_record_field(std::string& record, std::string_view key, std::string_view value) {
+  const std::size_t at = record.find("|" + std::string(key) + "=");
+  if (at == std::string::npos) return false;
+  const std::size_t from = at + key.size() + 2;
+  const std::size_t end = record.find('|', from);
+  record.replace(from, end == std::string::npos ? std::string::npos : end - from, value);
+  return true;
+}
+
 // What a test adds to the written project: sections after the project file's own, and records
 // after each sheet's own (so the owner indices of the sheet's records stay as they are: the
 // first record added to Top has owner index 27, to Channel 8, to Leaf 2).

@@ -1,10 +1,16 @@
 #include "design/compiled_design/listed_components.hpp"
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include <fmt/format.h>
 
+#include "design/budget.hpp"
 #include "design/design_model/compiled_design.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
+#include "sch/schdoc/finding_tally.hpp"
 
 namespace norvex::design::compiled_design {
 
@@ -48,6 +54,82 @@ std::vector<std::string> unlisted_component_warnings(const CompiledDesign& desig
     warnings.push_back(std::move(line));
   }
   return warnings;
+}
+
+DesignResult<std::vector<DesignDiagnostic>> shared_designator_diagnostics(const CompiledDesign& design) {
+  constexpr std::string_view kPhase = "compiled_design_designators";
+  // The listed components by designator, then by their place in the design.
+  std::vector<std::pair<std::string_view, std::size_t>> listed;
+  if (auto room = reserve_items(listed, design.components.size(), kPhase, "listed_component_designators"); !room) {
+    return platform::forward_error(room);
+  }
+  for (std::size_t c = 0; c < design.components.size(); ++c) {
+    const CompiledComponentRow& component = design.components[c];
+    const auto designator = listing_designator(component);
+    if (designator && (netlist_lists(component) || !component.exclude_from_bom)) listed.emplace_back(*designator, c);
+  }
+  std::sort(listed.begin(), listed.end());
+  // Each document's findings, in the order its first shared component comes.
+  struct Finding {
+    std::size_t first = 0;
+    sch::schdoc::FindingTally designators;
+  };
+  std::map<std::string_view, Finding> by_source;
+  std::map<std::string_view, std::string_view> source_of;  // physical document id to source path
+  for (const CompiledPhysicalDocumentRow& document : design.physical_documents) {
+    if (!platform::try_allocating([&] { source_of.emplace(document.id, document.source_path); })) {
+      return std::unexpected(allocation_failed(kPhase, "designator_sources", 1));
+    }
+  }
+  for (std::size_t at = 0; at < listed.size();) {
+    std::size_t end = at + 1;
+    while (end < listed.size() && listed[end].first == listed[at].first) ++end;
+    if (end - at > 1) {
+      sch::schdoc::FindingTally components;
+      for (std::size_t k = at; k < end; ++k) {
+        const CompiledComponentRow& component = design.components[listed[k].second];
+        components.add(component.source_unique_id_path.empty() ? std::string_view(component.id)
+                                                               : std::string_view(component.source_unique_id_path));
+      }
+      const std::string entry = fmt::format("{} ({})", listed[at].first, components.named());
+      std::vector<std::string_view> told;  // the sources this designator is counted in already
+      for (std::size_t k = at; k < end; ++k) {
+        const auto source = source_of.find(design.components[listed[k].second].physical_document_id);
+        const std::string_view path = source == source_of.end() ? std::string_view() : source->second;
+        if (std::find(told.begin(), told.end(), path) != told.end()) continue;
+        const bool added = platform::try_allocating([&] {
+          told.push_back(path);
+          const auto finding = by_source.try_emplace(path, Finding{listed[k].second, {}}).first;
+          finding->second.first = std::min(finding->second.first, listed[k].second);
+          finding->second.designators.add(entry);
+        });
+        if (!added) return std::unexpected(allocation_failed(kPhase, "designator_findings", 1));
+      }
+    }
+    at = end;
+  }
+  std::vector<std::pair<std::size_t, std::string_view>> order;
+  if (auto room = reserve_items(order, by_source.size(), kPhase, "designator_findings"); !room) {
+    return platform::forward_error(room);
+  }
+  for (const auto& [path, finding] : by_source) order.emplace_back(finding.first, path);
+  std::sort(order.begin(), order.end());
+  std::vector<DesignDiagnostic> diagnostics;
+  if (auto room = reserve_items(diagnostics, order.size(), kPhase, "designator_findings"); !room) {
+    return platform::forward_error(room);
+  }
+  for (const auto& [first, path] : order) {
+    const sch::schdoc::FindingTally& designators = by_source.at(path).designators;
+    const bool one = designators.count == 1;
+    DesignDiagnostic& diagnostic = diagnostics.emplace_back();
+    diagnostic.severity = DiagnosticSeverity::Warning;
+    diagnostic.code = kSharedComponentDesignator;
+    diagnostic.message = fmt::format("design source gives {} designator{} to more than one component each: {}{}{}",
+                                     designators.count, one ? "" : "s", designators.named(),
+                                     path.empty() ? "" : ", in ", path);
+    if (!path.empty()) diagnostic.source_id = std::string(path);
+  }
+  return diagnostics;
 }
 
 }  // namespace norvex::design::compiled_design

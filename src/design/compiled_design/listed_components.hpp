@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "design/design_diagnostic.hpp"
+
 namespace norvex::design::compiled_design {
 
 struct CompiledComponentRow;
@@ -35,5 +37,17 @@ enum class ListingRule {
 // out of {product}", the parts that are not known left out of the line.
 std::vector<std::string> unlisted_component_warnings(const CompiledDesign& design, ListingRule rule,
                                                      std::string_view product);
+
+// A designator that the netlist or the bill of materials lists for more than one component: the
+// netlist joins their pins, pin by pin, as the pins of one part.
+inline constexpr std::string_view kSharedComponentDesignator = "shared_component_designator";
+
+// One warning of code shared_component_designator per source document that holds a component
+// sharing its designator with another (the components a product lists, by their listing
+// designators compared byte for byte), in the order the documents' components first come in the
+// design: "design source gives {n} designator(s) to more than one component each: {designator}
+// ({the components' unique id paths}) and ..., in {source}", the first few of each named, the
+// source its source id. Only a refused allocation is an error.
+DesignResult<std::vector<DesignDiagnostic>> shared_designator_diagnostics(const CompiledDesign& design);
 
 }  // namespace norvex::design::compiled_design

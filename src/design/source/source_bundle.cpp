@@ -10,6 +10,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/project/prjpcb.hpp"
+#include "design/source/unnamed_objects.hpp"
 #include "design/source_identity.hpp"
 #include "platform/files.hpp"
 #include "sch/schdoc/schdoc_index.hpp"
@@ -196,6 +197,8 @@ namespace {
 struct ReadSheet {
   sch::SchResult<sch::schdoc::SchDocument> document;
   std::optional<DesignResult<SourceIgnore>> ignore;  // once the document is read
+  // The objects whose empty names name nothing, found before the records are held typed.
+  std::optional<DesignResult<std::vector<UnnamedObjects>>> unnamed;  // once the ignore is made
 };
 
 ReadSheet read_sheet(std::string bytes, std::string_view identity, sch::RowBodies pictures,
@@ -205,11 +208,15 @@ ReadSheet read_sheet(std::string bytes, std::string_view identity, sch::RowBodie
   // What the compile cannot make of records the reader kept whole is told with what it could
   // not read: the sheet's page and every product made of the sheet carry both.
   sch::schdoc::SchDocument& document = *sheet.document;
-  for (auto finding : {sch::schdoc::missing_part_finding(document), sch::schdoc::unreadable_path_finding(document)}) {
+  for (auto finding : {sch::schdoc::missing_part_finding(document), sch::schdoc::unowned_part_pin_finding(document),
+                       sch::schdoc::unreadable_path_finding(document)}) {
     if (finding) document.reading_findings.push_back(std::move(*finding));
   }
   sheet.ignore = prepare_source_ignore(document, limits);
-  if (*sheet.ignore) hold_compiled_records_typed(document, **sheet.ignore);
+  if (*sheet.ignore) {
+    sheet.unnamed = unnamed_object_findings(document, **sheet.ignore);
+    hold_compiled_records_typed(document, **sheet.ignore);
+  }
   return sheet;
 }
 
@@ -276,6 +283,17 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
     parsed.counts.document_records = saturating_add(parsed.counts.document_records, counts.document_records);
     auto& ignore = *sheet.ignore;
     if (!ignore) return platform::forward_error(ignore);
+    auto& unnamed = *sheet.unnamed;
+    if (!unnamed) return platform::forward_error(unnamed);
+    for (const UnnamedObjects& finding : *unnamed) {
+      LoaderUsage unused;
+      if (auto pushed = (diagnostics != nullptr ? *diagnostics : *standalone)
+                            .push(DiagnosticSeverity::Warning, finding.code, identity, usage ? *usage : unused,
+                                  finding.detail);
+          !pushed) {
+        return platform::forward_error(pushed);
+      }
+    }
     parsed.sources.push_back(LoadedSchematicSource{identity, std::move(*document), std::move(*ignore)});
     return {};
   };

@@ -6,6 +6,7 @@
 #include <fmt/ranges.h>
 
 #include "design/source/loader_diagnostics.hpp"
+#include "design/source/unnamed_objects.hpp"
 
 namespace norvex::design::source {
 
@@ -20,7 +21,8 @@ DesignDiagnostic source_loss_diagnostic(const SourceLoss& loss) {
 
 bool tells_source_loss(std::string_view code) {
   return code == kUnreadableProjectSchematic || code == kUnresolvedProjectSchematic || code == kPartlyReadSchematicSource ||
-         code == kPathlessProjectDocument || code == kFolderProjectDocument || code == kLeftOutSourceObjects;
+         code == kPathlessProjectDocument || code == kFolderProjectDocument || code == kLeftOutSourceObjects ||
+         tells_unnamed_objects(code);
 }
 
 void SourceLossLines::add(std::string_view code, const std::optional<std::string>& source, std::string_view message) {

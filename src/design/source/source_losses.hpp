@@ -37,7 +37,8 @@ struct SourceLoss {
 DesignDiagnostic source_loss_diagnostic(const SourceLoss& loss);
 
 // Whether a diagnostic code tells of a loss: a sheet not read or read in part, a project
-// document that names nothing usable, objects left out.
+// document that names nothing usable, objects left out, objects whose empty names name no net
+// (`unnamed_objects.hpp`).
 bool tells_source_loss(std::string_view code);
 
 // The warning lines of the losses among a run's findings: one per source, in the order the

@@ -196,6 +196,65 @@ std::vector<ComponentPinPair> component_pin_pairs(const SchDocument& document) {
   return pairs;
 }
 
+namespace {
+
+// What a finding says of one component: the pins of its shown display mode that `left_out`
+// picks, the part of the first of them, and the component's name (its designator, else its
+// UniqueID).
+struct LeftOutPins {
+  std::uint64_t count = 0;
+  std::int64_t first_part = 0;
+  std::string name;
+};
+
+template <class Pick>
+LeftOutPins left_out_pins(const SchDocument& document, const AuthoringIndex& index, Warehouse w, std::size_t i,
+                          Pick&& left_out) {
+  const SchRecord& component = document.in(w).records[i];
+  const ShownPart shown(component);
+  LeftOutPins pins;
+  std::string_view designator;
+  for (const ObjectHandle& child : index.children(document.in(w).handles[i])) {
+    const auto found = index.location(child);
+    if (!found || found->warehouse == Warehouse::ObjectDefinitions) continue;
+    const SchRecord& record = document.in(found->warehouse).records[found->position];
+    if (record.kind() == SchRecordKind::Pin && shown.of_mode(record.common()) && left_out(shown, record.common())) {
+      if (pins.count++ == 0) pins.first_part = record.common().owner_part_id().value_or(0);
+    }
+    const auto* text = record.get_if<SchRecordVariant::Designator>();
+    if (text != nullptr && designator.empty()) designator = text->text.value;
+  }
+  const std::string_view unique_id = component.common().unique_id.has_value() ? component.common().unique_id.view()
+                                                                              : std::string_view();
+  pins.name = !designator.empty()   ? std::string(designator)
+              : !unique_id.empty() ? fmt::format("UniqueID {}", unique_id)
+                                   : std::string("a component");
+  return pins;
+}
+
+// The parts a component has, numbered from 1: PartCount - 1.
+std::int64_t parts_of(const SchRecord& component) {
+  return std::max<std::int64_t>(raw_integer(component, "PartCount").value_or(0) - 1, 0);
+}
+
+// Whether a component shows one of its parts.
+bool shows_a_part(const SchRecord& component) {
+  const std::int64_t part = ShownPart(component).current_part;
+  return part >= 1 && part <= parts_of(component);
+}
+
+// "{count} component(s) {verb} ..., {pins} of {its/their} pins left out ({named})": the one form
+// of the findings of pins a component's view leaves out.
+std::string left_out_pins_finding(const FindingTally& components, std::uint64_t pins, std::string_view one_verb,
+                                  std::string_view verb, std::string_view what) {
+  const bool one = components.count == 1;
+  return fmt::format("{} component{} {} {} {} not have, {} of {} pins left out ({})", components.count,
+                     one ? "" : "s", one ? one_verb : verb, what, one ? "it does" : "they do", pins,
+                     one ? "its" : "their", components.named());
+}
+
+}  // namespace
+
 std::optional<std::string> missing_part_finding(const SchDocument& document) {
   // A component's parts are numbered from 1 to PartCount - 1. Sheets seldom hold one showing
   // another part, so the components are checked before an index of their pins is built.
@@ -203,9 +262,7 @@ std::optional<std::string> missing_part_finding(const SchDocument& document) {
   for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
     const auto& records = document.in(w).records;
     for (std::size_t i = 0; i < records.size(); ++i) {
-      if (records[i].kind() != SchRecordKind::Component) continue;
-      const std::int64_t part = ShownPart(records[i]).current_part;
-      if (part < 1 || part >= raw_integer(records[i], "PartCount").value_or(0)) showing_none.emplace_back(w, i);
+      if (records[i].kind() == SchRecordKind::Component && !shows_a_part(records[i])) showing_none.emplace_back(w, i);
     }
   }
   if (showing_none.empty()) return std::nullopt;
@@ -213,35 +270,59 @@ std::optional<std::string> missing_part_finding(const SchDocument& document) {
   FindingTally components;
   std::uint64_t pins = 0;
   for (const auto& [w, i] : showing_none) {
+    const LeftOutPins left_out = left_out_pins(document, index, w, i, [](const ShownPart& shown, const RecordCommon& pin) {
+      return !shown.of_part(pin);
+    });
+    if (left_out.count == 0) continue;
+    pins += left_out.count;
     const SchRecord& component = document.in(w).records[i];
-    const ShownPart shown(component);
-    std::uint64_t left_out = 0;
-    std::string_view designator;
-    for (const ObjectHandle& child : index.children(document.in(w).handles[i])) {
-      const auto found = index.location(child);
-      if (!found || found->warehouse == Warehouse::ObjectDefinitions) continue;
-      const SchRecord& record = document.in(found->warehouse).records[found->position];
-      if (record.kind() == SchRecordKind::Pin && !shown.of_part(record.common()) && shown.of_mode(record.common())) {
-        ++left_out;
-      }
-      const auto* text = record.get_if<SchRecordVariant::Designator>();
-      if (text != nullptr && designator.empty()) designator = text->text.value;
-    }
-    if (left_out == 0) continue;
-    pins += left_out;
-    const std::int64_t parts = std::max<std::int64_t>(raw_integer(component, "PartCount").value_or(0) - 1, 0);
-    const std::string_view unique_id = component.common().unique_id.has_value() ? component.common().unique_id.view()
-                                                                                : std::string_view();
-    const std::string name = !designator.empty()   ? std::string(designator)
-                             : !unique_id.empty() ? fmt::format("UniqueID {}", unique_id)
-                                                  : std::string("a component");
-    components.add(fmt::format("{} shows part {} of {}", name, shown.current_part, parts));
+    components.add(fmt::format("{} shows part {} of {}", left_out.name, ShownPart(component).current_part,
+                               parts_of(component)));
   }
   if (components.count == 0) return std::nullopt;
-  const bool one = components.count == 1;
-  return fmt::format("{} component{} {} a part {} not have, {} of {} pins left out ({})", components.count,
-                     one ? "" : "s", one ? "shows" : "show", one ? "it does" : "they do", pins, one ? "its" : "their",
-                     components.named());
+  return left_out_pins_finding(components, pins, "shows", "show", "a part");
+}
+
+std::optional<std::string> unowned_part_pin_finding(const SchDocument& document) {
+  // A pin of part 0 (or of no part) belongs to every part; any other part beyond the component's
+  // own belongs to none. Sheets seldom hold such a pin, so the pins are checked against the most
+  // parts any component has before an index of them is built.
+  std::int64_t most_parts = 0;
+  bool any_pin = false;
+  for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
+    for (const SchRecord& record : document.in(w).records) {
+      if (record.kind() == SchRecordKind::Component) most_parts = std::max(most_parts, parts_of(record));
+    }
+  }
+  const auto of_no_part = [](const RecordCommon& pin, std::int64_t parts) {
+    const std::int64_t part = pin.owner_part_id().value_or(0);
+    return part != 0 && (part < 0 || part > parts);
+  };
+  for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
+    for (const SchRecord& record : document.in(w).records) {
+      any_pin = any_pin || (record.kind() == SchRecordKind::Pin && of_no_part(record.common(), most_parts));
+    }
+  }
+  if (!any_pin) return std::nullopt;
+  const AuthoringIndex index = build_authoring_index(document);
+  FindingTally components;
+  std::uint64_t pins = 0;
+  for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
+    const auto& records = document.in(w).records;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      // A component showing a part it does not have is told of with all the pins it leaves out.
+      if (records[i].kind() != SchRecordKind::Component || !shows_a_part(records[i])) continue;
+      const std::int64_t parts = parts_of(records[i]);
+      const LeftOutPins left_out = left_out_pins(document, index, w, i, [&](const ShownPart&, const RecordCommon& pin) {
+        return of_no_part(pin, parts);
+      });
+      if (left_out.count == 0) continue;
+      pins += left_out.count;
+      components.add(fmt::format("{} has pins of part {} of {}", left_out.name, left_out.first_part, parts));
+    }
+  }
+  if (components.count == 0) return std::nullopt;
+  return left_out_pins_finding(components, pins, "holds", "hold", "pins of a part");
 }
 
 std::optional<std::string> unreadable_path_finding(const SchDocument& document) {

@@ -74,6 +74,12 @@ std::vector<ComponentPinPair> component_pin_pairs(const SchDocument& document);
 // out, and with them every net they would join. None when there are none.
 std::optional<std::string> missing_part_finding(const SchDocument& document);
 
+// The finding of the components that show one of their parts while pins of theirs belong to a
+// part they do not have (an OwnerPartId other than 0 outside 1 to PartCount - 1): no part of
+// the component shows those pins, and the views above leave them out with every net they would
+// join. None when there are none.
+std::optional<std::string> unowned_part_pin_finding(const SchDocument& document);
+
 // The finding of the wires and buses whose paths hold a vertex coordinate that is not a number,
 // which reads as 0: the path then runs where it was never drawn, away from the pins and labels
 // it joined. None when every path reads as stored.

@@ -49,5 +49,42 @@ TEST(ComponentViews, TellOfComponentsShowingAPartTheyDoNotHave) {
   }
 }
 
+// A pin of a part its component does not have shows in no part: the sheet tells of it as of a
+// part shown that the component does not have, while pins of every part, of another part the
+// component has, or of another display mode are read as they are drawn.
+TEST(ComponentViews, TellOfPinsOfAPartTheirComponentDoesNotHave) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> records;
+    std::optional<std::string> finding;
+  };
+  const std::string sheet(kSheet);
+  const auto pin = [](int owner, int part, const char* more = "") {
+    return "|RECORD=2|OwnerIndex=" + std::to_string(owner) + "|OwnerPartId=" + std::to_string(part) + more;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"pins of its parts", {sheet, "|RECORD=1|OwnerIndex=0|PartCount=3|CurrentPartId=1", pin(1, 1), pin(1, 2), pin(1, 0)},
+            std::nullopt},
+           {"another mode's pin",
+            {sheet, "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|DisplayModeCount=2", pin(1, 7, "|OwnerPartDisplayMode=1")},
+            std::nullopt},
+           {"a part beyond its parts",
+            {sheet, "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1", "|RECORD=34|OwnerIndex=1|Text=R1", pin(1, 1),
+             pin(1, 2), pin(1, 3)},
+            "1 component holds pins of a part it does not have, 2 of its pins left out (R1 has pins of part 2 of 1)"},
+           {"a negative part, beside a component that has the part",
+            {sheet, "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=UONE", pin(1, -1),
+             "|RECORD=1|OwnerIndex=0|PartCount=4|CurrentPartId=2", pin(3, 3)},
+            "1 component holds pins of a part it does not have, 1 of its pins left out (UniqueID UONE has pins of part -1 "
+            "of 1)"},
+           // Told once, as a part shown that it does not have.
+           {"a part beyond its parts shown", {sheet, "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=4", pin(1, 3)},
+            std::nullopt},
+       }) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(unowned_part_pin_finding(read_schdoc({{"FileHeader", warehouse(c.records)}})), c.finding);
+  }
+}
+
 }  // namespace
 }  // namespace norvex::sch::schdoc

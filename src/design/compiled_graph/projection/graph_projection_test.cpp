@@ -19,6 +19,7 @@
 namespace norvex::design::compiled_graph::projection {
 namespace {
 
+using compiled_design::CompiledNetItem;
 using testing::placed_twice;
 
 std::string text_of(const CompiledSchematicGraph& graph) {

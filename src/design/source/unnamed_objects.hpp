@@ -1,0 +1,39 @@
+#pragma once
+
+// The objects of a sheet that would name the net they touch but whose name is empty: a net label
+// or a power port without text, a port or a sheet entry without a name. The compile keeps them as
+// drawn and names no net by them, so the nets they would have named or joined are told apart from
+// the ones the sheet shows; the loader tells of them, once per kind and sheet, so that every
+// product and command does.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/design_error.hpp"
+#include "design/source/source_ignore.hpp"
+
+namespace norvex::design::source {
+
+inline constexpr std::string_view kUnnamedNetLabel = "unnamed_net_label";
+inline constexpr std::string_view kUnnamedPowerPort = "unnamed_power_port";
+inline constexpr std::string_view kUnnamedPort = "unnamed_port";
+inline constexpr std::string_view kUnnamedSheetEntry = "unnamed_sheet_entry";
+
+// The finding of one kind: its code and the detail of its message, "{count} {kind}(s) with an
+// empty name, which name(s) no net ({the first few by UniqueID and place}), in ".
+struct UnnamedObjects {
+  std::string_view code;
+  std::string detail;
+};
+
+// The findings of a read sheet, in the order of the codes above; a kind with no such object has
+// none. Only the objects the compile takes count: not those set aside by `ignore`, nor a net label
+// that is a component's own text, nor a power port marked not accessible.
+DesignResult<std::vector<UnnamedObjects>> unnamed_object_findings(const sch::schdoc::SchDocument& document,
+                                                                  const SourceIgnore& ignore);
+
+// Whether a diagnostic code is one of the findings above.
+bool tells_unnamed_objects(std::string_view code);
+
+}  // namespace norvex::design::source
