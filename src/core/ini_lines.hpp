@@ -1,10 +1,11 @@
 #pragma once
 
 // The lines of an ini text as the design files write them: lines split at LF (a CR before it
-// dropped), ';' comments, bracketed section headers and key=value entries. The reader only
-// tells what each line is; what a file kind makes of it (which lines it keeps, what it refuses
-// and how it says so) is the caller's. File kinds trim and accept section names by their own
-// character classes, so both are given.
+// dropped), or at CR in a text that holds no LF at all (one written with bare CR line ends,
+// whose lines would otherwise run together into one), ';' comments, bracketed section headers
+// and key=value entries. The reader only tells what each line is; what a file kind makes of it
+// (which lines it keeps, what it refuses and how it says so) is the caller's. File kinds trim
+// and accept section names by their own character classes, so both are given.
 
 #include <cstdint>
 #include <optional>
@@ -38,15 +39,20 @@ struct IniLineRules {
   bool (*is_section_name)(std::string_view inner);
 };
 
+// The character that ends a line of the text: LF, or CR when the text holds CR and no LF.
+char ini_line_end(std::string_view text);
+
 // Reads the lines one at a time; a final line end makes no extra empty line.
 class IniLineReader {
  public:
-  IniLineReader(std::string_view text, IniLineRules rules) : text_(text), rules_(rules) {}
+  IniLineReader(std::string_view text, IniLineRules rules)
+      : text_(text), rules_(rules), line_end_(ini_line_end(text)) {}
   std::optional<IniLine> next();
 
  private:
   std::string_view text_;
   IniLineRules rules_;
+  char line_end_;
   std::size_t start_ = 0;
   std::uint64_t number_ = 0;
   bool done_ = false;

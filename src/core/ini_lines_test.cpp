@@ -45,7 +45,10 @@ TEST(IniLineReader, TellsEachLineWhatItIs) {
            {"a header the name class refuses may still be an entry",
             "[a[b]=c]\n[ ]\n[]\n",
             {"1 entry <[a[b]=c]> [a[b]=c]", "2 section <[ ]> ", "3 other <[]>"}},
-           {"a lone CR stays in the text", "a\r\rb", {"1 other <a\r\rb>"}},
+           {"a lone CR stays in the text of a line ended by LF", "a\r\rb\n", {"1 other <a\r\rb>"}},
+           {"a text without LF is cut at CR",
+            "[S]\rk=v\r\rx\r",
+            {"1 section <[S]> S", "2 entry <k=v> k=v", "3 blank <>", "4 other <x>"}},
        }) {
     EXPECT_EQ(read_all(c.text), c.lines) << c.what;
   }

@@ -95,7 +95,7 @@ DesignResult<void> read_lines(const std::optional<std::string>& identity, const 
   const std::string_view text = storage.text;
   // Each line becomes at most one entry or section, so the line count, within the limits,
   // sizes both lists once instead of letting them grow by copying.
-  const std::uint64_t lines = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  const std::uint64_t lines = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), core::ini_line_end(text))) + 1;
   site.mark("project_entries", std::min(lines, limits.project_entries));
   storage.entries.reserve(std::min(lines, limits.project_entries));
   site.mark("project_sections", std::min(lines, limits.project_sections));
