@@ -1,11 +1,10 @@
 #pragma once
 
 // The lines of an ini text as the design files write them: lines split at LF (a CR before it
-// dropped), or at CR in a text that holds no LF at all (one written with bare CR line ends,
-// whose lines would otherwise run together into one), ';' comments, bracketed section headers
-// and key=value entries. The reader only tells what each line is; what a file kind makes of it
-// (which lines it keeps, what it refuses and how it says so) is the caller's. File kinds trim
-// and accept section names by their own character classes, so both are given.
+// dropped), ';' comments, bracketed section headers and key=value entries. The reader only
+// tells what each line is; what a file kind makes of it (which lines it keeps, what it refuses
+// and how it says so) is the caller's. File kinds trim and accept section names by their own
+// character classes, so both are given, and say whether a text without LF is cut at CR.
 
 #include <cstdint>
 #include <optional>
@@ -37,6 +36,9 @@ struct IniLine {
 struct IniLineRules {
   std::string_view (*trim)(std::string_view text);
   bool (*is_section_name)(std::string_view inner);
+  // A text that holds CR and no LF was written with CR alone at its line ends, and is cut at CR
+  // where it would otherwise be one line.
+  bool lone_cr_ends_lines = false;
 };
 
 // The character that ends a line of the text: LF, or CR when the text holds CR and no LF.
@@ -46,7 +48,7 @@ char ini_line_end(std::string_view text);
 class IniLineReader {
  public:
   IniLineReader(std::string_view text, IniLineRules rules)
-      : text_(text), rules_(rules), line_end_(ini_line_end(text)) {}
+      : text_(text), rules_(rules), line_end_(rules.lone_cr_ends_lines ? ini_line_end(text) : '\n') {}
   std::optional<IniLine> next();
 
  private:

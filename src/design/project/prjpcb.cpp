@@ -104,7 +104,9 @@ DesignResult<void> read_lines(const std::optional<std::string>& identity, const 
   std::vector<std::size_t> entries_begin;
   core::reserve_bounded(entries_begin, project.sections.capacity());
 
-  core::IniLineReader reader(text, {core::trim_unicode_white_space, all_in_section_name_class});
+  // Lines ended by CR alone are lines here as they are to the document reading over the
+  // canonical lines, so the options and the documents come from one reading of the file.
+  core::IniLineReader reader(text, {core::trim_unicode_white_space, all_in_section_name_class, true});
   while (const std::optional<core::IniLine> line = reader.next()) {
     if (line->kind == core::IniLine::Kind::section) {
       if (line->name.empty()) {

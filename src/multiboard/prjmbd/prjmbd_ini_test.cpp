@@ -22,29 +22,6 @@ TEST(PrjMbdIni, SectionsEntriesAndCrLfLines) {
   EXPECT_EQ(design_section_value(doc, "Y"), "");
 }
 
-// A file written with CR alone at its line ends reads as the same lines ended by CR LF or LF.
-TEST(PrjMbdIni, EveryLineEndGivesTheSameSections) {
-  const auto shown = [](std::string_view text) {
-    std::string out;
-    const IniDocument doc = parse_prjmbd_ini(text);
-    for (const IniSection& section : doc.sections) {
-      out += "[" + section.name + "@" + std::to_string(section.line) + "]";
-      for (const IniEntry& entry : section.entries) out += entry.key + "=" + entry.value + ";";
-    }
-    return out + std::to_string(doc.issues.size());
-  };
-  const std::string expected = "[Design@1]Version=1.0;[Document1@3]DocumentPath=B\\B.PrjPcb;0";
-  struct Case {
-    const char* name;
-    std::string end;
-  };
-  for (const Case& c : {Case{"CR LF", "\r\n"}, Case{"LF", "\n"}, Case{"CR", "\r"}}) {
-    const std::string& e = c.end;
-    EXPECT_EQ(shown("[Design]" + e + "Version=1.0" + e + "[Document1]" + e + "DocumentPath=B\\B.PrjPcb" + e), expected)
-        << c.name;
-  }
-}
-
 TEST(PrjMbdIni, IssuesAreRecordedAndReadingGoesOn) {
   const IniDocument doc = parse_prjmbd_ini(
       "K=before\n[Design]\nA=1\n#comment\n[]\n[a|b=c]\nA=2\n[Design]\nB=3\n");
