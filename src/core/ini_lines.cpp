@@ -2,9 +2,13 @@
 
 namespace norvex::core {
 
+char ini_line_end(std::string_view text) {
+  return text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos ? '\r' : '\n';
+}
+
 std::optional<IniLine> IniLineReader::next() {
   if (done_) return std::nullopt;
-  const std::size_t lf = text_.find('\n', start_);
+  const std::size_t lf = text_.find(line_end_, start_);
   const bool last = lf == std::string_view::npos;
   if (last && start_ == text_.size()) {
     done_ = true;

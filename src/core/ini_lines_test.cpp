@@ -21,9 +21,9 @@ std::string shown(const IniLine& line) {
   return out;
 }
 
-std::vector<std::string> read_all(std::string_view text) {
+std::vector<std::string> read_all(std::string_view text, bool lone_cr_ends_lines = false) {
   std::vector<std::string> lines;
-  IniLineReader reader(text, {trim_unicode_white_space, no_brackets});
+  IniLineReader reader(text, {trim_unicode_white_space, no_brackets, lone_cr_ends_lines});
   while (const auto line = reader.next()) lines.push_back(shown(*line));
   return lines;
 }
@@ -49,6 +49,14 @@ TEST(IniLineReader, TellsEachLineWhatItIs) {
        }) {
     EXPECT_EQ(read_all(c.text), c.lines) << c.what;
   }
+}
+
+// A file kind that takes CR alone for a line end reads a text without LF as lines; a CR in a
+// text that has LF stays where it is.
+TEST(IniLineReader, CutsATextWithoutLfAtCrWhenTheFileKindSaysSo) {
+  EXPECT_EQ(read_all("[S]\rk=v\r\rx\r", true),
+            (std::vector<std::string>{"1 section <[S]> S", "2 entry <k=v> k=v", "3 blank <>", "4 other <x>"}));
+  EXPECT_EQ(read_all("a\r\rb\n", true), std::vector<std::string>{"1 other <a\r\rb>"});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <unordered_map>
 
+#include "core/ini_lines.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/project/prjpcb.hpp"
@@ -112,9 +113,11 @@ DesignResult<AnnotationFile> parse_annotation_text(std::string_view text, std::o
     RowTable* current = nullptr;
     bool in_sheet_numbers = false;
 
+    // Lines end as in the project file (CR alone in a text without LF).
+    const char line_end = core::ini_line_end(text);
     std::size_t start = 0;
     while (start < text.size()) {
-      const std::size_t lf = text.find('\n', start);
+      const std::size_t lf = text.find(line_end, start);
       const std::string_view line =
           core::trim_unicode_white_space(text.substr(start, (lf == std::string_view::npos ? text.size() : lf) - start));
       start = lf == std::string_view::npos ? text.size() : lf + 1;

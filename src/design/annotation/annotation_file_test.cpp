@@ -46,6 +46,23 @@ TEST(AnnotationFile, ReadsRowsOfTheThreeSectionKinds) {
   EXPECT_EQ(file.net_name_overrides[0].override_net_name, "");
 }
 
+// A file written with CR alone at its line ends reads as the same lines ended by LF.
+TEST(AnnotationFile, LinesEndedByCrAloneReadAsLines) {
+  struct Case {
+    const char* name;
+    std::string end;
+  };
+  for (const Case& c : {Case{"LF", "\n"}, Case{"CR LF", "\r\n"}, Case{"CR", "\r"}}) {
+    const std::string& e = c.end;
+    const AnnotationFile file = load("[DesignatorManager]" + e + "UniqueId1=U1" + e + "LogicalDesignator1=R1" + e +
+                                     "[SheetNumberManager]" + e + "DocumentName1=A.SchDoc" + e + "SheetNumber1=3" + e);
+    ASSERT_EQ(file.designators.size(), 1u) << c.name;
+    EXPECT_EQ(file.designators[0].logical_designator, "R1") << c.name;
+    ASSERT_EQ(file.sheet_numbers.size(), 1u) << c.name;
+    EXPECT_EQ(file.sheet_numbers[0].sheet_number, "3") << c.name;
+  }
+}
+
 TEST(AnnotationFile, PartIdsAndLockFlags) {
   struct Case {
     std::string part;

@@ -95,7 +95,7 @@ DesignResult<void> read_lines(const std::optional<std::string>& identity, const 
   const std::string_view text = storage.text;
   // Each line becomes at most one entry or section, so the line count, within the limits,
   // sizes both lists once instead of letting them grow by copying.
-  const std::uint64_t lines = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  const std::uint64_t lines = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), core::ini_line_end(text))) + 1;
   site.mark("project_entries", std::min(lines, limits.project_entries));
   storage.entries.reserve(std::min(lines, limits.project_entries));
   site.mark("project_sections", std::min(lines, limits.project_sections));
@@ -104,7 +104,9 @@ DesignResult<void> read_lines(const std::optional<std::string>& identity, const 
   std::vector<std::size_t> entries_begin;
   core::reserve_bounded(entries_begin, project.sections.capacity());
 
-  core::IniLineReader reader(text, {core::trim_unicode_white_space, all_in_section_name_class});
+  // Lines ended by CR alone are lines here as they are to the document reading over the
+  // canonical lines, so the options and the documents come from one reading of the file.
+  core::IniLineReader reader(text, {core::trim_unicode_white_space, all_in_section_name_class, true});
   while (const std::optional<core::IniLine> line = reader.next()) {
     if (line->kind == core::IniLine::Kind::section) {
       if (line->name.empty()) {

@@ -67,7 +67,7 @@ struct PrjPcbProject {
   std::vector<ProjectSection> sections;
   // The documents of the numbered sections Document1, Document2, ... and the device sheets.
   std::vector<ProjectDocument> numbered_documents;
-  // The documents of every "[Document" section, then the device sheets: the loaders' list.
+  // Every "[Document" section's document, then the numbered ones it lacks: every command's list.
   std::vector<ProjectDocument> documents;
   // The names of the "[Document" sections that give no document, their DocumentPath missing or
   // naming nothing, in file order: a document the project lists but no load can find.

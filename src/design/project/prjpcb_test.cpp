@@ -49,6 +49,7 @@ TEST(ParseProjectFile, FilesEachLineByItsForm) {
            {"[S]\n[a<b]\n[a<b=c]\n", {"H:S|[S]", "R:[a<b]", "E:[a<b=c]|[a<b=c]"}},
            {"[S]\n# note\n#a=b\n=x\nk=\n;c=d\n", {"H:S|[S]", "R:# note", "E:#a=b|#a=b", "R:=x", "E:k=|k=", "R:;c=d"}},
            {"[S]\na\rb\n", {"H:S|[S]", "R:a\rb"}},
+           {"[S]\rk=v\r", {"H:S|[S]", "E:k=v|k=v"}},  // bare CR line ends
            {"\xC3\xA9", {"P:\xC3\x83\xC2\xA9"}},  // no mark: Windows-1252, never UTF-8
        }) {
     EXPECT_EQ(filed(parse_test_project(c.text)), c.lines) << c.text;

@@ -358,16 +358,20 @@ void second_pass(PrjPcbProject& project, DocumentTexts& texts) {
     std::erase_if(project.pathless_document_sections, [&](std::string_view name) { return named.contains(name); });
   }
   std::erase_if(project.documents, [](const ProjectDocument& d) { return d.is_device_sheet; });
-  const auto sheets = std::ranges::count_if(project.numbered_documents, &ProjectDocument::is_device_sheet);
-  if (sheets == 0) return;
-  // The numbered device sheets follow, each unless a document of its identity is held already.
-  IdentityIndex held(project.documents, project.documents.size() + static_cast<std::size_t>(sheets));
+  // The numbered documents follow, each unless a document of its identity is held already: the
+  // device sheets, and every document the numbered reading found where the reading over the
+  // lines did not (a header indented, a path given twice), so that whatever either reading
+  // takes for a document, every command that takes its documents from this list sees.
+  const auto may_join = [](const ProjectDocument& d) { return d.is_device_sheet || d.normalized_path.has_value(); };
+  const auto candidates = std::ranges::count_if(project.numbered_documents, may_join);
+  if (candidates == 0) return;
+  IdentityIndex held(project.documents, project.documents.size() + static_cast<std::size_t>(candidates));
   for (std::size_t d = 0; d < project.documents.size(); ++d) held.insert(*project.documents[d].normalized_path, d);
-  for (const ProjectDocument& sheet : project.numbered_documents) {
-    if (!sheet.is_device_sheet) continue;
-    if (sheet.normalized_path && !held.insert(*sheet.normalized_path, project.documents.size()).second) continue;
+  for (const ProjectDocument& document : project.numbered_documents) {
+    if (!may_join(document)) continue;
+    if (document.normalized_path && !held.insert(*document.normalized_path, project.documents.size()).second) continue;
     texts.site.mark("project_documents", project.documents.size() + 1);
-    project.documents.push_back(sheet);
+    project.documents.push_back(document);
   }
 }
 
@@ -400,7 +404,7 @@ bool document_has_extension(const ProjectDocument& document, std::string_view wo
 }
 
 std::vector<const ProjectDocument*> project_pcb_documents(const PrjPcbProject& project) {
-  return with_extension(project.numbered_documents, "pcbdoc");
+  return with_extension(project.documents, "pcbdoc");
 }
 
 std::vector<const ProjectDocument*> numbered_schdoc_documents(const PrjPcbProject& project) {

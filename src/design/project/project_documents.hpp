@@ -12,9 +12,9 @@ namespace norvex::design::project {
 // sections named exactly Document1, Document2, ... and the device sheets (the first value of a
 // key wins, the first document of an identity stays), `documents` from every section whose
 // header begins with "[Document" read over the canonical lines (the last value of a key wins,
-// a later document of an identity replaces an earlier one in place), followed by the device
-// sheets it does not hold yet. The documents' texts are views into `storage`, the project's
-// own, which also keeps the texts they make.
+// a later document of an identity replaces an earlier one in place), then the numbered ones it
+// lacks: every command's sheets and boards, so what either reading finds, all see. The texts
+// are views into `storage`, the project's own, which also keeps the texts they make.
 DesignResult<void> build_project_documents(PrjPcbProject& project, PrjPcbProject::Storage& storage);
 
 // True when the document has a normalized path whose text after its last "." is the six-letter

@@ -36,9 +36,9 @@ TEST(ProjectDocuments, TheTwoPassesReadDocumentSectionsTheirOwnWay) {
            // One identity: the first document stays in the first pass, the last replaces it in place in the second.
            {"[Document1]\nDocumentPath=a.SchDoc\n[Document2]\nDocumentPath=A.schdoc\n[Document3]\nDocumentPath=c.SchDoc\n",
             "Document1:a.SchDoc Document3:c.SchDoc", "Document2:A.schdoc Document3:c.SchDoc"},
-           // The first value of a key against the last.
+           // The first value of a key against the last: the documents hold both.
            {"[Document1]\nDocumentPath=first.SchDoc\nDocumentPath=last.SchDoc\n", "Document1:first.SchDoc",
-            "Document1:last.SchDoc"},
+            "Document1:last.SchDoc Document1:first.SchDoc"},
            // A document without a usable path.
            {"[Document1]\nDocumentUniqueId=X\n[Document2]\nDocumentPath=.\n[Document3]\nDocumentPath=\n",
             "Document1:- Document2:- Document3:-", "", "Document1 Document2 Document3"},
@@ -57,9 +57,13 @@ TEST(ProjectDocuments, TheTwoPassesReadDocumentSectionsTheirOwnWay) {
             "Document1:a.SchDoc Document2:b.SchDoc", "Document2:b.SchDoc Document01:z.SchDoc Document1:a.SchDoc"},
            // A header holding "=" is read by the prefix pass as its canonical line, trimmed around the "=".
            {"[Document1 = x]\nDocumentPath=a.SchDoc\n", "", "Document1=x:a.SchDoc"},
-           // An indented header is a header for the reader, not for the prefix pass.
-           {"[Document1]\nDocumentPath=a.SchDoc\n  [Document3]\nDocumentPath=c.SchDoc\n", "Document1:a.SchDoc",
-            "Document1:c.SchDoc"},
+           // An indented header is a header for the reader, not for the prefix pass; the document
+           // the prefix pass loses follows from the numbered ones.
+           {"[Document1]\nDocumentPath=a.SchDoc\n  [Document2]\nDocumentPath=c.SchDoc\n",
+            "Document1:a.SchDoc Document2:c.SchDoc", "Document1:c.SchDoc Document1:a.SchDoc"},
+           // Bare CR line ends read as lines by both passes.
+           {"[Document1]\rDocumentPath=a.SchDoc\r[Document2]\rDocumentPath=b.PcbDoc\r",
+            "Document1:a.SchDoc Document2:b.PcbDoc", "Document1:a.SchDoc Document2:b.PcbDoc"},
        }) {
     const PrjPcbProject p = parse_test_project(c.text);
     EXPECT_EQ(listed(p.numbered_documents), c.numbered) << c.text;
@@ -77,15 +81,17 @@ TEST(ProjectDocuments, DocumentsKeepTheirEntriesAndIds) {
   EXPECT_EQ(p.numbered_documents[0].document_path, "Sheets\\Main.SchDoc");
   EXPECT_EQ(p.numbered_documents[0].document_unique_id, "ABC");
   EXPECT_EQ(p.numbered_documents[0].entries.size(), 2u);
-  ASSERT_EQ(p.documents.size(), 1u);
+  ASSERT_EQ(p.documents.size(), 2u);
   EXPECT_EQ(p.documents[0].entries.size(), 3u);
   EXPECT_EQ(p.documents[0].normalized_path, "Other.SchDoc");
+  EXPECT_EQ(p.documents[1].normalized_path, "Sheets/Main.SchDoc");
 }
 
 TEST(ProjectDocuments, FiltersSelectBySixLetterExtension) {
   const PrjPcbProject p = parse_test_project(
       "[Document1]\nDocumentPath=a.SchDoc\n[Document2]\nDocumentPath=Board.PcbDoc\n[Document3]\n"
-      "DocumentPath=dir.schdoc/readme\n[Document4]\nDocumentPath=notes.SchDocx\n[Document5]\nDocumentPath=b.SCHDOC\n");
+      "DocumentPath=dir.schdoc/readme\n[Document4]\nDocumentPath=notes.SchDocx\n[Document5]\nDocumentPath=b.SCHDOC\n"
+      "[Document7]\nDocumentPath=Late.PcbDoc\n");
   auto sections = [](const std::vector<const ProjectDocument*>& docs) {
     std::string out;
     for (const auto* d : docs) out += std::string(d->section) + " ";
@@ -93,7 +99,8 @@ TEST(ProjectDocuments, FiltersSelectBySixLetterExtension) {
   };
   EXPECT_EQ(sections(project_schdoc_documents(p)), "Document1 Document5 ");
   EXPECT_EQ(sections(numbered_schdoc_documents(p)), "Document1 Document5 ");
-  EXPECT_EQ(sections(project_pcb_documents(p)), "Document2 ");
+  // A board after a gap in the numbering is a board of the project as a sheet there would be.
+  EXPECT_EQ(sections(project_pcb_documents(p)), "Document2 Document7 ");
 }
 
 }  // namespace

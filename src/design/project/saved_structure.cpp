@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/fallible_alloc.hpp"
+#include "core/ini_lines.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
@@ -76,9 +77,11 @@ DesignResult<SavedStructure> parse_saved_structure(std::string_view bytes, const
     const std::string text = core::utf8_lossy(bytes);
     SavedStructure structure;
     std::unordered_set<std::string> document_keys;
+    // Lines end as in the project file (CR alone in a text without LF).
+    const char line_end = core::ini_line_end(text);
     std::size_t start = 0;
     while (start < text.size()) {
-      const std::size_t lf = text.find('\n', start);
+      const std::size_t lf = text.find(line_end, start);
       std::string_view line(text.data() + start, (lf == std::string::npos ? text.size() : lf) - start);
       start = lf == std::string::npos ? text.size() : lf + 1;
       if (line.ends_with('\r') && lf != std::string::npos) line.remove_suffix(1);

@@ -34,6 +34,9 @@ TEST(SavedStructure, ReadsDocumentsSheetNumbersAndTheTopLevel) {
             std::nullopt},
            {"FileName=x=y.SchDoc\n", "x=y.SchDoc;", "", std::nullopt},
            {"FileName=S\xFFt.SchDoc\r", "S\uFFFDt.SchDoc;", "", std::nullopt},
+           // Lines ended by CR alone.
+           {"Record=TopLevelDocument|FileName=Main.SchDoc\rFileName=B.SchDoc|SheetNumber=2\r", "Main.SchDoc;B.SchDoc;",
+            "B.SchDoc=2;", "Main.SchDoc"},
        }) {
     const SavedStructure s = parse_structure(c.text);
     EXPECT_EQ(joined(s.schematic_documents), c.documents) << c.text;

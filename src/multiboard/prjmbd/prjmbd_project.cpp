@@ -9,6 +9,7 @@
 #include "core/error_text.hpp"
 #include "core/unicode_text.hpp"
 #include "design/source_names.hpp"
+#include "design/sources.hpp"
 #include "multiboard/mbsdoc/json/display_text.hpp"
 #include "multiboard/prjmbd/member_sections.hpp"
 #include "platform/io_error_at.hpp"
@@ -106,10 +107,15 @@ std::optional<std::string_view> managed_guid_mismatch(const PrjMbdMember& member
   if (member.presence != MemberPresence::present || !member.resolved_path) return "unreadable";
   const auto bytes = platform::read_file(*member.resolved_path);
   if (!bytes) return "unreadable";
-  const IniDocument child = parse_prjmbd_ini(design::project::decode_project_text(*bytes).text);
-  if (child.fatal) return "unreadable";
-  const std::string child_managed = design_section_value(child, "ManagedProjectGUID");
-  const std::string child_vault = design_section_value(child, "VaultGUID");
+  // The child is read as every command reads a board project, so the check sees the [Design]
+  // section the child's own compile sees.
+  const auto child = design::project::parse_project_file(*bytes, std::nullopt, design::project::DesignLimits{});
+  if (!child) return "unreadable";
+  const auto design_value = [&](std::string_view key) {
+    return std::string(design::project::project_entry_value(*child, "Design", key).value_or(""));
+  };
+  const std::string child_managed = design_value("ManagedProjectGUID");
+  const std::string child_vault = design_value("VaultGUID");
   if (member.vault_guid && lower_path_text(*member.vault_guid) != lower_path_text(child_vault)) return "vault_guid";
   if (lower_path_text(member.managed_project_guid.value_or("")) != lower_path_text(child_managed)) {
     return "managed_project_guid";

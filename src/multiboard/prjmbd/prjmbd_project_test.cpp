@@ -177,7 +177,8 @@ TEST(PrjMbdProjectReading, OpensAFileAndChecksManagedProjects) {
   const norvex::testing::ScopedTempDir dir;
   const auto& root = dir.path();
   norvex::testing::write_test_file(root / "S.MbsDoc", "");
-  norvex::testing::write_test_file(root / "A" / "A.PrjPcb", "[Design]\nManagedProjectGUID=abc-def\n");
+  // Lines ended by CR alone: the child is read as its own compile reads it.
+  norvex::testing::write_test_file(root / "A" / "A.PrjPcb", "[Design]\rManagedProjectGUID=abc-def\r");
   norvex::testing::write_test_file(root / "B" / "B.PrjPcb", "[Design]\nManagedProjectGUID=abc-def\n");
   norvex::testing::write_test_file(root / "C" / "C.PrjPcb", "[ ]\n");
   norvex::testing::write_test_file(
