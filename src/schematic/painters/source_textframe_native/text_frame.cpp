@@ -45,10 +45,11 @@ struct TabWidth {
 
 // The font context of one frame: its widths as the layout measures them, truncated to integers.
 // The layout measures at the face's own advances, not on the print's raster: every line break
-// of every note and text frame on the boards we hold the prints of falls where those widths put
-// it ("Mode pins have pull-ups internally," is 1286.6 mil of a 1300 mil wide note, 1323.3 on the
-// raster, and the print keeps it on one line); a later release's print sets each line as wide
-// (printed_by_later_release), an earlier one's on its raster.
+// of every note and text frame whose print we hold (of the stored revision) falls where those
+// widths put it, on both kinds of print ("Mode pins have pull-ups internally," is 1286.6 mil of
+// a 1300 mil wide note, 1323.3 on the raster, and the print keeps it on one line); a later
+// release's print sets each line as wide (printed_by_later_release), an earlier one's on its
+// raster.
 class FrameMeasure {
  public:
   explicit FrameMeasure(const FrameFontContext& font) : font_(font) {}

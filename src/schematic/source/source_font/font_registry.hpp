@@ -130,8 +130,8 @@ class FontRegistry {
                                                                           std::u16string_view text) const;
   // measure_text without continuation, and its trimmed prefixes, as the suite lays a note or a
   // text frame out before it prints it: at the face's own advances, not rounded to the print's
-  // dots. The print then sets each laid-out line of several words as wide as the layout made it
-  // (its blanks take up the difference), so the lines break where the layout breaks them.
+  // dots, so the lines break where the layout breaks them (and, on a later release's print, each
+  // line is set as wide as that).
   SourceRenderResult<TextSize> measure_laid_out_text(std::uint64_t slot, FontIdentityId identity,
                                                      std::u16string_view text);
   SourceRenderResult<std::vector<TextSize>> measure_laid_out_prefixes(std::uint64_t slot, FontIdentityId identity,
