@@ -41,7 +41,7 @@ int work_failed(std::string_view message) {
 }
 
 // The output's own refusals carry no path: the output is named before them.
-int output_failed(const std::string& output, std::string_view message) {
+int compile_output_failed(const std::string& output, std::string_view message) {
   return work_failed(output + ": " + std::string(message));
 }
 
@@ -67,7 +67,7 @@ int run_compile_command(const ArgumentList& args) {
   if (!parsed) return compile_argument_error(parsed.error());
   if (parsed->output) {
     if (auto checked = compile::check_compile_output(*parsed->output); !checked) {
-      return output_failed(*parsed->output, checked.error().message());
+      return compile_output_failed(*parsed->output, checked.error().message());
     }
   }
   std::filesystem::path input;
@@ -107,7 +107,7 @@ int run_compile_command(const ArgumentList& args) {
   for (const std::string& warning : *made) report_line("Warning: " + warning);
   if (!parsed->output) return print_scratch_to_stdout(out);
   if (auto published = publish_staged_output(*parsed->output, out); !published) {
-    return output_failed(*parsed->output, published.error().message());
+    return compile_output_failed(*parsed->output, published.error().message());
   }
   report_line("Compilation: " + *parsed->output);
   return 0;

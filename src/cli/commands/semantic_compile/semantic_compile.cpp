@@ -136,7 +136,7 @@ int failed(const SemanticCompileError& error) {
 }
 
 // The output's own refusals carry no path: the output is named before them.
-int output_failed(const std::string& output, const SemanticCompileError& error) {
+int semantic_output_failed(const std::string& output, const SemanticCompileError& error) {
   print_error_line("error: " + output + ": " + error.message());
   return 1;
 }
@@ -153,14 +153,14 @@ int run_semantic_compile_command(const ArgumentList& args) {
     return 2;
   }
   if (parsed->output && platform::status_of_link(*parsed->output)) {
-    return output_failed(*parsed->output, SemanticCompileError{SemanticCompileError::OutputExists{}});
+    return semantic_output_failed(*parsed->output, SemanticCompileError{SemanticCompileError::OutputExists{}});
   }
   auto produced = produce(*parsed);
   if (!produced) return failed(produced.error());
   for (const std::string& warning : produced->warnings) print_error_line(warning);
   if (!parsed->output) return print_json_to_stdout(produced->text);
   if (auto published = publish(*parsed->output, produced->text); !published) {
-    return output_failed(*parsed->output, published.error());
+    return semantic_output_failed(*parsed->output, published.error());
   }
   return 0;
 }
