@@ -27,9 +27,10 @@ std::string preparation_progress_line(const PreparationProgress& progress) {
     return "Board project left out of the system: " + core::utf8_lossy(left_out->project_path.native()) + ": " +
            left_out->cause;
   }
-  if (const auto* reading = std::get_if<BoardSheetReading>(&progress)) {
-    return "Warning: " + core::utf8_lossy(reading->project_path.native()) + ": " + reading->warning;
+  if (const auto* finding = std::get_if<BoardFinding>(&progress)) {
+    return "Warning: " + core::utf8_lossy(finding->project_path.native()) + ": " + finding->warning;
   }
+  if (const auto* finding = std::get_if<SystemFinding>(&progress)) return "Warning: " + finding->warning;
   if (const auto* unjoined = std::get_if<NoPinJoined>(&progress)) {
     return fmt::format("System connectors joined none of {} pins to their boards; the first: {}", unjoined->pins,
                        unjoined->first_cause);
@@ -57,9 +58,11 @@ void ConsolePreparationObserver::building_system_graph() { report_preparation_pr
 void ConsolePreparationObserver::board_unavailable(const std::filesystem::path& project_path, std::string_view cause) {
   report_preparation_progress(BoardUnavailable{project_path, std::string(cause)}, rule_);
 }
-void ConsolePreparationObserver::board_sheet_reading(const std::filesystem::path& project_path,
-                                                     std::string_view warning) {
-  report_preparation_progress(BoardSheetReading{project_path, std::string(warning)}, rule_);
+void ConsolePreparationObserver::board_finding(const std::filesystem::path& project_path, std::string_view warning) {
+  report_preparation_progress(BoardFinding{project_path, std::string(warning)}, rule_);
+}
+void ConsolePreparationObserver::system_finding(std::string_view warning) {
+  report_preparation_progress(SystemFinding{std::string(warning)}, rule_);
 }
 void ConsolePreparationObserver::no_pin_joined(std::uint64_t pins, std::string_view first_cause) {
   report_preparation_progress(NoPinJoined{pins, std::string(first_cause)}, rule_);

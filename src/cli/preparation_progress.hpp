@@ -29,8 +29,11 @@ struct BoardUnavailable {
   std::filesystem::path project_path;
   std::string cause;
 };
-struct BoardSheetReading {
+struct BoardFinding {
   std::filesystem::path project_path;
+  std::string warning;
+};
+struct SystemFinding {
   std::string warning;
 };
 struct NoPinJoined {
@@ -38,14 +41,14 @@ struct NoPinJoined {
   std::string first_cause;
 };
 using PreparationProgress = std::variant<PreparationStarted, PreparationFinished, ResolvingConnectors, BuildingSystemGraph,
-                                         BoardUnavailable, BoardSheetReading, NoPinJoined>;
+                                         BoardUnavailable, BoardFinding, SystemFinding, NoPinJoined>;
 
 // The line without its newline: "Preparing board: Power.PrjPcb", "Prepared board: Power.PrjPcb
 // (0.12s)", "Failed to prepare board: ...", "Resolving system connector bindings...",
 // "Building system graph and source relationships...", "Board project left out of the system:
 // /w/Power/Power.PrjPcb: ...", "Warning: /w/Power/Power.PrjPcb: design source was read in part:
-// ...", "System connectors joined none of 12 pins to their boards; the
-// first: ...".
+// ...", "Warning: System/System.MbsDoc: dangling_reference, 2 errors, the first: ...", "System
+// connectors joined none of 12 pins to their boards; the first: ...".
 std::string preparation_progress_line(const PreparationProgress& progress);
 
 // What a progress line that cannot be written to standard error does.
@@ -68,7 +71,8 @@ class ConsolePreparationObserver final : public multiboard::system::PreparationO
   void resolving_connectors() override;
   void building_system_graph() override;
   void board_unavailable(const std::filesystem::path& project_path, std::string_view cause) override;
-  void board_sheet_reading(const std::filesystem::path& project_path, std::string_view warning) override;
+  void board_finding(const std::filesystem::path& project_path, std::string_view warning) override;
+  void system_finding(std::string_view warning) override;
   void no_pin_joined(std::uint64_t pins, std::string_view first_cause) override;
 
  private:

@@ -137,9 +137,10 @@ std::string input_model(const fs::path& input) {
   return model.status == 0 ? model.out : std::string();
 }
 
-// The input compiles: status 0, only the two progress lines, a strict JSON compilation of the
-// one design with its three coverage notes first, the same bytes on a second run, and every
-// component the compiled design model lists appears once with its designator and footprint.
+// The input compiles: status 0, only the two progress lines (and the project's missing board), a
+// strict JSON compilation of the one design with its three coverage notes first, the same bytes on
+// a second run, and every component the compiled design model lists appears once with its
+// designator and footprint.
 TEST_P(RealProjectInput, CompilesToTheSameValidatedDesignOnEachRun) {
   const fs::path input = corpus_inputs().at(GetParam());
   testing::ScopedTempDir dir;
@@ -149,7 +150,14 @@ TEST_P(RealProjectInput, CompilesToTheSameValidatedDesignOnEachRun) {
     const auto result = run_program_process({"compile", input.string(), "-o", output.string()});
     EXPECT_EQ(result.out, "") << input;
     EXPECT_EQ(result.status, 0) << input << ": " << result.err;
-    EXPECT_EQ(result.err, "Preparing compilation: " + input.string() + "\nCompilation: " + output.string() + "\n");
+    // The project lists a board document that its folder here does not hold (the panel beside it
+    // is there): the compile names it.
+    const std::string board = input.extension() == ".PrjPcb"
+                                  ? "Warning: project board document names no file: " +
+                                        (input.parent_path() / "PCB" / "LimeSDR-Mini_2v4_Rounded.PcbDoc").string() +
+                                        ", in " + input.string() + "\n"
+                                  : "";
+    EXPECT_EQ(result.err, "Preparing compilation: " + input.string() + "\n" + board + "Compilation: " + output.string() + "\n");
     ASSERT_TRUE(fs::exists(output)) << input;
     texts.push_back(platform::read_file(output).value_or(""));
   }

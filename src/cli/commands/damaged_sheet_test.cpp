@@ -166,9 +166,12 @@ TEST(DamagedSheet, ASheetOfASystemsBoardIsToldByEveryCommandThatPreparesTheSyste
     const auto result = run_program_process(args);
     // The inspection's status tells of the fixture's modules it cannot resolve, not of the sheet.
     if (args[0] != "inspect") EXPECT_EQ(result.status, 0) << args[0] << "\n" << result.err;
-    const std::vector<std::string> lines = warning_lines(result.err);
+    // The findings of the fixture's own system document are told beside it.
+    std::vector<std::string> lines;
+    for (const std::string& line : warning_lines(result.err)) {
+      if (line.starts_with("Warning: " + board + ": ")) lines.push_back(line);
+    }
     ASSERT_EQ(lines.size(), 1u) << args[0] << "\n" << result.err;
-    EXPECT_TRUE(lines[0].starts_with("Warning: " + board + ": ")) << lines[0];
     EXPECT_NE(lines[0].find(kBoardFinding), std::string::npos) << lines[0];
     EXPECT_TRUE(lines[0].ends_with("Power.SchDoc")) << lines[0];
   }

@@ -1,21 +1,51 @@
 #include "design/compilation/compilation_c0.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <filesystem>
+
+#include "core/unicode_text.hpp"
 #include "design/compilation/compilation_c0_writer.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/json_output/json_sinks.hpp"
-#include "design/source/source_losses.hpp"
+#include "design/source/loader_diagnostics.hpp"
+#include "platform/files.hpp"
 
 namespace norvex::design::compilation {
 
-std::vector<std::string> source_loss_warnings(const CompilationC0& compilation) {
-  source::SourceLossLines lines;
+source::FindingLines compilation_findings(const CompilationC0& compilation) {
+  source::FindingLines lines;
   for (const auto& definition : compilation.definitions) {
     const auto* source = definition.source ? std::get_if<json_output::CompilationDesignSource>(&*definition.source)
                                            : nullptr;
     if (source == nullptr) continue;
-    for (const auto& row : source->diagnostics) lines.add(row.code, row.native_source_key, row.message);
+    // A finding that names no document is the project's, named as its loader names it.
+    const std::string entry = core::utf8_lossy(std::filesystem::path(source->entry_path).filename().native());
+    for (const auto& row : source->diagnostics) {
+      lines.add(source::diagnostic_severity_of(row.severity), row.code, row.native_source_key, row.message, entry);
+    }
   }
-  return std::move(lines).take();
+  return lines;
+}
+
+std::vector<std::string> missing_board_warnings(const CompilationC0& compilation) {
+  std::vector<std::string> lines;
+  for (const auto& definition : compilation.definitions) {
+    const auto* source = definition.source ? std::get_if<json_output::CompilationDesignSource>(&*definition.source)
+                                           : nullptr;
+    if (source == nullptr) continue;
+    std::vector<std::string_view> missing;
+    for (const json_output::CompilationBoard& board : definition.boards) {
+      const auto& path = std::visit([](const auto& row) -> const std::string& { return row.document_path; }, board);
+      const auto status = platform::status_following_links(std::filesystem::path(path));
+      if (!status || !status->is_regular) missing.push_back(path);
+    }
+    if (missing.empty()) continue;
+    lines.push_back(fmt::format("{}{}, in {}", source::loader_message_prefix(source::kMissingProjectBoard),
+                                fmt::join(missing, ", "), source->entry_path));
+  }
+  return lines;
 }
 
 compile_errors::GraphContractResult<std::string> render_compilation_c0_json(const CompilationC0& compilation,

@@ -12,6 +12,7 @@
 
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/json_output/compilation_row_types.hpp"
+#include "design/source/source_losses.hpp"
 
 namespace norvex::design::compilation {
 
@@ -24,10 +25,16 @@ struct CompilationC0 {
   bool operator==(const CompilationC0&) const = default;
 };
 
-// The warning lines of the losses the design sources of the compilation carry among their
-// diagnostics, one per source, in definition and row order: a compile that succeeds still tells
-// its user of each.
-std::vector<std::string> source_loss_warnings(const CompilationC0& compilation);
+// The findings the design sources of the compilation carry among their diagnostics, in definition
+// and row order, each without a document of its own under the file name of its source's entry
+// path: a compile that succeeds still tells its user of each.
+source::FindingLines compilation_findings(const CompilationC0& compilation);
+
+// The warning line of each design of the compilation whose project lists board documents that
+// name no file on disk, as the project's loader words them ("project board document names no
+// file: {path}, {path}, in {project}"). Their board rows are in the compilation as the project
+// lists them; a command that reads the boards tells the user which of them are not there.
+std::vector<std::string> missing_board_warnings(const CompilationC0& compilation);
 
 // The compact text under a byte limit; past it, the Framing error with the caller's code at the
 // root ("JSON byte limit exceeded"). Neither the limits nor the text are checked here.

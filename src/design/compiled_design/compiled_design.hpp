@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "design/design_error.hpp"
+#include "design/source/source_losses.hpp"
 
 // The compiled design's products and checks. Each takes the finished compiled design (the model
 // of design_model/compiled_design.hpp) and the compile's limits; the checks give counts or pass,
@@ -55,6 +57,11 @@ std::uint64_t count_compiled_design_diagnostics(const CompiledDesign& design);
 
 // The headline counts of the design (summary.hpp holds their record).
 DesignResult<CompiledDesignSummary> summarize_compiled_design_model(const CompiledDesign& design);
+// The warning lines of the findings among every diagnostic the design holds (its own, its
+// annotation's and each row's), those that name no document under `entry` (source_losses.hpp):
+// what every command built on the compile tells on standard error.
+std::vector<std::string> compiled_design_findings(const CompiledDesign& design, std::string_view entry,
+                                                  source::FindingLines::Told told = source::FindingLines::Told::Findings);
 
 namespace netlist_parts {
 // The netlist of a compiled design: a row for every component in the netlist and for every

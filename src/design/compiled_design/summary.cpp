@@ -47,4 +47,14 @@ DesignResult<CompiledDesignSummary> summarize_compiled_design_model(const Compil
   return summary;
 }
 
+std::vector<std::string> compiled_design_findings(const CompiledDesign& design, std::string_view entry,
+                                                  source::FindingLines::Told told) {
+  source::FindingLines lines(told);
+  for_each_compiled_design_diagnostic(design, [&](const DesignDiagnostic& d) {
+    lines.add(d.severity, d.code, d.source_id, d.message, entry);
+    return true;
+  });
+  return std::move(lines).take();
+}
+
 }  // namespace norvex::design::compiled_design

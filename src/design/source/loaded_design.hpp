@@ -21,6 +21,14 @@
 
 namespace norvex::design::source {
 
+// The identities of the project's documents, other than its schematic documents, that name
+// nothing on disk a design can use. A load tells the folders only: the boards are told by the
+// commands that read them, beside the board rows of their products.
+struct UnusableDocuments {
+  std::vector<std::string> folders;         // whose paths name a folder
+  std::vector<std::string> missing_boards;  // board documents whose paths name no file
+};
+
 // The sources of one design held in memory: schematic documents by source identity, and the
 // project file with its two companion files, all optional.
 struct DesignSourceBundle {

@@ -117,8 +117,7 @@ DesignResult<LoadedDesign> load_project_source(DesignSourceBundle bundle, const 
   return load_project_from_bundle(std::move(bundle), std::move(*project), limits);
 }
 
-DesignResult<void> report_unusable_documents(const project::PrjPcbProject& project,
-                                             const std::vector<std::string>& folder_documents,
+DesignResult<void> report_unusable_documents(const project::PrjPcbProject& project, const UnusableDocuments& unusable,
                                              LoaderDiagnostics& diagnostics, LoaderUsage& usage) {
   // One diagnostic of each kind for the project, naming its documents and the project itself:
   // what the user opens to mend them is the project file.
@@ -131,7 +130,8 @@ DesignResult<void> report_unusable_documents(const project::PrjPcbProject& proje
     return diagnostics.push(DiagnosticSeverity::Warning, code, identity, usage, detail);
   };
   if (auto ok = report(kPathlessProjectDocument, project.pathless_document_sections); !ok) return ok;
-  return report(kFolderProjectDocument, folder_documents);
+  if (auto ok = report(kFolderProjectDocument, unusable.folders); !ok) return ok;
+  return report(kMissingProjectBoard, unusable.missing_boards);
 }
 
 DesignResult<LoadedDesign> load_project_from_bundle(DesignSourceBundle bundle, project::PrjPcbProject project,
@@ -188,7 +188,7 @@ DesignResult<LoadedDesign> load_project_from_bundle(DesignSourceBundle bundle, p
       return platform::forward_error(ok);
     }
   }
-  if (auto ok = report_unusable_documents(project, bundle.folder_documents, diagnostics, usage); !ok) {
+  if (auto ok = report_unusable_documents(project, {bundle.folder_documents, {}}, diagnostics, usage); !ok) {
     return platform::forward_error(ok);
   }
 

@@ -47,11 +47,11 @@ DesignResult<std::uint32_t> derive_hierarchy_mode(const std::vector<project::Pro
 // The documents the project lists that name nothing a load can read, each kind as one
 // diagnostic naming them and the project: its "[Document" sections that name no file
 // ("project document names no file: Document2, in Board.PrjPcb"), then its documents other than
-// schematic documents whose paths name folders (`folder_documents`, found by the loader that
-// reads the files). Any of them may be a sheet the design lacks, so they are told with the
-// sheets that did not resolve.
-DesignResult<void> report_unusable_documents(const project::PrjPcbProject& project,
-                                             const std::vector<std::string>& folder_documents,
+// schematic documents whose paths name folders, then its board documents that name no file
+// (`unusable`, found by the loader that reads the files). Any of the first two may be a sheet the
+// design lacks, and the last a board its products lack, so they are told with the sheets that did
+// not resolve.
+DesignResult<void> report_unusable_documents(const project::PrjPcbProject& project, const UnusableDocuments& unusable,
                                              LoaderDiagnostics& diagnostics, LoaderUsage& usage);
 
 // Loads a project bundle held in memory: parses its project file first.

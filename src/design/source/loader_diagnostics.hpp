@@ -50,6 +50,8 @@ inline constexpr std::string_view kPathlessProjectDocument = "pathless_project_d
 // The documents of the project, other than schematic documents, whose paths name a folder,
 // raised once for the project.
 inline constexpr std::string_view kFolderProjectDocument = "folder_project_document";
+// The board documents of the project whose paths name no file, raised once for the project.
+inline constexpr std::string_view kMissingProjectBoard = "missing_project_board_document";
 // A source read with findings of its reader: records its header told it to leave unread, or a
 // header that counts other records than the stream holds. Raised by standalone loads too.
 inline constexpr std::string_view kPartlyReadSchematicSource = "partly_read_schematic_source";

@@ -34,22 +34,33 @@ DesignResult<std::string> checked_source_identity(std::string_view path, const p
 }
 
 // The identities of the project's documents, other than its schematic documents, whose path
-// names a folder under the root: no document of any kind, so possibly a sheet whose path lost
-// its file name.
-DesignResult<std::vector<std::string>> folder_documents(const fs::path& root, const project::PrjPcbProject& project) {
-  std::vector<std::string> folders;
+// names a folder under the root (no document of any kind, so possibly a sheet whose path lost its
+// file name), and of its board documents whose path names no file under it.
+DesignResult<UnusableDocuments> unusable_documents(const fs::path& root, const project::PrjPcbProject& project) {
+  UnusableDocuments unusable;
   for (const project::ProjectDocument& document : project.documents) {
     if (!document.normalized_path || project::document_has_extension(document, "schdoc")) continue;
     std::string identity = resolve_project_document(project.source_identity, *document.normalized_path);
-    const auto canonical = platform::canonical_path(root / fs::path(identity));
-    if (!canonical) continue;
-    const auto status = platform::status_of_link(*canonical);
-    if (!status || !status->is_directory) continue;
-    if (auto room = push_item(folders, std::move(identity), kNativeIoPhase, "folder_documents"); !room) {
+    bool folder = false;
+    bool file = false;
+    if (const auto canonical = platform::canonical_path(root / fs::path(identity))) {
+      if (const auto status = platform::status_of_link(*canonical)) {
+        folder = status->is_directory;
+        file = status->is_regular;
+      }
+    }
+    std::vector<std::string>* list = nullptr;
+    if (folder) {
+      list = &unusable.folders;
+    } else if (!file && project::document_has_extension(document, "pcbdoc")) {
+      list = &unusable.missing_boards;
+    }
+    if (list == nullptr) continue;
+    if (auto room = push_item(*list, std::move(identity), kNativeIoPhase, "unusable_documents"); !room) {
       return platform::forward_error(room);
     }
   }
-  return folders;
+  return unusable;
 }
 
 }  // namespace
@@ -123,8 +134,8 @@ DesignResult<LoadedDesign> load_native_project(const fs::path& root, std::string
     sources.emplace_back(std::move(document_identity), std::move(*bytes));
   }
 
-  auto folders = folder_documents(root, *project);
-  if (!folders) return platform::forward_error(folders);
+  auto unusable = unusable_documents(root, *project);
+  if (!unusable) return platform::forward_error(unusable);
 
   std::optional<std::string> companions[2];
   const std::string_view extensions[2] = {"PrjPcbStructure", "Annotation"};
@@ -139,7 +150,7 @@ DesignResult<LoadedDesign> load_native_project(const fs::path& root, std::string
                                        std::move(companions[1]), limits);
   if (!bundle) return platform::forward_error(bundle);
   bundle->pictures = pictures;
-  bundle->folder_documents = std::move(*folders);
+  bundle->folder_documents = std::move(unusable->folders);
   if (auto again = project::validate_design_limits(limits); !again) return platform::forward_error(again);
   return load_project_from_bundle(std::move(*bundle), std::move(*project), limits);
 }
@@ -195,9 +206,9 @@ DesignResult<std::vector<DesignDiagnostic>> unreadable_document_findings(const f
       return platform::forward_error(ok);
     }
   }
-  auto folders = folder_documents(root, project);
-  if (!folders) return platform::forward_error(folders);
-  if (auto ok = report_unusable_documents(project, *folders, findings, usage); !ok) return platform::forward_error(ok);
+  auto unusable = unusable_documents(root, project);
+  if (!unusable) return platform::forward_error(unusable);
+  if (auto ok = report_unusable_documents(project, *unusable, findings, usage); !ok) return platform::forward_error(ok);
   return std::move(findings).finish().diagnostics;
 }
 

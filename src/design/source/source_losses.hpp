@@ -1,18 +1,23 @@
 #pragma once
 
-// The one accounting of what the sources of a design lost on their way into its products. A
-// sheet the project names that was not read, or was read in part; a project document that names
-// nothing a design can use; objects of a read sheet that the compile could not carry: each is a
-// diagnostic of the design, of one of the codes `tells_source_loss` lists, which every product
-// carries among its diagnostics and every command tells once per source on standard error
-// (`source_loss_warnings`, printed as "Warning: {line}").
+// The one accounting of what the sources of a design lost on their way into its products, and of
+// every other finding of its compile that a user must hear of. A sheet the project names that was
+// not read, or was read in part; a project document that names nothing a design can use; objects
+// of a read sheet that the compile could not carry: each is a diagnostic of the design, of one of
+// the codes `tells_source_loss` lists. Those, and every other warning or error of the compile (a
+// child sheet that does not resolve, a missing identity, a reference to nothing), every product
+// carries among its diagnostics and every command tells on standard error (`FindingLines`,
+// printed as "Warning: {line}").
 
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "design/design_diagnostic.hpp"
@@ -41,19 +46,56 @@ DesignDiagnostic source_loss_diagnostic(const SourceLoss& loss);
 // (`unnamed_objects.hpp`).
 bool tells_source_loss(std::string_view code);
 
-// The warning lines of the losses among a run's findings: one per source, in the order the
-// sources are first met, holding each distinct message of that source once, joined by "; ".
-class SourceLossLines {
+// Whether a finding is told on standard error and recorded wherever a product has room for it:
+// every loss, and every other warning and error (an info is a note of the compile, not a finding).
+bool tells_finding(DiagnosticSeverity severity, std::string_view code);
+
+// The warning lines of the told findings among a run's, in the order they are first met:
+// - a loss: one line per source, holding each distinct message of that source once, joined by
+//   "; ";
+// - any other finding: one line per document and code, "{document}: {code}, {count} {severity}:
+//   {message}" with the first message, the severity in the plural and ", the first" before the
+//   colon when the count is more than one ("Top.SchDoc: unresolved_sheet_symbol_child, 1 error:
+//   Sheet-symbol child document not found: Missing.SchDoc"). A finding is counted once however
+//   many rows repeat its source, message and occurrence (a design compiled for several
+//   definitions, or a row listed under each of its owners; the occurrence tells apart findings of
+//   one text about different objects where the source does not). Its document is the one its
+//   source names (a source identity, or the document of a logical id), else the entry it is added
+//   with: the design's project or sheet.
+// With `Losses`, only the losses are lines: what a refusal adds of what the sources lost; with
+// `BesideLosses`, only the other findings, for a command that tells the losses of its sources as
+// it reads them.
+class FindingLines {
  public:
-  void add(std::string_view code, const std::optional<std::string>& source, std::string_view message);
+  enum class Told { Findings, Losses, BesideLosses };
+  explicit FindingLines(Told told = Told::Findings) : told_(told) {}
+
+  void add(DiagnosticSeverity severity, std::string_view code, const std::optional<std::string>& source,
+           std::string_view message, std::string_view entry, std::string_view occurrence = {});
+  // Whether an error-level finding was added.
+  bool has_error() const { return has_error_; }
   std::vector<std::string> take() &&;
 
  private:
-  std::map<std::optional<std::string>, std::size_t> by_source_;  // the line of each source
-  std::vector<std::vector<std::string>> lines_;                  // the messages of each line
+  struct Line {
+    std::string document;  // empty for a loss
+    std::string code;
+    DiagnosticSeverity severity = DiagnosticSeverity::Warning;
+    std::vector<std::string> messages;                                  // a loss: each distinct one
+    std::set<std::tuple<std::optional<std::string>, std::string, std::string>> seen;  // a finding: each distinct row
+  };
+  Told told_;
+  bool has_error_ = false;
+  std::map<std::optional<std::string>, std::size_t> loss_line_;           // the line of each source
+  std::map<std::pair<std::string, std::string>, std::size_t> found_line_;  // of each document and code
+  std::vector<Line> lines_;
 };
 
-// The warning lines of the losses among `diagnostics`.
+// The severity a product writes as text ("info", "warning" or "error"); an unknown word is an error.
+DiagnosticSeverity diagnostic_severity_of(std::string_view name);
+
+// The warning lines of the losses among `diagnostics` (those of every finding of a compiled
+// design are compiled_design::compiled_design_findings).
 std::vector<std::string> source_loss_warnings(std::span<const DesignDiagnostic> diagnostics);
 
 }  // namespace norvex::design::source

@@ -18,6 +18,7 @@
 #include "design_review/plan/review_plan.hpp"
 #include "design_review/validation/review_validation.hpp"
 #include "multiboard/project/system_records.hpp"
+#include "multiboard/system/preparation.hpp"
 #include "schematic/source/source_view/page_approximations.hpp"
 #include "platform/invariant.hpp"
 #include "platform/forward_error.hpp"
@@ -34,6 +35,7 @@ namespace pub = publication;
 
 namespace {
 
+constexpr std::string_view kErrorFindingIssue = "Review incomplete: its compilation carries an error-level finding";
 constexpr std::string_view kNestedSystemIssue = "Nested System declaration inventory is not available through this root preparation.";
 
 std::string drawing_source_state(const multiboard::prjmbd::PrjMbdMember& member) {
@@ -211,11 +213,28 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   // Writing: every destination proven first, then the boards captured once.
   const pub::ReviewPathSet destinations = review_destinations(plan);
   manifest.issues = plan.inventory.issues;
-  // A sheet read in part, or not at all, is an issue of the review and is told as it starts; the
-  // sheets of a system's boards were told as each board was prepared.
-  for (std::string& warning : design::compilation::source_loss_warnings(snapshot)) {
+  // What the compile found (a sheet read in part, or not at all, among it) is an issue of the
+  // review and is told as it starts; what a system's boards and its own files hold was told as the
+  // system was prepared. A review whose compilation carries an error is never complete.
+  design::source::FindingLines findings = design::compilation::compilation_findings(snapshot);
+  std::vector<std::string> finding_lines;
+  bool error_found = findings.has_error();
+  if (const auto* system = std::get_if<SystemRoot>(&natural_root)) {
+    design::source::FindingLines own = multiboard::system::system_findings(system->system->net_graph,
+                                                                           system->system->project.path);
+    error_found = error_found || own.has_error();
+    finding_lines = std::move(own).take();
+  }
+  for (std::string& warning : std::move(findings).take()) {
     if (!system_root) progress.line(fmt::format("Warning: {}\n", warning));
-    manifest.issues.push_back(std::move(warning));
+    finding_lines.push_back(std::move(warning));
+  }
+  for (std::string& warning : finding_lines) manifest.issues.push_back(std::move(warning));
+  if (error_found) manifest.issues.emplace_back(kErrorFindingIssue);
+  // A board the project lists that is not there is an unavailable routing context of the bundle,
+  // which names it; it is told by name too.
+  for (const std::string& board : design::compilation::missing_board_warnings(snapshot)) {
+    progress.line(fmt::format("Warning: {}\n", board));
   }
   if (auto proven = prove_destinations(root, destinations); !proven) return proven;
   std::vector<std::string> board_selectors;
@@ -253,7 +272,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   if (auto written = pub::check_owned_file_set(root, pub::kReadmeFile, *readme); !written) return written;
   published.emplace(pub::kReadmeFile);
   manifest.readme = std::string(pub::kReadmeFile);
-  manifest.complete = true;
+  manifest.complete = !error_found;
 
   if (auto valid = validation::validate_review_bundle(
           {manifest, &snapshot, root, published, limits, &plan, rows.receipts, &*boards, &rows.checked_sources});
@@ -276,6 +295,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
       (root.path() / pub::kCompilationFile).string(), (root.path() / pub::kReadmeFile).string(),
       (root.path() / pub::kManifestFile).string()));
   if (std::string pages = page_outcome_lines(manifest.artifacts); !pages.empty()) progress.line(pages);
+  if (error_found) progress.line(fmt::format("{}\n", kErrorFindingIssue));
   return {};
 }
 

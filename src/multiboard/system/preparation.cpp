@@ -1,9 +1,13 @@
 #include "multiboard/system/preparation.hpp"
 
+#include <fmt/format.h>
+
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
+#include "core/unicode_text.hpp"
+#include "design/products.hpp"
 #include "design/sources.hpp"
 #include "design/views.hpp"
 #include "multiboard/netlist/system_net_graph.hpp"
@@ -126,11 +130,16 @@ PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> r
       leave_out(boards, observer, resolution.module_id, path, design.error().message());
       continue;
     }
-    // The board's sheets read in part are noted once for the board, however many modules use it:
-    // the system keeps the note and the observer tells it.
-    for (const std::string& warning : design::source::source_loss_warnings(design->compiled_design.diagnostics)) {
-      boards.messages.push_back(path.string() + ": " + warning);
-      if (observer != nullptr) observer->board_sheet_reading(path, warning);
+    // What the board's compile found is told once for the board, however many modules use it;
+    // what its sheets lost the system keeps as a note too, as a gap of its coverage.
+    for (const std::string& loss : design::source::source_loss_warnings(design->compiled_design.diagnostics)) {
+      boards.messages.push_back(path.string() + ": " + loss);
+    }
+    if (observer != nullptr) {
+      for (const std::string& warning : design::compiled_design::compiled_design_findings(
+               design->compiled_design, core::utf8_lossy(path.filename().native()))) {
+        observer->board_finding(path, warning);
+      }
     }
     boards.children.push_back({path, std::move(identity), std::move(*design)});
   }
@@ -170,6 +179,23 @@ project::SystemNetGraph system_net_graph_of_project(const project::MultiboardPro
   return graph;
 }
 
+design::source::FindingLines system_findings(const project::SystemNetGraph& net_graph,
+                                             const std::filesystem::path& project_path) {
+  const std::string entry = core::utf8_lossy(project_path.filename().native());
+  design::source::FindingLines lines;
+  for (const MultiboardDiagnostic& diagnostic : net_graph.diagnostics) {
+    using Level = MultiboardDiagnosticSeverity;
+    const design::DiagnosticSeverity severity = diagnostic.severity == Level::info      ? design::DiagnosticSeverity::Info
+                                                : diagnostic.severity == Level::warning ? design::DiagnosticSeverity::Warning
+                                                                                        : design::DiagnosticSeverity::Error;
+    const std::string occurrence = fmt::format("{}\n{}\n{}\n{}", diagnostic.module_id.value_or(""),
+                                               diagnostic.object_id.value_or(""), diagnostic.subject.value_or(""),
+                                               diagnostic.detail.value_or(""));
+    lines.add(severity, diagnostic_code_name(diagnostic.code), diagnostic.document, diagnostic.message, entry, occurrence);
+  }
+  return lines;
+}
+
 SystemCommandResult<design::compilation::ValidatedCompiledView> build_system_compiled_view(
     const project::MultiboardProject& project, std::span<const project::ModuleResolution> resolutions,
     const project::SystemNetGraph& net_graph, std::span<const project::SystemEndpoint> endpoints,
@@ -200,6 +226,9 @@ SystemCommandResult<project::PreparedSystem> prepare_multiboard_system(project::
   leave_out_unopened_members(project.prjmbd, boards, observer);
   if (observer != nullptr) observer->resolving_connectors();
   project::SystemNetGraph net_graph = system_net_graph_of_project(project, resolutions, boards.children);
+  if (observer != nullptr) {
+    for (const std::string& warning : system_findings(net_graph, project.path).take()) observer->system_finding(warning);
+  }
   std::vector<project::SystemInstance> instances = assign_system_instances(resolutions, boards.children);
   const mbsdoc::MbsDocument* document = project.system_document ? &*project.system_document : nullptr;
   auto endpoints = build_system_endpoints(document, resolutions, net_graph, boards.children);

@@ -52,6 +52,12 @@ project::SystemNetGraph system_net_graph_of_project(const project::MultiboardPro
                                                     std::span<const project::ModuleResolution> resolutions,
                                                     std::span<const project::PreparedChildDefinition> children);
 
+// The findings of the system's own project, system document and net graph, told as a design's
+// are: each warning and error (a fatal one as an error) under the document it names, else under
+// the PrjMbd's file name.
+design::source::FindingLines system_findings(const project::SystemNetGraph& net_graph,
+                                             const std::filesystem::path& project_path);
+
 // The system definition (the composition's first) with the System source, then every
 // definition of every board's compiled view, rendered and checked.
 SystemCommandResult<design::compilation::ValidatedCompiledView> build_system_compiled_view(

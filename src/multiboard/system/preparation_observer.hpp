@@ -1,8 +1,9 @@
 #pragma once
 
 // What a system's preparation reports as it goes: the four points a command shows progress at,
-// each board project it could not prepare, each sheet of a board read in part or not at all, and
-// a system whose connectors joined no board pin.
+// each board project it could not prepare, what the compile of a board or the system's own files
+// found (a sheet read in part or not at all among it), and a system whose connectors joined no
+// board pin.
 
 #include <chrono>
 #include <cstdint>
@@ -23,8 +24,11 @@ class PreparationObserver {
   virtual void building_system_graph() = 0;
   // A board project left out of the system: it could not be found, resolved or prepared.
   virtual void board_unavailable(const std::filesystem::path& project_path, std::string_view cause) = 0;
-  // A sheet of a prepared board was read in part, or not at all: the board's warning for it.
-  virtual void board_sheet_reading(const std::filesystem::path& project_path, std::string_view warning) = 0;
+  // A finding of a prepared board's compile (a sheet read in part, or not at all, among them): the
+  // board's warning line for it.
+  virtual void board_finding(const std::filesystem::path& project_path, std::string_view warning) = 0;
+  // A finding of the system's own project, system document or net graph: its warning line.
+  virtual void system_finding(std::string_view warning) = 0;
   // The system has pins and not one of them joined a pin of its board.
   virtual void no_pin_joined(std::uint64_t pins, std::string_view first_cause) = 0;
 };

@@ -30,9 +30,10 @@ class RecordingObserver final : public PreparationObserver {
   void board_unavailable(const fs::path& path, std::string_view cause) override {
     events.push_back("left out " + path.filename().string() + ": " + std::string(cause));
   }
-  void board_sheet_reading(const fs::path& path, std::string_view warning) override {
-    events.push_back("sheet of " + path.filename().string() + ": " + std::string(warning));
+  void board_finding(const fs::path& path, std::string_view warning) override {
+    events.push_back("finding of " + path.filename().string() + ": " + std::string(warning));
   }
+  void system_finding(std::string_view warning) override { events.push_back("system finding: " + std::string(warning)); }
   void no_pin_joined(std::uint64_t pins, std::string_view) override { events.push_back("none of " + std::to_string(pins)); }
   std::vector<std::string> events;
 };
@@ -54,9 +55,19 @@ TEST(SystemPreparation, PreparesEachBoardOnceAndJoinsTheCableAcrossBoards) {
   // Radio, which the PrjMbd lists and no module resolves to, is not on disk: a board the system
   // lacks, left out and said so once the boards that are there are prepared.
   const std::string gone = "No such file or directory (os error 2)";
-  EXPECT_EQ(observer.events, (std::vector<std::string>{"started Power.PrjPcb", "finished Power.PrjPcb",
-                                                       "started Sensor.PrjPcb", "finished Sensor.PrjPcb",
-                                                       "left out Radio.PrjPcb: " + gone, "resolving", "building"}));
+  const std::vector<std::string> boards{"started Power.PrjPcb", "finished Power.PrjPcb", "started Sensor.PrjPcb",
+                                        "finished Sensor.PrjPcb", "left out Radio.PrjPcb: " + gone, "resolving"};
+  ASSERT_GT(observer.events.size(), boards.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(observer.events.begin(), observer.events.begin() + boards.size()), boards);
+  EXPECT_EQ(observer.events.back(), "building");
+  // What the system document holds amiss is told once the connectors are resolved, one line per
+  // document and code.
+  for (std::size_t i = boards.size(); i + 1 < observer.events.size(); ++i) {
+    EXPECT_TRUE(observer.events[i].starts_with("system finding: ")) << observer.events[i];
+  }
+  EXPECT_TRUE(has(observer.events, "system finding: System.PrjMbd: harness_name_cycle, 2 errors, the first: the "
+                                   "ExternalNetName of system pin SYSTEMID\\9\\91\\913 resolves through a harness "
+                                   "far-end chain that returns to itself"));
   ASSERT_EQ(prepared->children.size(), 2u);
   EXPECT_EQ(prepared->instances.size(), 3u);  // both Power modules and Sensor
   EXPECT_EQ(prepared->endpoints.size(), prepared->net_graph.pins.size());

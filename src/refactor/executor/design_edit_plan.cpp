@@ -8,6 +8,7 @@
 
 #include "core/record_encoding.hpp"
 #include "design/prepared.hpp"
+#include "design/products.hpp"
 #include "refactor/source_field_edits.hpp"
 #include "platform/forward_error.hpp"
 #include "platform/invariant.hpp"
@@ -72,6 +73,7 @@ std::expected<std::pair<AuthoredFacts, std::string>, RefactorError> predict_docu
 struct CheckedRequest {
   NetPartitionMap predicted;
   DocumentEdits document_edits;
+  std::vector<std::string> findings;
 };
 std::expected<CheckedRequest, RefactorError> check_request_on_current_compile(
     const AdmittedProject& project, const ProjectEditRequest& request,
@@ -138,7 +140,11 @@ std::expected<CheckedRequest, RefactorError> check_request_on_current_compile(
     }
   }
 
-  return CheckedRequest{std::move(*predicted), std::move(document_edits)};
+  // The admission told what the sources lost; the compile's other findings are told with the plan.
+  return CheckedRequest{std::move(*predicted), std::move(document_edits),
+                        design::compiled_design::compiled_design_findings(
+                            current->compiled_design, project.project_file_name,
+                            design::source::FindingLines::Told::BesideLosses)};
 }
 
 }  // namespace
@@ -270,6 +276,7 @@ std::expected<DesignEditPlan, RefactorError> plan_admitted_design_edits(
   plan.admitted_project = std::move(admitted);
   plan.document_edits = std::move(document_edits);
   plan.predicted_partitions = std::move(checked->predicted);
+  plan.compile_findings = std::move(checked->findings);
   return plan;
 }
 

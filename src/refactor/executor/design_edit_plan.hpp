@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "refactor/field_map_plan.hpp"
@@ -63,6 +64,9 @@ struct DesignEditPlan {
   NetPartitionMap predicted_partitions;
   std::map<std::filesystem::path, AuthoredFacts, PathComponentLess> predicted_facts;
   AdmittedFiles edited_documents;  // each edited sheet's predicted bytes
+  // The warning lines of what the compile of the project as read found, beside the losses of its
+  // sources that the admission tells.
+  std::vector<std::string> compile_findings;
 };
 
 std::expected<DesignEditPlan, RefactorError> plan_design_edits(const ProjectEditRequest& request);

@@ -147,8 +147,8 @@ CleanSystem write_clean_system(const fs::path& root, const CleanSystemOptions& o
   out.sensor = mt::prepared_board_connector(boards / "Sensor.PrjPcb").value_or(BoardConnector{});
 
   Json::Array modules{module(1, "A1", "..\\Boards\\Power.PrjPcb", out.power),
-                      module(2, "A2", "..\\Boards\\Power.PrjPcb", out.power),
-                      module(3, "A3", "..\\Boards\\Sensor.PrjPcb", out.sensor)};
+                      module(2, "A2", "..\\Boards\\Power.PrjPcb", out.power)};
+  if (!options.without_sensor_module) modules.push_back(module(3, "A3", "..\\Boards\\Sensor.PrjPcb", out.sensor));
   std::string main_member;
   if (options.main_from) {
     fs::copy(options.main_from->folder, out.root / "Main", fs::copy_options::recursive);

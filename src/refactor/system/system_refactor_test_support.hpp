@@ -46,6 +46,8 @@ struct CleanSystemOptions {
   // of its pins on the other pin of the cable's plug.
   std::string shared_label = "SHARED_SIG";
   bool plug_crossed = false;
+  // The system document without module A3, whose entry and pins the cable still names.
+  bool without_sensor_module = false;
 };
 
 // Written again over the same folder with another label or cable, every other file keeps its

@@ -133,12 +133,15 @@ TEST(CompileCommand, DiscoversTheProjectOfTheCurrentFolder) {
     std::filesystem::create_directory(dir.path() / "system");
     write_boardless_system(dir.path() / place);
     const auto result = run_program_process({"compile"}, ProgramOptions{.working_directory = dir.path()});
-    // A system of no boards: its compilation holds the System alone.
+    // A system of no boards: its compilation holds the System alone, and its document without a
+    // uniqueId is told.
     EXPECT_EQ(result.status, 0) << place;
     EXPECT_TRUE(result.out.find("\"root_definition_ref\":\"system\"") != std::string::npos) << place;
     EXPECT_EQ(result.err, "Auto-detected project: " + std::string(place) + "\nPreparing compilation: " +
                               (std::filesystem::canonical(dir.path()) / place).string() +
-                              "\nResolving system connector bindings...\nBuilding system graph and source relationships...\n");
+                              "\nResolving system connector bindings...\nWarning: System.MbsDoc: unique_id_missing, 1 "
+                              "warning: logical.json has no uniqueId; ids are scoped by 'System.MbsDoc'\nBuilding "
+                              "system graph and source relationships...\n");
   }
 
   norvex::testing::ScopedTempDir dir;

@@ -20,7 +20,11 @@ std::expected<std::vector<std::string>, std::string> compile_design_road(const s
   if (!compiled) return std::unexpected(compiled.error().message());
   auto fits = design::compilation::check_written_compilation_output(*compiled, contract_limits);
   if (!fits) return std::unexpected(fits.error().message());
-  return design::compilation::source_loss_warnings(compiled->compilation);
+  std::vector<std::string> warnings = design::compilation::compilation_findings(compiled->compilation).take();
+  for (std::string& board : design::compilation::missing_board_warnings(compiled->compilation)) {
+    warnings.push_back(std::move(board));
+  }
+  return warnings;
 }
 
 std::expected<void, std::string> compile_system_road(const std::filesystem::path& input,

@@ -12,8 +12,8 @@ class StagedOutputFile;
 namespace norvex::cli::compile {
 
 // The compilation c0 text of a SchDoc or PrjPcb input written into `out`, once, as it is proved,
-// and the warnings of the sheets it read in part or could not read; or the text of the failure,
-// when `out` holds a text that is not to be published.
+// and the warning lines of its findings; or the text of the failure, when `out` holds a text that
+// is not to be published.
 std::expected<std::vector<std::string>, std::string> compile_design_road(const std::filesystem::path& input,
                                                                          platform::StagedOutputFile& out);
 

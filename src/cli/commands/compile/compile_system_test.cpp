@@ -45,7 +45,10 @@ TEST(RealProjectSystemCompile, CompilesTheSystemWithEachBoardOnceAndReportsProgr
       "Board project left out of the system: " +
       std::regex_replace((fixture.root / "Radio" / "Radio.PrjPcb").string(), std::regex(R"([.\\/])"), R"(\$&)") +
       ": No such file or directory \\(os error 2\\)\n"
-      "Resolving system connector bindings\\.\\.\\.\nBuilding system graph and source relationships\\.\\.\\.\n");
+      "Resolving system connector bindings\\.\\.\\.\n"
+      // What the fixture's system document holds amiss, a line per document and code.
+      "(Warning: System\\.(MbsDoc|PrjMbd): [a-z_]+, [0-9]+ (warning|error)s?[^\n]*\n)+"
+      "Building system graph and source relationships\\.\\.\\.\n");
   EXPECT_TRUE(std::regex_match(first.err, expected_err)) << first.err;
 
   const auto json = core::parse_json_strict(first.out);

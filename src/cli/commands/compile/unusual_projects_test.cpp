@@ -112,7 +112,10 @@ TEST(UnusualProjects, ATopSheetThatOnlyPlacesItsChildGivesEveryProduct) {
 TEST(UnusualProjects, TwoSheetsSharingADocumentIdAreNamedAndTheFirstKeepsItsParts) {
   norvex::testing::ScopedTempDir dir;
   const fs::path project = unusual_projects::write_shared_document_id(dir.path() / "Board");
-  const core::JsonValue model = expect_every_product(project);
+  const core::JsonValue model = expect_every_product(
+      project, {},
+      "Warning: Power2.SchDoc: shared_document_unique_id, 1 error: design source repeats the document UniqueID of "
+      "Power.SchDoc: Power2.SchDoc\n");
   const std::string expected = "shared_document_unique_id: design source repeats the document UniqueID of "
                                "Power.SchDoc: Power2.SchDoc";
   EXPECT_TRUE(has_line(diagnostics_of(model), expected)) << model.find("diagnostics")->as_array().size();
@@ -175,27 +178,37 @@ TEST(UnusualProjects, AListedSheetThatCannotBeReadFailsEveryCommandNamingIt) {
 }
 
 // A sheet symbol placing its own sheet, two sheets placing each other and a sheet symbol naming a
-// file that is not there: every product is made, and the design says which sheet or file.
+// file that is not there: every product is made, the design says which sheet or file, and every
+// product tells it on standard error with the entries that link to no port.
 TEST(UnusualProjects, SheetsPlacingThemselvesEachOtherOrNothingAreNamed) {
   struct Case {
     unusual_projects::PlacingShape shape;
     std::string diagnostic;
     std::string source_id;
+    std::string told;
   };
+  const std::string entry = "Warning: Board.PrjPcb: sheet_entry_not_linked_to_port, ";
+  const std::string unlinked = "Sheet-Entry CLK not matched to Port at 1000mil,4800mil\n";
   const Case cases[] = {
       {unusual_projects::PlacingShape::Itself,
        "self_sheet_symbol_child: Sheet-symbol child is the sheet that places it: Top.SchDoc",
-       "logical:0:Top.SchDoc:sheet_symbol:SA"},
+       "logical:0:Top.SchDoc:sheet_symbol:SA",
+       "Warning: Top.SchDoc: self_sheet_symbol_child, 1 error: Sheet-symbol child is the sheet that places it: "
+       "Top.SchDoc\n" + entry + "1 error: " + unlinked},
       {unusual_projects::PlacingShape::EachOther, "cyclic_sheet_symbol_child: Sheet-symbol child graph contains a cycle.",
-       "logical:0:Top.SchDoc:sheet_symbol:SA"},
+       "logical:0:Top.SchDoc:sheet_symbol:SA",
+       "Warning: Top.SchDoc: cyclic_sheet_symbol_child, 1 error: Sheet-symbol child graph contains a cycle.\n" + entry +
+           "2 errors, the first: " + unlinked},
       {unusual_projects::PlacingShape::MissingChild,
        "unresolved_sheet_symbol_child: Sheet-symbol child document not found: Missing.SchDoc",
-       "logical:0:Top.SchDoc:sheet_symbol:SA"},
+       "logical:0:Top.SchDoc:sheet_symbol:SA",
+       "Warning: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol child document not found: "
+       "Missing.SchDoc\n" + entry + "1 error: " + unlinked},
   };
   for (const Case& c : cases) {
     norvex::testing::ScopedTempDir dir;
     const fs::path project = unusual_projects::write_placing_shape(dir.path() / "Board", c.shape);
-    const core::JsonValue model = expect_every_product(project);
+    const core::JsonValue model = expect_every_product(project, {}, c.told);
     const std::vector<std::string> lines = diagnostics_of(model);
     ASSERT_TRUE(has_line(lines, c.diagnostic)) << c.diagnostic;
     for (const auto& diagnostic : model.find("diagnostics")->as_array()) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -453,7 +454,9 @@ TEST(DesignReviewCommand, APageThatFailsOnItsOwnIsUnavailableAndTheOthersAreDraw
 }
 
 // A PrjMbd takes the System road: each board prepared once with its progress, the System root's
-// bundle complete, its drawings recorded unavailable.
+// bundle written, its drawings recorded unavailable. The fixture's system document carries errors
+// (a harness chain that returns to itself among them), told as the boards are joined: the bundle
+// that holds them is not complete.
 TEST(DesignReviewCommand, AMultiBoardProjectGivesASystemBundle) {
   norvex::testing::ScopedTempDir dir;
   const fs::path base = fs::canonical(dir.path());
@@ -461,12 +464,18 @@ TEST(DesignReviewCommand, AMultiBoardProjectGivesASystemBundle) {
   auto review = run_program_process({"dr", fixture.prjmbd.string(), "-o", (base / "out").string()});
   ASSERT_EQ(review.status, 0) << review.err;
   EXPECT_NE(review.err.find("\nPreparing board: Power.PrjPcb\nPrepared board: Power.PrjPcb ("), std::string::npos) << review.err;
-  EXPECT_NE(review.err.find("Resolving system connector bindings...\nBuilding system graph and source relationships...\n"),
-            std::string::npos);
+  const std::string cycle = "Warning: System.PrjMbd: harness_name_cycle, 2 errors, the first: ";
+  EXPECT_NE(review.err.find("Resolving system connector bindings...\nWarning: "), std::string::npos) << review.err;
+  EXPECT_NE(review.err.find("\n" + cycle), std::string::npos) << review.err;
   EXPECT_NE(review.err.find("Data-first review: System root; "), std::string::npos) << review.err;
   auto manifest = core::parse_json_strict(slurp(base / "out" / "design_review_manifest.json"));
   ASSERT_TRUE(manifest.has_value());
-  EXPECT_EQ(manifest->find("status")->as_string(), "complete");
+  EXPECT_EQ(manifest->find("status")->as_string(), "incomplete");
+  const auto& issues = manifest->find("issues")->as_array();
+  EXPECT_TRUE(std::any_of(issues.begin(), issues.end(), [&](const auto& i) { return i.as_string().starts_with(cycle.substr(9)); }));
+  EXPECT_TRUE(std::any_of(issues.begin(), issues.end(), [](const auto& i) {
+    return i.as_string() == "Review incomplete: its compilation carries an error-level finding";
+  }));
   EXPECT_EQ(manifest->find("input")->as_string(), fixture.prjmbd.string());
   int drawings = 0;
   for (const auto& artifact : manifest->find("artifacts")->as_array()) {

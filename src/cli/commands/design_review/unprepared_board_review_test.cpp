@@ -65,7 +65,10 @@ TEST(UnpreparedBoardReview, TheBoardsPagesAreListedUnavailableWithTheCause) {
   const std::string power_issue =
       "Board project " + power.string() + " could not be prepared: " + power_cause + "; its pages are unavailable.";
   EXPECT_TRUE(std::any_of(issues.begin(), issues.end(), [&](const auto& issue) { return issue.as_string() == power_issue; }));
-  EXPECT_EQ(issues.size(), 3u);
+  // Beside the findings of the fixture's own system document, one issue for each board left out.
+  EXPECT_EQ(std::count_if(issues.begin(), issues.end(),
+                          [](const auto& issue) { return issue.as_string().find(" could not be prepared: ") != std::string::npos; }),
+            3);
 }
 
 }  // namespace

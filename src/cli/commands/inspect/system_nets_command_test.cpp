@@ -84,7 +84,10 @@ TEST(RealProjectInspectSystemNets, ReportsTheSystemWithTheRealBoardPreparingEach
       // Radio, which the PrjMbd lists, is not in the fixture's tree.
       "Board project left out of the system: " + escaped((fixture.root / "Radio" / "Radio.PrjPcb").string()) +
       ": No such file or directory \\(os error 2\\)\n"
-      "Resolving system connector bindings\\.\\.\\.\nBuilding system graph and source relationships\\.\\.\\.\n"
+      "Resolving system connector bindings\\.\\.\\.\n"
+      // What the fixture's system document holds amiss, a line per document and code.
+      "(Warning: System\\.(MbsDoc|PrjMbd): [a-z_]+, [0-9]+ (warning|error)s?[^\n]*\n)+"
+      "Building system graph and source relationships\\.\\.\\.\n"
       "Prepared boards and system " + kSeconds + "\nReport " + kSeconds + "; total " + kSeconds + "\n" +
       // The status alone would not say why: the last line tells the first issues of the report.
       "Inspection incomplete: Source coverage: System refactoring requires complete exact current child bindings; "

@@ -36,6 +36,12 @@ void warn_partly_read(const refactor::AdmittedProject& project) {
   }
 }
 
+// What the admission and the compile of a planned project found, told before the outcome.
+void warn_planned(const refactor::DesignEditPlan& plan) {
+  warn_partly_read(plan.admitted_project);
+  for (const std::string& warning : plan.compile_findings) print_error_line("Warning: " + warning);
+}
+
 // A plan that fails after its projects were admitted: what admission found in their sheets is
 // told before the failure, which may well follow from it (a compile that misses what a sheet
 // read in part held).
@@ -49,7 +55,7 @@ int run_system_refactor(const RefactorArguments& arguments) {
   refactor::AdmittedFieldMapServices services;
   auto plan = plan_system_refactor(arguments, services);
   if (!plan) return fail_after_admission(services, plan.error());
-  for (const refactor::DesignEditPlan& child : plan->child_edit_plans) warn_partly_read(child.admitted_project);
+  for (const refactor::DesignEditPlan& child : plan->child_edit_plans) warn_planned(child);
   if (!write_stream(StreamId::Stderr, "Child predictions verified; System connectivity will be checked after staging.\n")) {
     return 101;
   }
@@ -90,7 +96,7 @@ int run_refactor_command(const ArgumentList& args) {
   refactor::AdmittedFieldMapServices services(design::project::ContractLimits{}.max_input_bytes, true);
   auto plan = plan_board_refactor(arguments, services);
   if (!plan) return fail_after_admission(services, plan.error());
-  warn_partly_read(plan->admitted_project);
+  warn_planned(*plan);
   if (!write_stream(StreamId::Stderr, "Predicted compilation verified.\n")) return 101;
   if (arguments.apply) {
     auto outcome = refactor::apply_design_refactor(*plan, arguments.output.native());

@@ -103,10 +103,12 @@ SemanticCompileResult<Produced> produce(const SemanticCompileArguments& args) {
   auto text = semantic_compile::render_semantic_product(*compiler, args.mode, variant, args.allow_device_sheet_editing);
   if (!text) return platform::forward_error(text);
   Produced produced{std::move(*text), {}};
-  // What the sources lost is told as compile tells it, before the product; every mode compiles
-  // the design, whose diagnostics hold the losses of loading and of the compile alike.
+  // What the compile found is told as compile tells it, before the product; every mode compiles
+  // the design, whose diagnostics hold the findings of loading and of the compile alike. The
+  // netlist and the bill of materials have no member for them: standard error is where they are
+  // told.
   if (const auto* design = compiler->compiled_design()) {
-    for (const std::string& warning : design::source::source_loss_warnings(design->diagnostics)) {
+    for (const std::string& warning : design::compiled_design::compiled_design_findings(*design, *name)) {
       produced.warnings.push_back("Warning: " + warning);
     }
     auto omissions = unlisted_component_warnings(args.mode, *design);

@@ -1,0 +1,206 @@
+// What the compile of a damaged input finds, run as the program: every command built on that
+// compile tells each finding on standard error, one line per code and document with its count,
+// through the one printer; the products that have a member for it carry it, the netlist and the
+// bill of materials (whose members are fixed) tell it on standard error alone, and a review whose
+// compilation carries an error is never complete. Each input is small and written by our own
+// writers; the kinds are those that used to reach one product and not the next.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "cli/commands/compile/unusual_projects_test_support.hpp"
+#include "cli/program_runner_test_support.hpp"
+#include "core/testing_temp_dir.hpp"
+#include "pcb/pcblib/board_fixture_test_support.hpp"
+#include "platform/files.hpp"
+#include "refactor/system/system_refactor_test_support.hpp"
+
+namespace norvex::cli {
+namespace {
+
+namespace fs = std::filesystem;
+namespace up = unusual_projects;
+using norvex::testing::ProgramResult;
+using norvex::testing::run_program_process;
+using norvex::testing::warning_lines;
+
+// A sheet symbol on Top.SchDoc naming Child.SchDoc, which is on disk but not in the project.
+fs::path write_unlisted_child(const fs::path& folder) {
+  up::write_component_free_top(folder);
+  up::write_project(folder / "Board.PrjPcb", {"Top.SchDoc"});
+  return folder / "Board.PrjPcb";
+}
+
+// One sheet whose two parts carry an empty UniqueID.
+fs::path write_parts_without_identity(const fs::path& folder) {
+  std::vector<std::string> records;
+  for (const auto& [first, designator, x] : {std::tuple{1, "R1", 100}, std::tuple{5, "R2", 300}}) {
+    for (std::string record : up::grounded_part(first, std::to_string(first).c_str(), designator, x)) {
+      if (record.starts_with("|RECORD=1|")) record.replace(record.find("UniqueID=C"), 11, "UniqueID=");
+      records.push_back(std::move(record));
+    }
+  }
+  up::write_project(folder / "Board.PrjPcb", {"Parts.SchDoc"}, "1");
+  up::write_sheet(folder / "Parts.SchDoc", "PARTSDOCID", records);
+  return folder / "Board.PrjPcb";
+}
+
+// A project that lists a board document and no sheet, beside a structure file whose top sheet is
+// not there.
+fs::path write_structure_without_sheet(const fs::path& folder) {
+  up::write_text_file(folder / "Board.PrjPcb", "[Design]\r\nHierarchyMode=0\r\n[Document1]\r\nDocumentPath=Board.PcbDoc\r\n");
+  up::write_text_file(folder / "Board.PcbDoc", pcb::testing::write_board({}).value_or(""));
+  up::write_text_file(folder / "Board.PrjPcbStructure", "Record=TopLevelDocument|FileName=Missing.SchDoc\r\n");
+  return folder / "Board.PrjPcb";
+}
+
+// A flat project of one sheet that lists a board document not on disk.
+fs::path write_missing_board(const fs::path& folder) {
+  up::write_text_file(folder / "Board.PrjPcb", "[Design]\r\nHierarchyMode=1\r\n[Document1]\r\nDocumentPath=Main.SchDoc\r\n"
+                                               "[Document2]\r\nDocumentPath=Gone.PcbDoc\r\n");
+  up::write_sheet(folder / "Main.SchDoc", "MAINDOCID", up::grounded_part(1, "1", "C1", 100));
+  return folder / "Board.PrjPcb";
+}
+
+// The clean System without its module A3: the cable's far end names an entry and pins no module
+// holds.
+fs::path write_system_without_module(const fs::path& folder) {
+  return refactor::system::testing::write_clean_system(folder, {.without_sensor_module = true}).prjmbd;
+}
+
+// The clean System whose PrjMbd finds the Power board outside the system's folder.
+fs::path write_board_outside_system(const fs::path& folder) {
+  const auto system = refactor::system::testing::write_clean_system(folder / "System");
+  fs::create_directories(folder / "Elsewhere");
+  for (const char* name : {"Power.PrjPcb", "Power.SchDoc"}) fs::rename(system.root / "Boards" / name, folder / "Elsewhere" / name);
+  // Sensor keeps the sheet both boards list.
+  fs::copy_file(system.root / "Boards" / "Shared.SchDoc", folder / "Elsewhere" / "Shared.SchDoc");
+  std::string prjmbd = platform::read_file(system.prjmbd).value_or("");
+  prjmbd.replace(prjmbd.find("Boards\\Power.PrjPcb"), 19, "..\\Elsewhere\\Power.PrjPcb");
+  up::write_text_file(system.prjmbd, prjmbd);
+  return system.prjmbd;
+}
+
+struct FindingKind {
+  const char* what;
+  std::function<fs::path(const fs::path&)> write;  // the input, written below the folder
+  std::string code;                                // the finding the products carry
+  std::string told;                                // its line on standard error
+  bool error = true;                               // whether it is an error
+};
+
+std::vector<FindingKind> finding_kinds() {
+  return {
+      {"a sheet symbol naming a missing sheet",
+       [](const fs::path& f) { return up::write_placing_shape(f, up::PlacingShape::MissingChild); },
+       "unresolved_sheet_symbol_child",
+       "Warning: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol child document not found: "
+       "Missing.SchDoc"},
+      {"a sheet symbol naming the sheet that places it",
+       [](const fs::path& f) { return up::write_placing_shape(f, up::PlacingShape::Itself); }, "self_sheet_symbol_child",
+       "Warning: Top.SchDoc: self_sheet_symbol_child, 1 error: Sheet-symbol child is the sheet that places it: "
+       "Top.SchDoc"},
+      {"a sheet symbol naming a sheet the project does not list", write_unlisted_child, "unresolved_sheet_symbol_child",
+       "Warning: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol child document not found: "
+       "Child.SchDoc"},
+      {"parts with an empty UniqueID", write_parts_without_identity, "missing_component_source_identity",
+       "Warning: Board.PrjPcb: missing_component_source_identity, 2 warnings, the first: Component body was omitted "
+       "from the compiled schematic graph because it has no stable source identity.",
+       false},
+      {"a project listing no sheet whose structure names one not there", write_structure_without_sheet,
+       "unresolved_saved_structure_schematic",
+       "Warning: Missing.SchDoc: unresolved_saved_structure_schematic, 1 error: design source did not resolve: "
+       "Missing.SchDoc"},
+      {"a module removed from the system document", write_system_without_module, "dangling_reference",
+       "Warning: System.MbsDoc: dangling_reference, 3 errors, the first: entries_connection 'entry2' refers to "
+       "missing entry 32"},
+      {"a board found outside the system's folder", write_board_outside_system, "module_source_stale",
+       "Warning: System.MbsDoc: module_source_stale, 2 warnings, the first: sourceProject is not a member; resolved by "
+       "project_name_stem to Document2",
+       false},
+  };
+}
+
+struct FindingRun {
+  std::vector<std::string> args;  // after the input's position is filled
+  std::string product;            // the file holding the finding, relative to the folder; none for stderr alone
+};
+
+// The commands built on the compile of the input, each publishing into the folder.
+std::vector<FindingRun> finding_runs(const fs::path& input) {
+  const std::string in = input.string();
+  if (input.extension() == ".PrjMbd") {
+    return {{{"compile", in, "-o", "compiled.json"}, "compiled.json"},
+            {{"design", in, "-o", "review"}, "review/design_review_manifest.json"},
+            {{"inspect", "system-nets", in}, ""}};
+  }
+  return {{{"compile", in, "-o", "compiled.json"}, "compiled.json"},
+          {{"semantic-compile", "summary", in, "--output", "summary.json"}, "summary.json"},
+          {{"semantic-compile", "compiled-json", in, "--output", "model.json"}, "model.json"},
+          {{"semantic-compile", "netlist-json", in, "--output", "netlist.json"}, ""},
+          {{"semantic-compile", "design-json", in, "--output", "design.json"}, "design.json"},
+          {{"semantic-compile", "bom-json", in, "--output", "bom.json"}, ""},
+          {{"design", in, "-o", "review"}, "review/design_review_manifest.json"}};
+}
+
+TEST(ToldFindings, EveryCommandBuiltOnTheCompileTellsEachFindingAndEveryProductWithRoomRecordsIt) {
+  for (const FindingKind& kind : finding_kinds()) {
+    const norvex::testing::ScopedTempDir dir;
+    const fs::path folder = fs::canonical(dir.path());
+    const fs::path input = kind.write(folder / "in");
+    for (const FindingRun& run : finding_runs(input)) {
+      const ProgramResult result = run_program_process(run.args, {.working_directory = folder});
+      const std::string name = std::string(kind.what) + ", " + run.args[0] + " " + run.args[1];
+      if (run.args[0] != "inspect") EXPECT_EQ(result.status, 0) << name << "\n" << result.err;
+      const std::vector<std::string> told = warning_lines(result.err);
+      // Told once, whatever else the run tells.
+      EXPECT_EQ(std::count(told.begin(), told.end(), kind.told), 1) << name << "\n" << result.err;
+      if (run.product.empty()) continue;
+      const std::string product = platform::read_file(folder / run.product).value_or("");
+      if (run.args[0] == "design") {
+        EXPECT_NE(product.find("\"" + kind.told.substr(9) + "\""), std::string::npos) << name << "\n" << product;
+        EXPECT_NE(product.find(kind.error ? "\"status\": \"incomplete\"" : "\"status\": \"complete\""), std::string::npos)
+            << name << "\n" << product;
+      } else if (run.args[1] == "summary") {
+        EXPECT_NE(product.find(kind.error ? "\"has_errors\":true" : "\"has_warnings\":true"), std::string::npos)
+            << name << "\n" << product;
+      } else {
+        EXPECT_NE(product.find(kind.code), std::string::npos) << name;
+      }
+    }
+  }
+}
+
+// A board document the project lists that is not there: the commands that read the project's
+// boards name it, where extract used to count the boards it found and say nothing of the other,
+// and the review only said that some sources were missing.
+TEST(ToldFindings, ABoardDocumentTheProjectListsThatIsNotThereIsNamed) {
+  const norvex::testing::ScopedTempDir dir;
+  const fs::path folder = fs::canonical(dir.path());
+  const fs::path input = write_missing_board(folder / "in");
+  const std::string named = "Warning: project board document names no file: ";
+  const std::string by_path = named + (folder / "in" / "Gone.PcbDoc").string() + ", in " + input.string();
+  const std::pair<std::vector<std::string>, std::string> runs[] = {
+      {{"compile", input.string(), "-o", "compiled.json"}, by_path},
+      {{"design", input.string(), "-o", "review"}, by_path},
+      {{"extract", input.string(), "-o", "extracted"}, named + "Gone.PcbDoc, in Board.PrjPcb"},
+  };
+  for (const auto& [args, told] : runs) {
+    const ProgramResult result = run_program_process(args, {.working_directory = folder});
+    EXPECT_EQ(result.status, 0) << args[0] << "\n" << result.err;
+    EXPECT_EQ(warning_lines(result.err), std::vector<std::string>{told}) << args[0] << "\n" << result.err;
+  }
+  const std::string manifest = platform::read_file(folder / "review" / "design_review_manifest.json").value_or("");
+  EXPECT_NE(manifest.find("PCB routing context source is missing: " + (folder / "in" / "Gone.PcbDoc").string()),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace norvex::cli
