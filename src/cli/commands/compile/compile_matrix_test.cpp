@@ -116,6 +116,25 @@ struct WrittenInputs {
   fs::path out;
 };
 
+// The written project places its channel sheet several times and gives its rooms no designator
+// format, so that parts of its channels share designators: that warning, each line naming its
+// sheet, is all a command built on its compile tells. A sheet alone tells nothing.
+void expect_only_shared_designators(const std::string& told, bool is_project, const std::string& what) {
+  if (!is_project) {
+    EXPECT_EQ(told, "") << what;
+    return;
+  }
+  EXPECT_FALSE(told.empty()) << what;
+  for (std::size_t at = 0; at < told.size();) {
+    const std::size_t end = told.find('\n', at);
+    const std::string line = told.substr(at, end - at);
+    EXPECT_TRUE(line.starts_with("Warning: ") && line.find(": shared_component_designator, ") != std::string::npos)
+        << what << ": " << line;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+}
+
 // A run to an output file: it succeeds with the streams the caller expects, the file holds what
 // the run to standard output printed, and nothing else was left in the folder. A second run to
 // the same file fails as `exists_text` says and leaves the file as it was.
@@ -219,7 +238,7 @@ TEST(CommandMatrix, SemanticCompileGivesEveryProductPrintedOrPublished) {
 
       const ProgramResult first = run_program_process(args);
       ASSERT_EQ(first.status, 0) << what << ": " << first.err;
-      EXPECT_EQ(first.err, "") << what;
+      expect_only_shared_designators(first.err, is_project, what);
       expect_product_text(first.out, what);
       EXPECT_EQ(run_program_process(args).out, first.out) << what;
       printed[what] = first.out;
@@ -232,7 +251,7 @@ TEST(CommandMatrix, SemanticCompileGivesEveryProductPrintedOrPublished) {
       const fs::path output = inputs.out / ("semantic-" + std::to_string(n++) + ".json");
       std::vector<std::string> to_file = args;
       to_file.insert(to_file.end(), {"--output", output.string()});
-      expect_published(inputs, to_file, output, first.out, "", "error: " + output.string() + ": output already exists\n",
+      expect_published(inputs, to_file, output, first.out, first.err, "error: " + output.string() + ": output already exists\n",
                        what);
     }
   }
@@ -291,7 +310,9 @@ void expect_compile_matrix(const WrittenInputs& inputs, const fs::path& input,
   const std::string preparing = "Preparing compilation: " + input.string() + "\n";
   const ProgramResult printed = run_program_process({"compile", input.string()});
   ASSERT_EQ(printed.status, 0) << what << ": " << printed.err;
-  EXPECT_EQ(printed.err, preparing) << what;
+  ASSERT_TRUE(printed.err.starts_with(preparing)) << what << ": " << printed.err;
+  const std::string told = printed.err.substr(preparing.size());
+  expect_only_shared_designators(told, input.extension() == ".PrjPcb", what);
   expect_product_text(printed.out, what);
   EXPECT_EQ(run_program_process({"compile", input.string()}).out, printed.out) << what;
   expect_design_compilation(printed.out, components);
@@ -304,7 +325,7 @@ void expect_compile_matrix(const WrittenInputs& inputs, const fs::path& input,
     if (form.before_input) args.insert(args.end(), options.begin(), options.end());
     args.push_back(input.string());
     if (!form.before_input) args.insert(args.end(), options.begin(), options.end());
-    expect_published(inputs, args, output, printed.out, preparing + "Compilation: " + output.string() + "\n",
+    expect_published(inputs, args, output, printed.out, preparing + told + "Compilation: " + output.string() + "\n",
                      "Compilation failed: " + output.string() + ": output already exists\n", what + " " + form.name);
   }
 }
@@ -336,12 +357,14 @@ TEST(CommandMatrix, CompileOfAProjectPrintsOrPublishesItsCompilation) {
                             (std::filesystem::canonical(inputs.dir.path()) / "Board" / "Board.PrjPcb").string() + "\n";
   const ProgramResult discovered = run_program_process({"compile"}, here);
   ASSERT_EQ(discovered.status, 0) << discovered.err;
-  EXPECT_EQ(discovered.err, found);
+  ASSERT_TRUE(discovered.err.starts_with(found)) << discovered.err;
+  const std::string told = discovered.err.substr(found.size());
+  expect_only_shared_designators(told, true, "found");
   EXPECT_EQ(discovered.out, product);
   const ProgramResult published = run_program_process({"compile", "-o", "out/found.json"}, here);
   EXPECT_EQ(published.status, 0) << published.err;
   EXPECT_EQ(published.out, "");
-  EXPECT_EQ(published.err, found + "Compilation: out/found.json\n");
+  EXPECT_EQ(published.err, found + told + "Compilation: out/found.json\n");
   EXPECT_EQ(platform::read_file(inputs.out / "found.json").value_or(""), discovered.out);
 }
 
