@@ -1,6 +1,7 @@
 # norvex_component(NAME DEPENDS <libs...> [TEST_DEPENDS <libs...>] [FOLDER_LAYERS_WITH_TESTS]
 #                  [LIBRARY_BATCH_SIZE <n>] [TEST_BATCH_SIZE <n>] [TEST_SHARDS <n>]
-#                  [GROUPS <folders...>] [ENTRY_HEADERS <headers...>] [HEAVY_UNITS] [HEAVY_TEST_UNITS])
+#                  [GROUPS <folders...>] [ENTRY_HEADERS <headers...>] [LEAVING <names...>]
+#                  [HEAVY_UNITS] [HEAVY_TEST_UNITS])
 #
 # One component is one static library, norvex_<NAME>, made of every .cpp below the folder
 # that calls this, except tests (*_test.cpp), fuzz targets (*_fuzz.cpp), test support
@@ -13,7 +14,11 @@
 # count too). ENTRY_HEADERS names the headers at the component's root through which the
 # libraries above it enter it: the folder check counts them as the component's top floor, and the
 # check of the components (the ctest entry component_entry_headers) refuses any other header of the
-# component included from above (scripts/include-graph --doors). Each fuzz target
+# component included from above (scripts/include-graph --doors), and any name of the component
+# written through one of its inner namespaces or declared from above in a namespace block of its
+# own; what the doors hand out is declared in them, in the component's namespace. LEAVING names
+# ("inner::Name", "inner::*") what still lives in the component on its way out to the library
+# that owns it and may be named through its inner namespace until it moves. Each fuzz target
 # is also built as a replay program that runs the committed corpus in testdata/fuzz/<stem>/,
 # so that ./test repeats every input the fuzzer once found.
 # Tests named *_process_test.cpp form a second binary, <NAME>_process_tests, for tests of state
@@ -241,7 +246,7 @@ endfunction()
 
 function(norvex_component name)
   cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS;HEAVY_UNITS;HEAVY_TEST_UNITS;UNSHARED_HEADERS_UNPRECOMPILED"
-                        "LIBRARY_BATCH_SIZE;TEST_BATCH_SIZE;TEST_SHARDS" "DEPENDS;TEST_DEPENDS;GROUPS;ENTRY_HEADERS"
+                        "LIBRARY_BATCH_SIZE;TEST_BATCH_SIZE;TEST_SHARDS" "DEPENDS;TEST_DEPENDS;GROUPS;ENTRY_HEADERS;LEAVING"
                         ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(ARG_GROUPS)
@@ -352,6 +357,10 @@ function(norvex_component name)
     list(JOIN ARG_ENTRY_HEADERS "," entry_headers)
     list(APPEND folder_layer_scope --doors ${name}=${entry_headers})
     set_property(GLOBAL APPEND PROPERTY norvex_entry_headers --doors ${name}=${entry_headers})
+  endif()
+  if(ARG_LEAVING)
+    list(JOIN ARG_LEAVING "," leaving_names)
+    set_property(GLOBAL APPEND PROPERTY norvex_entry_headers --leaving ${name}=${leaving_names})
   endif()
   add_test(NAME ${name}_folder_layers
            COMMAND ${Python3_EXECUTABLE} ${norvex_scripts_dir}/include-graph ${folder_layer_scope}

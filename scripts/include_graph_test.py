@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs scripts/include-graph on small made-up components and checks what it decides.
 
-Each case lays out a component as files and their includes, runs the check with or without
---tests, and expects the exit status and, for a failure, the folders it names.
+Each case lays out a component as files and their includes (or their text), runs the check with
+or without --tests, and expects the exit status and, for a failure, the folders it names or the
+refusal it gives.
 """
 import pathlib
 import subprocess
@@ -82,17 +83,57 @@ DOOR_CASES = [
      False, "comp=door.hpp", 1, "folders: <doors>, a\n"),
 ]
 
+# Names over the components: name, files {path: text}, the --leaving argument, expected status, a
+# text the output must hold. Each runs with --components and the doors engine=door.hpp.
+DOOR = '#include "engine/door.hpp"\n'
+NAME_CASES = [
+    ("a library naming what the door declares passes",
+     {"tool/main.cpp": DOOR + "int main() { return norvex::engine::step_count(engine::Step{}); }\n"},
+     None, 0, None),
+    ("a name through an inner namespace is refused",
+     {"tool/run.cpp": DOOR + "engine::plan::Step step;\n"},
+     None, 1, "tool/run.cpp: names engine::plan::Step through an inner namespace of engine"),
+    ("an alias of an inner namespace is refused",
+     {"tool/run.cpp": DOOR + "namespace ep = norvex::engine::plan;\n"},
+     None, 1, "tool/run.cpp: names the inner namespace engine::plan"),
+    ("a forward declaration in an inner namespace is refused",
+     {"tool/run.hpp": "namespace norvex::engine::plan {\nstruct Step;\n}  // namespace norvex::engine::plan\n"},
+     None, 1, "tool/run.hpp: opens namespace engine::plan outside engine"),
+    ("a block opening the component itself is refused",
+     {"tool/run.hpp": "namespace norvex::engine {\nstruct Step;\n}\n"},
+     None, 1, "tool/run.hpp: opens namespace engine outside engine"),
+    ("a fuzz target is held to them",
+     {"tool/run_fuzz.cpp": DOOR + "using norvex::engine::plan::Step;\n"},
+     None, 1, "tool/run_fuzz.cpp: names engine::plan::Step"),
+    ("a test may name the inner namespaces for its fixtures",
+     {"tool/run_test.cpp": DOOR + "engine::plan::Step step;\nnamespace norvex::engine::plan {}\n"},
+     None, 0, None),
+    ("the component names its own inner namespaces freely",
+     {"engine/plan/plan.cpp": "namespace norvex::engine::plan {\nrows::Row row;\n}\nengine::rows::Row other;\n"},
+     None, 0, None),
+    ("a comment is no use of a name",
+     {"tool/run.cpp": DOOR + "// engine::plan::Step was once named here\n/* namespace norvex::engine { */\n"},
+     None, 0, None),
+    ("a name on its way out passes, its neighbours do not",
+     {"tool/run.cpp": DOOR + "engine::plan::Step a;\nengine::rows::Row b;\nengine::plan::Other c;\n"},
+     "engine=plan::Step,rows::*", 1, "names engine::plan::Other"),
+    ("a whole namespace on its way out may be opened",
+     {"tool/run.hpp": DOOR + "namespace norvex::engine::rows {\nstruct Row;\n}\n"},
+     "engine=rows::*", 0, None),
+]
 
-def run_case(files, with_tests, components=False, doors=None):
+
+def run_case(files, with_tests, components=False, doors=None, leaving=None):
     with tempfile.TemporaryDirectory() as scratch:
         component = pathlib.Path(scratch) / "comp"
         for name, includes in files.items():
             path = component / name
             path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text("".join(f'#include "{target}"\n' for target in includes))
+            path.write_text(includes if isinstance(includes, str) else
+                            "".join(f'#include "{target}"\n' for target in includes))
         command = ([sys.executable, str(script)] + (["--tests"] if with_tests else []) +
                    (["--components"] if components else []) + (["--doors", doors] if doors else []) +
-                   [str(component)])
+                   (["--leaving", leaving] if leaving else []) + [str(component)])
         return subprocess.run(command, capture_output=True, text=True)
 
 
@@ -110,6 +151,15 @@ for name, files, components, doors, status, text in DOOR_CASES:
         failures.append(f"{name}: status {result.returncode}, expected {status}\n{result.stdout}{result.stderr}")
     elif text is not None and text not in result.stdout:
         failures.append(f"{name}: expected {text!r}\n{result.stdout}")
+for name, files, leaving, status, text in NAME_CASES:
+    files = {"engine/door.hpp": [], "engine/plan/plan.hpp": [], **files}
+    result = run_case(files, False, True, "engine=door.hpp", leaving)
+    if result.returncode != status:
+        failures.append(f"{name}: status {result.returncode}, expected {status}\n{result.stdout}{result.stderr}")
+    elif text is not None and text not in result.stdout:
+        failures.append(f"{name}: expected {text!r}\n{result.stdout}")
+    elif status == 1 and "plan::Step" in (leaving or "") and "plan::Step" in result.stdout:
+        failures.append(f"{name}: refused what is leaving\n{result.stdout}")
 
 for failure in failures:
     print(failure)

@@ -3,9 +3,9 @@
 // The front door of design's limits and budgets, for the libraries above design.
 //
 // Takes: the ceilings a caller sets. Gives:
-// - `project::DesignLimits`, the ceilings of a compile and of every product made from it, and
-//   `project::validate_design_limits`, which a road runs once before it uses them;
-// - `project::ContractLimits`, the ceilings of the JSON documents the program reads in its own
+// - `DesignLimits`, the ceilings of a compile and of every product made from it, and
+//   `validate_design_limits`, which a road runs once before it uses them;
+// - `ContractLimits`, the ceilings of the JSON documents the program reads in its own
 //   formats, `validate_contract_limits`, and `validate_strict_json`, the one strict reader's
 //   check, with `json_pointer_child` for the paths its refusals name;
 // - the allocation helpers every step that builds design rows reserves through
@@ -17,3 +17,15 @@
 #include "design/limits.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/schematic_contract.hpp"
+
+namespace norvex::design {
+
+using project::ContractLimits;
+using project::DesignLimits;
+using project::json_pointer_child;
+using project::SchematicContractError;
+using project::validate_contract_limits;
+using project::validate_design_limits;
+using project::validate_strict_json;
+
+}  // namespace norvex::design

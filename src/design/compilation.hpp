@@ -15,3 +15,24 @@
 #include "design/compilation/compilation_c0.hpp"
 #include "design/compilation/compilation_validation.hpp"
 #include "design/compilation/validated_compilation.hpp"
+
+namespace norvex::design {
+
+using compilation::check_written_compilation_output;
+using compilation::compilation_findings;
+using compilation::CompilationC0;
+using compilation::missing_board_warnings;
+using compilation::ProvedText;
+using compilation::query_issue_from_compilation_issue;
+using compilation::render_compilation_c0_json;
+using compilation::render_compilation_c0_output;
+using compilation::take_compilation_c0_output;
+using compilation::validate_compilation;
+using compilation::ValidatedCompilation;
+using json_output::CompilationDefinition;
+using json_output::CompilationInstance;
+using json_output::CoverageArea;
+using json_output::CoverageIssue;
+using json_output::SchematicPage;
+
+}  // namespace norvex::design

@@ -18,3 +18,15 @@
 #include "design/assembly_parts/compiler.hpp"
 #include "design/compilation.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
+
+namespace norvex::design {
+
+using assembly_parts::Compiler;
+using assembly_parts::run_all_compile_stages;
+using compilation::compilation_input_kind;
+using compilation::compile_entry_file;
+using compilation::export_compilation_source_document;
+using compilation::native_compilation_context;
+using compilation::run_native_compilation;
+
+}  // namespace norvex::design

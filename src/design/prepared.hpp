@@ -24,3 +24,28 @@
 #include "design/prepared_source_trace/naming_carriers.hpp"
 #include "design/prepared_source_trace/prepared_source_trace.hpp"
 #include "design/source_document_export/source_document_export.hpp"
+
+namespace norvex::design {
+
+using prepared_compiled_view::record_unique_id;
+using prepared_design::build_prepared_design;
+using prepared_design::compile_prepared_design;
+using prepared_design::file_prepare_design;
+using prepared_design::PageGraph;
+using prepared_design::PairedConnectorMembers;
+using prepared_design::prepare_project_design;
+using prepared_design::PreparedDesign;
+using prepared_design::registered_document_path;
+using prepared_design::resolve_paired_connector_endpoints;
+using prepared_source_trace::carrier_value;
+using prepared_source_trace::naming_carrier;
+using prepared_source_trace::NetTraceRow;
+using prepared_source_trace::PreparedSourceTrace;
+using prepared_source_trace::TracedCarrierField;
+using source_document_export::check_source_document_export_limits;
+using source_document_export::render_source_document_json;
+using source_document_export::resolve_registered_source_document;
+using source_document_export::RetainedSourceStore;
+using source_document_export::SchematicTextRecord;
+
+}  // namespace norvex::design

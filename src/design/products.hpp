@@ -27,3 +27,20 @@
 #include "design/netlist/netlist_b0.hpp"
 #include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_graphics/producer.hpp"
+
+namespace norvex::design {
+
+using assembly_parts::compile_to_design_b0_json;
+using assembly_parts::ComponentPairingRow;
+using compiled_design::check_compiled_design_json_limits;
+using compiled_design::compiled_design_findings;
+using compiled_design::CompiledDesignNetlist;
+using compiled_design::count_compiled_design_cross_references;
+using compiled_design::summarize_compiled_design_model;
+using compiled_design::model::render_compiled_design_model_b0_json;
+using compiled_design::netlist_parts::build_compiled_design_netlist;
+using design_parts::build_design_b0_netlist_components;
+using design_parts::design_b0_listing_rule;
+using netlist::render_netlist_b0_json;
+
+}  // namespace norvex::design

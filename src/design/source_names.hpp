@@ -9,9 +9,17 @@
 // - the case-insensitive key forms under a byte limit (`lowercase_with_limit`,
 //   `case_fold_with_limit` and their lengths);
 // - the text of a project file in the encoding its byte-order mark names
-//   (`project::decode_project_text`);
+//   (`decode_project_text`);
 // - `PairedConnector` and `EndpointResolution`, a child board's connector that a System pairs and
 //   where its pin joins that board's nets (resolved by the prepared design's door).
 
 #include "design/project/project_text.hpp"
 #include "design/source_identity.hpp"
+
+namespace norvex::design {
+
+using project::decode_project_text;
+using project::DecodedProjectText;
+using project::ProjectTextEncoding;
+
+}  // namespace norvex::design

@@ -4,12 +4,12 @@
 // disk, read into memory once.
 //
 // Takes: a project root, a project or schematic path under it, and the design limits. Gives:
-// - the loaded design (`source::LoadedDesign`), from the files (`load_native_project`,
+// - the loaded design (`LoadedDesign`), from the files (`load_native_project`,
 //   `load_native_project_whole`, `load_native_schematics`) or from sources already in memory
-//   (`source::DesignSourceBundle`, `load_project_source`, `load_standalone_source`);
-// - the project file and its documents (`project::PrjPcbProject`, `parse_project_file`,
+//   (`DesignSourceBundle`, `load_project_source`, `load_standalone_source`);
+// - the project file and its documents (`PrjPcbProject`, `parse_project_file`,
 //   `build_project_documents`, `read_project_file_at_root`, `resolve_native_documents`);
-// - which records of a sheet the compile admits (`source::prepare_source_ignore`);
+// - which records of a sheet the compile admits (`prepare_source_ignore`);
 // - the one accounting of what the sources lost on their way into the products (`SourceLoss`,
 //   `source_loss_warnings`, `tells_source_loss`);
 // - the harness file of a document, regenerated from its connectors (`analyse_schdoc_harnesses`).
@@ -26,3 +26,38 @@
 #include "design/source/source_ignore.hpp"
 #include "design/source/source_losses.hpp"
 #include "design/source_names.hpp"
+
+namespace norvex::design {
+
+using local_aggregate::analyse_schdoc_harnesses;
+using project::build_project_documents;
+using project::parse_project_file;
+using project::PrjPcbProject;
+using project::project_entry_value;
+using project::project_pcb_documents;
+using project::project_schdoc_documents;
+using project::ProjectDocument;
+using project::ProjectSection;
+using source::canonicalize_project_root;
+using source::DesignSourceBundle;
+using source::FindingLines;
+using source::load_native_project;
+using source::load_native_project_whole;
+using source::load_native_schematics;
+using source::load_project_source;
+using source::load_standalone_source;
+using source::LoadedDesign;
+using source::LoadedSchematicSource;
+using source::LoaderDiagnostics;
+using source::LoaderUsage;
+using source::prepare_source_ignore;
+using source::read_project_file_at_root;
+using source::report_unusable_documents;
+using source::resolve_native_documents;
+using source::source_loss_warnings;
+using source::SourceLoss;
+using source::tells_source_loss;
+using source::unreadable_document_findings;
+using source::validate_source_bundle;
+
+}  // namespace norvex::design

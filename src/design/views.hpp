@@ -31,3 +31,47 @@
 #include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/design_model/compiled_design.hpp"
+
+namespace norvex::design {
+
+using compilation::CompiledViewC0;
+using compilation::DerivedRelationshipBudget;
+using compilation::find_instance_by_exact_ref;
+using compilation::find_terminal_by_exact_ref;
+using compilation::parse_compiled_view_c0_json;
+using compilation::read_compiled_view_c0;
+using compilation::readmit_compiled_view_sources;
+using compilation::render_compiled_view_c0_json;
+using compilation::row_key_text;
+using compilation::ValidatedCompiledView;
+using compiled_design::CompiledDesign;
+using compiled_design::CompiledDesignSummary;
+using compiled_design::CompiledNetItem;
+using compiled_design::listing_designator;
+using compiled_design::ListingRule;
+using compiled_design::unlisted_component_warnings;
+using compiled_graph::collect_instantiated_net_terminals;
+using compiled_graph::IndexedStructuralGraph;
+using compiled_graph::render_structural_graph_c0_json;
+using compiled_graph::StructuralDefinition;
+using compiled_graph::StructuralGraphC0;
+using compiled_view::ChildNetSummary;
+using compiled_view::explain_authored_field;
+using compiled_view::explain_field;
+using compiled_view::explain_net;
+using compiled_view::ExplainedLinkEndpoint;
+using compiled_view::FieldExplanation;
+using compiled_view::FieldImpact;
+using compiled_view::FieldKey;
+using compiled_view::kNetExplanationC0Schema;
+using compiled_view::kSourceSelectionC0Schema;
+using compiled_view::LinkExplanation;
+using compiled_view::NetExplanation;
+using compiled_view::PresentEndpointExplanation;
+using compiled_view::QueryIndexes;
+using compiled_view::QueryNetBinding;
+using compiled_view::QueryTerminalBinding;
+using compiled_view::select_source;
+using compiled_view::SourceSelection;
+
+}  // namespace norvex::design

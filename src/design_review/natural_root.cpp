@@ -22,8 +22,7 @@ using design::compile_errors::ReviewGraphicsError;
 using design::compile_errors::ReviewGraphicsResult;
 using design::compile_errors::SchematicGraphicsError;
 using design::prepared_graphics::PreparedSchematicGraphics;
-using design::project::ContractLimits;
-namespace sde = design::source_document_export;
+using design::ContractLimits;
 
 namespace {
 
@@ -33,10 +32,10 @@ const std::map<std::string, std::string, std::less<>>& no_registered_paths() {
 }
 
 // The loaded sources a file preparation keeps, as the source export reads them.
-std::optional<sde::RetainedSourceStore> retained_store(const design::prepared_design::PreparedGraphicsCapture* capture) {
+std::optional<design::RetainedSourceStore> retained_store(const design::prepared_design::PreparedGraphicsCapture* capture) {
   const auto* loaded = capture ? capture->compiler.loaded_design() : nullptr;
   if (loaded == nullptr) return std::nullopt;
-  return sde::RetainedSourceStore{loaded->schematic_sources, &capture->owned_documents, &no_registered_paths()};
+  return design::RetainedSourceStore{loaded->schematic_sources, &capture->owned_documents, &no_registered_paths()};
 }
 
 const design::prepared_design::PreparedGraphicsCapture* design_capture(const DesignRoot& root) {
@@ -63,8 +62,8 @@ ReviewResult<const design::prepared_design::PreparedGraphicsCapture*> source_cap
 }
 
 std::unexpected<ReviewError> no_ownership() {
-  return review_failure(design::compile_errors::SourceExportError{
-      design::compile_errors::SourceExportError::UnavailableOwnership{}}.message());
+  return review_failure(design::SourceExportError{
+      design::SourceExportError::UnavailableOwnership{}}.message());
 }
 
 }  // namespace
@@ -80,13 +79,13 @@ bool is_system_input(const std::filesystem::path& input) {
 ReviewResult<NaturalRoot> prepare_natural_root(const std::filesystem::path& input, const ContractLimits& limits,
                                                multiboard::system::PreparationObserver* preparation) {
   if (!is_system_input(input)) {
-    const design::project::DesignLimits design_limits;
+    const design::DesignLimits design_limits;
     // The pages are drawn from this compilation's sources, so their pictures are read too; the
     // compilation itself is the one compile makes without them.
-    auto compiled = design::compilation::compile_entry_file(input, design_limits, limits, sch::RowBodies::Inflated);
+    auto compiled = design::compile_entry_file(input, design_limits, limits, sch::RowBodies::Inflated);
     if (!compiled) return std::unexpected(ReviewError::of(compiled.error()));
     return NaturalRoot{
-        DesignRoot{std::make_shared<const design::compilation::ValidatedCompilation>(std::move(*compiled))}};
+        DesignRoot{std::make_shared<const design::ValidatedCompilation>(std::move(*compiled))}};
   }
   // The member boards' pages are drawn from their preparations, pictures and all.
   auto prepared = multiboard::system::open_and_prepare_system(input, preparation, sch::RowBodies::Inflated);
@@ -94,7 +93,7 @@ ReviewResult<NaturalRoot> prepare_natural_root(const std::filesystem::path& inpu
   return NaturalRoot{SystemRoot{std::make_unique<multiboard::project::PreparedSystem>(std::move(*prepared))}};
 }
 
-ReviewResult<const design::compilation::CompilationC0*> review_root_compilation(NaturalRoot& root,
+ReviewResult<const design::CompilationC0*> review_root_compilation(NaturalRoot& root,
                                                                                const ContractLimits& limits) {
   if (auto* design_root = std::get_if<DesignRoot>(&root)) return &design_root->compilation->compilation;
   auto& system = *std::get<SystemRoot>(root).system;
@@ -109,12 +108,12 @@ ReviewResult<std::string> export_root_source_document(const NaturalRoot& root, s
   if (!capture) return platform::forward_error(capture);
   auto store = retained_store(*capture);
   if (!store) return no_ownership();
-  auto text = sde::render_source_document_json(*store, document_path, limits);
+  auto text = design::render_source_document_json(*store, document_path, limits);
   if (!text) return std::unexpected(ReviewError::of(text.error()));
   return std::move(*text);
 }
 
-ReviewResult<std::vector<sde::SchematicTextRecord>> export_notes_text_records(const NaturalRoot& root,
+ReviewResult<std::vector<design::SchematicTextRecord>> export_notes_text_records(const NaturalRoot& root,
                                                                               std::string_view definition_ref,
                                                                               std::string_view document_path,
                                                                               const ContractLimits& limits) {
@@ -122,17 +121,17 @@ ReviewResult<std::vector<sde::SchematicTextRecord>> export_notes_text_records(co
     if (design_root->compilation->compilation.root_definition_ref != definition_ref) {
       return review_failure("Notes definition is not the prepared Design root");
     }
-    auto records = design::compilation::export_compilation_source_document(*design_root->compilation, document_path, limits);
+    auto records = design::export_compilation_source_document(*design_root->compilation, document_path, limits);
     if (!records) return std::unexpected(ReviewError::of(records.error()));
     return std::move(*records);
   }
   auto child = system_child(std::get<SystemRoot>(root), definition_ref);
   if (!child) return platform::forward_error(child);
-  auto valid = design::project::validate_contract_limits(limits);
+  auto valid = design::validate_contract_limits(limits);
   if (!valid) return std::unexpected(ReviewError::of(valid.error()));
   auto store = retained_store((*child)->design.graphics_capture.get());
   if (!store) return no_ownership();
-  auto records = sde::check_source_document_export_limits(*store, document_path, limits);
+  auto records = design::check_source_document_export_limits(*store, document_path, limits);
   if (!records) return std::unexpected(ReviewError::of(records.error()));
   return std::move(*records);
 }
@@ -142,7 +141,7 @@ RootSources natural_root_sources(const NaturalRoot& root, std::string_view defin
   if (!capture) return {};
   auto store = retained_store(*capture);
   if (!store) return {};
-  auto document = sde::resolve_registered_source_document(*store, document_path);
+  auto document = design::resolve_registered_source_document(*store, document_path);
   return RootSources{document ? *document : nullptr, store->sources, std::holds_alternative<SystemRoot>(root)};
 }
 
@@ -188,13 +187,13 @@ namespace {
 // The schematic documents a board project file lists, as paths beside it; none when it cannot
 // be read.
 std::vector<std::string> listed_schematic_documents(const std::filesystem::path& project_path) {
-  const design::project::DesignLimits limits;
+  const design::DesignLimits limits;
   auto read = platform::read_file_at_most(project_path, limits.project_bytes);
   if (!read || read->exceeded) return {};
-  auto project = design::project::parse_project_file(read->bytes, std::nullopt, limits);
+  auto project = design::parse_project_file(read->bytes, std::nullopt, limits);
   if (!project) return {};
   std::vector<std::string> documents;
-  for (const design::project::ProjectDocument* document : design::project::project_schdoc_documents(*project)) {
+  for (const design::ProjectDocument* document : design::project_schdoc_documents(*project)) {
     if (!document->normalized_path) continue;
     const std::filesystem::path relative(std::string(*document->normalized_path));
     std::string path = (project_path.parent_path() / relative).lexically_normal().string();

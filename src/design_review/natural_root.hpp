@@ -39,7 +39,7 @@ namespace norvex::design_review {
 
 struct DesignRoot {
   // Never changed once compiled: every page's graphics share it rather than copy it.
-  std::shared_ptr<const design::compilation::ValidatedCompilation> compilation;
+  std::shared_ptr<const design::ValidatedCompilation> compilation;
 };
 struct SystemRoot {
   // Held by pointer: the prepared system is large and stays put while the review runs.
@@ -56,30 +56,30 @@ bool is_system_input(const std::filesystem::path& input);
 // A PrjMbd takes the System road, anything else the Design road; `preparation`, when given,
 // hears of each board of a System as it is prepared.
 ReviewResult<NaturalRoot> prepare_natural_root(const std::filesystem::path& input,
-                                               const design::project::ContractLimits& limits,
+                                               const design::ContractLimits& limits,
                                                multiboard::system::PreparationObserver* preparation = nullptr);
 
 // The root's compilation: the Design's own, or the System's realized once under `limits` and
 // kept in the prepared system.
-ReviewResult<const design::compilation::CompilationC0*> review_root_compilation(NaturalRoot& root,
-                                                                               const design::project::ContractLimits& limits);
+ReviewResult<const design::CompilationC0*> review_root_compilation(NaturalRoot& root,
+                                                                               const design::ContractLimits& limits);
 
 // The selected schematic source document as tagged JSON.
 ReviewResult<std::string> export_root_source_document(const NaturalRoot& root, std::string_view definition_ref,
                                                       std::string_view document_path,
-                                                      const design::project::ContractLimits& limits);
+                                                      const design::ContractLimits& limits);
 
 // The text records of the selected schematic source document.
-ReviewResult<std::vector<design::source_document_export::SchematicTextRecord>> export_notes_text_records(
+ReviewResult<std::vector<design::SchematicTextRecord>> export_notes_text_records(
     const NaturalRoot& root, std::string_view definition_ref, std::string_view document_path,
-    const design::project::ContractLimits& limits);
+    const design::ContractLimits& limits);
 
 // The loaded sources behind a row of the root: the document the definition keeps under the path
 // (none when it keeps none, or more than one), all the documents of the design that owns it, and
 // whether that design is compiled again to draw each of its pages (a System's boards are).
 struct RootSources {
   const sch::schdoc::SchDocument* document = nullptr;
-  std::span<const design::source::LoadedSchematicSource> design_sources;
+  std::span<const design::LoadedSchematicSource> design_sources;
   bool compiled_per_page = false;
 };
 RootSources natural_root_sources(const NaturalRoot& root, std::string_view definition_ref, std::string_view document_path);
@@ -89,7 +89,7 @@ RootSources natural_root_sources(const NaturalRoot& root, std::string_view defin
 // share the pictures `images` holds.
 design::compile_errors::ReviewGraphicsResult<design::prepared_graphics::PreparedSchematicGraphics> prepare_page_graphics(
     NaturalRoot& root, std::span<const std::string> instance_path, std::string_view realized_page_ref,
-    const design::project::ContractLimits& limits, schematic::ImageResourceCache* images = nullptr);
+    const design::ContractLimits& limits, schematic::ImageResourceCache* images = nullptr);
 
 // Whether a graphics failure is the page's own, of a Design page or of a System child's (the
 // page is then unavailable, not a failure of the review).

@@ -8,6 +8,6 @@
 
 namespace norvex::refactor {
 
-using AuthoredFieldFact = design::prepared_source_trace::TracedCarrierField;
+using AuthoredFieldFact = design::TracedCarrierField;
 
 }  // namespace norvex::refactor

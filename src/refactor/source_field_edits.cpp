@@ -24,7 +24,7 @@ namespace norvex::refactor {
 namespace {
 
 using design::reserve_items;
-using design::prepared_compiled_view::record_unique_id;
+using design::record_unique_id;
 using sch::SchRecord;
 using sch::SchRecordVariant;
 using sch::schdoc::SchDocument;
@@ -76,7 +76,7 @@ SourceEditResult<std::vector<ObjectHandle>> check_source_field_edits(const SchDo
 
 SourceEditResult<std::vector<LocatedSourceFieldEdit>> check_and_locate_source_field_edits(
     const SchDocument& document, const std::vector<SourceFieldEdit>& edits) {
-  auto ignore = design::source::prepare_source_ignore(document, design::project::DesignLimits{});
+  auto ignore = design::prepare_source_ignore(document, design::DesignLimits{});
   if (!ignore) return std::unexpected(SourceEditError::preparation(std::move(ignore.error())));
   // The document is walked once for every UniqueID the batch names and once for the owners of
   // the records found, so a batch costs two walks however many edits it holds.
@@ -132,7 +132,7 @@ SourceEditResult<std::vector<LocatedSourceFieldEdit>> check_and_locate_source_fi
     const SchRecord& record = list.records[place.position];
     const ObjectHandle handle = list.handles[place.position];
     if (ignore->excludes(handle)) return std::unexpected(rejected("Source object is excluded from compiler admission"));
-    auto kind = design::prepared_source_trace::naming_carrier(record.variant());
+    auto kind = design::naming_carrier(record.variant());
     if (!kind) return std::unexpected(rejected("Unsupported scalar source-field target"));
     auto written = sch::serialize_schematic_record(record);
     if (!written) return std::unexpected(SourceEditError::document(std::move(written.error())));
@@ -143,7 +143,7 @@ SourceEditResult<std::vector<LocatedSourceFieldEdit>> check_and_locate_source_fi
     if (owner_uid_of(list.owners[place.position]) != edit.owner_uid) {
       return std::unexpected(rejected("Source owner UID does not match"));
     }
-    if (design::prepared_source_trace::carrier_value(record) != edit.old_value) {
+    if (design::carrier_value(record) != edit.old_value) {
       return std::unexpected(rejected("Expected old source value does not match"));
     }
     located.push_back({handle, place});

@@ -10,7 +10,6 @@ namespace norvex::review_documents {
 
 namespace {
 
-namespace jo = design::json_output;
 using Sink = core::JsonStringSink;
 
 // Most field keys fit at once: a definition, a document path, a locator and a few names.
@@ -29,20 +28,20 @@ std::string compact_text(std::size_t room, Write&& write) {
 
 }  // namespace
 
-std::string field_key_text(const design::compiled_view::FieldKey& key) {
+std::string field_key_text(const design::FieldKey& key) {
   return compact_text(kFieldKeyRoom, [&](Sink& sink) { return core::json_rows::write_row(sink, key); });
 }
 
-std::string net_occurrence_text(const jo::NetOccurrence& occurrence) {
-  return design::compilation::row_key_text(occurrence);
+std::string net_occurrence_text(const design::NetOccurrence& occurrence) {
+  return design::row_key_text(occurrence);
 }
 
-std::string impact_fact_text(const design::compiled_view::FieldImpact& impact) {
+std::string impact_fact_text(const design::FieldImpact& impact) {
   return compact_text(0, [&](Sink& sink) { return core::json_rows::write_row(sink, impact); });
 }
 
-std::string link_source_text(const jo::SourceOccurrence& source) {
-  return design::compilation::row_key_text(source);
+std::string link_source_text(const design::SourceOccurrence& source) {
+  return design::row_key_text(source);
 }
 
 }  // namespace norvex::review_documents

@@ -14,13 +14,13 @@
 namespace norvex::review_documents {
 
 // {"definition_ref":S,"source_key":K,"field":"Name"|"Text"}, K the compact schematic source key.
-std::string field_key_text(const design::compiled_view::FieldKey& key);
+std::string field_key_text(const design::FieldKey& key);
 // {"instance_path":[S,...],"net_ref":S}.
-std::string net_occurrence_text(const design::json_output::NetOccurrence& occurrence);
+std::string net_occurrence_text(const design::NetOccurrence& occurrence);
 // {"target":T,"project_path":S,"name":S|null,"page_ref":S|null,"physical_document_key":S,
 // "effective_value":S,"removed":true|false}, T the compact net occurrence.
-std::string impact_fact_text(const design::compiled_view::FieldImpact& impact);
+std::string impact_fact_text(const design::FieldImpact& impact);
 // {"instance_path":[S,...],"source_key":K}, K the compact key of its form.
-std::string link_source_text(const design::json_output::SourceOccurrence& source);
+std::string link_source_text(const design::SourceOccurrence& source);
 
 }  // namespace norvex::review_documents

@@ -16,20 +16,19 @@
 
 namespace norvex::core::json_read {
 
-namespace cv = design::compiled_view;
 
 template <>
-struct JsonUntagged<cv::QueryNetBinding> {
+struct JsonUntagged<design::QueryNetBinding> {
   static constexpr std::string_view name = "QueryNetBinding";
 };
 
 template <>
-struct JsonUntagged<cv::QueryTerminalBinding> {
+struct JsonUntagged<design::QueryTerminalBinding> {
   static constexpr std::string_view name = "QueryTerminalBinding";
 };
 
 template <>
-struct JsonUntagged<cv::ExplainedLinkEndpoint> {
+struct JsonUntagged<design::ExplainedLinkEndpoint> {
   static constexpr std::string_view name = "ExplainedLinkEndpoint";
 };
 

@@ -4,7 +4,12 @@
 // the link and its physical connection, the link's three names (each a text or null), its
 // endpoints and its System net binding; the explanation adds the target, its primary name, the
 // reached board-design nets, the authored fields and the query issues. The explanation is
-// described once and read into the query's own row, the schema word taking no part in it.
+// described once beside the query's own row in design (views.hpp) and read into it, the schema
+// word taking no part in it.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "core/json_read/described_rows.hpp"
 #include "core/json_read/row_reader.hpp"
@@ -16,15 +21,15 @@
 #include "review_documents/naming_summaries.hpp"
 #include "review_documents/review_words.hpp"
 
-namespace norvex::design::compiled_view {
+namespace norvex::review_documents {
 
-constexpr auto describe(json_output::RowOf<NetExplanation>) {
-  using R = NetExplanation;
-  using namespace json_output;
-  return row_fields("NetExplanationC0", constant("schema", review_documents::kNetExplanationC0Schema),
-                    field("target", &R::target), nullable("primary_name", &R::primary_name, "NullableText"),
-                    field("system_links", &R::system_links), field("design_nets", &R::design_nets),
-                    field("fields", &R::fields), field("issues", &R::issues));
-}
+// The document's schema word as an enumeration of its one value, as the other review documents'.
+enum class NetExplanationC0Schema : std::uint8_t { C0 };
 
-}  // namespace norvex::design::compiled_view
+}  // namespace norvex::review_documents
+
+template <>
+struct norvex::core::json_read::JsonEnum<norvex::review_documents::NetExplanationC0Schema> {
+  static constexpr std::string_view kNames[] = {design::kNetExplanationC0Schema};
+  static constexpr std::span<const std::string_view> names = kNames;
+};

@@ -24,13 +24,13 @@ inline constexpr std::string_view kFieldDecisionActionNames[] = {"undecided", "r
 constexpr const auto& value_names(core::json_rows::RowOf<FieldDecisionAction>) { return kFieldDecisionActionNames; }
 
 struct NetDecision {
-  design::json_output::NetOccurrence target;
+  design::NetOccurrence target;
   std::optional<std::string> new_name;  // null for no new name
   bool operator==(const NetDecision&) const = default;
 };
 
 struct FieldDecision {
-  design::compiled_view::FieldKey key;
+  design::FieldKey key;
   FieldDecisionAction action = FieldDecisionAction::Undecided;
   std::optional<std::string> new_value;  // null for no new value
   bool operator==(const FieldDecision&) const = default;

@@ -407,7 +407,7 @@ JsonNode to_node(const cv::LinkExplanation& link) {
 
 JsonNode to_node(const cv::NetExplanation& explanation) {
   return RecordNode()
-      .tag("schema", kNetExplanationC0Schema)
+      .tag("schema", cv::kNetExplanationC0Schema)
       .add("target", to_node(explanation.target))
       .add("primary_name", nullable_node(explanation.primary_name))
       .add("system_links", list_of(explanation.system_links))
@@ -419,7 +419,7 @@ JsonNode to_node(const cv::NetExplanation& explanation) {
 
 JsonNode to_node(const cv::SourceSelection& selection) {
   return RecordNode()
-      .tag("schema", kSourceSelectionC0Schema)
+      .tag("schema", cv::kSourceSelectionC0Schema)
       .add("selected", to_node(selection.selected))
       .add("page_ref", nullable_node(selection.page_ref))
       .add("expansion_complete", bool_node(selection.expansion_complete))

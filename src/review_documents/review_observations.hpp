@@ -43,9 +43,9 @@ constexpr const auto& value_names(core::json_rows::RowOf<ObservationCode>) { ret
 
 struct ReviewObservation {
   ObservationCode code = ObservationCode::NamingOriginUnavailable;
-  std::optional<design::json_output::NetOccurrence> target;
-  std::optional<design::compiled_view::FieldKey> field;
-  std::optional<design::json_output::SourceOccurrence> source;
+  std::optional<design::NetOccurrence> target;
+  std::optional<design::FieldKey> field;
+  std::optional<design::SourceOccurrence> source;
   std::string reason;
   bool operator==(const ReviewObservation&) const = default;
 };

@@ -16,16 +16,12 @@
 
 namespace norvex::review_documents {
 
-inline constexpr std::string_view kNetExplanationC0Schema = "norvex_tembly.net_explanation.c0";
-inline constexpr std::string_view kSourceSelectionC0Schema = "norvex_tembly.source_selection.c0";
 inline constexpr std::string_view kRenameProposalA0Schema = "norvex_skelder.rename_proposal.a0";
 inline constexpr std::string_view kNamingReviewA0Schema = "norvex_skelder.naming_review.a0";
 inline constexpr std::string_view kSystemRenameTemplateA0Schema = "norvex_skelder.system_rename_template.a0";
 
 // Each schema word as an enumeration of its one value: the document's member "schema" holds it
-// and nothing of it is kept.
-enum class NetExplanationC0Schema : std::uint8_t { C0 };
-enum class SourceSelectionC0Schema : std::uint8_t { C0 };
+// and nothing of it is kept. The words of the compiled view's answers are design's, beside them.
 enum class RenameProposalA0Schema : std::uint8_t { A0 };
 enum class NamingReviewA0Schema : std::uint8_t { A0 };
 enum class SystemRenameTemplateA0Schema : std::uint8_t { A0 };
@@ -42,16 +38,6 @@ namespace norvex::core::json_read {
 
 namespace rd = review_documents;
 
-template <>
-struct JsonEnum<rd::NetExplanationC0Schema> {
-  static constexpr std::string_view kNames[] = {rd::kNetExplanationC0Schema};
-  static constexpr std::span<const std::string_view> names = kNames;
-};
-template <>
-struct JsonEnum<rd::SourceSelectionC0Schema> {
-  static constexpr std::string_view kNames[] = {rd::kSourceSelectionC0Schema};
-  static constexpr std::span<const std::string_view> names = kNames;
-};
 template <>
 struct JsonEnum<rd::RenameProposalA0Schema> {
   static constexpr std::string_view kNames[] = {rd::kRenameProposalA0Schema};

@@ -13,11 +13,11 @@
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
 #include "platform/forward_error.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::system_nets {
 
 namespace fs = std::filesystem;
-namespace jo = design::json_output;
 using multiboard::mbsdoc::LogicalGraph;
 using multiboard::mbsdoc::ObjectId;
 using multiboard::project::PreparedChildDefinition;
@@ -67,21 +67,21 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 // What the root System source says of its pins and connections in the System document: per
 // owner path, how many pin records there are (with the first) and how many connection records.
 struct SystemSourceRecords {
-  std::map<std::vector<std::int32_t>, std::pair<std::size_t, const jo::SystemPin*>> pins;
+  std::map<std::vector<std::int32_t>, std::pair<std::size_t, const design::SystemPin*>> pins;
   std::map<std::vector<std::int32_t>, std::size_t> connections;
 };
 
-SystemSourceRecords index_system_source(const jo::SystemSource& source, const fs::path& document_path) {
+SystemSourceRecords index_system_source(const design::SystemSource& source, const fs::path& document_path) {
   SystemSourceRecords records;
-  for (const jo::SystemPin& pin : source.pins) {
-    const jo::SystemSourceKey& key = pin.source_key;
-    if (key.object_kind != jo::SystemObjectKind::Pin || fs::path(key.document_path) != document_path) continue;
+  for (const design::SystemPin& pin : source.pins) {
+    const design::SystemSourceKey& key = pin.source_key;
+    if (key.object_kind != design::SystemObjectKind::Pin || fs::path(key.document_path) != document_path) continue;
     auto& [count, first] = records.pins[key.owner_path];
     if (count++ == 0) first = &pin;
   }
-  for (const jo::SystemConnection& connection : source.connections) {
-    const jo::SystemSourceKey& key = connection.source_key;
-    if (key.object_kind != jo::SystemObjectKind::Connection || fs::path(key.document_path) != document_path) continue;
+  for (const design::SystemConnection& connection : source.connections) {
+    const design::SystemSourceKey& key = connection.source_key;
+    if (key.object_kind != design::SystemObjectKind::Connection || fs::path(key.document_path) != document_path) continue;
     ++records.connections[key.owner_path];
   }
   return records;
@@ -123,10 +123,10 @@ SystemCommandResult<IntermediaryPinSet> collect_intermediary_pins(const Prepared
   }
   if (!any_connection_pin) return set;
   const auto& view = system.compiled_view.view;
-  const auto root = std::ranges::find(view.definitions, view.root_definition_ref, &jo::CompiledDefinition::id);
+  const auto root = std::ranges::find(view.definitions, view.root_definition_ref, &design::CompiledDefinition::id);
   if (root == view.definitions.end()) return refused("System compiled root unavailable");
-  if (!system_document_path || !root->source || !std::holds_alternative<jo::SystemSource>(*root->source)) return set;
-  const SystemSourceRecords records = index_system_source(std::get<jo::SystemSource>(*root->source), *system_document_path);
+  if (!system_document_path || !root->source || !std::holds_alternative<design::SystemSource>(*root->source)) return set;
+  const SystemSourceRecords records = index_system_source(std::get<design::SystemSource>(*root->source), *system_document_path);
   const auto endpoints = endpoints_by_pin(system);
 
   for (std::size_t i = 0; i < pins.size(); ++i) {
@@ -142,9 +142,9 @@ SystemCommandResult<IntermediaryPinSet> collect_intermediary_pins(const Prepared
     if (record == records.pins.end() || record->second.first != 1) continue;
     const auto connections = records.connections.find(pin.owner_id.id_path.to_vector());
     if (connections == records.connections.end() || connections->second != 1) continue;
-    const jo::SystemPin& source_pin = *record->second.second;
-    const auto* exact = std::get_if<jo::ExactNet>(&source_pin.system_net_binding);
-    if (!std::holds_alternative<jo::NotApplicable>(source_pin.child_binding) || exact == nullptr) continue;
+    const design::SystemPin& source_pin = *record->second.second;
+    const auto* exact = std::get_if<design::ExactNet>(&source_pin.system_net_binding);
+    if (!std::holds_alternative<design::NotApplicable>(source_pin.child_binding) || exact == nullptr) continue;
     // The endpoint is known (looked up above), so its system net is the composition's entry.
     const auto net = system.composition.pin_nets.find(key);
     if (net == nullptr || *net != exact->net_ref) continue;
@@ -158,7 +158,7 @@ namespace {
 struct CoverageInputs {
   const PreparedSystem& system;
   const LogicalGraph* graph;
-  const design::compiled_graph::StructuralGraphC0& structural;
+  const design::StructuralGraphC0& structural;
   std::uint64_t pins_without_owner = 0;
 };
 
@@ -271,7 +271,7 @@ SystemCommandResult<SystemNetInspection> build_system_net_inspection(
     SystemNetPartition partition;
     core::reserve_bounded(partition.memberships, net.members.size());
     for (const auto& member : net.members) {
-      const auto* child_member = std::get_if<jo::StructuralChildNetMember>(&member);
+      const auto* child_member = std::get_if<design::StructuralChildNetMember>(&member);
       if (child_member == nullptr) return refused("System membership does not reference a prepared child net");
       const auto ref = definition_ref_by_instance.find(child_member->instance_ref);
       if (ref == definition_ref_by_instance.end() || !*ref->second) {
@@ -285,7 +285,7 @@ SystemCommandResult<SystemNetInspection> build_system_net_inspection(
       const auto& child_net = structural.definitions[position->second].nets[*net_position];
       auto [count, fresh] = pin_counts.try_emplace({definition_id, child_member->net_ref}, 0);
       if (fresh) {
-        auto terminals = design::compiled_graph::collect_instantiated_net_terminals(indexed, definition_id,
+        auto terminals = design::collect_instantiated_net_terminals(indexed, definition_id,
                                                                                      child_member->net_ref);
         if (!terminals) return std::unexpected(SystemCommandError{SystemCommandError::Graph{std::move(terminals.error())}});
         count->second = terminals->size();

@@ -72,8 +72,8 @@ int run_design_review_command(const ArgumentList& args) {
     return 2;
   }
 
-  const design::project::ContractLimits limits;
-  if (auto valid = design::project::validate_contract_limits(limits); !valid) {
+  const design::ContractLimits limits;
+  if (auto valid = design::validate_contract_limits(limits); !valid) {
     return review_failed(dr::ReviewError::of(valid.error()));
   }
   auto root = pub::ReviewOutputRoot::prepare(parsed->output);

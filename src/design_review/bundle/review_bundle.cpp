@@ -25,8 +25,8 @@
 
 namespace norvex::design_review {
 
-using design::compilation::CompilationC0;
-using design::project::ContractLimits;
+using design::CompilationC0;
+using design::ContractLimits;
 using documents::ArtifactUnavailable;
 using documents::ArtifactWritten;
 using documents::ReviewArtifact;
@@ -190,10 +190,10 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   auto root_compilation = review_root_compilation(natural_root, limits);
   if (!root_compilation) return platform::forward_error(root_compilation);
   const CompilationC0 snapshot = **root_compilation;
-  if (auto valid = design::project::validate_contract_limits(limits); !valid) {
+  if (auto valid = design::validate_contract_limits(limits); !valid) {
     return std::unexpected(ReviewError::of(valid.error()));
   }
-  auto snapshot_text = design::compilation::render_compilation_c0_json(snapshot, limits.max_output_bytes, "output_too_large");
+  auto snapshot_text = design::render_compilation_c0_json(snapshot, limits.max_output_bytes, "output_too_large");
   if (!snapshot_text) return std::unexpected(ReviewError::of(snapshot_text.error()));
 
   const inventory::DefinitionIndex definitions(snapshot);
@@ -216,11 +216,11 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   // What the compile found (a sheet read in part, or not at all, among it) is an issue of the
   // review and is told as it starts; what a system's boards and its own files hold was told as the
   // system was prepared. A review whose compilation carries an error is never complete.
-  design::source::FindingLines findings = design::compilation::compilation_findings(snapshot);
+  design::FindingLines findings = design::compilation_findings(snapshot);
   std::vector<std::string> finding_lines;
   bool error_found = findings.has_error();
   if (const auto* system = std::get_if<SystemRoot>(&natural_root)) {
-    design::source::FindingLines own = multiboard::system::system_findings(system->system->net_graph,
+    design::FindingLines own = multiboard::system::system_findings(system->system->net_graph,
                                                                            system->system->project.path);
     error_found = error_found || own.has_error();
     finding_lines = std::move(own).take();
@@ -233,7 +233,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   if (error_found) manifest.issues.emplace_back(kErrorFindingIssue);
   // A board the project lists that is not there is an unavailable routing context of the bundle,
   // which names it; it is told by name too.
-  for (const std::string& board : design::compilation::missing_board_warnings(snapshot)) {
+  for (const std::string& board : design::missing_board_warnings(snapshot)) {
     progress.line(fmt::format("Warning: {}\n", board));
   }
   if (auto proven = prove_destinations(root, destinations); !proven) return proven;

@@ -45,7 +45,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
                                               documents::DesignReviewManifestC1& manifest,
                                               publication::ReviewPathSet& published,
                                               const publication::ReviewPathSet& earlier,
-                                              const design::project::ContractLimits& limits,
+                                              const design::ContractLimits& limits,
                                               const ReviewProgress& progress,
                                               ReviewBundleStatistics* statistics = nullptr);
 

@@ -20,7 +20,7 @@
 
 namespace norvex::design_review {
 
-using design::compilation::CompilationC0;
+using design::CompilationC0;
 using documents::ReviewArtifact;
 using documents::ReviewArtifactKind;
 namespace pub = publication;
@@ -106,7 +106,7 @@ RowMemory row_memory(const NaturalRoot& root, std::span<const RowTask> tasks) {
     RootSources sources;
   };
   std::vector<std::optional<Made>> made(tasks.size());
-  std::vector<const design::source::LoadedSchematicSource*> designs;
+  std::vector<const design::LoadedSchematicSource*> designs;
   RowMemory memory;
   for (std::size_t i = 0; i < tasks.size(); ++i) {
     const RowTask& task = tasks[i];
@@ -143,7 +143,7 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
   const pub::ReviewOutputRoot& root = context.root;
   const pub::ReviewPathSet& destinations = context.destinations;
   const pcb_context::CapturedPcbSources& boards = context.boards;
-  const design::project::ContractLimits& limits = context.limits;
+  const design::ContractLimits& limits = context.limits;
   const ReviewProgress& progress = context.progress;
   ReviewBundleStatistics* statistics = context.statistics;
   std::vector<graphics::GraphicsReceipt>& receipts = served.receipts;

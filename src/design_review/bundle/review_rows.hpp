@@ -28,13 +28,13 @@ namespace norvex::design_review {
 // What serving the rows reads.
 struct ReviewRowsContext {
   NaturalRoot& natural_root;
-  const design::compilation::CompilationC0& snapshot;
+  const design::CompilationC0& snapshot;
   const inventory::DefinitionIndex& definitions;
   const ReviewOperationPlan& plan;
   const publication::ReviewOutputRoot& root;
   const publication::ReviewPathSet& destinations;
   const pcb_context::CapturedPcbSources& boards;
-  const design::project::ContractLimits& limits;
+  const design::ContractLimits& limits;
   const ReviewProgress& progress;
   ReviewBundleStatistics* statistics = nullptr;
 };

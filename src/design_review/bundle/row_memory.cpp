@@ -25,7 +25,7 @@ std::uint64_t saturating_times(std::uint64_t a, std::uint64_t factor) {
   return core::mul_wraps(a, factor, &product) ? std::numeric_limits<std::uint64_t>::max() : product;
 }
 
-std::uint64_t stored_sources_bytes(std::span<const design::source::LoadedSchematicSource> documents) {
+std::uint64_t stored_sources_bytes(std::span<const design::LoadedSchematicSource> documents) {
   std::uint64_t total = 0;
   for (const auto& source : documents) total = saturating_add(total, stored_document_bytes(source.document));
   return total;
@@ -68,7 +68,7 @@ std::uint64_t row_memory_estimate(RowMaking making, const RootSources& sources, 
   return page;
 }
 
-std::uint64_t rows_memory_budget(std::span<const design::source::LoadedSchematicSource> documents) {
+std::uint64_t rows_memory_budget(std::span<const design::LoadedSchematicSource> documents) {
   return saturating_times(stored_sources_bytes(documents), kCompileFactor);
 }
 

@@ -31,6 +31,6 @@ std::uint64_t row_memory_estimate(RowMaking making, const RootSources& sources, 
 
 // What the rows in flight may hold together: about as much as compiling the documents holds
 // again, so that a review made side by side stays within a small multiple of a compile.
-std::uint64_t rows_memory_budget(std::span<const design::source::LoadedSchematicSource> documents);
+std::uint64_t rows_memory_budget(std::span<const design::LoadedSchematicSource> documents);
 
 }  // namespace norvex::design_review

@@ -4,9 +4,9 @@
 
 namespace norvex::design_review::documents {
 
-std::expected<design::json_output::PaintBindingsC0, core::json_read::JsonReadError> read_paint_bindings(
+std::expected<design::PaintBindingsC0, core::json_read::JsonReadError> read_paint_bindings(
     std::string_view text) {
-  return read_review_document<design::json_output::PaintBindingsC0>(text);
+  return read_review_document<design::PaintBindingsC0>(text);
 }
 
 }  // namespace norvex::design_review::documents

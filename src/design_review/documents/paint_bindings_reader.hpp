@@ -15,7 +15,7 @@
 namespace norvex::design_review::documents {
 
 // A whole bindings text; only white space may follow it.
-std::expected<design::json_output::PaintBindingsC0, core::json_read::JsonReadError> read_paint_bindings(
+std::expected<design::PaintBindingsC0, core::json_read::JsonReadError> read_paint_bindings(
     std::string_view text);
 
 }  // namespace norvex::design_review::documents

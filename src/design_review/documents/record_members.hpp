@@ -36,7 +36,7 @@ using CountMap = core::SortedNameMap<std::uint64_t>;
 
 // The members of a record, in described order, into an open object of a pretty document.
 template <class Sink, class Row>
-bool write_record_members(json_output::JsonObjectOut<Sink>& out, const Row& row) {
+bool write_record_members(design::JsonObjectOut<Sink>& out, const Row& row) {
   return core::json_rows::write_row_fields(out, row, core::json_rows::PrettyPlace<>{out.inner_level() - 1});
 }
 

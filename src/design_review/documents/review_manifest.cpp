@@ -5,7 +5,7 @@
 namespace norvex::design_review::documents {
 
 std::string_view review_artifact_kind_name(ReviewArtifactKind kind) {
-  return design::json_output::enum_name(kind, kReviewArtifactKindNames);
+  return design::enum_name(kind, kReviewArtifactKindNames);
 }
 
 bool serialize_manifest_members(ReviewObject& document, const DesignReviewManifestC1& manifest) {

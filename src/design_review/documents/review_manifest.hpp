@@ -118,11 +118,11 @@ constexpr auto describe(RowOf<ArtifactUnavailable>) {
 }
 
 template <class Sink>
-bool write_artifact_status(json_output::JsonObjectOut<Sink>& entry, std::string_view, const ReviewArtifact& artifact) {
+bool write_artifact_status(design::JsonObjectOut<Sink>& entry, std::string_view, const ReviewArtifact& artifact) {
   return std::visit([&](const auto& form) { return write_record_members(entry, form); }, artifact.status);
 }
 template <class Sink>
-bool write_manifest_status(json_output::JsonObjectOut<Sink>& manifest, std::string_view name,
+bool write_manifest_status(design::JsonObjectOut<Sink>& manifest, std::string_view name,
                            const DesignReviewManifestC1& row) {
   return manifest.str(name, row.complete ? "complete" : "incomplete");
 }

@@ -17,7 +17,6 @@
 
 namespace norvex::design_review::documents {
 
-namespace json_output = design::json_output;
 
 inline constexpr std::string_view kReviewOutputExceeded = "Review output exceeds max_output_bytes";
 
@@ -44,13 +43,13 @@ class ReviewOutputBuffer {
   std::uint64_t limit() const { return bytes_.limit(); }
 
  private:
-  json_output::LimitedJsonBuffer bytes_;
+  design::LimitedJsonBuffer bytes_;
   std::optional<platform::IoError> failure_;
 };
 
 // The pretty containers of review documents.
-using ReviewObject = json_output::JsonObjectOut<ReviewOutputBuffer>;
-using ReviewArray = json_output::JsonArrayOut<ReviewOutputBuffer>;
+using ReviewObject = design::JsonObjectOut<ReviewOutputBuffer>;
+using ReviewArray = design::JsonArrayOut<ReviewOutputBuffer>;
 
 // A whole document into `buffer`: "{", the members that `write_members(ReviewObject&)` writes,
 // "}" and one line feed; false at the first refused piece, which the buffer keeps.

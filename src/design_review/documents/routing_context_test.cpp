@@ -42,7 +42,7 @@ PcbRoutingContext small_board() {
   rule.scope.references.push_back(RuleScopeReference{RuleScopeExpression::First, RuleScopeFunction::InNetClass,
                                                      RuleScopeReferenceKind::NetClass, "Power",
                                                      RuleScopeResolution::Resolved, "Power", std::nullopt});
-  rule.constraints = json_output::JsonMemberMap::from_entries(
+  rule.constraints = design::JsonMemberMap::from_entries(
       {{"maximum", json("1")}, {"minimum", json(R"({"b":[],"a":[1,2.5,null]})")}, {"absolute_values", json("true")}});
   context.rules.push_back(rule);
   context.diagnostics.push_back(RoutingContextDiagnostic{"missing_net_class_member", "Member X", "net_classes", 0, std::nullopt});
@@ -413,12 +413,12 @@ core::JsonValue generated_value(std::mt19937& random, int depth) {
     }
   }
 }
-json_output::JsonMemberMap generated_map(std::mt19937& random) {
-  std::vector<json_output::JsonMemberMap::Entry> entries;
+design::JsonMemberMap generated_map(std::mt19937& random) {
+  std::vector<design::JsonMemberMap::Entry> entries;
   for (std::size_t i = testing::count_up_to(random, 4); i > 0; --i) {
     entries.emplace_back(testing::awkward_text(random), generated_value(random, 2));
   }
-  return json_output::JsonMemberMap::from_entries(std::move(entries));
+  return design::JsonMemberMap::from_entries(std::move(entries));
 }
 std::optional<bool> generated_flag(std::mt19937& random) {
   switch (testing::count_up_to(random, 2)) {

@@ -61,8 +61,8 @@ struct DesignRule {
   std::string comment;
   std::optional<bool> defined_by_logical_document;
   RuleScope scope;
-  json_output::JsonMemberMap constraints;
-  json_output::JsonMemberMap unmodeled_fields;
+  design::JsonMemberMap constraints;
+  design::JsonMemberMap unmodeled_fields;
   bool operator==(const DesignRule&) const = default;
 };
 

@@ -14,7 +14,7 @@
 
 namespace norvex::design_review::graphics {
 
-using design::project::ContractLimits;
+using design::ContractLimits;
 
 namespace {
 
@@ -38,7 +38,7 @@ ReviewResult<void> check_paint_bindings_texts(std::string_view paint_ir, std::st
                                               const ContractLimits& limits, bool strict_already = false) {
   if (!strict_already) {
     for (std::string_view text : {paint_ir, bindings}) {
-      if (auto strict = design::project::validate_strict_json(text, limits); !strict) {
+      if (auto strict = design::validate_strict_json(text, limits); !strict) {
         return std::unexpected(ReviewError::of(strict.error()));
       }
     }
@@ -61,7 +61,7 @@ std::vector<documents::ApproximatedObjectRow> approximated_rows(std::span<const 
   for (const schematic::ApproximatedObject& object : objects) {
     documents::ApproximatedObjectRow row;
     if (object.source) {
-      row.kind = std::string(design::json_output::schematic_object_kind_name(object.source->record_kind));
+      row.kind = std::string(design::schematic_object_kind_name(object.source->record_kind));
       row.source_key = object.source->source_key;
       row.unique_id = object.source->unique_id;
     }
@@ -176,7 +176,7 @@ ReviewResult<void> check_graphics_receipts(const GraphicsReceipt& receipt, const
   // limits, they would pass again.
   const bool checked_before = receipt.texts_checked_under && *receipt.texts_checked_under == limits;
   if (!checked_before) {
-    if (auto strict = design::project::validate_strict_json(*paint_ir, limits); !strict) {
+    if (auto strict = design::validate_strict_json(*paint_ir, limits); !strict) {
       return std::unexpected(ReviewError::of(strict.error()));
     }
   }

@@ -43,7 +43,7 @@ struct GraphicsReceipt {
   // The limits under which the Paint IR and bindings bytes these receipts name passed
   // read_checked_paint_bindings before they were published. Bytes read back with the same
   // digests under the same limits have that outcome already and are not read through again.
-  std::optional<design::project::ContractLimits> texts_checked_under;
+  std::optional<design::ContractLimits> texts_checked_under;
 };
 
 inline constexpr std::string_view kBindingsContradict =
@@ -52,7 +52,7 @@ inline constexpr std::string_view kBindingsContradict =
 // Both texts strict JSON, the bindings read whole, and their scope and digest those of the page.
 ReviewResult<void> read_checked_paint_bindings(std::string_view paint_ir, std::string_view bindings,
                                                const GraphicsRequest& request,
-                                               const design::project::ContractLimits& limits);
+                                               const design::ContractLimits& limits);
 
 using PreparedPage =
     design::compile_errors::ReviewGraphicsResult<design::prepared_graphics::PreparedSchematicGraphics>;
@@ -61,7 +61,7 @@ ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, co
                                                        const publication::ReviewOutputRoot& root,
                                                        const publication::ReviewPathSet& destinations,
                                                        publication::ReviewPathSet& published,
-                                                       const design::project::ContractLimits& limits);
+                                                       const design::ContractLimits& limits);
 
 // The same in two steps, for a page made away from its turn: its files checked, receipted and
 // staged in their order now, up to the first that fails; placed in its turn, each path added to
@@ -76,7 +76,7 @@ struct StagedGraphics {
 ReviewResult<StagedGraphics> stage_graphics_artifacts(PreparedPage prepared, const GraphicsRequest& request,
                                                       const publication::ReviewOutputRoot& root,
                                                       const publication::ReviewPathSet& destinations,
-                                                      const design::project::ContractLimits& limits);
+                                                      const design::ContractLimits& limits);
 ReviewResult<GraphicsReceipt> place_graphics_artifacts(StagedGraphics staged, const GraphicsRequest& request,
                                                        publication::ReviewPathSet& published);
 
@@ -85,6 +85,6 @@ ReviewResult<GraphicsReceipt> place_graphics_artifacts(StagedGraphics staged, co
 ReviewResult<void> check_graphics_receipts(const GraphicsReceipt& receipt, const GraphicsRequest& request,
                                            const documents::ReviewArtifact& artifact,
                                            const publication::ReviewOutputRoot& root,
-                                           const design::project::ContractLimits& limits);
+                                           const design::ContractLimits& limits);
 
 }  // namespace norvex::design_review::graphics

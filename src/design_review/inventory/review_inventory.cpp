@@ -7,8 +7,8 @@
 
 namespace norvex::design_review::inventory {
 
-using design::compilation::CompilationC0;
-using design::project::ContractLimits;
+using design::CompilationC0;
+using design::ContractLimits;
 
 namespace {
 
@@ -60,13 +60,13 @@ ReviewResult<const CompilationDefinition*> DefinitionIndex::find(std::string_vie
   return at->second;
 }
 
-const design::json_output::CompilationInstance* DefinitionIndex::find_instance(const CompilationDefinition& definition,
+const design::CompilationInstance* DefinitionIndex::find_instance(const CompilationDefinition& definition,
                                                                                std::string_view id) const {
   auto at = instances_.find(Key{&definition, id});
   return at == instances_.end() ? nullptr : at->second;
 }
 
-const design::json_output::SchematicPage* DefinitionIndex::find_page(const CompilationDefinition& definition,
+const design::SchematicPage* DefinitionIndex::find_page(const CompilationDefinition& definition,
                                                                      std::string_view id) const {
   auto at = pages_.find(Key{&definition, id});
   return at == pages_.end() ? nullptr : at->second;
@@ -174,7 +174,7 @@ ReviewArtifact unavailable_row(ReviewArtifactKind kind, std::string_view definit
 
 ReviewResult<ReviewInventory> plan_review_inventory(const CompilationC0& compilation, const DefinitionIndex& definitions,
                                                     const ContractLimits& limits) {
-  if (auto valid = design::project::validate_contract_limits(limits); !valid) {
+  if (auto valid = design::validate_contract_limits(limits); !valid) {
     return std::unexpected(ReviewError::of(valid.error()));
   }
   auto totals = expand_review_occurrences(compilation, definitions, limits);

@@ -24,7 +24,7 @@
 
 namespace norvex::design_review::inventory {
 
-using design::json_output::CompilationDefinition;
+using design::CompilationDefinition;
 using documents::ReviewArtifact;
 using documents::ReviewArtifactKind;
 
@@ -50,13 +50,13 @@ struct OccurrenceTotals {
 // compilation: the first of each id, as a scan in order finds it, without a scan per lookup.
 class DefinitionIndex {
  public:
-  explicit DefinitionIndex(const design::compilation::CompilationC0& compilation);
+  explicit DefinitionIndex(const design::CompilationC0& compilation);
   // The definition, or "Review definition is unresolved: {id}".
   ReviewResult<const CompilationDefinition*> find(std::string_view id) const;
-  const design::json_output::CompilationInstance* find_instance(const CompilationDefinition& definition,
+  const design::CompilationInstance* find_instance(const CompilationDefinition& definition,
                                                                 std::string_view id) const;
   // None also when the definition has no schematic.
-  const design::json_output::SchematicPage* find_page(const CompilationDefinition& definition,
+  const design::SchematicPage* find_page(const CompilationDefinition& definition,
                                                       std::string_view id) const;
   // schematic_source_document_paths and board_document_paths of an indexed definition, made once.
   const std::set<std::string, std::less<>>& schematic_documents(const CompilationDefinition& definition) const;
@@ -70,8 +70,8 @@ class DefinitionIndex {
   std::map<const CompilationDefinition*, Documents> documents_;
   using Key = std::pair<const CompilationDefinition*, std::string_view>;
   std::vector<std::pair<std::string_view, const CompilationDefinition*>> sorted_;
-  std::map<Key, const design::json_output::CompilationInstance*> instances_;
-  std::map<Key, const design::json_output::SchematicPage*> pages_;
+  std::map<Key, const design::CompilationInstance*> instances_;
+  std::map<Key, const design::SchematicPage*> pages_;
 };
 
 // The source document paths of a definition's realized pages, and its boards' document paths:
@@ -80,16 +80,16 @@ std::set<std::string, std::less<>> schematic_source_document_paths(const Compila
 std::set<std::string, std::less<>> board_document_paths(const CompilationDefinition& definition);
 
 // The entry path of the root's Design source or the project path of its System source.
-ReviewResult<std::string> root_source_entry_path(const design::compilation::CompilationC0& compilation,
+ReviewResult<std::string> root_source_entry_path(const design::CompilationC0& compilation,
                                                  const DefinitionIndex& definitions);
 
-ReviewResult<OccurrenceTotals> expand_review_occurrences(const design::compilation::CompilationC0& compilation,
+ReviewResult<OccurrenceTotals> expand_review_occurrences(const design::CompilationC0& compilation,
                                                          const DefinitionIndex& definitions,
-                                                         const design::project::ContractLimits& limits);
+                                                         const design::ContractLimits& limits);
 
-ReviewResult<ReviewInventory> plan_review_inventory(const design::compilation::CompilationC0& compilation,
+ReviewResult<ReviewInventory> plan_review_inventory(const design::CompilationC0& compilation,
                                                     const DefinitionIndex& definitions,
-                                                    const design::project::ContractLimits& limits);
+                                                    const design::ContractLimits& limits);
 
 ReviewArtifact unavailable_row(ReviewArtifactKind kind, std::string_view definition_ref,
                                std::optional<std::vector<std::string>> instance_path,

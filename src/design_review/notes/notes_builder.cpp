@@ -9,7 +9,7 @@
 
 namespace norvex::design_review::notes {
 
-using design::source_document_export::SchematicTextRecord;
+using design::SchematicTextRecord;
 namespace docs = documents;
 
 namespace {
@@ -27,7 +27,7 @@ std::string_view notes_basename(std::string_view path) {
 
 ReviewResult<std::string> write_notes_document(std::span<const SchematicTextRecord> records,
                                                std::string_view document_path,
-                                               const design::project::ContractLimits& limits) {
+                                               const design::ContractLimits& limits) {
   const std::string_view basename = notes_basename(document_path);
   if (basename.empty()) return review_failure(std::string(kNoBasename));
   std::vector<docs::Note> notes, text_frames, free_text;
@@ -84,13 +84,13 @@ ReviewResult<std::string> write_notes_document(std::span<const SchematicTextReco
 }
 
 ReviewResult<void> read_checked_notes(std::string_view text, std::string_view document_path,
-                                      const design::project::ContractLimits& limits) {
-  auto valid = design::project::validate_contract_limits(limits);
+                                      const design::ContractLimits& limits) {
+  auto valid = design::validate_contract_limits(limits);
   if (!valid) return std::unexpected(ReviewError::of(valid.error()));
   if (text.size() > std::min(limits.max_input_bytes, limits.max_output_bytes)) {
     return review_failure("Notes artifact exceeds the caller JSON byte limit");
   }
-  if (auto strict = design::project::validate_strict_json(text, limits); !strict) {
+  if (auto strict = design::validate_strict_json(text, limits); !strict) {
     return std::unexpected(ReviewError::of(strict.error()));
   }
   auto read = docs::read_notes(text);

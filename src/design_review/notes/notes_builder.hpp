@@ -24,11 +24,11 @@ std::string_view notes_basename(std::string_view path);
 // The notes text of the records (records owned by another record left out), read back before
 // it is returned. A Note record without an author field is given the empty author: the record
 // format leaves empty fields out, so a note whose author is empty has none on disk.
-ReviewResult<std::string> write_notes_document(std::span<const design::source_document_export::SchematicTextRecord> records,
+ReviewResult<std::string> write_notes_document(std::span<const design::SchematicTextRecord> records,
                                                std::string_view document_path,
-                                               const design::project::ContractLimits& limits);
+                                               const design::ContractLimits& limits);
 
 ReviewResult<void> read_checked_notes(std::string_view text, std::string_view document_path,
-                                      const design::project::ContractLimits& limits);
+                                      const design::ContractLimits& limits);
 
 }  // namespace norvex::design_review::notes

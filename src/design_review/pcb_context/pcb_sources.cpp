@@ -19,8 +19,8 @@ std::string_view final_segment(std::string_view path) {
 }  // namespace
 
 ContextResult<CapturedPcbSources> load_pcb_context_sources(std::span<const std::string> selectors,
-                                                           const design::project::ContractLimits& limits) {
-  const auto valid = design::project::validate_contract_limits(limits);
+                                                           const design::ContractLimits& limits) {
+  const auto valid = design::validate_contract_limits(limits);
   if (!valid) return std::unexpected(valid.error().message());
   const std::uint64_t max_bytes = valid->max_input_bytes;
   CapturedPcbSources sources;

@@ -32,7 +32,7 @@ using CapturedPcbSources = std::map<std::string, PcbSourceOutcome, std::less<>>;
 // exist is missing; every other failure, a file over the limit and bytes that are not a board
 // fail the whole capture.
 ContextResult<CapturedPcbSources> load_pcb_context_sources(std::span<const std::string> selectors,
-                                                           const design::project::ContractLimits& limits);
+                                                           const design::ContractLimits& limits);
 
 ContextResult<const PcbSourceOutcome*> find_captured_pcb_source(const CapturedPcbSources& sources,
                                                                  std::string_view selector);

@@ -27,7 +27,7 @@ ContextResult<void> check_section_intact(std::string_view section, std::uint64_t
           .message());
 }
 
-ContextResult<void> check_count(std::size_t count, const design::project::ContractLimits& limits) {
+ContextResult<void> check_count(std::size_t count, const design::ContractLimits& limits) {
   if (count > limits.max_array_elements) return std::unexpected(ContextError(kCollectionExceeded));
   return {};
 }
@@ -74,7 +74,7 @@ ContextResult<documents::DifferentialPair> pair_row(std::string_view payload, Ro
 }  // namespace
 
 ContextResult<std::string> write_pcb_routing_context(const CapturedPcbSources& sources, std::string_view selector,
-                                                     const design::project::ContractLimits& limits) {
+                                                     const design::ContractLimits& limits) {
   const auto outcome = find_captured_pcb_source(sources, selector);
   if (!outcome) return platform::forward_error(outcome);
   const auto* available = std::get_if<PcbSourceAvailable>(*outcome);
@@ -83,7 +83,7 @@ ContextResult<std::string> write_pcb_routing_context(const CapturedPcbSources& s
   if (!board) return std::unexpected(board.error().message());
   auto board_name = pcb_source_basename(selector);
   if (!board_name) return platform::forward_error(board_name);
-  const auto valid = design::project::validate_contract_limits(limits);
+  const auto valid = design::validate_contract_limits(limits);
   if (!valid) return std::unexpected(valid.error().message());
   RoutingContextBudget budget(*valid);
   if (selector.empty()) return std::unexpected(ContextError(kExactSource));

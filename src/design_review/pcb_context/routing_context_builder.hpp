@@ -13,6 +13,6 @@
 namespace norvex::design_review::pcb_context {
 
 ContextResult<std::string> write_pcb_routing_context(const CapturedPcbSources& sources, std::string_view selector,
-                                                     const design::project::ContractLimits& limits);
+                                                     const design::ContractLimits& limits);
 
 }  // namespace norvex::design_review::pcb_context

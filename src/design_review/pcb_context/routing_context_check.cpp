@@ -20,13 +20,13 @@ bool rule_kind_counts_eq(const documents::CountMap& a, const documents::CountMap
 
 ContextResult<void> read_checked_routing_context(std::string_view text, std::string_view selector,
                                                  std::string_view expected_board,
-                                                 const design::project::ContractLimits& limits) {
-  const auto valid = design::project::validate_contract_limits(limits);
+                                                 const design::ContractLimits& limits) {
+  const auto valid = design::validate_contract_limits(limits);
   if (!valid) return std::unexpected(valid.error().message());
   if (text.size() > std::min(valid->max_input_bytes, valid->max_output_bytes)) {
     return std::unexpected(ContextError("PCB context exceeds caller JSON byte limit"));
   }
-  if (auto strict = design::project::validate_strict_json(text, *valid); !strict) {
+  if (auto strict = design::validate_strict_json(text, *valid); !strict) {
     return std::unexpected(strict.error().message());
   }
   const auto context = documents::read_pcb_routing_context(text);

@@ -13,7 +13,7 @@ namespace norvex::design_review::pcb_context {
 
 ContextResult<void> read_checked_routing_context(std::string_view text, std::string_view selector,
                                                  std::string_view expected_board,
-                                                 const design::project::ContractLimits& limits);
+                                                 const design::ContractLimits& limits);
 
 // Same kinds in the same order with the same counts.
 bool rule_kind_counts_eq(const documents::CountMap& a, const documents::CountMap& b);

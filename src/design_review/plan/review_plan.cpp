@@ -7,7 +7,7 @@
 
 namespace norvex::design_review {
 
-using design::compilation::CompilationC0;
+using design::CompilationC0;
 using documents::ReviewArtifactKind;
 
 void PlannedExports::add(PlannedExport entry) {

@@ -91,13 +91,13 @@ inline constexpr std::string_view kNotesUnsupportedReason = "Schematic notes exp
 
 // The plan of a compilation from its inventory: the exports of every Design definition, the
 // notes rows' reason, and one checked request per schematic-graphics row.
-ReviewResult<ReviewOperationPlan> make_review_plan(const design::compilation::CompilationC0& compilation,
+ReviewResult<ReviewOperationPlan> make_review_plan(const design::CompilationC0& compilation,
                                                    const inventory::DefinitionIndex& definitions,
                                                    inventory::ReviewInventory inventory, bool retained_root);
 
 // Whether the request names exactly a realized page of the definition its path reaches.
 ReviewResult<void> check_graphics_request_scope(const GraphicsRequest& request,
-                                                const design::compilation::CompilationC0& compilation,
+                                                const design::CompilationC0& compilation,
                                                 const inventory::DefinitionIndex& definitions);
 
 // Every file the plan may write, with the three owned files.

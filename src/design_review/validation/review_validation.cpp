@@ -13,8 +13,8 @@
 
 namespace norvex::design_review::validation {
 
-using design::compilation::CompilationC0;
-using design::project::ContractLimits;
+using design::CompilationC0;
+using design::ContractLimits;
 using documents::ReviewArtifact;
 using documents::ReviewArtifactKind;
 
@@ -32,7 +32,7 @@ ScopeKey scope_of(const ReviewArtifact& a) {
 bool blank(std::string_view text) { return core::trim_unicode_white_space(text).empty(); }
 
 ReviewResult<void> check_incoming_limits(const ContractLimits& limits) {
-  if (auto valid = design::project::validate_contract_limits(limits); !valid) {
+  if (auto valid = design::validate_contract_limits(limits); !valid) {
     return std::unexpected(ReviewError::of(valid.error()));
   }
   return {};
@@ -254,7 +254,7 @@ ReviewResult<void> check_tagged_source_shape(std::string_view bytes) {
 }
 
 ReviewResult<void> check_tagged_source_envelope(std::string_view bytes, const ContractLimits& limits) {
-  if (auto strict = design::project::validate_strict_json(bytes, limits); !strict) {
+  if (auto strict = design::validate_strict_json(bytes, limits); !strict) {
     return std::unexpected(ReviewError::of(strict.error()));
   }
   return check_tagged_source_shape(bytes);
@@ -341,7 +341,7 @@ ReviewResult<void> validate_review_bundle(const ValidationInputs& in) {
   }
   auto rendered = documents::write_review_manifest(manifest, limits.max_output_bytes);
   if (!rendered) return std::unexpected(ReviewError::from_io(std::move(rendered.error().io)));
-  if (auto strict = design::project::validate_strict_json(*rendered, limits); !strict) {
+  if (auto strict = design::validate_strict_json(*rendered, limits); !strict) {
     return std::unexpected(ReviewError::of(strict.error()));
   }
 

@@ -26,7 +26,7 @@ struct SeenPaths {
 
 // The artifact's scope names something of the compilation that fits its kind.
 ReviewResult<void> check_artifact_scope(const documents::ReviewArtifact& scope,
-                                        const design::compilation::CompilationC0& compilation,
+                                        const design::CompilationC0& compilation,
                                         const inventory::DefinitionIndex& definitions, std::uint64_t max_hierarchy_levels,
                                         const ReviewOperationPlan* plan);
 
@@ -39,16 +39,16 @@ ReviewResult<void> check_artifact_reason(std::string_view reason);
 
 // Strict JSON whose value is exactly {"schema": the tagged schema, "document": {"Header": {...},
 // "Objects": [objects...]}}.
-ReviewResult<void> check_tagged_source_envelope(std::string_view bytes, const design::project::ContractLimits& limits);
+ReviewResult<void> check_tagged_source_envelope(std::string_view bytes, const design::ContractLimits& limits);
 // The same value check of a text that has already passed the strict check under the same limits.
 ReviewResult<void> check_tagged_source_shape(std::string_view bytes);
 
 struct ValidationInputs {
   const documents::DesignReviewManifestC1& manifest;
-  const design::compilation::CompilationC0* compilation = nullptr;
+  const design::CompilationC0* compilation = nullptr;
   const publication::ReviewOutputRoot& root;
   const publication::ReviewPathSet& published;
-  const design::project::ContractLimits& limits;
+  const design::ContractLimits& limits;
   const ReviewOperationPlan* plan = nullptr;
   std::span<const graphics::GraphicsReceipt> receipts;
   const pcb_context::CapturedPcbSources* pcb_sources = nullptr;

@@ -6,14 +6,15 @@
 #include "core/case_mapping.hpp"
 #include "core/seeded_hash.hpp"
 #include "multiboard/project/system_records.hpp"
+#include "design/products.hpp"
 
 namespace norvex::multiboard::netlist {
 
 namespace {
 
-using design::assembly_parts::ComponentPairingRow;
+using design::ComponentPairingRow;
 
-bool counted(const design::compiled_design::CompiledNetItem& item) {
+bool counted(const design::CompiledNetItem& item) {
   return !item.removed && item.kind != "wire" && item.kind != "terminal";
 }
 
@@ -58,7 +59,7 @@ std::size_t ChildPinKeyHash::operator()(const ChildPinKeyView& key) const {
 }
 
 std::expected<ChildJoinIndex, ChildCompileError> build_child_join_index(std::string_view label,
-                                                                        const design::prepared_design::PreparedDesign& design) {
+                                                                        const design::PreparedDesign& design) {
   const auto& compiled = design.compiled_design;
   std::unordered_map<std::string_view, const std::optional<std::string>*> logical_unique_ids;
   for (const auto& logical : compiled.logical_documents) {

@@ -16,13 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "design/declarations.hpp"
 #include "multiboard/mbsdoc/logical_model.hpp"
 #include "multiboard/netlist/child_compile_lookup.hpp"
 #include "multiboard/project/system_net_records.hpp"
-
-namespace norvex::design::prepared_design {
-struct PreparedDesign;
-}  // namespace norvex::design::prepared_design
 
 namespace norvex::multiboard::netlist {
 
@@ -68,7 +65,7 @@ struct ChildJoinIndex {
 };
 
 std::expected<ChildJoinIndex, ChildCompileError> build_child_join_index(std::string_view label,
-                                                                        const design::prepared_design::PreparedDesign& design);
+                                                                        const design::PreparedDesign& design);
 
 using ConnectorPairing = std::unordered_map<mbsdoc::ObjectId, std::size_t, mbsdoc::ObjectIdHash>;
 ConnectorPairing pair_module_connectors(std::span<const mbsdoc::LogicalComponent> connectors, const ChildJoinIndex& index);

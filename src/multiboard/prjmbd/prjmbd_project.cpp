@@ -14,6 +14,7 @@
 #include "multiboard/prjmbd/member_sections.hpp"
 #include "platform/io_error_at.hpp"
 #include "platform/forward_error.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::multiboard::prjmbd {
 
@@ -109,10 +110,10 @@ std::optional<std::string_view> managed_guid_mismatch(const PrjMbdMember& member
   if (!bytes) return "unreadable";
   // The child is read as every command reads a board project, so the check sees the [Design]
   // section the child's own compile sees.
-  const auto child = design::project::parse_project_file(*bytes, std::nullopt, design::project::DesignLimits{});
+  const auto child = design::parse_project_file(*bytes, std::nullopt, design::DesignLimits{});
   if (!child) return "unreadable";
   const auto design_value = [&](std::string_view key) {
-    return std::string(design::project::project_entry_value(*child, "Design", key).value_or(""));
+    return std::string(design::project_entry_value(*child, "Design", key).value_or(""));
   };
   const std::string child_managed = design_value("ManagedProjectGUID");
   const std::string child_vault = design_value("VaultGUID");
@@ -256,8 +257,8 @@ PrjMbdProject parse_prjmbd(std::string_view bytes, const std::optional<std::stri
     project_folder = absolute ? absolute->native() : *folder;
   }
   DiagnosticList list(file_name);
-  const design::project::DecodedProjectText decoded = design::project::decode_project_text(bytes);
-  if (decoded.encoding == design::project::ProjectTextEncoding::Windows1252 && !core::is_ascii_text(bytes)) {
+  const design::DecodedProjectText decoded = design::decode_project_text(bytes);
+  if (decoded.encoding == design::ProjectTextEncoding::Windows1252 && !core::is_ascii_text(bytes)) {
     list.push(MultiboardCode::decode_fallback, std::nullopt,
               "text has no byte order mark and holds non-ASCII bytes; decoded in the ANSI code page as Windows-1252",
               std::nullopt, "cp1252");

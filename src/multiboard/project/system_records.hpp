@@ -23,13 +23,13 @@ namespace norvex::multiboard::project {
 struct PreparedChildDefinition {
   std::filesystem::path project_path;  // canonical, valid Unicode
   std::string definition_identity;
-  design::prepared_design::PreparedDesign design;
+  design::PreparedDesign design;
 };
 
 // The boards composed into one structural graph, with the board nets of every system net and
 // the system net of every joined system pin.
 struct SystemComposition {
-  design::compiled_graph::StructuralGraphC0 structural_graph;
+  design::StructuralGraphC0 structural_graph;
   core::SortedNameMap<std::vector<ChildNetKey>> net_board_nets;
   core::SortedNameMap<std::string> pin_nets;
   // Pin by pin of the net graph, the position among the system definition's nets of the pin's
@@ -47,7 +47,7 @@ struct UnpreparedBoard {
 };
 
 struct PreparedSystem {
-  design::compiled_graph::IndexedStructuralGraph structural_graph;
+  design::IndexedStructuralGraph structural_graph;
   SystemNetGraph net_graph;
   std::vector<SystemEndpoint> endpoints;
   std::vector<PreparedChildDefinition> children;
@@ -55,7 +55,7 @@ struct PreparedSystem {
   SystemComposition composition;
   // The compiled view of the whole system as rendered and checked, whose root definition is the
   // System itself: the retained System root.
-  design::compilation::ValidatedCompiledView compiled_view;
+  design::ValidatedCompiledView compiled_view;
   // The preparation's messages (the structural graph's gaps), which the realized compilation
   // carries as its issues.
   std::vector<std::string> system_notes;
@@ -63,7 +63,7 @@ struct PreparedSystem {
   std::vector<UnpreparedBoard> unprepared_boards;
   MultiboardProject project;
   // The realization of the whole system as one compilation, with the limits it was made under.
-  std::optional<design::compilation::ValidatedCompilation> realized;
+  std::optional<design::ValidatedCompilation> realized;
 };
 
 }  // namespace norvex::multiboard::project

@@ -92,7 +92,7 @@ SystemCommandResult<const std::filesystem::path*> prepared_definition_path(const
   return &child->project_path;
 }
 
-SystemCommandResult<const design::prepared_design::PreparedDesign*> find_prepared_definition(
+SystemCommandResult<const design::PreparedDesign*> find_prepared_definition(
     const project::PreparedSystem& system, std::string_view definition_id) {
   const project::PreparedChildDefinition* child = child_of(system, definition_id);
   if (child == nullptr) return unavailable(kPreparedDefinitionUnavailable);

@@ -9,12 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "design/declarations.hpp"
 #include "design/errors.hpp"
 #include "multiboard/project/system_net_records.hpp"
-
-namespace norvex::design::prepared_design {
-struct PreparedDesign;
-}  // namespace norvex::design::prepared_design
 
 namespace norvex::multiboard::system {
 
@@ -38,7 +35,7 @@ SystemCommandResult<std::optional<std::string>> system_net_of_endpoint(const pro
                                                                        std::string_view pin_key);
 SystemCommandResult<const std::filesystem::path*> prepared_definition_path(const project::PreparedSystem& system,
                                                                            std::string_view definition_id);
-SystemCommandResult<const design::prepared_design::PreparedDesign*> find_prepared_definition(
+SystemCommandResult<const design::PreparedDesign*> find_prepared_definition(
     const project::PreparedSystem& system, std::string_view definition_id);
 
 // The visible .MbsDoc and .MbaDoc members, in member order.

@@ -16,17 +16,18 @@
 #include "multiboard/project/system_identity.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "platform/forward_error.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::multiboard::system {
 
 namespace {
 
-using design::compiled_graph::StructuralDefinition;
-using design::compiled_graph::StructuralGraphC0;
-using design::json_output::StructuralChildNetMember;
-using design::json_output::StructuralInstance;
-using design::json_output::StructuralMember;
-using design::json_output::StructuralNet;
+using design::StructuralDefinition;
+using design::StructuralGraphC0;
+using design::StructuralChildNetMember;
+using design::StructuralInstance;
+using design::StructuralMember;
+using design::StructuralNet;
 using project::ChildNetKey;
 using project::ObjectId;
 
@@ -176,8 +177,8 @@ SystemCommandResult<void> composition_room_refused() { return check_composition_
 
 SystemCommandResult<void> check_composition_limit(std::uint64_t count, std::uint64_t limit, std::string_view message) {
   if (count <= limit) return {};
-  return std::unexpected(SystemCommandError{SystemCommandError::Graph{design::compile_errors::GraphContractError::framing(
-      design::project::SchematicContractError::make("collection_limit", "/definitions", message))}});
+  return std::unexpected(SystemCommandError{SystemCommandError::Graph{design::GraphContractError::framing(
+      design::SchematicContractError::make("collection_limit", "/definitions", message))}});
 }
 
 namespace {

@@ -14,12 +14,9 @@
 #include <vector>
 
 #include "core/checked_reserve.hpp"
+#include "design/declarations.hpp"
 #include "design/errors.hpp"
 #include "multiboard/project/system_net_records.hpp"
-
-namespace norvex::design::compiled_graph {
-struct StructuralGraphC0;
-}  // namespace norvex::design::compiled_graph
 
 namespace norvex::multiboard::system {
 
@@ -53,7 +50,7 @@ SystemCommandResult<project::SystemComposition> compose_system(const project::Sy
 // The same over the boards' structural graphs and root definition ids, in children order.
 struct ComposedBoard {
   std::string_view definition_id;
-  const design::compiled_graph::StructuralGraphC0* graph = nullptr;
+  const design::StructuralGraphC0* graph = nullptr;
 };
 SystemCommandResult<project::SystemComposition> compose_boards(const project::SystemNetGraph& net_graph,
                                                                std::span<const ComposedBoard> boards,

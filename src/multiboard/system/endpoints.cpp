@@ -79,7 +79,7 @@ design::compile_errors::SystemCommandResult<std::vector<project::SystemEndpoint>
   bool connector_known = false;
   // A board's terminal members indexed by pin, made when its first connector is resolved; two
   // modules of one board share it.
-  std::unordered_map<const project::PreparedChildDefinition*, design::prepared_design::PairedConnectorMembers> members;
+  std::unordered_map<const project::PreparedChildDefinition*, design::PairedConnectorMembers> members;
   if (auto room = reserve_composition_rows(endpoints, net_graph.pins.size()); !room) {
     return platform::forward_error(room);
   }
@@ -130,7 +130,7 @@ design::compile_errors::SystemCommandResult<std::vector<project::SystemEndpoint>
           if (row == pairing->second.end()) return selection(kNoPairedConnectorOwner);
           auto indexed = members.find(definition);
           if (indexed == members.end()) indexed = members.try_emplace(definition, definition->design).first;
-          auto joined = design::prepared_design::resolve_paired_connector_endpoints(definition->design, indexed->second,
+          auto joined = design::resolve_paired_connector_endpoints(definition->design, indexed->second,
                                                                                     ids, row->second);
           if (!joined) return std::unexpected(SystemCommandError::prepared(std::move(joined.error())));
           endpoint.join = std::move(*joined);

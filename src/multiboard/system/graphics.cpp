@@ -8,8 +8,7 @@ namespace norvex::multiboard::system {
 
 namespace {
 
-using design::compile_errors::GraphContractError;
-namespace jo = design::json_output;
+using design::GraphContractError;
 
 std::unexpected<SystemGraphicsError> context(GraphContractError error) {
   return std::unexpected(SystemGraphicsError{SystemGraphicsError::Context{std::move(error)}});
@@ -21,8 +20,8 @@ std::unexpected<SystemGraphicsError> not_supplied() {
   return std::unexpected(SystemGraphicsError{SystemGraphicsError::SystemDrawingUnsupported{}});
 }
 
-const jo::CompilationDefinition* definition_of(const design::compilation::CompilationC0& compilation, std::string_view id) {
-  for (const jo::CompilationDefinition& definition : compilation.definitions) {
+const design::CompilationDefinition* definition_of(const design::CompilationC0& compilation, std::string_view id) {
+  for (const design::CompilationDefinition& definition : compilation.definitions) {
     if (definition.id == id) return &definition;
   }
   return nullptr;
@@ -32,8 +31,8 @@ const jo::CompilationDefinition* definition_of(const design::compilation::Compil
 
 SystemGraphicsResult<SelectedSystemChild> select_system_child(project::PreparedSystem& system,
                                                               std::span<const std::string> instance_path,
-                                                              const design::project::ContractLimits& limits) {
-  if (auto checked = design::project::validate_contract_limits(limits); !checked) {
+                                                              const design::ContractLimits& limits) {
+  if (auto checked = design::validate_contract_limits(limits); !checked) {
     return context(GraphContractError::framing(std::move(checked.error())));
   }
   if (instance_path.empty()) return not_supplied();
@@ -42,13 +41,13 @@ SystemGraphicsResult<SelectedSystemChild> select_system_child(project::PreparedS
     auto realized = realize_system_compilation(system, {});
     if (!realized) return std::unexpected(SystemGraphicsError{SystemGraphicsError::Compilation{std::move(realized.error())}});
   }
-  const design::compilation::CompilationC0& compilation = system.realized->compilation;
-  const design::compilation::ValidatedCompilation& validated = *system.realized;
-  const jo::CompilationDefinition* current = definition_of(compilation, compilation.root_definition_ref);
+  const design::CompilationC0& compilation = system.realized->compilation;
+  const design::ValidatedCompilation& validated = *system.realized;
+  const design::CompilationDefinition* current = definition_of(compilation, compilation.root_definition_ref);
   if (current == nullptr) return context("checked root definition unavailable");
   for (const std::string& element : instance_path) {
-    const jo::CompilationInstance* instance = nullptr;
-    for (const jo::CompilationInstance& candidate : current->instances) {
+    const design::CompilationInstance* instance = nullptr;
+    for (const design::CompilationInstance& candidate : current->instances) {
       if (candidate.id == element) {
         instance = &candidate;
         break;
@@ -67,7 +66,7 @@ SystemGraphicsResult<SelectedSystemChild> select_system_child(project::PreparedS
 
 SystemGraphicsResult<design::prepared_graphics::PreparedSchematicGraphics> prepare_system_graphics(
     project::PreparedSystem& system, std::string_view realized_page_ref, std::span<const std::string> instance_path,
-    const design::project::ContractLimits& limits) {
+    const design::ContractLimits& limits) {
   const ChildGraphicsStep<design::prepared_graphics::PreparedSchematicGraphics> board_graphics =
       &design::prepared_graphics::select_root_design_definition;
   return prepare_system_child_graphics(system, realized_page_ref, instance_path, limits, board_graphics);

@@ -28,23 +28,23 @@ using design::compile_errors::SystemGraphicsResult;
 // are checked; the compilation is the one the board's graphics step is given.
 struct SelectedSystemChild {
   const project::PreparedChildDefinition* child = nullptr;
-  const design::compilation::ValidatedCompilation* compilation = nullptr;
+  const design::ValidatedCompilation* compilation = nullptr;
 };
 SystemGraphicsResult<SelectedSystemChild> select_system_child(project::PreparedSystem& system,
                                                               std::span<const std::string> instance_path,
-                                                              const design::project::ContractLimits& limits);
+                                                              const design::ContractLimits& limits);
 
 template <class Graphics>
 using ChildGraphicsStep = std::function<std::expected<Graphics, design::compile_errors::SchematicGraphicsError>(
-    const design::prepared_design::PreparedDesign& design, const design::compilation::ValidatedCompilation& compilation,
+    const design::PreparedDesign& design, const design::ValidatedCompilation& compilation,
     std::span<const std::string> instance_path, std::string_view realized_page_ref,
-    const design::project::ContractLimits& limits)>;
+    const design::ContractLimits& limits)>;
 
 template <class Graphics>
 SystemGraphicsResult<Graphics> prepare_system_child_graphics(project::PreparedSystem& system,
                                                              std::string_view realized_page_ref,
                                                              std::span<const std::string> instance_path,
-                                                             const design::project::ContractLimits& limits,
+                                                             const design::ContractLimits& limits,
                                                              const ChildGraphicsStep<Graphics>& child_graphics) {
   auto selected = select_system_child(system, instance_path, limits);
   if (!selected) return platform::forward_error(selected);
@@ -60,6 +60,6 @@ SystemGraphicsResult<Graphics> prepare_system_child_graphics(project::PreparedSy
 // the board again and checks it against the system's leaf definition at the path.
 SystemGraphicsResult<design::prepared_graphics::PreparedSchematicGraphics> prepare_system_graphics(
     project::PreparedSystem& system, std::string_view realized_page_ref, std::span<const std::string> instance_path,
-    const design::project::ContractLimits& limits);
+    const design::ContractLimits& limits);
 
 }  // namespace norvex::multiboard::system

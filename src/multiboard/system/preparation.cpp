@@ -27,7 +27,6 @@ namespace norvex::multiboard::system {
 namespace {
 
 using design::compile_errors::SystemCommandError;
-namespace jo = design::json_output;
 
 std::string child_failure(const mbsdoc::ObjectId& module, std::string_view text) {
   return mbsdoc::format_object_id(module) + ": child preparation failed (" + std::string(text) + ")";
@@ -80,7 +79,7 @@ void leave_out_unopened_members(const prjmbd::PrjMbdProject& prjmbd, PreparedBoa
   }
 }
 
-std::unexpected<SystemCommandError> graph_error(design::compile_errors::GraphContractError error) {
+std::unexpected<SystemCommandError> graph_error(design::GraphContractError error) {
   return std::unexpected(SystemCommandError{SystemCommandError::Graph{std::move(error)}});
 }
 
@@ -120,7 +119,7 @@ PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> r
     }
     if (observer != nullptr) observer->board_started(path);
     const auto start = std::chrono::steady_clock::now();
-    auto design = design::prepared_design::prepare_project_design(path, identity, {}, {}, pictures);
+    auto design = design::prepare_project_design(path, identity, {}, {}, pictures);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     if (observer != nullptr) {
       observer->board_finished(std::max(std::chrono::nanoseconds(0), std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed)),
@@ -132,11 +131,11 @@ PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> r
     }
     // What the board's compile found is told once for the board, however many modules use it;
     // what its sheets lost the system keeps as a note too, as a gap of its coverage.
-    for (const std::string& loss : design::source::source_loss_warnings(design->compiled_design.diagnostics)) {
+    for (const std::string& loss : design::source_loss_warnings(design->compiled_design.diagnostics)) {
       boards.messages.push_back(path.string() + ": " + loss);
     }
     if (observer != nullptr) {
-      for (const std::string& warning : design::compiled_design::compiled_design_findings(
+      for (const std::string& warning : design::compiled_design_findings(
                design->compiled_design, core::utf8_lossy(path.filename().native()))) {
         observer->board_finding(path, warning);
       }
@@ -179,10 +178,10 @@ project::SystemNetGraph system_net_graph_of_project(const project::MultiboardPro
   return graph;
 }
 
-design::source::FindingLines system_findings(const project::SystemNetGraph& net_graph,
+design::FindingLines system_findings(const project::SystemNetGraph& net_graph,
                                              const std::filesystem::path& project_path) {
   const std::string entry = core::utf8_lossy(project_path.filename().native());
-  design::source::FindingLines lines;
+  design::FindingLines lines;
   for (const MultiboardDiagnostic& diagnostic : net_graph.diagnostics) {
     using Level = MultiboardDiagnosticSeverity;
     const design::DiagnosticSeverity severity = diagnostic.severity == Level::info      ? design::DiagnosticSeverity::Info
@@ -196,24 +195,24 @@ design::source::FindingLines system_findings(const project::SystemNetGraph& net_
   return lines;
 }
 
-SystemCommandResult<design::compilation::ValidatedCompiledView> build_system_compiled_view(
+SystemCommandResult<design::ValidatedCompiledView> build_system_compiled_view(
     const project::MultiboardProject& project, std::span<const project::ModuleResolution> resolutions,
     const project::SystemNetGraph& net_graph, std::span<const project::SystemEndpoint> endpoints,
     std::span<const project::PreparedChildDefinition> children, const project::SystemComposition& composition) {
   const auto& system = composition.structural_graph.definitions.front();
-  design::compilation::CompiledViewC0 view;
-  jo::CompiledDefinition& root = view.definitions.emplace_back();
+  design::CompiledViewC0 view;
+  design::CompiledDefinition& root = view.definitions.emplace_back();
   root.id = system.id;
   root.instances = system.instances;
   root.terminals = system.terminals;
   root.nets = system.nets;
-  root.source = jo::DefinitionSource{project_system_sources(project, resolutions, net_graph, endpoints, composition)};
+  root.source = design::DefinitionSource{project_system_sources(project, resolutions, net_graph, endpoints, composition)};
   for (const project::PreparedChildDefinition& child : children) {
     const auto& definitions = child.design.compiled_view.view.definitions;
     view.definitions.insert(view.definitions.end(), definitions.begin(), definitions.end());
   }
   view.root_definition_ref = system.id;
-  auto rendered = design::compilation::render_compiled_view_c0_json(std::move(view), {});
+  auto rendered = design::render_compiled_view_c0_json(std::move(view), {});
   if (!rendered) return graph_error(std::move(rendered.error()));
   return std::move(*rendered);
 }
@@ -246,7 +245,7 @@ SystemCommandResult<project::PreparedSystem> prepare_multiboard_system(project::
   if (!composition) return platform::forward_error(composition);
   auto view = build_system_compiled_view(project, resolutions, net_graph, *endpoints, boards.children, *composition);
   if (!view) return platform::forward_error(view);
-  auto graph = design::compiled_graph::render_structural_graph_c0_json(composition->structural_graph, {});
+  auto graph = design::render_structural_graph_c0_json(composition->structural_graph, {});
   if (!graph) return graph_error(std::move(graph.error()));
 
   project::PreparedSystem system;

@@ -15,6 +15,7 @@
 
 #include "design/compilation.hpp"
 #include "design/errors.hpp"
+#include "design/sources.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/preparation_observer.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
@@ -55,12 +56,12 @@ project::SystemNetGraph system_net_graph_of_project(const project::MultiboardPro
 // The findings of the system's own project, system document and net graph, told as a design's
 // are: each warning and error (a fatal one as an error) under the document it names, else under
 // the PrjMbd's file name.
-design::source::FindingLines system_findings(const project::SystemNetGraph& net_graph,
+design::FindingLines system_findings(const project::SystemNetGraph& net_graph,
                                              const std::filesystem::path& project_path);
 
 // The system definition (the composition's first) with the System source, then every
 // definition of every board's compiled view, rendered and checked.
-SystemCommandResult<design::compilation::ValidatedCompiledView> build_system_compiled_view(
+SystemCommandResult<design::ValidatedCompiledView> build_system_compiled_view(
     const project::MultiboardProject& project, std::span<const project::ModuleResolution> resolutions,
     const project::SystemNetGraph& net_graph, std::span<const project::SystemEndpoint> endpoints,
     std::span<const project::PreparedChildDefinition> children, const project::SystemComposition& composition);

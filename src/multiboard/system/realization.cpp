@@ -5,13 +5,13 @@
 #include "core/checked_reserve.hpp"
 #include "design/compile.hpp"
 #include "multiboard/project/system_records.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::multiboard::system {
 
 namespace {
 
-namespace jo = design::json_output;
-using design::compile_errors::GraphContractError;
+using design::GraphContractError;
 
 std::unexpected<SystemCompilationError> contract(GraphContractError error) {
   return std::unexpected(SystemCompilationError{SystemCompilationError::Contract{std::move(error)}});
@@ -23,37 +23,37 @@ std::unexpected<SystemCompilationError> plain(std::string_view text) {
 
 // The System root of the compilation, carried over from the retained view definition one
 // entry for one; what only a schematic realization supplies stays absent.
-jo::CompilationDefinition system_root(const jo::CompiledDefinition& retained, const jo::SystemSource& source) {
-  jo::CompilationDefinition root;
+design::CompilationDefinition system_root(const design::CompiledDefinition& retained, const design::SystemSource& source) {
+  design::CompilationDefinition root;
   root.id = retained.id;
   root.system = true;
   core::reserve_bounded(root.instances, retained.instances.size());
-  for (const jo::StructuralInstance& instance : retained.instances) {
+  for (const design::StructuralInstance& instance : retained.instances) {
     root.instances.push_back({instance.id, instance.definition_ref, std::nullopt});
   }
   core::reserve_bounded(root.terminals, retained.terminals.size());
-  for (const jo::StructuralTerminal& terminal : retained.terminals) {
+  for (const design::StructuralTerminal& terminal : retained.terminals) {
     root.terminals.push_back({terminal.id, terminal.instance_ref, std::nullopt});
   }
   core::reserve_bounded(root.nets, retained.nets.size());
-  for (const jo::StructuralNet& net : retained.nets) root.nets.push_back({net.id, net.name, net.members, std::nullopt});
+  for (const design::StructuralNet& net : retained.nets) root.nets.push_back({net.id, net.name, net.members, std::nullopt});
   root.source = source;
-  root.issues.push_back(jo::CoverageIssue{jo::CoverageArea::Schematic, std::string(kSystemSchematicNotSupplied)});
+  root.issues.push_back(design::CoverageIssue{design::CoverageArea::Schematic, std::string(kSystemSchematicNotSupplied)});
   return root;
 }
 
 }  // namespace
 
-SystemCompilationResult<const design::compilation::ValidatedCompilation*> realize_system_compilation(
-    project::PreparedSystem& system, const design::project::ContractLimits& limits) {
-  if (auto checked = design::project::validate_contract_limits(limits); !checked) {
+SystemCompilationResult<const design::ValidatedCompilation*> realize_system_compilation(
+    project::PreparedSystem& system, const design::ContractLimits& limits) {
+  if (auto checked = design::validate_contract_limits(limits); !checked) {
     return contract(GraphContractError::framing(std::move(checked.error())));
   }
   if (system.realized && system.realized->limits == limits) return &*system.realized;
 
-  const design::compilation::CompiledViewC0& view = system.compiled_view.view;
-  const jo::CompiledDefinition* retained = nullptr;
-  for (const jo::CompiledDefinition& definition : view.definitions) {
+  const design::CompiledViewC0& view = system.compiled_view.view;
+  const design::CompiledDefinition* retained = nullptr;
+  for (const design::CompiledDefinition& definition : view.definitions) {
     if (definition.id == view.root_definition_ref) {
       retained = &definition;
       break;
@@ -61,13 +61,13 @@ SystemCompilationResult<const design::compilation::ValidatedCompilation*> realiz
   }
   if (retained == nullptr) return plain("retained System root unavailable");
   if (!retained->source) return plain("retained System source unavailable");
-  const auto* source = std::get_if<jo::SystemSource>(&*retained->source);
+  const auto* source = std::get_if<design::SystemSource>(&*retained->source);
   if (source == nullptr) return plain("retained root source is not System");
 
-  design::compilation::CompilationC0 compilation;
+  design::CompilationC0 compilation;
   compilation.definitions.push_back(system_root(*retained, *source));
   for (const project::PreparedChildDefinition& child : system.children) {
-    auto compiled = design::compilation::run_native_compilation(child.design, limits);
+    auto compiled = design::run_native_compilation(child.design, limits);
     if (!compiled) {
       return std::unexpected(SystemCompilationError{
           SystemCompilationError::Child{child.project_path, child.definition_identity, std::move(compiled.error())}});
@@ -84,7 +84,7 @@ SystemCompilationResult<const design::compilation::ValidatedCompilation*> realiz
   for (const std::string& note : system.system_notes) add_issue(note);
   compilation.root_definition_ref = retained->id;
 
-  auto validated = design::compilation::validate_compilation(std::move(compilation), limits);
+  auto validated = design::validate_compilation(std::move(compilation), limits);
   if (!validated) return contract(std::move(validated.error()));
   system.realized.reset();
   system.realized = std::move(*validated);

@@ -8,16 +8,9 @@
 #include <string_view>
 
 #include "design/compilation.hpp"
+#include "design/declarations.hpp"
 #include "design/errors.hpp"
 #include "multiboard/project/system_net_records.hpp"
-
-namespace norvex::design::compilation {
-struct ValidatedCompilation;
-}  // namespace norvex::design::compilation
-
-namespace norvex::design::project {
-struct ContractLimits;
-}  // namespace norvex::design::project
 
 namespace norvex::multiboard::system {
 
@@ -29,7 +22,7 @@ inline constexpr std::string_view kSystemSchematicNotSupplied =
 inline constexpr std::string_view kSystemParametersNotProjected =
     "System project parameters are not projected by this producer";
 
-SystemCompilationResult<const design::compilation::ValidatedCompilation*> realize_system_compilation(
-    project::PreparedSystem& system, const design::project::ContractLimits& limits);
+SystemCompilationResult<const design::ValidatedCompilation*> realize_system_compilation(
+    project::PreparedSystem& system, const design::ContractLimits& limits);
 
 }  // namespace norvex::multiboard::system

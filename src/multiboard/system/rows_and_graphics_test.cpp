@@ -10,25 +10,25 @@
 namespace norvex::multiboard::system {
 namespace {
 
-using jo::SystemObjectKind;
+using design::SystemObjectKind;
 
-jo::SystemSourceKey key(SystemObjectKind kind, std::vector<std::int32_t> path) { return {"S.MbsDoc", kind, std::move(path)}; }
+design::SystemSourceKey key(SystemObjectKind kind, std::vector<std::int32_t> path) { return {"S.MbsDoc", kind, std::move(path)}; }
 
-std::vector<std::string> reasons(const jo::SystemSource& source) {
+std::vector<std::string> reasons(const design::SystemSource& source) {
   std::vector<std::string> out;
   for (const auto& issue : source.issues) out.push_back(issue.reason);
   return out;
 }
 
 TEST(NativeSourceAdmission, CollidingModulesGoWithEverythingThatHangsOnThem) {
-  jo::SystemSource source;
+  design::SystemSource source;
   source.issues.push_back({std::nullopt, "earlier"});
-  source.modules = {{key(SystemObjectKind::Module, {1}), "A", jo::Unresolved{"x"}},
-                    {key(SystemObjectKind::Module, {1}), "B", jo::Unresolved{"x"}},
-                    {key(SystemObjectKind::Module, {2}), "C", jo::Unresolved{"x"}}};
+  source.modules = {{key(SystemObjectKind::Module, {1}), "A", design::Unresolved{"x"}},
+                    {key(SystemObjectKind::Module, {1}), "B", design::Unresolved{"x"}},
+                    {key(SystemObjectKind::Module, {2}), "C", design::Unresolved{"x"}}};
   source.entries = {{key(SystemObjectKind::Entry, {1, 5}), key(SystemObjectKind::Module, {1}), std::nullopt},
                     {key(SystemObjectKind::Entry, {2, 5}), key(SystemObjectKind::Module, {2}), std::nullopt}};
-  jo::SystemPin pin;
+  design::SystemPin pin;
   pin.source_key = key(SystemObjectKind::Pin, {1, 3, 4});
   source.pins = {pin};
   PinAncestors ancestors{{native_source_selector(pin.source_key), native_source_selector(key(SystemObjectKind::Module, {1}))}};
@@ -39,25 +39,25 @@ TEST(NativeSourceAdmission, CollidingModulesGoWithEverythingThatHangsOnThem) {
   EXPECT_EQ(source.modules[0].designator, "C");
   EXPECT_EQ(source.entries.size(), 1u);
   EXPECT_TRUE(source.pins.empty());
-  EXPECT_EQ(std::get<jo::SystemSourceKey>(*source.issues[2].source_key), key(SystemObjectKind::Entry, {1, 5}));
+  EXPECT_EQ(std::get<design::SystemSourceKey>(*source.issues[2].source_key), key(SystemObjectKind::Entry, {1, 5}));
 }
 
 TEST(NativeSourceAdmission, CollisionsAreReportedInSelectorOrderNotRowOrder) {
-  jo::SystemSource source;
+  design::SystemSource source;
   // Kinds order before paths: a module selector before a connection selector.
   source.connections = {{key(SystemObjectKind::Connection, {1}), "W"}, {key(SystemObjectKind::Connection, {1}), "W"}};
-  source.modules = {{key(SystemObjectKind::Module, {3, 1}), "A", jo::Unresolved{"x"}},
-                    {key(SystemObjectKind::Module, {2}), "B", jo::Unresolved{"x"}},
-                    {key(SystemObjectKind::Module, {3, 1}), "C", jo::Unresolved{"x"}},
-                    {key(SystemObjectKind::Module, {2}), "D", jo::Unresolved{"x"}},
-                    {key(SystemObjectKind::Module, {3}), "E", jo::Unresolved{"x"}}};
+  source.modules = {{key(SystemObjectKind::Module, {3, 1}), "A", design::Unresolved{"x"}},
+                    {key(SystemObjectKind::Module, {2}), "B", design::Unresolved{"x"}},
+                    {key(SystemObjectKind::Module, {3, 1}), "C", design::Unresolved{"x"}},
+                    {key(SystemObjectKind::Module, {2}), "D", design::Unresolved{"x"}},
+                    {key(SystemObjectKind::Module, {3}), "E", design::Unresolved{"x"}}};
   admit_native_sources(source, {});
-  std::vector<jo::SystemSourceKey> reported;
+  std::vector<design::SystemSourceKey> reported;
   for (const auto& issue : source.issues) {
     EXPECT_EQ(issue.reason, kSelectorAmbiguous);
-    reported.push_back(std::get<jo::SystemSourceKey>(*issue.source_key));
+    reported.push_back(std::get<design::SystemSourceKey>(*issue.source_key));
   }
-  EXPECT_EQ(reported, (std::vector<jo::SystemSourceKey>{key(SystemObjectKind::Module, {2}), key(SystemObjectKind::Module, {3, 1}),
+  EXPECT_EQ(reported, (std::vector<design::SystemSourceKey>{key(SystemObjectKind::Module, {2}), key(SystemObjectKind::Module, {3, 1}),
                                                         key(SystemObjectKind::Connection, {1})}));
   ASSERT_EQ(source.modules.size(), 1u);
   EXPECT_EQ(source.modules[0].designator, "E");
@@ -65,21 +65,21 @@ TEST(NativeSourceAdmission, CollisionsAreReportedInSelectorOrderNotRowOrder) {
 }
 
 TEST(NativeSourceAdmission, ALinkOfTwoOmittedPinsGetsTwoIssuesAndOneBindingChange) {
-  jo::SystemSource source;
+  design::SystemSource source;
   source.connections = {{key(SystemObjectKind::Connection, {7}), "W"}};
   source.physical_connections = {{key(SystemObjectKind::PhysicalConnection, {7, 1}), key(SystemObjectKind::Connection, {7})}};
-  jo::SystemLink link;
+  design::SystemLink link;
   link.source_key = key(SystemObjectKind::PinPair, {7, 1, 2});
   link.physical_connection_source_key = key(SystemObjectKind::PhysicalConnection, {7, 1});
-  link.endpoints = {jo::PresentEndpoint{key(SystemObjectKind::Pin, {1, 3, 11})},
-                    jo::PresentEndpoint{key(SystemObjectKind::Pin, {2, 3, 12})}};
-  link.system_net_binding = jo::ExactNet{"net"};
+  link.endpoints = {design::PresentEndpoint{key(SystemObjectKind::Pin, {1, 3, 11})},
+                    design::PresentEndpoint{key(SystemObjectKind::Pin, {2, 3, 12})}};
+  link.system_net_binding = design::ExactNet{"net"};
   source.links = {link};
   admit_native_sources(source, {});
   EXPECT_EQ(reasons(source), (std::vector<std::string>{std::string(kLinkPinUnavailable), std::string(kLinkPinUnavailable)}));
   ASSERT_EQ(source.links.size(), 1u);
-  EXPECT_EQ(source.links[0].endpoints[1], jo::LinkEndpoint(jo::AmbiguousEndpoint{12, std::string(kPinSelectorAmbiguous)}));
-  EXPECT_EQ(source.links[0].system_net_binding, jo::NetBinding(jo::Ambiguous{std::string(kLinkDependencyAmbiguous)}));
+  EXPECT_EQ(source.links[0].endpoints[1], design::LinkEndpoint(design::AmbiguousEndpoint{12, std::string(kPinSelectorAmbiguous)}));
+  EXPECT_EQ(source.links[0].system_net_binding, design::NetBinding(design::Ambiguous{std::string(kLinkDependencyAmbiguous)}));
 }
 
 // A system whose complete compilation is set: system -> i1 (board "B") and i2 (no definition),

@@ -28,10 +28,10 @@ void filter(std::vector<Row>& rows, Keep keep) {
 // A key's or a selector's three parts, seen where they are stored.
 struct SelectorView {
   std::string_view document_path;
-  jo::SystemObjectKind kind;
+  design::SystemObjectKind kind;
   std::span<const std::int32_t> owner_path;
 
-  SelectorView(const jo::SystemSourceKey& key)  // NOLINT: a key is a selector's view
+  SelectorView(const design::SystemSourceKey& key)  // NOLINT: a key is a selector's view
       : document_path(key.document_path), kind(key.object_kind), owner_path(key.owner_path) {}
   SelectorView(const NativeSourceSelector& selector)  // NOLINT: likewise
       : document_path(selector.document_path), kind(selector.object_kind), owner_path(selector.owner_path) {}
@@ -81,25 +81,25 @@ class SelectorSet {
 
 }  // namespace
 
-NativeSourceSelector native_source_selector(const jo::SystemSourceKey& key) {
+NativeSourceSelector native_source_selector(const design::SystemSourceKey& key) {
   return {key.document_path, key.object_kind, key.owner_path};
 }
 
-jo::LocalIssue system_source_issue(const jo::SystemSourceKey& key, std::string_view reason) {
-  return {jo::CompiledSourceKey{key}, std::string(reason)};
+design::LocalIssue system_source_issue(const design::SystemSourceKey& key, std::string_view reason) {
+  return {design::CompiledSourceKey{key}, std::string(reason)};
 }
 
-std::uint64_t source_selector_hash(std::string_view, jo::SystemObjectKind kind, std::span<const std::int32_t> owner_path) {
+std::uint64_t source_selector_hash(std::string_view, design::SystemObjectKind kind, std::span<const std::int32_t> owner_path) {
   core::WordHasher hasher;
   hasher.add(static_cast<std::uint64_t>(kind));
   for (const std::int32_t n : owner_path) hasher.add(static_cast<std::uint32_t>(n));
   return hasher.finish();
 }
 
-void admit_native_sources(jo::SystemSource& source, const PinAncestors& ancestors) {
+void admit_native_sources(design::SystemSource& source, const PinAncestors& ancestors) {
   std::vector<std::optional<NativeSourceView>> owners;
   core::reserve_bounded(owners, source.pins.size());
-  for (const jo::SystemPin& pin : source.pins) {
+  for (const design::SystemPin& pin : source.pins) {
     const auto ancestor = ancestors.find(pin.source_key);
     if (ancestor == ancestors.end()) {
       owners.emplace_back();
@@ -110,7 +110,7 @@ void admit_native_sources(jo::SystemSource& source, const PinAncestors& ancestor
   admit_native_sources_by_row(source, owners);
 }
 
-void admit_native_sources_by_row(jo::SystemSource& source, std::span<const std::optional<NativeSourceView>> pin_owners) {
+void admit_native_sources_by_row(design::SystemSource& source, std::span<const std::optional<NativeSourceView>> pin_owners) {
   // A selector shared by two rows is ambiguous; the issues go in selector order, each on the key.
   std::vector<NativeSourceSelector> colliding;
   {
@@ -128,61 +128,61 @@ void admit_native_sources_by_row(jo::SystemSource& source, std::span<const std::
     count(source.links);
   }
   std::sort(colliding.begin(), colliding.end());
-  std::vector<jo::LocalIssue> issues;
+  std::vector<design::LocalIssue> issues;
   for (const NativeSourceSelector& selector : colliding) {
     issues.push_back(system_source_issue({selector.document_path, selector.object_kind, selector.owner_path}, kSelectorAmbiguous));
   }
   const SelectorSet ambiguous = SelectorSet::of(colliding);
-  const auto own_ambiguous = [&](const jo::SystemSourceKey& key) { return ambiguous.contains(key); };
+  const auto own_ambiguous = [&](const design::SystemSourceKey& key) { return ambiguous.contains(key); };
 
-  filter(source.modules, [&](const jo::SystemModule& row) { return !own_ambiguous(row.source_key); });
-  filter(source.connections, [&](const jo::SystemConnection& row) { return !own_ambiguous(row.source_key); });
+  filter(source.modules, [&](const design::SystemModule& row) { return !own_ambiguous(row.source_key); });
+  filter(source.connections, [&](const design::SystemConnection& row) { return !own_ambiguous(row.source_key); });
   SelectorSet owners = SelectorSet::of_keys(source.modules);
   const SelectorSet connections = SelectorSet::of_keys(source.connections);
-  for (const jo::SystemConnection& row : source.connections) owners.add(row.source_key);
+  for (const design::SystemConnection& row : source.connections) owners.add(row.source_key);
 
-  const auto depends = [&](const jo::SystemSourceKey& own, bool admitted) {
+  const auto depends = [&](const design::SystemSourceKey& own, bool admitted) {
     if (own_ambiguous(own)) return false;
     if (!admitted) issues.push_back(system_source_issue(own, kAncestorUnavailable));
     return admitted;
   };
-  filter(source.entries, [&](const jo::SystemEntry& row) {
+  filter(source.entries, [&](const design::SystemEntry& row) {
     return depends(row.source_key, owners.contains(row.owner_source_key));
   });
   const SelectorSet entries = SelectorSet::of_keys(source.entries);
   std::size_t pin_row = 0;
-  filter(source.pins, [&](const jo::SystemPin& row) {
+  filter(source.pins, [&](const design::SystemPin& row) {
     const std::size_t at = pin_row++;
     const bool owned = at < pin_owners.size() && pin_owners[at] && owners.contains(*pin_owners[at]);
     return depends(row.source_key, owned);
   });
-  for (jo::SystemPin& pin : source.pins) {
+  for (design::SystemPin& pin : source.pins) {
     if (pin.entry_source_key && !entries.contains(*pin.entry_source_key)) {
       issues.push_back(system_source_issue(pin.source_key, kEffectiveEntryUnavailable));
       pin.entry_source_key.reset();
     }
   }
   const SelectorSet pins = SelectorSet::of_keys(source.pins);
-  filter(source.physical_connections, [&](const jo::PhysicalConnection& row) {
+  filter(source.physical_connections, [&](const design::PhysicalConnection& row) {
     return depends(row.source_key, connections.contains(row.connection_source_key));
   });
   const SelectorSet physical = SelectorSet::of_keys(source.physical_connections);
-  filter(source.links, [&](const jo::SystemLink& row) {
+  filter(source.links, [&](const design::SystemLink& row) {
     return depends(row.source_key, physical.contains(row.physical_connection_source_key));
   });
-  for (jo::SystemLink& link : source.links) {
+  for (design::SystemLink& link : source.links) {
     bool replaced = false;
-    for (jo::LinkEndpoint& endpoint : link.endpoints) {
-      const auto* present = std::get_if<jo::PresentEndpoint>(&endpoint);
+    for (design::LinkEndpoint& endpoint : link.endpoints) {
+      const auto* present = std::get_if<design::PresentEndpoint>(&endpoint);
       if (present == nullptr || pins.contains(present->source_key)) continue;
       issues.push_back(system_source_issue(present->source_key, kLinkPinUnavailable));
       // A pin key always has an owner path; its last number is the native pin id.
       const std::int32_t pin_id = present->source_key.owner_path.empty() ? 0 : present->source_key.owner_path.back();
-      endpoint = jo::AmbiguousEndpoint{pin_id, std::string(kPinSelectorAmbiguous)};
+      endpoint = design::AmbiguousEndpoint{pin_id, std::string(kPinSelectorAmbiguous)};
       replaced = true;
     }
-    if (replaced && std::holds_alternative<jo::ExactNet>(link.system_net_binding)) {
-      link.system_net_binding = jo::Ambiguous{std::string(kLinkDependencyAmbiguous)};
+    if (replaced && std::holds_alternative<design::ExactNet>(link.system_net_binding)) {
+      link.system_net_binding = design::Ambiguous{std::string(kLinkDependencyAmbiguous)};
     }
   }
   source.issues.insert(source.issues.end(), std::make_move_iterator(issues.begin()), std::make_move_iterator(issues.end()));

@@ -19,7 +19,6 @@
 
 namespace norvex::multiboard::system {
 
-namespace jo = design::json_output;
 
 inline constexpr std::string_view kSelectorAmbiguous = "Native source selector is ambiguous; every colliding row omitted";
 inline constexpr std::string_view kAncestorUnavailable = "Native source ancestor is unavailable or ambiguous";
@@ -30,18 +29,18 @@ inline constexpr std::string_view kLinkDependencyAmbiguous = "Link source depend
 
 struct NativeSourceSelector {
   std::string document_path;
-  jo::SystemObjectKind object_kind = jo::SystemObjectKind::Module;
+  design::SystemObjectKind object_kind = design::SystemObjectKind::Module;
   std::vector<std::int32_t> owner_path;
   auto operator<=>(const NativeSourceSelector&) const = default;
 };
 
-NativeSourceSelector native_source_selector(const jo::SystemSourceKey& key);
-jo::LocalIssue system_source_issue(const jo::SystemSourceKey& key, std::string_view reason);
+NativeSourceSelector native_source_selector(const design::SystemSourceKey& key);
+design::LocalIssue system_source_issue(const design::SystemSourceKey& key, std::string_view reason);
 
 // Of the kind and the owner path, as a key's and a selector's are one. The document path takes
 // no part: every row of one system source carries the same one, and hashing that long text per
 // lookup was a good part of the admission's time. Equality still compares it.
-std::uint64_t source_selector_hash(std::string_view document_path, jo::SystemObjectKind kind,
+std::uint64_t source_selector_hash(std::string_view document_path, design::SystemObjectKind kind,
                                    std::span<const std::int32_t> owner_path);
 // Selectors hashed and compared by their parts, so that a source key finds its selector
 // without being copied into one.
@@ -62,16 +61,16 @@ struct NativeSourceSelectorEqual {
 
 using PinAncestors =
     std::unordered_map<NativeSourceSelector, NativeSourceSelector, NativeSourceSelectorHash, NativeSourceSelectorEqual>;
-void admit_native_sources(jo::SystemSource& source, const PinAncestors& ancestors);
+void admit_native_sources(design::SystemSource& source, const PinAncestors& ancestors);
 
 // A selector's three parts seen where they are stored.
 struct NativeSourceView {
   std::string_view document_path;
-  jo::SystemObjectKind object_kind = jo::SystemObjectKind::Module;
+  design::SystemObjectKind object_kind = design::SystemObjectKind::Module;
   std::span<const std::int32_t> owner_path;
 };
 // The same with the owner of each pin row given beside it, in pin-row order (none: no owner),
 // so that a builder that knows each pin's owner copies no selector and builds no map.
-void admit_native_sources_by_row(jo::SystemSource& source, std::span<const std::optional<NativeSourceView>> pin_owners);
+void admit_native_sources_by_row(design::SystemSource& source, std::span<const std::optional<NativeSourceView>> pin_owners);
 
 }  // namespace norvex::multiboard::system

@@ -21,7 +21,7 @@ namespace norvex::multiboard::system {
 
 namespace {
 
-using jo::SystemObjectKind;
+using design::SystemObjectKind;
 using mbsdoc::ObjectId;
 
 enum class OwnerKind : std::uint8_t { module, connection };
@@ -34,22 +34,22 @@ std::optional<std::string> entry_designator(const mbsdoc::LogicalEntry& entry) {
   return entry.calculated_designator;
 }
 
-jo::ChildBinding child_binding(const project::SystemEndpoint* endpoint, OwnerKind owner) {
-  if (owner == OwnerKind::connection) return jo::NotApplicable{std::string(kConnectionPinNoTerminal)};
-  if (endpoint == nullptr || !endpoint->instance_id || !endpoint->join) return jo::Unresolved{std::string(kModulePinNoEndpoint)};
+design::ChildBinding child_binding(const project::SystemEndpoint* endpoint, OwnerKind owner) {
+  if (owner == OwnerKind::connection) return design::NotApplicable{std::string(kConnectionPinNoTerminal)};
+  if (endpoint == nullptr || !endpoint->instance_id || !endpoint->join) return design::Unresolved{std::string(kModulePinNoEndpoint)};
   const design::EndpointResolution& join = *endpoint->join;
   if (join.reason_kind == design::EndpointReasonKind::Ambiguous) {
-    return jo::Ambiguous{join.reason.value_or("Child terminal association is ambiguous")};
+    return design::Ambiguous{join.reason.value_or("Child terminal association is ambiguous")};
   }
   if (join.reason_kind == design::EndpointReasonKind::Membership && join.terminal_identity) {
-    return jo::ExactChildTerminal{{{*endpoint->instance_id}, *join.terminal_identity}};
+    return design::ExactChildTerminal{{{*endpoint->instance_id}, *join.terminal_identity}};
   }
-  return jo::Unresolved{join.reason.value_or("Child terminal association is unavailable")};
+  return design::Unresolved{join.reason.value_or("Child terminal association is unavailable")};
 }
 
 }  // namespace
 
-jo::SystemSourceKey system_source_key(std::string_view document_path, SystemObjectKind kind, const ObjectId& id) {
+design::SystemSourceKey system_source_key(std::string_view document_path, SystemObjectKind kind, const ObjectId& id) {
   return {std::string(document_path), kind, id.id_path.to_vector()};
 }
 
@@ -59,7 +59,7 @@ namespace {
 struct EndpointNets {
   const core::SortedNameMap<std::string>& by_key;
   std::span<const std::uint32_t> positions;  // empty, or one per net-graph pin
-  std::span<const jo::StructuralNet> nets;
+  std::span<const design::StructuralNet> nets;
 };
 
 // The owners of the pins (modules and connections) by id, and the entries they hold.
@@ -71,7 +71,7 @@ struct SourceOwners {
 
 // The module and connection rows of the System document, each module bound to its instance or
 // told why it has none, and the entries of both.
-void add_owner_rows(jo::SystemSource& source, const mbsdoc::LogicalGraph& graph, const std::string& document_path,
+void add_owner_rows(design::SystemSource& source, const mbsdoc::LogicalGraph& graph, const std::string& document_path,
                     const std::unordered_set<std::string_view>& instance_ids,
                     const std::unordered_map<ObjectId, const project::ModuleResolution*, mbsdoc::ObjectIdHash>& resolution_of,
                     SourceOwners& owned) {
@@ -91,19 +91,19 @@ void add_owner_rows(jo::SystemSource& source, const mbsdoc::LogicalGraph& graph,
   };
   for (const mbsdoc::LogicalModule& module : graph.modules) {
     add_owner(module.id, OwnerKind::module);
-    jo::InstanceBinding binding;
+    design::InstanceBinding binding;
     const std::string instance = project::system_identity_uuid("instance", mbsdoc::format_object_id(module.id));
     if (instance_ids.contains(instance)) {
-      binding = jo::ExactInstance{instance};
+      binding = design::ExactInstance{instance};
     } else {
       const auto resolution = resolution_of.find(module.id);
       const auto outcome = resolution == resolution_of.end() ? project::ResolutionOutcome::unresolved : resolution->second->outcome;
       if (outcome == project::ResolutionOutcome::ambiguous) {
-        binding = jo::Ambiguous{"Native module project resolution is ambiguous"};
+        binding = design::Ambiguous{"Native module project resolution is ambiguous"};
       } else if (outcome == project::ResolutionOutcome::no_source) {
-        binding = jo::NotApplicable{"Native module has no child project"};
+        binding = design::NotApplicable{"Native module has no child project"};
       } else {
-        binding = jo::Unresolved{"Native module has no prepared child project"};
+        binding = design::Unresolved{"Native module has no prepared child project"};
       }
     }
     source.modules.push_back({system_source_key(document_path, SystemObjectKind::Module, module.id), module.designator,
@@ -118,13 +118,13 @@ void add_owner_rows(jo::SystemSource& source, const mbsdoc::LogicalGraph& graph,
   }
 }
 
-jo::SystemSource system_sources(const project::MultiboardProject& project,
+design::SystemSource system_sources(const project::MultiboardProject& project,
                                 std::span<const project::ModuleResolution> resolutions,
                                 const project::SystemNetGraph& net_graph,
                                 std::span<const project::SystemEndpoint> endpoints,
-                                std::span<const jo::StructuralInstance> instances, const EndpointNets& endpoint_nets_in) {
+                                std::span<const design::StructuralInstance> instances, const EndpointNets& endpoint_nets_in) {
   const auto& endpoint_nets = endpoint_nets_in.by_key;
-  jo::SystemSource source;
+  design::SystemSource source;
   source.project_path = core::utf8_lossy(project.path.native());
   for (const MultiboardDiagnostic& diagnostic : net_graph.diagnostics) source.issues.push_back({std::nullopt, diagnostic.line()});
   if (!project.system_document) {
@@ -141,7 +141,7 @@ jo::SystemSource system_sources(const project::MultiboardProject& project,
 
   // Each lookup below is by index, the first row of a key kept.
   std::unordered_set<std::string_view> instance_ids;
-  for (const jo::StructuralInstance& instance : instances) instance_ids.insert(instance.id);
+  for (const design::StructuralInstance& instance : instances) instance_ids.insert(instance.id);
   std::unordered_map<ObjectId, const project::ModuleResolution*, mbsdoc::ObjectIdHash> resolution_of;
   for (const project::ModuleResolution& resolution : resolutions) resolution_of.try_emplace(resolution.module_id, &resolution);
   const auto text_hash = [](std::string_view text) { return core::hash_bytes(text); };
@@ -229,7 +229,7 @@ jo::SystemSource system_sources(const project::MultiboardProject& project,
     const auto owner_position = owners.find(pin.owner_id);
     if (!owner_position) continue;
     const OwnerKind owner = owner_kinds[*owner_position];
-    jo::SystemPin row;
+    design::SystemPin row;
     row.source_key = system_source_key(document_path, SystemObjectKind::Pin, pin.pin_id);
     if (pin.entry_id && entries.find(*pin.entry_id)) {
       row.entry_source_key = system_source_key(document_path, SystemObjectKind::Entry, *pin.entry_id);
@@ -242,9 +242,9 @@ jo::SystemSource system_sources(const project::MultiboardProject& project,
     const std::size_t index = static_cast<std::size_t>(&pin - net_graph.pins.data());
     row.child_binding = child_binding(endpoint_of(index, pin_key), owner);
     if (const std::string* net = net_of_pin(index, pin_key)) {
-      row.system_net_binding = jo::ExactNet{*net};
+      row.system_net_binding = design::ExactNet{*net};
     } else {
-      row.system_net_binding = jo::Unresolved{"Native pin has no admitted canonical System membership"};
+      row.system_net_binding = design::Unresolved{"Native pin has no admitted canonical System membership"};
     }
     pin_paths.insert(path_hash(pin.pin_id.id_path), index,
                      [&](std::size_t at) { return net_graph.pins[at].pin_id.id_path == pin.pin_id.id_path; });
@@ -254,35 +254,35 @@ jo::SystemSource system_sources(const project::MultiboardProject& project,
   }
 
   for (const mbsdoc::LogicalConnection& connection : graph.connections) {
-    const jo::SystemSourceKey connection_key = system_source_key(document_path, SystemObjectKind::Connection, connection.id);
+    const design::SystemSourceKey connection_key = system_source_key(document_path, SystemObjectKind::Connection, connection.id);
     for (const mbsdoc::LogicalPhysicalConnection* physical : mbsdoc::all_physical_connections(connection)) {
-      const jo::SystemSourceKey physical_key =
+      const design::SystemSourceKey physical_key =
           system_source_key(document_path, SystemObjectKind::PhysicalConnection, physical->id);
       source.physical_connections.push_back({physical_key, connection_key});
       if (!physical->pin_pair) continue;
       const project::NetGraphLink* link = link_of(physical->pin_pair->id);
       if (link == nullptr) continue;
-      jo::SystemLink row;
+      design::SystemLink row;
       row.source_key = system_source_key(document_path, SystemObjectKind::PinPair, physical->pin_pair->id);
       row.physical_connection_source_key = physical_key;
-      row.system_net_binding = jo::Unresolved{"Native link has no admitted canonical System membership"};
+      row.system_net_binding = design::Unresolved{"Native link has no admitted canonical System membership"};
       for (const ObjectId& pin : link->members) {
         if (const std::string* net = net_of_link_end(pin)) {
-          row.system_net_binding = jo::ExactNet{*net};
+          row.system_net_binding = design::ExactNet{*net};
           break;
         }
       }
       for (const mbsdoc::PinPairEnd* end : {&physical->pin_pair->pin1, &physical->pin_pair->pin2}) {
         if (end->placeholder) {
-          row.endpoints.emplace_back(jo::NoPinEndpoint{});
+          row.endpoints.emplace_back(design::NoPinEndpoint{});
         } else if (!end->pin) {
-          row.endpoints.emplace_back(jo::UnresolvedEndpoint{
+          row.endpoints.emplace_back(design::UnresolvedEndpoint{
               end->number, end->number ? "Native pin-pair side did not resolve in its entries scope"
                                        : "Native pin-pair side is absent/null"});
         } else if (has_pin_path(end->pin->id_path)) {
-          row.endpoints.emplace_back(jo::PresentEndpoint{system_source_key(document_path, SystemObjectKind::Pin, *end->pin)});
+          row.endpoints.emplace_back(design::PresentEndpoint{system_source_key(document_path, SystemObjectKind::Pin, *end->pin)});
         } else {
-          row.endpoints.emplace_back(jo::UnresolvedEndpoint{end->number, "Native pin source projection is unavailable"});
+          row.endpoints.emplace_back(design::UnresolvedEndpoint{end->number, "Native pin source projection is unavailable"});
         }
       }
       row.defined_name = link->defined_name;
@@ -299,16 +299,16 @@ jo::SystemSource system_sources(const project::MultiboardProject& project,
 
 }  // namespace
 
-jo::SystemSource project_system_sources(const project::MultiboardProject& project,
+design::SystemSource project_system_sources(const project::MultiboardProject& project,
                                         std::span<const project::ModuleResolution> resolutions,
                                         const project::SystemNetGraph& net_graph,
                                         std::span<const project::SystemEndpoint> endpoints,
-                                        std::span<const jo::StructuralInstance> instances,
+                                        std::span<const design::StructuralInstance> instances,
                                         const core::SortedNameMap<std::string>& endpoint_nets) {
   return system_sources(project, resolutions, net_graph, endpoints, instances, {endpoint_nets, {}, {}});
 }
 
-jo::SystemSource project_system_sources(const project::MultiboardProject& project,
+design::SystemSource project_system_sources(const project::MultiboardProject& project,
                                         std::span<const project::ModuleResolution> resolutions,
                                         const project::SystemNetGraph& net_graph,
                                         std::span<const project::SystemEndpoint> endpoints,

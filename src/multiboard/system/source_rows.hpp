@@ -19,19 +19,19 @@ namespace norvex::multiboard::system {
 inline constexpr std::string_view kSystemDocumentSourceUnavailable = "System document source unavailable";
 inline constexpr std::string_view kSystemDocumentPathUnavailable = "System document path unavailable";
 
-design::json_output::SystemSourceKey system_source_key(std::string_view document_path,
-                                                       design::json_output::SystemObjectKind kind,
+design::SystemSourceKey system_source_key(std::string_view document_path,
+                                                       design::SystemObjectKind kind,
                                                        const mbsdoc::ObjectId& id);
 
-design::json_output::SystemSource project_system_sources(
+design::SystemSource project_system_sources(
     const project::MultiboardProject& project, std::span<const project::ModuleResolution> resolutions,
     const project::SystemNetGraph& net_graph, std::span<const project::SystemEndpoint> endpoints,
-    std::span<const design::json_output::StructuralInstance> instances,
+    std::span<const design::StructuralInstance> instances,
     const core::SortedNameMap<std::string>& endpoint_nets);
 
 // The same for the composition of this net graph: its system instances, and each pin's system
 // net read by the pin's row where the composition gives them so.
-design::json_output::SystemSource project_system_sources(const project::MultiboardProject& project,
+design::SystemSource project_system_sources(const project::MultiboardProject& project,
                                                          std::span<const project::ModuleResolution> resolutions,
                                                          const project::SystemNetGraph& net_graph,
                                                          std::span<const project::SystemEndpoint> endpoints,

@@ -16,7 +16,7 @@ namespace norvex::refactor {
 
 namespace fs = std::filesystem;
 
-CompiledFieldMapProject compiled_field_map_project(const design::prepared_design::PreparedDesign& prepared,
+CompiledFieldMapProject compiled_field_map_project(const design::PreparedDesign& prepared,
                                                    const fs::path& project_folder) {
   CompiledFieldMapProject out;
   out.project_folder = project_folder;
@@ -25,7 +25,7 @@ CompiledFieldMapProject compiled_field_map_project(const design::prepared_design
   }
   out.fields = prepared.source_trace.carrier_fields;
   out.coverage_gaps = prepared.source_trace.gap_texts;
-  out.source_losses = design::source::source_loss_warnings(prepared.compiled_design.diagnostics);
+  out.source_losses = design::source_loss_warnings(prepared.compiled_design.diagnostics);
   return out;
 }
 
@@ -61,12 +61,12 @@ AdmittedFieldMapServices::AdmittedFieldMapServices(std::uint64_t max_input_bytes
 
 AdmittedFieldMapServices::~AdmittedFieldMapServices() = default;
 
-std::optional<std::pair<AdmittedProject, design::prepared_design::PreparedDesign>>
+std::optional<std::pair<AdmittedProject, design::PreparedDesign>>
 AdmittedFieldMapServices::take_admitted_compile(const fs::path& canonical_project) {
   const auto compiled = compiled_.find(canonical_project);
   const auto admitted = admitted_.find(canonical_project);
   if (compiled == compiled_.end() || admitted == admitted_.end()) return std::nullopt;
-  std::pair<AdmittedProject, design::prepared_design::PreparedDesign> out{std::move(admitted->second),
+  std::pair<AdmittedProject, design::PreparedDesign> out{std::move(admitted->second),
                                                                           std::move(compiled->second)};
   admitted_.erase(admitted);
   compiled_.erase(compiled);

@@ -18,20 +18,16 @@
 #include "refactor/csv_input/field_map_resolution.hpp"
 #include "refactor/source/admitted_project.hpp"
 
-namespace norvex::design::prepared_design {
-struct PreparedDesign;
-}  // namespace norvex::design::prepared_design
-
 namespace norvex::refactor {
 
 // What a compiled board design gives the field map: its nets (an empty name is a nameless
 // net), the authored fields of its source trace and its coverage gaps.
-CompiledFieldMapProject compiled_field_map_project(const design::prepared_design::PreparedDesign& prepared,
+CompiledFieldMapProject compiled_field_map_project(const design::PreparedDesign& prepared,
                                                    const std::filesystem::path& project_folder);
 
 class AdmittedFieldMapServices : public FieldMapProjectServices {
  public:
-  explicit AdmittedFieldMapServices(std::uint64_t max_input_bytes = design::project::ContractLimits{}.max_input_bytes,
+  explicit AdmittedFieldMapServices(std::uint64_t max_input_bytes = design::ContractLimits{}.max_input_bytes,
                                     bool keep_compiles = false);
   ~AdmittedFieldMapServices() override;
 
@@ -50,14 +46,14 @@ class AdmittedFieldMapServices : public FieldMapProjectServices {
   // The admission of a project admitted here and the compile of its admitted bytes, both
   // handed over (the project is then no longer admitted here); none when the compile was not
   // kept.
-  std::optional<std::pair<AdmittedProject, design::prepared_design::PreparedDesign>> take_admitted_compile(
+  std::optional<std::pair<AdmittedProject, design::PreparedDesign>> take_admitted_compile(
       const std::filesystem::path& canonical_project);
 
  private:
   std::uint64_t max_input_bytes_;
   bool keep_compiles_;
   std::map<std::filesystem::path, AdmittedProject, PathComponentLess> admitted_;
-  std::map<std::filesystem::path, design::prepared_design::PreparedDesign, PathComponentLess> compiled_;
+  std::map<std::filesystem::path, design::PreparedDesign, PathComponentLess> compiled_;
   std::vector<AdmittedProject> refused_;
 };
 

@@ -57,7 +57,7 @@ std::expected<FieldMapCsv, RefactorError> read_field_map_csv_rows(const std::fil
 std::expected<std::vector<FieldMapProjectPlan>, RefactorError> read_field_map_csv(
     const std::filesystem::path& path, std::span<const std::filesystem::path> allowed_project_paths,
     FieldMapProjectServices& services) {
-  auto csv = read_field_map_csv_rows(path, design::project::ContractLimits{}.max_input_bytes);
+  auto csv = read_field_map_csv_rows(path, design::ContractLimits{}.max_input_bytes);
   if (!csv) return platform::forward_error(csv);
   // The header is record 1, so the first row is record 2.
   return resolve_field_map_rows(csv->canonical_path, csv->rows, allowed_project_paths, "CSV", 2, services);

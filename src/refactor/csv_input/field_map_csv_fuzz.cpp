@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     (void)rows.error().message();
   }
-  if (!norvex::design::project::validate_strict_json(bytes, norvex::design::project::ContractLimits{})) return 0;
+  if (!norvex::design::validate_strict_json(bytes, norvex::design::ContractLimits{})) return 0;
   if (auto rename_template = parse_document<norvex::review_documents::SystemRenameTemplate>(bytes)) {
     resolve(project, rename_template_rows(*rename_template));
   }

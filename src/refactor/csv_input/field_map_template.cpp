@@ -51,7 +51,7 @@ std::expected<std::vector<FieldMapProjectPlan>, RefactorError> read_field_map_js
     FieldMapProjectServices& services) {
   auto canonical = platform::canonical_path(path);
   if (!canonical) return std::unexpected(RefactorError::from_io_error(platform::io_error_at(path, canonical.error())));
-  auto bytes = read_strict_json_file(*canonical, design::project::ContractLimits{});
+  auto bytes = read_strict_json_file(*canonical, design::ContractLimits{});
   if (!bytes) return platform::forward_error(bytes);
   auto rename_template = parse_document<rd::SystemRenameTemplate>(*bytes);
   if (!rename_template) return platform::forward_error(rename_template);

@@ -8,10 +8,11 @@
 #include "design/sources.hpp"
 #include "design/views.hpp"
 #include "refactor/csv_input/field_map_resolution.hpp"
+#include "design/products.hpp"
 
 namespace norvex::refactor {
 
-std::vector<CompiledNetRow> compiled_net_rows(const design::prepared_design::PreparedDesign& compiled) {
+std::vector<CompiledNetRow> compiled_net_rows(const design::PreparedDesign& compiled) {
   std::vector<CompiledNetRow> rows;
   core::reserve_bounded(rows, compiled.source_trace.net_rows.size());
   for (const auto& net : compiled.source_trace.net_rows) {
@@ -21,13 +22,13 @@ std::vector<CompiledNetRow> compiled_net_rows(const design::prepared_design::Pre
   return rows;
 }
 
-std::expected<void, RefactorError> check_source_coverage(const design::prepared_design::PreparedDesign& compiled) {
+std::expected<void, RefactorError> check_source_coverage(const design::PreparedDesign& compiled) {
   if (compiled.source_trace.gap_texts.empty()) return {};
   return incomplete_coverage_error(compiled.source_trace.gap_texts,
-                                   design::source::source_loss_warnings(compiled.compiled_design.diagnostics));
+                                   design::source_loss_warnings(compiled.compiled_design.diagnostics));
 }
 
-std::expected<void, RefactorError> qualify_compilation_for_refactor(const design::prepared_design::PreparedDesign& compiled) {
+std::expected<void, RefactorError> qualify_compilation_for_refactor(const design::PreparedDesign& compiled) {
   if (auto covered = check_source_coverage(compiled); !covered) return covered;
   std::vector<std::string_view> codes;
   for (const design::DesignDiagnostic& d : compiled.compiled_design.diagnostics) {
@@ -51,13 +52,13 @@ std::expected<void, RefactorError> qualify_compilation_for_refactor(const design
     }
     return refuse(listed);
   }
-  auto summary = design::compiled_design::summarize_compiled_design_model(compiled.compiled_design);
+  auto summary = design::summarize_compiled_design_model(compiled.compiled_design);
   if (!summary) return std::unexpected(RefactorError::upstream(summary.error()));
   if (summary->has_errors) return refuse("");
   return {};
 }
 
-std::expected<void, RefactorError> verify_net_partitions_unchanged(const design::prepared_design::PreparedDesign& compiled,
+std::expected<void, RefactorError> verify_net_partitions_unchanged(const design::PreparedDesign& compiled,
                                                                    const NetPartitionMap& expected) {
   if (auto qualified = qualify_compilation_for_refactor(compiled); !qualified) return qualified;
   const std::vector<CompiledNetRow> rows = compiled_net_rows(compiled);

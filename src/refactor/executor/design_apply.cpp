@@ -155,7 +155,7 @@ std::expected<DesignApplyOutcome, RefactorError> stage_design_candidate(const De
   const auto project_below_root = relative_below(*root, project.project_folder);
   if (!project_below_root) return refusal(kProjectOutsideRoot);
   const fs::path candidate_project = candidate / *project_below_root;
-  const std::uint64_t limit = design::project::ContractLimits{}.max_input_bytes;
+  const std::uint64_t limit = design::ContractLimits{}.max_input_bytes;
 
   for (const auto& [relative, bytes] : project.local_files) {
     const fs::path target = candidate_project / relative;
@@ -194,9 +194,9 @@ std::expected<DesignApplyOutcome, RefactorError> stage_design_candidate(const De
   // The candidate compiled from disk by the compiler entry of any project, then verified.
   const fs::path candidate_folder = writer.output_path() / candidate_project;
   const fs::path candidate_project_path = candidate_folder / project.project_file_name;
-  auto compiled = design::prepared_design::prepare_project_design(candidate_project_path, "refactor-design",
-                                                                  design::project::DesignLimits{},
-                                                                  design::project::ContractLimits{});
+  auto compiled = design::prepare_project_design(candidate_project_path, "refactor-design",
+                                                                  design::DesignLimits{},
+                                                                  design::ContractLimits{});
   if (!compiled) return std::unexpected(RefactorError::upstream(compiled.error()));
   if (auto kept = verify_net_partitions_unchanged(*compiled, plan.predicted_partitions); !kept) {
     return std::unexpected(std::move(kept.error()).about(candidate_project_path));

@@ -17,8 +17,6 @@
 namespace norvex::refactor {
 
 namespace fs = std::filesystem;
-namespace cv = design::compiled_view;
-namespace jo = design::json_output;
 using review_documents::FieldDecisionAction;
 
 namespace {
@@ -62,24 +60,24 @@ std::expected<std::optional<std::string>, RefactorError> check_field_decision(Fi
   return refusal(kFieldUndecided);
 }
 
-NetOccurrenceSet collect_reviewed_targets(std::span<const cv::NetExplanation> explanations,
-                                          std::span<const cv::FieldExplanation* const> distinct_fields) {
+NetOccurrenceSet collect_reviewed_targets(std::span<const design::NetExplanation> explanations,
+                                          std::span<const design::FieldExplanation* const> distinct_fields) {
   NetOccurrenceSet targets;
-  for (const cv::NetExplanation& explanation : explanations) {
-    for (const cv::ChildNetSummary& net : explanation.design_nets) targets.insert(net.target);
+  for (const design::NetExplanation& explanation : explanations) {
+    for (const design::ChildNetSummary& net : explanation.design_nets) targets.insert(net.target);
   }
-  for (const cv::FieldExplanation* field : distinct_fields) {
-    for (const cv::FieldImpact& impact : field->impacts) targets.insert(impact.target);
+  for (const design::FieldExplanation* field : distinct_fields) {
+    for (const design::FieldImpact& impact : field->impacts) targets.insert(impact.target);
   }
   return targets;
 }
 
 std::expected<std::string, RefactorError> check_decided_net_unchanged(const DecidedNetSide& reviewed,
                                                                       const DecidedNetSide& fresh,
-                                                                      const jo::NetOccurrence& target) {
-  auto was = cv::explain_net(reviewed.view, reviewed.indexes, target);
+                                                                      const design::NetOccurrence& target) {
+  auto was = design::explain_net(reviewed.view, reviewed.indexes, target);
   if (!was) return std::unexpected(RefactorError::upstream(was.error()));
-  auto now = cv::explain_net(fresh.view, fresh.indexes, target);
+  auto now = design::explain_net(fresh.view, fresh.indexes, target);
   if (!now) return std::unexpected(RefactorError::upstream(now.error()));
   if (was->design_nets.empty() || !was->design_nets.front().naming_complete) return refusal(kIncompleteNaming);
   if (was->primary_name != now->primary_name) return refusal(kNetChangedSinceReview);
@@ -89,10 +87,9 @@ std::expected<std::string, RefactorError> check_decided_net_unchanged(const Deci
   auto fields = field_explanations_unchanged(was->fields, now->fields);
   if (!fields) return platform::forward_error(fields);
   if (!*fields) return refusal(kNetChangedSinceReview);
-  namespace cg = design::compiled_graph;
-  auto was_terminals = cg::collect_instantiated_net_terminals(reviewed.view.structural_graph, reviewed.definition_id, target.net_ref);
+  auto was_terminals = design::collect_instantiated_net_terminals(reviewed.view.structural_graph, reviewed.definition_id, target.net_ref);
   if (!was_terminals) return std::unexpected(RefactorError::upstream(was_terminals.error()));
-  auto now_terminals = cg::collect_instantiated_net_terminals(fresh.view.structural_graph, fresh.definition_id, target.net_ref);
+  auto now_terminals = design::collect_instantiated_net_terminals(fresh.view.structural_graph, fresh.definition_id, target.net_ref);
   if (!now_terminals) return std::unexpected(RefactorError::upstream(now_terminals.error()));
   if (*was_terminals != *now_terminals) return refusal(kNetChangedSinceReview);
   if (!was->primary_name) return refusal(kNamelessPartition);
@@ -101,9 +98,9 @@ std::expected<std::string, RefactorError> check_decided_net_unchanged(const Deci
 
 std::expected<ProjectEditRequest, RefactorError> check_design_decisions(const fs::path& project_path,
                                                                         const CheckedRenameProposal& proposal,
-                                                                        const design::prepared_design::PreparedDesign& prepared) {
-  const design::compilation::ValidatedCompiledView& reviewed = proposal.review.view;
-  const design::compilation::ValidatedCompiledView& fresh = prepared.compiled_view;
+                                                                        const design::PreparedDesign& prepared) {
+  const design::ValidatedCompiledView& reviewed = proposal.review.view;
+  const design::ValidatedCompiledView& fresh = prepared.compiled_view;
   const auto distinct = collect_distinct_field_keys(proposal.review.explanations);
   const NetOccurrenceSet reviewed_targets = collect_reviewed_targets(proposal.review.explanations, distinct);
   auto design = select_standalone_design(fresh.view);
@@ -112,8 +109,8 @@ std::expected<ProjectEditRequest, RefactorError> check_design_decisions(const fs
   ProjectEditRequest request{project_path, {}, {}};
   NetOccurrenceSet decided_targets;
   // One set of query indexes per view, kept across the decisions.
-  cv::QueryIndexes reviewed_indexes(reviewed);
-  cv::QueryIndexes fresh_indexes(fresh);
+  design::QueryIndexes reviewed_indexes(reviewed);
+  design::QueryIndexes fresh_indexes(fresh);
   for (const review_documents::NetDecision& decision : proposal.net_decisions) {
     if (!decision.target.instance_path.empty()) return refusal(kNestedOccurrence);
     if (!reviewed_targets.contains(decision.target) || !decided_targets.insert(decision.target).second) {
@@ -130,8 +127,8 @@ std::expected<ProjectEditRequest, RefactorError> check_design_decisions(const fs
   for (const NetNameDecision& decision : request.net_decisions) decided_keys.insert(decision.net_id);
 
   // The reviewed rows by key, so each decision finds its row in one look-up.
-  std::map<std::string, const cv::FieldExplanation*> rows;
-  for (const cv::FieldExplanation* field : distinct) rows.emplace(review_documents::field_key_text(field->key), field);
+  std::map<std::string, const design::FieldExplanation*> rows;
+  for (const design::FieldExplanation* field : distinct) rows.emplace(review_documents::field_key_text(field->key), field);
   std::set<std::string> seen;
   std::map<AuthoredPlace, Accepted> accepted;
   std::map<fs::path, std::vector<FieldEdit>, PathComponentLess> edits;
@@ -140,7 +137,7 @@ std::expected<ProjectEditRequest, RefactorError> check_design_decisions(const fs
     const std::string key = review_documents::field_key_text(decision.key);
     const auto row = rows.find(key);
     if (row == rows.end()) return refusal(kNotReviewedContributor);
-    const cv::FieldExplanation& reviewed_field = *row->second;
+    const design::FieldExplanation& reviewed_field = *row->second;
     if (!seen.insert(key).second) return refusal(kDuplicateFieldDecision);
     auto new_value = check_field_decision(decision.action, decision.new_value, reviewed_field.raw_value);
     if (!new_value) return platform::forward_error(new_value);
@@ -148,7 +145,7 @@ std::expected<ProjectEditRequest, RefactorError> check_design_decisions(const fs
     auto project = canonical(reviewed_field.project_path);
     if (!project) return platform::forward_error(project);
     if (*project != project_path) return refusal(kOtherProject);
-    for (const cv::FieldImpact& impact : reviewed_field.impacts) {
+    for (const design::FieldImpact& impact : reviewed_field.impacts) {
       if (!impact.target.instance_path.empty()) return refusal(kNestedOccurrence);
       auto impact_project = canonical(impact.project_path);
       if (!impact_project) return platform::forward_error(impact_project);

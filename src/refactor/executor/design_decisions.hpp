@@ -13,16 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "design/declarations.hpp"
 #include "refactor/field_map_plan.hpp"
 #include "refactor/input/rename_proposal.hpp"
 #include "refactor/refactor_error.hpp"
-
-namespace norvex::design::prepared_design {
-struct PreparedDesign;
-}  // namespace norvex::design::prepared_design
-namespace norvex::design::compiled_view {
-class QueryIndexes;
-}  // namespace norvex::design::compiled_view
 
 namespace norvex::refactor {
 
@@ -51,14 +45,14 @@ std::expected<std::optional<std::string>, RefactorError> check_field_decision(re
 
 // Every child net the review summarised, then every impact of its distinct fields, once each:
 // the occurrences a net decision may name.
-NetOccurrenceSet collect_reviewed_targets(std::span<const design::compiled_view::NetExplanation> explanations,
-                                          std::span<const design::compiled_view::FieldExplanation* const> distinct_fields);
+NetOccurrenceSet collect_reviewed_targets(std::span<const design::NetExplanation> explanations,
+                                          std::span<const design::FieldExplanation* const> distinct_fields);
 
 // One side of a decided net's comparison: the compiled view, its query indexes (kept across the
 // decisions) and the definition whose structural net holds the occurrence.
 struct DecidedNetSide {
-  const design::compilation::ValidatedCompiledView& view;
-  design::compiled_view::QueryIndexes& indexes;
+  const design::ValidatedCompiledView& view;
+  design::QueryIndexes& indexes;
   std::string_view definition_id;
 };
 // The check both proposal roads make of a decided net before they accept its new name: in the
@@ -66,10 +60,10 @@ struct DecidedNetSide {
 // name, board nets and fields and reaches the same terminals. Gives the reviewed primary name.
 std::expected<std::string, RefactorError> check_decided_net_unchanged(const DecidedNetSide& reviewed,
                                                                       const DecidedNetSide& fresh,
-                                                                      const design::json_output::NetOccurrence& target);
+                                                                      const design::NetOccurrence& target);
 
 std::expected<ProjectEditRequest, RefactorError> check_design_decisions(const std::filesystem::path& project_path,
                                                                         const CheckedRenameProposal& proposal,
-                                                                        const design::prepared_design::PreparedDesign& prepared);
+                                                                        const design::PreparedDesign& prepared);
 
 }  // namespace norvex::refactor

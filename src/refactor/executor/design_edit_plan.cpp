@@ -20,6 +20,7 @@
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
+#include "design/sources.hpp"
 
 namespace norvex::refactor {
 
@@ -77,9 +78,9 @@ struct CheckedRequest {
 };
 std::expected<CheckedRequest, RefactorError> check_request_on_current_compile(
     const AdmittedProject& project, const ProjectEditRequest& request,
-    std::optional<design::prepared_design::PreparedDesign> given) {
-  std::expected<design::prepared_design::PreparedDesign, RefactorError> current =
-      given ? std::expected<design::prepared_design::PreparedDesign, RefactorError>(std::move(*given))
+    std::optional<design::PreparedDesign> given) {
+  std::expected<design::PreparedDesign, RefactorError> current =
+      given ? std::expected<design::PreparedDesign, RefactorError>(std::move(*given))
             : compile_admitted_design(project);
   given.reset();
   if (!current) return platform::forward_error(current);
@@ -142,9 +143,9 @@ std::expected<CheckedRequest, RefactorError> check_request_on_current_compile(
 
   // The admission told what the sources lost; the compile's other findings are told with the plan.
   return CheckedRequest{std::move(*predicted), std::move(document_edits),
-                        design::compiled_design::compiled_design_findings(
+                        design::compiled_design_findings(
                             current->compiled_design, project.project_file_name,
-                            design::source::FindingLines::Told::BesideLosses)};
+                            design::FindingLines::Told::BesideLosses)};
 }
 
 }  // namespace
@@ -234,7 +235,7 @@ std::expected<DesignEditPlan, RefactorError> plan_design_edits(const ProjectEdit
 
 std::expected<DesignEditPlan, RefactorError> plan_admitted_design_edits(
     const ProjectEditRequest& request, AdmittedProject admitted,
-    std::optional<design::prepared_design::PreparedDesign> current) {
+    std::optional<design::PreparedDesign> current) {
   // The first compilation, unless the admission's compile is given.
   const AdmittedProject& project = admitted;
   auto checked = check_request_on_current_compile(project, request, std::move(current));

@@ -15,16 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "design/declarations.hpp"
 #include "refactor/field_map_plan.hpp"
 #include "refactor/net_partitions.hpp"
 #include "refactor/refactor_error.hpp"
 #include "refactor/source/admitted_project.hpp"
 #include "sch/fields/raw_fields.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
-
-namespace norvex::design::prepared_design {
-struct PreparedDesign;
-}  // namespace norvex::design::prepared_design
 
 namespace norvex::refactor {
 
@@ -74,7 +71,7 @@ std::expected<DesignEditPlan, RefactorError> plan_design_edits(const ProjectEdit
 // admitted bytes (released, as the plan's own, once the checks on it end).
 std::expected<DesignEditPlan, RefactorError> plan_admitted_design_edits(
     const ProjectEditRequest& request, AdmittedProject admitted,
-    std::optional<design::prepared_design::PreparedDesign> current);
+    std::optional<design::PreparedDesign> current);
 
 std::uint64_t count_selected_field_edits(const DesignEditPlan& plan);
 

@@ -15,7 +15,6 @@
 
 namespace norvex::refactor {
 
-namespace jo = design::json_output;
 
 namespace {
 
@@ -24,13 +23,13 @@ std::expected<ProjectEditRequest, RefactorError> check_proposal_on_fresh_compile
                                                                                  CheckedRenameProposal proposal) {
   auto design = select_standalone_design(proposal.review.view.view);
   if (!design) return platform::forward_error(design);
-  auto recorded = canonicalize_recorded_path(std::get<jo::DesignSource>(*design->source).project_path);
+  auto recorded = canonicalize_recorded_path(std::get<design::DesignSource>(*design->source).project_path);
   if (!recorded) return platform::forward_error(recorded);
   if (*recorded != admitted.project_path) return std::unexpected(RefactorError::rejected(kRelocatedProposal));
   // Labelled with the reviewed definition's id, so the fresh view's definition is comparable to it.
-  auto prepared = design::prepared_design::prepare_project_design(admitted.project_path, design->id,
-                                                                  design::project::DesignLimits{},
-                                                                  design::project::ContractLimits{});
+  auto prepared = design::prepare_project_design(admitted.project_path, design->id,
+                                                                  design::DesignLimits{},
+                                                                  design::ContractLimits{});
   if (!prepared) return std::unexpected(RefactorError::upstream(prepared.error()));
   if (auto same = check_design_review_unchanged(proposal, prepared->compiled_view); !same) return platform::forward_error(same);
   auto request = check_design_decisions(admitted.project_path, proposal, *prepared);
@@ -42,7 +41,7 @@ std::expected<ProjectEditRequest, RefactorError> check_proposal_on_fresh_compile
 }  // namespace
 
 std::expected<DesignEditPlan, RefactorError> plan_design_proposal(std::string_view project_path, std::string_view proposal_path) {
-  auto proposal = read_rename_proposal(std::filesystem::path(proposal_path), design::project::ContractLimits{});
+  auto proposal = read_rename_proposal(std::filesystem::path(proposal_path), design::ContractLimits{});
   if (!proposal) return platform::forward_error(proposal);
   auto admitted = admit_project_sources(std::filesystem::path(project_path));
   if (!admitted) return platform::forward_error(admitted);

@@ -7,17 +7,17 @@
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/source/path_rules.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::refactor {
 
 namespace fs = std::filesystem;
-namespace jo = design::json_output;
 
-std::optional<ExecutableFamily> execution_candidate(const design::compiled_view::FieldKey& key) {
-  const auto* uid = std::get_if<jo::PersistedUidLocator>(&key.source_key.locator);
+std::optional<ExecutableFamily> execution_candidate(const design::FieldKey& key) {
+  const auto* uid = std::get_if<design::PersistedUidLocator>(&key.source_key.locator);
   if (uid == nullptr || uid->unique_id.empty()) return std::nullopt;
-  using Kind = jo::SchematicObjectKind;
-  const bool text = key.field == jo::SourceFieldName::Text;
+  using Kind = design::SchematicObjectKind;
+  const bool text = key.field == design::SourceFieldName::Text;
   switch (uid->record_kind) {
     case Kind::NetLabel: return text ? std::optional<ExecutableFamily>({"net_label", "Text"}) : std::nullopt;
     case Kind::PowerPort: return text ? std::optional<ExecutableFamily>({"power_port", "Text"}) : std::nullopt;
@@ -28,9 +28,9 @@ std::optional<ExecutableFamily> execution_candidate(const design::compiled_view:
   }
 }
 
-std::expected<design::compiled_view::FieldKey, RefactorError> resolve_full_field_locator(
-    const design::compiled_view::FieldKey& key, std::string_view project_path) {
-  design::compiled_view::FieldKey full = key;
+std::expected<design::FieldKey, RefactorError> resolve_full_field_locator(
+    const design::FieldKey& key, std::string_view project_path) {
+  design::FieldKey full = key;
   fs::path document(forward_slashes(key.source_key.document_path));
   if (!is_absolute_document_reference(document.native())) {
     auto project = canonicalize_recorded_path(project_path);
@@ -44,19 +44,19 @@ std::expected<design::compiled_view::FieldKey, RefactorError> resolve_full_field
   return full;
 }
 
-std::expected<design::compiled_view::FieldKey, RefactorError> resolve_full_field_locator(
-    const design::compiled_view::FieldExplanation& reviewed) {
+std::expected<design::FieldKey, RefactorError> resolve_full_field_locator(
+    const design::FieldExplanation& reviewed) {
   return resolve_full_field_locator(reviewed.key, reviewed.project_path);
 }
 
 std::expected<ExecutionSelector, RefactorError> admit_execution_selector(std::span<const AuthoredFieldFact> evidence,
-                                                                         const design::compiled_view::FieldExplanation& reviewed) {
+                                                                         const design::FieldExplanation& reviewed) {
   const auto family = execution_candidate(reviewed.key);
   if (!family) return std::unexpected(RefactorError::rejected(kReviewOnlySelector));
   auto full = resolve_full_field_locator(reviewed);
   if (!full) return platform::forward_error(full);
   const fs::path document(full->source_key.document_path.text());
-  const std::string& unique_id = std::get<jo::PersistedUidLocator>(reviewed.key.source_key.locator).unique_id;
+  const std::string& unique_id = std::get<design::PersistedUidLocator>(reviewed.key.source_key.locator).unique_id;
   // Each recorded document path is made canonical once, however many candidates name it.
   std::map<std::string, fs::path, std::less<>> canonical;
   const AuthoredFieldFact* match = nullptr;

@@ -38,16 +38,16 @@ struct ExecutableFamily {
   std::string_view kind;
   std::string_view property;
 };
-std::optional<ExecutableFamily> execution_candidate(const design::compiled_view::FieldKey& key);
+std::optional<ExecutableFamily> execution_candidate(const design::FieldKey& key);
 
 // The key with its document path made the canonical path of the document: an absolute path
 // as it is, a relative one against the folder of the canonical `project_path`.
-std::expected<design::compiled_view::FieldKey, RefactorError> resolve_full_field_locator(
-    const design::compiled_view::FieldKey& key, std::string_view project_path);
-std::expected<design::compiled_view::FieldKey, RefactorError> resolve_full_field_locator(
-    const design::compiled_view::FieldExplanation& reviewed);
+std::expected<design::FieldKey, RefactorError> resolve_full_field_locator(
+    const design::FieldKey& key, std::string_view project_path);
+std::expected<design::FieldKey, RefactorError> resolve_full_field_locator(
+    const design::FieldExplanation& reviewed);
 
 std::expected<ExecutionSelector, RefactorError> admit_execution_selector(std::span<const AuthoredFieldFact> evidence,
-                                                                         const design::compiled_view::FieldExplanation& reviewed);
+                                                                         const design::FieldExplanation& reviewed);
 
 }  // namespace norvex::refactor

@@ -13,8 +13,6 @@
 
 namespace norvex::refactor {
 
-namespace cv = design::compiled_view;
-namespace jo = design::json_output;
 namespace rd = review_documents;
 
 namespace {
@@ -37,20 +35,20 @@ std::expected<bool, RefactorError> unchanged(std::span<const Row> a, std::span<c
 
 }  // namespace
 
-std::expected<jo::CompiledDefinition, RefactorError> select_standalone_design(const design::compilation::CompiledViewC0& view) {
+std::expected<design::CompiledDefinition, RefactorError> select_standalone_design(const design::CompiledViewC0& view) {
   if (view.definitions.size() != 1) return refusal(kNestedProposal);
-  const jo::CompiledDefinition& only = view.definitions.front();
-  bool standalone = only.id == view.root_definition_ref && only.source && std::holds_alternative<jo::DesignSource>(*only.source);
-  for (const jo::StructuralInstance& instance : only.instances) standalone = standalone && !instance.definition_ref;
+  const design::CompiledDefinition& only = view.definitions.front();
+  bool standalone = only.id == view.root_definition_ref && only.source && std::holds_alternative<design::DesignSource>(*only.source);
+  for (const design::StructuralInstance& instance : only.instances) standalone = standalone && !instance.definition_ref;
   if (!standalone) return refusal(kNotStandaloneDesign);
   return only;
 }
 
-std::vector<const cv::FieldExplanation*> collect_distinct_field_keys(std::span<const cv::NetExplanation> explanations) {
-  std::vector<const cv::FieldExplanation*> distinct;
+std::vector<const design::FieldExplanation*> collect_distinct_field_keys(std::span<const design::NetExplanation> explanations) {
+  std::vector<const design::FieldExplanation*> distinct;
   std::map<std::string, std::size_t> position;  // compact key text to place in `distinct`
-  for (const cv::NetExplanation& explanation : explanations) {
-    for (const cv::FieldExplanation& field : explanation.fields) {
+  for (const design::NetExplanation& explanation : explanations) {
+    for (const design::FieldExplanation& field : explanation.fields) {
       const auto [at, fresh] = position.try_emplace(rd::field_key_text(field.key), distinct.size());
       if (fresh) {
         distinct.push_back(&field);
@@ -62,11 +60,11 @@ std::vector<const cv::FieldExplanation*> collect_distinct_field_keys(std::span<c
   return distinct;
 }
 
-std::expected<std::map<std::string, cv::ChildNetSummary>, RefactorError> index_child_net_summaries(
-    std::span<const cv::ChildNetSummary> rows) {
-  std::map<std::string, cv::ChildNetSummary> index;
-  for (const cv::ChildNetSummary& row : rows) {
-    cv::ChildNetSummary normal = row;
+std::expected<std::map<std::string, design::ChildNetSummary>, RefactorError> index_child_net_summaries(
+    std::span<const design::ChildNetSummary> rows) {
+  std::map<std::string, design::ChildNetSummary> index;
+  for (const design::ChildNetSummary& row : rows) {
+    design::ChildNetSummary normal = row;
     auto project = canonical_text(row.project_path);
     if (!project) return platform::forward_error(project);
     normal.project_path = std::move(*project);
@@ -75,10 +73,10 @@ std::expected<std::map<std::string, cv::ChildNetSummary>, RefactorError> index_c
   return index;
 }
 
-std::expected<std::map<std::string, cv::FieldImpact>, RefactorError> index_field_impacts(std::span<const cv::FieldImpact> rows) {
-  std::map<std::string, cv::FieldImpact> index;
-  for (const cv::FieldImpact& row : rows) {
-    cv::FieldImpact normal = row;
+std::expected<std::map<std::string, design::FieldImpact>, RefactorError> index_field_impacts(std::span<const design::FieldImpact> rows) {
+  std::map<std::string, design::FieldImpact> index;
+  for (const design::FieldImpact& row : rows) {
+    design::FieldImpact normal = row;
     auto project = canonical_text(row.project_path);
     if (!project) return platform::forward_error(project);
     normal.project_path = std::move(*project);
@@ -87,11 +85,11 @@ std::expected<std::map<std::string, cv::FieldImpact>, RefactorError> index_field
   return index;
 }
 
-std::expected<std::map<std::string, cv::FieldExplanation>, RefactorError> index_field_explanations(
-    std::span<const cv::FieldExplanation> rows) {
-  std::map<std::string, cv::FieldExplanation> index;
-  for (const cv::FieldExplanation& row : rows) {
-    cv::FieldExplanation normal;
+std::expected<std::map<std::string, design::FieldExplanation>, RefactorError> index_field_explanations(
+    std::span<const design::FieldExplanation> rows) {
+  std::map<std::string, design::FieldExplanation> index;
+  for (const design::FieldExplanation& row : rows) {
+    design::FieldExplanation normal;
     auto key = resolve_full_field_locator(row);
     if (!key) return platform::forward_error(key);
     normal.key = std::move(*key);
@@ -107,28 +105,28 @@ std::expected<std::map<std::string, cv::FieldExplanation>, RefactorError> index_
   return index;
 }
 
-std::expected<bool, RefactorError> child_net_summaries_unchanged(std::span<const cv::ChildNetSummary> a,
-                                                                 std::span<const cv::ChildNetSummary> b) {
+std::expected<bool, RefactorError> child_net_summaries_unchanged(std::span<const design::ChildNetSummary> a,
+                                                                 std::span<const design::ChildNetSummary> b) {
   return unchanged(a, b, index_child_net_summaries);
 }
-std::expected<bool, RefactorError> field_impacts_unchanged(std::span<const cv::FieldImpact> a, std::span<const cv::FieldImpact> b) {
+std::expected<bool, RefactorError> field_impacts_unchanged(std::span<const design::FieldImpact> a, std::span<const design::FieldImpact> b) {
   return unchanged(a, b, index_field_impacts);
 }
-std::expected<bool, RefactorError> field_explanations_unchanged(std::span<const cv::FieldExplanation> a,
-                                                                std::span<const cv::FieldExplanation> b) {
+std::expected<bool, RefactorError> field_explanations_unchanged(std::span<const design::FieldExplanation> a,
+                                                                std::span<const design::FieldExplanation> b) {
   return unchanged(a, b, index_field_explanations);
 }
 
-std::expected<FreshFieldIndex, RefactorError> FreshFieldIndex::build(const jo::CompiledDefinition& fresh) {
+std::expected<FreshFieldIndex, RefactorError> FreshFieldIndex::build(const design::CompiledDefinition& fresh) {
   FreshFieldIndex index;
   index.fresh_ = &fresh;
-  index.source_ = fresh.source ? std::get_if<jo::DesignSource>(&*fresh.source) : nullptr;
+  index.source_ = fresh.source ? std::get_if<design::DesignSource>(&*fresh.source) : nullptr;
   if (index.source_ == nullptr) return index;
   // Fields of one document share one canonical path: each document is resolved once.
   std::map<std::string, std::string, std::less<>> documents;
   const auto& fields = index.source_->schematic_graph.fields;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    cv::FieldKey key{fresh.id, fields[i].source_key, fields[i].field};
+    design::FieldKey key{fresh.id, fields[i].source_key, fields[i].field};
     auto at = documents.find(key.source_key.document_path);
     if (at == documents.end()) {
       auto full = resolve_full_field_locator(key, index.source_->project_path);
@@ -141,34 +139,34 @@ std::expected<FreshFieldIndex, RefactorError> FreshFieldIndex::build(const jo::C
   return index;
 }
 
-std::expected<FreshFieldIndex::Match, RefactorError> FreshFieldIndex::match(const cv::FieldExplanation& reviewed) const {
+std::expected<FreshFieldIndex::Match, RefactorError> FreshFieldIndex::match(const design::FieldExplanation& reviewed) const {
   if (source_ == nullptr) return refusal(kFreshNotDesign);
   if (reviewed.key.definition_ref != fresh_->id) return refusal(kDefinitionChanged);
   auto full = resolve_full_field_locator(reviewed.key, source_->project_path);
   if (!full) return platform::forward_error(full);
   const auto found = by_full_key_.find(rd::field_key_text(*full));
   if (found == by_full_key_.end() || found->second.size() != 1) return refusal(kNotOneFreshLocator);
-  const jo::AuthoredField& field = source_->schematic_graph.fields[found->second.front()];
-  return Match{cv::FieldKey{fresh_->id, field.source_key, field.field}, &field};
+  const design::AuthoredField& field = source_->schematic_graph.fields[found->second.front()];
+  return Match{design::FieldKey{fresh_->id, field.source_key, field.field}, &field};
 }
 
 std::expected<void, RefactorError> check_design_review_unchanged(const CheckedRenameProposal& proposal,
-                                                                 const design::compilation::ValidatedCompiledView& fresh) {
-  const design::compilation::ValidatedCompiledView& reviewed = proposal.review.view;
+                                                                 const design::ValidatedCompiledView& fresh) {
+  const design::ValidatedCompiledView& reviewed = proposal.review.view;
   auto design = select_standalone_design(reviewed.view);
   if (!design) return platform::forward_error(design);
   auto current = select_standalone_design(fresh.view);
   if (!current) return platform::forward_error(current);
-  if (std::get<jo::DesignSource>(*design->source).compile_context !=
-      std::get<jo::DesignSource>(*current->source).compile_context) {
+  if (std::get<design::DesignSource>(*design->source).compile_context !=
+      std::get<design::DesignSource>(*current->source).compile_context) {
     return refusal(kContextChanged);
   }
   // One set of query indexes per view, kept across the nets and fields below.
-  cv::QueryIndexes reviewed_indexes(reviewed);
-  cv::QueryIndexes fresh_indexes(fresh);
-  for (const cv::NetExplanation& explanation : proposal.review.explanations) {
+  design::QueryIndexes reviewed_indexes(reviewed);
+  design::QueryIndexes fresh_indexes(fresh);
+  for (const design::NetExplanation& explanation : proposal.review.explanations) {
     if (!explanation.target.instance_path.empty()) return refusal(kNestedOccurrence);
-    auto now = cv::explain_net(fresh, fresh_indexes, explanation.target);
+    auto now = design::explain_net(fresh, fresh_indexes, explanation.target);
     if (!now) return std::unexpected(RefactorError::upstream(now.error()));
     if (now->primary_name != explanation.primary_name) return refusal(kRelationshipsChanged);
     auto nets = child_net_summaries_unchanged(now->design_nets, explanation.design_nets);
@@ -179,22 +177,22 @@ std::expected<void, RefactorError> check_design_review_unchanged(const CheckedRe
     if (!*fields) return refusal(kRelationshipsChanged);
   }
   const auto distinct = collect_distinct_field_keys(proposal.review.explanations);
-  std::vector<cv::FieldExplanation> copies;
+  std::vector<design::FieldExplanation> copies;
   core::reserve_bounded(copies, distinct.size());
-  for (const cv::FieldExplanation* row : distinct) copies.push_back(*row);
+  for (const design::FieldExplanation* row : distinct) copies.push_back(*row);
   if (auto indexed = index_field_explanations(copies); !indexed) return platform::forward_error(indexed);
 
   auto index = FreshFieldIndex::build(*current);
   if (!index) return platform::forward_error(index);
-  for (const cv::FieldExplanation* row : distinct) {
+  for (const design::FieldExplanation* row : distinct) {
     auto matched = index->match(*row);
     if (!matched) return platform::forward_error(matched);
-    const cv::FieldKey& key = matched->key;
+    const design::FieldKey& key = matched->key;
     if (row->key.definition_ref != design->id) return refusal(kImpactsChanged);
-    for (const design::compilation::ValidatedCompiledView* view : {&reviewed, &fresh}) {
-      design::compilation::DerivedRelationshipBudget budget{0, view->limits.max_endpoints};
-      cv::QueryIndexes& indexes = view == &reviewed ? reviewed_indexes : fresh_indexes;
-      auto impacts = cv::explain_field(*view, indexes, view == &reviewed ? row->key : key, budget);
+    for (const design::ValidatedCompiledView* view : {&reviewed, &fresh}) {
+      design::DerivedRelationshipBudget budget{0, view->limits.max_endpoints};
+      design::QueryIndexes& indexes = view == &reviewed ? reviewed_indexes : fresh_indexes;
+      auto impacts = design::explain_field(*view, indexes, view == &reviewed ? row->key : key, budget);
       if (!impacts) return std::unexpected(RefactorError::upstream(impacts.error()));
       auto same = field_impacts_unchanged(*impacts, row->impacts);
       if (!same) return platform::forward_error(same);

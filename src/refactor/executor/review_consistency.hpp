@@ -36,49 +36,49 @@ inline constexpr std::string_view kDuplicateFullLocator = "Duplicate source-fiel
 
 // A copy of the view's one definition when it is a standalone Design: the root, with no child
 // definitions and a Design source.
-std::expected<design::json_output::CompiledDefinition, RefactorError> select_standalone_design(
-    const design::compilation::CompiledViewC0& view);
+std::expected<design::CompiledDefinition, RefactorError> select_standalone_design(
+    const design::CompiledViewC0& view);
 
 // One reviewed row per distinct field key, at its first place, holding its last row.
-std::vector<const design::compiled_view::FieldExplanation*> collect_distinct_field_keys(
-    std::span<const design::compiled_view::NetExplanation> explanations);
+std::vector<const design::FieldExplanation*> collect_distinct_field_keys(
+    std::span<const design::NetExplanation> explanations);
 
 // The rows in normal form (recorded paths canonical, impacts in fact order), keyed by their
 // compact texts; a repeated key is refused.
-std::expected<std::map<std::string, design::compiled_view::ChildNetSummary>, RefactorError> index_child_net_summaries(
-    std::span<const design::compiled_view::ChildNetSummary> rows);
-std::expected<std::map<std::string, design::compiled_view::FieldImpact>, RefactorError> index_field_impacts(
-    std::span<const design::compiled_view::FieldImpact> rows);
-std::expected<std::map<std::string, design::compiled_view::FieldExplanation>, RefactorError> index_field_explanations(
-    std::span<const design::compiled_view::FieldExplanation> rows);
+std::expected<std::map<std::string, design::ChildNetSummary>, RefactorError> index_child_net_summaries(
+    std::span<const design::ChildNetSummary> rows);
+std::expected<std::map<std::string, design::FieldImpact>, RefactorError> index_field_impacts(
+    std::span<const design::FieldImpact> rows);
+std::expected<std::map<std::string, design::FieldExplanation>, RefactorError> index_field_explanations(
+    std::span<const design::FieldExplanation> rows);
 
-std::expected<bool, RefactorError> child_net_summaries_unchanged(std::span<const design::compiled_view::ChildNetSummary> a,
-                                                                 std::span<const design::compiled_view::ChildNetSummary> b);
-std::expected<bool, RefactorError> field_impacts_unchanged(std::span<const design::compiled_view::FieldImpact> a,
-                                                           std::span<const design::compiled_view::FieldImpact> b);
-std::expected<bool, RefactorError> field_explanations_unchanged(std::span<const design::compiled_view::FieldExplanation> a,
-                                                                std::span<const design::compiled_view::FieldExplanation> b);
+std::expected<bool, RefactorError> child_net_summaries_unchanged(std::span<const design::ChildNetSummary> a,
+                                                                 std::span<const design::ChildNetSummary> b);
+std::expected<bool, RefactorError> field_impacts_unchanged(std::span<const design::FieldImpact> a,
+                                                           std::span<const design::FieldImpact> b);
+std::expected<bool, RefactorError> field_explanations_unchanged(std::span<const design::FieldExplanation> a,
+                                                                std::span<const design::FieldExplanation> b);
 
 // The fresh authored fields of a standalone Design indexed once by their full locators, so each
 // reviewed field is one look-up.
 class FreshFieldIndex {
  public:
-  static std::expected<FreshFieldIndex, RefactorError> build(const design::json_output::CompiledDefinition& fresh);
+  static std::expected<FreshFieldIndex, RefactorError> build(const design::CompiledDefinition& fresh);
   // The fresh key of the field a reviewed row is (its own source key, not the canonical form),
   // with the field: the only one of the Design whose full locator is the row's.
   struct Match {
-    design::compiled_view::FieldKey key;
-    const design::json_output::AuthoredField* field = nullptr;
+    design::FieldKey key;
+    const design::AuthoredField* field = nullptr;
   };
-  std::expected<Match, RefactorError> match(const design::compiled_view::FieldExplanation& reviewed) const;
+  std::expected<Match, RefactorError> match(const design::FieldExplanation& reviewed) const;
 
  private:
-  const design::json_output::CompiledDefinition* fresh_ = nullptr;
-  const design::json_output::DesignSource* source_ = nullptr;
+  const design::CompiledDefinition* fresh_ = nullptr;
+  const design::DesignSource* source_ = nullptr;
   std::map<std::string, std::vector<std::size_t>, std::less<>> by_full_key_;  // positions in the source's fields
 };
 
 std::expected<void, RefactorError> check_design_review_unchanged(const CheckedRenameProposal& proposal,
-                                                                 const design::compilation::ValidatedCompiledView& fresh);
+                                                                 const design::ValidatedCompiledView& fresh);
 
 }  // namespace norvex::refactor

@@ -8,15 +8,13 @@
 
 namespace norvex::refactor {
 
-namespace cv = design::compiled_view;
-namespace jo = design::json_output;
 namespace rd = review_documents;
 using rd::ObservationCode;
 using rd::ReviewObservation;
 
 namespace {
 
-ReviewObservation for_target(ObservationCode code, const jo::NetOccurrence& target, std::string_view reason) {
+ReviewObservation for_target(ObservationCode code, const design::NetOccurrence& target, std::string_view reason) {
   ReviewObservation o;
   o.code = code;
   o.target = target;
@@ -24,7 +22,7 @@ ReviewObservation for_target(ObservationCode code, const jo::NetOccurrence& targ
   return o;
 }
 
-ReviewObservation for_field(ObservationCode code, const cv::FieldExplanation& field, std::string_view reason) {
+ReviewObservation for_field(ObservationCode code, const design::FieldExplanation& field, std::string_view reason) {
   ReviewObservation o;
   o.code = code;
   o.field = field.key;
@@ -32,12 +30,12 @@ ReviewObservation for_field(ObservationCode code, const cv::FieldExplanation& fi
   return o;
 }
 
-void note_explanation(const cv::NetExplanation& explanation, std::vector<ReviewObservation>& out) {
+void note_explanation(const design::NetExplanation& explanation, std::vector<ReviewObservation>& out) {
   out.push_back(for_target(ObservationCode::CollisionUnassessed, explanation.target, kCollisionUnassessedReason));
-  for (const cv::ChildNetSummary& net : explanation.design_nets) {
-    if (const auto* unavailable = std::get_if<jo::UnavailableNamingOrigin>(&net.naming.origin)) {
+  for (const design::ChildNetSummary& net : explanation.design_nets) {
+    if (const auto* unavailable = std::get_if<design::UnavailableNamingOrigin>(&net.naming.origin)) {
       out.push_back(for_target(ObservationCode::NamingOriginUnavailable, net.target, unavailable->reason));
-    } else if (std::get<jo::KnownNamingOrigin>(net.naming.origin).kind == jo::NamingOriginKind::Generated) {
+    } else if (std::get<design::KnownNamingOrigin>(net.naming.origin).kind == design::NamingOriginKind::Generated) {
       out.push_back(for_target(ObservationCode::GeneratedNamingOrigin, net.target, kGeneratedNamingOriginReason));
     }
     if (!net.naming_complete) {
@@ -48,7 +46,7 @@ void note_explanation(const cv::NetExplanation& explanation, std::vector<ReviewO
     out.push_back(for_target(ObservationCode::NoEditableField, explanation.target, kNoEditableFieldReason));
     return;
   }
-  for (const cv::FieldExplanation& field : explanation.fields) {
+  for (const design::FieldExplanation& field : explanation.fields) {
     if (field.raw_value != explanation.fields.front().raw_value) {
       out.push_back(for_target(ObservationCode::DifferingAuthoredValues, explanation.target, kDifferingAuthoredValuesReason));
       return;
@@ -56,15 +54,15 @@ void note_explanation(const cv::NetExplanation& explanation, std::vector<ReviewO
   }
 }
 
-void note_field(const cv::FieldExplanation& field, std::vector<ReviewObservation>& out) {
-  for (const cv::FieldImpact& impact : field.impacts) {
+void note_field(const design::FieldExplanation& field, std::vector<ReviewObservation>& out) {
+  for (const design::FieldImpact& impact : field.impacts) {
     if (impact.effective_value != field.raw_value) {
       out.push_back(for_field(ObservationCode::TransformedAuthoredValue, field, kTransformedAuthoredValueReason));
       break;
     }
   }
   // Two distinct targets exist exactly when some target differs from the first.
-  for (const cv::FieldImpact& impact : field.impacts) {
+  for (const design::FieldImpact& impact : field.impacts) {
     if (impact.target != field.impacts.front().target) {
       out.push_back(for_field(ObservationCode::SharedSourceImpacts, field, kSharedSourceImpactsReason));
       break;
@@ -77,25 +75,25 @@ void note_field(const cv::FieldExplanation& field, std::vector<ReviewObservation
 
 }  // namespace
 
-bool is_executable_selector(const cv::FieldKey& key) {
-  const auto* uid = std::get_if<jo::PersistedUidLocator>(&key.source_key.locator);
+bool is_executable_selector(const design::FieldKey& key) {
+  const auto* uid = std::get_if<design::PersistedUidLocator>(&key.source_key.locator);
   if (uid == nullptr || uid->unique_id.empty()) return false;
-  using Kind = jo::SchematicObjectKind;
-  if (key.field == jo::SourceFieldName::Name) {
+  using Kind = design::SchematicObjectKind;
+  if (key.field == design::SourceFieldName::Name) {
     return uid->record_kind == Kind::Port || uid->record_kind == Kind::SheetEntry || uid->record_kind == Kind::HarnessEntry;
   }
   return uid->record_kind == Kind::NetLabel || uid->record_kind == Kind::PowerPort;
 }
 
-std::vector<ReviewObservation> derive_admission_notes(std::span<const cv::NetExplanation> explanations,
-                                                      const std::optional<cv::SourceSelection>& selection) {
+std::vector<ReviewObservation> derive_admission_notes(std::span<const design::NetExplanation> explanations,
+                                                      const std::optional<design::SourceSelection>& selection) {
   std::vector<ReviewObservation> out;
   // Distinct field keys in order of first occurrence, each with the last explanation given for it.
-  std::vector<const cv::FieldExplanation*> fields;
+  std::vector<const design::FieldExplanation*> fields;
   std::unordered_map<std::string, std::size_t> field_places;
-  for (const cv::NetExplanation& explanation : explanations) {
+  for (const design::NetExplanation& explanation : explanations) {
     note_explanation(explanation, out);
-    for (const cv::FieldExplanation& field : explanation.fields) {
+    for (const design::FieldExplanation& field : explanation.fields) {
       const auto [at, inserted] = field_places.try_emplace(rd::field_key_text(field.key), fields.size());
       if (inserted) {
         fields.push_back(&field);
@@ -104,9 +102,9 @@ std::vector<ReviewObservation> derive_admission_notes(std::span<const cv::NetExp
       }
     }
   }
-  for (const cv::FieldExplanation* field : fields) note_field(*field, out);
+  for (const design::FieldExplanation* field : fields) note_field(*field, out);
   if (selection) {
-    for (const jo::QueryIssue& issue : selection->issues) {
+    for (const design::QueryIssue& issue : selection->issues) {
       ReviewObservation o;
       o.code = ObservationCode::SourceResolutionIssue;
       o.target = issue.target;

@@ -39,11 +39,11 @@ inline constexpr std::string_view kCollisionUnassessedReason = "Read-only extrac
 // values, impacts on several nets, selectors the refactor cannot execute. Last, one note per
 // issue of the selection.
 std::vector<review_documents::ReviewObservation> derive_admission_notes(
-    std::span<const design::compiled_view::NetExplanation> explanations,
-    const std::optional<design::compiled_view::SourceSelection>& selection);
+    std::span<const design::NetExplanation> explanations,
+    const std::optional<design::SourceSelection>& selection);
 
 // A field the refactor can edit: a nonempty persisted UID on a port, sheet entry or harness
 // entry (its Name) or on a net label or power port (its Text). The owner plays no part.
-bool is_executable_selector(const design::compiled_view::FieldKey& key);
+bool is_executable_selector(const design::FieldKey& key);
 
 }  // namespace norvex::refactor

@@ -28,15 +28,13 @@ constexpr auto describe(core::json_rows::RowOf<NamingReviewDocument>) {
 
 namespace norvex::refactor {
 
-namespace cv = design::compiled_view;
-namespace jo = design::json_output;
 
-bool NetOccurrenceOrder::operator()(const jo::NetOccurrence& a, const jo::NetOccurrence& b) const {
+bool NetOccurrenceOrder::operator()(const design::NetOccurrence& a, const design::NetOccurrence& b) const {
   if (a.instance_path != b.instance_path) return a.instance_path < b.instance_path;
   return a.net_ref < b.net_ref;
 }
 
-NetOccurrenceSet collect_net_occurrence_set(std::span<const jo::NetOccurrence> occurrences) {
+NetOccurrenceSet collect_net_occurrence_set(std::span<const design::NetOccurrence> occurrences) {
   return NetOccurrenceSet(occurrences.begin(), occurrences.end());
 }
 
@@ -45,24 +43,24 @@ std::expected<NamingReviewDocument, RefactorError> parse_naming_review(std::stri
 }
 
 std::expected<void, RefactorError> check_naming_review(const NamingReviewDocument& document,
-                                                       const design::compilation::ValidatedCompiledView& view) {
+                                                       const design::ValidatedCompiledView& view) {
   NetOccurrenceSet targets;
-  for (const cv::NetExplanation& explanation : document.explanations) targets.insert(explanation.target);
+  for (const design::NetExplanation& explanation : document.explanations) targets.insert(explanation.target);
   if (targets.size() != document.explanations.size()) return refusal(kDuplicateReviewNetExplanation);
 
   // The schema word carries no data, so the rows compare whole, member by member. The view's
   // indexes are built once for all the explanations.
-  cv::QueryIndexes indexes(view);
-  for (const cv::NetExplanation& stored : document.explanations) {
-    auto fresh = cv::explain_net(view, indexes, stored.target);
+  design::QueryIndexes indexes(view);
+  for (const design::NetExplanation& stored : document.explanations) {
+    auto fresh = design::explain_net(view, indexes, stored.target);
     if (!fresh) return refusal(fresh.error().message());
     if (*fresh != stored) return refusal(kReviewExplanationDisagrees);
   }
 
   if (document.selection) {
-    const cv::SourceSelection& stored = *document.selection;
-    design::compilation::DerivedRelationshipBudget budget{0, view.limits.max_endpoints};
-    auto fresh = cv::select_source(view, indexes, stored.selected.source_key, stored.selected.instance_path, stored.page_ref, budget);
+    const design::SourceSelection& stored = *document.selection;
+    design::DerivedRelationshipBudget budget{0, view.limits.max_endpoints};
+    auto fresh = design::select_source(view, indexes, stored.selected.source_key, stored.selected.instance_path, stored.page_ref, budget);
     if (!fresh) return refusal(fresh.error().message());
     if (*fresh != stored || collect_net_occurrence_set(stored.nets) != targets) {
       return refusal(kReviewSelectionDisagrees);
@@ -76,13 +74,13 @@ std::expected<void, RefactorError> check_naming_review(const NamingReviewDocumen
 }
 
 std::expected<CheckedNamingReview, RefactorError> prove_naming_review(NamingReviewDocument document,
-                                                                      design::compilation::ValidatedCompiledView view) {
+                                                                      design::ValidatedCompiledView view) {
   if (auto checked = check_naming_review(document, view); !checked) return platform::forward_error(checked);
   return CheckedNamingReview{std::move(view), std::move(document.explanations), std::move(document.selection)};
 }
 
 std::expected<CheckedNamingReview, RefactorError> read_naming_review(const std::filesystem::path& path,
-                                                                     const design::project::ContractLimits& limits) {
+                                                                     const design::ContractLimits& limits) {
   auto bytes = read_strict_json_file(path, limits);
   if (!bytes) return platform::forward_error(bytes);
   auto document = parse_naming_review(*bytes);
@@ -92,7 +90,7 @@ std::expected<CheckedNamingReview, RefactorError> read_naming_review(const std::
   if (!view_path) return platform::forward_error(view_path);
   auto view_bytes = read_strict_json_file(*view_path, limits);
   if (!view_bytes) return platform::forward_error(view_bytes);
-  auto view = design::compilation::parse_compiled_view_c0_json(*view_bytes, limits);
+  auto view = design::parse_compiled_view_c0_json(*view_bytes, limits);
   if (!view) return refusal(view.error().message());
   return prove_naming_review(std::move(*document), std::move(*view));
 }

@@ -22,16 +22,16 @@
 namespace norvex::refactor {
 
 struct CheckedNamingReview {
-  design::compilation::ValidatedCompiledView view;
-  std::vector<design::compiled_view::NetExplanation> explanations;  // in document order
-  std::optional<design::compiled_view::SourceSelection> selection;
+  design::ValidatedCompiledView view;
+  std::vector<design::NetExplanation> explanations;  // in document order
+  std::optional<design::SourceSelection> selection;
 };
 
 // The review document as written, before anything is proved.
 struct NamingReviewDocument {
   std::string compiled_view_file;
-  std::optional<design::compiled_view::SourceSelection> selection;
-  std::vector<design::compiled_view::NetExplanation> explanations;
+  std::optional<design::SourceSelection> selection;
+  std::vector<design::NetExplanation> explanations;
   std::vector<review_documents::ReviewObservation> observations;
 };
 
@@ -43,7 +43,7 @@ inline constexpr std::string_view kReviewObservationsDisagree = "Review observat
 // The review file read strictly and parsed, its compiled view file (relative to the review's
 // folder) read strictly and admitted, and the review proved against it; or the first failure.
 std::expected<CheckedNamingReview, RefactorError> read_naming_review(const std::filesystem::path& path,
-                                                                     const design::project::ContractLimits& limits);
+                                                                     const design::ContractLimits& limits);
 
 // The document parsed from checked bytes; failures are "{} at line {} column {}".
 std::expected<NamingReviewDocument, RefactorError> parse_naming_review(std::string_view bytes);
@@ -52,17 +52,17 @@ std::expected<NamingReviewDocument, RefactorError> parse_naming_review(std::stri
 // each explanation equal to the view's, the selection equal to the view's and touching exactly
 // the explained nets, the observations equal to those the facts give.
 std::expected<void, RefactorError> check_naming_review(const NamingReviewDocument& document,
-                                                       const design::compilation::ValidatedCompiledView& view);
+                                                       const design::ValidatedCompiledView& view);
 // The proof, then the checked review holding the view.
 std::expected<CheckedNamingReview, RefactorError> prove_naming_review(NamingReviewDocument document,
-                                                                      design::compilation::ValidatedCompiledView view);
+                                                                      design::ValidatedCompiledView view);
 
 // Net occurrences ordered by their instance path texts, then their net; two are one entry
 // exactly when they are equal.
 struct NetOccurrenceOrder {
-  bool operator()(const design::json_output::NetOccurrence& a, const design::json_output::NetOccurrence& b) const;
+  bool operator()(const design::NetOccurrence& a, const design::NetOccurrence& b) const;
 };
-using NetOccurrenceSet = std::set<design::json_output::NetOccurrence, NetOccurrenceOrder>;
-NetOccurrenceSet collect_net_occurrence_set(std::span<const design::json_output::NetOccurrence> occurrences);
+using NetOccurrenceSet = std::set<design::NetOccurrence, NetOccurrenceOrder>;
+NetOccurrenceSet collect_net_occurrence_set(std::span<const design::NetOccurrence> occurrences);
 
 }  // namespace norvex::refactor

@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace norvex;
   using namespace norvex::refactor;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  if (!design::project::validate_strict_json(bytes, design::project::ContractLimits{})) return 0;
+  if (!design::validate_strict_json(bytes, design::ContractLimits{})) return 0;
   if (auto proposal = parse_rename_proposal(bytes)) (void)check_proposal_decisions(*proposal);
   (void)parse_naming_review(bytes);
-  (void)design::compilation::read_compiled_view_c0(bytes);
+  (void)design::read_compiled_view_c0(bytes);
   return 0;
 }

@@ -50,7 +50,7 @@ std::expected<void, RefactorError> check_proposal_decisions(const RenameProposal
   for (const review_documents::FieldDecision& d : decisions.field_decisions) {
     if (d.key.definition_ref.empty()) return refusal("Field definition identity must be nonempty");
     const auto& locator = d.key.source_key.locator;
-    if (const auto* ordinal = std::get_if<design::json_output::SourceOrdinalLocator>(&locator)) {
+    if (const auto* ordinal = std::get_if<design::SourceOrdinalLocator>(&locator)) {
       // Negative ordinals are outside the unsigned range the format allows, so they fail here too.
       if (ordinal->source_ordinal < 0 || ordinal->source_ordinal > kLargestJsonSafeInteger) {
         return refusal("Source ordinal outside JSON-safe bounds");
@@ -64,7 +64,7 @@ std::expected<void, RefactorError> check_proposal_decisions(const RenameProposal
 }
 
 std::expected<ReadRenameProposal, RefactorError> read_rename_proposal_decisions(
-    const std::filesystem::path& path, const design::project::ContractLimits& limits) {
+    const std::filesystem::path& path, const design::ContractLimits& limits) {
   auto bytes = read_strict_json_file(path, limits);
   if (!bytes) return platform::forward_error(bytes);
   auto decisions = parse_rename_proposal(*bytes);
@@ -76,7 +76,7 @@ std::expected<ReadRenameProposal, RefactorError> read_rename_proposal_decisions(
 }
 
 std::expected<CheckedRenameProposal, RefactorError> read_rename_proposal(const std::filesystem::path& path,
-                                                                         const design::project::ContractLimits& limits) {
+                                                                         const design::ContractLimits& limits) {
   auto proposal = read_rename_proposal_decisions(path, limits);
   if (!proposal) return platform::forward_error(proposal);
   auto review = read_naming_review(proposal->review_path, limits);

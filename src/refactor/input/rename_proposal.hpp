@@ -32,7 +32,7 @@ struct ReadRenameProposal {
   std::filesystem::path review_path;
 };
 std::expected<ReadRenameProposal, RefactorError> read_rename_proposal_decisions(
-    const std::filesystem::path& path, const design::project::ContractLimits& limits);
+    const std::filesystem::path& path, const design::ContractLimits& limits);
 
 // The whole proposal: its decisions read and checked as above, then its review read and proved
 // (only once the proposal itself has passed). A proposal never comes back without its review.
@@ -43,7 +43,7 @@ struct CheckedRenameProposal {
   std::vector<review_documents::FieldDecision> field_decisions;
 };
 std::expected<CheckedRenameProposal, RefactorError> read_rename_proposal(const std::filesystem::path& path,
-                                                                         const design::project::ContractLimits& limits);
+                                                                         const design::ContractLimits& limits);
 
 // The document parsed from checked bytes; failures are "{} at line {} column {}".
 std::expected<RenameProposalDecisions, RefactorError> parse_rename_proposal(std::string_view bytes);

@@ -5,19 +5,18 @@
 
 namespace norvex::refactor {
 
-namespace dp = design::project;
 
 std::expected<std::string, RefactorError> read_strict_json_file(const std::filesystem::path& path,
-                                                                const dp::ContractLimits& limits) {
+                                                                const design::ContractLimits& limits) {
   // The limits are judged before the file is touched, so a bad record fails the same way
   // whether or not the file exists.
-  if (auto checked = dp::validate_contract_limits(limits); !checked) return refusal(checked.error().message());
+  if (auto checked = design::validate_contract_limits(limits); !checked) return refusal(checked.error().message());
   auto read = platform::read_file_at_most(path, limits.max_input_bytes);
   if (!read) return refusal(platform::io_error_at(path, read.error()).display());
   if (read->exceeded) {
-    return refusal(dp::SchematicContractError::make("input_too_large", "", "JSON input byte limit exceeded").message());
+    return refusal(design::SchematicContractError::make("input_too_large", "", "JSON input byte limit exceeded").message());
   }
-  if (auto strict = dp::validate_strict_json(read->bytes, limits); !strict) return refusal(strict.error().message());
+  if (auto strict = design::validate_strict_json(read->bytes, limits); !strict) return refusal(strict.error().message());
   return std::move(read->bytes);
 }
 

@@ -19,7 +19,7 @@ namespace norvex::refactor {
 // The whole file, known to be UTF-8 without a byte-order mark and one JSON value within the
 // limits; or the refusal of the first failure.
 std::expected<std::string, RefactorError> read_strict_json_file(const std::filesystem::path& path,
-                                                                const design::project::ContractLimits& limits);
+                                                                const design::ContractLimits& limits);
 
 // The canonical path of the file that `companion` (as written in the naming document) names,
 // taken relative to the naming document's folder. Backslashes read as slashes; drive letters,

@@ -17,9 +17,9 @@ std::optional<std::string> admitted_companion_bytes(const AdmittedProject& proje
   return project.local_files.at(found->second);
 }
 
-std::expected<design::prepared_design::PreparedDesign, RefactorError> compile_admitted_design(
+std::expected<design::PreparedDesign, RefactorError> compile_admitted_design(
     const AdmittedProject& project, const AdmittedFiles* replacements) {
-  const design::project::DesignLimits limits{};
+  const design::DesignLimits limits{};
   std::vector<std::pair<std::string, std::string>> sources;
   core::reserve_bounded(sources, project.sources.size());
   for (const AdmittedSource& source : project.sources) {
@@ -28,17 +28,17 @@ std::expected<design::prepared_design::PreparedDesign, RefactorError> compile_ad
     const bool use_replacement = replacements != nullptr && replaced != replacements->end();
     sources.emplace_back(source.identity, use_replacement ? replaced->second : admitted);
   }
-  auto bundle = design::source::validate_source_bundle(
+  auto bundle = design::validate_source_bundle(
       project.project_file_name, project.local_files.at(project.project_file_name), std::move(sources),
       admitted_companion_bytes(project, "PrjPcbStructure"), admitted_companion_bytes(project, "Annotation"), limits);
   if (!bundle) return std::unexpected(RefactorError::upstream(bundle.error()));
-  auto loaded = design::source::load_project_source(std::move(*bundle), limits);
+  auto loaded = design::load_project_source(std::move(*bundle), limits);
   if (!loaded) return std::unexpected(RefactorError::upstream(loaded.error()));
   // The compiler refuses a loaded design whose generated text is over its budget already.
-  auto compiler = design::assembly_parts::Compiler::from_loader(std::move(*loaded));
+  auto compiler = design::Compiler::from_loader(std::move(*loaded));
   if (!compiler) return std::unexpected(RefactorError::upstream(compiler.error()));
   auto compiled =
-      design::prepared_design::compile_prepared_design(*compiler, kRefactorDesignLabel, design::project::ContractLimits{});
+      design::compile_prepared_design(*compiler, kRefactorDesignLabel, design::ContractLimits{});
   if (!compiled) return std::unexpected(RefactorError::upstream(compiled.error()));
   return std::move(*compiled);
 }

@@ -11,12 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "design/declarations.hpp"
 #include "refactor/refactor_error.hpp"
 #include "refactor/source/admitted_project.hpp"
-
-namespace norvex::design::prepared_design {
-struct PreparedDesign;
-}  // namespace norvex::design::prepared_design
 
 namespace norvex::refactor {
 
@@ -24,7 +21,7 @@ inline constexpr std::string_view kRefactorDesignLabel = "refactor-design";
 
 // Replacement entries under a path that is no source's are ignored; the project file and the
 // companions are never replaced.
-std::expected<design::prepared_design::PreparedDesign, RefactorError> compile_admitted_design(
+std::expected<design::PreparedDesign, RefactorError> compile_admitted_design(
     const AdmittedProject& project, const AdmittedFiles* replacements = nullptr);
 
 // A copy of the companion recorded under exactly `extension`, or none.

@@ -63,8 +63,8 @@ struct Admission {
     return relative;
   }
 
-  std::expected<void, RefactorError> load_schematic_sources(const design::project::PrjPcbProject& parsed) {
-    for (const design::project::ProjectDocument* document : design::project::project_schdoc_documents(parsed)) {
+  std::expected<void, RefactorError> load_schematic_sources(const design::PrjPcbProject& parsed) {
+    for (const design::ProjectDocument* document : design::project_schdoc_documents(parsed)) {
       if (!document->normalized_path) continue;
       const std::string identity(*document->normalized_path);
       if (is_absolute_document_reference(identity)) return refusal_at(document->document_path, kAbsoluteReference);
@@ -119,7 +119,7 @@ struct Admission {
     return {};
   }
 
-  std::expected<void, RefactorError> walk_document(const design::project::ProjectDocument& document) {
+  std::expected<void, RefactorError> walk_document(const design::ProjectDocument& document) {
     if (document.is_device_sheet) return refusal_at(project.project_folder / forward_slashes(document.document_path), kDeviceSheet);
     if (document.document_path.empty()) return {};  // a section without a document names nothing
     const std::string path = forward_slashes(document.document_path);
@@ -182,20 +182,20 @@ std::expected<void, RefactorError> run_admission(Admission& admission, const fs:
   project.project_file_name = file_name;
   auto bytes = read_refactor_source(*canonical, file_name, max_input_bytes);
   if (!bytes) return platform::forward_error(bytes);
-  auto parsed = design::project::parse_project_file(*bytes, file_name, design::project::DesignLimits{});
+  auto parsed = design::parse_project_file(*bytes, file_name, design::DesignLimits{});
   if (!parsed) return std::unexpected(RefactorError::upstream(parsed.error()));
   project.local_files.emplace(file_name, std::move(*bytes));
   if (auto identity = platform::file_identity(*canonical)) admission.read_files.insert(*identity);
 
-  design::source::LoaderDiagnostics unusable;
-  design::source::LoaderUsage usage{UINT64_MAX, 0};
-  if (auto reported = design::source::report_unusable_documents(*parsed, {}, unusable, usage); !reported) {
+  design::LoaderDiagnostics unusable;
+  design::LoaderUsage usage{UINT64_MAX, 0};
+  if (auto reported = design::report_unusable_documents(*parsed, {}, unusable, usage); !reported) {
     return std::unexpected(RefactorError::upstream(reported.error()));
   }
-  project.unusable_documents = design::source::source_loss_warnings(std::move(unusable).finish().diagnostics);
+  project.unusable_documents = design::source_loss_warnings(std::move(unusable).finish().diagnostics);
   if (auto loaded = admission.load_schematic_sources(*parsed); !loaded) return platform::forward_error(loaded);
   for (const auto* list : {&parsed->numbered_documents, &parsed->documents}) {
-    for (const design::project::ProjectDocument& document : *list) {
+    for (const design::ProjectDocument& document : *list) {
       if (auto walked = admission.walk_document(document); !walked) return platform::forward_error(walked);
     }
   }

@@ -66,7 +66,7 @@ struct AdmittedProject {
 // the sheets read in part, which the user is told beside the refusal that may follow from them
 // (a document that names a folder is refused as a dependency that is not a file).
 std::expected<AdmittedProject, RefactorError> admit_project_sources(
-    const std::filesystem::path& project, std::uint64_t max_input_bytes = design::project::ContractLimits{}.max_input_bytes,
+    const std::filesystem::path& project, std::uint64_t max_input_bytes = design::ContractLimits{}.max_input_bytes,
     AdmittedProject* found_before_refusal = nullptr);
 
 // A whole regular file of at most `max_input_bytes` (a FIFO or a device is refused, not waited

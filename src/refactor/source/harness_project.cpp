@@ -28,14 +28,14 @@ std::expected<HarnessProjectDependencies, RefactorError> read_harness_project_de
                                                                                            std::uint64_t max_input_bytes) {
   auto bytes = read_refactor_source(path, path.string(), max_input_bytes);
   if (!bytes) return platform::forward_error(bytes);
-  auto project = design::project::parse_project_file(*bytes, std::nullopt, design::project::DesignLimits{});
+  auto project = design::parse_project_file(*bytes, std::nullopt, design::DesignLimits{});
   if (!project) return std::unexpected(RefactorError::upstream(project.error()));
   if (!path.has_parent_path() || path.parent_path() == path) return refusal_at(path, kHarnessProjectNoFolder);
   const fs::path folder = path.parent_path();
   HarnessProjectDependencies out;
-  for (const design::project::ProjectSection& section : project->sections) {
+  for (const design::ProjectSection& section : project->sections) {
     if (!starts_with_document(section.name)) continue;
-    const auto value = design::project::project_entry_value(*project, section.name, "DocumentPath");
+    const auto value = design::project_entry_value(*project, section.name, "DocumentPath");
     if (!value || value->empty()) continue;
     const std::string reference = forward_slashes(*value);
     if (core::has_extension_ignore_case(fs::path(reference), "PrjMbd") || core::has_extension_ignore_case(fs::path(reference), "PrjHar")) {

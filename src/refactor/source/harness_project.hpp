@@ -25,6 +25,6 @@ struct HarnessProjectDependencies {
 };
 
 std::expected<HarnessProjectDependencies, RefactorError> read_harness_project_dependencies(
-    const std::filesystem::path& path, std::uint64_t max_input_bytes = design::project::ContractLimits{}.max_input_bytes);
+    const std::filesystem::path& path, std::uint64_t max_input_bytes = design::ContractLimits{}.max_input_bytes);
 
 }  // namespace norvex::refactor

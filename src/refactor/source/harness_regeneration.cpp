@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 std::expected<void, RefactorError> verify_harness_file_readback(std::span<const AdmittedSource> sources, StagingWriter& writer,
                                                                 const fs::path& staged_folder) {
-  const std::uint64_t limit = design::project::ContractLimits{}.max_input_bytes;
+  const std::uint64_t limit = design::ContractLimits{}.max_input_bytes;
   for (const AdmittedSource& source : sources) {
     const fs::path staged = staged_folder / source.path;
     auto bytes = writer.read(staged, limit);
@@ -22,7 +22,7 @@ std::expected<void, RefactorError> verify_harness_file_readback(std::span<const 
     if (!document) return std::unexpected(RefactorError::upstream(document.error()));
     fs::path harness = staged;
     harness.replace_extension(".Harness");
-    auto generated = design::local_aggregate::analyse_schdoc_harnesses(*document);
+    auto generated = design::analyse_schdoc_harnesses(*document);
     if (!generated) return std::unexpected(RefactorError::upstream(generated.error()));
     if (!*generated) {
       if (auto removed = writer.remove_if_present(harness); !removed) return platform::forward_error(removed);

@@ -20,7 +20,7 @@ inline constexpr std::string_view kUnprocessedPresenceChanged = "Unprocessed dep
 inline constexpr std::string_view kAuxiliaryChanged = "Auxiliary source dependencies changed since preflight";
 
 std::expected<void, RefactorError> check_sources_unchanged_since_preflight(
-    const AdmittedProject& project, std::uint64_t max_input_bytes = design::project::ContractLimits{}.max_input_bytes);
+    const AdmittedProject& project, std::uint64_t max_input_bytes = design::ContractLimits{}.max_input_bytes);
 
 bool any_absent_companion_present(const AdmittedPaths& absent_companions, const std::filesystem::path& project_folder);
 

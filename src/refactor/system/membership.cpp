@@ -10,11 +10,11 @@
 #include "platform/forward_error.hpp"
 #include "refactor/system/retained_system.hpp"
 #include "platform/io_error_at.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::refactor::system {
 
 namespace fs = std::filesystem;
-namespace jo = design::json_output;
 namespace mb = multiboard;
 
 namespace {
@@ -48,9 +48,9 @@ std::expected<ChildProjectDefinitions, RefactorError> collect_child_project_defi
     const mb::project::PreparedSystem& system) {
   const auto by_identity = children_by_identity(system);
   ChildProjectDefinitions out;
-  for (const jo::CompiledDefinition& definition : system.compiled_view.view.definitions) {
+  for (const design::CompiledDefinition& definition : system.compiled_view.view.definitions) {
     if (!definition.source) continue;
-    const auto* design_source = std::get_if<jo::DesignSource>(&*definition.source);
+    const auto* design_source = std::get_if<design::DesignSource>(&*definition.source);
     if (design_source == nullptr) continue;
     auto canonical = canonicalize_recorded_path(design_source->project_path);
     if (!canonical) return platform::forward_error(canonical);
@@ -69,7 +69,7 @@ std::expected<fs::path, RefactorError> relative_to_staging_root(const fs::path& 
 
 std::expected<SystemMembership, RefactorError> collect_system_membership(const mb::project::PreparedSystem& system,
                                                                        const fs::path& staging_root) {
-  const jo::CompiledDefinition* root = system.compiled_view.find_definition(system.compiled_view.view.root_definition_ref);
+  const design::CompiledDefinition* root = system.compiled_view.find_definition(system.compiled_view.view.root_definition_ref);
   if (root == nullptr) {
     for (const auto& definition : system.compiled_view.view.definitions) {
       if (definition.id == system.compiled_view.view.root_definition_ref) {
@@ -80,10 +80,10 @@ std::expected<SystemMembership, RefactorError> collect_system_membership(const m
   }
   if (root == nullptr) return refusal(kMissingSystemRoot);
   SystemMembership out;
-  for (const jo::StructuralNet& net : root->nets) {
+  for (const design::StructuralNet& net : root->nets) {
     std::set<ChildNetMembership> members;
-    for (const jo::StructuralMember& member : net.members) {
-      const auto* child = std::get_if<jo::StructuralChildNetMember>(&member);
+    for (const design::StructuralMember& member : net.members) {
+      const auto* child = std::get_if<design::StructuralChildNetMember>(&member);
       if (child == nullptr) return refusal(kUnsupportedRootMembership);
       if (!members.emplace(child->instance_ref, child->net_ref).second) return refusal(kDuplicateMembership);
     }
@@ -91,7 +91,7 @@ std::expected<SystemMembership, RefactorError> collect_system_membership(const m
   }
 
   const auto by_identity = children_by_identity(system);
-  for (const jo::StructuralInstance& instance : root->instances) {
+  for (const design::StructuralInstance& instance : root->instances) {
     if (!instance.definition_ref) return refusal(kUnresolvedChildDefinition);
     const auto child = by_identity.find(*instance.definition_ref);
     if (child == by_identity.end()) return std::unexpected(definition_unavailable());
@@ -120,17 +120,17 @@ std::expected<SystemMembership, RefactorError> collect_system_membership(const m
     }
   }
 
-  const auto* source = root->source ? std::get_if<jo::SystemSource>(&*root->source) : nullptr;
+  const auto* source = root->source ? std::get_if<design::SystemSource>(&*root->source) : nullptr;
   if (source == nullptr) return refusal(kMissingAdmittedSystemSource);
   // The first pin-pair row of each owner path, found once instead of a scan per link.
-  std::map<std::vector<std::int32_t>, const jo::SystemLink*> link_rows;
-  for (const jo::SystemLink& row : source->links) {
-    if (row.source_key.object_kind == jo::SystemObjectKind::PinPair) link_rows.emplace(row.source_key.owner_path, &row);
+  std::map<std::vector<std::int32_t>, const design::SystemLink*> link_rows;
+  for (const design::SystemLink& row : source->links) {
+    if (row.source_key.object_kind == design::SystemObjectKind::PinPair) link_rows.emplace(row.source_key.owner_path, &row);
   }
   for (const RetainedLink& link : retained_native_links(system)) {
     const auto row = link_rows.find(link.id.id_path.to_vector());
     if (row == link_rows.end()) return refusal(kMissingPhysicalLink);
-    const auto* net = std::get_if<jo::ExactNet>(&row->second->system_net_binding);
+    const auto* net = std::get_if<design::ExactNet>(&row->second->system_net_binding);
     if (net == nullptr) return refusal(kMissingPhysicalLinkMembership);
     PhysicalLinkSnapshot snapshot;
     snapshot.system_net = net->net_ref;

@@ -14,14 +14,13 @@
 namespace norvex::refactor::system {
 
 namespace fs = std::filesystem;
-namespace jo = design::json_output;
 namespace mb = multiboard;
 
 namespace {
 
 std::string proposal_document_key(const fs::path& document) { return forward_slashes(document.string()); }
 
-const jo::CompiledDefinition* first_definition(const design::compilation::CompiledViewC0& view, std::string_view id) {
+const design::CompiledDefinition* first_definition(const design::CompiledViewC0& view, std::string_view id) {
   for (const auto& definition : view.definitions) {
     if (definition.id == id) return &definition;
   }
@@ -53,12 +52,12 @@ std::expected<mb::project::PreparedSystem, RefactorError> prepare_system_refacto
   return std::move(*prepared);
 }
 
-std::expected<jo::CompiledDefinition, RefactorError> select_proposal_definition(const design::compilation::CompiledViewC0& view,
+std::expected<design::CompiledDefinition, RefactorError> select_proposal_definition(const design::CompiledViewC0& view,
                                                                                 std::span<const std::string> instance_path) {
-  const jo::CompiledDefinition* current = first_definition(view, view.root_definition_ref);
+  const design::CompiledDefinition* current = first_definition(view, view.root_definition_ref);
   if (current == nullptr) return refusal(kMissingRootDefinition);
   for (const std::string& segment : instance_path) {
-    const jo::StructuralInstance* instance = nullptr;
+    const design::StructuralInstance* instance = nullptr;
     for (const auto& candidate : current->instances) {
       if (candidate.id == segment) {
         instance = &candidate;

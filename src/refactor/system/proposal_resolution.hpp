@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "design/json_documents.hpp"
 #include "design/views.hpp"
 #include "refactor/field_map_plan.hpp"
 #include "refactor/refactor_error.hpp"
@@ -41,8 +42,8 @@ inline constexpr std::string_view kConflictingRequestDecisions = "Conflicting sh
 
 std::expected<multiboard::project::PreparedSystem, RefactorError> prepare_system_refactor_context(const AdmittedSystem& system);
 
-std::expected<design::json_output::CompiledDefinition, RefactorError> select_proposal_definition(
-    const design::compilation::CompiledViewC0& view, std::span<const std::string> instance_path);
+std::expected<design::CompiledDefinition, RefactorError> select_proposal_definition(
+    const design::CompiledViewC0& view, std::span<const std::string> instance_path);
 
 // The key one authored field is known by: its document (either separator) and the four identity
 // texts of its edit.

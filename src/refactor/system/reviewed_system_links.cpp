@@ -10,8 +10,6 @@
 
 namespace norvex::refactor::system {
 
-namespace cv = design::compiled_view;
-namespace jo = design::json_output;
 
 namespace {
 
@@ -23,8 +21,8 @@ std::expected<std::string, RefactorError> canonical_text(std::string_view record
 
 }  // namespace
 
-std::expected<void, RefactorError> normalize_system_link_source(jo::SourceOccurrence& source) {
-  auto* key = std::get_if<jo::SystemSourceKey>(&source.source_key);
+std::expected<void, RefactorError> normalize_system_link_source(design::SourceOccurrence& source) {
+  auto* key = std::get_if<design::SystemSourceKey>(&source.source_key);
   if (key == nullptr) return refusal(kLinkNotSystemSource);
   auto document = canonical_text(key->document_path);
   if (!document) return platform::forward_error(document);
@@ -32,14 +30,14 @@ std::expected<void, RefactorError> normalize_system_link_source(jo::SourceOccurr
   return {};
 }
 
-std::expected<ReviewedSystemLinkMap, RefactorError> build_reviewed_system_link_map(std::span<const cv::LinkExplanation> links) {
+std::expected<ReviewedSystemLinkMap, RefactorError> build_reviewed_system_link_map(std::span<const design::LinkExplanation> links) {
   ReviewedSystemLinkMap map;
-  for (const cv::LinkExplanation& link : links) {
-    cv::LinkExplanation normal = link;  // the rows are values: the copy is deep
+  for (const design::LinkExplanation& link : links) {
+    design::LinkExplanation normal = link;  // the rows are values: the copy is deep
     if (auto done = normalize_system_link_source(normal.source); !done) return platform::forward_error(done);
     if (auto done = normalize_system_link_source(normal.connection_source); !done) return platform::forward_error(done);
-    for (cv::ExplainedLinkEndpoint& endpoint : normal.endpoints) {
-      auto* present = std::get_if<cv::PresentEndpointExplanation>(&endpoint);
+    for (design::ExplainedLinkEndpoint& endpoint : normal.endpoints) {
+      auto* present = std::get_if<design::PresentEndpointExplanation>(&endpoint);
       if (present == nullptr) continue;  // the other forms stay as recorded
       if (auto done = normalize_system_link_source(present->endpoint.source); !done) return platform::forward_error(done);
       if (present->endpoint.child_net) {

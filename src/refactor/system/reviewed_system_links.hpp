@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "design/json_documents.hpp"
 #include "design/views.hpp"
 #include "refactor/refactor_error.hpp"
 
@@ -22,13 +23,13 @@ inline constexpr std::string_view kLinkNotSystemSource = "System link requires a
 inline constexpr std::string_view kDuplicateReviewedLink = "Duplicate reviewed System link source";
 
 // Key text to normalised link, in byte order of the keys.
-using ReviewedSystemLinkMap = std::map<std::string, design::compiled_view::LinkExplanation>;
+using ReviewedSystemLinkMap = std::map<std::string, design::LinkExplanation>;
 
 // The occurrence's System key with its document made canonical; any other key is refused and
 // the occurrence left as it was.
-std::expected<void, RefactorError> normalize_system_link_source(design::json_output::SourceOccurrence& source);
+std::expected<void, RefactorError> normalize_system_link_source(design::SourceOccurrence& source);
 
 std::expected<ReviewedSystemLinkMap, RefactorError> build_reviewed_system_link_map(
-    std::span<const design::compiled_view::LinkExplanation> links);
+    std::span<const design::LinkExplanation> links);
 
 }  // namespace norvex::refactor::system

@@ -50,11 +50,11 @@ std::expected<void, RefactorError> admit_system_source_inventory(const multiboar
 
 // The link half of the inventory, over the root's System source and the reopened document.
 std::expected<void, RefactorError> check_retained_physical_links(const multiboard::project::PreparedSystem& system,
-                                                                const design::json_output::SystemSource& source,
+                                                                const design::SystemSource& source,
                                                                 const multiboard::mbsdoc::MbsDocument& document);
 
 // The distinct document paths of every row's source key.
-std::set<std::string, std::less<>> collect_source_document_paths(const design::json_output::SystemSource& source);
+std::set<std::string, std::less<>> collect_source_document_paths(const design::SystemSource& source);
 
 // "{code}: {message}" of each diagnostic the inventory tolerates (ids shared across kinds, a
 // child net renamed since the system document stored it).

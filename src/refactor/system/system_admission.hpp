@@ -40,11 +40,11 @@ struct AdmittedSystem {
   std::map<std::string, std::filesystem::path> members;  // section name to path
   std::map<std::filesystem::path, AdmittedProject, PathComponentLess> child_projects;
   AdmittedPaths unprocessed_dependencies;
-  std::uint64_t max_input_bytes = design::project::ContractLimits{}.max_input_bytes;
+  std::uint64_t max_input_bytes = design::ContractLimits{}.max_input_bytes;
 };
 
 std::expected<AdmittedSystem, RefactorError> admit_system_project(
-    const std::filesystem::path& project, std::uint64_t max_input_bytes = design::project::ContractLimits{}.max_input_bytes);
+    const std::filesystem::path& project, std::uint64_t max_input_bytes = design::ContractLimits{}.max_input_bytes);
 
 // Records a file's bytes once; the same path with other bytes is kConflictingBytes, the map
 // unchanged.

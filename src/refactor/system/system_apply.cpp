@@ -97,14 +97,14 @@ std::expected<void, RefactorError> verify_candidate_children(const SystemEditPla
     if (!relocated) return platform::forward_error(relocated);
     auto candidate_path = canonical_host_path(*relocated);
     if (!candidate_path) return platform::forward_error(candidate_path);
-    const design::prepared_design::PreparedDesign* compiled = nullptr;
-    std::optional<design::prepared_design::PreparedDesign> own;
+    const design::PreparedDesign* compiled = nullptr;
+    std::optional<design::PreparedDesign> own;
     if (const auto found = definitions->find(*candidate_path); found != definitions->end()) {
       compiled = &found->second->design;
     } else {
-      auto fresh = design::prepared_design::prepare_project_design(*candidate_path, "refactor-design",
-                                                                   design::project::DesignLimits{},
-                                                                   design::project::ContractLimits{});
+      auto fresh = design::prepare_project_design(*candidate_path, "refactor-design",
+                                                                   design::DesignLimits{},
+                                                                   design::ContractLimits{});
       if (!fresh) return std::unexpected(RefactorError::upstream(fresh.error()));
       own.emplace(std::move(*fresh));
       compiled = &*own;

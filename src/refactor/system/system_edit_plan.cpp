@@ -17,8 +17,6 @@
 namespace norvex::refactor::system {
 
 namespace fs = std::filesystem;
-namespace jo = design::json_output;
-namespace cv = design::compiled_view;
 namespace mb = multiboard;
 
 namespace {
@@ -39,7 +37,7 @@ std::map<std::string, std::vector<const fs::path*>> local_users_by_document(cons
 }
 
 // A child with net decisions and no edit: the decisions keep every net as it is.
-std::expected<void, RefactorError> check_unedited_child(const design::prepared_design::PreparedDesign& compiled,
+std::expected<void, RefactorError> check_unedited_child(const design::PreparedDesign& compiled,
                                                         const ProjectEditRequest& request) {
   const auto rows = compiled_net_rows(compiled);
   auto predicted = validate_canonical_net_decisions(rows, request.net_decisions);
@@ -94,9 +92,9 @@ std::expected<void, RefactorError> check_shared_field_edits(const mb::project::P
   }
   const auto& view = prepared.compiled_view;
   // One set of query indexes for every explanation, so each definition is indexed once.
-  cv::QueryIndexes indexes(view);
-  for (const jo::CompiledDefinition& definition : view.view.definitions) {
-    const auto* source = definition.source ? std::get_if<jo::DesignSource>(&*definition.source) : nullptr;
+  design::QueryIndexes indexes(view);
+  for (const design::CompiledDefinition& definition : view.view.definitions) {
+    const auto* source = definition.source ? std::get_if<design::DesignSource>(&*definition.source) : nullptr;
     if (source == nullptr) continue;
     const mb::project::PreparedChildDefinition* child = nullptr;
     for (const auto& candidate : prepared.children) {
@@ -109,12 +107,12 @@ std::expected<void, RefactorError> check_shared_field_edits(const mb::project::P
       return std::unexpected(RefactorError::upstream(design::compile_errors::SystemCommandError{
           {design::compile_errors::SystemCommandError::Selection{std::string(mb::system::kPreparedDefinitionUnavailable)}}}));
     }
-    for (const jo::AuthoredField& field : source->schematic_graph.fields) {
-      const auto* locator = std::get_if<jo::PersistedUidLocator>(&field.source_key.locator);
+    for (const design::AuthoredField& field : source->schematic_graph.fields) {
+      const auto* locator = std::get_if<design::PersistedUidLocator>(&field.source_key.locator);
       if (locator == nullptr || !edited_uids.contains(locator->unique_id)) continue;
-      cv::FieldExplanation explanation{{definition.id, field.source_key, field.field}, source->project_path, field.raw_value, {}};
-      design::compilation::DerivedRelationshipBudget budget{0, view.limits.max_endpoints};
-      auto impacts = cv::explain_field(view, indexes, explanation.key, budget);
+      design::FieldExplanation explanation{{definition.id, field.source_key, field.field}, source->project_path, field.raw_value, {}};
+      design::DerivedRelationshipBudget budget{0, view.limits.max_endpoints};
+      auto impacts = design::explain_field(view, indexes, explanation.key, budget);
       if (!impacts) return std::unexpected(RefactorError::upstream(impacts.error()));
       explanation.impacts = std::move(*impacts);
       if (!execution_candidate(explanation.key)) continue;
@@ -124,7 +122,7 @@ std::expected<void, RefactorError> check_shared_field_edits(const mb::project::P
           {document_key(selector->document_path), selector->source_kind, selector->source_uid, selector->owner_uid, selector->property});
       if (shared == by_field.end()) continue;
       if (shared->second->edit.old_value != field.raw_value) return refusal(kStaleSharedValue);
-      for (const cv::FieldImpact& impact : explanation.impacts) {
+      for (const design::FieldImpact& impact : explanation.impacts) {
         auto project = canonicalize_recorded_path(impact.project_path);
         if (!project) return platform::forward_error(project);
         const auto keys = decided.find(*project);
@@ -182,8 +180,8 @@ std::expected<SystemEditPlan, RefactorError> plan_system_edits(const AdmittedSys
   // one is made here anyway; the outcome is reported in its place, after the child plans.
   std::map<fs::path, std::expected<void, RefactorError>, PathComponentLess> unedited_checks;
   for (const auto& [path, child] : system.child_projects) {
-    const design::prepared_design::PreparedDesign* compiled = nullptr;
-    std::optional<design::prepared_design::PreparedDesign> own;
+    const design::PreparedDesign* compiled = nullptr;
+    std::optional<design::PreparedDesign> own;
     if (const auto found = definitions->find(path); found != definitions->end()) {
       compiled = &found->second->design;
     } else {

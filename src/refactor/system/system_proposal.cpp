@@ -26,16 +26,14 @@
 namespace norvex::refactor::system {
 
 namespace fs = std::filesystem;
-namespace cv = design::compiled_view;
-namespace jo = design::json_output;
 namespace rd = review_documents;
-using design::compilation::ValidatedCompiledView;
+using design::ValidatedCompiledView;
 
 namespace {
 
 // The reviewed links of two explanations are the same set once both are normalised.
-std::expected<bool, RefactorError> same_system_links(std::span<const cv::LinkExplanation> current,
-                                                     std::span<const cv::LinkExplanation> reviewed) {
+std::expected<bool, RefactorError> same_system_links(std::span<const design::LinkExplanation> current,
+                                                     std::span<const design::LinkExplanation> reviewed) {
   auto now = build_reviewed_system_link_map(current);
   if (!now) return platform::forward_error(now);
   auto was = build_reviewed_system_link_map(reviewed);
@@ -46,9 +44,9 @@ std::expected<bool, RefactorError> same_system_links(std::span<const cv::LinkExp
 // The review still describes the current System: every reviewed net explains as it did.
 std::expected<void, RefactorError> check_system_review_unchanged(const CheckedRenameProposal& proposal,
                                                                  const ValidatedCompiledView& current,
-                                                                 cv::QueryIndexes& indexes) {
-  for (const cv::NetExplanation& reviewed : proposal.review.explanations) {
-    auto now = cv::explain_net(current, indexes, reviewed.target);
+                                                                 design::QueryIndexes& indexes) {
+  for (const design::NetExplanation& reviewed : proposal.review.explanations) {
+    auto now = design::explain_net(current, indexes, reviewed.target);
     if (!now) return std::unexpected(RefactorError::upstream(now.error()));
     bool same = now->primary_name == reviewed.primary_name;
     if (same) {
@@ -71,8 +69,8 @@ std::expected<void, RefactorError> check_system_review_unchanged(const CheckedRe
   return {};
 }
 
-const jo::DesignSource* design_source(const jo::CompiledDefinition& definition) {
-  return definition.source ? std::get_if<jo::DesignSource>(&*definition.source) : nullptr;
+const design::DesignSource* design_source(const design::CompiledDefinition& definition) {
+  return definition.source ? std::get_if<design::DesignSource>(&*definition.source) : nullptr;
 }
 
 // One board project's request while it is built: its net decisions by net key and its field
@@ -90,8 +88,8 @@ struct ProposalRun {
   const CheckedRenameProposal& proposal;
   const ValidatedCompiledView& reviewed;
   const ValidatedCompiledView& current;
-  cv::QueryIndexes reviewed_indexes;
-  cv::QueryIndexes current_indexes;
+  design::QueryIndexes reviewed_indexes;
+  design::QueryIndexes current_indexes;
   NetOccurrenceSet reviewed_targets;
   NetOccurrenceSet decided_targets;
   RequestMap requests;
@@ -107,8 +105,8 @@ std::expected<void, RefactorError> accept_net_decision(ProposalRun& run, const r
   if (!was_definition) return platform::forward_error(was_definition);
   auto now_definition = select_proposal_definition(run.current.view, path);
   if (!now_definition) return platform::forward_error(now_definition);
-  const jo::DesignSource* was_source = design_source(*was_definition);
-  const jo::DesignSource* now_source = design_source(*now_definition);
+  const design::DesignSource* was_source = design_source(*was_definition);
+  const design::DesignSource* now_source = design_source(*now_definition);
   if (was_source == nullptr || now_source == nullptr) return refusal(kNetDecisionOnSystemName);
   auto project = canonicalize_recorded_path(was_source->project_path);
   if (!project) return platform::forward_error(project);
@@ -142,14 +140,14 @@ std::expected<void, RefactorError> accept_net_decision(ProposalRun& run, const r
 // The fields of the current view's definitions, indexed once per definition a decision names.
 class CurrentFieldIndexes {
  public:
-  explicit CurrentFieldIndexes(const design::compilation::CompiledViewC0& view) {
-    for (const jo::CompiledDefinition& definition : view.definitions) definitions_.try_emplace(definition.id, &definition);
+  explicit CurrentFieldIndexes(const design::CompiledViewC0& view) {
+    for (const design::CompiledDefinition& definition : view.definitions) definitions_.try_emplace(definition.id, &definition);
   }
-  const jo::CompiledDefinition* definition(std::string_view id) const {
+  const design::CompiledDefinition* definition(std::string_view id) const {
     const auto found = definitions_.find(id);
     return found == definitions_.end() ? nullptr : found->second;
   }
-  std::expected<const FreshFieldIndex*, RefactorError> index(const jo::CompiledDefinition& definition) {
+  std::expected<const FreshFieldIndex*, RefactorError> index(const design::CompiledDefinition& definition) {
     if (const auto found = indexes_.find(definition.id); found != indexes_.end()) return &found->second;
     auto built = FreshFieldIndex::build(definition);
     if (!built) return platform::forward_error(built);
@@ -157,12 +155,12 @@ class CurrentFieldIndexes {
   }
 
  private:
-  std::map<std::string, const jo::CompiledDefinition*, std::less<>> definitions_;
+  std::map<std::string, const design::CompiledDefinition*, std::less<>> definitions_;
   std::map<std::string, FreshFieldIndex, std::less<>> indexes_;
 };
 
 struct FieldDecisionState {
-  std::map<std::string, const cv::FieldExplanation*> rows;  // distinct reviewed fields by key text
+  std::map<std::string, const design::FieldExplanation*> rows;  // distinct reviewed fields by key text
   std::set<std::string> seen;
   std::set<SharedFieldKey> retained;
   SharedFieldEdits renamed;
@@ -181,16 +179,16 @@ std::expected<void, RefactorError> accept_field_decision(ProposalRun& run, Curre
   std::string key_text = rd::field_key_text(decision.key);
   const auto row_at = state.rows.find(key_text);
   if (row_at == state.rows.end()) return refusal(kNotReviewedContributor);
-  const cv::FieldExplanation& row = *row_at->second;
+  const design::FieldExplanation& row = *row_at->second;
   if (!state.seen.insert(std::move(key_text)).second) return refusal(kDuplicateFieldDecision);
-  const jo::CompiledDefinition* definition = current.definition(decision.key.definition_ref);
+  const design::CompiledDefinition* definition = current.definition(decision.key.definition_ref);
   if (definition == nullptr) return refusal(kFreshDefinitionUnavailable);
   auto index = current.index(*definition);
   if (!index) return platform::forward_error(index);
   auto matched = (*index)->match(row);
   if (!matched) return platform::forward_error(matched);
-  design::compilation::DerivedRelationshipBudget budget{0, run.current.limits.max_endpoints};
-  auto impacts = cv::explain_field(run.current, run.current_indexes, matched->key, budget);
+  design::DerivedRelationshipBudget budget{0, run.current.limits.max_endpoints};
+  auto impacts = design::explain_field(run.current, run.current_indexes, matched->key, budget);
   if (!impacts) return std::unexpected(RefactorError::upstream(impacts.error()));
   auto same = field_impacts_unchanged(*impacts, row.impacts);
   if (!same) return platform::forward_error(same);
@@ -219,7 +217,7 @@ std::expected<void, RefactorError> accept_field_decision(ProposalRun& run, Curre
     state.retained.insert(std::move(place));
     return {};
   }
-  for (const cv::FieldImpact& impact : row.impacts) {
+  for (const design::FieldImpact& impact : row.impacts) {
     if (!run.decided_targets.contains(impact.target)) return refusal(kRepeatedImpactUndecided);
   }
   if (state.retained.contains(place)) return refusal(kConflictingSharedDecisions);
@@ -236,7 +234,7 @@ std::expected<void, RefactorError> accept_field_decision(ProposalRun& run, Curre
 }  // namespace
 
 std::expected<SystemEditPlan, RefactorError> plan_system_proposal(std::string_view project_path, std::string_view proposal_path) {
-  auto proposal = read_rename_proposal(fs::path(proposal_path), design::project::ContractLimits{});
+  auto proposal = read_rename_proposal(fs::path(proposal_path), design::ContractLimits{});
   if (!proposal) return platform::forward_error(proposal);
   auto admitted = admit_system_project(fs::path(project_path));
   if (!admitted) return platform::forward_error(admitted);
@@ -245,7 +243,7 @@ std::expected<SystemEditPlan, RefactorError> plan_system_proposal(std::string_vi
   const ValidatedCompiledView& reviewed = proposal->review.view;
   auto root = select_proposal_definition(reviewed.view, {});
   if (!root) return platform::forward_error(root);
-  const auto* system_source = root->source ? std::get_if<jo::SystemSource>(&*root->source) : nullptr;
+  const auto* system_source = root->source ? std::get_if<design::SystemSource>(&*root->source) : nullptr;
   if (system_source == nullptr) return refusal(kProposalNotSystem);
   auto recorded = canonicalize_recorded_path(system_source->project_path);
   if (!recorded) return platform::forward_error(recorded);
@@ -256,21 +254,21 @@ std::expected<SystemEditPlan, RefactorError> plan_system_proposal(std::string_vi
                   *proposal,
                   reviewed,
                   prepared->compiled_view,
-                  cv::QueryIndexes(reviewed),
-                  cv::QueryIndexes(prepared->compiled_view),
+                  design::QueryIndexes(reviewed),
+                  design::QueryIndexes(prepared->compiled_view),
                   {},
                   {},
                   {}};
   if (auto same = check_system_review_unchanged(*proposal, run.current, run.current_indexes); !same) {
     return platform::forward_error(same);
   }
-  const std::vector<const cv::FieldExplanation*> distinct = collect_distinct_field_keys(proposal->review.explanations);
+  const std::vector<const design::FieldExplanation*> distinct = collect_distinct_field_keys(proposal->review.explanations);
   run.reviewed_targets = collect_reviewed_targets(proposal->review.explanations, distinct);
   for (const rd::NetDecision& decision : proposal->net_decisions) {
     if (auto accepted = accept_net_decision(run, decision); !accepted) return platform::forward_error(accepted);
   }
   FieldDecisionState fields;
-  for (const cv::FieldExplanation* row : distinct) fields.rows.emplace(rd::field_key_text(row->key), row);
+  for (const design::FieldExplanation* row : distinct) fields.rows.emplace(rd::field_key_text(row->key), row);
   CurrentFieldIndexes current(run.current.view);
   for (const rd::FieldDecision& decision : proposal->field_decisions) {
     if (auto accepted = accept_field_decision(run, current, fields, decision); !accepted) return platform::forward_error(accepted);

@@ -40,7 +40,7 @@ std::expected<void, RefactorError> normalize_baseline_diagnostics(std::vector<de
 }
 
 std::expected<UntouchedChildBaseline, RefactorError> capture_untouched_child_baseline(
-    const design::prepared_design::PreparedDesign& compiled) {
+    const design::PreparedDesign& compiled) {
   if (auto covered = check_source_coverage(compiled); !covered) {
     return platform::forward_error(covered);
   }
@@ -60,7 +60,7 @@ std::expected<UntouchedChildBaseline, RefactorError> capture_untouched_child_bas
 }
 
 std::expected<void, RefactorError> verify_untouched_child_baseline(const UntouchedChildBaseline& baseline,
-                                                                   const design::prepared_design::PreparedDesign& staged) {
+                                                                   const design::PreparedDesign& staged) {
   auto fresh = capture_untouched_child_baseline(staged);
   if (!fresh) return platform::forward_error(fresh);
   if (!(*fresh == baseline)) return refusal(kChildBaselineChanged);

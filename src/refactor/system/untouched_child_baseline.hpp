@@ -11,13 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "design/declarations.hpp"
 #include "design/errors.hpp"
 #include "design/views.hpp"
 #include "refactor/refactor_error.hpp"
-
-namespace norvex::design::prepared_design {
-struct PreparedDesign;
-}  // namespace norvex::design::prepared_design
 
 namespace norvex::refactor {
 
@@ -25,8 +22,8 @@ inline constexpr std::string_view kUnsupportedChildDiagnostic = "Untouched child
 inline constexpr std::string_view kChildBaselineChanged = "Untouched child compilation/source baseline changed";
 
 struct UntouchedChildBaseline {
-  design::compiled_design::CompiledDesign compiled_design;
-  design::compilation::CompiledViewC0 compiled_view;
+  design::CompiledDesign compiled_design;
+  design::CompiledViewC0 compiled_view;
   bool operator==(const UntouchedChildBaseline&) const = default;
 };
 
@@ -36,8 +33,8 @@ bool diagnostic_is_less(const design::DesignDiagnostic& a, const design::DesignD
 std::expected<void, RefactorError> normalize_baseline_diagnostics(std::vector<design::DesignDiagnostic>& diagnostics);
 
 std::expected<UntouchedChildBaseline, RefactorError> capture_untouched_child_baseline(
-    const design::prepared_design::PreparedDesign& compiled);
+    const design::PreparedDesign& compiled);
 std::expected<void, RefactorError> verify_untouched_child_baseline(const UntouchedChildBaseline& baseline,
-                                                                   const design::prepared_design::PreparedDesign& staged);
+                                                                   const design::PreparedDesign& staged);
 
 }  // namespace norvex::refactor

@@ -10,8 +10,6 @@
 
 namespace norvex::refactor::template_output {
 
-namespace jo = design::json_output;
-namespace trace = design::prepared_source_trace;
 
 namespace {
 
@@ -29,43 +27,43 @@ NetSet distinct_nets(const std::vector<Context>& contexts) {
 }  // namespace
 
 std::expected<BoardNamingIndex, RefactorError> build_board_naming_index(
-    const multiboard::project::PreparedChildDefinition& child, const jo::DesignSource& source) {
+    const multiboard::project::PreparedChildDefinition& child, const design::DesignSource& source) {
   BoardNamingIndex index;
-  const trace::PreparedSourceTrace& traced = child.design.source_trace;
+  const design::PreparedSourceTrace& traced = child.design.source_trace;
 
   std::map<FieldKey, NetSet> editable_keys;
-  for (const trace::TracedCarrierField& field : traced.carrier_fields) {
+  for (const design::TracedCarrierField& field : traced.carrier_fields) {
     NetSet nets = distinct_nets(field.contexts);
     for (std::string_view net : nets) {
       auto at = index.editable_fields_by_net.find(net);
-      if (at == index.editable_fields_by_net.end()) at = index.editable_fields_by_net.emplace(std::string(net), std::vector<const trace::TracedCarrierField*>{}).first;
+      if (at == index.editable_fields_by_net.end()) at = index.editable_fields_by_net.emplace(std::string(net), std::vector<const design::TracedCarrierField*>{}).first;
       at->second.push_back(&field);
     }
     editable_keys.insert_or_assign(
         FieldKey{field.document_path, field.record_kind, field.unique_id, field.field, field.raw_value}, std::move(nets));
   }
 
-  for (const jo::AuthoredField& field : source.schematic_graph.fields) {
+  for (const design::AuthoredField& field : source.schematic_graph.fields) {
     const NetSet* repeated = nullptr;
     std::string kind;
-    if (const auto* uid = std::get_if<jo::PersistedUidLocator>(&field.source_key.locator)) {
+    if (const auto* uid = std::get_if<design::PersistedUidLocator>(&field.source_key.locator)) {
       auto name = locator_record_kind_name(field.source_key.locator);
       if (!name) return platform::forward_error(name);
       kind = std::move(*name);
-      const std::string_view family = field.field == jo::SourceFieldName::Name ? "Name" : "Text";
+      const std::string_view family = field.field == design::SourceFieldName::Name ? "Name" : "Text";
       auto found = editable_keys.find(FieldKey{field.source_key.document_path, kind, uid->unique_id, family, field.raw_value});
       if (found != editable_keys.end()) repeated = &found->second;
     }
     for (std::string_view net : distinct_nets(field.contexts)) {
       if (repeated != nullptr && repeated->contains(net)) continue;
       auto at = index.read_only_fields_by_net.find(net);
-      if (at == index.read_only_fields_by_net.end()) at = index.read_only_fields_by_net.emplace(std::string(net), std::vector<const jo::AuthoredField*>{}).first;
+      if (at == index.read_only_fields_by_net.end()) at = index.read_only_fields_by_net.emplace(std::string(net), std::vector<const design::AuthoredField*>{}).first;
       at->second.push_back(&field);
     }
   }
 
   index.all_nets_incomplete = !traced.gap_texts.empty();
-  for (const jo::NamingGap& gap : source.schematic_graph.naming_gaps) {
+  for (const design::NamingGap& gap : source.schematic_graph.naming_gaps) {
     if (gap.net_ref) {
       index.gap_nets.insert(*gap.net_ref);
     } else {
@@ -77,8 +75,8 @@ std::expected<BoardNamingIndex, RefactorError> build_board_naming_index(
   if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));
   index.project_path = std::move(*canonical);
 
-  for (const trace::NetTraceRow& net : traced.net_rows) index.canonical_nets.insert_or_assign(net.net_ref, &net);
-  for (const jo::DesignNetNaming& naming : source.net_naming) index.net_naming_by_net.insert_or_assign(naming.net_ref, &naming);
+  for (const design::NetTraceRow& net : traced.net_rows) index.canonical_nets.insert_or_assign(net.net_ref, &net);
+  for (const design::DesignNetNaming& naming : source.net_naming) index.net_naming_by_net.insert_or_assign(naming.net_ref, &naming);
   return index;
 }
 

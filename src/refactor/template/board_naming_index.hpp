@@ -28,12 +28,12 @@ namespace norvex::refactor::template_output {
 struct BoardNamingIndex {
   std::filesystem::path project_path;  // canonical
   // In the trace's order (document path, object UID, owner UID, field).
-  std::map<std::string, std::vector<const design::prepared_source_trace::TracedCarrierField*>, std::less<>>
+  std::map<std::string, std::vector<const design::TracedCarrierField*>, std::less<>>
       editable_fields_by_net;
   // In the schematic graph's order.
-  std::map<std::string, std::vector<const design::json_output::AuthoredField*>, std::less<>> read_only_fields_by_net;
-  std::map<std::string, const design::prepared_source_trace::NetTraceRow*, std::less<>> canonical_nets;
-  std::map<std::string, const design::json_output::DesignNetNaming*, std::less<>> net_naming_by_net;
+  std::map<std::string, std::vector<const design::AuthoredField*>, std::less<>> read_only_fields_by_net;
+  std::map<std::string, const design::NetTraceRow*, std::less<>> canonical_nets;
+  std::map<std::string, const design::DesignNetNaming*, std::less<>> net_naming_by_net;
   std::set<std::string, std::less<>> gap_nets;
   bool all_nets_incomplete = false;
 };
@@ -42,7 +42,7 @@ using PreparedChildSourceFacts = BoardNamingIndex;
 // Fails with the record-kind name's error, or the project file's when it cannot be made
 // canonical (also for a board without any naming field).
 std::expected<BoardNamingIndex, RefactorError> build_board_naming_index(
-    const multiboard::project::PreparedChildDefinition& child, const design::json_output::DesignSource& source);
+    const multiboard::project::PreparedChildDefinition& child, const design::DesignSource& source);
 
 // The index of the board an instance of the System places: "System child definition
 // unavailable" for an instance unknown or without a definition, "Prepared child source facts

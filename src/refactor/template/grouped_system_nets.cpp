@@ -25,7 +25,6 @@
 namespace norvex::refactor::template_output {
 
 namespace fs = std::filesystem;
-namespace jo = design::json_output;
 namespace mb = multiboard;
 namespace rd = review_documents;
 using mb::mbsdoc::LogicalGraph;
@@ -185,7 +184,7 @@ std::optional<std::string> present(const std::string& text) {
 // root with its module labels and instances, one naming index per board and the shared sources.
 struct TemplateContext {
   fs::path folder;
-  const jo::CompiledDefinition* root = nullptr;
+  const design::CompiledDefinition* root = nullptr;
   ModuleLabels labels;
   InstanceDefinitions instances;
   BoardIndexes boards;
@@ -199,13 +198,13 @@ std::expected<TemplateContext, RefactorError> prepare_template_context(const Pre
   if (!folder) return platform::forward_error(folder);
   context.folder = std::move(*folder);
   const auto& view = system.compiled_view.view;
-  const auto root = std::ranges::find(view.definitions, view.root_definition_ref, &jo::CompiledDefinition::id);
+  const auto root = std::ranges::find(view.definitions, view.root_definition_ref, &design::CompiledDefinition::id);
   if (root == view.definitions.end()) return refusal("System root definition unavailable");
   context.root = &*root;
   context.labels = module_labels(*root);
   for (const auto& instance : root->instances) context.instances.insert_or_assign(instance.id, instance.definition_ref);
-  for (const jo::CompiledDefinition& definition : view.definitions) {
-    const auto* design_source = definition.source ? std::get_if<jo::DesignSource>(&*definition.source) : nullptr;
+  for (const design::CompiledDefinition& definition : view.definitions) {
+    const auto* design_source = definition.source ? std::get_if<design::DesignSource>(&*definition.source) : nullptr;
     if (design_source == nullptr) continue;
     const PreparedChildDefinition* child = system_nets::prepared_board(system.children, definition.id);
     if (child == nullptr) return std::unexpected(system_error(mb::system::kPreparedDefinitionUnavailable));
@@ -229,8 +228,8 @@ std::expected<rd::SystemRenameTemplate, RefactorError> build_rename_template_row
   const PreparedSystem& system = in.system;
   auto context = prepare_template_context(system, in.output_path);
   if (!context) return platform::forward_error(context);
-  const jo::CompiledDefinition* root = context->root;
-  const auto* system_source = root->source ? std::get_if<jo::SystemSource>(&*root->source) : nullptr;
+  const design::CompiledDefinition* root = context->root;
+  const auto* system_source = root->source ? std::get_if<design::SystemSource>(&*root->source) : nullptr;
   if (system_source == nullptr) return refusal("System source unavailable");
   const fs::path& folder = context->folder;
   const ModuleLabels& labels = context->labels;
@@ -253,11 +252,11 @@ std::expected<rd::SystemRenameTemplate, RefactorError> build_rename_template_row
   const system_nets::SystemNetNames system_net_names(system);
 
   std::map<std::string, rd::RenameTemplateSystemNet, std::less<>> nets;
-  for (const jo::StructuralNet& net : root->nets) {
+  for (const design::StructuralNet& net : root->nets) {
     std::vector<rd::RenameTemplateBoardNet> board_nets;
     core::reserve_bounded(board_nets, net.members.size());
-    for (const jo::StructuralMember& member : net.members) {
-      const auto* child_net = std::get_if<jo::StructuralChildNetMember>(&member);
+    for (const design::StructuralMember& member : net.members) {
+      const auto* child_net = std::get_if<design::StructuralChildNetMember>(&member);
       if (child_net == nullptr) return refusal("System membership is not a child net");
       auto board = find_prepared_child_source_facts(child_net->instance_ref, instances, boards);
       if (!board) return platform::forward_error(board);
@@ -343,7 +342,7 @@ std::expected<std::vector<FieldMapRow>, RefactorError> build_object_template_row
   if (auto shared = index_shared_sources(*context); !shared) return platform::forward_error(shared);
   const system_nets::SystemNetNames system_net_names(system);
   std::vector<FieldMapRow> rows;
-  for (const jo::StructuralNet& net : context->root->nets) {
+  for (const design::StructuralNet& net : context->root->nets) {
     auto names = system_net_names.of(net.id);
     if (!names) return std::unexpected(RefactorError::upstream(names.error()));
     std::string system_names;
@@ -351,8 +350,8 @@ std::expected<std::vector<FieldMapRow>, RefactorError> build_object_template_row
       if (!system_names.empty()) system_names.append(" | ");
       system_names.append(name);
     }
-    for (const jo::StructuralMember& member : net.members) {
-      const auto* child_net = std::get_if<jo::StructuralChildNetMember>(&member);
+    for (const design::StructuralMember& member : net.members) {
+      const auto* child_net = std::get_if<design::StructuralChildNetMember>(&member);
       if (child_net == nullptr) return refusal("System template requires admitted child-net membership");
       auto board = find_prepared_child_source_facts(child_net->instance_ref, context->instances, context->boards);
       if (!board) return platform::forward_error(board);

@@ -4,18 +4,17 @@
 
 namespace norvex::refactor::template_output {
 
-namespace jo = design::json_output;
 
 namespace {
 constexpr std::string_view kReasonSeparator = " | ";
 }  // namespace
 
-ModuleLabels module_labels(const jo::CompiledDefinition& root) {
+ModuleLabels module_labels(const design::CompiledDefinition& root) {
   ModuleLabels labels;
-  const auto* source = root.source ? std::get_if<jo::SystemSource>(&*root.source) : nullptr;
+  const auto* source = root.source ? std::get_if<design::SystemSource>(&*root.source) : nullptr;
   if (source == nullptr) return labels;
-  for (const jo::SystemModule& module : source->modules) {
-    const auto* exact = std::get_if<jo::ExactInstance>(&module.instance_binding);
+  for (const design::SystemModule& module : source->modules) {
+    const auto* exact = std::get_if<design::ExactInstance>(&module.instance_binding);
     if (exact == nullptr) continue;
     std::string label;
     if (module.designator && !module.designator->empty()) {

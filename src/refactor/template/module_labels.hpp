@@ -18,7 +18,7 @@ using ModuleLabels = std::map<std::string, std::string, std::less<>>;
 // instance: its designator when it has a nonempty one, else "Module {}" with its owner path's
 // numbers joined by "." (Module 1.2, Module -3); a later module of the same instance wins. A root
 // whose source is no System source has no labels.
-ModuleLabels module_labels(const design::json_output::CompiledDefinition& root);
+ModuleLabels module_labels(const design::CompiledDefinition& root);
 
 // The reasons in ascending byte order, each once, joined by " | "; none: "".
 std::string join_review_reasons(const std::set<std::string, std::less<>>& reasons);

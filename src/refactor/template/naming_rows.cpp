@@ -11,9 +11,7 @@
 namespace norvex::refactor::template_output {
 
 namespace fs = std::filesystem;
-namespace jo = design::json_output;
 namespace rd = review_documents;
-namespace trace = design::prepared_source_trace;
 
 namespace {
 
@@ -36,19 +34,19 @@ std::optional<std::string> board_file_stem(const fs::path& path) {
   return path.stem().string();
 }
 
-std::expected<SharedSourceIndex, RefactorError> build_shared_source_index(std::span<const jo::StructuralNet> root_nets,
+std::expected<SharedSourceIndex, RefactorError> build_shared_source_index(std::span<const design::StructuralNet> root_nets,
                                                                           const InstanceDefinitions& instances,
                                                                           const BoardIndexes& boards) {
   SharedSourceIndex shared;
-  for (const jo::StructuralNet& net : root_nets) {
-    for (const jo::StructuralMember& member : net.members) {
-      const auto* child_net = std::get_if<jo::StructuralChildNetMember>(&member);
+  for (const design::StructuralNet& net : root_nets) {
+    for (const design::StructuralMember& member : net.members) {
+      const auto* child_net = std::get_if<design::StructuralChildNetMember>(&member);
       if (child_net == nullptr) continue;
       auto board = find_prepared_child_source_facts(child_net->instance_ref, instances, boards);
       if (!board) return platform::forward_error(board);
       const auto fields = (*board)->editable_fields_by_net.find(child_net->net_ref);
       if (fields == (*board)->editable_fields_by_net.end()) continue;
-      for (const trace::TracedCarrierField* field : fields->second) {
+      for (const design::TracedCarrierField* field : fields->second) {
         shared[SourceFieldIdentity{field->document_path, field->record_kind, field->unique_id, field->owner_unique_id,
                                    field->field}]
             .emplace(child_net->instance_ref, child_net->net_ref);
@@ -96,8 +94,8 @@ std::expected<std::vector<FieldMapRow>, RefactorError> build_board_net_rows(Fiel
   if (board.all_nets_incomplete || board.gap_nets.contains(net_ref)) base.emplace("incomplete_naming_coverage");
   if (partial_system_coverage) base.emplace("partial_system_coverage");
 
-  static const std::vector<const trace::TracedCarrierField*> kNoEditable;
-  static const std::vector<const jo::AuthoredField*> kNoReadOnly;
+  static const std::vector<const design::TracedCarrierField*> kNoEditable;
+  static const std::vector<const design::AuthoredField*> kNoReadOnly;
   const auto editable_at = board.editable_fields_by_net.find(net_ref);
   const auto read_only_at = board.read_only_fields_by_net.find(net_ref);
   const auto& editable = editable_at == board.editable_fields_by_net.end() ? kNoEditable : editable_at->second;
@@ -124,7 +122,7 @@ std::expected<std::vector<FieldMapRow>, RefactorError> build_board_net_rows(Fiel
   };
 
   core::reserve_bounded(rows, editable.size() + read_only.size());
-  for (const trace::TracedCarrierField* field : editable) {
+  for (const design::TracedCarrierField* field : editable) {
     Reasons reasons = base;
     if (differing) reasons.emplace("differing_authored_values");
     if (shared != nullptr) {
@@ -146,7 +144,7 @@ std::expected<std::vector<FieldMapRow>, RefactorError> build_board_net_rows(Fiel
     row.object_uid = field->unique_id;
     row.owner_uid = field->owner_unique_id;
   }
-  for (const jo::AuthoredField* field : read_only) {
+  for (const design::AuthoredField* field : read_only) {
     Reasons reasons = base;
     reasons.emplace("read-only naming selector");
     if (differing) reasons.emplace("differing_authored_values");
@@ -160,7 +158,7 @@ std::expected<std::vector<FieldMapRow>, RefactorError> build_board_net_rows(Fiel
     FieldMapRow& row = rows.emplace_back(net_row);
     row.source_file = std::move(*source_file);
     row.object_kind = std::move(*kind);
-    row.field = field->field == jo::SourceFieldName::Name ? "Name" : "Text";
+    row.field = field->field == design::SourceFieldName::Name ? "Name" : "Text";
     row.old_value = field->raw_value;
     row.review = join_review_reasons(reasons);
   }

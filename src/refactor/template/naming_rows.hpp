@@ -39,7 +39,7 @@ std::optional<std::string> board_file_stem(const std::filesystem::path& path);
 // Over every child-net member of the root's nets (terminal members are passed over here); the
 // failure of finding a member's board.
 std::expected<SharedSourceIndex, RefactorError> build_shared_source_index(
-    std::span<const design::json_output::StructuralNet> root_nets, const InstanceDefinitions& instances,
+    std::span<const design::StructuralNet> root_nets, const InstanceDefinitions& instances,
     const BoardIndexes& boards);
 
 // The row every row of the net starts from: board "{module} / {stem}" or the stem, project

@@ -5,13 +5,12 @@
 
 namespace norvex::refactor::template_output {
 
-namespace jo = design::json_output;
 
-std::expected<std::string, RefactorError> locator_record_kind_name(const jo::OwnedSourceLocator& locator) {
-  const jo::SchematicObjectKind kind = std::visit([](const auto& form) { return form.record_kind; }, locator);
+std::expected<std::string, RefactorError> locator_record_kind_name(const design::OwnedSourceLocator& locator) {
+  const design::SchematicObjectKind kind = std::visit([](const auto& form) { return form.record_kind; }, locator);
   std::string rendered;
   core::JsonStringSink sink(rendered);
-  if (!jo::write_json(sink, kind)) return refusal("Naming record kind has no string representation");
+  if (!design::write_json(sink, kind)) return refusal("Naming record kind has no string representation");
   // A plain JSON string: quoted, with nothing escaped inside.
   if (rendered.size() < 2 || rendered.front() != '"' || rendered.back() != '"' ||
       rendered.find('\\') != std::string::npos) {

@@ -15,6 +15,6 @@ namespace norvex::refactor::template_output {
 // Either locator form gives the name of its record kind; a kind whose JSON form were anything
 // but a plain string: "Naming record kind has no string representation".
 std::expected<std::string, RefactorError> locator_record_kind_name(
-    const design::json_output::OwnedSourceLocator& locator);
+    const design::OwnedSourceLocator& locator);
 
 }  // namespace norvex::refactor::template_output

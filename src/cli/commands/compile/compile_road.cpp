@@ -11,17 +11,17 @@ namespace norvex::cli::compile {
 
 std::expected<std::vector<std::string>, std::string> compile_design_road(const std::filesystem::path& input,
                                                                          platform::StagedOutputFile& out) {
-  const design::project::DesignLimits design_limits;
-  const design::project::ContractLimits contract_limits;
+  const design::DesignLimits design_limits;
+  const design::ContractLimits contract_limits;
   // The compile draws no page, so its compiled graph goes once the compilation has read it.
-  auto compiled = design::compilation::compile_entry_file(input, design_limits, contract_limits, sch::RowBodies::Skipped,
-                                                          design::compilation::ProvedText::Kept, &out,
-                                                          design::prepared_design::PageGraph::HandedOver);
+  auto compiled = design::compile_entry_file(input, design_limits, contract_limits, sch::RowBodies::Skipped,
+                                                          design::ProvedText::Kept, &out,
+                                                          design::PageGraph::HandedOver);
   if (!compiled) return std::unexpected(compiled.error().message());
-  auto fits = design::compilation::check_written_compilation_output(*compiled, contract_limits);
+  auto fits = design::check_written_compilation_output(*compiled, contract_limits);
   if (!fits) return std::unexpected(fits.error().message());
-  std::vector<std::string> warnings = design::compilation::compilation_findings(compiled->compilation).take();
-  for (std::string& board : design::compilation::missing_board_warnings(compiled->compilation)) {
+  std::vector<std::string> warnings = design::compilation_findings(compiled->compilation).take();
+  for (std::string& board : design::missing_board_warnings(compiled->compilation)) {
     warnings.push_back(std::move(board));
   }
   return warnings;
@@ -29,13 +29,13 @@ std::expected<std::vector<std::string>, std::string> compile_design_road(const s
 
 std::expected<void, std::string> compile_system_road(const std::filesystem::path& input,
                                                      platform::StagedOutputFile& out) {
-  const design::project::ContractLimits contract_limits;
+  const design::ContractLimits contract_limits;
   ConsolePreparationObserver progress;
   auto prepared = multiboard::system::open_and_prepare_system(input, &progress);
   if (!prepared) return std::unexpected(prepared.error().message());
   auto realized = multiboard::system::realize_system_compilation(*prepared, contract_limits);
   if (!realized) return std::unexpected(realized.error().message());
-  auto text = design::compilation::render_compilation_c0_output((*realized)->compilation, contract_limits);
+  auto text = design::render_compilation_c0_output((*realized)->compilation, contract_limits);
   if (!text) return std::unexpected(text.error().message());
   // A failure to write is the file's own, told when it is placed.
   (void)out.write(*text);

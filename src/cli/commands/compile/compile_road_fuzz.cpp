@@ -73,17 +73,17 @@ std::vector<std::pair<std::string, std::string_view>> unpack(std::string_view in
 
 // Every product of semantic-compile from one loaded design.
 void render_semantic_products(const fs::path& folder, const std::string& input) {
-  const norvex::design::project::DesignLimits limits;
-  auto root = norvex::design::source::canonicalize_project_root(folder);
+  const norvex::design::DesignLimits limits;
+  auto root = norvex::design::canonicalize_project_root(folder);
   if (!root) return;
   auto loaded = norvex::core::has_extension_ignore_case(input, "PrjPcb")
-                    ? norvex::design::source::load_native_project_whole(*root, input, limits)
-                    : norvex::design::source::load_native_schematics(*root, input, limits);
+                    ? norvex::design::load_native_project_whole(*root, input, limits)
+                    : norvex::design::load_native_schematics(*root, input, limits);
   if (!loaded) {
     (void)loaded.error().message();
     return;
   }
-  auto compiler = norvex::design::assembly_parts::Compiler::from_loader(std::move(*loaded));
+  auto compiler = norvex::design::Compiler::from_loader(std::move(*loaded));
   if (!compiler) return;
   for (SemanticCompileMode mode : {SemanticCompileMode::Summary, SemanticCompileMode::CompiledJson,
                                    SemanticCompileMode::NetlistJson, SemanticCompileMode::DesignJson,

@@ -16,11 +16,11 @@ namespace fs = std::filesystem;
 
 std::expected<bool, std::string> extract_prjpcb_project(const fs::path& project, const ExtractOptions& options) {
   if (!project.has_parent_path()) return std::unexpected(std::string("Project has no parent directory"));
-  auto root = design::source::canonicalize_project_root(project.parent_path());
+  auto root = design::canonicalize_project_root(project.parent_path());
   if (!root) return std::unexpected(root.error().structured());
   if (!project.has_filename()) return std::unexpected(std::string("Project has no filename"));
-  const design::project::DesignLimits limits;
-  auto parsed = design::source::read_project_file_at_root(*root, lossy_path_text(project.filename()), limits);
+  const design::DesignLimits limits;
+  auto parsed = design::read_project_file_at_root(*root, lossy_path_text(project.filename()), limits);
   if (!parsed) {
     // A project that cannot be read is a sentence about its file; the other failures keep the
     // structured form that says which rule the project broke.
@@ -30,15 +30,15 @@ std::expected<bool, std::string> extract_prjpcb_project(const fs::path& project,
     return std::unexpected(parsed.error().structured());
   }
   auto schematics =
-      design::source::resolve_native_documents(*root, *parsed, design::project::project_schdoc_documents(*parsed));
+      design::resolve_native_documents(*root, *parsed, design::project_schdoc_documents(*parsed));
   if (!schematics) return std::unexpected(schematics.error().structured());
-  auto boards = design::source::resolve_native_documents(*root, *parsed, design::project::project_pcb_documents(*parsed));
+  auto boards = design::resolve_native_documents(*root, *parsed, design::project_pcb_documents(*parsed));
   if (!boards) return std::unexpected(boards.error().structured());
   // The documents the project names that cannot be read are told, as every command that reads
   // the project tells them: their symbols are missing from what is extracted.
-  auto unreadable = design::source::unreadable_document_findings(*root, *parsed);
+  auto unreadable = design::unreadable_document_findings(*root, *parsed);
   if (!unreadable) return std::unexpected(unreadable.error().structured());
-  for (const std::string& warning : design::source::source_loss_warnings(*unreadable)) {
+  for (const std::string& warning : design::source_loss_warnings(*unreadable)) {
     print_error_line("Warning: " + warning);
   }
   if (schematics->empty() && boards->empty()) {

@@ -93,7 +93,7 @@ int run_refactor_command(const ArgumentList& args) {
   if (kind != multiboard::project::InputKind::BoardProject) return fail(kNotAProject);
 
   if (!write_stream(StreamId::Stderr, "Checking object intent and current source relationships...\n")) return 101;
-  refactor::AdmittedFieldMapServices services(design::project::ContractLimits{}.max_input_bytes, true);
+  refactor::AdmittedFieldMapServices services(design::ContractLimits{}.max_input_bytes, true);
   auto plan = plan_board_refactor(arguments, services);
   if (!plan) return fail_after_admission(services, plan.error());
   warn_planned(*plan);

@@ -67,35 +67,35 @@ struct Produced {
 // The parts without a designator that the mode's product leaves out, named so that a product
 // lacking them is never taken for the whole design; none for a product that lists no components.
 design::DesignResult<std::vector<std::string>> unlisted_component_warnings(
-    SemanticCompileMode mode, const design::compiled_design::CompiledDesign& design) {
-  using design::compiled_design::ListingRule;
+    SemanticCompileMode mode, const design::CompiledDesign& design) {
+  using design::ListingRule;
   switch (mode) {
     case SemanticCompileMode::NetlistJson:
-      return design::compiled_design::unlisted_component_warnings(design, ListingRule::Netlist, "the netlist");
+      return design::unlisted_component_warnings(design, ListingRule::Netlist, "the netlist");
     case SemanticCompileMode::BomJson:
-      return design::compiled_design::unlisted_component_warnings(design, ListingRule::Bom, "the bill of materials");
+      return design::unlisted_component_warnings(design, ListingRule::Bom, "the bill of materials");
     case SemanticCompileMode::DesignJson: {
-      auto rule = design::design_parts::design_b0_listing_rule(design);
+      auto rule = design::design_b0_listing_rule(design);
       if (!rule) return platform::forward_error(rule);
-      return design::compiled_design::unlisted_component_warnings(design, *rule, "the design document");
+      return design::unlisted_component_warnings(design, *rule, "the design document");
     }
     default: return std::vector<std::string>();
   }
 }
 
 SemanticCompileResult<Produced> produce(const SemanticCompileArguments& args) {
-  const design::project::DesignLimits limits;
+  const design::DesignLimits limits;
   fs::path root_argument = args.project_root ? fs::path(*args.project_root) : fs::path(args.input).parent_path();
   if (root_argument.empty()) root_argument = ".";
-  auto root = design::source::canonicalize_project_root(root_argument);
+  auto root = design::canonicalize_project_root(root_argument);
   if (!root) return std::unexpected(compile_failed(std::move(root.error())));
   auto name = source_name_of(args, *root);
   if (!name) return platform::forward_error(name);
   auto loaded = core::has_extension_ignore_case(args.input, "PrjPcb")
-                    ? design::source::load_native_project_whole(*root, *name, limits)
-                    : design::source::load_native_schematics(*root, *name, limits);
+                    ? design::load_native_project_whole(*root, *name, limits)
+                    : design::load_native_schematics(*root, *name, limits);
   if (!loaded) return std::unexpected(compile_failed(std::move(loaded.error())));
-  auto compiler = design::assembly_parts::Compiler::from_loader(std::move(*loaded));
+  auto compiler = design::Compiler::from_loader(std::move(*loaded));
   if (!compiler) return std::unexpected(compile_failed(std::move(compiler.error())));
 
   std::optional<std::string_view> variant;
@@ -108,7 +108,7 @@ SemanticCompileResult<Produced> produce(const SemanticCompileArguments& args) {
   // netlist and the bill of materials have no member for them: standard error is where they are
   // told.
   if (const auto* design = compiler->compiled_design()) {
-    for (const std::string& warning : design::compiled_design::compiled_design_findings(*design, *name)) {
+    for (const std::string& warning : design::compiled_design_findings(*design, *name)) {
       produced.warnings.push_back("Warning: " + warning);
     }
     auto omissions = unlisted_component_warnings(args.mode, *design);

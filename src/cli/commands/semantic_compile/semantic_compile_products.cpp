@@ -8,6 +8,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "design/budgets.hpp"
 #include "design/products.hpp"
+#include "design/compile.hpp"
 
 namespace norvex::cli::semantic_compile {
 
@@ -37,15 +38,15 @@ SemanticCompileResult<std::string> write_semantic_compile_summary(const Semantic
   return line;
 }
 
-SemanticCompileResult<std::string> render_design_json(design::assembly_parts::Compiler& compiler) {
-  return as_result(design::assembly_parts::compile_to_design_b0_json(compiler, true, true));
+SemanticCompileResult<std::string> render_design_json(design::Compiler& compiler) {
+  return as_result(design::compile_to_design_b0_json(compiler, true, true));
 }
 
-SemanticCompileResult<std::string> render_semantic_product(design::assembly_parts::Compiler& compiler,
+SemanticCompileResult<std::string> render_semantic_product(design::Compiler& compiler,
                                                            SemanticCompileMode mode,
                                                            std::optional<std::string_view> variant,
                                                            bool allow_device_sheet_editing) {
-  const design::project::DesignLimits limits;
+  const design::DesignLimits limits;
   auto with_design = [&](auto&& render) -> SemanticCompileResult<std::string> {
     auto compiled = compiler.compile(false, allow_device_sheet_editing);
     if (!compiled) return std::unexpected(compile_failed(std::move(compiled.error())));
@@ -53,20 +54,20 @@ SemanticCompileResult<std::string> render_semantic_product(design::assembly_part
   };
   switch (mode) {
     case SemanticCompileMode::Summary:
-      return with_design([](const design::compiled_design::CompiledDesign& design) -> SemanticCompileResult<std::string> {
-        auto summary = design::compiled_design::summarize_compiled_design_model(design);
+      return with_design([](const design::CompiledDesign& design) -> SemanticCompileResult<std::string> {
+        auto summary = design::summarize_compiled_design_model(design);
         if (!summary) return std::unexpected(compile_failed(std::move(summary.error())));
         return write_semantic_compile_summary(*summary);
       });
     case SemanticCompileMode::CompiledJson:
-      return with_design([&](const design::compiled_design::CompiledDesign& design) {
-        return as_result(design::compiled_design::model::render_compiled_design_model_b0_json(design, false, limits));
+      return with_design([&](const design::CompiledDesign& design) {
+        return as_result(design::render_compiled_design_model_b0_json(design, false, limits));
       });
     case SemanticCompileMode::NetlistJson:
-      return with_design([&](const design::compiled_design::CompiledDesign& design) -> SemanticCompileResult<std::string> {
-        auto netlist = design::compiled_design::netlist_parts::build_compiled_design_netlist(design, limits);
+      return with_design([&](const design::CompiledDesign& design) -> SemanticCompileResult<std::string> {
+        auto netlist = design::build_compiled_design_netlist(design, limits);
         if (!netlist) return std::unexpected(compile_failed(std::move(netlist.error())));
-        return as_result(design::netlist::render_netlist_b0_json(*netlist, limits));
+        return as_result(design::render_netlist_b0_json(*netlist, limits));
       });
     case SemanticCompileMode::DesignJson:
       return render_design_json(compiler);

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -223,5 +224,27 @@ struct SourceSelection {
   std::vector<json_output::QueryIssue> issues;
   bool operator==(const SourceSelection&) const = default;
 };
+
+// The two answers as documents of their own, read back from a review: each names its schema first.
+inline constexpr std::string_view kNetExplanationC0Schema = "norvex_tembly.net_explanation.c0";
+inline constexpr std::string_view kSourceSelectionC0Schema = "norvex_tembly.source_selection.c0";
+
+constexpr auto describe(json_output::RowOf<NetExplanation>) {
+  using R = NetExplanation;
+  using namespace json_output;
+  return row_fields("NetExplanationC0", constant("schema", kNetExplanationC0Schema), field("target", &R::target),
+                    nullable("primary_name", &R::primary_name, "NullableText"),
+                    field("system_links", &R::system_links), field("design_nets", &R::design_nets),
+                    field("fields", &R::fields), field("issues", &R::issues));
+}
+constexpr auto describe(json_output::RowOf<SourceSelection>) {
+  using R = SourceSelection;
+  using namespace json_output;
+  return row_fields("SourceSelectionC0", constant("schema", kSourceSelectionC0Schema), field("selected", &R::selected),
+                    nullable("page_ref", &R::page_ref, "NullableIdentity"),
+                    field("expansion_complete", &R::expansion_complete), field("pins", &R::pins),
+                    field("links", &R::links), field("fields", &R::fields), field("nets", &R::nets),
+                    field("issues", &R::issues));
+}
 
 }  // namespace norvex::design::compiled_view

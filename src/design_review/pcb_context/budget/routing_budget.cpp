@@ -48,7 +48,7 @@ ContextResult<std::optional<std::string>> admit_optional_text(RoutingContextBudg
   return std::optional<std::string>(std::move(text));
 }
 
-ContextResult<void> check_pcb_source_record(const design::project::ContractLimits& limits, std::string_view text) {
+ContextResult<void> check_pcb_source_record(const design::ContractLimits& limits, std::string_view text) {
   if (text.size() > limits.max_input_bytes) return std::unexpected(ContextError(kRecordExceedsInput));
   pcb::PropertyPairIter fields(text, pcb::PropertyTrim::Raw);
   std::uint64_t count = 0;

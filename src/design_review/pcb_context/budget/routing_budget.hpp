@@ -35,9 +35,9 @@ inline constexpr std::string_view kCollectionExceeded = "PCB source collection e
 // classes have used.
 class RoutingContextBudget {
  public:
-  explicit RoutingContextBudget(const design::project::ContractLimits& limits) : limits_(limits) {}
+  explicit RoutingContextBudget(const design::ContractLimits& limits) : limits_(limits) {}
 
-  const design::project::ContractLimits& limits() const { return limits_; }
+  const design::ContractLimits& limits() const { return limits_; }
   std::uint64_t array_elements_used() const { return array_elements_used_; }
   std::uint64_t string_bytes_used() const { return string_bytes_used_; }
 
@@ -46,7 +46,7 @@ class RoutingContextBudget {
   ContextResult<void> charge_text(std::uint64_t bytes);
 
  private:
-  design::project::ContractLimits limits_;
+  design::ContractLimits limits_;
   std::uint64_t array_elements_used_ = 0;
   std::uint64_t string_bytes_used_ = 0;
 };
@@ -59,7 +59,7 @@ ContextResult<std::optional<std::string>> admit_optional_text(RoutingContextBudg
 // Refuses a record text longer than max_input_bytes, with more fields than max_object_members,
 // or with a key or value longer than max_string_bytes (the count tested first within a field).
 // Charges nothing.
-ContextResult<void> check_pcb_source_record(const design::project::ContractLimits& limits, std::string_view text);
+ContextResult<void> check_pcb_source_record(const design::ContractLimits& limits, std::string_view text);
 
 // The text without White_Space and U+001C to U+001F around it, fully case-folded (no Turkic
 // mappings): GND, " gnd " and Gnd share one key, and so do Straße and STRASSE.

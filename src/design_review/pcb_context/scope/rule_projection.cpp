@@ -118,7 +118,7 @@ ContextResult<void> project_constraints(const Family& family, const pcb::RecordP
       constraints.emplace_back(std::string(key.member), flag ? core::JsonValue::boolean(*flag) : core::JsonValue());
     }
   }
-  row.constraints = design::json_output::JsonMemberMap::from_entries(std::move(constraints));
+  row.constraints = design::JsonMemberMap::from_entries(std::move(constraints));
   return {};
 }
 
@@ -133,7 +133,7 @@ ContextResult<void> project_unmodeled_fields(const Family* family, const pcb::Re
     if (!text) return platform::forward_error(text);
     unmodeled.emplace_back(key, core::JsonValue::string(std::move(*text)));
   }
-  row.unmodeled_fields = design::json_output::JsonMemberMap::from_entries(std::move(unmodeled));
+  row.unmodeled_fields = design::JsonMemberMap::from_entries(std::move(unmodeled));
   return {};
 }
 
