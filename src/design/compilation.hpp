@@ -34,5 +34,6 @@ using json_output::CompilationInstance;
 using json_output::CoverageArea;
 using json_output::CoverageIssue;
 using json_output::SchematicPage;
+using source::FindingLines;
 
 }  // namespace norvex::design

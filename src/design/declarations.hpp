@@ -8,6 +8,12 @@
 
 
 
+
+
+
+
+
+
 namespace norvex::design::assembly_parts {
 class Compiler;
 }  // namespace norvex::design::assembly_parts

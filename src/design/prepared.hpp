@@ -27,6 +27,7 @@
 
 namespace norvex::design {
 
+using assembly_parts::ComponentPairingRow;
 using prepared_compiled_view::record_unique_id;
 using prepared_design::build_prepared_design;
 using prepared_design::compile_prepared_design;

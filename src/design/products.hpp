@@ -31,7 +31,6 @@
 namespace norvex::design {
 
 using assembly_parts::compile_to_design_b0_json;
-using assembly_parts::ComponentPairingRow;
 using compiled_design::check_compiled_design_json_limits;
 using compiled_design::compiled_design_findings;
 using compiled_design::CompiledDesignNetlist;
@@ -42,5 +41,6 @@ using compiled_design::netlist_parts::build_compiled_design_netlist;
 using design_parts::build_design_b0_netlist_components;
 using design_parts::design_b0_listing_rule;
 using netlist::render_netlist_b0_json;
+using source::FindingLines;
 
 }  // namespace norvex::design

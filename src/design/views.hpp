@@ -5,11 +5,12 @@
 // Takes: what the compile (compile.hpp) or the preparation (prepared.hpp) made, or a view's JSON
 // read back. Gives:
 // - the `CompiledDesign` model and its rows (components, nets, documents, sheet symbols), the
-//   headline counts (`CompiledDesignSummary`) and which components the listing products list
+//   headline counts (`CompiledDesignSummary`, `summarize_compiled_design_model`) and which
+//   components the listing products list
 //   (`listing_designator`, `unlisted_component_warnings`);
 // - the structural graph of a prepared design (`StructuralGraphC0`, `IndexedStructuralGraph`) and
 //   the terminals of its nets in every instance (`collect_instantiated_net_terminals`);
-// - the compiled view (`CompiledViewC0`), admitted as a `ValidatedCompiledView`
+// - the compiled view (`CompiledViewC0`) with the rows it is made of (json_rows.hpp), admitted as a `ValidatedCompiledView`
 //   (`render_compiled_view_c0_json`, `parse_compiled_view_c0_json`, `readmit_compiled_view_sources`)
 //   and looked up by exact reference (`find_instance_by_exact_ref`, `find_terminal_by_exact_ref`);
 // - the queries over views (`QueryIndexes`): `explain_net`, `explain_field`,
@@ -31,6 +32,7 @@
 #include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/design_model/compiled_design.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::design {
 
@@ -49,6 +51,7 @@ using compiled_design::CompiledDesignSummary;
 using compiled_design::CompiledNetItem;
 using compiled_design::listing_designator;
 using compiled_design::ListingRule;
+using compiled_design::summarize_compiled_design_model;
 using compiled_design::unlisted_component_warnings;
 using compiled_graph::collect_instantiated_net_terminals;
 using compiled_graph::IndexedStructuralGraph;

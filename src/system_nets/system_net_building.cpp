@@ -13,7 +13,6 @@
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
 #include "platform/forward_error.hpp"
-#include "design/json_documents.hpp"
 
 namespace norvex::system_nets {
 

@@ -6,7 +6,6 @@
 #include "core/case_mapping.hpp"
 #include "core/seeded_hash.hpp"
 #include "multiboard/project/system_records.hpp"
-#include "design/products.hpp"
 
 namespace norvex::multiboard::netlist {
 

@@ -8,13 +8,13 @@
 #include "core/checked_reserve.hpp"
 #include "core/error_text.hpp"
 #include "core/unicode_text.hpp"
+#include "design/budgets.hpp"
 #include "design/source_names.hpp"
 #include "design/sources.hpp"
 #include "multiboard/mbsdoc/json/display_text.hpp"
 #include "multiboard/prjmbd/member_sections.hpp"
 #include "platform/io_error_at.hpp"
 #include "platform/forward_error.hpp"
-#include "design/budgets.hpp"
 
 namespace norvex::multiboard::prjmbd {
 

@@ -16,7 +16,6 @@
 #include "multiboard/project/system_identity.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "platform/forward_error.hpp"
-#include "design/json_documents.hpp"
 
 namespace norvex::multiboard::system {
 

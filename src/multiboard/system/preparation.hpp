@@ -15,7 +15,6 @@
 
 #include "design/compilation.hpp"
 #include "design/errors.hpp"
-#include "design/sources.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/preparation_observer.hpp"
 #include "sch/storage/auxiliary_stream.hpp"

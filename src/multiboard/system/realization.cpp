@@ -5,7 +5,6 @@
 #include "core/checked_reserve.hpp"
 #include "design/compile.hpp"
 #include "multiboard/project/system_records.hpp"
-#include "design/json_documents.hpp"
 
 namespace norvex::multiboard::system {
 

@@ -8,7 +8,6 @@
 #include "design/sources.hpp"
 #include "design/views.hpp"
 #include "refactor/csv_input/field_map_resolution.hpp"
-#include "design/products.hpp"
 
 namespace norvex::refactor {
 

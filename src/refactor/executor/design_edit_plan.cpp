@@ -20,7 +20,6 @@
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
-#include "design/sources.hpp"
 
 namespace norvex::refactor {
 

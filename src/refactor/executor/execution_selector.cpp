@@ -7,7 +7,6 @@
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/source/path_rules.hpp"
-#include "design/json_documents.hpp"
 
 namespace norvex::refactor {
 

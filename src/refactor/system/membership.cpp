@@ -10,7 +10,6 @@
 #include "platform/forward_error.hpp"
 #include "refactor/system/retained_system.hpp"
 #include "platform/io_error_at.hpp"
-#include "design/json_documents.hpp"
 
 namespace norvex::refactor::system {
 

@@ -18,7 +18,6 @@
 #include <tuple>
 #include <vector>
 
-#include "design/json_documents.hpp"
 #include "design/views.hpp"
 #include "refactor/field_map_plan.hpp"
 #include "refactor/refactor_error.hpp"

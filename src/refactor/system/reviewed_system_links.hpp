@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "design/json_documents.hpp"
 #include "design/views.hpp"
 #include "refactor/refactor_error.hpp"
 

@@ -8,7 +8,6 @@
 #include "platform/fallible_alloc.hpp"
 #include "design/budgets.hpp"
 #include "design/products.hpp"
-#include "design/compile.hpp"
 
 namespace norvex::cli::semantic_compile {
 
