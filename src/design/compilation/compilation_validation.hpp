@@ -8,7 +8,6 @@
 #include <string>
 
 #include "design/compilation/validated_compilation.hpp"
-#include "design/compilation/compilation_lookups.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/project/schematic_contract.hpp"
 
@@ -17,6 +16,8 @@ class StagedOutputFile;
 }
 
 namespace norvex::design::compilation {
+
+class CompilationIndex;
 
 // A compiled view admitted before: `admitted`, whose first definition may have been handed on
 // (then it is `first`). When the view a validation derives is that same view, its pages perhaps

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "design/compilation/compilation_lookups.hpp"
 #include "design/compilation/compilation_test_support.hpp"
 #include "design/compilation/realized_source_index.hpp"
 #include "design/compiled_view/view_admission.hpp"

@@ -13,8 +13,11 @@
 #include "design/design_error.hpp"
 #include "design/json_output/member_maps.hpp"
 #include "design/project/design_limits.hpp"
-#include "design/project/managed_variations.hpp"
 #include "core/seeded_hash.hpp"
+
+namespace norvex::design::project {
+struct ManagedVariation;
+}  // namespace norvex::design::project
 
 namespace norvex::design::json_output {
 struct DesignComponent;
