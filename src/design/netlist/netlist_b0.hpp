@@ -5,8 +5,11 @@
 
 #include "design/design_model/netlist_model.hpp"
 #include "design/design_error.hpp"
-#include "design/netlist/netlist_b0_types.hpp"
 #include "design/project/design_limits.hpp"
+
+namespace norvex::design::json_output {
+struct NetlistB0;
+}  // namespace norvex::design::json_output
 
 namespace norvex::design::netlist {
 
@@ -21,7 +24,8 @@ using json_output::NetlistB0;
 // component without an id takes the transient id "rich-component:{position}"; a terminal, pin
 // endpoint or graphical pin names a component of the document by id or by an unambiguous
 // designator; lists are sorted and folded as the document lists them. `json_output_bytes`
-// bounds the canonical text of each hierarchy path.
+// bounds the canonical text of each hierarchy path. Its rows are netlist_b0_types.hpp, for the
+// sources that build or read them.
 DesignResult<NetlistB0> build_netlist_b0(const compiled_design::CompiledDesignNetlist& netlist,
                                          std::uint64_t json_output_bytes);
 

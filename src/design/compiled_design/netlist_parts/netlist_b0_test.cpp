@@ -11,6 +11,7 @@
 
 #include "core/json.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
+#include "design/netlist/netlist_b0_types.hpp"
 
 namespace norvex::design::netlist {
 namespace {
