@@ -6,14 +6,6 @@
 // them includes the door that gives them (prepared.hpp, compilation.hpp, compile.hpp, views.hpp,
 // budgets.hpp).
 
-
-
-
-
-
-
-
-
 namespace norvex::design::assembly_parts {
 class Compiler;
 }  // namespace norvex::design::assembly_parts
