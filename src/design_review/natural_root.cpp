@@ -13,15 +13,15 @@
 #include "multiboard/system/graphics.hpp"
 #include "multiboard/system/preparation.hpp"
 #include "multiboard/system/realization.hpp"
+#include "multiboard/system/system_errors.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
+#include "prepared_graphics/page_graphics.hpp"
 
 namespace norvex::design_review {
 
-using design::compile_errors::ReviewGraphicsError;
-using design::compile_errors::ReviewGraphicsResult;
-using design::compile_errors::SchematicGraphicsError;
-using design::prepared_graphics::PreparedSchematicGraphics;
+using prepared_graphics::PreparedSchematicGraphics;
+using prepared_graphics::SchematicGraphicsError;
 using design::project::ContractLimits;
 namespace sde = design::source_document_export;
 
@@ -159,8 +159,8 @@ ReviewGraphicsResult<PreparedSchematicGraphics> prepare_page_graphics(NaturalRoo
       return std::unexpected(ReviewGraphicsError{ReviewGraphicsError::Design{
           SchematicGraphicsError{SchematicGraphicsError::UnavailableOwnership{}}}});
     }
-    auto graphics = design::prepared_graphics::produce_root_design_graphics(design_root->compilation, realized_page_ref,
-                                                                            limits, images);
+    auto graphics =
+        prepared_graphics::produce_root_design_graphics(design_root->compilation, realized_page_ref, limits, images);
     if (!graphics) return std::unexpected(ReviewGraphicsError{ReviewGraphicsError::Design{std::move(graphics.error())}});
     return std::move(*graphics);
   }
@@ -177,7 +177,7 @@ bool is_page_failure(const ReviewGraphicsError& error) {
     return design_error->error.is_page_failure();
   }
   if (const auto* system_error = std::get_if<ReviewGraphicsError::System>(&error.kind)) {
-    const auto* child = std::get_if<design::compile_errors::SystemGraphicsError::Child>(&system_error->error.kind);
+    const auto* child = std::get_if<multiboard::system::SystemGraphicsError::Child>(&system_error->error.kind);
     return child != nullptr && child->source.is_page_failure();
   }
   return false;

@@ -13,9 +13,11 @@
 #include "design/products.hpp"
 #include "design_review/bundle/row_memory.hpp"
 #include "design_review/notes/notes_builder.hpp"
+#include "design_review/review_graphics_error.hpp"
 #include "design_review/validation/review_validation.hpp"
 #include "platform/forward_error.hpp"
 #include "platform/ordered_work.hpp"
+#include "prepared_graphics/page_graphics.hpp"
 #include "schematic/source/source_image/image_resource_cache.hpp"
 
 namespace norvex::design_review {
@@ -189,7 +191,6 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
       products[i] = stage_text(std::move(text), *task.planned, context, false);
     } else if (task.kind == RowTask::Kind::Page) {
       const GraphicsRequest& request = *task.request;
-      using design::compile_errors::ReviewGraphicsError;
       graphics::PreparedPage page =
           !task.checked     ? graphics::PreparedPage(std::unexpected(ReviewGraphicsError::context(task.checked.error())))
           : !*owner_outcome ? graphics::PreparedPage(std::unexpected(ReviewGraphicsError::context(owner_outcome->error())))

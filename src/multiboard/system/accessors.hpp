@@ -11,14 +11,13 @@
 
 #include "design/errors.hpp"
 #include "multiboard/project/system_net_records.hpp"
+#include "multiboard/system/system_errors.hpp"
 
 namespace norvex::design::prepared_design {
 struct PreparedDesign;
 }  // namespace norvex::design::prepared_design
 
 namespace norvex::multiboard::system {
-
-using design::compile_errors::SystemCommandResult;
 
 inline constexpr std::string_view kSystemNetUnavailable = "System net unavailable";
 inline constexpr std::string_view kSystemEndpointUnavailable = "System endpoint unavailable";

@@ -26,7 +26,6 @@ namespace norvex::multiboard::system {
 
 namespace {
 
-using design::compile_errors::SystemCommandError;
 namespace jo = design::json_output;
 
 std::string child_failure(const mbsdoc::ObjectId& module, std::string_view text) {

@@ -17,11 +17,10 @@
 #include "design/errors.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/preparation_observer.hpp"
+#include "multiboard/system/system_errors.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::multiboard::system {
-
-using design::compile_errors::SystemCommandResult;
 
 // The boards behind the resolutions, each distinct canonical path prepared once, with the
 // messages of the boards that could not be (one per module) and those boards (one per path).

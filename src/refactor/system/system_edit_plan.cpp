@@ -6,6 +6,7 @@
 #include "design/views.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
+#include "multiboard/system/system_errors.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/executor/compilation_qualification.hpp"
@@ -106,8 +107,8 @@ std::expected<void, RefactorError> check_shared_field_edits(const mb::project::P
       }
     }
     if (child == nullptr) {
-      return std::unexpected(RefactorError::upstream(design::compile_errors::SystemCommandError{
-          {design::compile_errors::SystemCommandError::Selection{std::string(mb::system::kPreparedDefinitionUnavailable)}}}));
+      return std::unexpected(RefactorError::upstream(multiboard::system::SystemCommandError{
+          {multiboard::system::SystemCommandError::Selection{std::string(mb::system::kPreparedDefinitionUnavailable)}}}));
     }
     for (const jo::AuthoredField& field : source->schematic_graph.fields) {
       const auto* locator = std::get_if<jo::PersistedUidLocator>(&field.source_key.locator);
