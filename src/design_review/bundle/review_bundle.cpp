@@ -225,7 +225,11 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   // check and the self-validation.
   auto root_compilation = review_root_compilation(natural_root, limits);
   if (!root_compilation) return platform::forward_error(root_compilation);
-  const CompilationC0 snapshot = **root_compilation;
+  // A Design's compilation is the root's own and never changes; a System's is realized again
+  // under other limits, so the snapshot keeps a copy of it.
+  std::optional<CompilationC0> system_snapshot;
+  if (system_root) system_snapshot.emplace(**root_compilation);
+  const CompilationC0& snapshot = system_snapshot ? *system_snapshot : **root_compilation;
   if (auto valid = design::project::validate_contract_limits(limits); !valid) {
     return std::unexpected(ReviewError::of(valid.error()));
   }

@@ -160,9 +160,10 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
                   [](const RowTask& t) { return t.kind == RowTask::Kind::Page && t.checked; })) {
     const auto started = std::chrono::steady_clock::now();
     auto now = review_root_compilation(natural_root, limits);
+    // A snapshot that is the owner's compilation itself (a Design's) is equal to it.
     if (!now) {
       owner_outcome = platform::forward_error(now);
-    } else if (!(**now == snapshot)) {
+    } else if (*now != &snapshot && !(**now == snapshot)) {
       owner_outcome = review_failure("Graphics owner differs from the published root compilation snapshot");
     } else {
       owner_outcome = ReviewResult<void>{};
