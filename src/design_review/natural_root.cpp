@@ -205,6 +205,16 @@ std::vector<std::string> listed_schematic_documents(const std::filesystem::path&
 
 }  // namespace
 
+std::vector<std::string> design_input_sheets(const std::filesystem::path& input) {
+  switch (multiboard::project::input_kind(input)) {
+    case multiboard::project::InputKind::BoardProject: return listed_schematic_documents(input);
+    case multiboard::project::InputKind::Schematic: return {input.string()};
+    case multiboard::project::InputKind::System:
+    case multiboard::project::InputKind::Other: break;
+  }
+  return {};
+}
+
 std::vector<UnpreparedBoardPages> natural_root_unprepared_boards(const NaturalRoot& root) {
   std::vector<UnpreparedBoardPages> boards;
   if (const auto* system_root = std::get_if<SystemRoot>(&root)) {

@@ -105,6 +105,10 @@ struct UnpreparedBoardPages {
 };
 std::vector<UnpreparedBoardPages> natural_root_unprepared_boards(const NaturalRoot& root);
 
+// The sheets a Design input names before it is compiled: a board project's listed documents, or
+// the sheet itself; none for any other input.
+std::vector<std::string> design_input_sheets(const std::filesystem::path& input);
+
 // The System drawing members of a System root (none for a Design root).
 std::vector<const multiboard::prjmbd::PrjMbdMember*> natural_root_drawing_members(const NaturalRoot& root);
 
