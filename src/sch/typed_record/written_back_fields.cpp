@@ -48,6 +48,7 @@ constexpr WrittenBackKey written_back_integer_key(std::string_view key, std::int
 constexpr WrittenBackKey written_back_text_key(std::string_view key) { return {key, WrittenBackForm::Text}; }
 constexpr WrittenBackKey written_back_twin_key(std::string_view key) { return {key, WrittenBackForm::Twin}; }
 constexpr WrittenBackKey written_back_true_key(std::string_view key) { return {key, WrittenBackForm::True}; }
+constexpr WrittenBackKey written_back_flag_key(std::string_view key) { return {key, WrittenBackForm::Flag}; }
 constexpr WrittenBackKey written_back_coordinate_key(std::string_view key) {
   return written_back_integer_key(key, -32768, 32767);
 }
@@ -119,6 +120,26 @@ constexpr std::array kWrittenBackComponentKeys{
     written_back_twin_key("%UTF8%LibReference"),
     written_back_twin_key("%UTF8%DesignItemId"),
     written_back_twin_key("%UTF8%ComponentDescription"),
+    // Where the component came from, left as stored by its writer unless edited.
+    written_back_text_key("LibraryPath"),
+    WrittenBackKey{"SourceLibraryName", WrittenBackForm::LibraryName},
+    written_back_text_key("DatabaseTableName"),
+    written_back_text_key("TargetFileName"),
+    written_back_text_key("SheetPartFileName"),
+    written_back_text_key("VaultGUID"),
+    written_back_text_key("ItemGUID"),
+    written_back_text_key("RevisionGUID"),
+    written_back_text_key("SymbolVaultGUID"),
+    written_back_text_key("SymbolItemGUID"),
+    written_back_text_key("SymbolRevisionGUID"),
+    written_back_text_key("GenericComponentTemplateGUID"),
+    written_back_integer_key("AllPinCount", -32768, 32767),
+    written_back_colour_key("PinColor"),
+    written_back_flag_key("PartIDLocked"),
+    written_back_flag_key("DesignatorLocked"),
+    written_back_flag_key("NotUseLibraryName"),
+    written_back_flag_key("NotUseDBTableName"),
+    written_back_flag_key("HasOnlyCurrentPartInfo"),
 };
 
 constexpr std::array kWrittenBackPinKeys{
@@ -278,7 +299,8 @@ bool matches_written_back_key(const WrittenBackKey& allowed, std::string_view ke
 // one (the multiplier is chosen when compiling so that none collide), so that a field is compared
 // with at most one plain key. Indexed keys, of any length past their stem, are tried with a field
 // only when the key of its slot is not it.
-constexpr std::size_t kWrittenBackSlots = 128;
+constexpr int kWrittenBackSlotBits = 8;
+constexpr std::size_t kWrittenBackSlots = std::size_t{1} << kWrittenBackSlotBits;
 
 // The bytes are taken with the bit that tells an ASCII letter's cases apart set, so that every
 // spelling of a key picks its slot.
@@ -288,7 +310,7 @@ constexpr std::size_t written_back_slot(std::size_t size, char first, char middl
                              (std::uint64_t{static_cast<std::uint8_t>(middle)} << 16) |
                              (std::uint64_t{static_cast<std::uint8_t>(last)} << 24) |
                              (std::uint64_t{static_cast<std::uint8_t>(sixth_last)} << 32) | 0x2020202000ull;
-  return static_cast<std::size_t>((word * multiplier) >> 57);
+  return static_cast<std::size_t>((word * multiplier) >> (64 - kWrittenBackSlotBits));
 }
 
 // The byte sixth from the end tells apart the fractions of a point's two parts (Location.X_Frac,
