@@ -452,12 +452,22 @@ constexpr auto kWrittenBackDesignator = written_back_key_index(written_back_keys
 constexpr auto kWrittenBackParameter =
     written_back_key_index(written_back_keys(kWrittenBackParameterKeys, kWrittenBackParameterOnlyKeys));
 
+// The lists a component's implementations hang in (an implementation list, a map definer
+// list, a list of implementation parameters) are their record number, owner and empty fields,
+// written back as stored; one with any other field of the common part is left to its writer.
+constexpr std::size_t kWrittenBackPlaceholderKey = 6;
+static_assert(kWrittenBackCommonKeys[kWrittenBackPlaceholderKey].form == WrittenBackForm::Empty);
+constexpr std::array<WrittenBackKey, 3> kWrittenBackOwnedListKeys{kWrittenBackCommonKeys[0],
+                                                                  kWrittenBackCommonKeys[kWrittenBackOwnerIndexKey],
+                                                                  kWrittenBackCommonKeys[kWrittenBackPlaceholderKey]};
+constexpr auto kWrittenBackOwnedList = written_back_key_index(kWrittenBackOwnedListKeys);
+
 struct WrittenBackKind {
   SchRecordVariant variant;
   WrittenBackKeys keys;
 };
 
-constexpr std::array<WrittenBackKind, 13> kWrittenBackKindKeys{{
+constexpr std::array<WrittenBackKind, 16> kWrittenBackKindKeys{{
     {WrittenBackVariant::Component, written_back_keys_of(kWrittenBackComponent)},
     {WrittenBackVariant::Pin, written_back_keys_of(kWrittenBackPin)},
     {WrittenBackVariant::Rectangle, written_back_keys_of(kWrittenBackRectangle)},
@@ -471,6 +481,9 @@ constexpr std::array<WrittenBackKind, 13> kWrittenBackKindKeys{{
     {WrittenBackVariant::Junction, written_back_keys_of(kWrittenBackJunction)},
     {WrittenBackVariant::Designator, written_back_keys_of(kWrittenBackDesignator)},
     {WrittenBackVariant::Parameter, written_back_keys_of(kWrittenBackParameter)},
+    {WrittenBackVariant::ImplementationList, written_back_keys_of(kWrittenBackOwnedList)},
+    {WrittenBackVariant::MapDefinerList, written_back_keys_of(kWrittenBackOwnedList)},
+    {WrittenBackVariant::ImplParams, written_back_keys_of(kWrittenBackOwnedList)},
 }};
 
 constexpr SchRecordKind written_back_kind_of(WrittenBackVariant variant) {

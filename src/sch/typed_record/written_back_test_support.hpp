@@ -159,6 +159,9 @@ inline const std::vector<WrittenBackKindCase>& written_back_kind_cases() {
                  {"FontID", "Orientation", "ReadOnlyState", "ParamType", "Location.X_Frac", "Location.Y_Frac"},
                  {"IsHidden", "IsMirrored", "ShowName", "NotAutoPosition", "NotAllowLibrarySynchronize"},
                  {"Text", "Name", "Description"})},
+      {"44", written_back_candidate_keys({}, {}, {})},
+      {"46", written_back_candidate_keys({}, {}, {})},
+      {"48", written_back_candidate_keys({}, {}, {})},
   };
   return kinds;
 }
