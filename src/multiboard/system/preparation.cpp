@@ -179,20 +179,39 @@ project::SystemNetGraph system_net_graph_of_project(const project::MultiboardPro
   return graph;
 }
 
-design::source::FindingLines system_findings(const project::SystemNetGraph& net_graph,
-                                             const std::filesystem::path& project_path) {
-  const std::string entry = core::utf8_lossy(project_path.filename().native());
-  design::source::FindingLines lines;
-  for (const MultiboardDiagnostic& diagnostic : net_graph.diagnostics) {
+void add_system_findings(design::source::FindingLines& lines, std::span<const MultiboardDiagnostic> diagnostics,
+                         std::string_view entry) {
+  for (const MultiboardDiagnostic& diagnostic : diagnostics) {
     using Level = MultiboardDiagnosticSeverity;
-    const design::DiagnosticSeverity severity = diagnostic.severity == Level::info      ? design::DiagnosticSeverity::Info
-                                                : diagnostic.severity == Level::warning ? design::DiagnosticSeverity::Warning
-                                                                                        : design::DiagnosticSeverity::Error;
+    // A module with no source to resolve is a note by its code, but its board is left out of the
+    // system all the same: it is told as a warning is.
+    const bool leaves_module_out = diagnostic.code == MultiboardCode::module_source_empty;
+    const design::DiagnosticSeverity severity =
+        diagnostic.severity == Level::info && !leaves_module_out ? design::DiagnosticSeverity::Info
+        : diagnostic.severity == Level::info || diagnostic.severity == Level::warning ? design::DiagnosticSeverity::Warning
+                                                                                      : design::DiagnosticSeverity::Error;
     const std::string occurrence = fmt::format("{}\n{}\n{}\n{}", diagnostic.module_id.value_or(""),
                                                diagnostic.object_id.value_or(""), diagnostic.subject.value_or(""),
                                                diagnostic.detail.value_or(""));
-    lines.add(severity, diagnostic_code_name(diagnostic.code), diagnostic.document, diagnostic.message, entry, occurrence);
+    // The subject, else the detail (a module's source project, a member's path), names what the
+    // finding is about, where the message does not.
+    const std::optional<std::string>& about = diagnostic.subject ? diagnostic.subject : diagnostic.detail;
+    const bool about_told = !about || about->empty() || diagnostic.message.find(*about) != std::string::npos;
+    const std::string message = about_told ? diagnostic.message : diagnostic.message + ": " + *about;
+    lines.add(severity, diagnostic_code_name(diagnostic.code), diagnostic.document, message, entry, occurrence);
   }
+}
+
+design::source::FindingLines system_findings(const project::MultiboardProject& project,
+                                             const project::SystemNetGraph& net_graph) {
+  const std::string entry = core::utf8_lossy(project.path.filename().native());
+  design::source::FindingLines lines;
+  // With no system document, the net graph holds the project's findings (above).
+  if (project.system_document) {
+    add_system_findings(lines, project.prjmbd.diagnostics, entry);
+    add_system_findings(lines, project.diagnostics, entry);
+  }
+  add_system_findings(lines, net_graph.diagnostics, entry);
   return lines;
 }
 
@@ -227,7 +246,7 @@ SystemCommandResult<project::PreparedSystem> prepare_multiboard_system(project::
   if (observer != nullptr) observer->resolving_connectors();
   project::SystemNetGraph net_graph = system_net_graph_of_project(project, resolutions, boards.children);
   if (observer != nullptr) {
-    for (const std::string& warning : system_findings(net_graph, project.path).take()) observer->system_finding(warning);
+    for (const std::string& warning : system_findings(project, net_graph).take()) observer->system_finding(warning);
   }
   std::vector<project::SystemInstance> instances = assign_system_instances(resolutions, boards.children);
   const mbsdoc::MbsDocument* document = project.system_document ? &*project.system_document : nullptr;

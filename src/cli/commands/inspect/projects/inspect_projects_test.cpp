@@ -148,6 +148,7 @@ TEST(InspectProjects, ConfirmsABoardProjectAndRefusesWhatItCannotList) {
   struct Case {
     fs::path project;
     std::string message;
+    std::string told = {};  // what the reader found, told before the failure
   };
   const fs::path folder = dir.path() / "Folder.PrjPcb";
   const fs::path absent = dir.path() / "Absent.PrjPcb";
@@ -156,11 +157,13 @@ TEST(InspectProjects, ConfirmsABoardProjectAndRefusesWhatItCannotList) {
            {absent, "Board project not found: " + absent.string()},
            {dir.path() / "notes.txt", "Project inspection requires a .PrjMbd or .PrjPcb"},
            {dir.path() / ".PrjPcb", "Project inspection requires a .PrjMbd or .PrjPcb"},
-           {dir.path() / "Only.PrjMbd", "Project has no visible board-project members"},
+           {dir.path() / "Only.PrjMbd", (dir.path() / "Only.PrjMbd").string() + ": Project has no visible board-project members",
+            "Warning: Only.PrjMbd: member_missing_on_disk, 1 warning: Document1 is not an existing file: "
+            "System/System.MbsDoc\n"},
        }) {
     auto r = run_program_process({"inspect", "projects", c.project.string()});
     EXPECT_EQ(r.status, 1) << c.project;
-    EXPECT_EQ(r.err, "Inspection failed: " + c.message + "\n");
+    EXPECT_EQ(r.err, c.told + "Inspection failed: " + c.message + "\n");
     EXPECT_EQ(r.out, "");
   }
 }
