@@ -107,6 +107,10 @@ std::vector<FindingKind> finding_kinds() {
        [](const fs::path& f) { return up::write_placing_shape(f, up::PlacingShape::Itself); }, "self_sheet_symbol_child",
        "Warning: Top.SchDoc: self_sheet_symbol_child, 1 error: Sheet-symbol child is the sheet that places it: "
        "Top.SchDoc"},
+      {"a sheet symbol naming no file",
+       [](const fs::path& f) { return up::write_placing_shape(f, up::PlacingShape::UnnamedChild); },
+       "unresolved_sheet_symbol_child",
+       "Warning: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol names no child document"},
       {"a sheet symbol naming a sheet the project does not list", write_unlisted_child, "unresolved_sheet_symbol_child",
        "Warning: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol child document not found: "
        "Child.SchDoc"},
