@@ -64,8 +64,9 @@ void report_preparation_progress(const PreparationProgress& progress,
 // The observer of a preparation that reports each point as a line.
 class ConsolePreparationObserver final : public multiboard::system::PreparationObserver {
  public:
-  // Progress: every point; Findings: only what the preparation finds (the findings, and the
-  // boards left out), for a command that tells them before it refuses.
+  // Progress: every point; Findings: only what the preparation finds (the findings other than
+  // the boards' losses, and the boards left out), for a command that tells them before it
+  // refuses, having told its boards' losses as it admitted them.
   enum class Shown { Progress, Findings };
   explicit ConsolePreparationObserver(ProgressWriteFailure rule = ProgressWriteFailure::EndsProgram,
                                       Shown shown = Shown::Progress)
@@ -77,6 +78,7 @@ class ConsolePreparationObserver final : public multiboard::system::PreparationO
   void building_system_graph() override;
   void board_unavailable(const std::filesystem::path& project_path, std::string_view cause) override;
   void board_finding(const std::filesystem::path& project_path, std::string_view warning) override;
+  bool board_losses_told() const override { return progress_shown(); }
   void system_finding(std::string_view warning) override;
   void no_pin_joined(std::uint64_t pins, std::string_view first_cause) override;
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -136,8 +137,10 @@ PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> r
       boards.messages.push_back(path.string() + ": " + loss);
     }
     if (observer != nullptr) {
+      const auto told = observer->board_losses_told() ? design::source::FindingLines::Told::Findings
+                                                      : design::source::FindingLines::Told::BesideLosses;
       for (const std::string& warning : design::compiled_design::compiled_design_findings(
-               design->compiled_design, core::utf8_lossy(path.filename().native()))) {
+               design->compiled_design, core::utf8_lossy(path.filename().native()), told)) {
         observer->board_finding(path, warning);
       }
     }
@@ -175,6 +178,21 @@ project::SystemNetGraph system_net_graph_of_project(const project::MultiboardPro
   if (document == nullptr) {
     graph.diagnostics = project.prjmbd.diagnostics;
     graph.diagnostics.insert(graph.diagnostics.end(), project.diagnostics.begin(), project.diagnostics.end());
+    return graph;
+  }
+  // A board project the PrjMbd lists that no module places is in no product of the system.
+  for (const prjmbd::PrjMbdMember* member : prjmbd::board_project_members(project.prjmbd)) {
+    const bool placed = std::any_of(resolutions.begin(), resolutions.end(), [&](const project::ModuleResolution& r) {
+      return r.resolved && r.resolved->section == member->section;
+    });
+    if (placed) continue;
+    MultiboardDiagnostic diagnostic;
+    diagnostic.code = MultiboardDiagnosticCode::free_text(std::string(kUnplacedBoardProject));
+    diagnostic.severity = MultiboardDiagnosticSeverity::warning;
+    diagnostic.message = "no module of the system document places this board project";
+    diagnostic.document = core::utf8_lossy(project.path.filename().native());
+    diagnostic.subject = member->document_path;
+    graph.diagnostics.push_back(std::move(diagnostic));
   }
   return graph;
 }

@@ -48,7 +48,8 @@ std::optional<UnjoinedPins> no_pin_joined(const project::SystemNetGraph& net_gra
                                           std::span<const project::SystemEndpoint> endpoints);
 
 // The net graph of an opened project over its prepared boards; without a system document its
-// diagnostics are the project's own.
+// diagnostics are the project's own, with one a board project no module places is told too
+// (kUnplacedBoardProject).
 project::SystemNetGraph system_net_graph_of_project(const project::MultiboardProject& project,
                                                     std::span<const project::ModuleResolution> resolutions,
                                                     std::span<const project::PreparedChildDefinition> children);
@@ -58,6 +59,10 @@ project::SystemNetGraph system_net_graph_of_project(const project::MultiboardPro
 // else under `entry`, its message followed by what it is about where it does not say.
 void add_system_findings(design::source::FindingLines& lines, std::span<const MultiboardDiagnostic> diagnostics,
                          std::string_view entry);
+
+// The code of the warning for a board project the PrjMbd lists that no module of the system
+// document places: the subject is its DocumentPath.
+inline constexpr std::string_view kUnplacedBoardProject = "board_project_unplaced";
 
 // The findings of the system's own project (the PrjMbd as read), system document and net graph,
 // told as a design's are: each warning and error (a fatal one as an error) under the document it
