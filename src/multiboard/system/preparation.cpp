@@ -197,6 +197,16 @@ project::SystemNetGraph system_net_graph_of_project(const project::MultiboardPro
   return graph;
 }
 
+namespace {
+
+// Whether a text reads as a file's path: its last part has an extension.
+bool names_a_file(std::string_view text) {
+  const std::string_view name = text.substr(text.find_last_of("/\\") + 1);
+  return name.find('.', 1) != std::string_view::npos;
+}
+
+}  // namespace
+
 void add_system_findings(design::source::FindingLines& lines, std::span<const MultiboardDiagnostic> diagnostics,
                          std::string_view entry) {
   for (const MultiboardDiagnostic& diagnostic : diagnostics) {
@@ -211,10 +221,10 @@ void add_system_findings(design::source::FindingLines& lines, std::span<const Mu
     const std::string occurrence = fmt::format("{}\n{}\n{}\n{}", diagnostic.module_id.value_or(""),
                                                diagnostic.object_id.value_or(""), diagnostic.subject.value_or(""),
                                                diagnostic.detail.value_or(""));
-    // The subject, else the detail (a module's source project, a member's path), names what the
-    // finding is about, where the message does not.
+    // The subject, else the detail, names the file the finding is about (a module's source
+    // project, a member's path), where the message does not.
     const std::optional<std::string>& about = diagnostic.subject ? diagnostic.subject : diagnostic.detail;
-    const bool about_told = !about || about->empty() || diagnostic.message.find(*about) != std::string::npos;
+    const bool about_told = !about || !names_a_file(*about) || diagnostic.message.find(*about) != std::string::npos;
     const std::string message = about_told ? diagnostic.message : diagnostic.message + ": " + *about;
     lines.add(severity, diagnostic_code_name(diagnostic.code), diagnostic.document, message, entry, occurrence);
   }

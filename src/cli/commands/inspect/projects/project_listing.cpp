@@ -6,7 +6,7 @@
 #include "cli/project_discovery.hpp"
 #include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
-#include "design/source/source_losses.hpp"
+#include "design/sources.hpp"
 #include "multiboard/prjmbd/member_path.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "multiboard/project/input_kind.hpp"
