@@ -260,8 +260,8 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   std::vector<std::string> finding_lines;
   bool error_found = findings.has_error();
   if (const auto* system = std::get_if<SystemRoot>(&natural_root)) {
-    design::source::FindingLines own = multiboard::system::system_findings(system->system->net_graph,
-                                                                           system->system->project.path);
+    design::source::FindingLines own = multiboard::system::system_findings(system->system->project,
+                                                                           system->system->net_graph);
     error_found = error_found || own.has_error();
     finding_lines = std::move(own).take();
   }

@@ -6,6 +6,7 @@
 #include "design/views.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
+#include "multiboard/system/preparation.hpp"
 #include "multiboard/system/system_errors.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
@@ -253,6 +254,7 @@ std::expected<SystemEditPlan, RefactorError> plan_system_edits(const AdmittedSys
   plan.admitted_system = system;
   plan.expected_membership = std::move(*membership);
   plan.authored_edit_count = edits.list().size();
+  plan.system_findings = mb::system::system_findings(prepared.project, prepared.net_graph).take();
   return plan;
 }
 
