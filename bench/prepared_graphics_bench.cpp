@@ -28,7 +28,7 @@
 #include "peak_memory.hpp"
 #include "product_bench_support.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
-#include "design/prepared_graphics/producer.hpp"
+#include "prepared_graphics/page_graphics.hpp"
 #include "sch/json/schdoc_json.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 
@@ -103,7 +103,7 @@ Drawing draw_pages(const std::shared_ptr<const design::compilation::ValidatedCom
   const auto start = std::chrono::steady_clock::now();
   for (const auto& page : compiled->compilation.definitions.front().schematic->pages) {
     ++out.pages;
-    auto drawn = design::prepared_graphics::produce_root_design_graphics(compiled, page.id, {});
+    auto drawn = prepared_graphics::produce_root_design_graphics(compiled, page.id, {});
     if (!drawn) {
       ++out.refusals[drawn.error().message()];
       continue;

@@ -47,14 +47,18 @@ void report_preparation_progress(const PreparationProgress& progress, ProgressWr
 }
 
 void ConsolePreparationObserver::board_started(const std::filesystem::path& project_path) {
-  report_preparation_progress(PreparationStarted{project_path}, rule_);
+  if (progress_shown()) report_preparation_progress(PreparationStarted{project_path}, rule_);
 }
 void ConsolePreparationObserver::board_finished(std::chrono::nanoseconds elapsed, const std::filesystem::path& project_path,
                                                 bool succeeded) {
-  report_preparation_progress(PreparationFinished{elapsed, project_path, succeeded}, rule_);
+  if (progress_shown()) report_preparation_progress(PreparationFinished{elapsed, project_path, succeeded}, rule_);
 }
-void ConsolePreparationObserver::resolving_connectors() { report_preparation_progress(ResolvingConnectors{}, rule_); }
-void ConsolePreparationObserver::building_system_graph() { report_preparation_progress(BuildingSystemGraph{}, rule_); }
+void ConsolePreparationObserver::resolving_connectors() {
+  if (progress_shown()) report_preparation_progress(ResolvingConnectors{}, rule_);
+}
+void ConsolePreparationObserver::building_system_graph() {
+  if (progress_shown()) report_preparation_progress(BuildingSystemGraph{}, rule_);
+}
 void ConsolePreparationObserver::board_unavailable(const std::filesystem::path& project_path, std::string_view cause) {
   report_preparation_progress(BoardUnavailable{project_path, std::string(cause)}, rule_);
 }
@@ -65,7 +69,7 @@ void ConsolePreparationObserver::system_finding(std::string_view warning) {
   report_preparation_progress(SystemFinding{std::string(warning)}, rule_);
 }
 void ConsolePreparationObserver::no_pin_joined(std::uint64_t pins, std::string_view first_cause) {
-  report_preparation_progress(NoPinJoined{pins, std::string(first_cause)}, rule_);
+  if (progress_shown()) report_preparation_progress(NoPinJoined{pins, std::string(first_cause)}, rule_);
 }
 
 }  // namespace norvex::cli

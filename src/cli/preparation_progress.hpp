@@ -64,7 +64,13 @@ void report_preparation_progress(const PreparationProgress& progress,
 // The observer of a preparation that reports each point as a line.
 class ConsolePreparationObserver final : public multiboard::system::PreparationObserver {
  public:
-  explicit ConsolePreparationObserver(ProgressWriteFailure rule = ProgressWriteFailure::EndsProgram) : rule_(rule) {}
+  // Progress: every point; Findings: only what the preparation finds (the findings other than
+  // the boards' losses, and the boards left out), for a command that tells them before it
+  // refuses, having told its boards' losses as it admitted them.
+  enum class Shown { Progress, Findings };
+  explicit ConsolePreparationObserver(ProgressWriteFailure rule = ProgressWriteFailure::EndsProgram,
+                                      Shown shown = Shown::Progress)
+      : rule_(rule), shown_(shown) {}
   void board_started(const std::filesystem::path& project_path) override;
   void board_finished(std::chrono::nanoseconds elapsed, const std::filesystem::path& project_path,
                       bool succeeded) override;
@@ -72,11 +78,14 @@ class ConsolePreparationObserver final : public multiboard::system::PreparationO
   void building_system_graph() override;
   void board_unavailable(const std::filesystem::path& project_path, std::string_view cause) override;
   void board_finding(const std::filesystem::path& project_path, std::string_view warning) override;
+  bool board_losses_told() const override { return progress_shown(); }
   void system_finding(std::string_view warning) override;
   void no_pin_joined(std::uint64_t pins, std::string_view first_cause) override;
 
  private:
+  bool progress_shown() const { return shown_ == Shown::Progress; }
   ProgressWriteFailure rule_;
+  Shown shown_;
 };
 
 }  // namespace norvex::cli

@@ -5,19 +5,15 @@
 //
 // - `DesignError` and `DesignResult`: the compile and every product made from a compiled design;
 //   `DesignDiagnostic`, a fault that does not stop the work and travels in the result.
-// - `NativeCompilationError` (the compile command's road from a file), `PreparedDesignError` (the
-//   preparation of a design against its files), `GraphContractError` (the compiled views, their
-//   queries and their documents) and `SourceExportError` (a source document exported), each with
-//   its result.
-// - still here on their way to the libraries that own them, and named there through
-//   `compile_errors::` until they move: `SystemCommandError`, `SystemCompilationError` and
-//   `SystemGraphicsError` (the steps of a multi-board System), `ReviewGraphicsError` (a
-//   design-review bundle's drawings) and `SourceEditError` (the selection and editing of
-//   schematic sources by a rename).
+// - `compile_errors::NativeCompilationError` (the compile command's road from a file),
+//   `PreparedDesignError` (the preparation of a design against its files) and
+//   `GraphContractError` (the compiled views, their queries and their documents).
+// - `compile_errors::SourceExportError`: the export of a prepared design's schematic sources.
+// The errors of the libraries above that are built from these (a page's drawing, a System's
+// steps, a review bundle's drawings, a rename's edits) are their owners' own.
 
 #include "design/compile_errors/compile_errors.hpp"
-#include "design/compile_errors/review_errors.hpp"
-#include "design/compile_errors/system_errors.hpp"
+#include "design/compile_errors/product_errors.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/design_error.hpp"
 

@@ -48,5 +48,6 @@ using source_document_export::render_source_document_json;
 using source_document_export::resolve_registered_source_document;
 using source_document_export::RetainedSourceStore;
 using source_document_export::SchematicTextRecord;
+using source_document_export::source_document_for_page;
 
 }  // namespace norvex::design

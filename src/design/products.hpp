@@ -11,11 +11,9 @@
 //   (`build_compiled_design_netlist`, its rows in `CompiledDesignNetlist`,
 //   `render_netlist_b0_json`), the bill of materials and the model JSON, and the design document
 //   (`compile_to_design_b0_json`, its components from `build_design_b0_netlist_components`);
-// - a page of a file-prepared design drawn to its drawing commands, paint bindings and SVG
-//   (`produce_root_design_graphics`, `produce_prepared_schematic_graphics`,
-//   `select_root_design_definition`), from the capture of the compile the drawing reads
-//   (`PreparedGraphicsCapture`).
-// The rows, writer and readers of the JSON documents are the door beside it, json_documents.hpp.
+// The rows, writer and readers of the JSON documents are the door beside it, json_documents.hpp;
+// what the drawing of a page reads is drawing.hpp, and the pages drawn are the page-drawing
+// library's (prepared_graphics).
 // A new product of the compiled design is declared with the others it stands beside
 // (compiled_design/compiled_design.hpp) and lives in a folder of its own; its rows are described
 // once, in json_output, for both the writer and the reader.
@@ -25,8 +23,6 @@
 #include "design/design_model/netlist_model.hpp"
 #include "design/design_parts/design_components.hpp"
 #include "design/netlist/netlist_b0.hpp"
-#include "design/prepared_design/graphics_capture.hpp"
-#include "design/prepared_graphics/producer.hpp"
 
 namespace norvex::design {
 

@@ -13,15 +13,15 @@
 #include "multiboard/system/graphics.hpp"
 #include "multiboard/system/preparation.hpp"
 #include "multiboard/system/realization.hpp"
+#include "multiboard/system/system_errors.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
+#include "prepared_graphics/page_graphics.hpp"
 
 namespace norvex::design_review {
 
-using design::compile_errors::ReviewGraphicsError;
-using design::compile_errors::ReviewGraphicsResult;
-using design::compile_errors::SchematicGraphicsError;
-using design::prepared_graphics::PreparedSchematicGraphics;
+using prepared_graphics::PreparedSchematicGraphics;
+using prepared_graphics::SchematicGraphicsError;
 using design::ContractLimits;
 
 namespace {
@@ -32,13 +32,13 @@ const std::map<std::string, std::string, std::less<>>& no_registered_paths() {
 }
 
 // The loaded sources a file preparation keeps, as the source export reads them.
-std::optional<design::RetainedSourceStore> retained_store(const design::prepared_design::PreparedGraphicsCapture* capture) {
+std::optional<design::RetainedSourceStore> retained_store(const design::PreparedGraphicsCapture* capture) {
   const auto* loaded = capture ? capture->compiler.loaded_design() : nullptr;
   if (loaded == nullptr) return std::nullopt;
   return design::RetainedSourceStore{loaded->schematic_sources, &capture->owned_documents, &no_registered_paths()};
 }
 
-const design::prepared_design::PreparedGraphicsCapture* design_capture(const DesignRoot& root) {
+const design::PreparedGraphicsCapture* design_capture(const DesignRoot& root) {
   const auto& retained = root.compilation->retained_sources;
   return retained ? retained->capture.get() : nullptr;
 }
@@ -53,7 +53,7 @@ ReviewResult<const multiboard::project::PreparedChildDefinition*> system_child(c
 
 // The file preparation that keeps the definition's sources: the Design root's own, or the
 // System board's that the definition names.
-ReviewResult<const design::prepared_design::PreparedGraphicsCapture*> source_capture(const NaturalRoot& root,
+ReviewResult<const design::PreparedGraphicsCapture*> source_capture(const NaturalRoot& root,
                                                                                    std::string_view definition_ref) {
   if (const auto* design_root = std::get_if<DesignRoot>(&root)) return design_capture(*design_root);
   auto child = system_child(std::get<SystemRoot>(root), definition_ref);
@@ -158,8 +158,8 @@ ReviewGraphicsResult<PreparedSchematicGraphics> prepare_page_graphics(NaturalRoo
       return std::unexpected(ReviewGraphicsError{ReviewGraphicsError::Design{
           SchematicGraphicsError{SchematicGraphicsError::UnavailableOwnership{}}}});
     }
-    auto graphics = design::prepared_graphics::produce_root_design_graphics(design_root->compilation, realized_page_ref,
-                                                                            limits, images);
+    auto graphics =
+        prepared_graphics::produce_root_design_graphics(design_root->compilation, realized_page_ref, limits, images);
     if (!graphics) return std::unexpected(ReviewGraphicsError{ReviewGraphicsError::Design{std::move(graphics.error())}});
     return std::move(*graphics);
   }
@@ -176,7 +176,7 @@ bool is_page_failure(const ReviewGraphicsError& error) {
     return design_error->error.is_page_failure();
   }
   if (const auto* system_error = std::get_if<ReviewGraphicsError::System>(&error.kind)) {
-    const auto* child = std::get_if<design::compile_errors::SystemGraphicsError::Child>(&system_error->error.kind);
+    const auto* child = std::get_if<multiboard::system::SystemGraphicsError::Child>(&system_error->error.kind);
     return child != nullptr && child->source.is_page_failure();
   }
   return false;
@@ -203,6 +203,16 @@ std::vector<std::string> listed_schematic_documents(const std::filesystem::path&
 }
 
 }  // namespace
+
+std::vector<std::string> design_input_sheets(const std::filesystem::path& input) {
+  switch (multiboard::project::input_kind(input)) {
+    case multiboard::project::InputKind::BoardProject: return listed_schematic_documents(input);
+    case multiboard::project::InputKind::Schematic: return {input.string()};
+    case multiboard::project::InputKind::System:
+    case multiboard::project::InputKind::Other: break;
+  }
+  return {};
+}
 
 std::vector<UnpreparedBoardPages> natural_root_unprepared_boards(const NaturalRoot& root) {
   std::vector<UnpreparedBoardPages> boards;

@@ -19,13 +19,14 @@
 #include "design/prepared.hpp"
 #include "design/sources.hpp"
 #include "design_review/review_error.hpp"
+#include "design_review/review_graphics_error.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "multiboard/system/preparation_observer.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
-namespace norvex::design::prepared_graphics {
+namespace norvex::prepared_graphics {
 struct PreparedSchematicGraphics;
-}  // namespace norvex::design::prepared_graphics
+}  // namespace norvex::prepared_graphics
 
 namespace norvex::schematic {
 class ImageResourceCache;
@@ -87,13 +88,13 @@ RootSources natural_root_sources(const NaturalRoot& root, std::string_view defin
 // The graphics of one realized page of the occurrence at `instance_path`; the caller has
 // already held the root compilation against the published snapshot. The pages of a Design root
 // share the pictures `images` holds.
-design::compile_errors::ReviewGraphicsResult<design::prepared_graphics::PreparedSchematicGraphics> prepare_page_graphics(
+ReviewGraphicsResult<prepared_graphics::PreparedSchematicGraphics> prepare_page_graphics(
     NaturalRoot& root, std::span<const std::string> instance_path, std::string_view realized_page_ref,
     const design::ContractLimits& limits, schematic::ImageResourceCache* images = nullptr);
 
 // Whether a graphics failure is the page's own, of a Design page or of a System child's (the
 // page is then unavailable, not a failure of the review).
-bool is_page_failure(const design::compile_errors::ReviewGraphicsError& error);
+bool is_page_failure(const ReviewGraphicsError& error);
 
 // A board project a System root left out, with why and the schematic documents its project file
 // lists (none when the file cannot be read): its pages, which the review lists as unavailable.
@@ -103,6 +104,10 @@ struct UnpreparedBoardPages {
   std::vector<std::string> documents;
 };
 std::vector<UnpreparedBoardPages> natural_root_unprepared_boards(const NaturalRoot& root);
+
+// The sheets a Design input names before it is compiled: a board project's listed documents, or
+// the sheet itself; none for any other input.
+std::vector<std::string> design_input_sheets(const std::filesystem::path& input);
 
 // The System drawing members of a System root (none for a Design root).
 std::vector<const multiboard::prjmbd::PrjMbdMember*> natural_root_drawing_members(const NaturalRoot& root);

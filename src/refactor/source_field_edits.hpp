@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "design/errors.hpp"
+#include "refactor/source_edit_error.hpp"
 #include "sch/schdoc/schdoc_authoring.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::refactor {
 
-using design::compile_errors::SourceEditError;
-using design::compile_errors::SourceEditResult;
 using sch::schdoc::ObjectHandle;
 
 // One requested change of the authored name of a net-naming record, with the value the

@@ -25,8 +25,8 @@ using multiboard::project::SystemEndpoint;
 
 namespace {
 
-using design::compile_errors::SystemCommandError;
-using design::compile_errors::SystemCommandResult;
+using multiboard::system::SystemCommandError;
+using multiboard::system::SystemCommandResult;
 
 // A refusal of the inspection's own, told as its fixed text.
 std::unexpected<SystemCommandError> refused(std::string_view text) {

@@ -17,6 +17,7 @@
 
 #include "design/errors.hpp"
 #include "multiboard/mbsdoc/logical_model.hpp"
+#include "multiboard/system/system_errors.hpp"
 #include "system_nets/system_net_inspection.hpp"
 #include "system_nets/system_net_views.hpp"
 
@@ -33,7 +34,7 @@ using SourceInventoryCheck = std::function<std::optional<std::string>(const mult
 
 // "{designator} / {board}" or the board alone, the board being the stem of the prepared child's
 // project file; "prepared definition unavailable" for an unknown definition.
-design::compile_errors::SystemCommandResult<std::string> board_instance_label(
+multiboard::system::SystemCommandResult<std::string> board_instance_label(
     std::span<const multiboard::project::PreparedChildDefinition> children, std::string_view definition_id,
     const std::optional<std::string>& designator);
 
@@ -41,11 +42,11 @@ design::compile_errors::SystemCommandResult<std::string> board_instance_label(
 // leads, stays whole. Invalid UTF-8 reads as U+FFFD.
 std::string file_stem_text(std::string_view path);
 
-design::compile_errors::SystemCommandResult<IntermediaryPinSet> collect_intermediary_pins(
+multiboard::system::SystemCommandResult<IntermediaryPinSet> collect_intermediary_pins(
     const multiboard::project::PreparedSystem& system, const multiboard::mbsdoc::LogicalGraph* graph,
     const std::optional<std::filesystem::path>& system_document_path);
 
-design::compile_errors::SystemCommandResult<SystemNetInspection> build_system_net_inspection(
+multiboard::system::SystemCommandResult<SystemNetInspection> build_system_net_inspection(
     const multiboard::project::PreparedSystem& system, const multiboard::mbsdoc::LogicalGraph* graph,
     const std::optional<std::filesystem::path>& system_document_path, const SourceInventoryCheck& admit_sources);
 

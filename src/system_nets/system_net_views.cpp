@@ -38,7 +38,7 @@ SystemNetNames::SystemNetNames(const multiboard::project::PreparedSystem& system
   }
 }
 
-design::compile_errors::SystemCommandResult<std::vector<std::string_view>> SystemNetNames::of(
+multiboard::system::SystemCommandResult<std::vector<std::string_view>> SystemNetNames::of(
     std::string_view system_net_id) const {
   auto board_nets = multiboard::system::find_system_net(*system_, system_net_id);
   if (!board_nets) return platform::forward_error(board_nets);

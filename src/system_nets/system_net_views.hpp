@@ -14,6 +14,7 @@
 
 #include "core/seeded_hash.hpp"
 #include "design/errors.hpp"
+#include "multiboard/system/system_errors.hpp"
 
 namespace norvex::multiboard::mbsdoc {
 struct LogicalComponent;
@@ -52,7 +53,7 @@ class SystemNetNames {
   // The names of the board nets of one System net, each text once, at its first place; a board
   // net the closure gives no name adds none. The failure of finding the net ("System net
   // unavailable") unchanged.
-  design::compile_errors::SystemCommandResult<std::vector<std::string_view>> of(std::string_view system_net_id) const;
+  multiboard::system::SystemCommandResult<std::vector<std::string_view>> of(std::string_view system_net_id) const;
 
  private:
   const multiboard::project::PreparedSystem* system_;

@@ -88,6 +88,24 @@ fs::path write_board_outside_system(const fs::path& folder) {
   return system.prjmbd;
 }
 
+// The clean System whose PrjMbd lists a copy of the Power board that no module places.
+fs::path write_unplaced_board(const fs::path& folder) {
+  const auto system = refactor::system::testing::write_clean_system(
+      folder, {.with_bom = true, .extra_members = "[Document6]\r\nDocumentPath=Boards\\Spare.PrjPcb\r\n"});
+  fs::copy_file(system.root / "Boards" / "Power.PrjPcb", system.root / "Boards" / "Spare.PrjPcb");
+  return system.prjmbd;
+}
+
+// The clean System whose PrjMbd numbers the Sensor board's section past a gap, where the reader
+// stops: module A3 then resolves to no member.
+fs::path write_gap_before_board(const fs::path& folder) {
+  const auto system = refactor::system::testing::write_clean_system(folder);
+  std::string prjmbd = platform::read_file(system.prjmbd).value_or("");
+  prjmbd.replace(prjmbd.find("[Document3]"), 11, "[Document103]");
+  up::write_text_file(system.prjmbd, prjmbd);
+  return system.prjmbd;
+}
+
 struct FindingKind {
   const char* what;
   std::function<fs::path(const fs::path&)> write;  // the input, written below the folder
@@ -107,11 +125,15 @@ std::vector<FindingKind> finding_kinds() {
        [](const fs::path& f) { return up::write_placing_shape(f, up::PlacingShape::Itself); }, "self_sheet_symbol_child",
        "Warning: Top.SchDoc: self_sheet_symbol_child, 1 error: Sheet-symbol child is the sheet that places it: "
        "Top.SchDoc"},
+      {"a sheet symbol naming no file",
+       [](const fs::path& f) { return up::write_placing_shape(f, up::PlacingShape::UnnamedChild); },
+       "unresolved_sheet_symbol_child",
+       "Warning: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol names no child document"},
       {"a sheet symbol naming a sheet the project does not list", write_unlisted_child, "unresolved_sheet_symbol_child",
        "Warning: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol child document not found: "
        "Child.SchDoc"},
       {"parts with an empty UniqueID", write_parts_without_identity, "missing_component_source_identity",
-       "Warning: Board.PrjPcb: missing_component_source_identity, 2 warnings, the first: Component body was omitted "
+       "Warning: Parts.SchDoc: missing_component_source_identity, 2 warnings, the first: Component body was omitted "
        "from the compiled schematic graph because it has no stable source identity.",
        false},
       {"a project listing no sheet whose structure names one not there", write_structure_without_sheet,
@@ -121,9 +143,16 @@ std::vector<FindingKind> finding_kinds() {
       {"a module removed from the system document", write_system_without_module, "dangling_reference",
        "Warning: System.MbsDoc: dangling_reference, 3 errors, the first: entries_connection 'entry2' refers to "
        "missing entry 32"},
+      {"a board project no module places", write_unplaced_board, "board_project_unplaced",
+       "Warning: System.PrjMbd: board_project_unplaced, 1 warning: no module of the system document places this "
+       "board project: Boards\\Spare.PrjPcb",
+       false},
+      {"a gap in the PrjMbd's numbering before a board", write_gap_before_board, "module_source_unresolved",
+       "Warning: System.PrjMbd: member_index_gap, 2 warnings, the first: Document3 missing from the member "
+       "numbering; Norvex stops enumerating at the first gap"},
       {"a board found outside the system's folder", write_board_outside_system, "module_source_stale",
        "Warning: System.MbsDoc: module_source_stale, 2 warnings, the first: sourceProject is not a member; resolved by "
-       "project_name_stem to Document2",
+       "project_name_stem to Document2: ..\\Boards\\Power.PrjPcb",
        false},
   };
 }
@@ -165,7 +194,9 @@ TEST(ToldFindings, EveryCommandBuiltOnTheCompileTellsEachFindingAndEveryProductW
       if (run.product.empty()) continue;
       const std::string product = platform::read_file(folder / run.product).value_or("");
       if (run.args[0] == "design") {
-        EXPECT_NE(product.find("\"" + kind.told.substr(9) + "\""), std::string::npos) << name << "\n" << product;
+        std::string issue = kind.told.substr(9);  // as the manifest's JSON writes it
+        for (std::size_t at = issue.find('\\'); at != std::string::npos; at = issue.find('\\', at + 2)) issue.insert(at, 1, '\\');
+        EXPECT_NE(product.find("\"" + issue + "\""), std::string::npos) << name << "\n" << product;
         EXPECT_NE(product.find(kind.error ? "\"status\": \"incomplete\"" : "\"status\": \"complete\""), std::string::npos)
             << name << "\n" << product;
       } else if (run.args[1] == "summary") {

@@ -17,8 +17,6 @@ project::SchematicContractError contract(std::string path) {
 }
 
 TEST(CompileErrors, MessagesOfEveryVariant) {
-  const auto io = std::make_shared<const platform::IoError>(platform::IoError::from_errno(2));
-  const auto shared = std::make_shared<const DesignError>(invariant_failed("prepared", "lost"));
   struct Case {
     std::string message;
     std::string expected;
@@ -45,14 +43,6 @@ TEST(CompileErrors, MessagesOfEveryVariant) {
        "schematic source document is not registered: sheets\\A.SchDoc"},
       {SourceExportError{SourceExportError::AmbiguousDocument{"A.SchDoc"}}.message(),
        "schematic source document has multiple registrations: A.SchDoc"},
-      {SchematicGraphicsError{SchematicGraphicsError::UnavailableOwnership{}}.message(),
-       "schematic graphics require an owned file preparation"},
-      {SchematicGraphicsError{SchematicGraphicsError::UnknownPage{"page-7"}}.message(),
-       "unknown realized schematic page: page-7"},
-      {SchematicGraphicsError{SchematicGraphicsError::ProjectMetadata{shared}}.message(),
-       R"(Invariant { phase: "prepared", reason: "lost" })"},
-      {SchematicGraphicsError{SchematicGraphicsError::SourceMetadata{"/p/A.SchDoc", io}}.message(),
-       "captured schematic metadata unavailable for /p/A.SchDoc: " + io->display()},
   };
   for (const Case& c : cases) EXPECT_EQ(c.message, c.expected);
 }
@@ -89,20 +79,6 @@ TEST(CompileErrors, WrappingVariantsShowTheWrappedMessage) {
       row(texts(SourceExportError{SourceExportError::AmbiguousDocument{"A.SchDoc"}}),
           "schematic source document has multiple registrations: A.SchDoc",
           R"(AmbiguousDocument { document_path: "A.SchDoc" })"),
-      row(texts(SchematicGraphicsError{SchematicGraphicsError::Relationship{"page without sheet"}}), "page without sheet",
-          R"(Relationship("page without sheet"))"),
-      row(texts(SchematicGraphicsError{
-              SchematicGraphicsError::Source{SourceExportError{SourceExportError::UnknownDocument{"B.SchDoc"}}}}),
-          "schematic source document is not registered: B.SchDoc", R"(Source(UnknownDocument { document_path: "B.SchDoc" }))"),
-      row(texts(SchematicGraphicsError{SchematicGraphicsError::Contract{relationship}}), "net without members",
-          R"(Contract(Relationship("net without members")))"),
-      row(texts(SchematicGraphicsError{SchematicGraphicsError::Framing{contract("/pages/0")}}),
-          "input_too_large at /pages/0: JSON byte limit exceeded",
-          R"(Framing(SchematicContractError { code: "input_too_large", path: "/pages/0", detail: "JSON byte limit exceeded" }))"),
-      row(texts(SchematicGraphicsError{SchematicGraphicsError::SourceEvidence{design}}), design_form,
-          "SourceEvidence(" + design_form + ")"),
-      row(texts(SchematicGraphicsError{SchematicGraphicsError::UnknownPage{"page-7"}}),
-          "unknown realized schematic page: page-7", R"(UnknownPage { realized_page_ref: "page-7" })"),
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.message, c.expected_message);
@@ -111,13 +87,6 @@ TEST(CompileErrors, WrappingVariantsShowTheWrappedMessage) {
 }
 
 TEST(CompileErrors, NestedErrorShowsInnermostMessageAndEveryLevelInStructuredForm) {
-  const SchematicGraphicsError error{SchematicGraphicsError::Preparation{NativeCompilationError{
-      NativeCompilationError::Contract{GraphContractError::framing(contract(""))}}}};
-  EXPECT_EQ(error.message(), "input_too_large at <root>: JSON byte limit exceeded");
-  EXPECT_EQ(error.structured(),
-            R"(Preparation(Contract(Framing(SchematicContractError { code: "input_too_large", path: "", )"
-            R"(detail: "JSON byte limit exceeded" }))))");
-
   const NativeCompilationError missing_row =
       NativeCompilationError::preparation(PreparedDesignError::selection("canonical component proof has no retained native row"));
   EXPECT_EQ(missing_row.message(), "canonical component proof has no retained native row");
@@ -131,7 +100,6 @@ TEST(CompileErrors, StructuredFormsOfFieldVariants) {
   EXPECT_EQ(SourceExportError{SourceExportError::UnknownDocument{"a\"b"}}.structured(),
             R"(UnknownDocument { document_path: "a\"b" })");
   EXPECT_EQ(SourceExportError{SourceExportError::UnavailableOwnership{}}.structured(), "UnavailableOwnership");
-  EXPECT_EQ(SchematicGraphicsError{SchematicGraphicsError::Relationship{"x"}}.structured(), R"(Relationship("x"))");
 }
 
 TEST(CompileErrors, SourceExportCauseIsTheWrappedError) {

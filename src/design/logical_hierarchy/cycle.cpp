@@ -259,15 +259,22 @@ std::string_view child_stem(std::string_view child_filename) {
   return strip_schematic_extension(child_filename);
 }
 
-// A sheet symbol whose file names no other document of the design leaves its child out of the
-// hierarchy without a word from the cycle walk, which sees no edge for it: it is reported here,
-// naming the sheet that places itself or the file that is not there.
+// A sheet symbol whose file names no other document of the design, or that names no file at all,
+// leaves its child out of the hierarchy without a word from the cycle walk, which sees no edge for
+// it: it is reported here, naming the sheet that places itself or the file that is not there.
 DesignResult<void> report_unresolved_children(const std::vector<LogicalDocument>& documents, LogicalSymbolTable& table,
                                               std::vector<DesignDiagnostic>& diagnostics, LogicalCounts& counts) {
   for (std::size_t p = 0; p < documents.size(); ++p) {
     const IndexRange range = table.logical_owner_ranges[p];
     for (std::uint64_t s = range.first; s < range.end; ++s) {
       LogicalSheetSymbol& symbol = table.logical_sheet_symbols[s];
+      if (symbol.child_match_kind == kMatchMissingFilename) {
+        if (auto recorded = record_symbol_diagnostic(symbol, kMissingChildCode, kUnnamedChildMessage, diagnostics, counts);
+            !recorded) {
+          return recorded;
+        }
+        continue;
+      }
       if (symbol.child_match_kind != kMatchUnresolved) continue;
       const bool itself = naming::compare_ignore_case(child_stem(symbol.child_filename),
                                                       strip_schematic_extension(documents[p].file_name)) == 0;

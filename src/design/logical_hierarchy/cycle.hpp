@@ -14,11 +14,13 @@ namespace norvex::design::logical_hierarchy {
 inline constexpr std::string_view kCyclicChildCode = "cyclic_sheet_symbol_child";
 inline constexpr std::string_view kCyclicChildMessage = "Sheet-symbol child graph contains a cycle.";
 // A sheet symbol whose file names its own sheet, or no document of the design; the message ends
-// with the sheet or the file named.
+// with the sheet or the file named; one that names no file at all is unresolved too, with the unnamed
+// message.
 inline constexpr std::string_view kSelfChildCode = "self_sheet_symbol_child";
 inline constexpr std::string_view kSelfChildMessage = "Sheet-symbol child is the sheet that places it: ";
 inline constexpr std::string_view kMissingChildCode = "unresolved_sheet_symbol_child";
 inline constexpr std::string_view kMissingChildMessage = "Sheet-symbol child document not found: ";
+inline constexpr std::string_view kUnnamedChildMessage = "Sheet-symbol names no child document";
 
 // Turns the compiled sheet symbols into a weighted graph of documents and cuts every edge that
 // closes a cycle: the edge and its sheet symbol are marked cyclic, the edge's weight leaves the

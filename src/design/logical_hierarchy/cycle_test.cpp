@@ -9,6 +9,7 @@ namespace {
 
 using testing::build_logical;
 using testing::DocumentSpec;
+using testing::SymbolSpec;
 
 // The cut edges as "parent->child" by file name.
 std::vector<std::string> cut_edges(const testing::BuiltHierarchy& built) {
@@ -156,7 +157,8 @@ TEST(SheetSymbolCycles, PathsLongerThanTheDepthCeilingFail) {
 }
 
 // Levels of two sheets each, every sheet of a level naming both sheets of the next: 2^levels
-// paths from the top, which a walk that remembers finished documents passes in linear time.
+// paths from the top, which a walk that remembers finished documents passes in linear time. The
+// last level places nothing (a sheet symbol naming no file would be an unresolved child), or Top.
 std::vector<DocumentSpec> diamond(int levels, bool back_edge) {
   std::vector<DocumentSpec> documents{{"Top.SchDoc", {{"S", "L0A;L0B", ""}}}};
   for (int level = 0; level < levels; ++level) {
@@ -164,7 +166,9 @@ std::vector<DocumentSpec> diamond(int levels, bool back_edge) {
                                  ? "L" + std::to_string(level + 1) + "A;L" + std::to_string(level + 1) + "B"
                                  : std::string(back_edge ? "Top" : "");
     for (const char* side : {"A", "B"}) {
-      documents.push_back({"L" + std::to_string(level) + side + ".SchDoc", {{"S", next, ""}}});
+      std::vector<SymbolSpec> symbols;
+      if (!next.empty()) symbols.push_back({"S", next, ""});
+      documents.push_back({"L" + std::to_string(level) + side + ".SchDoc", std::move(symbols)});
     }
   }
   return documents;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "design/source/source_fields.hpp"
@@ -194,6 +195,89 @@ TEST(SourceFields, ComponentsTakeTheirAdmittedFields) {
             (WarehouseSlot{Warehouse::FileHeader, 10}));
   EXPECT_EQ(resolve_field_owner(d, d.in(Warehouse::FileHeader).records[17], d.in(Warehouse::FileHeader).owner_refs[17]),
             std::nullopt);
+}
+
+// What a component's records say of it is read once, as it is bound.
+TEST(SourceFields, AComponentsAuthoredFactsAreReadAsItIsBound) {
+  constexpr std::string_view kComponent = "|RECORD=1|OwnerIndex=0|ComponentDescription=Resistor|DesignItemId=RES";
+  struct Expected {
+    std::string_view designator, footprint, value, comment, effective_description, body_description;
+  };
+  struct Case {
+    const char* name;
+    std::string component;
+    std::vector<std::string> fields;
+    Expected facts;
+  };
+  const std::vector<Case> cases{
+      {"no fields", std::string(kComponent), {}, {"", "", "", "RES", "Resistor", "Resistor"}},
+      {"no description of its own", "|RECORD=1|OwnerIndex=0|DesignItemId=RES", {}, {"", "", "", "RES", "RES", ""}},
+      {"the last designator and value, the first current PcbLib implementation",
+       std::string(kComponent),
+       {"|RECORD=34|OwnerIndex=1|Name=Designator|Text=R1", "|RECORD=34|OwnerIndex=1|Name=Designator|Text=R2",
+        "|RECORD=41|OwnerIndex=1|Name=Value|Text=10k", "|RECORD=41|OwnerIndex=1|Name=value|Text=22k",
+        "|RECORD=41|OwnerIndex=1|Name=Comment|Text==Value", "|RECORD=44|OwnerIndex=1",
+        "|RECORD=45|OwnerIndex=7|ModelName=SIMX|ModelType=SIM|IsCurrent=T",
+        "|RECORD=45|OwnerIndex=7|ModelName=0402|ModelType=PCBLIB",
+        "|RECORD=45|OwnerIndex=7|ModelName=0603|ModelType=PcbLib|IsCurrent=T",
+        "|RECORD=45|OwnerIndex=7|ModelName=0805|ModelType=PCBLIB|IsCurrent=T"},
+       {"R2", "0603", "22k", "=Value", "Resistor", "Resistor"}},
+      {"an implementation right below the component",
+       std::string(kComponent),
+       {"|RECORD=45|OwnerIndex=1|ModelName=SOT23|ModelType=PCBLIB|IsCurrent=T"},
+       {"", "SOT23", "", "RES", "Resistor", "Resistor"}},
+      // "Description" names a compiler field: no such parameter is bound to a component.
+      {"a description parameter", std::string(kComponent), {"|RECORD=41|OwnerIndex=1|Name=Description|Text=own"},
+       {"", "", "", "RES", "Resistor", "Resistor"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> records{c.component};
+    records.insert(records.end(), c.fields.begin(), c.fields.end());
+    const SchDocument d = document(records);
+    const SourceIgnore ignore = prepare_source_ignore(d, {}).value();
+    const auto components = bind_component_fields(d, ignore).value();
+    ASSERT_EQ(components.size(), 1u) << c.name;
+    const AuthoredComponentFacts& facts = components[0].facts;
+    EXPECT_EQ(facts.designator, c.facts.designator) << c.name;
+    EXPECT_EQ(facts.footprint, c.facts.footprint) << c.name;
+    EXPECT_EQ(facts.value, c.facts.value) << c.name;
+    EXPECT_EQ(facts.comment, c.facts.comment) << c.name;
+    EXPECT_EQ(facts.effective_description, c.facts.effective_description) << c.name;
+    EXPECT_EQ(facts.body_description, c.facts.body_description) << c.name;
+  }
+}
+
+// The two descriptions by their rules, over "Description" parameters handed to the reader as if
+// bound: the effective description takes the last of the names, ignoring case, and falls back to
+// the DesignItemId when empty; the body's takes the first name in byte order (its later copy) and
+// keeps an empty text.
+TEST(SourceFields, TheEffectiveAndTheBodyDescriptionsTakeTheirOwnParameter) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> parameters;
+    std::string_view effective_description, body_description;
+  };
+  const std::vector<Case> cases{
+      {"several cases",
+       {"|RECORD=41|OwnerIndex=1|Name=Description|Text=first", "|RECORD=41|OwnerIndex=1|Name=DESCRIPTION|Text=upper",
+        "|RECORD=41|OwnerIndex=1|Name=DESCRIPTION|Text=upper again", "|RECORD=41|OwnerIndex=1|Name=description|Text=last"},
+       "last",
+       "upper again"},
+      {"an empty one", {"|RECORD=41|OwnerIndex=1|Name=Description|Text="}, "RES", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> records{"|RECORD=1|OwnerIndex=0|ComponentDescription=Resistor|DesignItemId=RES"};
+    records.insert(records.end(), c.parameters.begin(), c.parameters.end());
+    const SchDocument d = document(records);
+    ComponentFields fields;
+    fields.component = SourceField{handle_at(d, 1), &d.in(Warehouse::FileHeader).records[1]};
+    for (std::size_t i = 2; i < records.size() + 1; ++i) {
+      fields.parameters.push_back(SourceField{handle_at(d, i), &d.in(Warehouse::FileHeader).records[i]});
+    }
+    const AuthoredComponentFacts facts = read_authored_facts(fields);
+    EXPECT_EQ(facts.effective_description, c.effective_description) << c.name;
+    EXPECT_EQ(facts.body_description, c.body_description) << c.name;
+  }
 }
 
 // The binding kept with a document's prepared sets serves every stage that asks, and only for

@@ -12,7 +12,10 @@
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/project/prjpcb.hpp"
+#include "sch/components/component_record.hpp"
 #include "sch/components/components_kinds.hpp"
+#include "sch/components/implementation_records.hpp"
+#include "sch/primitives/parameter_records.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
 #include "sch/schdoc/schdoc_index.hpp"
 #include "platform/forward_error.hpp"
@@ -107,6 +110,43 @@ BindingCache* cache_for(const SchDocument& document, const SourceIgnore& ignore)
 }
 
 }  // namespace
+
+AuthoredComponentFacts read_authored_facts(const ComponentFields& fields) {
+  AuthoredComponentFacts facts;
+  const auto& component = *fields.component.record->get_if<SchRecordVariant::Component>();
+  const std::string_view own_description = component.description.value;
+  const std::string_view design_item_id = sch::component_design_item_id(component);
+  facts.effective_description = own_description;
+  std::optional<std::string_view> body_description_name;
+  for (const SourceField& field : fields.parameters) {
+    const auto* parameter = field.record->get_if<SchRecordVariant::Parameter>();
+    if (parameter == nullptr) continue;
+    const std::string_view name = parameter->name.value;
+    const std::string_view text = parameter->text.value;
+    if (project::equal_ignoring_case(name, "Value")) facts.value = text;
+    if (is_comment(name)) facts.comment = text;
+    if (project::equal_ignoring_case(name, "Description")) facts.effective_description = text;
+    if (name.size() == 11 && core::ascii_equal_ignore_case(name, "description") &&
+        (!body_description_name || name <= *body_description_name)) {
+      body_description_name = name;
+      facts.body_description = text;
+    }
+  }
+  if (!body_description_name) facts.body_description = own_description;
+  if (facts.effective_description.empty()) facts.effective_description = design_item_id;
+  if (facts.comment.empty()) facts.comment = design_item_id;
+  if (fields.designator) {
+    if (const auto* designator = fields.designator->record->get_if<SchRecordVariant::Designator>()) {
+      facts.designator = designator->text.value;
+    }
+  }
+  if (fields.implementation) {
+    if (const auto* implementation = fields.implementation->record->get_if<SchRecordVariant::Implementation>()) {
+      facts.footprint = implementation->model_name.value.view();
+    }
+  }
+  return facts;
+}
 
 std::optional<WarehouseSlot> resolve_field_owner(const SchDocument& document, const SchRecord& record,
                                                  const std::optional<OwnerRef>& owner) {
@@ -209,6 +249,7 @@ DesignResult<std::vector<ComponentFields>> bind_component_fields(const SchDocume
       std::erase_if(components[i].parameters, [&](const SourceField& p) {
         return is_comment(parameter_name(*p.record)) && (!comment_slots[i] || p.handle != *comment_slots[i]);
       });
+      components[i].facts = read_authored_facts(components[i]);
     }
     return components;
   });

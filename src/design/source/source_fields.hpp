@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -29,14 +30,45 @@ struct OrdinalSourceField {
   std::uint64_t ordinal = 0;
 };
 
+// What a component says of itself through the records bound to it, read once as its fields are
+// bound: every stage after, on either road to a compiled design, takes these texts from here. They
+// are views of the document's records. Names are compared ignoring case as names are everywhere
+// in a design, unless said otherwise. ("Description" names a compiler field, whose parameters the
+// binding leaves out, so both descriptions are the ComponentDescription in practice; they differ
+// in the effective one's fallback.)
+struct AuthoredComponentFacts {
+  // The text of its designator record; empty without one.
+  std::string_view designator;
+  // The model name of its current footprint implementation; empty without one.
+  std::string_view footprint;
+  // The text of its last "Value" parameter; empty without one.
+  std::string_view value;
+  // The text of its "Comment" parameter, else its DesignItemId.
+  std::string_view comment;
+  // Its effective description, which the local extraction gives its row: the text of its last
+  // "Description" parameter, else its ComponentDescription; when that is empty, its DesignItemId.
+  std::string_view effective_description;
+  // The description of its drawn body's authored facts: of its parameters whose names are
+  // "description" in ASCII letters of any case, the one whose name comes first in byte order (of
+  // two with that very name the later one), else its ComponentDescription.
+  std::string_view body_description;
+};
+
 // An admitted component with its admitted pins, parameters (at most one Comment), its last
-// designator and its first current PCB footprint implementation.
+// designator, its first current PCB footprint implementation and what these say of it.
+//
+// The implementation is the first Implementation record in physical order that binds to the
+// component (below one of its implementation lists, or right below it), is current and is of
+// model type "pcblib" (ASCII case ignored), of the records the ignore sets admit. The document's
+// component views name a current footprint by a rule of their own (list by list, whatever the
+// sets hold), which the compile does not take.
 struct ComponentFields {
   SourceField component;
   std::vector<SourceField> pins;
   std::vector<SourceField> parameters;
   std::optional<SourceField> designator;
   std::optional<SourceField> implementation;
+  AuthoredComponentFacts facts;
 };
 
 // An admitted sheet symbol with its admitted entries, its last sheet name and file name.
@@ -99,6 +131,9 @@ DesignResult<SlotMap> new_hierarchy_source_field_map(std::uint64_t objects);
 
 DesignResult<std::vector<ComponentFields>> bind_component_fields(const sch::schdoc::SchDocument& document,
                                                                  const SourceIgnore& ignore);
+// What the records bound in `fields` say of the component: its `facts`, which the binding above
+// fills in.
+AuthoredComponentFacts read_authored_facts(const ComponentFields& fields);
 
 using SharedComponentFields = std::shared_ptr<const std::vector<ComponentFields>>;
 

@@ -31,21 +31,29 @@ bool tells_finding(DiagnosticSeverity severity, std::string_view code) {
 
 namespace {
 
+// What follows "{prefix}{index}:" at the start of a source, or nothing when it does not start so.
+std::optional<std::string_view> after_numbered(std::string_view source, std::string_view prefix) {
+  if (!source.starts_with(prefix)) return std::nullopt;
+  std::string_view rest = source.substr(prefix.size());
+  const std::size_t digits = rest.find_first_not_of("0123456789");
+  if (digits == 0 || digits == std::string_view::npos || rest[digits] != ':') return std::nullopt;
+  return rest.substr(digits + 1);
+}
+
 // The document a finding's source names: a source identity is a document's path (a drive's colon
 // aside, it holds none, and its file name has an extension), and a logical id
-// "logical:{index}:{path}" is followed by the object's kind and key after a colon. Nothing when
-// the source names none (a net, a component by index, an object by its UniqueID).
+// "logical:{index}:{path}" is followed by the object's kind and key after a colon; a physical id
+// "physical:{index}:" holds the logical id of its sheet. Nothing when the source names none (a
+// net, a component by index, an object by its UniqueID).
 std::optional<std::string_view> document_of(std::string_view source) {
-  constexpr std::string_view kLogical = "logical:";
-  if (source.starts_with(kLogical)) {
-    std::string_view rest = source.substr(kLogical.size());
-    const std::size_t digits = rest.find_first_not_of("0123456789");
-    if (digits == 0 || digits == std::string_view::npos || rest[digits] != ':') return std::nullopt;
-    rest = rest.substr(digits + 1);
-    rest = rest.substr(0, rest.find(':'));
+  const std::optional<std::string_view> physical = after_numbered(source, "physical:");
+  if (physical) source = *physical;
+  if (const std::optional<std::string_view> logical = after_numbered(source, "logical:")) {
+    const std::string_view rest = logical->substr(0, logical->find(':'));
     if (rest.empty()) return std::nullopt;
     return rest;
   }
+  if (physical || source.starts_with("logical:")) return std::nullopt;
   const bool drive = source.size() > 2 && source[1] == ':' && (source[2] == '\\' || source[2] == '/');
   if (source.empty() || source.find(':', drive ? 2 : 0) != std::string_view::npos) return std::nullopt;
   const std::string_view name = source.substr(source.find_last_of("/\\") + 1);

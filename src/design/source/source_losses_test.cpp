@@ -71,6 +71,8 @@ TEST(SourceLosses, EveryWarningAndErrorIsOneLinePerDocumentAndCodeWithItsCount) 
       finding(S::Warning, kUnreferencedSchematicSource, "Sub/C.SchDoc", "design source is not referenced by project: "
                                                                           "Sub/C.SchDoc"),
       finding(S::Warning, "sheet_entry_not_linked_to_port", std::nullopt, "Sheet-Entry OUT not matched"),
+      finding(S::Warning, "missing_component_source_identity", "physical:0:logical:1:Sub/D.SchDoc:component:C1",
+              "Component body was omitted"),
   };
   EXPECT_EQ(finding_warnings(diagnostics, "Board.PrjPcb"),
             (std::vector<std::string>{
@@ -79,12 +81,13 @@ TEST(SourceLosses, EveryWarningAndErrorIsOneLinePerDocumentAndCodeWithItsCount) 
                 "Board.PrjPcb: sheet_entry_not_linked_to_port, 2 warnings, the first: Sheet-Entry IN not matched",
                 "design source was read in part: Weight=2, in B.SchDoc",
                 "Sub/C.SchDoc: unreferenced_schematic_source, 1 warning: design source is not referenced by project: "
-                "Sub/C.SchDoc"}));
+                "Sub/C.SchDoc",
+                "Sub/D.SchDoc: missing_component_source_identity, 1 warning: Component body was omitted"}));
   // A refusal adds only what the sources lost; a command that told the losses as it read its
   // sources tells only the rest.
   EXPECT_EQ(source_loss_warnings(diagnostics),
             std::vector<std::string>{"design source was read in part: Weight=2, in B.SchDoc"});
-  EXPECT_EQ(finding_warnings(diagnostics, "Board.PrjPcb", FindingLines::Told::BesideLosses).size(), 3u);
+  EXPECT_EQ(finding_warnings(diagnostics, "Board.PrjPcb", FindingLines::Told::BesideLosses).size(), 4u);
 
   FindingLines lines;
   lines.add(S::Warning, "module_source_stale", "System/System.MbsDoc", "resolved by name", "System.PrjMbd", "module 1");

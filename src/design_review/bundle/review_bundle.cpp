@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +14,7 @@
 #include "design_review/bundle/review_readme.hpp"
 #include "design_review/bundle/review_rows.hpp"
 #include "design_review/graphics/graphics_artifacts.hpp"
+#include "design_review/graphics/sheet_pictures.hpp"
 #include "design_review/inventory/review_inventory.hpp"
 #include "design_review/natural_root.hpp"
 #include "design_review/pcb_context/pcb_context.hpp"
@@ -22,6 +25,8 @@
 #include "schematic/source/source_view/page_approximations.hpp"
 #include "platform/invariant.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/ordered_work.hpp"
+#include "schematic/source/source_image/image_resource_cache.hpp"
 
 namespace norvex::design_review {
 
@@ -174,13 +179,44 @@ std::string page_outcome_lines(const std::vector<ReviewArtifact>& artifacts) {
   return lines;
 }
 
+namespace {
+
+// The root prepared while, beside it, the pictures of the sheets a Design input names are
+// decoded into `images` for the pages drawn later: a picture's decode is most of a page that
+// shows one, and the compile leaves the other processors idle. One thread of pictures runs beside
+// the compile, so that at most one picture is held whole while it runs. A System is prepared
+// alone: its boards' pages are drawn from preparations of their own.
+ReviewResult<NaturalRoot> prepare_root_beside_pictures(const std::filesystem::path& input, const ContractLimits& limits,
+                                                       multiboard::system::PreparationObserver* preparation,
+                                                       schematic::ImageResourceCache& images) {
+  const std::vector<std::string> sheets = design_input_sheets(input);
+  std::optional<ReviewResult<NaturalRoot>> prepared;
+  const std::vector<std::uint64_t> estimates(1 + sheets.size(), 0);
+  platform::WorkBounds bounds;
+  bounds.threads = std::min<std::size_t>(2, platform::usable_processors());
+  const std::function<void(std::size_t)> make = [&](std::size_t i) {
+    if (i == 0) {
+      prepared.emplace(prepare_natural_root(input, limits, preparation));
+    } else {
+      graphics::decode_sheet_pictures(sheets[i - 1], images);
+    }
+  };
+  // A failed preparation ends the run: no picture starts after it.
+  const std::function<bool(std::size_t)> take = [&](std::size_t i) { return i != 0 || prepared->has_value(); };
+  platform::run_ordered_work(estimates, bounds, make, take);
+  return std::move(*prepared);
+}
+
+}  // namespace
+
 ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input, const pub::ReviewOutputRoot& root,
                                               documents::DesignReviewManifestC1& manifest,
                                               pub::ReviewPathSet& published, const pub::ReviewPathSet& earlier,
                                               const ContractLimits& limits,
                                               const ReviewProgress& progress, ReviewBundleStatistics* statistics) {
   progress.line(fmt::format("Preparing data-first review: {}\n", core::utf8_lossy(input.native())));
-  auto prepared = prepare_natural_root(input, limits, progress.preparation);
+  schematic::ImageResourceCache images;
+  auto prepared = prepare_root_beside_pictures(input, limits, progress.preparation, images);
   if (!prepared) return platform::forward_error(prepared);
   NaturalRoot& natural_root = *prepared;
   const bool system_root = std::holds_alternative<SystemRoot>(natural_root);
@@ -189,7 +225,11 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   // check and the self-validation.
   auto root_compilation = review_root_compilation(natural_root, limits);
   if (!root_compilation) return platform::forward_error(root_compilation);
-  const CompilationC0 snapshot = **root_compilation;
+  // A Design's compilation is the root's own and never changes; a System's is realized again
+  // under other limits, so the snapshot keeps a copy of it.
+  std::optional<CompilationC0> system_snapshot;
+  if (system_root) system_snapshot.emplace(**root_compilation);
+  const CompilationC0& snapshot = system_snapshot ? *system_snapshot : **root_compilation;
   if (auto valid = design::validate_contract_limits(limits); !valid) {
     return std::unexpected(ReviewError::of(valid.error()));
   }
@@ -220,8 +260,8 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   std::vector<std::string> finding_lines;
   bool error_found = findings.has_error();
   if (const auto* system = std::get_if<SystemRoot>(&natural_root)) {
-    design::FindingLines own = multiboard::system::system_findings(system->system->net_graph,
-                                                                           system->system->project.path);
+    design::FindingLines own = multiboard::system::system_findings(system->system->project,
+                                                                           system->system->net_graph);
     error_found = error_found || own.has_error();
     finding_lines = std::move(own).take();
   }
@@ -254,7 +294,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
 
   PublishedRows rows;
   if (auto served = publish_review_rows({natural_root, snapshot, definitions, plan, root, destinations, *boards, limits,
-                                         progress, statistics},
+                                         progress, images, statistics},
                                         manifest, published, rows);
       !served) {
     return served;

@@ -13,10 +13,11 @@
 #include "design/products.hpp"
 #include "design_review/bundle/row_memory.hpp"
 #include "design_review/notes/notes_builder.hpp"
+#include "design_review/review_graphics_error.hpp"
 #include "design_review/validation/review_validation.hpp"
 #include "platform/forward_error.hpp"
 #include "platform/ordered_work.hpp"
-#include "schematic/source/source_image/image_resource_cache.hpp"
+#include "prepared_graphics/page_graphics.hpp"
 
 namespace norvex::design_review {
 
@@ -100,7 +101,8 @@ struct RowMemory {
   std::uint64_t budget = 0;
 };
 
-RowMemory row_memory(const NaturalRoot& root, std::span<const RowTask> tasks) {
+RowMemory row_memory(const NaturalRoot& root, std::span<const RowTask> tasks,
+                     const schematic::ImageResourceCache& decoded) {
   struct Made {
     RowMaking making;
     RootSources sources;
@@ -127,7 +129,7 @@ RowMemory row_memory(const NaturalRoot& root, std::span<const RowTask> tasks) {
   }
   memory.estimates.assign(tasks.size(), 0);
   for (std::size_t i = 0; i < tasks.size(); ++i) {
-    if (made[i]) memory.estimates[i] = row_memory_estimate(made[i]->making, made[i]->sources, memory.budget);
+    if (made[i]) memory.estimates[i] = row_memory_estimate(made[i]->making, made[i]->sources, memory.budget, &decoded);
   }
   return memory;
 }
@@ -160,9 +162,10 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
                   [](const RowTask& t) { return t.kind == RowTask::Kind::Page && t.checked; })) {
     const auto started = std::chrono::steady_clock::now();
     auto now = review_root_compilation(natural_root, limits);
+    // A snapshot that is the owner's compilation itself (a Design's) is equal to it.
     if (!now) {
       owner_outcome = platform::forward_error(now);
-    } else if (!(**now == snapshot)) {
+    } else if (*now != &snapshot && !(**now == snapshot)) {
       owner_outcome = review_failure("Graphics owner differs from the published root compilation snapshot");
     } else {
       owner_outcome = ReviewResult<void>{};
@@ -177,8 +180,6 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
   // row order, so that what is published and the first failure are those of the rows made one
   // by one.
   std::vector<RowProduct> products(rows.size());
-  // A picture shown on several pages is decoded and encoded once for the whole bundle.
-  schematic::ImageResourceCache images;
   const auto make = [&](std::size_t i) {
     const RowTask& task = tasks[i];
     if (task.kind == RowTask::Kind::Notes) {
@@ -189,12 +190,11 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
       products[i] = stage_text(std::move(text), *task.planned, context, false);
     } else if (task.kind == RowTask::Kind::Page) {
       const GraphicsRequest& request = *task.request;
-      using design::compile_errors::ReviewGraphicsError;
       graphics::PreparedPage page =
           !task.checked     ? graphics::PreparedPage(std::unexpected(ReviewGraphicsError::context(task.checked.error())))
           : !*owner_outcome ? graphics::PreparedPage(std::unexpected(ReviewGraphicsError::context(owner_outcome->error())))
                             : prepare_page_graphics(natural_root, request.instance_path, request.realized_page_ref,
-                                                    limits, &images);
+                                                    limits, &context.images);
       products[i] = graphics::stage_graphics_artifacts(std::move(page), request, root, destinations, limits);
     } else if (task.kind == RowTask::Kind::Source) {
       auto text =
@@ -277,7 +277,7 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
     products[i] = std::monostate{};
     return outcome.has_value();
   };
-  const RowMemory memory = row_memory(natural_root, tasks);
+  const RowMemory memory = row_memory(natural_root, tasks, context.images);
   // The pages, the longest to make first (judged by what they hold), start before the small
   // rows, which fill in beside them: the rows end together instead of behind the last large page.
   std::vector<std::size_t> starts(tasks.size());

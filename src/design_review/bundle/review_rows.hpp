@@ -36,6 +36,9 @@ struct ReviewRowsContext {
   const pcb_context::CapturedPcbSources& boards;
   const design::ContractLimits& limits;
   const ReviewProgress& progress;
+  // The pictures the run has decoded: a picture shown on several pages is decoded and encoded
+  // once for the whole bundle.
+  schematic::ImageResourceCache& images;
   ReviewBundleStatistics* statistics = nullptr;
 };
 

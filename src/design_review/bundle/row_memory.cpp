@@ -5,6 +5,8 @@
 #include "core/checked_arithmetic.hpp"
 #include "core/running_count.hpp"
 #include "sch/storage/image_payload.hpp"
+#include "schematic/source/source_image/image_resource_cache.hpp"
+#include "schematic/source/source_image/image_resources.hpp"
 
 namespace norvex::design_review {
 
@@ -12,10 +14,12 @@ namespace {
 
 using core::saturating_add;
 
-// Measured on real sheets: a drawn page holds its commands, their JSON, the bindings and the SVG
-// at up to about 18 times the sheet's stored bytes; the tagged JSON of a sheet and its strict
-// read-back about 4 times; its notes at most the sheet again; a compile about 8 times its sheets.
-constexpr std::uint64_t kPageFactor = 18;
+// Judged on real sheets: a drawn page holds its commands, their JSON, the bindings and the SVG
+// at about 16 times the sheet's stored bytes, its pictures apart (measured whole, a review of the
+// real project drawing its pages three at a time peaks at about 2.4 times its compile, two at a
+// time 2.2); the tagged JSON of a sheet and its strict read-back about 4 times; its notes at
+// most the sheet again; a compile about 8 times its sheets.
+constexpr std::uint64_t kPageFactor = 16;
 constexpr std::uint64_t kSourceJsonFactor = 4;
 constexpr std::uint64_t kNotesFactor = 1;
 constexpr std::uint64_t kCompileFactor = 8;
@@ -41,19 +45,23 @@ std::uint64_t stored_document_bytes(const sch::schdoc::SchDocument& document) {
   return total;
 }
 
-std::uint64_t embedded_picture_bytes(const sch::schdoc::SchDocument& document) {
+std::uint64_t embedded_picture_bytes(const sch::schdoc::SchDocument& document,
+                                     const schematic::ImageResourceCache* decoded) {
   std::uint64_t total = 0;
   for (const auto& row : document.image_storage) {
-    auto payload = sch::decode_embedded_image_payload(row.data);
+    auto payload = schematic::embedded_image_source(row.data);
     if (!payload) continue;
-    const auto size = sch::sniff_image_format(payload->image);
+    // A page takes a picture the run has decoded already as it stands.
+    if (decoded != nullptr && decoded->find_source(payload->sha256) != nullptr) continue;
+    const auto size = sch::sniff_image_format(payload->split.image);
     if (!size) continue;
     total = saturating_add(total, saturating_times(std::uint64_t{size->first} * size->second, 4));
   }
   return total;
 }
 
-std::uint64_t row_memory_estimate(RowMaking making, const RootSources& sources, std::uint64_t budget) {
+std::uint64_t row_memory_estimate(RowMaking making, const RootSources& sources, std::uint64_t budget,
+                                  const schematic::ImageResourceCache* decoded) {
   if (sources.document == nullptr) return budget;
   const std::uint64_t stored = stored_document_bytes(*sources.document);
   switch (making) {
@@ -61,7 +69,7 @@ std::uint64_t row_memory_estimate(RowMaking making, const RootSources& sources, 
     case RowMaking::SourceJson: return saturating_times(stored, kSourceJsonFactor);
     case RowMaking::Page: break;
   }
-  std::uint64_t page = saturating_add(saturating_times(stored, kPageFactor), embedded_picture_bytes(*sources.document));
+  std::uint64_t page = saturating_add(saturating_times(stored, kPageFactor), embedded_picture_bytes(*sources.document, decoded));
   if (sources.compiled_per_page) {
     page = saturating_add(page, saturating_times(stored_sources_bytes(sources.design_sources), kCompileFactor));
   }

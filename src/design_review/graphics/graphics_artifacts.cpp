@@ -11,6 +11,7 @@
 #include "design_review/documents/paint_bindings_reader.hpp"
 #include "design_review/natural_root.hpp"
 #include "platform/forward_error.hpp"
+#include "prepared_graphics/page_graphics.hpp"
 
 namespace norvex::design_review::graphics {
 

@@ -18,10 +18,11 @@
 #include "design_review/documents/review_manifest.hpp"
 #include "design_review/plan/review_plan.hpp"
 #include "design_review/publication/review_publication.hpp"
+#include "design_review/review_graphics_error.hpp"
 
-namespace norvex::design::prepared_graphics {
+namespace norvex::prepared_graphics {
 struct PreparedSchematicGraphics;
-}  // namespace norvex::design::prepared_graphics
+}  // namespace norvex::prepared_graphics
 
 namespace norvex::design_review::graphics {
 
@@ -55,7 +56,7 @@ ReviewResult<void> read_checked_paint_bindings(std::string_view paint_ir, std::s
                                                const design::ContractLimits& limits);
 
 using PreparedPage =
-    design::compile_errors::ReviewGraphicsResult<design::prepared_graphics::PreparedSchematicGraphics>;
+    ReviewGraphicsResult<prepared_graphics::PreparedSchematicGraphics>;
 
 ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, const GraphicsRequest& request,
                                                        const publication::ReviewOutputRoot& root,

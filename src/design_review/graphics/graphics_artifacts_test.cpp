@@ -13,7 +13,7 @@
 #include "design/assembly_parts/written_project_test_support.hpp"
 #include "design/compilation/validated_compilation.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
-#include "design/prepared_graphics/producer.hpp"
+#include "prepared_graphics/page_graphics.hpp"
 
 namespace norvex::design_review::graphics {
 namespace {
@@ -74,7 +74,7 @@ struct PublishedPage {
     root.emplace(std::move(*prepared));
     const publication::ReviewPathSet destinations{request.svg_path, request.paint_ir_path, request.bindings_path};
     publication::ReviewPathSet published;
-    auto drawn = design::prepared_graphics::produce_root_design_graphics(compiled, page.id, {});
+    auto drawn = prepared_graphics::produce_root_design_graphics(compiled, page.id, {});
     if (!drawn) {
       ADD_FAILURE() << drawn.error().message();
       return;

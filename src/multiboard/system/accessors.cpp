@@ -11,7 +11,6 @@ namespace norvex::multiboard::system {
 
 namespace {
 
-using design::compile_errors::SystemCommandError;
 
 std::unexpected<SystemCommandError> unavailable(std::string_view text) {
   return std::unexpected(SystemCommandError{SystemCommandError::Selection{std::string(text)}});

@@ -12,10 +12,9 @@
 #include "design/declarations.hpp"
 #include "design/errors.hpp"
 #include "multiboard/project/system_net_records.hpp"
+#include "multiboard/system/system_errors.hpp"
 
 namespace norvex::multiboard::system {
-
-using design::compile_errors::SystemCommandResult;
 
 inline constexpr std::string_view kSystemNetUnavailable = "System net unavailable";
 inline constexpr std::string_view kSystemEndpointUnavailable = "System endpoint unavailable";

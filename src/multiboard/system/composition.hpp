@@ -17,11 +17,9 @@
 #include "design/declarations.hpp"
 #include "design/errors.hpp"
 #include "multiboard/project/system_net_records.hpp"
+#include "multiboard/system/system_errors.hpp"
 
 namespace norvex::multiboard::system {
-
-using design::compile_errors::SystemCommandError;
-using design::compile_errors::SystemCommandResult;
 
 inline constexpr std::uint64_t kCompositionDefinitionLimit = 8000000;
 inline constexpr std::uint64_t kCompositionInstanceLimit = 1000000;

@@ -16,7 +16,6 @@ namespace norvex::multiboard::system {
 
 namespace {
 
-using design::compile_errors::SystemCommandError;
 using mbsdoc::ObjectId;
 
 std::unexpected<SystemCommandError> selection(std::string_view text) {
@@ -32,7 +31,7 @@ design::EndpointResolution failed_join(design::PairedConnector ids, std::string_
 
 }  // namespace
 
-design::compile_errors::SystemCommandResult<std::vector<project::SystemEndpoint>> build_system_endpoints(
+SystemCommandResult<std::vector<project::SystemEndpoint>> build_system_endpoints(
     const mbsdoc::MbsDocument* document, std::span<const project::ModuleResolution> resolutions,
     const project::SystemNetGraph& net_graph, std::span<const project::PreparedChildDefinition> children) {
   std::vector<project::SystemEndpoint> endpoints;

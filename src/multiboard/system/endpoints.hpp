@@ -11,13 +11,14 @@
 
 #include "design/errors.hpp"
 #include "multiboard/project/system_net_records.hpp"
+#include "multiboard/system/system_errors.hpp"
 
 namespace norvex::multiboard::system {
 
 inline constexpr std::string_view kPairingUnavailable = "prepared native component pairing unavailable";
 inline constexpr std::string_view kNoPairedConnectorOwner = "exact child join has no paired connector owner";
 
-design::compile_errors::SystemCommandResult<std::vector<project::SystemEndpoint>> build_system_endpoints(
+SystemCommandResult<std::vector<project::SystemEndpoint>> build_system_endpoints(
     const mbsdoc::MbsDocument* document, std::span<const project::ModuleResolution> resolutions,
     const project::SystemNetGraph& net_graph, std::span<const project::PreparedChildDefinition> children);
 

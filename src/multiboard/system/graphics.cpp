@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "multiboard/system/realization.hpp"
+#include "prepared_graphics/page_graphics.hpp"
 
 namespace norvex::multiboard::system {
 
@@ -64,11 +65,11 @@ SystemGraphicsResult<SelectedSystemChild> select_system_child(project::PreparedS
   return context("selected root Design has no retained owned child");
 }
 
-SystemGraphicsResult<design::prepared_graphics::PreparedSchematicGraphics> prepare_system_graphics(
+SystemGraphicsResult<prepared_graphics::PreparedSchematicGraphics> prepare_system_graphics(
     project::PreparedSystem& system, std::string_view realized_page_ref, std::span<const std::string> instance_path,
     const design::ContractLimits& limits) {
-  const ChildGraphicsStep<design::prepared_graphics::PreparedSchematicGraphics> board_graphics =
-      &design::prepared_graphics::select_root_design_definition;
+  const ChildGraphicsStep<prepared_graphics::PreparedSchematicGraphics> board_graphics =
+      &prepared_graphics::select_root_design_definition;
   return prepare_system_child_graphics(system, realized_page_ref, instance_path, limits, board_graphics);
 }
 

@@ -17,12 +17,11 @@
 #include "design/errors.hpp"
 #include "design/products.hpp"
 #include "multiboard/project/system_records.hpp"
+#include "multiboard/system/system_errors.hpp"
 #include "platform/forward_error.hpp"
+#include "prepared_graphics/page_graphics.hpp"
 
 namespace norvex::multiboard::system {
-
-using design::compile_errors::SystemGraphicsError;
-using design::compile_errors::SystemGraphicsResult;
 
 // The prepared board the path selects, after the limits, the path and the cached compilation
 // are checked; the compilation is the one the board's graphics step is given.
@@ -35,7 +34,7 @@ SystemGraphicsResult<SelectedSystemChild> select_system_child(project::PreparedS
                                                               const design::ContractLimits& limits);
 
 template <class Graphics>
-using ChildGraphicsStep = std::function<std::expected<Graphics, design::compile_errors::SchematicGraphicsError>(
+using ChildGraphicsStep = std::function<std::expected<Graphics, prepared_graphics::SchematicGraphicsError>(
     const design::PreparedDesign& design, const design::ValidatedCompilation& compilation,
     std::span<const std::string> instance_path, std::string_view realized_page_ref,
     const design::ContractLimits& limits)>;
@@ -58,7 +57,7 @@ SystemGraphicsResult<Graphics> prepare_system_child_graphics(project::PreparedSy
 
 // A page of one board of the system drawn by the board's own graphics producer, which compiles
 // the board again and checks it against the system's leaf definition at the path.
-SystemGraphicsResult<design::prepared_graphics::PreparedSchematicGraphics> prepare_system_graphics(
+SystemGraphicsResult<prepared_graphics::PreparedSchematicGraphics> prepare_system_graphics(
     project::PreparedSystem& system, std::string_view realized_page_ref, std::span<const std::string> instance_path,
     const design::ContractLimits& limits);
 

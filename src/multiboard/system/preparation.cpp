@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -26,7 +27,6 @@ namespace norvex::multiboard::system {
 
 namespace {
 
-using design::compile_errors::SystemCommandError;
 
 std::string child_failure(const mbsdoc::ObjectId& module, std::string_view text) {
   return mbsdoc::format_object_id(module) + ": child preparation failed (" + std::string(text) + ")";
@@ -135,8 +135,10 @@ PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> r
       boards.messages.push_back(path.string() + ": " + loss);
     }
     if (observer != nullptr) {
+      const auto told = observer->board_losses_told() ? design::FindingLines::Told::Findings
+                                                      : design::FindingLines::Told::BesideLosses;
       for (const std::string& warning : design::compiled_design_findings(
-               design->compiled_design, core::utf8_lossy(path.filename().native()))) {
+               design->compiled_design, core::utf8_lossy(path.filename().native()), told)) {
         observer->board_finding(path, warning);
       }
     }
@@ -174,24 +176,68 @@ project::SystemNetGraph system_net_graph_of_project(const project::MultiboardPro
   if (document == nullptr) {
     graph.diagnostics = project.prjmbd.diagnostics;
     graph.diagnostics.insert(graph.diagnostics.end(), project.diagnostics.begin(), project.diagnostics.end());
+    return graph;
+  }
+  // A board project the PrjMbd lists that no module places is in no product of the system.
+  for (const prjmbd::PrjMbdMember* member : prjmbd::board_project_members(project.prjmbd)) {
+    const bool placed = std::any_of(resolutions.begin(), resolutions.end(), [&](const project::ModuleResolution& r) {
+      return r.resolved && r.resolved->section == member->section;
+    });
+    if (placed) continue;
+    MultiboardDiagnostic diagnostic;
+    diagnostic.code = MultiboardDiagnosticCode::free_text(std::string(kUnplacedBoardProject));
+    diagnostic.severity = MultiboardDiagnosticSeverity::warning;
+    diagnostic.message = "no module of the system document places this board project";
+    diagnostic.document = core::utf8_lossy(project.path.filename().native());
+    diagnostic.subject = member->document_path;
+    graph.diagnostics.push_back(std::move(diagnostic));
   }
   return graph;
 }
 
-design::FindingLines system_findings(const project::SystemNetGraph& net_graph,
-                                             const std::filesystem::path& project_path) {
-  const std::string entry = core::utf8_lossy(project_path.filename().native());
-  design::FindingLines lines;
-  for (const MultiboardDiagnostic& diagnostic : net_graph.diagnostics) {
+namespace {
+
+// Whether a text reads as a file's path: its last part has an extension.
+bool names_a_file(std::string_view text) {
+  const std::string_view name = text.substr(text.find_last_of("/\\") + 1);
+  return name.find('.', 1) != std::string_view::npos;
+}
+
+}  // namespace
+
+void add_system_findings(design::FindingLines& lines, std::span<const MultiboardDiagnostic> diagnostics,
+                         std::string_view entry) {
+  for (const MultiboardDiagnostic& diagnostic : diagnostics) {
     using Level = MultiboardDiagnosticSeverity;
-    const design::DiagnosticSeverity severity = diagnostic.severity == Level::info      ? design::DiagnosticSeverity::Info
-                                                : diagnostic.severity == Level::warning ? design::DiagnosticSeverity::Warning
-                                                                                        : design::DiagnosticSeverity::Error;
+    // A module with no source to resolve is a note by its code, but its board is left out of the
+    // system all the same: it is told as a warning is.
+    const bool leaves_module_out = diagnostic.code == MultiboardCode::module_source_empty;
+    const design::DiagnosticSeverity severity =
+        diagnostic.severity == Level::info && !leaves_module_out ? design::DiagnosticSeverity::Info
+        : diagnostic.severity == Level::info || diagnostic.severity == Level::warning ? design::DiagnosticSeverity::Warning
+                                                                                      : design::DiagnosticSeverity::Error;
     const std::string occurrence = fmt::format("{}\n{}\n{}\n{}", diagnostic.module_id.value_or(""),
                                                diagnostic.object_id.value_or(""), diagnostic.subject.value_or(""),
                                                diagnostic.detail.value_or(""));
-    lines.add(severity, diagnostic_code_name(diagnostic.code), diagnostic.document, diagnostic.message, entry, occurrence);
+    // The subject, else the detail, names the file the finding is about (a module's source
+    // project, a member's path), where the message does not.
+    const std::optional<std::string>& about = diagnostic.subject ? diagnostic.subject : diagnostic.detail;
+    const bool about_told = !about || !names_a_file(*about) || diagnostic.message.find(*about) != std::string::npos;
+    const std::string message = about_told ? diagnostic.message : diagnostic.message + ": " + *about;
+    lines.add(severity, diagnostic_code_name(diagnostic.code), diagnostic.document, message, entry, occurrence);
   }
+}
+
+design::FindingLines system_findings(const project::MultiboardProject& project,
+                                             const project::SystemNetGraph& net_graph) {
+  const std::string entry = core::utf8_lossy(project.path.filename().native());
+  design::FindingLines lines;
+  // With no system document, the net graph holds the project's findings (above).
+  if (project.system_document) {
+    add_system_findings(lines, project.prjmbd.diagnostics, entry);
+    add_system_findings(lines, project.diagnostics, entry);
+  }
+  add_system_findings(lines, net_graph.diagnostics, entry);
   return lines;
 }
 
@@ -226,7 +272,7 @@ SystemCommandResult<project::PreparedSystem> prepare_multiboard_system(project::
   if (observer != nullptr) observer->resolving_connectors();
   project::SystemNetGraph net_graph = system_net_graph_of_project(project, resolutions, boards.children);
   if (observer != nullptr) {
-    for (const std::string& warning : system_findings(net_graph, project.path).take()) observer->system_finding(warning);
+    for (const std::string& warning : system_findings(project, net_graph).take()) observer->system_finding(warning);
   }
   std::vector<project::SystemInstance> instances = assign_system_instances(resolutions, boards.children);
   const mbsdoc::MbsDocument* document = project.system_document ? &*project.system_document : nullptr;

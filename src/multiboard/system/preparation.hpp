@@ -11,17 +11,17 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "design/compilation.hpp"
 #include "design/errors.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/preparation_observer.hpp"
+#include "multiboard/system/system_errors.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::multiboard::system {
-
-using design::compile_errors::SystemCommandResult;
 
 // The boards behind the resolutions, each distinct canonical path prepared once, with the
 // messages of the boards that could not be (one per module) and those boards (one per path).
@@ -47,16 +47,27 @@ std::optional<UnjoinedPins> no_pin_joined(const project::SystemNetGraph& net_gra
                                           std::span<const project::SystemEndpoint> endpoints);
 
 // The net graph of an opened project over its prepared boards; without a system document its
-// diagnostics are the project's own.
+// diagnostics are the project's own, with one a board project no module places is told too
+// (kUnplacedBoardProject).
 project::SystemNetGraph system_net_graph_of_project(const project::MultiboardProject& project,
                                                     std::span<const project::ModuleResolution> resolutions,
                                                     std::span<const project::PreparedChildDefinition> children);
 
-// The findings of the system's own project, system document and net graph, told as a design's
-// are: each warning and error (a fatal one as an error) under the document it names, else under
-// the PrjMbd's file name.
-design::FindingLines system_findings(const project::SystemNetGraph& net_graph,
-                                             const std::filesystem::path& project_path);
+// The warnings and errors among multi-board diagnostics added to `lines` (a fatal one as an
+// error, a module left out for want of a source as a warning), each under the document it names,
+// else under `entry`, its message followed by what it is about where it does not say.
+void add_system_findings(design::FindingLines& lines, std::span<const MultiboardDiagnostic> diagnostics,
+                         std::string_view entry);
+
+// The code of the warning for a board project the PrjMbd lists that no module of the system
+// document places: the subject is its DocumentPath.
+inline constexpr std::string_view kUnplacedBoardProject = "board_project_unplaced";
+
+// The findings of the system's own project (the PrjMbd as read), system document and net graph,
+// told as a design's are: each warning and error (a fatal one as an error) under the document it
+// names, else under the PrjMbd's file name.
+design::FindingLines system_findings(const project::MultiboardProject& project,
+                                             const project::SystemNetGraph& net_graph);
 
 // The system definition (the composition's first) with the System source, then every
 // definition of every board's compiled view, rendered and checked.

@@ -27,6 +27,9 @@ class PreparationObserver {
   // A finding of a prepared board's compile (a sheet read in part, or not at all, among them): the
   // board's warning line for it.
   virtual void board_finding(const std::filesystem::path& project_path, std::string_view warning) = 0;
+  // Whether board_finding receives a board's losses beside its other findings: not for a command
+  // that tells what its boards' sheets lost as it admits them.
+  virtual bool board_losses_told() const { return true; }
   // A finding of the system's own project, system document or net graph: its warning line.
   virtual void system_finding(std::string_view warning) = 0;
   // The system has pins and not one of them joined a pin of its board.

@@ -11,11 +11,9 @@
 #include "design/declarations.hpp"
 #include "design/errors.hpp"
 #include "multiboard/project/system_net_records.hpp"
+#include "multiboard/system/system_errors.hpp"
 
 namespace norvex::multiboard::system {
-
-using design::compile_errors::SystemCompilationError;
-using design::compile_errors::SystemCompilationResult;
 
 inline constexpr std::string_view kSystemSchematicNotSupplied =
     "System schematic realization and drawing associations are not supplied by this producer";

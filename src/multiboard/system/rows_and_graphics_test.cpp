@@ -6,6 +6,8 @@
 #include "design/compilation/validated_compilation.hpp"
 #include "multiboard/system/graphics.hpp"
 #include "multiboard/system/source_admission.hpp"
+#include "multiboard/system/system_errors.hpp"
+#include "prepared_graphics/errors.hpp"
 
 namespace norvex::multiboard::system {
 namespace {
@@ -108,9 +110,9 @@ TEST(SystemChildGraphics, ThePathLeadsToOneBoardOrSaysWhyNot) {
   int calls = 0;
   const ChildGraphicsStep<std::string> step = [&](const auto&, const auto&, std::span<const std::string> path,
                                                    std::string_view page, const auto&)
-      -> std::expected<std::string, design::compile_errors::SchematicGraphicsError> {
+      -> std::expected<std::string, prepared_graphics::SchematicGraphicsError> {
     ++calls;
-    if (page == "bad") return std::unexpected(design::compile_errors::SchematicGraphicsError{{}});
+    if (page == "bad") return std::unexpected(prepared_graphics::SchematicGraphicsError{{}});
     return path.front() + ":" + std::string(page);
   };
   const auto run = [&](std::vector<std::string> path, std::string_view page = "p1") {

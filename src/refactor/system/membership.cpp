@@ -6,6 +6,7 @@
 #include "design/errors.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
+#include "multiboard/system/system_errors.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/system/retained_system.hpp"
@@ -20,7 +21,7 @@ namespace {
 
 RefactorError definition_unavailable() {
   return RefactorError::upstream(
-      design::compile_errors::SystemCommandError{{design::compile_errors::SystemCommandError::Selection{
+      multiboard::system::SystemCommandError{{multiboard::system::SystemCommandError::Selection{
           std::string(mb::system::kPreparedDefinitionUnavailable)}}});
 }
 

@@ -6,6 +6,8 @@
 #include "design/views.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
+#include "multiboard/system/preparation.hpp"
+#include "multiboard/system/system_errors.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/executor/compilation_qualification.hpp"
@@ -104,8 +106,8 @@ std::expected<void, RefactorError> check_shared_field_edits(const mb::project::P
       }
     }
     if (child == nullptr) {
-      return std::unexpected(RefactorError::upstream(design::compile_errors::SystemCommandError{
-          {design::compile_errors::SystemCommandError::Selection{std::string(mb::system::kPreparedDefinitionUnavailable)}}}));
+      return std::unexpected(RefactorError::upstream(multiboard::system::SystemCommandError{
+          {multiboard::system::SystemCommandError::Selection{std::string(mb::system::kPreparedDefinitionUnavailable)}}}));
     }
     for (const design::AuthoredField& field : source->schematic_graph.fields) {
       const auto* locator = std::get_if<design::PersistedUidLocator>(&field.source_key.locator);
@@ -250,6 +252,7 @@ std::expected<SystemEditPlan, RefactorError> plan_system_edits(const AdmittedSys
   plan.admitted_system = system;
   plan.expected_membership = std::move(*membership);
   plan.authored_edit_count = edits.list().size();
+  plan.system_findings = mb::system::system_findings(prepared.project, prepared.net_graph).take();
   return plan;
 }
 

@@ -12,6 +12,7 @@
 #include "multiboard/mbsdoc/lookups.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
+#include "multiboard/system/system_errors.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 #include "refactor/system/source_inventory.hpp"
@@ -51,8 +52,8 @@ std::string_view signal_kind_name(mb::mbsdoc::PhysicalConnectionKind kind) {
 }
 
 RefactorError system_error(std::string_view text) {
-  return RefactorError::upstream(design::compile_errors::SystemCommandError{
-      design::compile_errors::SystemCommandError::Selection{std::string(text)}});
+  return RefactorError::upstream(multiboard::system::SystemCommandError{
+      multiboard::system::SystemCommandError::Selection{std::string(text)}});
 }
 
 struct EndpointEntry {

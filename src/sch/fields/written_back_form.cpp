@@ -20,29 +20,38 @@ bool holds_twin_marker(std::string_view text, bool percent) { return percent && 
 
 }  // namespace
 
-// Every record read asks this of most of its texts, which are looked at a word at a time.
+// Every record read asks this of most of its texts, which are looked at a word at a time. A
+// text of other letters than ASCII (decoded from its stored bytes) may hold white space other
+// than blanks, which the reader trims as it trims blanks.
 bool is_written_back_text(std::string_view text) {
   bool blank = true;
   bool percent = false;
+  bool wide = false;
   const bool refused = core::any_text_byte(
       text,
       [&](std::uint64_t w) {
-        if (core::any_byte_below(w, 0x20) || core::any_byte_above(w, 0x7E)) return true;
+        if (core::any_byte_below(w, 0x20) || core::any_byte_is(w, '\x7F')) return true;
         percent = percent || core::any_byte_is(w, '%');
+        wide = wide || core::any_byte_above(w, 0x7E);
         blank = blank && core::every_byte_is(w, ' ');
         return false;
       },
       [&](unsigned char c) {
-        if (c < 0x20 || c > 0x7E) return true;
+        if (c < 0x20 || c == 0x7F) return true;
         percent = percent || c == '%';
+        wide = wide || c > 0x7E;
         blank = blank && c == ' ';
         return false;
       });
-  return !refused && !blank && !holds_twin_marker(text, percent);
+  if (refused || blank || holds_twin_marker(text, percent)) return false;
+  return !wide || !core::trim_unicode_white_space(text).empty();
 }
 
 bool is_written_back_identifier(std::string_view text) {
-  return is_written_back_text(text) && text.front() != ' ' && text.back() != ' ';
+  if (!is_written_back_text(text) || text.front() == ' ' || text.back() == ' ') return false;
+  // White space other than a blank is written in bytes above ASCII.
+  if (static_cast<unsigned char>(text.front()) < 0x80 && static_cast<unsigned char>(text.back()) < 0x80) return true;
+  return core::trim_unicode_white_space(text).size() == text.size();
 }
 
 bool is_written_back_twin(std::string_view text) {
@@ -60,6 +69,18 @@ bool is_written_back_decimal(std::string_view text) {
   if (!is_written_back_identifier(text)) return false;
   const std::optional<double> value = parse_decimal_text(text, true);
   return value && std::isfinite(*value);
+}
+
+bool is_written_back_library_name(std::string_view text) {
+  constexpr std::string_view kTableMark = ".DBLIB/";
+  if (!is_written_back_text(text)) return false;
+  for (std::size_t at = text.find('/'); at != std::string_view::npos; at = text.find('/', at + 1)) {
+    if (at + 1 >= kTableMark.size() &&
+        core::ascii_equal_ignore_case(text.substr(at + 1 - kTableMark.size(), kTableMark.size()), kTableMark)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool is_probe_name(std::string_view name) {

@@ -7,18 +7,20 @@
 
 namespace norvex::sch {
 
-// The plain forms of a stored value that the writers keep for an unedited record. Only a twin's
-// text may hold bytes other than ASCII; none holds a NUL or DEL.
+// The plain forms of a stored value that the writers keep for an unedited record. A text is
+// held as read, decoded to UTF-8; none holds a NUL or DEL.
 enum class WrittenBackForm : std::uint8_t {
   RecordNumber,  // the record's own RECORD number, in decimal
   Integer,       // decimal without sign '+', blanks or leading zeros, within the key's range
   True,          // "T"
-  Identifier,    // printable ASCII without the twin marker or blanks at either end
-  Text,          // printable ASCII without the twin marker, not only blanks
+  Flag,          // "T" or "F", for a flag whose writer leaves an unedited value as stored
+  Identifier,    // a printable text without the twin marker or white space at either end
+  Text,          // a printable text without the twin marker, not only white space
   Twin,          // a "%UTF8%" twin's text: no control byte, twin marker, pipe escape or blank at either end
   Stored,        // any text without a NUL or DEL, for a key whose writer leaves an unedited value as stored
   Empty,         // nothing
   Decimal,       // an identifier that reads as a finite decimal number, exponent allowed
+  LibraryName,   // a text that names no table of a database library (".DBLIB/" in any case)
 };
 
 // The size of the decimal number a writer writes that `text` (`available` bytes) begins with,
@@ -56,9 +58,9 @@ enum class WrittenBackForm : std::uint8_t {
   return is_written_back_integer(text, low, high, value);
 }
 
-// The texts of a kind may have blanks at either end: the record is parsed from its values
-// trimmed, and the writers leave an unedited text as stored, blanks and all. A value of blanks
-// alone trims to nothing.
+// The texts of a kind may have white space at either end: the record is parsed from its values
+// trimmed, and the writers leave an unedited text as stored, blanks and all. A value of white
+// space alone trims to nothing. No byte is a control character (below 0x20 or DEL).
 bool is_written_back_text(std::string_view text);
 // An identifier is such a text without blanks at either end: its writer trims it.
 bool is_written_back_identifier(std::string_view text);
@@ -68,6 +70,9 @@ bool is_written_back_twin(std::string_view text);
 // A decimal its writer refuses to write when it reads as infinite or not a number, and otherwise
 // leaves as stored.
 bool is_written_back_decimal(std::string_view text);
+// A component's library name the reader leaves whole: one naming a database library's table
+// is split into the library and the table, which its writer then writes apart.
+bool is_written_back_library_name(std::string_view text);
 // A parameter named ProbeValueDisplay, by its field (read trimmed) or its twin, loses its Text
 // when written.
 bool is_probe_name(std::string_view name);
@@ -83,6 +88,8 @@ inline bool has_written_back_form(WrittenBackForm form, std::int64_t low, std::i
       return is_written_back_integer(value, low, high);
     case WrittenBackForm::True:
       return value == "T";
+    case WrittenBackForm::Flag:
+      return value == "T" || value == "F";
     case WrittenBackForm::Identifier:
       return is_written_back_identifier(value);
     case WrittenBackForm::Text:
@@ -95,6 +102,8 @@ inline bool has_written_back_form(WrittenBackForm form, std::int64_t low, std::i
       return value.empty();
     case WrittenBackForm::Decimal:
       return is_written_back_decimal(value);
+    case WrittenBackForm::LibraryName:
+      return is_written_back_library_name(value);
   }
   return false;
 }

@@ -21,7 +21,6 @@
 
 namespace norvex::sch {
 
-
 // The primitive record kinds as the record core sees them: their common part, the text-kind
 // group parser, the authoring of new records and the anchor points the record writer checks.
 

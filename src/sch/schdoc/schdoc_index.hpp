@@ -46,7 +46,9 @@ class AuthoringIndex {
 AuthoringIndex build_authoring_index(const SchDocument& document);
 
 // A Component record with the pins of its current part and display mode, its parameters, its
-// first designator and its current PCB footprint implementation.
+// first designator and its current PCB footprint implementation (the first current PcbLib model
+// of its implementation lists, list by list). The compile takes only the pins: it binds a
+// component's other fields by its own rules, through the sets of records it admits.
 struct ComponentView {
   ObjectHandle component_handle;
   const SchRecord* component = nullptr;

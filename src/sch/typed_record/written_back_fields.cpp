@@ -48,6 +48,7 @@ constexpr WrittenBackKey written_back_integer_key(std::string_view key, std::int
 constexpr WrittenBackKey written_back_text_key(std::string_view key) { return {key, WrittenBackForm::Text}; }
 constexpr WrittenBackKey written_back_twin_key(std::string_view key) { return {key, WrittenBackForm::Twin}; }
 constexpr WrittenBackKey written_back_true_key(std::string_view key) { return {key, WrittenBackForm::True}; }
+constexpr WrittenBackKey written_back_flag_key(std::string_view key) { return {key, WrittenBackForm::Flag}; }
 constexpr WrittenBackKey written_back_coordinate_key(std::string_view key) {
   return written_back_integer_key(key, -32768, 32767);
 }
@@ -119,6 +120,26 @@ constexpr std::array kWrittenBackComponentKeys{
     written_back_twin_key("%UTF8%LibReference"),
     written_back_twin_key("%UTF8%DesignItemId"),
     written_back_twin_key("%UTF8%ComponentDescription"),
+    // Where the component came from, left as stored by its writer unless edited.
+    written_back_text_key("LibraryPath"),
+    WrittenBackKey{"SourceLibraryName", WrittenBackForm::LibraryName},
+    written_back_text_key("DatabaseTableName"),
+    written_back_text_key("TargetFileName"),
+    written_back_text_key("SheetPartFileName"),
+    written_back_text_key("VaultGUID"),
+    written_back_text_key("ItemGUID"),
+    written_back_text_key("RevisionGUID"),
+    written_back_text_key("SymbolVaultGUID"),
+    written_back_text_key("SymbolItemGUID"),
+    written_back_text_key("SymbolRevisionGUID"),
+    written_back_text_key("GenericComponentTemplateGUID"),
+    written_back_integer_key("AllPinCount", -32768, 32767),
+    written_back_colour_key("PinColor"),
+    written_back_flag_key("PartIDLocked"),
+    written_back_flag_key("DesignatorLocked"),
+    written_back_flag_key("NotUseLibraryName"),
+    written_back_flag_key("NotUseDBTableName"),
+    written_back_flag_key("HasOnlyCurrentPartInfo"),
 };
 
 constexpr std::array kWrittenBackPinKeys{
@@ -278,7 +299,8 @@ bool matches_written_back_key(const WrittenBackKey& allowed, std::string_view ke
 // one (the multiplier is chosen when compiling so that none collide), so that a field is compared
 // with at most one plain key. Indexed keys, of any length past their stem, are tried with a field
 // only when the key of its slot is not it.
-constexpr std::size_t kWrittenBackSlots = 128;
+constexpr int kWrittenBackSlotBits = 8;
+constexpr std::size_t kWrittenBackSlots = std::size_t{1} << kWrittenBackSlotBits;
 
 // The bytes are taken with the bit that tells an ASCII letter's cases apart set, so that every
 // spelling of a key picks its slot.
@@ -288,7 +310,7 @@ constexpr std::size_t written_back_slot(std::size_t size, char first, char middl
                              (std::uint64_t{static_cast<std::uint8_t>(middle)} << 16) |
                              (std::uint64_t{static_cast<std::uint8_t>(last)} << 24) |
                              (std::uint64_t{static_cast<std::uint8_t>(sixth_last)} << 32) | 0x2020202000ull;
-  return static_cast<std::size_t>((word * multiplier) >> 57);
+  return static_cast<std::size_t>((word * multiplier) >> (64 - kWrittenBackSlotBits));
 }
 
 // The byte sixth from the end tells apart the fractions of a point's two parts (Location.X_Frac,
@@ -430,12 +452,22 @@ constexpr auto kWrittenBackDesignator = written_back_key_index(written_back_keys
 constexpr auto kWrittenBackParameter =
     written_back_key_index(written_back_keys(kWrittenBackParameterKeys, kWrittenBackParameterOnlyKeys));
 
+// The lists a component's implementations hang in (an implementation list, a map definer
+// list, a list of implementation parameters) are their record number, owner and empty fields,
+// written back as stored; one with any other field of the common part is left to its writer.
+constexpr std::size_t kWrittenBackPlaceholderKey = 6;
+static_assert(kWrittenBackCommonKeys[kWrittenBackPlaceholderKey].form == WrittenBackForm::Empty);
+constexpr std::array<WrittenBackKey, 3> kWrittenBackOwnedListKeys{kWrittenBackCommonKeys[0],
+                                                                  kWrittenBackCommonKeys[kWrittenBackOwnerIndexKey],
+                                                                  kWrittenBackCommonKeys[kWrittenBackPlaceholderKey]};
+constexpr auto kWrittenBackOwnedList = written_back_key_index(kWrittenBackOwnedListKeys);
+
 struct WrittenBackKind {
   SchRecordVariant variant;
   WrittenBackKeys keys;
 };
 
-constexpr std::array<WrittenBackKind, 13> kWrittenBackKindKeys{{
+constexpr std::array<WrittenBackKind, 16> kWrittenBackKindKeys{{
     {WrittenBackVariant::Component, written_back_keys_of(kWrittenBackComponent)},
     {WrittenBackVariant::Pin, written_back_keys_of(kWrittenBackPin)},
     {WrittenBackVariant::Rectangle, written_back_keys_of(kWrittenBackRectangle)},
@@ -449,6 +481,9 @@ constexpr std::array<WrittenBackKind, 13> kWrittenBackKindKeys{{
     {WrittenBackVariant::Junction, written_back_keys_of(kWrittenBackJunction)},
     {WrittenBackVariant::Designator, written_back_keys_of(kWrittenBackDesignator)},
     {WrittenBackVariant::Parameter, written_back_keys_of(kWrittenBackParameter)},
+    {WrittenBackVariant::ImplementationList, written_back_keys_of(kWrittenBackOwnedList)},
+    {WrittenBackVariant::MapDefinerList, written_back_keys_of(kWrittenBackOwnedList)},
+    {WrittenBackVariant::ImplParams, written_back_keys_of(kWrittenBackOwnedList)},
 }};
 
 constexpr SchRecordKind written_back_kind_of(WrittenBackVariant variant) {

@@ -142,14 +142,15 @@ TEST(WrittenBackFields, RecordsHeldAsFieldsAreTheRecordsTypedAtOnce) {
   EXPECT_GT(held, 300u);
 }
 
-// A label's text is kept as stored when it is printable ASCII without the twin marker and not
-// only blanks, whatever its length and wherever an odd byte lies in it.
+// A label's text is kept as stored when it holds no control byte and no twin marker and is not
+// only white space (blanks, or the no-break space of a stored 0xA0), whatever its length and
+// wherever an odd byte lies in it.
 TEST(WrittenBackFields, TextsKeptAsStoredAtEveryLengthAndPlace) {
   const auto plain = [](const std::string& text) {
     bool blank = true;
     for (char c : text) {
-      if (c < 0x20 || c > 0x7E) return false;
-      blank = blank && c == ' ';
+      if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') return false;
+      blank = blank && (c == ' ' || c == '\xa0');
     }
     return !blank && text.find("%UTF8%") == std::string::npos;
   };
@@ -158,7 +159,7 @@ TEST(WrittenBackFields, TextsKeptAsStoredAtEveryLengthAndPlace) {
     texts.emplace_back(n, ' ');
     texts.emplace_back(n, 'a');
     for (std::size_t place = 0; place < n; ++place) {
-      for (char odd : {'%', '\x1f', '\x7f', '\xe9', ' ', '|'}) {
+      for (char odd : {'%', '\x1f', '\x7f', '\xe9', '\xa0', ' ', '|'}) {
         std::string text(n, 'a');
         text[place] = odd;
         texts.push_back(text);
@@ -214,6 +215,18 @@ TEST(WrittenBackFields, AnswersDoNotDependOnTheRecordsCheckedBefore) {
       {"|RECORD=27|LocationCount=2|X1=1|Y1=2|X02=3|Y2=4", SchRecordKind::Wire, false},
       {"|RECORD=27|LocationCount=2|X1=1|Y1=2|X0=3|Y2=4", SchRecordKind::Wire, false},
       {"|RECORD=41|Name=N|Text=v", SchRecordKind::Parameter, true},
+      // Texts decoded from the stored bytes, as the sheets of the public projects hold them; an
+      // identifier the reader trims is left to the writer.
+      {"|RECORD=41|%UTF8%Text=\xc2\xb1" "20%|||Text=\xb1" "20%|Name=Tolerance", SchRecordKind::Parameter, true},
+      {"|RECORD=41|Name=N|Text=1\xb5" "F", SchRecordKind::Parameter, true},
+      {"|RECORD=41|Name=N|Text=\xa0", SchRecordKind::Parameter, false},
+      {"|RECORD=41|Name=N|Text=v|UniqueID=AB\xa0", SchRecordKind::Parameter, false},
+      {"|RECORD=41|Name=N|Text=v|UniqueID=A\xe9", SchRecordKind::Parameter, true},
+      {"|RECORD=1|LibReference=R|LibraryPath=*|SourceLibraryName=Parts.DBLib|DatabaseTableName=main|"
+       "TargetFileName=*|PartIDLocked=F|AllPinCount=2",
+       SchRecordKind::Component, true},
+      {"|RECORD=1|LibReference=R|SourceLibraryName=Parts.DBLib/Resistors", SchRecordKind::Component, false},
+      {"|RECORD=1|LibReference=R|PartIDLocked=TRUE", SchRecordKind::Component, false},
       {"|RECORD=41|Name=ProbeValueDisplay|Text=v", SchRecordKind::Parameter, false},
       {"|RECORD=41|Text=v|Name=N", SchRecordKind::Parameter, true},
       // Fractions of a coordinate, a pin's logic state and its swap part with a pipe-escaped twin,

@@ -30,10 +30,11 @@ inline const WrittenBackValuePool kWrittenBackNumberValues{
      "+5",  " 10",   "10 ",   "010",    "-0",     "T",     "x",        ""}};
 inline const WrittenBackValuePool kWrittenBackFlagValues{{"T"}, {"F", "t", "TRUE", "1", ""}};
 inline const WrittenBackValuePool kWrittenBackTextValues{
-    {"R1", "10k", "Value", "a b", "*", "T", "0", " 10k ", " a", "b ", "  R2", "Q  "},
+    {"R1", "10k", "Value", "a b", "*", "T", "0", " 10k ", " a", "b ", "  R2", "Q  ", "\xb1" "20%", "1\xb5" "F "},
     {" ", "ProbeValueDisplay", "probevaluedisplay", " ProbeValueDisplay ", "50%", "a%UTF8%b", " %UTF8% ", "%", "",
      "x\x08y", " x\x08", "\xe9t\xe9",
-     "\t1", "        ", "         ", "abcdefgh%", "abcdefghijkl\x7f", "abc\x1f" "efghijklmnop", "Value\xe9", "    abc"}};
+     "\t1", "        ", "         ", "abcdefgh%", "abcdefghijkl\x7f", "abc\x1f" "efghijklmnop", "Value\xe9", "    abc",
+     "\xa0", " \xa0 ", "x\xa0", "\x81" "a", "\x9d"}};
 inline const WrittenBackValuePool kWrittenBackDecimalValues{
     {"0.000000E+000", "1.500000E-009", "0", "-2.5"},
     {"1.000000E+999", "-1E400", "NaN", "Infinity", "x", "", " 0", "0 ", "1e", "+1.0", "1,5", "0x10", "1.0\x7f"}};
@@ -51,7 +52,8 @@ struct WrittenBackCandidateKey {
 inline std::vector<WrittenBackCandidateKey> written_back_candidate_keys(std::initializer_list<const char*> numbers,
                                                                  std::initializer_list<const char*> flags,
                                                                  std::initializer_list<const char*> texts,
-                                                                 std::initializer_list<const char*> decimals = {}) {
+                                                                 std::initializer_list<const char*> decimals = {},
+                                                                 std::initializer_list<const char*> untwinned_texts = {}) {
   std::vector<WrittenBackCandidateKey> keys;
   for (const char* k : {"OwnerIndex", "IndexInSheet", "OwnerPartId", "OwnerPartDisplayMode", "Color", "AreaColor",
                         "Location.X", "Location.Y"}) {
@@ -66,6 +68,7 @@ inline std::vector<WrittenBackCandidateKey> written_back_candidate_keys(std::ini
     keys.push_back({std::string("%UTF8%") + k, &kWrittenBackTwinValues});
   }
   for (const char* k : decimals) keys.push_back({k, &kWrittenBackDecimalValues});
+  for (const char* k : untwinned_texts) keys.push_back({k, &kWrittenBackTextValues});
   return keys;
 }
 
@@ -86,6 +89,11 @@ inline const std::vector<WrittenBackEdge> kWrittenBackEdges{
     {"4", "|RECORD=4|%UTF8%Text=a\xC2\xA6" "b|Text=ab"},
     {"25", "|RECORD=25|Text=N|%UTF8%Text=\xC2\x8E"},
     {"1", "|RECORD=1|UniqueID= ABC|LibReference=R"},
+    // A library name that names a database table is split in two; flags stored false stay so.
+    {"1", "|RECORD=1|SourceLibraryName=Parts.DbLib/Resistors|LibReference=R"},
+    {"1", "|RECORD=1|SOURCELIBRARYNAME=a.dblib/|DATABASETABLENAME=main"},
+    {"1", "|RECORD=1|SourceLibraryName=Parts.DBLib|DatabaseTableName=main|PartIDLocked=F|DesignatorLocked=T"},
+    {"1", "|RECORD=1|PartIDLocked=F|NotUseDBTableName=F|NotUseLibraryName=T|AllPinCount=-3"},
     // A marker in small letters makes no twin; a key the map gives empty fields, spelled otherwise.
     {"41", "|RECORD=41|%utf8%Text=a|Text=a|Name=N"},
     {"41", "|RECORD=41|%Utf8%TEXT=\xCE\xA9|TEXT=a"},
@@ -108,10 +116,12 @@ struct WrittenBackKindCase {
 inline const std::vector<WrittenBackKindCase>& written_back_kind_cases() {
   static const std::vector<WrittenBackKindCase> kinds{
       {"1", written_back_candidate_keys({"PartCount", "DisplayModeCount", "CurrentPartId", "DisplayMode", "Orientation",
-                                         "PinColor", "Location.X_Frac", "Location.Y_Frac"},
+                                         "PinColor", "Location.X_Frac", "Location.Y_Frac", "AllPinCount"},
                 {"IsMirrored", "ShowHiddenFields", "ShowHiddenPins", "DisplayFieldNames", "PinsMoveable",
-                 "OverideColors", "DesignatorLocked", "PartIDLocked"},
-                {"LibReference", "DesignItemId", "ComponentDescription", "SourceLibraryName", "TargetFileName"})},
+                 "OverideColors", "DesignatorLocked", "PartIDLocked", "NotUseLibraryName", "NotUseDBTableName",
+                 "HasOnlyCurrentPartInfo"},
+                {"LibReference", "DesignItemId", "ComponentDescription", "SourceLibraryName", "TargetFileName"}, {},
+                {"LibraryPath", "DatabaseTableName", "SheetPartFileName", "VaultGUID", "SymbolItemGUID"})},
       {"2", written_back_candidate_keys({"PinLength", "Electrical", "PinConglomerate", "FormalType", "Location.X_Frac",
                                          "Location.Y_Frac", "PinLength_Frac"},
                                         {}, {"Name", "Designator", "Description", "SwapIDPart", "SwapIdPin"},
@@ -149,6 +159,9 @@ inline const std::vector<WrittenBackKindCase>& written_back_kind_cases() {
                  {"FontID", "Orientation", "ReadOnlyState", "ParamType", "Location.X_Frac", "Location.Y_Frac"},
                  {"IsHidden", "IsMirrored", "ShowName", "NotAutoPosition", "NotAllowLibrarySynchronize"},
                  {"Text", "Name", "Description"})},
+      {"44", written_back_candidate_keys({}, {}, {})},
+      {"46", written_back_candidate_keys({}, {}, {})},
+      {"48", written_back_candidate_keys({}, {}, {})},
   };
   return kinds;
 }

@@ -125,8 +125,9 @@ inline std::filesystem::path write_unreadable_sheets(const std::filesystem::path
   return folder / "Board.PrjPcb";
 }
 
-// Sheets that place themselves or each other, and a sheet symbol naming a file that is not there.
-enum class PlacingShape { Itself, EachOther, MissingChild };
+// Sheets that place themselves or each other, a sheet symbol naming a file that is not there, and
+// one naming no file.
+enum class PlacingShape { Itself, EachOther, MissingChild, UnnamedChild };
 
 inline std::filesystem::path write_placing_shape(const std::filesystem::path& folder, PlacingShape shape) {
   std::vector<std::string> top = placing_symbol(1, "A", "A", "");
@@ -143,6 +144,10 @@ inline std::filesystem::path write_placing_shape(const std::filesystem::path& fo
     case PlacingShape::MissingChild:
       write_project(folder / "Board.PrjPcb", {"Top.SchDoc"});
       top = placing_symbol(1, "A", "GONE", "Missing.SchDoc");
+      break;
+    case PlacingShape::UnnamedChild:
+      write_project(folder / "Board.PrjPcb", {"Top.SchDoc"});
+      top = placing_symbol(1, "A", "NONE", "");
       break;
   }
   for (auto& record : grounded_part(5, "1", "R1", 600)) top.push_back(record);

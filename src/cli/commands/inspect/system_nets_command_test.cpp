@@ -193,7 +193,8 @@ TEST(RealProjectInspectSystemNets, WritesTheTemplateThenTheInspectionAndTheTempl
 
 TEST(InspectSystemNets, ACleanSystemIsCompleteWithItsCablePinsAsIntermediaries) {
   const norvex::testing::ScopedTempDir dir;
-  const auto clean = refactor::system::testing::write_clean_system(fs::canonical(dir.path()));
+  // With the BOM document it lists, so that its files hold nothing to tell.
+  const auto clean = refactor::system::testing::write_clean_system(fs::canonical(dir.path()), {.with_bom = true});
   const auto r = run_program_process({"inspect", "system-nets", clean.prjmbd.string()});
   EXPECT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_EQ(r.out.find("Connections needing review"), std::string::npos) << r.out;

@@ -12,6 +12,9 @@
 #include "core/file_extension.hpp"
 #include "design/budgets.hpp"
 #include "multiboard/project/input_kind.hpp"
+#include "multiboard/project/opening.hpp"
+#include "multiboard/system/preparation.hpp"
+#include "cli/preparation_progress.hpp"
 #include "refactor/executor/design_apply.hpp"
 #include "refactor/system/system_apply.hpp"
 
@@ -50,11 +53,25 @@ int fail_after_admission(const refactor::AdmittedFieldMapServices& services, con
   return fail(error.located_message());
 }
 
+// A System refused is first told what its preparation finds in its own files and its boards,
+// which the refusal may well follow from (a module that resolves no board, a member the project
+// file no longer lists): the plan that refused kept none of it.
+void warn_system_findings(const std::filesystem::path& project) {
+  auto opened = multiboard::project::open_multiboard_project(project);
+  if (!opened) return;
+  ConsolePreparationObserver findings(ProgressWriteFailure::Ignored, ConsolePreparationObserver::Shown::Findings);
+  (void)multiboard::system::prepare_multiboard_system(std::move(*opened), &findings);
+}
+
 int run_system_refactor(const RefactorArguments& arguments) {
   if (!write_stream(StreamId::Stderr, "Checking System object intent and child source relationships...\n")) return 101;
   refactor::AdmittedFieldMapServices services;
   auto plan = plan_system_refactor(arguments, services);
-  if (!plan) return fail_after_admission(services, plan.error());
+  if (!plan) {
+    warn_system_findings(arguments.project);
+    return fail_after_admission(services, plan.error());
+  }
+  for (const std::string& warning : plan->system_findings) print_error_line("Warning: " + warning);
   for (const refactor::DesignEditPlan& child : plan->child_edit_plans) warn_planned(child);
   if (!write_stream(StreamId::Stderr, "Child predictions verified; System connectivity will be checked after staging.\n")) {
     return 101;

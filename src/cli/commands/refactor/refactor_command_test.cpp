@@ -172,8 +172,12 @@ TEST(RefactorCommand, WithoutApplyTheOutputIsCheckedAsTheApplyChecksIt) {
   const auto before = tree_bytes(base / "src");
 
   const std::string board_progress = std::string(kProgress) + "Predicted compilation verified.\n";
+  // The System's findings are told before its plan: the clean System lists a BOM document it does
+  // not write.
   const std::string system_progress =
       "Checking System object intent and child source relationships...\n"
+      "Warning: System.PrjMbd: member_missing_on_disk, 1 warning: Document5 is not an existing file: "
+      "System/Parts.BomDoc\n"
       "Child predictions verified; System connectivity will be checked after staging.\n";
   const std::string refused = "Schematic refactor failed: Refactor output must be a fresh directory outside the source project\n";
   struct Case {

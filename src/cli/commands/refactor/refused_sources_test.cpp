@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/program_runner_test_support.hpp"
@@ -168,8 +169,15 @@ TEST(RefactorRefusedSources, ASystemsRefusalNamesTheMemberOrTheChildsSource) {
     const char* what;
     std::function<fs::path(const refactor::system::testing::CleanSystem&)> damage;
     std::string_view rule;
-    std::string_view told = {};
+    // What is told before the refusal: the System's findings (its preparation's, the boards' losses
+    // aside), then what admission found in the boards' sheets; "{root}" and "{base}" stand for the
+    // system's folder and the one the test writes it in.
+    std::string told = {};
   };
+  // The clean System lists a BOM document that it does not write.
+  static constexpr std::string_view kMissingBomMember =
+      "Warning: System.PrjMbd: member_missing_on_disk, 1 warning: Document5 is not an existing file: "
+      "System/Parts.BomDoc\n";
   using S = refactor::system::testing::CleanSystem;
   const std::vector<Case> cases{
       {"a board project that is missing",
@@ -177,7 +185,11 @@ TEST(RefactorRefusedSources, ASystemsRefusalNamesTheMemberOrTheChildsSource) {
          fs::remove(s.root / "Boards" / "Power.PrjPcb");
          return s.root / "Boards" / "Power.PrjPcb";
        },
-       "Declared board project unavailable"},
+       "Declared board project unavailable",
+       "Board project left out of the system: {root}/Boards/Power.PrjPcb: No such file or directory (os error 2)\n"
+       "Warning: System.PrjMbd: member_missing_on_disk, 2 warnings, the first: Document2 is not an existing file: "
+       "Boards/Power.PrjPcb\nWarning: Boards/Power.PrjPcb: child_compile_failed, 1 error: child project "
+       "Boards/Power.PrjPcb did not compile (compile)\n"},
       {"a board project path that leaves the system folder",
        [](const S& s) {
          std::string text = platform::read_file(s.prjmbd).value();
@@ -186,20 +198,27 @@ TEST(RefactorRefusedSources, ASystemsRefusalNamesTheMemberOrTheChildsSource) {
          write_test_file(s.prjmbd, text);
          return (s.root / ".." / ".." / "Boards" / "Power.PrjPcb").lexically_normal();
        },
-       "Declared board project unavailable"},
+       "Declared board project unavailable",
+       "Board project left out of the system: {base}/Boards/Power.PrjPcb: No such file or directory (os error 2)\n"
+       "Warning: System.PrjMbd: member_missing_on_disk, 2 warnings, the first: Document2 is not an existing file: "
+       "../../Boards/Power.PrjPcb\nWarning: System.MbsDoc: module_source_stale, 2 warnings, the first: "
+       "sourceProject is not a member; resolved by project_name_stem to Document2: ..\\Boards\\Power.PrjPcb\n"
+       "Warning: ../../Boards/Power.PrjPcb: child_compile_failed, 1 error: child project ../../Boards/Power.PrjPcb did "
+       "not compile (compile)\n"},
       {"a child's sheet that is a folder",
        [](const S& s) {
          replace_with_folder(s.root / "Boards" / "Shared.SchDoc");
          return s.root / "Boards" / "Shared.SchDoc";
        },
-       "Referenced source is not a file"},
+       "Referenced source is not a file", std::string(kMissingBomMember)},
       {"a child's document path naming the child's own folder",
        [](const S& s) {
          const fs::path power = s.root / "Boards" / "Power.PrjPcb";
          write_test_file(power, platform::read_file(power).value() + "\r\n[Document3]\r\nDocumentPath=.\r\n");
          return s.root / "Boards";
        },
-       "Declared dependency is not a file", "Warning: project document names no file: Document3, in Power.PrjPcb\n"},
+       "Declared dependency is not a file",
+       std::string(kMissingBomMember) + "Warning: project document names no file: Document3, in Power.PrjPcb\n"},
   };
   for (const Case& c : cases) {
     norvex::testing::ScopedTempDir dir;
@@ -211,7 +230,12 @@ TEST(RefactorRefusedSources, ASystemsRefusalNamesTheMemberOrTheChildsSource) {
     const auto run = run_program_process(
         {"refactor", system.prjmbd.native(), "--field-map", (base / "map.csv").native(), "-o", (base / "out").native()});
     EXPECT_EQ(run.status, 1) << c.what;
-    EXPECT_EQ(run.err, std::string(kSystemProgress) + std::string(c.told) + "Schematic refactor failed: " +
+    std::string told = c.told;
+    for (const auto& [key, value] : {std::pair{std::string("{root}"), system.root.string()},
+                                     std::pair{std::string("{base}"), base.string()}}) {
+      for (std::size_t at = told.find(key); at != std::string::npos; at = told.find(key)) told.replace(at, key.size(), value);
+    }
+    EXPECT_EQ(run.err, std::string(kSystemProgress) + told + "Schematic refactor failed: " +
                            named.string() + ": " + std::string(c.rule) + "\n")
         << c.what;
     EXPECT_FALSE(fs::exists(base / "out")) << c.what;

@@ -43,6 +43,12 @@ std::string net_key(const fs::path& project, std::string_view name) {
   return {};
 }
 
+// The clean System lists a BOM document it does not write: the System's finding, told before the
+// outcome.
+constexpr std::string_view kMissingBomMember =
+    "Warning: System.PrjMbd: member_missing_on_disk, 1 warning: Document5 is not an existing file: "
+    "System/Parts.BomDoc\n";
+
 // The refactor of the System with the input previewed (its lines; nothing written), then applied
 // (its report: one renamed field, VERIFIED.txt). Gives the candidate PrjMbd.
 fs::path preview_then_apply(const fs::path& prjmbd, const char* input_option, const fs::path& input, const fs::path& out) {
@@ -50,8 +56,8 @@ fs::path preview_then_apply(const fs::path& prjmbd, const char* input_option, co
   const auto preview = run_program_process(args);
   EXPECT_EQ(preview.status, 0) << preview.err;
   EXPECT_EQ(preview.err,
-            "Checking System object intent and child source relationships...\n"
-            "Child predictions verified; System connectivity will be checked after staging.\n");
+            "Checking System object intent and child source relationships...\n" + std::string(kMissingBomMember) +
+                "Child predictions verified; System connectivity will be checked after staging.\n");
   EXPECT_EQ(preview.out, "Checked project: " + prjmbd.string() + "\nAuthored fields selected for rename: 1\n" +
                              "Child predictions verified. Use --apply to write the isolated candidate to " + out.string() +
                              ".\n");
@@ -231,7 +237,8 @@ TEST(SystemRefactorCommand, AProposalWhoseReviewWentStaleIsRefusedBeforeAnything
     const auto run = run_program_process(
         {"refactor", system.prjmbd.native(), "--proposal", files.proposal.native(), "-o", out.native(), "--apply"});
     EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_EQ(run.err, "Checking System object intent and child source relationships...\nSchematic refactor failed: " +
+    EXPECT_EQ(run.err, "Checking System object intent and child source relationships...\n" +
+                           std::string(kMissingBomMember) + "Schematic refactor failed: " +
                            std::string(kRelationshipsChanged) + "\n")
         << c.name;
     EXPECT_EQ(run.out, "") << c.name;

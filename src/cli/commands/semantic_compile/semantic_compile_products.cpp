@@ -1,12 +1,10 @@
 #include "cli/commands/semantic_compile/semantic_compile_products.hpp"
 
-#include <fmt/format.h>
-
-#include <iterator>
+#include <cstdint>
 #include <utility>
 
-#include "platform/fallible_alloc.hpp"
 #include "design/budgets.hpp"
+#include "design/json_documents.hpp"
 #include "design/products.hpp"
 
 namespace norvex::cli::semantic_compile {
@@ -25,16 +23,14 @@ SemanticCompileResult<std::string> as_result(design::DesignResult<std::string> t
 }  // namespace
 
 SemanticCompileResult<std::string> write_semantic_compile_summary(const SemanticCompileSummary& summary) {
-  std::string line;
-  if (!platform::try_reserve(line, 320)) return std::unexpected(SemanticCompileError{SemanticCompileError::OutputAllocation{}});
-  fmt::format_to(std::back_inserter(line),
-                 "{{\"logical_document_count\":{},\"physical_document_count\":{},\"sheet_symbol_count\":{},"
-                 "\"physical_sheet_symbol_count\":{},\"component_count\":{},\"net_count\":{},"
-                 "\"flattened_net_count\":{},\"diagnostic_count\":{},\"has_errors\":{},\"has_warnings\":{}}}",
-                 summary.logical_document_count, summary.physical_document_count, summary.sheet_symbol_count,
-                 summary.physical_sheet_symbol_count, summary.component_count, summary.net_count,
-                 summary.flattened_net_count, summary.diagnostic_count, summary.has_errors, summary.has_warnings);
-  return line;
+  // Eight counts of at most twenty characters and two flags never fill this; only an allocation
+  // that fails does.
+  constexpr std::uint64_t kSummaryBytes = 512;
+  design::LimitedJsonBuffer line(kSummaryBytes);
+  if (!design::write_json(line, summary)) {
+    return std::unexpected(SemanticCompileError{SemanticCompileError::OutputAllocation{}});
+  }
+  return line.take();
 }
 
 SemanticCompileResult<std::string> render_design_json(design::Compiler& compiler) {

@@ -6,7 +6,6 @@
 #include "core/checked_reserve.hpp"
 #include "core/overloaded.hpp"
 #include "core/position_slots.hpp"
-#include "core/unicode_text.hpp"
 #include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/known_components.hpp"
 #include "design/compilation/native/realization_state.hpp"
@@ -14,10 +13,9 @@
 #include "design/compilation/realized_source_index.hpp"
 #include "design/identity/canonical_json.hpp"
 #include "design/last_copy_memo.hpp"
-#include "design/naming/name_order.hpp"
+#include "design/source/source_fields.hpp"
 #include "core/seeded_hash.hpp"
 #include "sch/components/component_record.hpp"
-#include "sch/components/implementation_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/typed_record/sch_record.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -185,7 +183,8 @@ std::optional<K> admitted_role_kind(std::string_view role, jo::ContactRole& out)
   return std::nullopt;
 }
 
-// Written into the body's own facts, which hold nothing yet.
+// Written into the body's own facts, which hold nothing yet: the parameters by name, and the texts
+// the component's binding read from its records.
 NativeCompilationResult<void> authored_facts(const source::ComponentFields& component, jo::AuthoredComponent& authored) {
   std::vector<std::pair<std::string, std::string>> pairs;
   if (auto reserved = reserve_native_rows(pairs, component.parameters.size(), kPhase, "authored_parameters");
@@ -196,30 +195,16 @@ NativeCompilationResult<void> authored_facts(const source::ComponentFields& comp
     const auto* parameter = field.record->get_if<SchRecordVariant::Parameter>();
     if (parameter == nullptr) continue;
     pairs.emplace_back(std::string(std::string_view(parameter->name.value)), std::string(std::string_view(parameter->text.value)));
-    if (naming::compare_ignore_case(pairs.back().first, "Value") == 0) authored.value = pairs.back().second;
   }
   authored.parameters = jo::StringMap::from_entries(std::move(pairs));
-  const auto* record = component.component.record->get_if<SchRecordVariant::Component>();
-  bool described = false;
-  for (const auto& [name, value] : authored.parameters) {
-    if (name.size() == 11 && core::ascii_equal_ignore_case(name, "description")) {
-      authored.description = value;
-      described = true;
-      break;
-    }
+  const source::AuthoredComponentFacts& facts = component.facts;
+  authored.value = std::string(facts.value);
+  authored.description = std::string(facts.body_description);
+  authored.designator = std::string(facts.designator);
+  if (const auto* record = component.component.record->get_if<SchRecordVariant::Component>()) {
+    authored.library_ref = std::string(sch::component_lib_reference(*record));
   }
-  if (!described && record != nullptr) authored.description = std::string(std::string_view(record->description.value));
-  if (component.designator) {
-    if (const auto* designator = component.designator->record->get_if<SchRecordVariant::Designator>()) {
-      authored.designator = std::string(std::string_view(designator->text.value));
-    }
-  }
-  if (record != nullptr) authored.library_ref = std::string(sch::component_lib_reference(*record));
-  if (component.implementation) {
-    if (const auto* implementation = component.implementation->record->get_if<SchRecordVariant::Implementation>()) {
-      authored.footprint = std::string(implementation->model_name.value.view());
-    }
-  }
+  authored.footprint = std::string(facts.footprint);
   return {};
 }
 

@@ -20,7 +20,8 @@ using physical_hierarchy::PhysicalSheetSymbol;
 
 DesignError binding_invariant(std::string_view reason) { return invariant_failed(kBuilderPhase, std::string(reason)); }
 
-// Pairs sorted by identity; an empty or repeated identity is refused with `reason`.
+// Pairs sorted by identity; an empty or repeated identity is refused with `reason`, a repeated one
+// named before it (an identity names its document, so the refusal names the file that repeats it).
 template <class Row, class IdOf>
 DesignResult<SortedIndex<const Row*>> unique_index(const std::vector<Row>& rows, IdOf id_of, std::string_view resource,
                                                    std::string_view reason) {
@@ -35,7 +36,9 @@ DesignResult<SortedIndex<const Row*>> unique_index(const std::vector<Row>& rows,
   }
   std::sort(index.begin(), index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t i = 1; i < index.size(); ++i) {
-    if (index[i - 1].first == index[i].first) return std::unexpected(binding_invariant(reason));
+    if (index[i - 1].first == index[i].first) {
+      return std::unexpected(binding_invariant(std::string(index[i].first) + ": " + std::string(reason)));
+    }
   }
   return index;
 }

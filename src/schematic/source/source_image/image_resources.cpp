@@ -226,27 +226,35 @@ ImageResult<ImageResourceRef> ImageResourceRegistry::store(NormalizedImageResour
   return ImageResourceRef{found->first, width, height, width, height};
 }
 
-ImageResult<ImageResourceRef> ImageResourceRegistry::decode_embedded_image(std::string_view payload) {
+ImageResult<EmbeddedImageSource> embedded_image_source(std::string_view payload) {
   auto split = sch::decode_embedded_image_payload(payload);
   if (!split) {
     return std::unexpected(ImageFailure::invalid_source("invalid embedded image payload: " + split.error().message()));
   }
   auto source = pick_preview_source(*split);
   if (!source) return platform::forward_error(source);
-  std::string key = core::sha256_hex(*source);
+  return EmbeddedImageSource{*split, *source, core::sha256_hex(*source)};
+}
+
+ImageResult<ImageResourceRef> ImageResourceRegistry::decode_embedded_image(std::string_view payload) {
+  auto named = embedded_image_source(payload);
+  if (!named) return platform::forward_error(named);
+  const sch::DecodedImagePayload& split = named->split;
+  const std::string_view source = named->source;
+  std::string key = std::move(named->sha256);
   if (auto cached = digest_cache_.find(key); cached != digest_cache_.end()) return cached->second;
   if (resources_by_id_.size() >= kImageResourceCountLimit) return std::unexpected(ImageFailure::limit(kCountExceeded));
-  if (source->size() > kImageEncodedByteLimit) {
+  if (source.size() > kImageEncodedByteLimit) {
     return std::unexpected(ImageFailure::limit("source image exceeds Paint IR encoded resource limit"));
   }
   const std::uint64_t remaining_encoded = kImageEncodedByteLimit - encoded_total_;
   const std::uint64_t remaining_decoded = kImageDecodedByteLimit - decoded_total_;
-  const bool vector_source = split->image_format == sch::ImageFormat::Svg;
-  if (auto reused = reuse(*source, vector_source, key, remaining_encoded, remaining_decoded)) {
+  const bool vector_source = split.image_format == sch::ImageFormat::Svg;
+  if (auto reused = reuse(source, vector_source, key, remaining_encoded, remaining_decoded)) {
     if (*reused) digest_cache_.emplace(std::move(key), **reused);
     return *reused;
   }
-  auto picture = vector_source ? rasterize_svg(*source, remaining_decoded) : decode_raster(*source, remaining_decoded);
+  auto picture = vector_source ? rasterize_svg(source, remaining_decoded) : decode_raster(source, remaining_decoded);
   if (!picture) return platform::forward_error(picture);
   const core::RasterSize source_size = picture->source;
   auto resource = normalize_rgba8_image_within_budget(std::move(picture->image), remaining_encoded, remaining_decoded);

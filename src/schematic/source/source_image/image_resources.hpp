@@ -121,6 +121,15 @@ class ImageResourceRegistry {
 // preview. "invalid image preview length" when the preview's stated size passes the payload.
 ImageResult<std::string_view> pick_preview_source(const sch::DecodedImagePayload& split);
 
+// An embedded payload split, the bytes its picture is decoded from (pick_preview_source) and
+// their SHA-256: the name a run's cache keeps the picture under.
+struct EmbeddedImageSource {
+  sch::DecodedImagePayload split;
+  std::string_view source;
+  std::string sha256;
+};
+ImageResult<EmbeddedImageSource> embedded_image_source(std::string_view payload);
+
 // The remaining decoded budget for an image of that size on a page holding `resource_count`
 // resources and `decoded_total` decoded bytes.
 ImageResult<std::uint64_t> precheck_rgba8_image(std::uint64_t resource_count, std::uint64_t decoded_total,

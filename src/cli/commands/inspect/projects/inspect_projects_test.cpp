@@ -80,7 +80,11 @@ TEST(InspectProjects, ListsEveryVisibleBoardMemberWithItsAvailability) {
   const std::string project = (dir.path() / "System.PrjMbd").string();
   auto r = run_program_process({"inspect", "projects", project});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "");
+  // What the reader found is told on standard error, as every command built on it tells it.
+  EXPECT_EQ(r.err, "Warning: System.PrjMbd: member_missing_on_disk, 2 warnings, the first: Document1 is not an "
+                   "existing file: System/System.MbsDoc\nWarning: System.PrjMbd: member_path_case_mismatch, 1 "
+                   "warning: Document4 was found only by ignoring case: Sensor/SENSOR.PRJPCB is " +
+                       (dir.path() / "Sensor" / "Sensor.PrjPcb").string() + "\n");
   EXPECT_EQ(r.out, "Board projects: " + project +
                        "\n"
                        "+--------+----------------------+-----------+\n"
@@ -108,7 +112,9 @@ TEST(InspectProjects, ListsAMemberThatNamesNoDocumentWithWhy) {
   const std::string project = (dir.path() / "System.PrjMbd").string();
   auto r = run_program_process({"inspect", "projects", project});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "Warning: System.PrjMbd: member_missing_on_disk, 4 warnings, the first: Document1 is not an "
+                   "existing file: System/System.MbsDoc\nWarning: System.PrjMbd: member_path_empty, 1 warning: "
+                   "Document4 has an empty DocumentPath\n");
   EXPECT_EQ(r.out, "Board projects: " + project +
                        "\n"
                        "+-------+--------------------+------------+\n"
@@ -148,6 +154,7 @@ TEST(InspectProjects, ConfirmsABoardProjectAndRefusesWhatItCannotList) {
   struct Case {
     fs::path project;
     std::string message;
+    std::string told = {};  // what the reader found, told before the failure
   };
   const fs::path folder = dir.path() / "Folder.PrjPcb";
   const fs::path absent = dir.path() / "Absent.PrjPcb";
@@ -156,11 +163,13 @@ TEST(InspectProjects, ConfirmsABoardProjectAndRefusesWhatItCannotList) {
            {absent, "Board project not found: " + absent.string()},
            {dir.path() / "notes.txt", "Project inspection requires a .PrjMbd or .PrjPcb"},
            {dir.path() / ".PrjPcb", "Project inspection requires a .PrjMbd or .PrjPcb"},
-           {dir.path() / "Only.PrjMbd", "Project has no visible board-project members"},
+           {dir.path() / "Only.PrjMbd", (dir.path() / "Only.PrjMbd").string() + ": Project has no visible board-project members",
+            "Warning: Only.PrjMbd: member_missing_on_disk, 1 warning: Document1 is not an existing file: "
+            "System/System.MbsDoc\n"},
        }) {
     auto r = run_program_process({"inspect", "projects", c.project.string()});
     EXPECT_EQ(r.status, 1) << c.project;
-    EXPECT_EQ(r.err, "Inspection failed: " + c.message + "\n");
+    EXPECT_EQ(r.err, c.told + "Inspection failed: " + c.message + "\n");
     EXPECT_EQ(r.out, "");
   }
 }

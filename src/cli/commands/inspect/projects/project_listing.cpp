@@ -6,9 +6,11 @@
 #include "cli/project_discovery.hpp"
 #include "core/checked_reserve.hpp"
 #include "core/unicode_text.hpp"
+#include "design/sources.hpp"
 #include "multiboard/prjmbd/member_path.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "multiboard/project/input_kind.hpp"
+#include "multiboard/system/preparation.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 #include "system_nets/system_net_building.hpp"
@@ -66,6 +68,10 @@ std::string member_findings(const multiboard::prjmbd::PrjMbdProject& project, co
 std::expected<void, std::string> list_system_members(const fs::path& project, ProjectListing& listing) {
   auto opened = multiboard::prjmbd::open_prjmbd(project);
   if (!opened) return std::unexpected(opened.error().display());
+  // What the reader found in the project is told as every command built on it tells it.
+  design::FindingLines findings;
+  multiboard::system::add_system_findings(findings, opened->diagnostics, core::utf8_lossy(project.filename().native()));
+  for (const std::string& finding : std::move(findings).take()) print_error_line("Warning: " + finding);
   std::vector<const multiboard::prjmbd::PrjMbdMember*> listed;
   for (const auto& member : opened->members) {
     if ((member.visible && member.kind == multiboard::prjmbd::PrjMbdMemberKind::board_project) ||
@@ -73,7 +79,7 @@ std::expected<void, std::string> list_system_members(const fs::path& project, Pr
       listed.push_back(&member);
     }
   }
-  if (listed.empty()) return std::unexpected(std::string("Project has no visible board-project members"));
+  if (listed.empty()) return std::unexpected(listing.shown_path + ": Project has no visible board-project members");
   core::reserve_bounded(listing.rows, listed.size());
   for (const auto* member : listed) {
     std::string forward = member->document_path;

@@ -1,0 +1,84 @@
+#include "prepared_graphics/paint_json.hpp"
+
+#include <set>
+#include <utility>
+#include <variant>
+
+#include "design/drawing.hpp"
+#include "design/json_documents.hpp"
+#include "platform/forward_error.hpp"
+#include "prepared_graphics/checker.hpp"
+
+namespace norvex::prepared_graphics {
+
+namespace {
+
+using schematic::paint_ir::BeginGroup;
+
+// Writes under the output byte limit and reads the text back strictly; the partly written
+// buffer of a failure is dropped.
+template <class Value>
+SchematicGraphicsResult<std::string> render_strict(const Value& value, const design::ContractLimits& limits) {
+  design::LimitedJsonBuffer buffer(limits.max_output_bytes);
+  if (!design::write_json(buffer, value)) {
+    return std::unexpected(SchematicGraphicsError{
+        SchematicGraphicsError::Contract{design::limited_write_failure(buffer, "output_too_large")}});
+  }
+  if (auto strict = design::validate_strict_json(buffer.bytes(), limits); !strict) {
+    return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Framing{std::move(strict.error())}});
+  }
+  // The buffer grew by doubling; the text is held beside the rest of its page until the page is
+  // published, so it keeps only its own length.
+  std::string text = buffer.take();
+  text.shrink_to_fit();
+  return text;
+}
+
+}  // namespace
+
+SchematicGraphicsResult<design::PaintBindingsC0> build_paint_bindings(
+    std::span<const schematic::paint_ir::PaintCommand> commands, std::string_view paint_sha256, design::PaintBindingScope scope,
+    const RawSourceMap& sources, std::uint64_t max_graphical_links, std::uint64_t max_string_bytes) {
+  design::PaintBindingsC0 out;
+  std::set<std::string_view, std::less<>> seen;
+  for (const auto& command : commands) {
+    const auto* group = std::get_if<BeginGroup>(&command.kind);
+    if (group == nullptr) continue;
+    if (out.bindings.size() >= max_graphical_links) return std::unexpected(graphics_relationships_limit_error());
+    if (auto limit = check_graphics_text_limit(group->occurrence_id.size(), max_string_bytes); !limit) {
+      return platform::forward_error(limit);
+    }
+    if (group->occurrence_id.empty() || !seen.insert(group->occurrence_id).second) {
+      return std::unexpected(graphics_message_error("duplicate or empty paint occurrence ID"));
+    }
+    design::PaintOccurrenceBinding binding;
+    binding.occurrence_id = group->occurrence_id;
+    if (group->source) {
+      auto retained = resolve_paint_source(sources, *group->source);
+      if (!retained) return platform::forward_error(retained);
+      binding.source_binding_status = design::SourceBindingStatus::Exact;
+      binding.source_keys.emplace_back((*retained)->source_key);
+    } else if (group_role_claims_source(group->role)) {
+      binding.source_binding_status = design::SourceBindingStatus::Unresolved;
+      binding.issues.push_back(design::LocalIssue{std::nullopt, std::string(kNoExactSourceReason)});
+    } else {
+      binding.source_binding_status = design::SourceBindingStatus::NotApplicable;
+    }
+    out.bindings.push_back(std::move(binding));
+  }
+  out.paint_sha256 = std::string(paint_sha256);
+  out.scope = std::move(scope);
+  return out;
+}
+
+SchematicGraphicsResult<std::string> render_paint_bindings_c0_json(const design::PaintBindingsC0& bindings,
+                                                                   const design::ContractLimits& limits) {
+  return render_strict(bindings, limits);
+}
+
+SchematicGraphicsResult<std::string> render_schematic_paint_ir_json(const schematic::paint_ir::PaintIrDocument& document,
+                                                                    const design::ContractLimits& limits) {
+  return render_strict(document, limits);
+}
+
+}  // namespace norvex::prepared_graphics

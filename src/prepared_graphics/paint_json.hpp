@@ -1,0 +1,37 @@
+#pragma once
+
+// The two JSON products of a drawn page: the paint bindings built from the finished drawing,
+// and both documents written compactly under the output byte limit and read back strictly
+// before they are accepted.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "design/budgets.hpp"
+#include "design/drawing.hpp"
+#include "design/json_documents.hpp"
+#include "prepared_graphics/raw_sources.hpp"
+#include "schematic/document/paint_ir/paint_ir.hpp"
+
+namespace norvex::prepared_graphics {
+
+inline constexpr std::string_view kNoExactSourceReason =
+    "Drawing occurrence has no supported exact retained source locator";
+
+// One binding per group in command order: exact to the retained record its source names, else
+// unresolved (with one issue) for a group that stands for a record and not applicable for the
+// rest. The digest named is `paint_sha256`, that of the drawing's text exactly as written.
+SchematicGraphicsResult<design::PaintBindingsC0> build_paint_bindings(
+    std::span<const schematic::paint_ir::PaintCommand> commands, std::string_view paint_sha256,
+    design::PaintBindingScope scope, const RawSourceMap& sources, std::uint64_t max_graphical_links,
+    std::uint64_t max_string_bytes);
+
+SchematicGraphicsResult<std::string> render_paint_bindings_c0_json(const design::PaintBindingsC0& bindings,
+                                                                   const design::ContractLimits& limits);
+
+SchematicGraphicsResult<std::string> render_schematic_paint_ir_json(const schematic::paint_ir::PaintIrDocument& document,
+                                                                    const design::ContractLimits& limits);
+
+}  // namespace norvex::prepared_graphics

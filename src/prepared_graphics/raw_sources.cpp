@@ -1,0 +1,283 @@
+#include "prepared_graphics/raw_sources.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/checked_arithmetic.hpp"
+#include "core/json_read/row_reader.hpp"
+#include "core/unicode_text.hpp"
+#include "design/budgets.hpp"
+#include "design/drawing.hpp"
+#include "design/json_documents.hpp"
+#include "platform/forward_error.hpp"
+#include "sch/fields/raw_fields.hpp"
+#include "sch/record/record_common.hpp"
+#include "schematic/page_drawing.hpp"
+
+namespace norvex::prepared_graphics {
+
+namespace {
+
+using sch::schdoc::ObjectHandle;
+using sch::schdoc::SchDocument;
+using sch::schdoc::Warehouse;
+
+constexpr std::uint64_t kNoOwner = std::numeric_limits<std::uint64_t>::max();
+// What every located source costs the string budget besides its UniqueID: the fixed members of
+// its locator and key.
+constexpr std::uint64_t kLocatorCharge = 156;
+constexpr std::uint8_t kObjectDefinitionRecord = 129;
+
+struct Entry {
+  const sch::SchRecord* record = nullptr;
+  ObjectHandle handle;
+  std::uint64_t owner = kNoOwner;  // walk position of the effective owner
+  std::uint64_t source_ordinal = 0;
+};
+
+struct UniqueIdKey {
+  std::uint64_t owner = kNoOwner;
+  std::uint8_t record_number = 0;
+  std::string_view unique_id;
+  bool operator==(const UniqueIdKey&) const = default;
+};
+struct UniqueIdKeyHash {
+  std::size_t operator()(const UniqueIdKey& k) const {
+    core::WordHasher hasher;
+    hasher.add(k.owner);
+    hasher.add(k.record_number);
+    hasher.add(core::hash_bytes(k.unique_id));
+    return hasher.finish();
+  }
+};
+
+std::string_view parsed_unique_id(const sch::SchRecord& record) {
+  const auto& id = record.common().unique_id;
+  return id.has_value() ? id.view() : std::string_view();
+}
+
+const sch::RawFields& stored_fields(const sch::SchRecord& record) {
+  const sch::RawFields* held = record.held_fields();
+  return held != nullptr ? *held : record.common().kept_fields;
+}
+
+bool any_twin_marker(const sch::RawFields& fields) {
+  for (const auto& field : fields.fields()) {
+    if (sch::contains_twin_marker(field.key) || sch::contains_twin_marker(field.value)) return true;
+  }
+  return false;
+}
+
+// The stored UniqueID as the record parser normalises the fields before it reads them: the
+// "%UTF8%" twin wins, pipes restored; without any twin marker the value is trimmed.
+std::optional<std::string> stored_unique_id(const sch::RawFields& fields) {
+  if (fields.get_twin("UniqueID")) {
+    const auto folded = fields.with_twins_folded();
+    const auto value = folded.get("UniqueID");
+    return value ? std::optional<std::string>(std::string(*value)) : std::nullopt;
+  }
+  const auto value = fields.get("UniqueID");
+  if (!value) return std::nullopt;
+  if (!sch::has_untrimmed_ends(*value) || any_twin_marker(fields)) return std::string(*value);
+  return std::string(core::trim_unicode_white_space(*value));
+}
+
+enum class State : std::uint8_t { Unvisited, InProgress, Done };
+
+// The tables of one collection.
+class Collection {
+ public:
+  Collection(const SchDocument& document, std::string_view document_path, const design::ContractLimits& limits)
+      : document_(document), document_path_(document_path), limits_(limits) {}
+
+  SchematicGraphicsResult<RawSourceMap> run();
+
+ private:
+  SchematicGraphicsResult<void> resolve(std::uint64_t position, std::uint64_t depth);
+  SchematicGraphicsResult<void> charge(std::uint64_t bytes) {
+    core::add_saturating(total_, bytes);
+    if (total_ > limits_.max_total_string_bytes) {
+      return std::unexpected(graphics_framing("string_limit", "/source", "raw source locator strings exceed limit"));
+    }
+    return {};
+  }
+
+  const SchDocument& document_;
+  std::string_view document_path_;
+  const design::ContractLimits& limits_;
+  std::vector<Entry> entries_;
+  std::unordered_map<UniqueIdKey, std::uint64_t, UniqueIdKeyHash> unique_id_counts_;
+  std::vector<State> states_;
+  std::vector<std::optional<design::OwnedSourceLocator>> slots_;
+  std::uint64_t total_ = 0;
+};
+
+std::size_t usable_length(const sch::schdoc::WarehouseRecords& list) {
+  return std::min({list.records.size(), list.handles.size(), list.owners.size()});
+}
+
+SchematicGraphicsResult<RawSourceMap> Collection::run() {
+  const auto& file_header = document_.in(Warehouse::FileHeader);
+  const auto& additional = document_.in(Warehouse::Additional);
+  const std::uint64_t count = usable_length(file_header) + usable_length(additional);
+  if (count > limits_.max_graphical_links) return std::unexpected(graphics_relationships_limit_error());
+
+  if (auto reserved = design::reserve_items(entries_, count, "prepared_graphics", "raw_source_entries"); !reserved) {
+    return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::SourceEvidence{std::move(reserved.error())}});
+  }
+  std::unordered_map<ObjectHandle, std::uint64_t, SeededHandleHash> by_handle;
+  if (auto reserved = design::reserve_items(by_handle, count, "prepared_graphics", "raw_source_handles"); !reserved) {
+    return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::SourceEvidence{std::move(reserved.error())}});
+  }
+  std::vector<std::optional<ObjectHandle>> owners;
+  if (auto reserved = design::reserve_items(owners, count, "prepared_graphics", "raw_source_owners"); !reserved) {
+    return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::SourceEvidence{std::move(reserved.error())}});
+  }
+  for (const auto* list : {&file_header, &additional}) {
+    const std::size_t length = usable_length(*list);
+    for (std::size_t i = 0; i < length; ++i) {
+      by_handle.insert_or_assign(list->handles[i], entries_.size());
+      entries_.push_back(Entry{&list->records[i], list->handles[i]});
+      owners.push_back(list->owners[i]);
+    }
+  }
+
+  // A record owned by the first FileHeader record, the sheet, stands at the top level.
+  const std::optional<ObjectHandle> sheet =
+      usable_length(file_header) > 0 ? std::optional<ObjectHandle>(file_header.handles[0]) : std::nullopt;
+  std::uint64_t top_level = 0;
+  std::vector<std::uint64_t> child_counts(entries_.size(), 0);
+  for (std::uint64_t i = 0; i < entries_.size(); ++i) {
+    const auto& owner = owners[i];
+    if (!owner || (sheet && *owner == *sheet)) {
+      entries_[i].source_ordinal = top_level++;
+      continue;
+    }
+    const auto found = by_handle.find(*owner);
+    if (found == by_handle.end()) return std::unexpected(graphics_message_error("raw schematic source owner unavailable"));
+    entries_[i].owner = found->second;
+    entries_[i].source_ordinal = child_counts[found->second]++;
+  }
+
+  for (const Entry& entry : entries_) {
+    const std::string_view id = parsed_unique_id(*entry.record);
+    if (!id.empty()) ++unique_id_counts_[UniqueIdKey{entry.owner, entry.record->record_number(), id}];
+  }
+
+  states_.assign(entries_.size(), State::Unvisited);
+  slots_.assign(entries_.size(), std::nullopt);
+  for (std::uint64_t i = 0; i < entries_.size(); ++i) {
+    if (auto resolved = resolve(i, 0); !resolved) return platform::forward_error(resolved);
+  }
+
+  RawSourceMap sources;
+  for (std::uint64_t i = 0; i < entries_.size(); ++i) {
+    if (!slots_[i]) continue;
+    if (auto charged = charge(document_path_.size()); !charged) return platform::forward_error(charged);
+    std::string key = design::source_key_of_locator(*slots_[i]);
+    design::SchematicSourceKey source_key{std::string(document_path_), std::move(*slots_[i])};
+    if (auto valid = design::validate_schematic_source_key(source_key); !valid) {
+      return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Contract{std::move(valid.error())}});
+    }
+    const auto [at, inserted] =
+        sources.try_emplace(std::move(key), RawSchematicSource{std::move(source_key), entries_[i].handle});
+    if (!inserted) return std::unexpected(graphics_message_error("raw schematic source locator is ambiguous"));
+  }
+  return sources;
+}
+
+SchematicGraphicsResult<void> Collection::resolve(std::uint64_t position, std::uint64_t depth) {
+  if (states_[position] == State::InProgress) return std::unexpected(graphics_message_error("raw source owner cycle"));
+  if (states_[position] == State::Done) return {};
+  if (depth > limits_.max_recursion_depth) {
+    return std::unexpected(graphics_framing("depth_limit", "/source", "raw source owner nesting exceeds limit"));
+  }
+  states_[position] = State::InProgress;
+  const Entry& entry = entries_[position];
+  const auto done = [&]() -> SchematicGraphicsResult<void> {
+    states_[position] = State::Done;
+    return {};
+  };
+
+  std::optional<std::string> owner_key;
+  if (entry.owner != kNoOwner) {
+    if (auto owner = resolve(entry.owner, depth + 1); !owner) return owner;
+    if (!slots_[entry.owner]) return done();
+    owner_key = design::source_key_of_locator(*slots_[entry.owner]);
+  }
+  const sch::SchRecord& record = *entry.record;
+  const std::uint8_t record_number = record.record_number();
+  const auto kind = schematic::source_document::identity_record_kind(record_number);
+  if (!kind || record_number == kObjectDefinitionRecord || !record.common().loaded) return done();
+
+  const std::string_view parsed = parsed_unique_id(record);
+  const sch::RawFields& fields = stored_fields(record);
+  if (parsed.empty()) {
+    if (fields.get("UniqueID") || fields.get_twin("UniqueID")) return done();
+    if (entry.source_ordinal > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return std::unexpected(graphics_message_error("source ordinal exceeds Int64"));
+    }
+    if (auto charged = charge(kLocatorCharge); !charged) return charged;
+    slots_[position] = design::SourceOrdinalLocator{std::move(owner_key), *kind,
+                                                static_cast<std::int64_t>(entry.source_ordinal)};
+    return done();
+  }
+  const auto stored = stored_unique_id(fields);
+  if (!stored || *stored != parsed) return done();
+  if (parsed.size() > limits_.max_string_bytes) return std::unexpected(graphics_text_limit_error());
+  const auto count = unique_id_counts_.find(UniqueIdKey{entry.owner, record_number, parsed});
+  if (count == unique_id_counts_.end() || count->second != 1) return done();
+  if (auto charged = charge(parsed.size()); !charged) return charged;
+  if (auto charged = charge(kLocatorCharge); !charged) return charged;
+  slots_[position] = design::PersistedUidLocator{std::move(owner_key), *kind, std::string(parsed)};
+  return done();
+}
+
+}  // namespace
+
+SchematicGraphicsResult<RawSourceMap> collect_raw_schematic_sources(const SchDocument& document,
+                                                                    std::string_view document_path,
+                                                                    const design::ContractLimits& limits) {
+  return Collection(document, document_path, limits).run();
+}
+
+SchematicGraphicsResult<const RawSchematicSource*> resolve_paint_source(const RawSourceMap& sources,
+                                                                        const schematic::paint_ir::PaintSource& source) {
+  const auto found = sources.find(source.source_key);
+  if (found == sources.end()) {
+    return std::unexpected(graphics_message_error("paint source locator is not retained raw source evidence"));
+  }
+  // The claimed locator is read back as the compiled products read a locator, so that only the
+  // two persisted forms can name a retained record.
+  auto written = design::JsonByteVec::growable();
+  if (!design::write_json(written, source.locator)) return std::unexpected(graphics_message_error(written.failure()));
+  core::JsonTextReader reader(written.bytes());
+  auto claimed = core::json_read::read_json<design::OwnedSourceLocator>(reader);
+  // Read from a text of its own making, the failure's place says nothing: the message alone.
+  if (!claimed) return std::unexpected(graphics_message_error(claimed.error().message));
+  const design::OwnedSourceLocator& retained = found->second.source_key.locator;
+  if (*claimed != retained) {
+    return std::unexpected(graphics_message_error("paint source locator disagrees with retained raw source"));
+  }
+  // The group's own kind and UniqueID must tell the same story as its locator.
+  const bool agrees = std::visit(
+      [&](const auto& locator) {
+        using L = std::decay_t<decltype(locator)>;
+        if (locator.record_kind != source.record_kind) return false;
+        if constexpr (std::is_same_v<L, design::PersistedUidLocator>) {
+          return source.unique_id.has_value() && *source.unique_id == locator.unique_id;
+        } else {
+          return !source.unique_id.has_value();
+        }
+      },
+      retained);
+  if (!agrees) return std::unexpected(graphics_message_error("paint source link kind or UID contradicts its locator"));
+  return &found->second;
+}
+
+}  // namespace norvex::prepared_graphics
