@@ -22,11 +22,8 @@
 #include "design_review/review_graphics_error.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "multiboard/system/preparation_observer.hpp"
+#include "prepared_graphics/page_graphics.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
-
-namespace norvex::prepared_graphics {
-struct PreparedSchematicGraphics;
-}  // namespace norvex::prepared_graphics
 
 namespace norvex::schematic {
 class ImageResourceCache;

@@ -19,10 +19,7 @@
 #include "design_review/plan/review_plan.hpp"
 #include "design_review/publication/review_publication.hpp"
 #include "design_review/review_graphics_error.hpp"
-
-namespace norvex::prepared_graphics {
-struct PreparedSchematicGraphics;
-}  // namespace norvex::prepared_graphics
+#include "prepared_graphics/page_graphics.hpp"
 
 namespace norvex::design_review::graphics {
 
