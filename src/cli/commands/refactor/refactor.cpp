@@ -39,7 +39,9 @@ void warn_partly_read(const refactor::AdmittedProject& project) {
 // What the admission and the compile of a planned project found, told before the outcome.
 void warn_planned(const refactor::DesignEditPlan& plan) {
   warn_partly_read(plan.admitted_project);
-  for (const std::string& warning : plan.compile_findings) print_error_line("Warning: " + warning);
+  for (const design::source::FindingLine& finding : plan.compile_findings) {
+    print_error_line(design::source::console_finding_line(finding));
+  }
 }
 
 // A plan that fails after its projects were admitted: what admission found in their sheets is
