@@ -7,6 +7,7 @@
 #include "cli/console.hpp"
 #include "cli/sheet_reading_warning.hpp"
 #include "platform/files.hpp"
+#include "platform/published_files.hpp"
 #include "platform/staged_publication.hpp"
 #include "sch/extraction/extract_to_directory.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
@@ -59,10 +60,14 @@ std::expected<void, std::string> extract_one_document(const fs::path& path, cons
                                .structured());
   }
   // The document's own folder is reached as the output folder is, never through a link.
+  if (options.published != nullptr) options.published->add_missing_folders(folder);
   if (auto made = create_output_directory(folder); !made) return platform::forward_error(made);
   auto results = sch::extraction::extract_schdoc_to_directory(
       *document, folder, sch::extraction::ExtractionOptions{options.split, options.combined});
   if (!results) return std::unexpected(results.error().structured());
+  if (options.published != nullptr) {
+    for (const fs::path& written : results->written) options.published->add_file(written);
+  }
   auto report_symbols = [&] {
     if (options.debug) print_error_line(fmt::format("  {} extraction result(s)", results->symbols.size()));
     for (const auto& [name, written] : results->symbols) {
@@ -83,6 +88,7 @@ std::expected<void, std::string> extract_one_document(const fs::path& path, cons
       ++totals.failed_documents;
       return platform::forward_error(placed);
     }
+    if (options.published != nullptr) options.published->add_file(*placed);
     print_error_line("  Created combined SchLib: " + placed->string());
   }
   report_symbols();
@@ -93,6 +99,7 @@ std::expected<void, std::string> extract_one_document(const fs::path& path, cons
 
 std::expected<bool, std::string> extract_schdoc_documents(const std::vector<fs::path>& documents,
                                                           const fs::path& output_dir, const ExtractOptions& options) {
+  if (options.published != nullptr) options.published->add_missing_folders(output_dir);
   if (auto made = create_output_directory(output_dir); !made) return platform::forward_error(made);
   const bool folder_per_document = documents.size() > 1 && options.split;
   SymbolTotals totals;
