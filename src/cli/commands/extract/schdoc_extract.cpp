@@ -10,6 +10,7 @@
 #include "platform/published_files.hpp"
 #include "platform/staged_publication.hpp"
 #include "sch/extraction/extract_to_directory.hpp"
+#include "sch/extraction/symbol_groups.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "platform/forward_error.hpp"
 
@@ -45,6 +46,21 @@ std::expected<fs::path, std::string> place_combined_library(const fs::path& expe
   return destination;
 }
 
+// The placed components that name no library symbol (DesignItemId and LibReference empty alike):
+// they give no library, and a user who counts the libraries is told why one is missing.
+void warn_components_without_symbol(const fs::path& path, const sch::schdoc::SchDocument& document) {
+  std::size_t unnamed = 0;
+  for (const sch::schdoc::Warehouse w : {sch::schdoc::Warehouse::FileHeader, sch::schdoc::Warehouse::Additional}) {
+    for (const sch::SchRecord& record : document.in(w).records) {
+      if (record.variant() == sch::SchRecordVariant::Component && sch::extraction::symbol_key(record).empty()) ++unnamed;
+    }
+  }
+  if (unnamed == 0) return;
+  print_error_line(fmt::format("Warning: {}: {} component(s) name no library symbol (DesignItemId and LibReference "
+                               "are empty) and give no library",
+                               path.string(), unnamed));
+}
+
 // One document: its libraries written and its symbols counted, or the error that stopped it.
 // The symbols are counted whenever their files were written, so that the totals match the
 // files even when the combined library fails.
@@ -55,6 +71,7 @@ std::expected<void, std::string> extract_one_document(const fs::path& path, cons
   if (!document) return std::unexpected(document.error().structured());
   // A sheet read in part gives the symbols of the records read; the user is told what was not.
   warn_sheet_read_in_part(path, document->reading_findings);
+  warn_components_without_symbol(path, *document);
   if (!document->source_path) {
     return std::unexpected(sch::schdoc::schdoc_authoring_error("source_path", "extract_symbols requires a file-backed SchDoc")
                                .structured());
