@@ -8,7 +8,6 @@
 #include "design/prepared.hpp"
 #include "design/sources.hpp"
 #include "platform/forward_error.hpp"
-#include "refactor/csv_input/field_map_resolution.hpp"
 #include "refactor/source/admitted_compile.hpp"
 #include "refactor/source/path_rules.hpp"
 #include "refactor/source/preflight_recheck.hpp"
@@ -25,7 +24,7 @@ CompiledFieldMapProject compiled_field_map_project(const design::prepared_design
     out.nets.push_back({net.net_ref, net.name.empty() ? std::nullopt : std::optional<std::string>(net.name)});
   }
   out.fields = prepared.source_trace.carrier_fields;
-  out.coverage_gaps = located_coverage_gaps(prepared.source_trace);
+  out.coverage_gaps = prepared.source_trace.gap_texts;
   out.source_losses = design::source::source_loss_warnings(prepared.compiled_design.diagnostics);
   return out;
 }

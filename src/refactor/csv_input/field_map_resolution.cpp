@@ -6,7 +6,6 @@
 #include <tuple>
 
 #include "core/unicode_text.hpp"
-#include "design/prepared_source_trace/prepared_source_trace.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 #include "platform/io_error_at.hpp"
@@ -157,26 +156,6 @@ bool FieldSelector::operator<(const FieldSelector& other) const {
 bool ProjectNetLess::operator()(const std::pair<fs::path, std::string>& a, const std::pair<fs::path, std::string>& b) const {
   if (a.first.native() != b.first.native()) return PathComponentLess()(a.first, b.first);
   return a.second < b.second;
-}
-
-std::vector<std::string> located_coverage_gaps(const design::prepared_source_trace::PreparedSourceTrace& trace) {
-  std::vector<std::string> gaps;
-  for (const std::string& text : trace.gap_texts) {
-    // A logical document is "logical:{index}:{path}"; its file name names the sheet.
-    std::vector<std::string_view> sheets;
-    for (const auto& gap : trace.naming_gaps) {
-      if (gap.reason != text) continue;
-      std::string_view sheet = gap.logical_document_id;
-      if (!sheet.starts_with("logical:")) continue;
-      sheet.remove_prefix(sheet.find(':', 8) == std::string_view::npos ? sheet.size() : sheet.find(':', 8) + 1);
-      sheet = sheet.substr(sheet.find_last_of("/\\") == std::string_view::npos ? 0 : sheet.find_last_of("/\\") + 1);
-      if (!sheet.empty() && std::find(sheets.begin(), sheets.end(), sheet) == sheets.end()) sheets.push_back(sheet);
-    }
-    std::string located = text;
-    for (std::size_t i = 0; i < sheets.size(); ++i) located.append(i == 0 ? " in " : ", ").append(sheets[i]);
-    gaps.push_back(std::move(located));
-  }
-  return gaps;
 }
 
 std::expected<void, RefactorError> incomplete_coverage_error(std::span<const std::string> gaps,

@@ -26,10 +26,6 @@
 #include "refactor/refactor_error.hpp"
 #include "refactor/source/path_rules.hpp"
 
-namespace norvex::design::prepared_source_trace {
-struct PreparedSourceTrace;
-}
-
 namespace norvex::refactor {
 
 // An authored field within a project: its document (the project folder joined with the
@@ -118,11 +114,6 @@ std::expected<AdmittedFieldMapProject, RefactorError> admit_field_map_project(Co
 std::expected<void, RefactorError> check_field_row(const FieldMapRow& row, const AdmittedFieldMapProject& project,
                                                    PhysicalFieldDecisions& decisions,
                                                    const FieldMapProjectServices& services);
-
-// The gaps of a trace, each once, followed by " in " and the sheets whose objects it is about
-// (their file names, joined by ", ") when the trace names them: "source object ambiguous in
-// Main.SchDoc". A gap about no sheet stays as it is.
-std::vector<std::string> located_coverage_gaps(const design::prepared_source_trace::PreparedSourceTrace& trace);
 
 // Nothing for no gaps, else "Incomplete refactor source/identity coverage: " and the gaps
 // joined by "; ", followed by the sources' losses as with_source_losses adds them.

@@ -23,7 +23,7 @@ std::vector<CompiledNetRow> compiled_net_rows(const design::prepared_design::Pre
 
 std::expected<void, RefactorError> check_source_coverage(const design::prepared_design::PreparedDesign& compiled) {
   if (compiled.source_trace.gap_texts.empty()) return {};
-  return incomplete_coverage_error(located_coverage_gaps(compiled.source_trace),
+  return incomplete_coverage_error(compiled.source_trace.gap_texts,
                                    design::source::source_loss_warnings(compiled.compiled_design.diagnostics));
 }
 

@@ -219,7 +219,7 @@ std::expected<void, RefactorError> admit_system_source_inventory(const mb::proje
     std::vector<std::string> losses;
     add_board_losses(*child, losses);
     // The board whose compile misses what its sources hold is refused by its project file.
-    if (auto covered = incomplete_coverage_error(located_coverage_gaps(child->design.source_trace), losses); !covered) {
+    if (auto covered = incomplete_coverage_error(child->design.source_trace.gap_texts, losses); !covered) {
       return std::unexpected(std::move(covered.error()).about(path));
     }
   }
