@@ -101,14 +101,14 @@ std::vector<FindingKind> finding_kinds() {
       {"a sheet symbol naming a missing sheet",
        [](const fs::path& f) { return up::write_placing_shape(f, up::PlacingShape::MissingChild); },
        "unresolved_sheet_symbol_child",
-       "Warning: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol child document not found: "
+       "Error: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol child document not found: "
        "Missing.SchDoc"},
       {"a sheet symbol naming the sheet that places it",
        [](const fs::path& f) { return up::write_placing_shape(f, up::PlacingShape::Itself); }, "self_sheet_symbol_child",
-       "Warning: Top.SchDoc: self_sheet_symbol_child, 1 error: Sheet-symbol child is the sheet that places it: "
+       "Error: Top.SchDoc: self_sheet_symbol_child, 1 error: Sheet-symbol child is the sheet that places it: "
        "Top.SchDoc"},
       {"a sheet symbol naming a sheet the project does not list", write_unlisted_child, "unresolved_sheet_symbol_child",
-       "Warning: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol child document not found: "
+       "Error: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol child document not found: "
        "Child.SchDoc"},
       {"parts with an empty UniqueID", write_parts_without_identity, "missing_component_source_identity",
        "Warning: Board.PrjPcb: missing_component_source_identity, 2 warnings, the first: Component body was omitted "
@@ -116,10 +116,10 @@ std::vector<FindingKind> finding_kinds() {
        false},
       {"a project listing no sheet whose structure names one not there", write_structure_without_sheet,
        "unresolved_saved_structure_schematic",
-       "Warning: Missing.SchDoc: unresolved_saved_structure_schematic, 1 error: design source did not resolve: "
+       "Error: Missing.SchDoc: unresolved_saved_structure_schematic, 1 error: design source did not resolve: "
        "Missing.SchDoc"},
       {"a module removed from the system document", write_system_without_module, "dangling_reference",
-       "Warning: System.MbsDoc: dangling_reference, 3 errors, the first: entries_connection 'entry2' refers to "
+       "Error: System.MbsDoc: dangling_reference, 3 errors, the first: entries_connection 'entry2' refers to "
        "missing entry 32"},
       {"a board found outside the system's folder", write_board_outside_system, "module_source_stale",
        "Warning: System.MbsDoc: module_source_stale, 2 warnings, the first: sourceProject is not a member; resolved by "
@@ -165,7 +165,7 @@ TEST(ToldFindings, EveryCommandBuiltOnTheCompileTellsEachFindingAndEveryProductW
       if (run.product.empty()) continue;
       const std::string product = platform::read_file(folder / run.product).value_or("");
       if (run.args[0] == "design") {
-        EXPECT_NE(product.find("\"" + kind.told.substr(9) + "\""), std::string::npos) << name << "\n" << product;
+        EXPECT_NE(product.find("\"" + kind.told.substr(kind.told.find(": ") + 2) + "\""), std::string::npos) << name << "\n" << product;
         EXPECT_NE(product.find(kind.error ? "\"status\": \"incomplete\"" : "\"status\": \"complete\""), std::string::npos)
             << name << "\n" << product;
       } else if (run.args[1] == "summary") {

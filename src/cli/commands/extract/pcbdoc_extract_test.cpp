@@ -590,7 +590,7 @@ TEST(ExtractPrjPcb, ExtractsSymbolsAndFootprintsOfItsDocuments) {
   const std::string empty = (ws.cwd / "Empty.PcbDoc").string();
   const std::string expected_start =
       "Auto-detected project: Project.PrjPcb\nOutput directory: " + out.string() +
-      "\nWarning: design source did not resolve: Missing.SchDoc\nFound 2 SchDoc file(s) in project\nExtracting symbols from: " + (ws.cwd / "Sheets" / "A.SchDoc").string() +
+      "\nError: design source did not resolve: Missing.SchDoc\nFound 2 SchDoc file(s) in project\nExtracting symbols from: " + (ws.cwd / "Sheets" / "A.SchDoc").string() +
       "\n  [OK] RES\nExtracting symbols from: " + (ws.cwd / "B.SchDoc").string() +
       "\n  [OK] RES\nTotal symbols: 2 successful, 0 failed\nFound 2 PcbDoc file(s) in project\n"
       "Extracting footprints from: " + (ws.cwd / "Main.PcbDoc").string() +
