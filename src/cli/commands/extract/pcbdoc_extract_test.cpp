@@ -572,7 +572,8 @@ void write_project(const fs::path& path, const std::vector<std::string>& documen
 
 // The project's schematic documents go below "schlib" and its boards below "pcblib", one folder
 // per document; a board that fails is counted and the others are still extracted, and a listed
-// sheet that is not there is told before anything is extracted.
+// sheet that is not there is told before anything is extracted. The run then fails, and takes
+// back every library it wrote with the folders it made for them.
 TEST(ExtractPrjPcb, ExtractsSymbolsAndFootprintsOfItsDocuments) {
   BoardWorkspace ws;
   fs::create_directories(ws.cwd / "Sheets");
@@ -596,11 +597,13 @@ TEST(ExtractPrjPcb, ExtractsSymbolsAndFootprintsOfItsDocuments) {
       "Extracting footprints from: " + (ws.cwd / "Main.PcbDoc").string() +
       "\n  Created 1 individual PcbLib file(s)\nExtracting footprints from: " + empty + "\nError processing " + empty + ": ";
   EXPECT_TRUE(run.err.starts_with(expected_start)) << run.err;
-  EXPECT_TRUE(run.err.ends_with("\nTotal boards: 1 successful, 1 failed\n")) << run.err;
+  EXPECT_TRUE(run.err.ends_with("\nTotal boards: 1 successful, 1 failed\n"
+                                "Removed the 3 file(s) this extraction wrote, as it did not succeed\n"))
+      << run.err;
   EXPECT_EQ(run.out, "  Wrote " + (out / "pcblib" / "Main" / "split" / "R0603.PcbLib").string() + "\n");
-  EXPECT_TRUE(fs::is_regular_file(out / "schlib" / "A" / "RES.SchLib"));
-  EXPECT_TRUE(fs::is_regular_file(out / "schlib" / "B" / "RES.SchLib"));
-  reopen(out / "pcblib" / "Main" / "split" / "R0603.PcbLib");
+  EXPECT_FALSE(fs::exists(out / "schlib"));
+  EXPECT_FALSE(fs::exists(out / "pcblib"));
+  EXPECT_TRUE(fs::is_directory(out));
 }
 
 TEST(ExtractPrjPcb, DocumentKindsDecideWhatRuns) {
