@@ -110,7 +110,8 @@ TEST(DamagedLibrary, RecordsCutBetweenWholeFramesAreToldByTheHeadersCount) {
   EXPECT_TRUE(dump.err.starts_with("Warning: Lib.SchLib was read in part: FileHeader Weight=10 " + told)) << dump.err;
   const auto split = run_program_process({"split", "Lib.SchLib", "-o", "out"}, {.working_directory = cwd});
   EXPECT_EQ(split.status, 1) << split.out << split.err;
-  EXPECT_NE(split.err.find("Cannot split Lib.SchLib whole: FileHeader Weight=10 " + told), std::string::npos)
+  EXPECT_NE(split.err.find("Cannot split " + (cwd / "Lib.SchLib").string() + " whole: FileHeader Weight=10 " + told),
+            std::string::npos)
       << split.err;
   EXPECT_TRUE(split.out.ends_with("\nSplit complete: 3 successful, 1 failed\n")) << split.out;
 

@@ -195,7 +195,9 @@ TEST(ToldFindings, ABoardDocumentTheProjectListsThatIsNotThereIsNamed) {
   for (const auto& [args, told] : runs) {
     const ProgramResult result = run_program_process(args, {.working_directory = folder});
     EXPECT_EQ(result.status, 0) << args[0] << "\n" << result.err;
-    EXPECT_EQ(warning_lines(result.err), std::vector<std::string>{told}) << args[0] << "\n" << result.err;
+    // Named once, whatever else the run tells (extract tells the sheet's part that names no symbol).
+    const std::vector<std::string> lines = warning_lines(result.err);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 1) << args[0] << "\n" << result.err;
   }
   const std::string manifest = platform::read_file(folder / "review" / "design_review_manifest.json").value_or("");
   EXPECT_NE(manifest.find("PCB routing context source is missing: " + (folder / "in" / "Gone.PcbDoc").string()),

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "design/source/source_losses.hpp"
+#include "design/sources.hpp"
 
 namespace norvex::multiboard::system {
 

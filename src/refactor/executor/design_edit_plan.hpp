@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "design/source/source_losses.hpp"
+#include "design/sources.hpp"
 #include "refactor/field_map_plan.hpp"
 #include "refactor/net_partitions.hpp"
 #include "refactor/refactor_error.hpp"

@@ -360,6 +360,8 @@ std::vector<std::string> unread_symbol_findings(const SchLibrary& library) {
 }
 
 std::optional<std::string> lost_records_finding(const SchLibrary& library) {
+  // A symbol told as unread already accounts for what its stream lost.
+  if (!library.unread_symbols.empty()) return std::nullopt;
   const std::optional<std::int32_t> weight = parse_trimmed_i32(library.header.get("Weight").value_or(""));
   if (!weight || *weight < 1) return std::nullopt;
   // Every frame of every symbol storage's Data stream, whole or not, as the writer counts them.

@@ -25,7 +25,8 @@ std::vector<std::string> unread_symbol_findings(const SchLibrary& library);
 // writer keeps it so; the reading does not go by it. Fewer records than it counts mean that a
 // Data stream lost whole records, which no frame shows when it was cut between two of them:
 // "FileHeader Weight={w} counts {n} records in the symbols' Data streams, which hold {m}". None
-// when the Weight is absent or no number, or the streams hold as many records or more.
+// when the Weight is absent or no number, the streams hold as many records or more, or a symbol
+// is told unread already (its stream's loss is told with it).
 std::optional<std::string> lost_records_finding(const SchLibrary& library);
 
 // Gives every symbol's Image records the payloads of their Storage rows; returns the

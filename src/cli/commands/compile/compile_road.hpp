@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "design/source/source_losses.hpp"
+#include "design/sources.hpp"
 
 namespace norvex::platform {
 class StagedOutputFile;

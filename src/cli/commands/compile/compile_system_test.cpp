@@ -47,7 +47,7 @@ TEST(RealProjectSystemCompile, CompilesTheSystemWithEachBoardOnceAndReportsProgr
       ": No such file or directory \\(os error 2\\)\n"
       "Resolving system connector bindings\\.\\.\\.\n"
       // What the fixture's system document holds amiss, a line per document and code.
-      "(Warning: System\\.(MbsDoc|PrjMbd): [a-z_]+, [0-9]+ (warning|error)s?[^\n]*\n)+"
+      "((Warning: System\\.(MbsDoc|PrjMbd): [a-z_]+, [0-9]+ warnings?|Error: System\\.(MbsDoc|PrjMbd): [a-z_]+, [0-9]+ errors?)[^\n]*\n)+"
       "Building system graph and source relationships\\.\\.\\.\n");
   EXPECT_TRUE(std::regex_match(first.err, expected_err)) << first.err;
 

@@ -673,7 +673,9 @@ TEST(ExtractPrjPcb, NothingIsWrittenThroughALinkIntoTheProject) {
     EXPECT_NE(run.err.find(c.told), std::string::npos) << c.output << ": " << run.err;
     EXPECT_EQ(listing(), before) << c.output;
   }
-  EXPECT_TRUE(fs::is_regular_file(ws.cwd / "sheet" / "schlib" / "B" / "RES.SchLib"));
+  // The run that failed on A took back B's library, and nothing through the link to the project.
+  EXPECT_FALSE(fs::exists(ws.cwd / "sheet" / "schlib" / "B"));
+  EXPECT_TRUE(fs::is_symlink(ws.cwd / "sheet" / "schlib" / "A"));
 }
 
 }  // namespace
