@@ -106,7 +106,9 @@ TEST(LostSources, EveryCommandTellsOfAListedSheetItCannotReach) {
       const ProgramResult result = run_program_process(run.args, {.working_directory = folder});
       const std::string name = std::string(damage.what) + ", " + run.args[0] + " " + run.args[1];
       EXPECT_EQ(result.status, 0) << name << "\n" << result.err;
-      EXPECT_EQ(warning_lines(result.err), std::vector<std::string>{damage.told}) << name << "\n" << result.err;
+      // Told once, whatever else the run tells (extract, the sheet's part that names no symbol).
+      const std::vector<std::string> lines = warning_lines(result.err);
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), damage.told), 1) << name << "\n" << result.err;
       if (run.product.empty()) continue;
       const std::string product = platform::read_file(folder / run.product).value_or("");
       const bool manifest = run.args[0] == "design";
