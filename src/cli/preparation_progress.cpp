@@ -27,10 +27,11 @@ std::string preparation_progress_line(const PreparationProgress& progress) {
     return "Board project left out of the system: " + core::utf8_lossy(left_out->project_path.native()) + ": " +
            left_out->cause;
   }
-  if (const auto* finding = std::get_if<BoardFinding>(&progress)) {
-    return "Warning: " + core::utf8_lossy(finding->project_path.native()) + ": " + finding->warning;
+  if (const auto* found = std::get_if<BoardFinding>(&progress)) {
+    return design::console_finding_line(found->finding.severity, core::utf8_lossy(found->project_path.native()) +
+                                                                              ": " + found->finding.text);
   }
-  if (const auto* finding = std::get_if<SystemFinding>(&progress)) return "Warning: " + finding->warning;
+  if (const auto* found = std::get_if<SystemFinding>(&progress)) return design::console_finding_line(found->finding);
   if (const auto* unjoined = std::get_if<NoPinJoined>(&progress)) {
     return fmt::format("System connectors joined none of {} pins to their boards; the first: {}", unjoined->pins,
                        unjoined->first_cause);
@@ -62,11 +63,12 @@ void ConsolePreparationObserver::building_system_graph() {
 void ConsolePreparationObserver::board_unavailable(const std::filesystem::path& project_path, std::string_view cause) {
   report_preparation_progress(BoardUnavailable{project_path, std::string(cause)}, rule_);
 }
-void ConsolePreparationObserver::board_finding(const std::filesystem::path& project_path, std::string_view warning) {
-  report_preparation_progress(BoardFinding{project_path, std::string(warning)}, rule_);
+void ConsolePreparationObserver::board_finding(const std::filesystem::path& project_path,
+                                               const design::FindingLine& finding) {
+  report_preparation_progress(BoardFinding{project_path, finding}, rule_);
 }
-void ConsolePreparationObserver::system_finding(std::string_view warning) {
-  report_preparation_progress(SystemFinding{std::string(warning)}, rule_);
+void ConsolePreparationObserver::system_finding(const design::FindingLine& finding) {
+  report_preparation_progress(SystemFinding{finding}, rule_);
 }
 void ConsolePreparationObserver::no_pin_joined(std::uint64_t pins, std::string_view first_cause) {
   if (progress_shown()) report_preparation_progress(NoPinJoined{pins, std::string(first_cause)}, rule_);

@@ -31,10 +31,10 @@ struct BoardUnavailable {
 };
 struct BoardFinding {
   std::filesystem::path project_path;
-  std::string warning;
+  design::FindingLine finding;
 };
 struct SystemFinding {
-  std::string warning;
+  design::FindingLine finding;
 };
 struct NoPinJoined {
   std::uint64_t pins = 0;
@@ -47,7 +47,7 @@ using PreparationProgress = std::variant<PreparationStarted, PreparationFinished
 // (0.12s)", "Failed to prepare board: ...", "Resolving system connector bindings...",
 // "Building system graph and source relationships...", "Board project left out of the system:
 // /w/Power/Power.PrjPcb: ...", "Warning: /w/Power/Power.PrjPcb: design source was read in part:
-// ...", "Warning: System/System.MbsDoc: dangling_reference, 2 errors, the first: ...", "System
+// ...", "Error: System/System.MbsDoc: dangling_reference, 2 errors, the first: ...", "System
 // connectors joined none of 12 pins to their boards; the first: ...".
 std::string preparation_progress_line(const PreparationProgress& progress);
 
@@ -77,9 +77,9 @@ class ConsolePreparationObserver final : public multiboard::system::PreparationO
   void resolving_connectors() override;
   void building_system_graph() override;
   void board_unavailable(const std::filesystem::path& project_path, std::string_view cause) override;
-  void board_finding(const std::filesystem::path& project_path, std::string_view warning) override;
+  void board_finding(const std::filesystem::path& project_path, const design::FindingLine& finding) override;
   bool board_losses_told() const override { return progress_shown(); }
-  void system_finding(std::string_view warning) override;
+  void system_finding(const design::FindingLine& finding) override;
   void no_pin_joined(std::uint64_t pins, std::string_view first_cause) override;
 
  private:

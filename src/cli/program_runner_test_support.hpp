@@ -156,11 +156,15 @@ inline ProgramResult run_program_process(const std::vector<std::string>& args, c
   return streams.result(wstatus);
 }
 
-// Every line of a run's standard error that starts with "Warning: ", in order.
+// Every line of a run's standard error that tells a finding, behind the word of its level
+// ("Warning: " or "Error: "), in order.
 inline std::vector<std::string> warning_lines(const std::string& err) {
   std::vector<std::string> lines;
-  for (std::size_t at = err.find("Warning: "); at != std::string::npos; at = err.find("Warning: ", at + 1)) {
-    if (at == 0 || err[at - 1] == '\n') lines.push_back(err.substr(at, err.find('\n', at) - at));
+  for (std::size_t at = 0; at < err.size();) {
+    const std::size_t end = std::min(err.find('\n', at), err.size());
+    const std::string_view line = std::string_view(err).substr(at, end - at);
+    if (line.starts_with("Warning: ") || line.starts_with("Error: ")) lines.emplace_back(line);
+    at = end + 1;
   }
   return lines;
 }

@@ -259,19 +259,6 @@ std::string libpkg_text(const std::vector<IntLibSource>& sources) {
   return text;
 }
 
-void remove_intlib_extraction(const IntLibExtraction& extraction) {
-  // Each removal is tried whatever became of the others: what cannot go stays as it is.
-  for (const IntLibSource& source : extraction.sources) {
-    if (source.output_path) (void)platform::remove_file(*source.output_path);
-  }
-  if (extraction.libpkg_path) (void)platform::remove_file(*extraction.libpkg_path);
-  // A folder goes only when nothing is left in it.
-  for (const fs::path& folder : extraction.created_folders) {
-    std::error_code ignored;
-    if (fs::is_empty(folder, ignored)) fs::remove(folder, ignored);
-  }
-}
-
 IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metadata, const fs::path& output_dir,
                                                     const IntLibExtractOptions& options, const IntLibLimits& limits,
                                                     const IntLibSourceCheck& check) {
@@ -317,16 +304,15 @@ IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metada
 
   IntLibExtraction extraction{output_dir, {}, std::nullopt, {}};
   const auto failed = [&](IntLibError error) -> IntLibResult<IntLibExtraction> {
-    remove_intlib_extraction(extraction);
+    extraction.published.take_back();
     return std::unexpected(std::move(error));
   };
   for (std::size_t i = 0; i < sources->size(); ++i) {
     IntLibSource& source = (*sources)[i];
     const fs::path& target = targets[i];
     const fs::path folder = target.parent_path();
-    const bool folder_was_there = platform::status_of_link(folder).has_value();
+    extraction.published.add_missing_folders(folder);
     if (auto r = platform::create_directory_tree(folder); !r) return failed(io_error(r.error()));
-    if (!folder_was_there) extraction.created_folders.push_back(folder);
     // Read again rather than held from the check, so that one payload at a time is in memory.
     auto payload = read_intlib_stream(metadata.container, source.stream_path, limits.stream_bytes);
     if (!payload) return failed(std::move(payload.error()));
@@ -343,6 +329,7 @@ IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metada
       return failed(write_error(target, failure.source));
     }
     source.output_path = target;
+    extraction.published.add_file(target);
     extraction.sources.push_back(std::move(source));
   }
 
@@ -352,6 +339,7 @@ IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metada
       return failed(write_error(libpkg, r.error().source));
     }
     extraction.libpkg_path = libpkg;
+    extraction.published.add_file(libpkg);
   }
   return extraction;
 }

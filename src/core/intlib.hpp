@@ -14,6 +14,7 @@
 #include "core/compound_file_error.hpp"
 #include "core/compound_file_reader.hpp"
 #include "platform/os_error.hpp"
+#include "platform/published_files.hpp"
 
 namespace norvex::core {
 
@@ -73,8 +74,10 @@ struct IntLibExtraction {
   std::filesystem::path output_dir;
   std::vector<IntLibSource> sources;
   std::optional<std::filesystem::path> libpkg_path;
-  // The kind folders this extraction made, which were not there before it.
-  std::vector<std::filesystem::path> created_folders;
+  // Its sources, its LibPkg and the kind folders it made, which were not there before it: what
+  // a later step of the command that fails takes back, so that nothing it leaves claims to be a
+  // whole extraction.
+  platform::PublishedFiles published;
 };
 
 // What one extraction may produce. Stream payloads carry no size of their own, and many
@@ -97,11 +100,6 @@ IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metada
                                                     const std::filesystem::path& output_dir,
                                                     const IntLibExtractOptions& options, const IntLibLimits& limits,
                                                     const IntLibSourceCheck& check = {});
-// Removes what the extraction wrote: its sources, its LibPkg and the kind folders it made, once
-// they are empty. Called when a later step of the command fails, so that nothing it leaves
-// claims to be a whole extraction.
-void remove_intlib_extraction(const IntLibExtraction& extraction);
-
 // The payload of a stream: inflated when it is stored compressed.
 IntLibResult<std::string> decode_intlib_stream(std::string_view bytes, std::string_view stream_name,
                                                std::uint64_t max_inflated_bytes);

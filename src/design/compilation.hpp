@@ -34,6 +34,8 @@ using json_output::CompilationInstance;
 using json_output::CoverageArea;
 using json_output::CoverageIssue;
 using json_output::SchematicPage;
+using source::console_finding_line;
+using source::FindingLine;
 using source::FindingLines;
 
 }  // namespace norvex::design

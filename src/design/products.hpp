@@ -37,6 +37,8 @@ using compiled_design::netlist_parts::build_compiled_design_netlist;
 using design_parts::build_design_b0_netlist_components;
 using design_parts::design_b0_listing_rule;
 using netlist::render_netlist_b0_json;
+using source::console_finding_line;
+using source::FindingLine;
 using source::FindingLines;
 
 }  // namespace norvex::design

@@ -49,6 +49,7 @@ std::string RefactorError::structured() const {
 
 const std::filesystem::path* RefactorError::path() const {
   if (const auto* r = std::get_if<Rejected>(&kind_)) return r->path.empty() ? nullptr : &r->path;
+  if (const auto* u = std::get_if<Upstream>(&kind_)) return u->path.empty() ? nullptr : &u->path;
   if (const auto* u = std::get_if<UnverifiedOutput>(&kind_)) return u->source->path();
   return nullptr;
 }

@@ -28,6 +28,9 @@ class RefactorError {
   };
   struct Upstream {
     core::CarriedError inner;
+    // The file the error came from, when its own texts do not name it (a sheet whose records
+    // cannot be read); empty otherwise.
+    std::filesystem::path path;
   };
   struct UnverifiedOutput {
     std::filesystem::path directory;
@@ -50,7 +53,12 @@ class RefactorError {
   // Any error of another component that offers message() and structured().
   template <class Error>
   static RefactorError upstream(const Error& error) {
-    return RefactorError(Upstream{core::CarriedError::of(error)});
+    return RefactorError(Upstream{core::CarriedError::of(error), {}});
+  }
+  // The same, about the file `path`, which the error's texts do not name.
+  template <class Error>
+  static RefactorError upstream_at(const std::filesystem::path& path, const Error& error) {
+    return RefactorError(Upstream{core::CarriedError::of(error), path});
   }
   static RefactorError from_io_error(const platform::IoError& error) { return upstream(error); }
   static RefactorError unverified_output(std::filesystem::path directory, RefactorError source);
@@ -64,8 +72,8 @@ class RefactorError {
   // Rejected(text), the carried error's structured form inside Upstream(...), and
   // UnverifiedOutput { directory, source }.
   std::string structured() const;
-  // The file the error is about: a refusal's own, an unverified output's source's; none for an
-  // Upstream error, whose texts name their files themselves, nor for a refusal about no file.
+  // The file the error is about: a refusal's own, an Upstream error's when its texts do not name
+  // it, an unverified output's source's; none for a refusal about no file.
   const std::filesystem::path* path() const;
   // The message as a command tells it: "{path}: " before it when the error is about a file, so
   // that the user learns which source was refused.

@@ -7,6 +7,7 @@
 
 #include "cli/commands/library_fixtures_test_support.hpp"
 #include "cli/program_runner_test_support.hpp"
+#include "core/bytes.hpp"
 #include "core/intlib_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "platform/files.hpp"
@@ -85,6 +86,38 @@ TEST(DamagedLibrary, AnUnreadableSymbolOrFootprintIsNamedAndCountedByEveryComman
       EXPECT_TRUE(fs::exists(cwd / "unpacked" / "Parts_intlib_extract_manifest.json")) << shown;
     }
   }
+}
+
+// A symbol's Data stream cut between two records holds only whole frames, so no frame shows the cut;
+// the FileHeader's Weight, which counts every symbol's records, does. json-dump tells it beside the
+// dump and split fails: no file it writes passes for the whole library.
+TEST(DamagedLibrary, RecordsCutBetweenWholeFramesAreToldByTheHeadersCount) {
+  const std::string schlib = testing::three_symbol_schlib();
+  std::string data = testing::stream_of(schlib, "C1/Data");
+  std::size_t last = 0;
+  for (std::size_t at = 0; at + 4 <= data.size(); at += 4 + (core::load_le<std::uint32_t>(data.data() + at) & 0xFFFFFF)) {
+    last = at;
+  }
+  ASSERT_GT(last, 0u);
+  data.resize(last);  // the last record gone, every frame before it whole
+  norvex::testing::ScopedTempDir dir;
+  const fs::path cwd = fs::canonical(dir.path());
+  norvex::testing::write_test_file(cwd / "Lib.SchLib", testing::with_stream(schlib, "C1/Data", data));
+  const std::string told = "counts 9 records in the symbols' Data streams, which hold 8";
+
+  const auto dump = run_program_process({"json-dump", "Lib.SchLib"}, {.working_directory = cwd});
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  EXPECT_TRUE(dump.err.starts_with("Warning: Lib.SchLib was read in part: FileHeader Weight=10 " + told)) << dump.err;
+  const auto split = run_program_process({"split", "Lib.SchLib", "-o", "out"}, {.working_directory = cwd});
+  EXPECT_EQ(split.status, 1) << split.out << split.err;
+  EXPECT_NE(split.err.find("Cannot split " + (cwd / "Lib.SchLib").string() + " whole: FileHeader Weight=10 " + told),
+            std::string::npos)
+      << split.err;
+  EXPECT_TRUE(split.out.ends_with("\nSplit complete: 3 successful, 1 failed\n")) << split.out;
+
+  // The library whole is told of nothing.
+  norvex::testing::write_test_file(cwd / "Whole.SchLib", schlib);
+  EXPECT_EQ(run_program_process({"json-dump", "Whole.SchLib"}, {.working_directory = cwd}).err, "");
 }
 
 // A source that is no library of the kind its storage names, whatever its bytes are, is refused

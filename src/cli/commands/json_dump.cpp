@@ -77,7 +77,8 @@ int run_json_dump_command(const ArgumentList& args) {
     return input.empty() || input.starts_with('-') ? usage_error() : not_a_sheet_error(path);
   }
   if (!text) {
-    print_error_line("error: " + text.error().structured());
+    // Named first, as every refusal names its file: the error's own text says what broke, not where.
+    print_error_line("error: " + path.string() + ": " + text.error().structured());
     return 1;
   }
   return print_json_to_stdout(*text);

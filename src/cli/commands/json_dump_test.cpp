@@ -39,8 +39,8 @@ TEST(JsonDumpCommand, ArgumentForms) {
            {{"json-dump", "x.txt"}, 2, "", text_refused.c_str()},
            {{"json-dump", folder}, 2, "", folder_refused.c_str()},
            {{"json-dump", "--tagged", "Board.PcbDoc"}, 2, "", board_refused.c_str()},
-           {{"json-dump", "missing.SCHDOC"}, 1, "", "error: Ole { operation: \"open SchDoc\""},
-           {{"json-dump", "--tagged", "missing.schlib"}, 1, "", "error: Ole { operation: \"open SchLib\""},
+           {{"json-dump", "missing.SCHDOC"}, 1, "", "error: missing.SCHDOC: Ole { operation: \"open SchDoc\""},
+           {{"json-dump", "--tagged", "missing.schlib"}, 1, "", "error: missing.schlib: Ole { operation: \"open SchLib\""},
        }) {
     auto result = run_program_process(c.args);
     EXPECT_EQ(result.status, c.status) << c.args.back();
@@ -82,7 +82,8 @@ TEST(JsonDumpCommand, MalformedDocumentFailsWithoutOutput) {
   auto result = run_program_process({"json-dump", path.string()});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "error: UnsupportedVersion { document_kind: \"SchDoc\", version: \"Other\" }\n");
+  EXPECT_EQ(result.err,
+            "error: " + path.string() + ": UnsupportedVersion { document_kind: \"SchDoc\", version: \"Other\" }\n");
   std::filesystem::remove_all(folder);
 }
 

@@ -55,24 +55,24 @@ std::vector<Damage> damages() {
   const std::string long_name(5000, 'x');
   return {
       {"missing", "Lost.SchDoc", [](const fs::path& s) { fs::remove(s); }, unresolved,
-       "Warning: design source did not resolve: Lost.SchDoc"},
+       "Error: design source did not resolve: Lost.SchDoc"},
       {"a folder", "Lost.SchDoc", [](const fs::path& s) { replace_with(s, [&] { fs::create_directory(s); }); }, unresolved,
-       "Warning: design source did not resolve: Lost.SchDoc"},
+       "Error: design source did not resolve: Lost.SchDoc"},
       {"a link to itself", "Lost.SchDoc",
        [](const fs::path& s) { replace_with(s, [&] { fs::create_symlink(s.filename(), s); }); }, unresolved,
-       "Warning: design source did not resolve: Lost.SchDoc"},
+       "Error: design source did not resolve: Lost.SchDoc"},
       {"a FIFO", "Lost.SchDoc", [](const fs::path& s) { replace_with(s, [&] { ASSERT_EQ(::mkfifo(s.c_str(), 0600), 0); }); },
-       unresolved, "Warning: design source did not resolve: Lost.SchDoc"},
+       unresolved, "Error: design source did not resolve: Lost.SchDoc"},
       {"a link to a device", "Lost.SchDoc",
        [](const fs::path& s) { replace_with(s, [&] { fs::create_symlink("/dev/zero", s); }); }, unresolved,
-       "Warning: design source did not resolve: Lost.SchDoc"},
-      {"a path in another case", "lost.schdoc", keep, unresolved, "Warning: design source did not resolve: lost.schdoc"},
+       "Error: design source did not resolve: Lost.SchDoc"},
+      {"a path in another case", "lost.schdoc", keep, unresolved, "Error: design source did not resolve: lost.schdoc"},
       {"a byte that is not UTF-8", "Lo\xffst.SchDoc", keep, unresolved,
-       "Warning: design source did not resolve: Lo\xc3\xbfst.SchDoc"},
+       "Error: design source did not resolve: Lo\xc3\xbfst.SchDoc"},
       {"a path 5,000 characters long", long_name + ".SchDoc", keep, unresolved,
-       "Warning: design source did not resolve: " + long_name + ".SchDoc"},
+       "Error: design source did not resolve: " + long_name + ".SchDoc"},
       {"a path outside the project", "..\\..\\Lost.SchDoc", keep, unresolved,
-       "Warning: design source did not resolve: ../../Lost.SchDoc"},
+       "Error: design source did not resolve: ../../Lost.SchDoc"},
       {"an empty path", "", keep, "pathless_project_document", "Warning: project document names no file: Document2, in Board.PrjPcb"},
       {"a path naming a folder", "Sub", [](const fs::path& s) { fs::create_directory(s.parent_path() / "Sub"); },
        "folder_project_document", "Warning: project document names a folder: Sub, in Board.PrjPcb"},
@@ -106,11 +106,13 @@ TEST(LostSources, EveryCommandTellsOfAListedSheetItCannotReach) {
       const ProgramResult result = run_program_process(run.args, {.working_directory = folder});
       const std::string name = std::string(damage.what) + ", " + run.args[0] + " " + run.args[1];
       EXPECT_EQ(result.status, 0) << name << "\n" << result.err;
-      EXPECT_EQ(warning_lines(result.err), std::vector<std::string>{damage.told}) << name << "\n" << result.err;
+      // Told once, whatever else the run tells (extract, the sheet's part that names no symbol).
+      const std::vector<std::string> lines = warning_lines(result.err);
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), damage.told), 1) << name << "\n" << result.err;
       if (run.product.empty()) continue;
       const std::string product = platform::read_file(folder / run.product).value_or("");
       const bool manifest = run.args[0] == "design";
-      EXPECT_NE(product.find(manifest ? damage.told.substr(9) : "\"" + damage.code + "\""), std::string::npos) << name;
+      EXPECT_NE(product.find(manifest ? damage.told.substr(damage.told.find(": ") + 2) : "\"" + damage.code + "\""), std::string::npos) << name;
     }
     // The sheet that is there is compiled whole.
     EXPECT_NE(platform::read_file(folder / "bom.json").value_or("").find("\"designator\":\"C1\""), std::string::npos)

@@ -1,6 +1,7 @@
-// Every command given an input that is not there, a folder where a file belongs, or a companion
-// file that is not there, fails naming the path it is about: a bare "No such file or directory"
-// leaves the user to guess which of the files they named is meant.
+// Every command given an input that is not there, a folder where a file belongs, a companion file
+// that is not there, or a file it cannot read, fails naming the path it is about: a bare "No such
+// file or directory" or a reader's "RECORD 9999 is outside 0 to 255" leaves the user to guess
+// which of the files they named is meant.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "core/testing_temp_dir.hpp"
 #include "multiboard/system/system_fixture_test_support.hpp"
 #include "refactor/csv_input/field_map_test_support.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
 
 namespace norvex::cli {
 namespace {
@@ -19,6 +21,24 @@ namespace {
 namespace fs = std::filesystem;
 using norvex::testing::run_program_process;
 using norvex::testing::write_test_file;
+
+struct Case {
+  std::vector<std::string> args;
+  std::string named;  // the path the last line must hold
+};
+
+void expect_last_lines_name(const fs::path& root, const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
+    const auto result = run_program_process(c.args, {.working_directory = root});
+    EXPECT_EQ(result.status, 1) << shown << "\n" << result.err;
+    ASSERT_TRUE(result.err.ends_with("\n")) << shown << "\n" << result.err;
+    const std::size_t start = result.err.rfind('\n', result.err.size() - 2);
+    const std::string last = result.err.substr(start == std::string::npos ? 0 : start + 1);
+    EXPECT_NE(last.find(c.named), std::string::npos) << shown << "\n" << result.err;
+  }
+}
 
 TEST(NamedPaths, EveryCommandNamesTheFileItCannotRead) {
   norvex::testing::ScopedTempDir dir;
@@ -29,10 +49,6 @@ TEST(NamedPaths, EveryCommandNamesTheFileItCannotRead) {
                              "Folder.PcbDoc", "Folder.csv", "Folder.json"}) {
     fs::create_directory(root / folder);
   }
-  struct Case {
-    std::vector<std::string> args;
-    std::string named;  // the path the last line must hold
-  };
   const std::vector<Case> cases{
       {{"compile", "Nope.SchDoc"}, "Nope.SchDoc"},
       {{"compile", "Nope.PrjPcb"}, "Nope.PrjPcb"},
@@ -58,16 +74,30 @@ TEST(NamedPaths, EveryCommandNamesTheFileItCannotRead) {
       {{"refactor", "Board.PrjPcb", "--proposal", "Nope.json", "-o", "out"}, "Nope.json"},
       {{"refactor", "Board.PrjPcb", "--proposal", "Folder.json", "-o", "out"}, "Folder.json"},
   };
-  for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& arg : c.args) shown += arg + " ";
-    const auto result = run_program_process(c.args, {.working_directory = root});
-    EXPECT_EQ(result.status, 1) << shown << "\n" << result.err;
-    ASSERT_TRUE(result.err.ends_with("\n")) << shown << "\n" << result.err;
-    const std::size_t start = result.err.rfind('\n', result.err.size() - 2);
-    const std::string last = result.err.substr(start == std::string::npos ? 0 : start + 1);
-    EXPECT_NE(last.find(c.named), std::string::npos) << shown << "\n" << result.err;
-  }
+  expect_last_lines_name(root, cases);
+}
+
+// A file that is there but holds what its reader refuses: a sheet with a record of a kind no
+// sheet has, a board document that is no compound file. The reader's text names neither.
+TEST(NamedPaths, EveryCommandNamesTheFileItRefuses) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path root = fs::canonical(dir.path());
+  namespace fixture = sch::schdoc::testing;
+  multiboard::system::testing::write_small_board(root, "Damaged", {"GND"});
+  write_test_file(root / "Damaged.SchDoc",
+                  fixture::compound_file({{"FileHeader", fixture::warehouse({std::string(fixture::kSheet),
+                                                                             "|RECORD=9999|OwnerIndex=0"})}}));
+  multiboard::system::testing::write_small_board(root, "Routed", {"GND"});
+  write_test_file(root / "Routed.PrjPcb", "[Design]\r\nVersion=1.0\r\n\r\n[Document1]\r\nDocumentPath=Routed.SchDoc\r\n"
+                                          "\r\n[Document2]\r\nDocumentPath=Routed.PcbDoc\r\n");
+  write_test_file(root / "Routed.PcbDoc", "not a compound file");
+  write_test_file(root / "map.csv", refactor::testing::field_map_csv_text({}));
+  expect_last_lines_name(root, {
+                                   {{"json-dump", "Damaged.SchDoc"}, "Damaged.SchDoc"},
+                                   {{"json-dump", "--tagged", "Damaged.SchDoc"}, "Damaged.SchDoc"},
+                                   {{"refactor", "Damaged.PrjPcb", "--field-map", "map.csv", "-o", "out"}, "Damaged.SchDoc"},
+                                   {{"design", "Routed.PrjPcb", "-o", "review"}, "Routed.PcbDoc"},
+                               });
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "pcb/pcblib/publication.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/published_files.hpp"
 
 namespace norvex::cli {
 
@@ -106,7 +107,9 @@ bool is_reserved_path_char(char32_t c) {
 
 std::expected<FootprintFilesOutcome, std::string> split_pcblib_footprints(const pcb::pcblib::PcbLibrary& library,
                                                                           const std::filesystem::path& folder,
-                                                                          const std::filesystem::path* source) {
+                                                                          const std::filesystem::path* source,
+                                                                          platform::PublishedFiles* published) {
+  if (published != nullptr) published->add_missing_folders(folder);
   if (auto made = create_output_directory(folder); !made) return platform::forward_error(made);
   FootprintFilesOutcome outcome;
   const auto report_lost = [&outcome](const FootprintLoss& loss) {
@@ -144,6 +147,7 @@ std::expected<FootprintFilesOutcome, std::string> split_pcblib_footprints(const 
     if (auto written = pcb::pcblib::write_pcblib_file(*parsed, path); !written) {
       return std::unexpected(fmt::format("Cannot write {}: {}", path.string(), written.error().message()));
     }
+    if (published != nullptr) published->add_file(path);
     print_to_stdout(fmt::format("  Wrote {}\n", path.string()));
     outcome.written.insert_or_assign(key, path);
   }

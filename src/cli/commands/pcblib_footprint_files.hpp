@@ -11,6 +11,9 @@
 namespace norvex::pcb::pcblib {
 struct PcbLibrary;
 }
+namespace norvex::platform {
+class PublishedFiles;
+}
 
 namespace norvex::cli {
 
@@ -38,10 +41,11 @@ std::vector<FootprintLoss> pcblib_losses(const pcb::pcblib::PcbLibrary& library)
 // file. The first error (an I/O or PCB error, or a name that gives no usable file name) ends
 // the call with its text; the files written before it stay. A file the library was read from
 // (`source`, when given) is never written over, whatever path reaches it: "Cannot write {}:
-// output would replace the input file" ends the call before it.
+// output would replace the input file" ends the call before it. With `published`, the folder
+// (when this call makes it) and each file are recorded in it as they are written.
 std::expected<FootprintFilesOutcome, std::string> split_pcblib_footprints(
     const pcb::pcblib::PcbLibrary& library, const std::filesystem::path& folder,
-    const std::filesystem::path* source = nullptr);
+    const std::filesystem::path* source = nullptr, platform::PublishedFiles* published = nullptr);
 
 // The file stem a footprint name gives: separators and the characters below U+0020 or reserved
 // made "_", white space trimmed; "Output path component is not usable: {quoted name}" when

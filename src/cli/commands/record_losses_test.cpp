@@ -37,6 +37,7 @@ struct Runs {
   norvex::testing::ProgramResult dump;
   std::string compiled;
   std::string manifest;
+  std::string design;  // the design document
 };
 
 Runs run_board_commands(const std::vector<std::string>& records) {
@@ -61,6 +62,7 @@ Runs run_board_commands(const std::vector<std::string>& records) {
   runs.dump = run_program_process({"json-dump", "Board.SchDoc"}, here);
   runs.compiled = platform::read_file(root / "compiled.json").value_or("");
   runs.manifest = platform::read_file(root / "review" / "design_review_manifest.json").value_or("");
+  runs.design = platform::read_file(root / "design.json").value_or("");
   return runs;
 }
 
@@ -120,6 +122,10 @@ TEST(RecordLosses, EveryCommandTellsWhatADamagedSheetLeftOut) {
             component_of_no_kind, true},
            {"a wire coordinate that is not a number", [](Records& r) { set_field(r[1], "X1", "abc"); },
             "1 wiring path holds a coordinate that is not a number, read as 0 (X1 of wire WIREONE)", false},
+           {"a power port's place emptied", [](Records& r) { set_field(r[3], "Location.X", ""); },
+            "1 field of a place or unit is not a number, read as 0 (Location.X of PowerPort PORTGND)", false},
+           {"the sheet's unit emptied", [](Records& r) { r[0] += "|Display_Unit="; },
+            "1 field of a place or unit is not a number, read as 0 (Display_Unit of the sheet)", false},
        }) {
     SCOPED_TRACE(c.name);
     Records records = board_records();
@@ -148,8 +154,8 @@ TEST(RecordLosses, EveryCommandTellsWhatADamagedSheetLeftOut) {
 }
 
 // Parts without a designator have no row in the netlist, the bill of materials or the design
-// document: each names every part it leaves out, while the compile and the review, which carry
-// the parts, say nothing. A part of several without a designator is left out too, its pins with
+// document: each names every part it leaves out (the design document among its diagnostics too),
+// while the compile and the review, which carry the parts, say nothing. A part of several without a designator is left out too, its pins with
 // it, instead of naming its pins by their part letters alone, which the netlist refused.
 TEST(RecordLosses, TheProductsListingPartsByDesignatorNameThePartsWithoutOne) {
   std::vector<std::string> records = board_records();
@@ -186,6 +192,14 @@ TEST(RecordLosses, TheProductsListingPartsByDesignatorNameThePartsWithoutOne) {
     }
     EXPECT_EQ(lines, expected) << command;
   }
+  // The design document holds each of its own among its diagnostics.
+  std::size_t unlisted = 0;
+  for (std::size_t at = runs.design.find("\"unlisted_component\""); at != std::string::npos;
+       at = runs.design.find("\"unlisted_component\"", at + 1)) {
+    ++unlisted;
+  }
+  EXPECT_EQ(unlisted, 3u) << runs.design.substr(0, 2000);
+  EXPECT_NE(runs.design.find("has no designator and is left out of the design document"), std::string::npos);
 }
 
 // The board undamaged: every command reads it whole and tells of nothing.

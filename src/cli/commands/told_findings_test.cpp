@@ -119,18 +119,18 @@ std::vector<FindingKind> finding_kinds() {
       {"a sheet symbol naming a missing sheet",
        [](const fs::path& f) { return up::write_placing_shape(f, up::PlacingShape::MissingChild); },
        "unresolved_sheet_symbol_child",
-       "Warning: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol child document not found: "
+       "Error: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol child document not found: "
        "Missing.SchDoc"},
       {"a sheet symbol naming the sheet that places it",
        [](const fs::path& f) { return up::write_placing_shape(f, up::PlacingShape::Itself); }, "self_sheet_symbol_child",
-       "Warning: Top.SchDoc: self_sheet_symbol_child, 1 error: Sheet-symbol child is the sheet that places it: "
+       "Error: Top.SchDoc: self_sheet_symbol_child, 1 error: Sheet-symbol child is the sheet that places it: "
        "Top.SchDoc"},
       {"a sheet symbol naming no file",
        [](const fs::path& f) { return up::write_placing_shape(f, up::PlacingShape::UnnamedChild); },
        "unresolved_sheet_symbol_child",
-       "Warning: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol names no child document"},
+       "Error: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol names no child document"},
       {"a sheet symbol naming a sheet the project does not list", write_unlisted_child, "unresolved_sheet_symbol_child",
-       "Warning: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol child document not found: "
+       "Error: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol child document not found: "
        "Child.SchDoc"},
       {"parts with an empty UniqueID", write_parts_without_identity, "missing_component_source_identity",
        "Warning: Parts.SchDoc: missing_component_source_identity, 2 warnings, the first: Component body was omitted "
@@ -138,10 +138,10 @@ std::vector<FindingKind> finding_kinds() {
        false},
       {"a project listing no sheet whose structure names one not there", write_structure_without_sheet,
        "unresolved_saved_structure_schematic",
-       "Warning: Missing.SchDoc: unresolved_saved_structure_schematic, 1 error: design source did not resolve: "
+       "Error: Missing.SchDoc: unresolved_saved_structure_schematic, 1 error: design source did not resolve: "
        "Missing.SchDoc"},
       {"a module removed from the system document", write_system_without_module, "dangling_reference",
-       "Warning: System.MbsDoc: dangling_reference, 3 errors, the first: entries_connection 'entry2' refers to "
+       "Error: System.MbsDoc: dangling_reference, 3 errors, the first: entries_connection 'entry2' refers to "
        "missing entry 32"},
       {"a board project no module places", write_unplaced_board, "board_project_unplaced",
        "Warning: System.PrjMbd: board_project_unplaced, 1 warning: no module of the system document places this "
@@ -194,7 +194,7 @@ TEST(ToldFindings, EveryCommandBuiltOnTheCompileTellsEachFindingAndEveryProductW
       if (run.product.empty()) continue;
       const std::string product = platform::read_file(folder / run.product).value_or("");
       if (run.args[0] == "design") {
-        std::string issue = kind.told.substr(9);  // as the manifest's JSON writes it
+        std::string issue = kind.told.substr(kind.told.find(": ") + 2);  // as the manifest's JSON writes it
         for (std::size_t at = issue.find('\\'); at != std::string::npos; at = issue.find('\\', at + 2)) issue.insert(at, 1, '\\');
         EXPECT_NE(product.find("\"" + issue + "\""), std::string::npos) << name << "\n" << product;
         EXPECT_NE(product.find(kind.error ? "\"status\": \"incomplete\"" : "\"status\": \"complete\""), std::string::npos)
@@ -226,7 +226,9 @@ TEST(ToldFindings, ABoardDocumentTheProjectListsThatIsNotThereIsNamed) {
   for (const auto& [args, told] : runs) {
     const ProgramResult result = run_program_process(args, {.working_directory = folder});
     EXPECT_EQ(result.status, 0) << args[0] << "\n" << result.err;
-    EXPECT_EQ(warning_lines(result.err), std::vector<std::string>{told}) << args[0] << "\n" << result.err;
+    // Named once, whatever else the run tells (extract tells the sheet's part that names no symbol).
+    const std::vector<std::string> lines = warning_lines(result.err);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 1) << args[0] << "\n" << result.err;
   }
   const std::string manifest = platform::read_file(folder / "review" / "design_review_manifest.json").value_or("");
   EXPECT_NE(manifest.find("PCB routing context source is missing: " + (folder / "in" / "Gone.PcbDoc").string()),

@@ -57,10 +57,10 @@ std::uint64_t count_compiled_design_diagnostics(const CompiledDesign& design);
 
 // The headline counts of the design (summary.hpp holds their record).
 DesignResult<CompiledDesignSummary> summarize_compiled_design_model(const CompiledDesign& design);
-// The warning lines of the findings among every diagnostic the design holds (its own, its
-// annotation's and each row's), those that name no document under `entry` (source_losses.hpp):
-// what every command built on the compile tells on standard error.
-std::vector<std::string> compiled_design_findings(const CompiledDesign& design, std::string_view entry,
+// The lines of the findings among every diagnostic the design holds (its own, its annotation's and
+// each row's), those that name no document under `entry` (source_losses.hpp): what every command
+// built on the compile tells on standard error.
+std::vector<source::FindingLine> compiled_design_findings(const CompiledDesign& design, std::string_view entry,
                                                   source::FindingLines::Told told = source::FindingLines::Told::Findings);
 
 namespace netlist_parts {

@@ -26,8 +26,8 @@ bool netlist_lists(const CompiledComponentRow& component) {
 
 bool bom_lists(const CompiledComponentRow& component) { return listing_designator(component).has_value(); }
 
-std::vector<std::string> unlisted_component_warnings(const CompiledDesign& design, ListingRule rule,
-                                                     std::string_view product) {
+std::vector<UnlistedComponent> unlisted_components(const CompiledDesign& design, ListingRule rule,
+                                                   std::string_view product) {
   // What a product leaves out on purpose stays out without a word: the netlist the parts kept
   // out of it, the bill of materials the parts excluded from it.
   const auto left_out = [rule](const CompiledComponentRow& c) {
@@ -38,7 +38,7 @@ std::vector<std::string> unlisted_component_warnings(const CompiledDesign& desig
     }
     return false;
   };
-  std::vector<std::string> warnings;
+  std::vector<UnlistedComponent> unlisted;
   std::map<std::string_view, std::string_view> file_names;
   for (const auto& component : design.components) {
     if (!left_out(component)) continue;
@@ -46,12 +46,21 @@ std::vector<std::string> unlisted_component_warnings(const CompiledDesign& desig
       for (const auto& document : design.physical_documents) file_names.emplace(document.id, document.file_name);
     }
     const auto file = file_names.find(component.physical_document_id);
-    std::string line = component.lib_reference.empty() ? std::string("warning: a component")
-                                                       : fmt::format("warning: component {}", component.lib_reference);
+    std::string line = component.lib_reference.empty() ? std::string("a component")
+                                                       : fmt::format("component {}", component.lib_reference);
     if (file != file_names.end()) line += fmt::format(" on {}", file->second);
     if (!component.source_unique_id_path.empty()) line += fmt::format(" (unique id {})", component.source_unique_id_path);
     line += fmt::format(" has no designator and is left out of {}", product);
-    warnings.push_back(std::move(line));
+    unlisted.push_back({&component, std::move(line)});
+  }
+  return unlisted;
+}
+
+std::vector<std::string> unlisted_component_warnings(const CompiledDesign& design, ListingRule rule,
+                                                     std::string_view product) {
+  std::vector<std::string> warnings;
+  for (const UnlistedComponent& unlisted : unlisted_components(design, rule, product)) {
+    warnings.push_back("warning: " + unlisted.text);
   }
   return warnings;
 }

@@ -32,9 +32,18 @@ enum class ListingRule {
   EitherDesignator,  // a listing designator
 };
 
+// A component the rule would list but for its designator, and what says so: "component {lib
+// reference} on {sheet} (unique id {path}) has no designator and is left out of {product}", the
+// parts that are not known left out of the text.
+struct UnlistedComponent {
+  const CompiledComponentRow* component = nullptr;
+  std::string text;
+};
+// Each of them, in the design's order.
+std::vector<UnlistedComponent> unlisted_components(const CompiledDesign& design, ListingRule rule,
+                                                   std::string_view product);
 // One warning per component the rule would list but for its designator, in the design's order:
-// "warning: component {lib reference} on {sheet} (unique id {path}) has no designator and is left
-// out of {product}", the parts that are not known left out of the line.
+// "warning: " and the text of `unlisted_components`.
 std::vector<std::string> unlisted_component_warnings(const CompiledDesign& design, ListingRule rule,
                                                      std::string_view product);
 

@@ -47,7 +47,7 @@ DesignResult<CompiledDesignSummary> summarize_compiled_design_model(const Compil
   return summary;
 }
 
-std::vector<std::string> compiled_design_findings(const CompiledDesign& design, std::string_view entry,
+std::vector<source::FindingLine> compiled_design_findings(const CompiledDesign& design, std::string_view entry,
                                                   source::FindingLines::Told told) {
   source::FindingLines lines(told);
   for_each_compiled_design_diagnostic(design, [&](const DesignDiagnostic& d) {

@@ -2,6 +2,7 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_design/compiled_design.hpp"
+#include "design/compiled_design/listed_components.hpp"
 #include "design/design_model/netlist_model.hpp"
 #include "design/design_parts/compile_section.hpp"
 #include "design/design_parts/design_b0_format.hpp"
@@ -15,11 +16,14 @@
 #include "design/design_parts/projected_rows.hpp"
 #include "design/design_parts/sheets_variants.hpp"
 #include "design/project/project_parameters.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
 namespace {
+// The code of a part the design document leaves out for want of a designator.
+constexpr std::string_view kUnlistedComponent = "unlisted_component";
 
 DesignResult<DesignProject> design_project(const source::LoadedDesign& loaded) {
   DesignProject record;
@@ -161,6 +165,21 @@ DesignResult<DesignB0> design_products(const DesignProductInputs& inputs, bool i
     record.compile = std::move(*section);
     auto diagnostics = collect_design_b0_diagnostics(design);
     if (!diagnostics) return platform::forward_error(diagnostics);
+    // A part the document leaves out for want of a designator is a finding of the document itself,
+    // as standard error tells it: the compiled design, whose diagnostics these are, holds the part.
+    auto rule = design_b0_listing_rule(design);
+    if (!rule) return platform::forward_error(rule);
+    std::vector<compiled_design::UnlistedComponent> unlisted =
+        compiled_design::unlisted_components(design, *rule, "the design document");
+    if (!platform::try_allocating([&] {
+          for (compiled_design::UnlistedComponent& left_out : unlisted) {
+            diagnostics->push_back({std::string(kUnlistedComponent), std::move(left_out.text),
+                                          left_out.component->id, "component",
+                                          diagnostic_severity_name(DiagnosticSeverity::Warning), std::nullopt});
+          }
+        })) {
+      return std::unexpected(allocation_failed(kDesignB0Phase, "diagnostics", diagnostics->size() + unlisted.size()));
+    }
     record.diagnostics = std::move(*diagnostics);
   }
   auto converted = convert_compiled_schematic_graph(graph, pages, limits.json_output_bytes);

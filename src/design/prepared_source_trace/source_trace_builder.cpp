@@ -17,6 +17,8 @@
 #include <variant>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "core/checked_reserve.hpp"
 #include "design/compiled_design/harness_linked_flat_net.hpp"
 #include "design/id_index.hpp"
@@ -298,7 +300,15 @@ class Tracer {
 
   void gap(std::string_view net_id, std::string_view document_key, std::string_view kind, std::string_view unique_id,
            std::string_view reason) {
-    trace_.gap_texts.emplace_back(reason);
+    // The text says which sheet holds the objects it is about, when the document is a sheet's
+    // logical one ("logical:{index}:{path}"): a refusal built of it names the file to mend.
+    std::string_view sheet;
+    if (document_key.starts_with("logical:")) {
+      const std::size_t path = document_key.find(':', std::string_view("logical:").size());
+      if (path != std::string_view::npos) sheet = document_key.substr(path + 1);
+      sheet = sheet.substr(sheet.find_last_of("/\\") == std::string_view::npos ? 0 : sheet.find_last_of("/\\") + 1);
+    }
+    trace_.gap_texts.push_back(sheet.empty() ? std::string(reason) : fmt::format("{} in {}", reason, sheet));
     trace_.naming_gaps.push_back(
         {std::string(net_id), std::string(document_key), std::string(kind), std::string(unique_id), std::string(reason)});
   }

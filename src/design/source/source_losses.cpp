@@ -76,6 +76,7 @@ void FindingLines::add(DiagnosticSeverity severity, std::string_view code, const
   if (loss) {
     const auto [at, fresh] = loss_line_.try_emplace(source, lines_.size());
     if (fresh) lines_.push_back({});
+    if (severity == DiagnosticSeverity::Error) lines_[at->second].severity = severity;
     std::vector<std::string>& messages = lines_[at->second].messages;
     if (std::find(messages.begin(), messages.end(), message) == messages.end()) messages.emplace_back(message);
     return;
@@ -90,17 +91,22 @@ void FindingLines::add(DiagnosticSeverity severity, std::string_view code, const
   if (line.messages.empty()) line.messages.emplace_back(message);
 }
 
-std::vector<std::string> FindingLines::take() && {
-  std::vector<std::string> texts;
+std::string console_finding_line(DiagnosticSeverity severity, std::string_view text) {
+  return fmt::format("{}: {}", severity == DiagnosticSeverity::Error ? "Error" : "Warning", text);
+}
+
+std::vector<FindingLine> FindingLines::take() && {
+  std::vector<FindingLine> texts;
   texts.reserve(lines_.size());
   for (const Line& line : lines_) {
     if (line.code.empty()) {
-      texts.push_back(fmt::format("{}", fmt::join(line.messages, "; ")));
+      texts.push_back({line.severity, fmt::format("{}", fmt::join(line.messages, "; "))});
       continue;
     }
     const std::uint64_t count = line.seen.size();
-    texts.push_back(fmt::format("{}: {}, {} {}{}: {}", line.document, line.code, count, severity_word(line.severity, count),
-                                count == 1 ? "" : ", the first", line.messages.front()));
+    texts.push_back({line.severity, fmt::format("{}: {}, {} {}{}: {}", line.document, line.code, count,
+                                                severity_word(line.severity, count), count == 1 ? "" : ", the first",
+                                                line.messages.front())});
   }
   return texts;
 }
@@ -111,11 +117,16 @@ DiagnosticSeverity diagnostic_severity_of(std::string_view name) {
   return DiagnosticSeverity::Error;
 }
 
-std::vector<std::string> source_loss_warnings(std::span<const DesignDiagnostic> diagnostics) {
+std::vector<FindingLine> source_loss_lines(std::span<const DesignDiagnostic> diagnostics) {
   FindingLines lines(FindingLines::Told::Losses);
   for (const DesignDiagnostic& row : diagnostics) lines.add(row.severity, row.code, row.source_id, row.message, {});
   return std::move(lines).take();
 }
 
+std::vector<std::string> source_loss_warnings(std::span<const DesignDiagnostic> diagnostics) {
+  std::vector<std::string> texts;
+  for (FindingLine& line : source_loss_lines(diagnostics)) texts.push_back(std::move(line.text));
+  return texts;
+}
 
 }  // namespace norvex::design::source

@@ -7,7 +7,7 @@
 // the codes `tells_source_loss` lists. Those, and every other warning or error of the compile (a
 // child sheet that does not resolve, a missing identity, a reference to nothing), every product
 // carries among its diagnostics and every command tells on standard error (`FindingLines`,
-// printed as "Warning: {line}").
+// printed behind the word of its level, `console_finding_line`).
 
 #include <cstdint>
 #include <map>
@@ -50,7 +50,20 @@ bool tells_source_loss(std::string_view code);
 // every loss, and every other warning and error (an info is a note of the compile, not a finding).
 bool tells_finding(DiagnosticSeverity severity, std::string_view code);
 
-// The warning lines of the told findings among a run's, in the order they are first met:
+// A told finding as a line: its level (an error when any finding it counts is one) and its text,
+// which a product's list of issues holds as it is.
+struct FindingLine {
+  DiagnosticSeverity severity = DiagnosticSeverity::Warning;
+  std::string text;
+  bool operator==(const FindingLine&) const = default;
+};
+
+// The line standard error prints for a finding: the word of its level before the text, "Warning:
+// {text}" or "Error: {text}". The one place that word is chosen.
+std::string console_finding_line(DiagnosticSeverity severity, std::string_view text);
+inline std::string console_finding_line(const FindingLine& line) { return console_finding_line(line.severity, line.text); }
+
+// The lines of the told findings among a run's, in the order they are first met:
 // - a loss: one line per source, holding each distinct message of that source once, joined by
 //   "; ";
 // - any other finding: one line per document and code, "{document}: {code}, {count} {severity}:
@@ -74,7 +87,7 @@ class FindingLines {
            std::string_view message, std::string_view entry, std::string_view occurrence = {});
   // Whether an error-level finding was added.
   bool has_error() const { return has_error_; }
-  std::vector<std::string> take() &&;
+  std::vector<FindingLine> take() &&;
 
  private:
   struct Line {
@@ -94,8 +107,10 @@ class FindingLines {
 // The severity a product writes as text ("info", "warning" or "error"); an unknown word is an error.
 DiagnosticSeverity diagnostic_severity_of(std::string_view name);
 
-// The warning lines of the losses among `diagnostics` (those of every finding of a compiled
-// design are compiled_design::compiled_design_findings).
+// The lines of the losses among `diagnostics` (those of every finding of a compiled design are
+// compiled_design::compiled_design_findings), and their texts alone, for a message or a note that
+// holds them.
+std::vector<FindingLine> source_loss_lines(std::span<const DesignDiagnostic> diagnostics);
 std::vector<std::string> source_loss_warnings(std::span<const DesignDiagnostic> diagnostics);
 
 }  // namespace norvex::design::source

@@ -46,11 +46,18 @@ DesignDiagnostic finding(DiagnosticSeverity severity, std::string_view code, std
   return DesignDiagnostic{severity, std::string(code), std::move(message), std::move(source)};
 }
 
+// The lines as standard error prints them, each behind the word of its level.
+std::vector<std::string> console_lines(std::vector<FindingLine> lines) {
+  std::vector<std::string> texts;
+  for (const FindingLine& line : lines) texts.push_back(console_finding_line(line));
+  return texts;
+}
+
 std::vector<std::string> finding_warnings(const std::vector<DesignDiagnostic>& diagnostics, std::string_view entry,
                                           FindingLines::Told told = FindingLines::Told::Findings) {
   FindingLines lines(told);
   for (const DesignDiagnostic& d : diagnostics) lines.add(d.severity, d.code, d.source_id, d.message, entry);
-  return std::move(lines).take();
+  return console_lines(std::move(lines).take());
 }
 
 // Every warning and error is a line, one per document and code with its count and first message,
@@ -76,13 +83,14 @@ TEST(SourceLosses, EveryWarningAndErrorIsOneLinePerDocumentAndCodeWithItsCount) 
   };
   EXPECT_EQ(finding_warnings(diagnostics, "Board.PrjPcb"),
             (std::vector<std::string>{
-                "Top.SchDoc: unresolved_sheet_symbol_child, 2 errors, the first: Sheet-symbol child document not "
-                "found: A.SchDoc",
-                "Board.PrjPcb: sheet_entry_not_linked_to_port, 2 warnings, the first: Sheet-Entry IN not matched",
-                "design source was read in part: Weight=2, in B.SchDoc",
-                "Sub/C.SchDoc: unreferenced_schematic_source, 1 warning: design source is not referenced by project: "
-                "Sub/C.SchDoc",
-                "Sub/D.SchDoc: missing_component_source_identity, 1 warning: Component body was omitted"}));
+                "Error: Top.SchDoc: unresolved_sheet_symbol_child, 2 errors, the first: Sheet-symbol child document "
+                "not found: A.SchDoc",
+                "Warning: Board.PrjPcb: sheet_entry_not_linked_to_port, 2 warnings, the first: Sheet-Entry IN not "
+                "matched",
+                "Warning: design source was read in part: Weight=2, in B.SchDoc",
+                "Warning: Sub/C.SchDoc: unreferenced_schematic_source, 1 warning: design source is not referenced by "
+                "project: Sub/C.SchDoc",
+                "Warning: Sub/D.SchDoc: missing_component_source_identity, 1 warning: Component body was omitted"}));
   // A refusal adds only what the sources lost; a command that told the losses as it read its
   // sources tells only the rest.
   EXPECT_EQ(source_loss_warnings(diagnostics),
@@ -96,9 +104,24 @@ TEST(SourceLosses, EveryWarningAndErrorIsOneLinePerDocumentAndCodeWithItsCount) 
   lines.add(S::Error, "dangling_reference", std::nullopt, "refers to missing entry 32", "System.PrjMbd");
   EXPECT_TRUE(lines.has_error());
   EXPECT_EQ(std::move(lines).take(),
-            (std::vector<std::string>{
-                "System/System.MbsDoc: module_source_stale, 2 warnings, the first: resolved by name",
-                "System.PrjMbd: dangling_reference, 1 error: refers to missing entry 32"}));
+            (std::vector<FindingLine>{
+                {S::Warning, "System/System.MbsDoc: module_source_stale, 2 warnings, the first: resolved by name"},
+                {S::Error, "System.PrjMbd: dangling_reference, 1 error: refers to missing entry 32"}}));
+}
+
+// A loss is an error when one of the losses its line joins is: a sheet that did not load is no
+// warning, whatever was read of the others.
+TEST(SourceLosses, ALossLineTakesTheLevelOfItsGravestLoss) {
+  using S = DiagnosticSeverity;
+  const std::vector<DesignDiagnostic> diagnostics{
+      row(kPartlyReadSchematicSource, "B.SchDoc", "design source was read in part: Weight=2, in B.SchDoc"),
+      finding(S::Error, kUnreadableProjectSchematic, "A.SchDoc", "design source did not load: A.SchDoc"),
+      finding(S::Error, kUnreadableProjectSchematic, "B.SchDoc", "design source did not load: B.SchDoc"),
+  };
+  EXPECT_EQ(console_lines(source_loss_lines(diagnostics)),
+            (std::vector<std::string>{"Error: design source was read in part: Weight=2, in B.SchDoc; design source did "
+                                      "not load: B.SchDoc",
+                                      "Error: design source did not load: A.SchDoc"}));
 }
 
 }  // namespace

@@ -257,7 +257,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   // review and is told as it starts; what a system's boards and its own files hold was told as the
   // system was prepared. A review whose compilation carries an error is never complete.
   design::FindingLines findings = design::compilation_findings(snapshot);
-  std::vector<std::string> finding_lines;
+  std::vector<design::FindingLine> finding_lines;
   bool error_found = findings.has_error();
   if (const auto* system = std::get_if<SystemRoot>(&natural_root)) {
     design::FindingLines own = multiboard::system::system_findings(system->system->project,
@@ -265,11 +265,11 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
     error_found = error_found || own.has_error();
     finding_lines = std::move(own).take();
   }
-  for (std::string& warning : std::move(findings).take()) {
-    if (!system_root) progress.line(fmt::format("Warning: {}\n", warning));
-    finding_lines.push_back(std::move(warning));
+  for (design::FindingLine& finding : std::move(findings).take()) {
+    if (!system_root) progress.line(design::console_finding_line(finding) + "\n");
+    finding_lines.push_back(std::move(finding));
   }
-  for (std::string& warning : finding_lines) manifest.issues.push_back(std::move(warning));
+  for (design::FindingLine& finding : finding_lines) manifest.issues.push_back(std::move(finding.text));
   if (error_found) manifest.issues.emplace_back(kErrorFindingIssue);
   // A board the project lists that is not there is an unavailable routing context of the bundle,
   // which names it; it is told by name too.

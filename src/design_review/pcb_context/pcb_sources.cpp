@@ -34,9 +34,10 @@ ContextResult<CapturedPcbSources> load_pcb_context_sources(std::span<const std::
       }
       return std::unexpected(read.error().display());
     }
-    if (read->exceeded) return std::unexpected(ContextError("PCB source exceeds max_input_bytes"));
+    if (read->exceeded) return std::unexpected(ContextError(selector + ": PCB source exceeds max_input_bytes"));
+    // The board's own errors say what broke in it, not which board it is.
     auto board = pcb::pcblib::open_pcbdoc_bytes(std::move(read->bytes));
-    if (!board) return std::unexpected(board.error().message());
+    if (!board) return std::unexpected(selector + ": " + board.error().message());
     sources.emplace(selector, PcbSourceAvailable{std::move(*board)});
   }
   return sources;

@@ -189,11 +189,14 @@ TEST(PcbSources, CaptureReadsEachBoardOnceAndFailsOnAnythingButAMissingFile) {
 
   limits.max_input_bytes = bytes.size() - 1;
   EXPECT_EQ(load_pcb_context_sources(std::vector<std::string>{board}, limits).error(),
-            "PCB source exceeds max_input_bytes");
+            board + ": PCB source exceeds max_input_bytes");
 
+  // A board that is no compound file is refused by name, before the reader's text.
   const std::string text_file = (folder.path() / "t.PcbDoc").string();
   norvex::testing::write_test_file(text_file, "not a compound file");
-  EXPECT_FALSE(load_pcb_context_sources(std::vector<std::string>{text_file}, {}));
+  const auto refused = load_pcb_context_sources(std::vector<std::string>{text_file}, {});
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with(text_file + ": OLE: ")) << refused.error();
 
   const std::string fifo = (folder.path() / "f.PcbDoc").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

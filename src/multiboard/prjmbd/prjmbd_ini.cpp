@@ -88,17 +88,6 @@ IniDocument parse_prjmbd_ini(std::string_view text) {
   return document;
 }
 
-std::string design_section_value(const IniDocument& document, std::string_view key) {
-  for (const IniSection& section : document.sections) {
-    if (section.name != "Design") continue;
-    for (const IniEntry& entry : section.entries) {
-      if (entry.key == key) return entry.value;
-    }
-    return {};
-  }
-  return {};
-}
-
 IniPairs clone_ini_entries(const std::vector<IniEntry>& entries) {
   IniPairs pairs;
   core::reserve_bounded(pairs, entries.size());

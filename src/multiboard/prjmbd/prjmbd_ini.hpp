@@ -57,10 +57,6 @@ bool is_section_name_text(std::string_view text);
 
 IniDocument parse_prjmbd_ini(std::string_view text);
 
-// The value of the first entry with exactly that key in the first section named exactly
-// "Design"; empty when there is none.
-std::string design_section_value(const IniDocument& document, std::string_view key);
-
 IniPairs clone_ini_entries(const std::vector<IniEntry>& entries);
 
 }  // namespace norvex::multiboard::prjmbd

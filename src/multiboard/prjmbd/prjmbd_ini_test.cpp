@@ -18,8 +18,9 @@ TEST(PrjMbdIni, SectionsEntriesAndCrLfLines) {
   EXPECT_EQ(doc.sections[0].entries[0].value, "a\\b.PrjPcb");
   EXPECT_EQ(doc.sections[0].entries[0].line, 2u);
   EXPECT_EQ(doc.sections[1].line, 5u);
-  EXPECT_EQ(design_section_value(doc, "X"), "");
-  EXPECT_EQ(design_section_value(doc, "Y"), "");
+  ASSERT_EQ(doc.sections[1].entries.size(), 1u);
+  EXPECT_EQ(doc.sections[1].entries[0].key, "X");
+  EXPECT_EQ(doc.sections[1].entries[0].value, "");
 }
 
 TEST(PrjMbdIni, IssuesAreRecordedAndReadingGoesOn) {
@@ -48,7 +49,6 @@ TEST(PrjMbdIni, IssuesAreRecordedAndReadingGoesOn) {
   EXPECT_EQ(entries[1].value, "c]");
   EXPECT_EQ(entries[3].key, "B");
   EXPECT_EQ(doc.sections[0].line, 2u);
-  EXPECT_EQ(design_section_value(doc, "A"), "1");
 }
 
 TEST(PrjMbdIni, BracketedLineWithRefusedCharacterIsMalformed) {

@@ -137,9 +137,9 @@ PreparedBoards prepare_child_boards(std::span<const project::ModuleResolution> r
     if (observer != nullptr) {
       const auto told = observer->board_losses_told() ? design::FindingLines::Told::Findings
                                                       : design::FindingLines::Told::BesideLosses;
-      for (const std::string& warning : design::compiled_design_findings(
+      for (const design::FindingLine& finding : design::compiled_design_findings(
                design->compiled_design, core::utf8_lossy(path.filename().native()), told)) {
-        observer->board_finding(path, warning);
+        observer->board_finding(path, finding);
       }
     }
     boards.children.push_back({path, std::move(identity), std::move(*design)});
@@ -272,7 +272,9 @@ SystemCommandResult<project::PreparedSystem> prepare_multiboard_system(project::
   if (observer != nullptr) observer->resolving_connectors();
   project::SystemNetGraph net_graph = system_net_graph_of_project(project, resolutions, boards.children);
   if (observer != nullptr) {
-    for (const std::string& warning : system_findings(project, net_graph).take()) observer->system_finding(warning);
+    for (const design::FindingLine& finding : system_findings(project, net_graph).take()) {
+      observer->system_finding(finding);
+    }
   }
   std::vector<project::SystemInstance> instances = assign_system_instances(resolutions, boards.children);
   const mbsdoc::MbsDocument* document = project.system_document ? &*project.system_document : nullptr;

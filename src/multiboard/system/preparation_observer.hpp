@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "design/sources.hpp"
+
 namespace norvex::multiboard::system {
 
 class PreparationObserver {
@@ -25,13 +27,13 @@ class PreparationObserver {
   // A board project left out of the system: it could not be found, resolved or prepared.
   virtual void board_unavailable(const std::filesystem::path& project_path, std::string_view cause) = 0;
   // A finding of a prepared board's compile (a sheet read in part, or not at all, among them): the
-  // board's warning line for it.
-  virtual void board_finding(const std::filesystem::path& project_path, std::string_view warning) = 0;
+  // board's line for it.
+  virtual void board_finding(const std::filesystem::path& project_path, const design::FindingLine& finding) = 0;
   // Whether board_finding receives a board's losses beside its other findings: not for a command
   // that tells what its boards' sheets lost as it admits them.
   virtual bool board_losses_told() const { return true; }
-  // A finding of the system's own project, system document or net graph: its warning line.
-  virtual void system_finding(std::string_view warning) = 0;
+  // A finding of the system's own project, system document or net graph: its line.
+  virtual void system_finding(const design::FindingLine& finding) = 0;
   // The system has pins and not one of them joined a pin of its board.
   virtual void no_pin_joined(std::uint64_t pins, std::string_view first_cause) = 0;
 };

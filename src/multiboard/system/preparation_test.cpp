@@ -30,10 +30,12 @@ class RecordingObserver final : public PreparationObserver {
   void board_unavailable(const fs::path& path, std::string_view cause) override {
     events.push_back("left out " + path.filename().string() + ": " + std::string(cause));
   }
-  void board_finding(const fs::path& path, std::string_view warning) override {
-    events.push_back("finding of " + path.filename().string() + ": " + std::string(warning));
+  void board_finding(const fs::path& path, const design::source::FindingLine& finding) override {
+    events.push_back("finding of " + path.filename().string() + ": " + finding.text);
   }
-  void system_finding(std::string_view warning) override { events.push_back("system finding: " + std::string(warning)); }
+  void system_finding(const design::source::FindingLine& finding) override {
+    events.push_back("system finding: " + finding.text);
+  }
   void no_pin_joined(std::uint64_t pins, std::string_view) override { events.push_back("none of " + std::to_string(pins)); }
   std::vector<std::string> events;
 };

@@ -73,7 +73,7 @@ std::expected<std::pair<AuthoredFacts, std::string>, RefactorError> predict_docu
 struct CheckedRequest {
   NetPartitionMap predicted;
   DocumentEdits document_edits;
-  std::vector<std::string> findings;
+  std::vector<design::FindingLine> findings;
 };
 std::expected<CheckedRequest, RefactorError> check_request_on_current_compile(
     const AdmittedProject& project, const ProjectEditRequest& request,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "design/declarations.hpp"
+#include "design/sources.hpp"
 #include "refactor/field_map_plan.hpp"
 #include "refactor/net_partitions.hpp"
 #include "refactor/refactor_error.hpp"
@@ -63,7 +64,7 @@ struct DesignEditPlan {
   AdmittedFiles edited_documents;  // each edited sheet's predicted bytes
   // The warning lines of what the compile of the project as read found, beside the losses of its
   // sources that the admission tells.
-  std::vector<std::string> compile_findings;
+  std::vector<design::FindingLine> compile_findings;
 };
 
 std::expected<DesignEditPlan, RefactorError> plan_design_edits(const ProjectEditRequest& request);

@@ -75,7 +75,9 @@ struct Admission {
       if (seen) continue;
       if (auto loaded = load_local_file(identity); !loaded) return platform::forward_error(loaded);
       auto parsed_sheet = sch::schdoc::parse_schdoc_bytes(project.local_files.at(*relative));
-      if (!parsed_sheet) return std::unexpected(RefactorError::upstream(parsed_sheet.error()));
+      if (!parsed_sheet) {
+        return std::unexpected(RefactorError::upstream_at(project.project_folder / *relative, parsed_sheet.error()));
+      }
       if (has_device_sheet_symbol(*parsed_sheet)) return refusal_at(project.project_folder / *relative, kDeviceSheet);
       if (!parsed_sheet->reading_findings.empty()) project.partly_read.emplace(*relative, std::move(parsed_sheet->reading_findings));
       project.expected_harness_files.insert(replaced_extension(*relative, ".Harness"));

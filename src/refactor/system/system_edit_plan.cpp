@@ -252,7 +252,10 @@ std::expected<SystemEditPlan, RefactorError> plan_system_edits(const AdmittedSys
   plan.admitted_system = system;
   plan.expected_membership = std::move(*membership);
   plan.authored_edit_count = edits.list().size();
-  plan.system_findings = mb::system::system_findings(prepared.project, prepared.net_graph).take();
+  for (const design::FindingLine& finding :
+       mb::system::system_findings(prepared.project, prepared.net_graph).take()) {
+    plan.system_findings.push_back(design::console_finding_line(finding));
+  }
   return plan;
 }
 

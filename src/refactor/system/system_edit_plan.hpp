@@ -48,7 +48,7 @@ struct SystemEditPlan {
   std::map<std::filesystem::path, UntouchedChildBaseline, PathComponentLess> untouched_baselines;
   SystemMembership expected_membership;
   std::uint64_t authored_edit_count = 0;
-  // The warning lines of the System's own findings (its project, system document and net graph);
+  // The console lines (each behind the word of its level) of the System's own findings (its project, system document and net graph);
   // each child's are its plan's.
   std::vector<std::string> system_findings;
 };

@@ -139,7 +139,7 @@ SchResult<Extraction> extract_schdoc_to_directory(const schdoc::SchDocument& doc
   for (const SymbolGroup& group : group_components_by_symbol(document)) results.emplace(group.key, false);
   for (const schlib::SchLibSymbol& symbol : library->symbols) results[symbol.library_reference] = true;
 
-  if (!options.split && !options.combined) return Extraction{std::move(results), false};
+  if (!options.split && !options.combined) return Extraction{std::move(results), false, {}};
   std::optional<fs::path> staging;
   if (!options.split) {
     auto made = make_staging_directory(output_dir);
@@ -152,10 +152,12 @@ SchResult<Extraction> extract_schdoc_to_directory(const schdoc::SchDocument& doc
     return platform::forward_error(rows);
   }
   for (auto& [name, written] : results) written = false;
+  std::vector<fs::path> written_files;
   const SymbolsByStorage by_storage = index_by_storage(*library);
   for (const schlib::SplitRow& row : *rows) {
     const schlib::SchLibSymbol* symbol = symbol_with_storage(by_storage, row.symbol_name);
     results[symbol ? symbol->library_reference : row.symbol_name] = row.output_path.has_value();
+    if (row.output_path && !staging) written_files.emplace_back(*row.output_path);
   }
 
   SchResult<void> combined_written;
@@ -175,12 +177,14 @@ SchResult<Extraction> extract_schdoc_to_directory(const schdoc::SchDocument& doc
     if (!combined_written) {
       write_error_line(fmt::format("Cannot create combined SchLib {}: {}\n", combined_path.string(),
                                    combined_written.error().structured()));
+    } else {
+      written_files.push_back(combined_path);
     }
   }
   if (staging) {
     if (auto cleaned = remove_staging_directory(*staging, *rows); !cleaned) return platform::forward_error(cleaned);
   }
-  return Extraction{std::move(results), options.combined && combined_written.has_value()};
+  return Extraction{std::move(results), options.combined && combined_written.has_value(), std::move(written_files)};
 }
 
 }  // namespace norvex::sch::extraction

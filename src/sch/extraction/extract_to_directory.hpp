@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/os_error.hpp"
 #include "sch/sch_error.hpp"
@@ -28,6 +29,8 @@ struct Extraction {
   ExtractionResults symbols;
   // Whether the combined library was written by this run (asked for and not failed).
   bool combined_written = false;
+  // The files of the output folder this run wrote: each symbol's, then the combined library.
+  std::vector<std::filesystem::path> written;
 };
 
 // The document must know the file it was read from. Existing files of the same names are

@@ -1,6 +1,8 @@
 #include "sch/schdoc/schdoc_index.hpp"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <bit>
 
 #include <fmt/format.h>
@@ -343,6 +345,35 @@ std::optional<std::string> unreadable_path_finding(const SchDocument& document) 
   const bool one = paths.count == 1;
   return fmt::format("{} wiring path{} {} a coordinate that is not a number, read as 0 ({})", paths.count,
                      one ? "" : "s", one ? "holds" : "hold", paths.named());
+}
+
+std::optional<std::string> unreadable_number_finding(const SchDocument& document) {
+  static constexpr std::array<std::string_view, 1> kSheetKeys{"Display_Unit"};
+  static constexpr std::array<std::string_view, 2> kPlaceKeys{"Location.X", "Location.Y"};
+  FindingTally records;
+  for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
+    for (const SchRecord& record : document.in(w).records) {
+      const bool sheet = record.kind() == SchRecordKind::Sheet;
+      const std::span<const std::string_view> keys = sheet ? std::span<const std::string_view>(kSheetKeys)
+                                                           : std::span<const std::string_view>(kPlaceKeys);
+      for (const std::string_view key : keys) {
+        const auto text = record.common().kept_fields.get(key);
+        if (!text || parse_trimmed_i64(*text)) continue;
+        const auto& unique_id = record.common().unique_id;
+        if (sheet) {
+          records.add(fmt::format("{} of the sheet", key));
+        } else if (unique_id.has_value() && !unique_id.view().empty()) {
+          records.add(fmt::format("{} of {} {}", key, record_kind_name(record.kind()), unique_id.view()));
+        } else {
+          records.add(fmt::format("{} of a {}", key, record_kind_name(record.kind())));
+        }
+      }
+    }
+  }
+  if (records.count == 0) return std::nullopt;
+  const bool one = records.count == 1;
+  return fmt::format("{} field{} of a place or unit {} not a number, read as 0 ({})", records.count, one ? "" : "s",
+                     one ? "is" : "are", records.named());
 }
 
 }  // namespace norvex::sch::schdoc

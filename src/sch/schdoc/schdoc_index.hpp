@@ -87,4 +87,10 @@ std::optional<std::string> unowned_part_pin_finding(const SchDocument& document)
 // it joined. None when every path reads as stored.
 std::optional<std::string> unreadable_path_finding(const SchDocument& document);
 
+// The finding of the records whose place or the sheet's unit is stored as a text that is not a
+// number (an emptied Location.X, say), which reads as 0: a net label or a power port then sits
+// where it was never drawn, the sheet's coordinates are scaled as another unit, and what they
+// joined comes apart. None when every such field reads as stored.
+std::optional<std::string> unreadable_number_finding(const SchDocument& document);
+
 }  // namespace norvex::sch::schdoc

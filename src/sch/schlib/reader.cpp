@@ -355,7 +355,28 @@ std::vector<std::string> unread_symbol_findings(const SchLibrary& library) {
     findings.push_back(
         fmt::format("symbol {} {}: {}", unread.name, unread.read_in_part ? "read in part" : "left out", unread.reason));
   }
+  if (auto lost = lost_records_finding(library)) findings.push_back(std::move(*lost));
   return findings;
+}
+
+std::optional<std::string> lost_records_finding(const SchLibrary& library) {
+  // A symbol told as unread already accounts for what its stream lost.
+  if (!library.unread_symbols.empty()) return std::nullopt;
+  const std::optional<std::int32_t> weight = parse_trimmed_i32(library.header.get("Weight").value_or(""));
+  if (!weight || *weight < 1) return std::nullopt;
+  // Every frame of every symbol storage's Data stream, whole or not, as the writer counts them.
+  std::uint64_t records = 0;
+  for (const auto& [path, bytes] : library.streams.entries()) {
+    const std::size_t slash = path.find('/');
+    if (slash == std::string::npos || path.substr(slash + 1) != "Data") continue;
+    for (std::size_t at = 0; at + 4 <= bytes.size(); ++records) {
+      at += 4 + (core::load_le<std::uint32_t>(bytes.data() + at) & 0xFFFFFF);
+    }
+  }
+  const auto counted = static_cast<std::uint64_t>(*weight) - 1;
+  if (records >= counted) return std::nullopt;
+  return fmt::format("FileHeader Weight={} counts {} records in the symbols' Data streams, which hold {}", *weight,
+                     counted, records);
 }
 
 std::expected<SchLibrary, SchError> open_schlib(const std::filesystem::path& path) {

@@ -17,8 +17,17 @@ std::expected<SchLibrary, SchError> open_schlib(const std::filesystem::path& pat
 std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file);
 
 // One text per symbol the read could not take whole: "symbol {name} left out: {reason}" for one
-// passed over, "symbol {name} read in part: {reason}" for one whose Data stream is cut short.
+// passed over, "symbol {name} read in part: {reason}" for one whose Data stream is cut short; then
+// `lost_records_finding`.
 std::vector<std::string> unread_symbol_findings(const SchLibrary& library);
+
+// The FileHeader's Weight counts the records of every symbol's Data stream, plus one, and every
+// writer keeps it so; the reading does not go by it. Fewer records than it counts mean that a
+// Data stream lost whole records, which no frame shows when it was cut between two of them:
+// "FileHeader Weight={w} counts {n} records in the symbols' Data streams, which hold {m}". None
+// when the Weight is absent or no number, the streams hold as many records or more, or a symbol
+// is told unread already (its stream's loss is told with it).
+std::optional<std::string> lost_records_finding(const SchLibrary& library);
 
 // Gives every symbol's Image records the payloads of their Storage rows; returns the
 // lower-cased names of the rows used.

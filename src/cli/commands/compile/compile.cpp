@@ -97,14 +97,14 @@ int run_compile_command(const ArgumentList& args) {
   // succeeded. A compile that fails leaves neither.
   auto out = parsed->output ? platform::StagedOutputFile::beside(*parsed->output, platform::staged_output_names())
                             : platform::StagedOutputFile::scratch(platform::staged_output_names());
-  std::expected<std::vector<std::string>, std::string> made;
+  std::expected<std::vector<design::FindingLine>, std::string> made;
   if (is_board) {
     made = compile::compile_design_road(input, out);
   } else if (auto system = compile::compile_system_road(input, out); !system) {
     made = platform::forward_error(system);
   }
   if (!made) return work_failed(made.error());
-  for (const std::string& warning : *made) report_line("Warning: " + warning);
+  for (const design::FindingLine& finding : *made) report_line(design::console_finding_line(finding));
   if (!parsed->output) return print_scratch_to_stdout(out);
   if (auto published = publish_staged_output(*parsed->output, out); !published) {
     return compile_output_failed(*parsed->output, published.error().message());

@@ -9,7 +9,7 @@
 
 namespace norvex::cli::compile {
 
-std::expected<std::vector<std::string>, std::string> compile_design_road(const std::filesystem::path& input,
+std::expected<std::vector<design::FindingLine>, std::string> compile_design_road(const std::filesystem::path& input,
                                                                          platform::StagedOutputFile& out) {
   const design::DesignLimits design_limits;
   const design::ContractLimits contract_limits;
@@ -20,9 +20,10 @@ std::expected<std::vector<std::string>, std::string> compile_design_road(const s
   if (!compiled) return std::unexpected(compiled.error().message());
   auto fits = design::check_written_compilation_output(*compiled, contract_limits);
   if (!fits) return std::unexpected(fits.error().message());
-  std::vector<std::string> warnings = design::compilation_findings(compiled->compilation).take();
+  std::vector<design::FindingLine> warnings =
+      design::compilation_findings(compiled->compilation).take();
   for (std::string& board : design::missing_board_warnings(compiled->compilation)) {
-    warnings.push_back(std::move(board));
+    warnings.push_back({design::DiagnosticSeverity::Warning, std::move(board)});
   }
   return warnings;
 }

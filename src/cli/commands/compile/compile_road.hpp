@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "design/sources.hpp"
+
 namespace norvex::platform {
 class StagedOutputFile;
 }
@@ -12,9 +14,9 @@ class StagedOutputFile;
 namespace norvex::cli::compile {
 
 // The compilation c0 text of a SchDoc or PrjPcb input written into `out`, once, as it is proved,
-// and the warning lines of its findings; or the text of the failure, when `out` holds a text that
-// is not to be published.
-std::expected<std::vector<std::string>, std::string> compile_design_road(const std::filesystem::path& input,
+// and the lines of its findings; or the text of the failure, when `out` holds a text that is not to
+// be published.
+std::expected<std::vector<design::FindingLine>, std::string> compile_design_road(const std::filesystem::path& input,
                                                                          platform::StagedOutputFile& out);
 
 // The compilation c0 text of a multi-board project written into `out`, or the text of the

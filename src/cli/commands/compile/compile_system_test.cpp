@@ -47,7 +47,7 @@ TEST(RealProjectSystemCompile, CompilesTheSystemWithEachBoardOnceAndReportsProgr
       ": No such file or directory \\(os error 2\\)\n"
       "Resolving system connector bindings\\.\\.\\.\n"
       // What the fixture's system document holds amiss, a line per document and code.
-      "(Warning: System\\.(MbsDoc|PrjMbd): [a-z_]+, [0-9]+ (warning|error)s?[^\n]*\n)+"
+      "((Warning: System\\.(MbsDoc|PrjMbd): [a-z_]+, [0-9]+ warnings?|Error: System\\.(MbsDoc|PrjMbd): [a-z_]+, [0-9]+ errors?)[^\n]*\n)+"
       "Building system graph and source relationships\\.\\.\\.\n");
   EXPECT_TRUE(std::regex_match(first.err, expected_err)) << first.err;
 
@@ -95,6 +95,13 @@ TEST(PreparationProgress, LinesNameTheFileAndTwoDecimalsOfSeconds) {
       {PreparationStarted{""}, "Preparing board: "},
       {ResolvingConnectors{}, "Resolving system connector bindings..."},
       {BuildingSystemGraph{}, "Building system graph and source relationships..."},
+      // A finding says its level, whoever found it.
+      {BoardFinding{"/w/Power/Power.PrjPcb", {design::DiagnosticSeverity::Warning, "design source was read in part"}},
+       "Warning: /w/Power/Power.PrjPcb: design source was read in part"},
+      {BoardFinding{"/w/Power/Power.PrjPcb", {design::DiagnosticSeverity::Error, "design source did not load"}},
+       "Error: /w/Power/Power.PrjPcb: design source did not load"},
+      {SystemFinding{{design::DiagnosticSeverity::Error, "System.MbsDoc: dangling_reference, 1 error: refers to 32"}},
+       "Error: System.MbsDoc: dangling_reference, 1 error: refers to 32"},
   };
   for (const auto& [progress, line] : cases) EXPECT_EQ(preparation_progress_line(progress), line);
 }

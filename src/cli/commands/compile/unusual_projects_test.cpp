@@ -114,7 +114,7 @@ TEST(UnusualProjects, TwoSheetsSharingADocumentIdAreNamedAndTheFirstKeepsItsPart
   const fs::path project = unusual_projects::write_shared_document_id(dir.path() / "Board");
   const core::JsonValue model = expect_every_product(
       project, {},
-      "Warning: Power2.SchDoc: shared_document_unique_id, 1 error: design source repeats the document UniqueID of "
+      "Error: Power2.SchDoc: shared_document_unique_id, 1 error: design source repeats the document UniqueID of "
       "Power.SchDoc: Power2.SchDoc\n");
   const std::string expected = "shared_document_unique_id: design source repeats the document UniqueID of "
                                "Power.SchDoc: Power2.SchDoc";
@@ -172,7 +172,7 @@ TEST(UnusualProjects, AListedSheetThatCannotBeReadFailsEveryCommandNamingIt) {
   }
   // A listed sheet that is not there is no refusal: every product is made without it and says so.
   unusual_projects::write_project(project, {"Good.SchDoc", "Gone.SchDoc"}, "1");
-  const core::JsonValue model = expect_every_product(project, {}, "Warning: design source did not resolve: Gone.SchDoc\n");
+  const core::JsonValue model = expect_every_product(project, {}, "Error: design source did not resolve: Gone.SchDoc\n");
   EXPECT_TRUE(has_line(diagnostics_of(model), "unresolved_project_schematic: design source did not resolve: Gone.SchDoc"));
   EXPECT_EQ(instance_designators(compiled(project)), (std::vector<std::string>{"C1", "C2"}));
 }
@@ -187,22 +187,22 @@ TEST(UnusualProjects, SheetsPlacingThemselvesEachOtherOrNothingAreNamed) {
     std::string source_id;
     std::string told;
   };
-  const std::string entry = "Warning: Board.PrjPcb: sheet_entry_not_linked_to_port, ";
+  const std::string entry = "Error: Board.PrjPcb: sheet_entry_not_linked_to_port, ";
   const std::string unlinked = "Sheet-Entry CLK not matched to Port at 1000mil,4800mil\n";
   const Case cases[] = {
       {unusual_projects::PlacingShape::Itself,
        "self_sheet_symbol_child: Sheet-symbol child is the sheet that places it: Top.SchDoc",
        "logical:0:Top.SchDoc:sheet_symbol:SA",
-       "Warning: Top.SchDoc: self_sheet_symbol_child, 1 error: Sheet-symbol child is the sheet that places it: "
+       "Error: Top.SchDoc: self_sheet_symbol_child, 1 error: Sheet-symbol child is the sheet that places it: "
        "Top.SchDoc\n" + entry + "1 error: " + unlinked},
       {unusual_projects::PlacingShape::EachOther, "cyclic_sheet_symbol_child: Sheet-symbol child graph contains a cycle.",
        "logical:0:Top.SchDoc:sheet_symbol:SA",
-       "Warning: Top.SchDoc: cyclic_sheet_symbol_child, 1 error: Sheet-symbol child graph contains a cycle.\n" + entry +
+       "Error: Top.SchDoc: cyclic_sheet_symbol_child, 1 error: Sheet-symbol child graph contains a cycle.\n" + entry +
            "2 errors, the first: " + unlinked},
       {unusual_projects::PlacingShape::MissingChild,
        "unresolved_sheet_symbol_child: Sheet-symbol child document not found: Missing.SchDoc",
        "logical:0:Top.SchDoc:sheet_symbol:SA",
-       "Warning: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol child document not found: "
+       "Error: Top.SchDoc: unresolved_sheet_symbol_child, 1 error: Sheet-symbol child document not found: "
        "Missing.SchDoc\n" + entry + "1 error: " + unlinked},
   };
   for (const Case& c : cases) {

@@ -464,15 +464,19 @@ TEST(DesignReviewCommand, AMultiBoardProjectGivesASystemBundle) {
   auto review = run_program_process({"dr", fixture.prjmbd.string(), "-o", (base / "out").string()});
   ASSERT_EQ(review.status, 0) << review.err;
   EXPECT_NE(review.err.find("\nPreparing board: Power.PrjPcb\nPrepared board: Power.PrjPcb ("), std::string::npos) << review.err;
-  const std::string cycle = "Warning: System.PrjMbd: harness_name_cycle, 2 errors, the first: ";
-  EXPECT_NE(review.err.find("Resolving system connector bindings...\nWarning: "), std::string::npos) << review.err;
+  const std::string cycle = "Error: System.PrjMbd: harness_name_cycle, 2 errors, the first: ";
+  // The system's own findings follow, each behind the word of its level.
+  const std::size_t resolving = review.err.find("Resolving system connector bindings...\n");
+  ASSERT_NE(resolving, std::string::npos) << review.err;
+  const std::string_view after = std::string_view(review.err).substr(resolving + 39);
+  EXPECT_TRUE(after.starts_with("Warning: ") || after.starts_with("Error: ")) << review.err;
   EXPECT_NE(review.err.find("\n" + cycle), std::string::npos) << review.err;
   EXPECT_NE(review.err.find("Data-first review: System root; "), std::string::npos) << review.err;
   auto manifest = core::parse_json_strict(slurp(base / "out" / "design_review_manifest.json"));
   ASSERT_TRUE(manifest.has_value());
   EXPECT_EQ(manifest->find("status")->as_string(), "incomplete");
   const auto& issues = manifest->find("issues")->as_array();
-  EXPECT_TRUE(std::any_of(issues.begin(), issues.end(), [&](const auto& i) { return i.as_string().starts_with(cycle.substr(9)); }));
+  EXPECT_TRUE(std::any_of(issues.begin(), issues.end(), [&](const auto& i) { return i.as_string().starts_with(cycle.substr(7)); }));
   EXPECT_TRUE(std::any_of(issues.begin(), issues.end(), [](const auto& i) {
     return i.as_string() == "Review incomplete: its compilation carries an error-level finding";
   }));

@@ -7,6 +7,10 @@
 
 #include "cli/commands/commands.hpp"
 
+namespace norvex::platform {
+class PublishedFiles;
+}
+
 namespace norvex::cli {
 
 // The options of the extract command, as its argument parser fills them.
@@ -19,6 +23,9 @@ struct ExtractOptions {
   bool stream_filenames = false;             // IntLib: name files after their streams
   bool no_libpkg = false;                    // IntLib: no generated LibPkg project
   bool no_overwrite = false;                 // IntLib: fail on an existing file
+  // Where the extraction of design documents records every folder and file it publishes, so that
+  // a run that fails can take them back; none records nothing.
+  platform::PublishedFiles* published = nullptr;
 };
 
 // The usage text of the command, ending with a newline.

@@ -176,7 +176,7 @@ std::expected<bool, std::string> extract_intlib_sources(const fs::path& intlib_p
   if (auto r = platform::write_file_replacing(manifest_path, intlib_manifest_text(intlib_path, *metadata, *extraction));
       !r) {
     // Sources without their manifest would pass for a whole extraction.
-    core::remove_intlib_extraction(*extraction);
+    extraction->published.take_back();
     return std::unexpected(fmt::format("{}: {}", manifest_path.string(), r.error().source.display()));
   }
   // A source is written as it is stored, but what its reader could not take of it is told, and

@@ -13,6 +13,7 @@
 #include "pcb/pcblib/publication.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/published_files.hpp"
 
 namespace norvex::cli {
 namespace {
@@ -30,7 +31,8 @@ std::string left_out_text(const pcb::extraction::ExtractionLeftOut& left_out) {
 
 // One board: its libraries written into its folder, or the text of the first failure.
 std::expected<void, std::string> extract_one_board(const fs::path& path, const fs::path& folder, bool split,
-                                                   bool combined) {
+                                                   bool combined, platform::PublishedFiles* published) {
+  if (published != nullptr) published->add_missing_folders(folder);
   if (auto made = create_output_directory(folder); !made) return platform::forward_error(made);
   auto file = pcb::pcblib::open_pcbdoc_file(path);
   if (!file) return std::unexpected(file.error().message());
@@ -47,12 +49,13 @@ std::expected<void, std::string> extract_one_board(const fs::path& path, const f
     if (auto written = pcb::pcblib::write_pcblib_file(*library, destination); !written) {
       return std::unexpected(fmt::format("Cannot write {}: {}", destination.string(), written.error().message()));
     }
+    if (published != nullptr) published->add_file(destination);
     auto status = platform::status_following_links(destination);
     if (!status || !status->is_regular) return std::unexpected("Combined PcbLib was not created: " + destination.string());
     print_error_line("  Created combined PcbLib: " + destination.string());
   }
   if (split) {
-    auto outcome = split_pcblib_footprints(*library, folder / "split");
+    auto outcome = split_pcblib_footprints(*library, folder / "split", nullptr, published);
     if (!outcome) return platform::forward_error(outcome);
     print_error_line(fmt::format("  Created {} individual PcbLib file(s)", outcome->written.size()));
     if (outcome->failed != 0) {
@@ -67,13 +70,14 @@ std::expected<void, std::string> extract_one_board(const fs::path& path, const f
 }  // namespace
 
 std::expected<bool, std::string> extract_pcbdoc_documents(const std::vector<fs::path>& boards, const fs::path& output_dir,
-                                                          bool split, bool combined) {
+                                                          bool split, bool combined,
+                                                          platform::PublishedFiles* published) {
   const bool folder_per_board = boards.size() >= 2;
   std::size_t failures = 0;
   for (const fs::path& path : boards) {
     print_error_line("Extracting footprints from: " + path.string());
     const fs::path folder = folder_per_board ? output_dir / file_stem_text(path) : output_dir;
-    if (auto done = extract_one_board(path, folder, split, combined); !done) {
+    if (auto done = extract_one_board(path, folder, split, combined, published); !done) {
       print_error_line(fmt::format("Error processing {}: {}", path.string(), done.error()));
       ++failures;
     }

@@ -572,7 +572,8 @@ void write_project(const fs::path& path, const std::vector<std::string>& documen
 
 // The project's schematic documents go below "schlib" and its boards below "pcblib", one folder
 // per document; a board that fails is counted and the others are still extracted, and a listed
-// sheet that is not there is told before anything is extracted.
+// sheet that is not there is told before anything is extracted. The run then fails, and takes
+// back every library it wrote with the folders it made for them.
 TEST(ExtractPrjPcb, ExtractsSymbolsAndFootprintsOfItsDocuments) {
   BoardWorkspace ws;
   fs::create_directories(ws.cwd / "Sheets");
@@ -590,17 +591,19 @@ TEST(ExtractPrjPcb, ExtractsSymbolsAndFootprintsOfItsDocuments) {
   const std::string empty = (ws.cwd / "Empty.PcbDoc").string();
   const std::string expected_start =
       "Auto-detected project: Project.PrjPcb\nOutput directory: " + out.string() +
-      "\nWarning: design source did not resolve: Missing.SchDoc\nFound 2 SchDoc file(s) in project\nExtracting symbols from: " + (ws.cwd / "Sheets" / "A.SchDoc").string() +
+      "\nError: design source did not resolve: Missing.SchDoc\nFound 2 SchDoc file(s) in project\nExtracting symbols from: " + (ws.cwd / "Sheets" / "A.SchDoc").string() +
       "\n  [OK] RES\nExtracting symbols from: " + (ws.cwd / "B.SchDoc").string() +
       "\n  [OK] RES\nTotal symbols: 2 successful, 0 failed\nFound 2 PcbDoc file(s) in project\n"
       "Extracting footprints from: " + (ws.cwd / "Main.PcbDoc").string() +
       "\n  Created 1 individual PcbLib file(s)\nExtracting footprints from: " + empty + "\nError processing " + empty + ": ";
   EXPECT_TRUE(run.err.starts_with(expected_start)) << run.err;
-  EXPECT_TRUE(run.err.ends_with("\nTotal boards: 1 successful, 1 failed\n")) << run.err;
+  EXPECT_TRUE(run.err.ends_with("\nTotal boards: 1 successful, 1 failed\n"
+                                "Removed the 3 file(s) this extraction wrote, as it did not succeed\n"))
+      << run.err;
   EXPECT_EQ(run.out, "  Wrote " + (out / "pcblib" / "Main" / "split" / "R0603.PcbLib").string() + "\n");
-  EXPECT_TRUE(fs::is_regular_file(out / "schlib" / "A" / "RES.SchLib"));
-  EXPECT_TRUE(fs::is_regular_file(out / "schlib" / "B" / "RES.SchLib"));
-  reopen(out / "pcblib" / "Main" / "split" / "R0603.PcbLib");
+  EXPECT_FALSE(fs::exists(out / "schlib"));
+  EXPECT_FALSE(fs::exists(out / "pcblib"));
+  EXPECT_TRUE(fs::is_directory(out));
 }
 
 TEST(ExtractPrjPcb, DocumentKindsDecideWhatRuns) {
@@ -670,7 +673,9 @@ TEST(ExtractPrjPcb, NothingIsWrittenThroughALinkIntoTheProject) {
     EXPECT_NE(run.err.find(c.told), std::string::npos) << c.output << ": " << run.err;
     EXPECT_EQ(listing(), before) << c.output;
   }
-  EXPECT_TRUE(fs::is_regular_file(ws.cwd / "sheet" / "schlib" / "B" / "RES.SchLib"));
+  // The run that failed on A took back B's library, and nothing through the link to the project.
+  EXPECT_FALSE(fs::exists(ws.cwd / "sheet" / "schlib" / "B"));
+  EXPECT_TRUE(fs::is_symlink(ws.cwd / "sheet" / "schlib" / "A"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "design/budgets.hpp"
 #include "design/sources.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/published_files.hpp"
 
 namespace norvex::cli {
 
@@ -38,26 +39,46 @@ std::expected<bool, std::string> extract_prjpcb_project(const fs::path& project,
   // the project tells them: their symbols are missing from what is extracted.
   auto unreadable = design::unreadable_document_findings(*root, *parsed);
   if (!unreadable) return std::unexpected(unreadable.error().structured());
-  for (const std::string& warning : design::source_loss_warnings(*unreadable)) {
-    print_error_line("Warning: " + warning);
+  for (const design::FindingLine& finding : design::source_loss_lines(*unreadable)) {
+    print_error_line(design::console_finding_line(finding));
   }
   if (schematics->empty() && boards->empty()) {
     return std::unexpected("No SchDoc or PcbDoc files found in project: " + project.string());
   }
 
+  // A project's libraries are one product: a run that fails part-way takes back what it
+  // published, so that no library of it passes for a whole extraction.
+  platform::PublishedFiles published;
+  ExtractOptions recorded = options;
+  recorded.published = &published;
+  const auto failed = [&published] {
+    published.take_back();
+    if (!published.files().empty()) {
+      print_error_line(fmt::format("Removed the {} file(s) this extraction wrote, as it did not succeed",
+                                   published.files().size()));
+    }
+  };
   bool success = true;
   if (!schematics->empty()) {
     print_error_line(fmt::format("Found {} SchDoc file(s) in project", schematics->size()));
-    auto extracted = extract_schdoc_documents(*schematics, options.output_dir / "schlib", options);
-    if (!extracted) return platform::forward_error(extracted);
+    auto extracted = extract_schdoc_documents(*schematics, options.output_dir / "schlib", recorded);
+    if (!extracted) {
+      failed();
+      return platform::forward_error(extracted);
+    }
     success = *extracted;
   }
   if (!boards->empty()) {
     print_error_line(fmt::format("Found {} PcbDoc file(s) in project", boards->size()));
-    auto extracted = extract_pcbdoc_documents(*boards, options.output_dir / "pcblib", options.split, options.combined);
-    if (!extracted) return platform::forward_error(extracted);
+    auto extracted =
+        extract_pcbdoc_documents(*boards, options.output_dir / "pcblib", options.split, options.combined, &published);
+    if (!extracted) {
+      failed();
+      return platform::forward_error(extracted);
+    }
     success = success && *extracted;
   }
+  if (!success) failed();
   return success;
 }
 

@@ -7,8 +7,10 @@
 #include "cli/console.hpp"
 #include "cli/sheet_reading_warning.hpp"
 #include "platform/files.hpp"
+#include "platform/published_files.hpp"
 #include "platform/staged_publication.hpp"
 #include "sch/extraction/extract_to_directory.hpp"
+#include "sch/extraction/symbol_groups.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "platform/forward_error.hpp"
 
@@ -44,6 +46,21 @@ std::expected<fs::path, std::string> place_combined_library(const fs::path& expe
   return destination;
 }
 
+// The placed components that name no library symbol (DesignItemId and LibReference empty alike):
+// they give no library, and a user who counts the libraries is told why one is missing.
+void warn_components_without_symbol(const fs::path& path, const sch::schdoc::SchDocument& document) {
+  std::size_t unnamed = 0;
+  for (const sch::schdoc::Warehouse w : {sch::schdoc::Warehouse::FileHeader, sch::schdoc::Warehouse::Additional}) {
+    for (const sch::SchRecord& record : document.in(w).records) {
+      if (record.variant() == sch::SchRecordVariant::Component && sch::extraction::symbol_key(record).empty()) ++unnamed;
+    }
+  }
+  if (unnamed == 0) return;
+  print_error_line(fmt::format("Warning: {}: {} component(s) name no library symbol (DesignItemId and LibReference "
+                               "are empty) and give no library",
+                               path.string(), unnamed));
+}
+
 // One document: its libraries written and its symbols counted, or the error that stopped it.
 // The symbols are counted whenever their files were written, so that the totals match the
 // files even when the combined library fails.
@@ -54,15 +71,20 @@ std::expected<void, std::string> extract_one_document(const fs::path& path, cons
   if (!document) return std::unexpected(document.error().structured());
   // A sheet read in part gives the symbols of the records read; the user is told what was not.
   warn_sheet_read_in_part(path, document->reading_findings);
+  warn_components_without_symbol(path, *document);
   if (!document->source_path) {
     return std::unexpected(sch::schdoc::schdoc_authoring_error("source_path", "extract_symbols requires a file-backed SchDoc")
                                .structured());
   }
   // The document's own folder is reached as the output folder is, never through a link.
+  if (options.published != nullptr) options.published->add_missing_folders(folder);
   if (auto made = create_output_directory(folder); !made) return platform::forward_error(made);
   auto results = sch::extraction::extract_schdoc_to_directory(
       *document, folder, sch::extraction::ExtractionOptions{options.split, options.combined});
   if (!results) return std::unexpected(results.error().structured());
+  if (options.published != nullptr) {
+    for (const fs::path& written : results->written) options.published->add_file(written);
+  }
   auto report_symbols = [&] {
     if (options.debug) print_error_line(fmt::format("  {} extraction result(s)", results->symbols.size()));
     for (const auto& [name, written] : results->symbols) {
@@ -83,6 +105,7 @@ std::expected<void, std::string> extract_one_document(const fs::path& path, cons
       ++totals.failed_documents;
       return platform::forward_error(placed);
     }
+    if (options.published != nullptr) options.published->add_file(*placed);
     print_error_line("  Created combined SchLib: " + placed->string());
   }
   report_symbols();
@@ -93,6 +116,7 @@ std::expected<void, std::string> extract_one_document(const fs::path& path, cons
 
 std::expected<bool, std::string> extract_schdoc_documents(const std::vector<fs::path>& documents,
                                                           const fs::path& output_dir, const ExtractOptions& options) {
+  if (options.published != nullptr) options.published->add_missing_folders(output_dir);
   if (auto made = create_output_directory(output_dir); !made) return platform::forward_error(made);
   const bool folder_per_document = documents.size() > 1 && options.split;
   SymbolTotals totals;

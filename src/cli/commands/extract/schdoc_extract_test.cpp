@@ -102,6 +102,47 @@ TEST(ExtractSchDoc, FailuresAreCountedAndGiveStatusOne) {
   EXPECT_TRUE(broken.err.ends_with("\nTotal symbols: 0 successful, 1 failed\n")) << broken.err;
 }
 
+// A placed component whose DesignItemId and LibReference are both empty names no symbol: it gives
+// no library, and the run says so rather than leave one library fewer unexplained.
+TEST(ExtractSchDoc, AComponentThatNamesNoSymbolIsTold) {
+  Workspace ws;
+  std::vector<std::string> records = kTwoSymbols;
+  records.push_back("|RECORD=1|OwnerIndex=0|LibReference=|Location.X=500|Location.Y=100");
+  write_schdoc(ws.cwd / "Board.SchDoc", records);
+  const ProgramRun run = ws.run({"Board.SchDoc", "-o", "out"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("\nWarning: " + (ws.cwd / "Board.SchDoc").string() +
+                         ": 1 component(s) name no library symbol (DesignItemId and LibReference are empty) and give "
+                         "no library\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(fs::exists(ws.cwd / "out" / "CAP.SchLib") && fs::exists(ws.cwd / "out" / "RES.SchLib"));
+}
+
+// A project's libraries are one product: when one of its sheets cannot be read, the libraries of
+// the others are taken back with the folders the run made, and what stood in the output folder
+// before stays.
+TEST(ExtractSchDoc, AProjectThatFailsPartWayTakesBackWhatItPublished) {
+  Workspace ws;
+  write_schdoc(ws.cwd / "Good.SchDoc", kTwoSymbols);
+  ASSERT_TRUE(platform::write_file_replacing(ws.cwd / "Broken.SchDoc", "not a compound file").has_value());
+  ASSERT_TRUE(platform::write_file_replacing(ws.cwd / "Board.PrjPcb",
+                                             "[Design]\r\nVersion=1.0\r\n\r\n[Document1]\r\nDocumentPath=Good.SchDoc\r\n"
+                                             "\r\n[Document2]\r\nDocumentPath=Broken.SchDoc\r\n")
+                  .has_value());
+  fs::create_directories(ws.cwd / "out");
+  ASSERT_TRUE(platform::write_file_replacing(ws.cwd / "out" / "earlier.txt", "kept").has_value());
+  for (const std::vector<std::string>& flags : std::vector<std::vector<std::string>>{{}, {"--combined"}}) {
+    std::vector<std::string> args{"Board.PrjPcb", "-o", "out"};
+    args.insert(args.end(), flags.begin(), flags.end());
+    const ProgramRun run = ws.run(args);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("\nRemoved the "), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(ws.cwd / "out" / "schlib")) << run.err;
+    EXPECT_TRUE(fs::exists(ws.cwd / "out" / "earlier.txt"));
+  }
+}
+
 TEST(ExtractSchDoc, ACombinedLibraryNotWrittenIsNotReportedCreatedAndSymbolsStayCounted) {
   Workspace ws;
   write_schdoc(ws.cwd / "Board.SchDoc", kTwoSymbols);

@@ -86,7 +86,7 @@ TEST(RealProjectInspectSystemNets, ReportsTheSystemWithTheRealBoardPreparingEach
       ": No such file or directory \\(os error 2\\)\n"
       "Resolving system connector bindings\\.\\.\\.\n"
       // What the fixture's system document holds amiss, a line per document and code.
-      "(Warning: System\\.(MbsDoc|PrjMbd): [a-z_]+, [0-9]+ (warning|error)s?[^\n]*\n)+"
+      "((Warning: System\\.(MbsDoc|PrjMbd): [a-z_]+, [0-9]+ warnings?|Error: System\\.(MbsDoc|PrjMbd): [a-z_]+, [0-9]+ errors?)[^\n]*\n)+"
       "Building system graph and source relationships\\.\\.\\.\n"
       "Prepared boards and system " + kSeconds + "\nReport " + kSeconds + "; total " + kSeconds + "\n" +
       // The status alone would not say why: the last line tells the first issues of the report.

@@ -42,7 +42,9 @@ void warn_partly_read(const refactor::AdmittedProject& project) {
 // What the admission and the compile of a planned project found, told before the outcome.
 void warn_planned(const refactor::DesignEditPlan& plan) {
   warn_partly_read(plan.admitted_project);
-  for (const std::string& warning : plan.compile_findings) print_error_line("Warning: " + warning);
+  for (const design::FindingLine& finding : plan.compile_findings) {
+    print_error_line(design::console_finding_line(finding));
+  }
 }
 
 // A plan that fails after its projects were admitted: what admission found in their sheets is
@@ -71,7 +73,7 @@ int run_system_refactor(const RefactorArguments& arguments) {
     warn_system_findings(arguments.project);
     return fail_after_admission(services, plan.error());
   }
-  for (const std::string& warning : plan->system_findings) print_error_line("Warning: " + warning);
+  for (const std::string& line : plan->system_findings) print_error_line(line);
   for (const refactor::DesignEditPlan& child : plan->child_edit_plans) warn_planned(child);
   if (!write_stream(StreamId::Stderr, "Child predictions verified; System connectivity will be checked after staging.\n")) {
     return 101;

@@ -108,8 +108,8 @@ SemanticCompileResult<Produced> produce(const SemanticCompileArguments& args) {
   // netlist and the bill of materials have no member for them: standard error is where they are
   // told.
   if (const auto* design = compiler->compiled_design()) {
-    for (const std::string& warning : design::compiled_design_findings(*design, *name)) {
-      produced.warnings.push_back("Warning: " + warning);
+    for (const design::FindingLine& finding : design::compiled_design_findings(*design, *name)) {
+      produced.warnings.push_back(design::console_finding_line(finding));
     }
     auto omissions = unlisted_component_warnings(args.mode, *design);
     if (!omissions) return std::unexpected(compile_failed(std::move(omissions.error())));

@@ -19,6 +19,12 @@ std::expected<SplitTally, std::string> split_schlib_road(const std::filesystem::
   if (!rows) return std::unexpected(rows.error().structured());
   SplitTally tally;
   for (const auto& row : *rows) ++(row.output_path ? tally.succeeded : tally.failed);
+  // Records lost between whole frames leave no symbol to name: the library as a whole is the
+  // failure, and no file written passes for all of it.
+  if (auto lost = sch::schlib::lost_records_finding(*library)) {
+    print_error_line(fmt::format("Cannot split {} whole: {}", input.string(), *lost));
+    ++tally.failed;
+  }
   return tally;
 }
 

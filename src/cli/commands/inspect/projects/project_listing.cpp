@@ -71,7 +71,9 @@ std::expected<void, std::string> list_system_members(const fs::path& project, Pr
   // What the reader found in the project is told as every command built on it tells it.
   design::FindingLines findings;
   multiboard::system::add_system_findings(findings, opened->diagnostics, core::utf8_lossy(project.filename().native()));
-  for (const std::string& finding : std::move(findings).take()) print_error_line("Warning: " + finding);
+  for (const design::FindingLine& finding : std::move(findings).take()) {
+    print_error_line(design::console_finding_line(finding));
+  }
   std::vector<const multiboard::prjmbd::PrjMbdMember*> listed;
   for (const auto& member : opened->members) {
     if ((member.visible && member.kind == multiboard::prjmbd::PrjMbdMemberKind::board_project) ||
