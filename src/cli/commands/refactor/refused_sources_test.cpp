@@ -188,7 +188,7 @@ TEST(RefactorRefusedSources, ASystemsRefusalNamesTheMemberOrTheChildsSource) {
        "Declared board project unavailable",
        "Board project left out of the system: {root}/Boards/Power.PrjPcb: No such file or directory (os error 2)\n"
        "Warning: System.PrjMbd: member_missing_on_disk, 2 warnings, the first: Document2 is not an existing file: "
-       "Boards/Power.PrjPcb\nWarning: Boards/Power.PrjPcb: child_compile_failed, 1 error: child project "
+       "Boards/Power.PrjPcb\nError: Boards/Power.PrjPcb: child_compile_failed, 1 error: child project "
        "Boards/Power.PrjPcb did not compile (compile)\n"},
       {"a board project path that leaves the system folder",
        [](const S& s) {
@@ -203,7 +203,7 @@ TEST(RefactorRefusedSources, ASystemsRefusalNamesTheMemberOrTheChildsSource) {
        "Warning: System.PrjMbd: member_missing_on_disk, 2 warnings, the first: Document2 is not an existing file: "
        "../../Boards/Power.PrjPcb\nWarning: System.MbsDoc: module_source_stale, 2 warnings, the first: "
        "sourceProject is not a member; resolved by project_name_stem to Document2: ..\\Boards\\Power.PrjPcb\n"
-       "Warning: ../../Boards/Power.PrjPcb: child_compile_failed, 1 error: child project ../../Boards/Power.PrjPcb did "
+       "Error: ../../Boards/Power.PrjPcb: child_compile_failed, 1 error: child project ../../Boards/Power.PrjPcb did "
        "not compile (compile)\n"},
       {"a child's sheet that is a folder",
        [](const S& s) {
