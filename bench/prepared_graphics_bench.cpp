@@ -103,7 +103,7 @@ Drawing draw_pages(const std::shared_ptr<const design::compilation::ValidatedCom
   const auto start = std::chrono::steady_clock::now();
   for (const auto& page : compiled->compilation.definitions.front().schematic->pages) {
     ++out.pages;
-    auto drawn = prepared_graphics::produce_root_design_graphics(compiled, page.id, {});
+    auto drawn = norvex::prepared_graphics::produce_root_design_graphics(compiled, page.id, {});
     if (!drawn) {
       ++out.refusals[drawn.error().message()];
       continue;
