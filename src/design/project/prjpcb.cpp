@@ -51,18 +51,36 @@ bool category_in_section_names(GeneralCategory category) {
   }
 }
 
+// Whether a character may stand in a section's header.
+bool section_name_rule(char32_t c) {
+  const bool control = (c >= 0x09 && c <= 0x0D) || c == 0x85;
+  const bool symbol = c == '$' || c == '+' || c == '=' || c == '~';
+  return control || symbol || category_in_section_names(core::unicode_tables::general_category_16_0(c));
+}
+
 // The class over the Basic Multilingual Plane, computed once from the pinned categories.
 const std::bitset<0x10000>& section_name_bits() {
   static const std::unique_ptr<std::bitset<0x10000>> bits = [] {
     auto b = std::make_unique<std::bitset<0x10000>>();
     for (char32_t c = 0; c < 0x10000; ++c) {
-      const bool control = (c >= 0x09 && c <= 0x0D) || c == 0x85;
-      const bool symbol = c == '$' || c == '+' || c == '=' || c == '~';
-      if (control || symbol || category_in_section_names(core::unicode_tables::general_category_16_0(c))) b->set(c);
+      if (section_name_rule(c)) b->set(c);
     }
     return b;
   }();
   return *bits;
+}
+
+// The same over ASCII, which nearly every header is written in: a compile of a small project
+// would otherwise spend a good part of its time putting the whole plane's class together.
+const std::bitset<0x80>& ascii_section_name_bits() {
+  static const std::bitset<0x80> bits = [] {
+    std::bitset<0x80> b;
+    for (char32_t c = 0; c < 0x80; ++c) {
+      if (section_name_rule(c)) b.set(c);
+    }
+    return b;
+  }();
+  return bits;
 }
 
 bool all_in_section_name_class(std::string_view inner) {
@@ -152,7 +170,10 @@ const ProjectEntry* ProjectSection::find(std::string_view key) const {
   return it != key_index.end() && entries[*it].key == key ? &entries[*it] : nullptr;
 }
 
-bool in_section_name_class(char32_t c) { return c < 0x10000 && section_name_bits().test(c); }
+bool in_section_name_class(char32_t c) {
+  if (c < 0x80) return ascii_section_name_bits().test(c);
+  return c < 0x10000 && section_name_bits().test(c);
+}
 
 DesignResult<PrjPcbProject> parse_project_file(std::string_view bytes, std::optional<std::string_view> path,
                                                const DesignLimits& limits) {
