@@ -23,8 +23,19 @@ namespace norvex::platform::heap_page_size {
 // its heap in 2 MiB pages.
 bool wants_large_heap_pages(int argc, char** argv);
 
+// A run that takes 2 MiB pages also has the first segments each thread of the allocator takes
+// committed as their pages are used rather than whole as they are taken. A segment committed whole
+// is backed by 2 MiB pages wherever it is first written, however little of each the heap then
+// fills; committed as used, the room a thread's heap has not reached stays unbacked. A compile of
+// the real project's sheets listed 16 times peaks about 20 MiB lower (5.97 rather than 6.15 times
+// the sheets' bytes) for a few percent more time in the kernel; a small compile, which fills a
+// segment or two, is unchanged. Beyond these, a thread's segments are committed whole as before.
+inline constexpr long kSegmentsCommittedAsUsed = 16;
+
 inline void choose_heap_page_size(int argc, char** argv, char**) {
-  if (wants_large_heap_pages(argc, argv)) mi_option_set(mi_option_large_os_pages, 1);
+  if (!wants_large_heap_pages(argc, argv)) return;
+  mi_option_set(mi_option_large_os_pages, 1);
+  mi_option_set(mi_option_eager_commit_delay, kSegmentsCommittedAsUsed);
 }
 
 [[gnu::section(".preinit_array"), gnu::used]] static void (*const choose_heap_page_size_at_start)(int, char**, char**) =
