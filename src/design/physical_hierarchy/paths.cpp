@@ -327,13 +327,20 @@ DesignResult<void> order_document_paths(std::vector<HierarchyPath>& paths, const
   if (auto room = reserve_items(items, paths.size(), kPhysicalPhase, "differentiate_order"); !room) {
     return platform::forward_error(room);
   }
+  // The paths of a document placed once are not ordered among themselves: the collation, whose
+  // library a run otherwise opens for nothing else, is asked only where there are several.
+  const bool collated = paths.size() > 1;
   for (std::uint64_t i = 0; i < paths.size(); ++i) {
     const PathLevel& last = paths[i].back();
     if (last.entry >= entries.size()) return std::unexpected(physical_invariant(std::string(kPathEndReason)));
     const std::string_view name = entries[last.entry].physical_instance_name;
-    auto key = core::en_us_collation_key(name);
-    if (!key) return std::unexpected(physical_invariant(std::move(key.error())));
-    items.push_back({name, std::move(*key), i, last.channel_value, last.ordinal});
+    std::string key;
+    if (collated) {
+      auto made = core::en_us_collation_key(name);
+      if (!made) return std::unexpected(physical_invariant(std::move(made.error())));
+      key = std::move(*made);
+    }
+    items.push_back({name, std::move(key), i, last.channel_value, last.ordinal});
   }
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     if (a.key != b.key) return a.key < b.key;
