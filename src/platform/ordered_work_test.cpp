@@ -102,8 +102,10 @@ TEST(OrderedWork, StartsItemsInTheOrderAskedAndTakesThemInTheirOwn) {
   std::vector<std::size_t> started_by_workers;
   const std::thread::id caller = std::this_thread::get_id();
   std::vector<std::size_t> taken;
+  // One pool thread beside the caller: two of them could note their starts in another order
+  // than the pool gave them.
   run_ordered_work(
-      estimates, WorkBounds{3, 16},
+      estimates, WorkBounds{2, 16},
       [&](std::size_t i) {
         {
           const std::lock_guard guard(lock);
