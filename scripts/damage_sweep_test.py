@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """The damage sweep's generator and classification, tried on small made-up inputs: a project
 file's generated cases are the same on every walk and each does the damage its class names, a
-record stream is cut only at a record boundary, a sample is the same for one seed, and a run said
-in one place only is half told."""
+record stream is cut only at a record boundary, a sample is the same for one seed, a run said
+in one place only is half told, and a module taken out that nothing names leaves a valid system."""
 import importlib.machinery
 import importlib.util
+import json
 import pathlib
 import shutil
 import sys
 import tempfile
 import unittest
+import zipfile
 
 TOP = pathlib.Path(__file__).resolve().parent.parent
 loader = importlib.machinery.SourceFileLoader("damage_sweep", str(TOP / "scripts/damage-sweep"))
@@ -133,6 +135,47 @@ class Classification(unittest.TestCase):
         for err, findings, has, kind in table:
             with self.subTest(err=err, findings=findings):
                 self.assertEqual(self.classify(err, findings, has), kind)
+
+
+# Three modules: A1 and A2 place one board, A3 another; a cable joins A1's entry to A3's pin.
+SYSTEM = {"uniqueId": "S", "modules": [
+    {"id": 1, "designator": "A1", "source": {"sourceProject": "..\\B\\One.PrjPcb"}, "entries": [{"id": 12}]},
+    {"id": 2, "designator": "A2", "source": {"sourceProject": "..\\B\\One.PrjPcb"}, "entries": [{"id": 22}]},
+    {"id": 3, "designator": "A3", "source": {"sourceProject": "..\\B\\Two.PrjPcb"},
+     "components": [{"id": 31, "pins": [{"id": 301}]}]}],
+    "connections": [{"id": 7, "entriesConnections": [{"id": 70, "entry1": 12, "pin": 301}]}]}
+
+
+class ModuleTakenOut(unittest.TestCase):
+    def setUp(self):
+        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="damage-sweep-test-"))
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.write("template")
+
+    def write(self, name):
+        (self.folder / name / "sys/System").mkdir(parents=True, exist_ok=True)
+        with zipfile.ZipFile(self.folder / name / sweep.SYSTEM_DOCUMENT, "w") as document:
+            document.writestr("logical.json", json.dumps(SYSTEM))
+
+    def test_only_a_module_nothing_names_leaves_a_valid_smaller_system(self):
+        cases = {c.target: c for c in sweep.module_cases(self.folder / "template", sweep.SYSTEM_DOCUMENT)
+                 if c.klass == "module-missing"}
+        table = [
+            ("System.MbsDoc:A1", False),  # the cable still names its entry
+            ("System.MbsDoc:A2", True),   # nothing names it, and A1 still places its board
+            ("System.MbsDoc:A3", False),  # the cable names its pin, and no module places its board
+        ]
+        for target, valid in table:
+            with self.subTest(target=target):
+                self.write("case")
+                cases[target].apply(self.folder / "case")
+                self.assertEqual(sweep.module_left_no_trace(self.folder / "template", self.folder / "case"), valid)
+
+    def test_a_valid_smaller_system_said_nothing_of_is_whole(self):
+        reference = {"err": [], "out": [], "counts": {"nets": 5}, "findings": []}
+        outcome = sweep.classify("c", "compile", sweep.Run(0, "", ""), ["System.MbsDoc"], ({"nets": 4}, []), reference,
+                                 pathlib.Path("/tmp/sweep/cases/c"), [], valid_smaller=True)
+        self.assertEqual(outcome.kind, "whole")
 
 
 if __name__ == "__main__":

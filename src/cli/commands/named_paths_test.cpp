@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "cli/commands/compile/unusual_projects_test_support.hpp"
 #include "cli/program_runner_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "multiboard/system/system_fixture_test_support.hpp"
@@ -98,6 +100,58 @@ TEST(NamedPaths, EveryCommandNamesTheFileItRefuses) {
                                    {{"refactor", "Damaged.PrjPcb", "--field-map", "map.csv", "-o", "out"}, "Damaged.SchDoc"},
                                    {{"design", "Routed.PrjPcb", "-o", "review"}, "Routed.PcbDoc"},
                                });
+}
+
+// Two grounded parts on one sheet, each record's first `from` written as `to`.
+fs::path write_two_parts(const fs::path& folder, const std::string& from, const std::string& to) {
+  namespace up = unusual_projects;
+  std::vector<std::string> records;
+  for (const auto& [first, id, designator, x] : {std::tuple{1, "1", "R1", 100}, std::tuple{5, "2", "R2", 300}}) {
+    for (std::string record : up::grounded_part(first, id, designator, x)) {
+      if (const std::size_t at = record.find(from); at != std::string::npos) record.replace(at, from.size(), to);
+      records.push_back(std::move(record));
+    }
+  }
+  up::write_project(folder / "Board.PrjPcb", {"Parts.SchDoc"}, "1");
+  up::write_sheet(folder / "Parts.SchDoc", "PARTSDOCID", records);
+  return folder / "Board.PrjPcb";
+}
+
+// A sheet whose objects repeat one UniqueID or whose pin has no designator, refused deep in the
+// compile or by the netlist: the refusal's fixed text follows the sheet it is about.
+TEST(NamedPaths, EveryRefusalOfASheetsIdentitiesNamesTheSheetBeforeItsText) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path root = fs::canonical(dir.path());
+  using Args = std::vector<std::string>;  // "{in}" the project, "{out}" a folder beside it
+  const Args compile{"compile", "{in}"};
+  const Args summary{"semantic-compile", "summary", "{in}"};
+  const Args design{"design", "{in}", "-o", "{out}"};
+  const struct {
+    const char* what;
+    std::string from;  // the text each record of the sheet has replaced
+    std::string to;
+    std::vector<Args> runs;
+    std::string told;  // the end of the last line
+  } kinds[] = {
+      {"two power ports of one UniqueID", "UniqueID=G2", "UniqueID=G1", {compile, summary, design},
+       "Parts.SchDoc: duplicate stable schematic identity address\" }"},
+      {"two pins of one UniqueID", "UniqueID=P2", "UniqueID=P1", {compile, summary, design},
+       "Parts.SchDoc: graphical artifact selector resolves to multiple targets\" }"},
+      {"a pin without a designator", "Designator=1|Name=A", "Designator=|Name=A",
+       {{"semantic-compile", "netlist-json", "{in}"}}, "Parts.SchDoc: /nets/terminals/0/pin: identity must be non-empty\" }"},
+  };
+  for (const auto& kind : kinds) {
+    const fs::path input = write_two_parts(root / kind.what, kind.from, kind.to);
+    for (Args args : kind.runs) {
+      for (std::string& arg : args) {
+        if (arg == "{in}") arg = input.string();
+        if (arg == "{out}") arg = (root / kind.what / "out").string();
+      }
+      const auto result = run_program_process(args, {.working_directory = root});
+      EXPECT_EQ(result.status, 1) << kind.what << ", " << args[0] << "\n" << result.err;
+      EXPECT_TRUE(result.err.ends_with(kind.told + "\n")) << kind.what << ", " << args[0] << "\n" << result.err;
+    }
+  }
 }
 
 }  // namespace

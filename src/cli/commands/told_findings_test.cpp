@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -38,12 +39,15 @@ fs::path write_unlisted_child(const fs::path& folder) {
   return folder / "Board.PrjPcb";
 }
 
-// One sheet whose two parts carry an empty UniqueID.
-fs::path write_parts_without_identity(const fs::path& folder) {
+// One sheet of two grounded parts whose records of one kind (its "|RECORD=n|") carry an empty
+// UniqueID.
+fs::path write_parts_sheet_without_identity(const fs::path& folder, std::string_view kind) {
   std::vector<std::string> records;
   for (const auto& [first, designator, x] : {std::tuple{1, "R1", 100}, std::tuple{5, "R2", 300}}) {
     for (std::string record : up::grounded_part(first, std::to_string(first).c_str(), designator, x)) {
-      if (record.starts_with("|RECORD=1|")) record.replace(record.find("UniqueID=C"), 11, "UniqueID=");
+      if (const std::size_t at = record.find("UniqueID="); record.starts_with(kind) && at != std::string::npos) {
+        record.erase(at + 9, record.find('|', at) - (at + 9));
+      }
       records.push_back(std::move(record));
     }
   }
@@ -51,6 +55,9 @@ fs::path write_parts_without_identity(const fs::path& folder) {
   up::write_sheet(folder / "Parts.SchDoc", "PARTSDOCID", records);
   return folder / "Board.PrjPcb";
 }
+
+// One sheet whose two parts carry an empty UniqueID.
+fs::path write_parts_without_identity(const fs::path& folder) { return write_parts_sheet_without_identity(folder, "|RECORD=1|"); }
 
 // A project that lists a board document and no sheet, beside a structure file whose top sheet is
 // not there.
@@ -106,12 +113,32 @@ fs::path write_gap_before_board(const fs::path& folder) {
   return system.prjmbd;
 }
 
+// One sheet whose two power ports carry an empty UniqueID: they keep naming their net, but no
+// object of a product is traced to them.
+fs::path write_power_ports_without_identity(const fs::path& folder) {
+  return write_parts_sheet_without_identity(folder, "|RECORD=17|");
+}
+
+// The clean System with that board as its Main.
+fs::path write_system_with_power_ports_without_identity(const fs::path& folder) {
+  write_power_ports_without_identity(folder / "board");
+  return refactor::system::testing::write_clean_system(folder, {.main_from = {{folder / "board", "Board.PrjPcb"}}})
+      .prjmbd;
+}
+
+constexpr std::string_view kPowerPortsLeftOut =
+    "design source left out 2 objects with an empty UniqueID from what is traced to their record, their names kept "
+    "on their nets (power port GND at (100, 100) and power port GND at (300, 100)), in Parts.SchDoc";
+
 struct FindingKind {
   const char* what;
   std::function<fs::path(const fs::path&)> write;  // the input, written below the folder
   std::string code;                                // the finding the products carry
   std::string told;                                // its line on standard error
   bool error = true;                               // whether it is an error
+  // The System's board whose finding it is, below the input's folder: its path comes before the
+  // text on standard error, and the review's manifest records the text alone.
+  std::string board = {};
 };
 
 std::vector<FindingKind> finding_kinds() {
@@ -136,6 +163,10 @@ std::vector<FindingKind> finding_kinds() {
        "Warning: Parts.SchDoc: missing_component_source_identity, 2 warnings, the first: Component body was omitted "
        "from the compiled schematic graph because it has no stable source identity.",
        false},
+      {"power ports with an empty UniqueID", write_power_ports_without_identity, "left_out_source_objects",
+       "Warning: " + std::string(kPowerPortsLeftOut), false},
+      {"a System's board whose power ports have an empty UniqueID", write_system_with_power_ports_without_identity,
+       "left_out_source_objects", "Warning: " + std::string(kPowerPortsLeftOut), false, "Main/Board.PrjPcb"},
       {"a project listing no sheet whose structure names one not there", write_structure_without_sheet,
        "unresolved_saved_structure_schematic",
        "Error: Missing.SchDoc: unresolved_saved_structure_schematic, 1 error: design source did not resolve: "
@@ -184,13 +215,15 @@ TEST(ToldFindings, EveryCommandBuiltOnTheCompileTellsEachFindingAndEveryProductW
     const norvex::testing::ScopedTempDir dir;
     const fs::path folder = fs::canonical(dir.path());
     const fs::path input = kind.write(folder / "in");
+    std::string expected = kind.told;
+    if (!kind.board.empty()) expected.insert(expected.find(": ") + 2, (folder / "in" / kind.board).string() + ": ");
     for (const FindingRun& run : finding_runs(input)) {
       const ProgramResult result = run_program_process(run.args, {.working_directory = folder});
       const std::string name = std::string(kind.what) + ", " + run.args[0] + " " + run.args[1];
       if (run.args[0] != "inspect") EXPECT_EQ(result.status, 0) << name << "\n" << result.err;
       const std::vector<std::string> told = warning_lines(result.err);
       // Told once, whatever else the run tells.
-      EXPECT_EQ(std::count(told.begin(), told.end(), kind.told), 1) << name << "\n" << result.err;
+      EXPECT_EQ(std::count(told.begin(), told.end(), expected), 1) << name << "\n" << result.err;
       if (run.product.empty()) continue;
       const std::string product = platform::read_file(folder / run.product).value_or("");
       if (run.args[0] == "design") {

@@ -26,6 +26,7 @@
 #include "design/netlist/netlist_b0.hpp"
 #include "design/source/loader_diagnostics.hpp"
 #include "design/source/native_loader.hpp"
+#include "design/source/source_losses.hpp"
 #include "design/source/unnamed_objects.hpp"
 
 namespace norvex::design::assembly_parts {
@@ -60,6 +61,15 @@ struct Sheets {
 // set to `value` in place.
 void set_field(std::vector<std::string>& records, std::size_t index, const std::string& key, const std::string& value) {
   ASSERT_TRUE(set_record_field(records.at(index - 1), key, value)) << key << " in " << records.at(index - 1);
+}
+
+// A harness connector HCON after the records, of that harness type, with one entry HESIG
+// without a name.
+void add_harness_connector(std::vector<std::string>& records, const std::string& type) {
+  const std::string connector = std::to_string(records.size() + 1);
+  records.insert(records.end(), {"|RECORD=215|OwnerIndex=0|Location.X=300|Location.Y=100|XSize=10|YSize=30|UniqueID=HCON",
+                                 "|RECORD=217|OwnerIndex=" + connector + "|Text=" + type,
+                                 "|RECORD=216|OwnerIndex=" + connector + "|Name=|DistanceFromTop=1|UniqueID=HESIG"});
 }
 
 // What the compile made of the sheets: its diagnostics and the netlist and bill of materials
@@ -151,6 +161,37 @@ TEST(NameFindings, ACompileTellsOfNamesThatNameNothingOrNameTwice) {
               set_field(s.top, 16, "UniqueID", "");
             },
             source::kUnnamedSheetEntry, "Top.SchDoc", "(entry 1 of sheet symbol UniqueID SYMCHILD at (100, 100))"},
+           {"a sheet symbol without a name", [](Sheets& s) { set_field(s.top, 14, "Text", ""); },
+            source::kUnnamedSheetEntry, "Top.SchDoc",
+            "design source has 1 sheet symbol with an empty name, which places its sheet under no name and once "
+            "(UniqueID SYMCHILD at (100, 100)), in Top.SchDoc"},
+           {"a sheet entry and a sheet symbol without a name",
+            [](Sheets& s) {
+              set_field(s.top, 14, "Text", "");
+              set_field(s.top, 16, "Name", "");
+            },
+            source::kUnnamedSheetEntry, "Top.SchDoc",
+            "1 sheet entry with an empty name, which names no net (UniqueID ENIN of sheet symbol UniqueID SYMCHILD at "
+            "(100, 100)) and 1 sheet symbol with an empty name"},
+           {"a harness connector without a type and its entry without a name",
+            [](Sheets& s) { add_harness_connector(s.top, ""); },
+            source::kUnnamedPort, "Top.SchDoc",
+            "design source has 1 harness connector with an empty harness type, which joins no harness (UniqueID HCON "
+            "at (300, 100)), in Top.SchDoc"},
+           {"a harness entry without a name", [](Sheets& s) { add_harness_connector(s.top, "Cable"); },
+            source::kUnnamedSheetEntry, "Top.SchDoc",
+            "design source has 1 harness entry with an empty name, which names no net (UniqueID HESIG of harness "
+            "connector UniqueID HCON at (300, 100)), in Top.SchDoc"},
+           // Named, but not traced to a record: the objects keep naming their nets.
+           {"a power port and a sheet entry without a UniqueID",
+            [](Sheets& s) {
+              set_field(s.top, 2, "UniqueID", "");
+              set_field(s.top, 16, "UniqueID", "");
+            },
+            source::kLeftOutSourceObjects, "Top.SchDoc",
+            "design source left out 2 objects with an empty UniqueID from what is traced to their record, their names "
+            "kept on their nets (power port VCC at (10, 10) and sheet entry IN of sheet symbol UniqueID SYMCHILD at "
+            "(100, 100)), in Top.SchDoc"},
            {"pins of a part the component does not have", [](Sheets& s) { set_field(s.top, 7, "OwnerPartId", "3"); },
             source::kPartlyReadSchematicSource, "Top.SchDoc",
             "1 component holds pins of a part it does not have, 1 of its pins left out (R1 has pins of part 3 of 1)"},

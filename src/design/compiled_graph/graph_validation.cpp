@@ -506,7 +506,8 @@ class Validator {
             return links[q].element_id == link.element_id && links[q].page_occurrence_ref == link.page_occurrence_ref;
           });
       if (!inserted && (links[first].target_type != link.target_type || links[first].target_ref != link.target_ref)) {
-        return rule("graphical artifact selector resolves to multiple targets");
+        return std::unexpected(
+            named_by_page(g_, link.page_occurrence_ref, rule("graphical artifact selector resolves to multiple targets").error()));
       }
       const auto row = find(link.target_ref);
       if (!row) return rule("graphical artifact target_ref does not resolve");
@@ -560,6 +561,22 @@ class Validator {
 
 DesignResult<void> validate_compiled_schematic_graph(const CompiledSchematicGraph& graph, GraphRowReader* rows) {
   return Validator(graph, rows).run();
+}
+
+DesignError named_by_page(const CompiledSchematicGraph& graph, std::string_view page_ref, DesignError error) {
+  auto* contract = std::get_if<DesignError::Contract>(&error.kind);
+  if (contract == nullptr) return error;
+  const auto page = std::ranges::find(graph.page_occurrences, page_ref, [](const auto& row) { return row.id.view(); });
+  if (page == graph.page_occurrences.end()) return error;
+  const auto definition = std::ranges::find(graph.page_definitions, std::string_view(page->page_definition_ref),
+                                            [](const auto& row) { return row.id.view(); });
+  if (definition == graph.page_definitions.end()) return error;
+  const auto* path = definition->source_identity.find(json_output::kSourcePathKey);
+  const auto* text = path == nullptr ? nullptr : std::get_if<std::string>(path);
+  if (text == nullptr || text->empty()) return error;
+  // Where the room for the longer reason is not had, the reason stays as it was.
+  platform::try_allocating([&] { contract->reason = *text + ": " + contract->reason; });
+  return error;
 }
 
 }  // namespace norvex::design::compiled_graph

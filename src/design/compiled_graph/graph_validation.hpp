@@ -18,4 +18,10 @@ inline constexpr std::string_view kGraphValidationPhase = "compiled_schematic_gr
 DesignResult<void> validate_compiled_schematic_graph(const CompiledSchematicGraph& graph,
                                                      GraphRowReader* rows = nullptr);
 
+// `error` with the document that the page occurrence `page_ref` of `graph` draws (its page
+// definition's source path) before a Contract error's reason, so that a refusal met on a page
+// names the file to mend; any other error, or a page that names no document, as it was. It walks
+// the rows, so it is for refusals only.
+DesignError named_by_page(const CompiledSchematicGraph& graph, std::string_view page_ref, DesignError error);
+
 }  // namespace norvex::design::compiled_graph

@@ -157,8 +157,9 @@ TEST(CompiledSchematicGraphValidation, RefusesEachBrokenRuleWithItsReason) {
        "hierarchy sheet-entry terminal needs a binding or diagnostic"},
       {"empty element", [](auto& g) { g.graphical_artifact_links[0].element_id = ""; },
        "graphical artifact selector and target fields must be non-empty"},
+      // Named by the document of the page the two share (its page definition's source path).
       {"selector with two targets", [](auto& g) { g.graphical_artifact_links[1].element_id = "e1"; },
-       "graphical artifact selector resolves to multiple targets"},
+       "pd: graphical artifact selector resolves to multiple targets"},
       {"target missing", [](auto& g) { g.graphical_artifact_links[0].target_ref = "X"; },
        "graphical artifact target_ref does not resolve"},
       {"target type", [](auto& g) { g.graphical_artifact_links[0].target_type = "sch.local_net_occurrence"; },

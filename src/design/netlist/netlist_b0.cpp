@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "core/checked_arithmetic.hpp"
 #include "core/unicode_text.hpp"
@@ -356,6 +357,23 @@ bool names_no_component(std::string_view component_id, std::string_view designat
   return component_id.empty() && designator.empty();
 }
 
+// A refusal of one of the net's pins with the sheets the net lies on before its text, so that it
+// names the files to mend (a pin whose designator is empty has no identity in the netlist).
+DesignError on_sheets_of(const NetlistModelNet& net, DesignError error) {
+  auto* refused = std::get_if<DesignError::Contract>(&error.kind);
+  if (refused == nullptr) return error;
+  // Where the room for the longer text is not had, the text stays as it was.
+  platform::try_allocating([&] {
+    std::vector<std::string_view> sheets;
+    for (const NetlistSourcePage& page : net.source_pages) {
+      if (!page.source_sheet_file || page.source_sheet_file->empty()) continue;
+      if (std::ranges::find(sheets, *page.source_sheet_file) == sheets.end()) sheets.push_back(*page.source_sheet_file);
+    }
+    if (!sheets.empty()) refused->reason = fmt::format("{}: {}", fmt::join(sheets, ", "), refused->reason);
+  });
+  return error;
+}
+
 DesignResult<std::vector<out::NetlistTerminal>> build_terminals(const NetlistModelNet& net,
                                                                 const ComponentReferenceIndex& index) {
   std::vector<out::NetlistTerminal> rows;
@@ -366,7 +384,7 @@ DesignResult<std::vector<out::NetlistTerminal>> build_terminals(const NetlistMod
     if (names_no_component(terminal.component_id, terminal.designator)) continue;
     auto reference = resolve_component_reference(terminal.component_id, terminal.designator, index, path);
     if (!reference) return platform::forward_error(reference);
-    if (terminal.pin.empty()) return std::unexpected(contract(path.member("pin"), kEmptyIdentity));
+    if (terminal.pin.empty()) return std::unexpected(on_sheets_of(net, contract(path.member("pin"), kEmptyIdentity)));
     out::NetlistTerminal row;
     row.component_id = std::move(reference->component_id);
     row.designator = std::move(reference->designator);
@@ -398,7 +416,7 @@ DesignResult<std::vector<out::NetlistEndpoint>> build_endpoints(const NetlistMod
     if (endpoint.role == "pin") {
       auto reference = resolve_component_reference(endpoint.component_id, endpoint.designator, index, path);
       if (!reference) return platform::forward_error(reference);
-      if (endpoint.pin.empty()) return std::unexpected(contract(path.member("pin"), kEmptyIdentity));
+      if (endpoint.pin.empty()) return std::unexpected(on_sheets_of(net, contract(path.member("pin"), kEmptyIdentity)));
       auto pin = try_copy_string(endpoint.pin, kRowsPhase, "netlist_b0_endpoint_pin");
       if (!pin) return platform::forward_error(pin);
       auto pin_name = try_copy_string(endpoint.pin_name, kRowsPhase, "netlist_b0_endpoint_pin_name");

@@ -477,19 +477,39 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
   const KindIdentities terminal_identities("terminal");
   const KindIdentities net_identities("net");
   DesignIdentityText value;
+  // The sheet of a component without an identity, found at the first net it leaves incomplete.
+  std::map<std::string_view, std::string_view, std::less<>> sheet_of_component;
+  const auto sheet_of = [&](std::string_view component) -> std::string_view {
+    if (sheet_of_component.empty()) {
+      std::map<std::string_view, std::string_view, std::less<>> sheet_of_page;
+      for (const CompiledPhysicalDocumentRow& document : design.physical_documents) {
+        sheet_of_page.try_emplace(document.id, document.file_name);
+      }
+      for (const auto& body : partition.component_sources) {
+        const auto page = sheet_of_page.find(body.physical_document_id.view());
+        if (page != sheet_of_page.end()) sheet_of_component.try_emplace(body.component_key.view(), page->second);
+      }
+    }
+    const auto found = sheet_of_component.find(component);
+    return found == sheet_of_component.end() ? std::string_view() : found->second;
+  };
   for (const auto& [net, terminals] : partition.partitions) {
     terminal_components.clear();
-    bool complete = true;
+    const TerminalKey* unknown = nullptr;
     for (const TerminalKey& key : terminals) {
       const auto component = component_position(key.component_key);
       if (!component) {
-        complete = false;
+        unknown = &key;
         break;
       }
       terminal_components.push_back(*component);
     }
-    if (!complete) {
-      result.coverage_gaps.emplace_back(kNetTerminalGap);
+    if (unknown != nullptr) {
+      // As a source-trace gap does, the text names the sheet whose component has no identity, so
+      // that a refusal built of it says which file to mend.
+      const std::string_view sheet = sheet_of(unknown->component_key.view());
+      result.coverage_gaps.push_back(sheet.empty() ? std::string(kNetTerminalGap)
+                                                   : std::string(kNetTerminalGap) + " in " + std::string(sheet));
       continue;
     }
     identities.clear();

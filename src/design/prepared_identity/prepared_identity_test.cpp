@@ -358,5 +358,23 @@ TEST(PreparedIdentity, GapsComeInTheirFourKindsInOrder) {
   EXPECT_TRUE(result.components.empty());
 }
 
+// A net left without identities names the sheet of the component that has none, so that a refusal
+// built of the gap says which file to mend; a component found on no sheet leaves the text bare.
+TEST(PreparedIdentity, ANetGapNamesTheSheetOfTheComponentWithoutIdentity) {
+  TopSheet top;
+  top.design.physical_documents[0].file_name = "Top.SchDoc";
+  TerminalPartitions partition;
+  partition.component_sources.push_back(body("C1", "P-top", ""));
+  partition.component_sources.push_back(body("C2", "P-top", "B2"));
+  partition.partitions["N1"] = {TerminalKey{"C2", "1"}, TerminalKey{"C1", "1"}};
+  partition.partitions["N2"] = {TerminalKey{"C9", "1"}};
+  partition.partitions["N3"] = {TerminalKey{"C2", "2"}};
+  const auto result = build_prepared_source_identities(top.design, top.sources.views(), {}, partition).value();
+  EXPECT_EQ(result.coverage_gaps,
+            (std::vector<std::string>{std::string(kNetTerminalGap) + " in Top.SchDoc", std::string(kNetTerminalGap)}));
+  EXPECT_EQ(result.nets.size(), 1u);
+  EXPECT_TRUE(result.nets.contains("N3"));
+}
+
 }  // namespace
 }  // namespace norvex::design::prepared_identity

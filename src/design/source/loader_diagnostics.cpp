@@ -10,6 +10,7 @@
 #include "design/allocation_site.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/project/prjpcb.hpp"
+#include "design/source/source_losses.hpp"
 #include "design/source/unnamed_objects.hpp"
 
 namespace norvex::design::source {
@@ -42,6 +43,7 @@ std::string_view loader_message_prefix(std::string_view code) {
   if (code == kPathlessProjectDocument) return "project document names no file: ";
   if (code == kFolderProjectDocument) return "project document names a folder: ";
   if (tells_unnamed_objects(code)) return "design source has ";
+  if (code == kLeftOutSourceObjects) return "design source left out ";
   if (code == kMissingProjectBoard) return "project board document names no file: ";
   return "design source did not resolve: ";
 }

@@ -1,15 +1,20 @@
 #include "design/source/unnamed_objects.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
 #include <fmt/format.h>
 
 #include "design/source/source_fields.hpp"
+#include "design/source/source_losses.hpp"
 #include "design/source/source_records.hpp"
 #include "platform/forward_error.hpp"
+#include "sch/components/harness_connector.hpp"
+#include "sch/components/harness_entry.hpp"
 #include "sch/components/sheet_entry_record.hpp"
 #include "sch/components/sheet_symbol_record.hpp"
+#include "sch/components/text_item_record.hpp"
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/port_records.hpp"
 #include "sch/schdoc/finding_tally.hpp"
@@ -24,6 +29,12 @@ std::string_view unique_id_of(const sch::RecordCommon& common) {
   return common.unique_id.has_value() ? common.unique_id.view() : std::string_view();
 }
 
+// Whether the record gives its UniqueID with an empty value (one that gives none is written so by
+// hand, not by an editor, and tells nothing lost).
+bool emptied_unique_id(const sch::RecordCommon& common) {
+  return common.unique_id.has_value() && common.unique_id.view().empty();
+}
+
 // "UniqueID X at (x, y)", the place alone when the object has no UniqueID.
 std::string placed_name(const sch::RecordCommon& common, const sch::SchPoint& location) {
   const std::string_view id = unique_id_of(common);
@@ -31,39 +42,66 @@ std::string placed_name(const sch::RecordCommon& common, const sch::SchPoint& lo
   return id.empty() ? at : fmt::format("UniqueID {} {}", id, at);
 }
 
+// A kind of object told: its code, its words, what it has empty and what that does. Kinds of one
+// code are told in one finding (the loader keeps one per code and sheet).
 struct Kind {
   std::string_view code;
   std::string_view one;
   std::string_view many;
+  std::string_view empty = "name";
+  std::string_view does_one = "names no net";
+  std::string_view does_many = "name no net";
 };
-constexpr std::array<Kind, 4> kKinds{{{kUnnamedNetLabel, "net label", "net labels"},
+constexpr std::array<Kind, 7> kKinds{{{kUnnamedNetLabel, "net label", "net labels"},
                                       {kUnnamedPowerPort, "power port", "power ports"},
                                       {kUnnamedPort, "port", "ports"},
-                                      {kUnnamedSheetEntry, "sheet entry", "sheet entries"}}};
+                                      {kUnnamedSheetEntry, "sheet entry", "sheet entries"},
+                                      {kUnnamedSheetEntry, "harness entry", "harness entries"},
+                                      {kUnnamedSheetEntry, "sheet symbol", "sheet symbols", "name",
+                                       "places its sheet under no name and once", "place their sheets under no name and once"},
+                                      {kUnnamedPort, "harness connector", "harness connectors", "harness type",
+                                       "joins no harness", "join no harness"}}};
+constexpr std::size_t kHarnessEntry = 4;
+constexpr std::size_t kSheetSymbol = 5;
+constexpr std::size_t kHarnessConnector = 6;
 
 }  // namespace
 
 DesignResult<std::vector<UnnamedObjects>> unnamed_object_findings(const sch::schdoc::SchDocument& document,
                                                                   const SourceIgnore& ignore) {
   std::array<sch::schdoc::FindingTally, kKinds.size()> tallies;
+  // The named objects whose UniqueID is given empty, of every kind: "{kind} {name} at (x, y)".
+  sch::schdoc::FindingTally without_identity;
+  const auto count_identity = [&](const sch::RecordCommon& common, std::size_t kind, std::string_view name,
+                                  const sch::SchPoint& location) {
+    if (emptied_unique_id(common)) {
+      without_identity.add(fmt::format("{} {} {}", kKinds[kind].one, name, placed_name(common, location)));
+    }
+  };
   bool any_symbol = false;
+  bool any_harness = false;
   for_each_physical_record(document, [&](const sch::SchRecord& record, const ObjectHandle& handle,
                                          const sch::schdoc::OptionalOwnerRef& owner, const WarehouseSlot&) {
     any_symbol = any_symbol || record.variant() == SchRecordVariant::SheetSymbol;
+    any_harness = any_harness || record.variant() == SchRecordVariant::HarnessConnector;
     if (ignore.excludes(handle)) return;
     if (const auto* label = record.get_if<SchRecordVariant::NetLabel>()) {
-      if (!label->text.value.view().empty()) return;
       // A component's own label names no net whatever its text.
       const std::optional<WarehouseSlot> slot = owner ? warehouse_slot(*owner) : std::optional<WarehouseSlot>();
       const sch::SchRecord* owner_record = slot ? record_at(document, *slot) : nullptr;
       if (owner_record != nullptr && owner_record->variant() == SchRecordVariant::Component) return;
+      const std::string_view text = label->text.value.view();
+      if (!text.empty()) return count_identity(label->graphical.common, 0, text, label->graphical.location);
       tallies[0].add(placed_name(label->graphical.common, label->graphical.location));
     } else if (const auto* power = record.get_if<SchRecordVariant::PowerPort>()) {
-      if (power->text.value.view().empty() && !power->graphical.common.is_not_accessible) {
-        tallies[1].add(placed_name(power->graphical.common, power->graphical.location));
-      }
+      if (power->graphical.common.is_not_accessible) return;
+      const std::string_view text = power->text.value.view();
+      if (!text.empty()) return count_identity(power->graphical.common, 1, text, power->graphical.location);
+      tallies[1].add(placed_name(power->graphical.common, power->graphical.location));
     } else if (const auto* port = record.get_if<SchRecordVariant::Port>()) {
-      if (port->name.value.view().empty()) tallies[2].add(placed_name(port->graphical.common, port->graphical.location));
+      const std::string_view name = port->name.value.view();
+      if (!name.empty()) return count_identity(port->graphical.common, 2, name, port->graphical.location);
+      tallies[2].add(placed_name(port->graphical.common, port->graphical.location));
     }
   });
   if (any_symbol) {
@@ -71,15 +109,55 @@ DesignResult<std::vector<UnnamedObjects>> unnamed_object_findings(const sch::sch
     if (!symbols) return platform::forward_error(symbols);
     for (const SheetSymbolFields& bound : *symbols) {
       const auto* symbol = bound.symbol.record->get_if<SchRecordVariant::SheetSymbol>();
+      const auto* name = bound.sheet_name ? bound.sheet_name->record->get_if<SchRecordVariant::SheetName>() : nullptr;
+      if (symbol != nullptr && name != nullptr && name->text.value.view().empty()) {
+        tallies[kSheetSymbol].add(placed_name(symbol->common, symbol->location));
+      }
       for (std::size_t k = 0; k < bound.entries.size(); ++k) {
         const auto* entry = bound.entries[k].field.record->get_if<SchRecordVariant::SheetEntry>();
-        if (entry == nullptr || !entry->name.value.view().empty()) continue;
+        if (entry == nullptr) continue;
         // An entry without a UniqueID is named by its place among its symbol's entries.
         const std::string_view id = unique_id_of(entry->common);
         const std::string of_symbol = symbol == nullptr ? std::string("a sheet symbol")
                                                         : fmt::format("sheet symbol {}", placed_name(symbol->common, symbol->location));
+        const std::string_view name = entry->name.value.view();
+        if (!name.empty()) {
+          if (emptied_unique_id(entry->common)) {
+            without_identity.add(fmt::format("{} {} of {}", kKinds[3].one, name, of_symbol));
+          }
+          continue;
+        }
         tallies[3].add(id.empty() ? fmt::format("entry {} of {}", k + 1, of_symbol)
                                   : fmt::format("UniqueID {} of {}", id, of_symbol));
+      }
+    }
+  }
+  if (any_harness) {
+    auto connectors = bind_harness_connector_fields(document, ignore);
+    if (!connectors) return platform::forward_error(connectors);
+    for (const HarnessConnectorFields& bound : *connectors) {
+      const auto* connector = bound.connector.record->get_if<SchRecordVariant::HarnessConnector>();
+      const std::string of_connector =
+          connector == nullptr ? std::string("a harness connector")
+                               : fmt::format("harness connector {}", placed_name(connector->graphical.common,
+                                                                                 connector->graphical.location));
+      const auto* type = bound.harness_type ? bound.harness_type->record->get_if<SchRecordVariant::HarnessType>() : nullptr;
+      if (connector != nullptr && type != nullptr && type->text.value.view().empty()) {
+        tallies[kHarnessConnector].add(placed_name(connector->graphical.common, connector->graphical.location));
+      }
+      for (std::size_t k = 0; k < bound.entries.size(); ++k) {
+        const auto* entry = bound.entries[k].field.record->get_if<SchRecordVariant::HarnessEntry>();
+        if (entry == nullptr) continue;
+        const std::string_view id = unique_id_of(entry->common);
+        const std::string_view name = entry->name.value.view();
+        if (!name.empty()) {
+          if (emptied_unique_id(entry->common)) {
+            without_identity.add(fmt::format("{} {} of {}", kKinds[kHarnessEntry].one, name, of_connector));
+          }
+          continue;
+        }
+        tallies[kHarnessEntry].add(id.empty() ? fmt::format("entry {} of {}", k + 1, of_connector)
+                                              : fmt::format("UniqueID {} of {}", id, of_connector));
       }
     }
   }
@@ -88,8 +166,26 @@ DesignResult<std::vector<UnnamedObjects>> unnamed_object_findings(const sch::sch
     const sch::schdoc::FindingTally& tally = tallies[k];
     if (tally.count == 0) continue;
     const bool one = tally.count == 1;
-    findings.push_back({kKinds[k].code, fmt::format("{} {} with an empty name, which name{} no net ({}), in ", tally.count,
-                                                    one ? kKinds[k].one : kKinds[k].many, one ? "s" : "", tally.named())});
+    const Kind& kind = kKinds[k];
+    std::string detail = fmt::format("{} {} with an empty {}, which {} ({})", tally.count, one ? kind.one : kind.many,
+                                     kind.empty, one ? kind.does_one : kind.does_many, tally.named());
+    // A kind whose code an earlier kind has is told in that kind's finding.
+    const auto told = std::ranges::find(findings, kind.code, &UnnamedObjects::code);
+    if (told != findings.end()) {
+      told->detail += " and " + detail;
+    } else {
+      findings.push_back({kind.code, std::move(detail)});
+    }
+  }
+  for (UnnamedObjects& finding : findings) finding.detail += ", in ";
+  if (without_identity.count > 0) {
+    const bool one = without_identity.count == 1;
+    findings.push_back({kLeftOutSourceObjects,
+                        fmt::format("{} {} with an empty UniqueID from what is traced to {} record, {} kept on {} "
+                                    "net{} ({}), in ",
+                                    without_identity.count, one ? "object" : "objects", one ? "its" : "their",
+                                    one ? "its name" : "their names", one ? "its" : "their", one ? "" : "s",
+                                    without_identity.named())});
   }
   return findings;
 }

@@ -7,6 +7,7 @@
 #include "core/checked_arithmetic.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
+#include "design/compiled_graph/graph_validation.hpp"
 #include "design/compiled_graph/projection/projection_steps.hpp"
 #include "design/compiled_graph/projection_parts/graphical_artifact_links.hpp"
 #include "design/compiled_graph/projection_parts/pin_source_identity.hpp"
@@ -213,7 +214,7 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
       const std::string_view owners[] = {page};
       auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::TerminalOccurrence,
                                                                  kTerminalType, *source_identity, owners);
-      if (!id) return fail(std::move(id.error()));
+      if (!id) return fail(compiled_graph::named_by_page(state.graph, page, std::move(id.error())));
       if (auto appended = append_terminal(state, positions,
                                           {std::move(*id), page, std::nullopt, "component_pin", terminal.pin_name,
                                            terminal.pin,
@@ -267,7 +268,7 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
     const std::string_view owners[] = {page, component_id};
     auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::TerminalOccurrence,
                                                                kTerminalType, *source_identity, owners);
-    if (!id) return fail(std::move(id.error()));
+    if (!id) return fail(compiled_graph::named_by_page(state.graph, page, std::move(id.error())));
     if (auto appended = append_terminal(state, positions,
                                         {std::move(*id), page, component_id, "component_pin",
                                          terminal.pin_name, terminal.pin, {"logical_pin_unresolved"},
@@ -322,7 +323,8 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
     const std::string_view owners[] = {page};
     auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::TerminalOccurrence,
                                                                kTerminalType, source_identity, owners);
-    if (!id) return fail(std::move(id.error()));
+    // Two objects of one page with one UniqueID meet here: the refusal names the page's document.
+    if (!id) return fail(compiled_graph::named_by_page(state.graph, page, std::move(id.error())));
     const bool sheet_entry = role == "sheet_entry";
     const std::initializer_list<std::string_view> entry_diagnostics = {"design_net_unresolved",
                                                                        "hierarchy_terminal_binding_unresolved"};
