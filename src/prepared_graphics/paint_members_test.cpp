@@ -12,8 +12,11 @@ namespace norvex::prepared_graphics::paint_rows {
 namespace {
 
 using design::JsonByteVec;
+using design::JsonMemberMap;
 using design::JsonObjectOut;
 using design::LimitedJsonBuffer;
+using design::SchematicObjectKind;
+using design::SourceOrdinalLocator;
 using design::write_json;
 
 template <class T>
