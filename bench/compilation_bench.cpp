@@ -20,7 +20,7 @@
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compiled_view/view_document/compiled_view_c0_writer.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 
 namespace {
 

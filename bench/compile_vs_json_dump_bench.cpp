@@ -55,7 +55,7 @@
 #include "product_bench_support.hpp"
 #include "design/compilation/compilation_validation.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
-#include "design/json_output/compilation_row_types.hpp"
+#include "design/json_rows.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/schematic_contract.hpp"
 #include "platform/files.hpp"

@@ -17,7 +17,7 @@
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 #include "design/design_parts/design_b0_graph.hpp"
 #include "design/json_output/hierarchy_rows.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 #include "design/netlist/netlist_b0.hpp"
 #include "design/project/project_test_support.hpp"
 #include "product_bench_support.hpp"

@@ -7,10 +7,8 @@
 
 #include "allocation_tracking.hpp"
 #include "design/json_input/graph_row_readers.hpp"
-#include "design/json_input/view_readers.hpp"
+#include "design/json_documents.hpp"
 #include "design/json_output/graph_rows.hpp"
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/view_members.hpp"
 
 namespace {
 

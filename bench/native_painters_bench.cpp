@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "allocation_tracking.hpp"
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/paint_command.hpp"
+#include "design/json_documents.hpp"
+#include "prepared_graphics/paint_command.hpp"
 #include "peak_memory.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"

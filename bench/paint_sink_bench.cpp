@@ -13,8 +13,8 @@
 #include <fmt/format.h>
 
 #include "allocation_tracking.hpp"
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/paint_command.hpp"
+#include "design/json_documents.hpp"
+#include "prepared_graphics/paint_command.hpp"
 #include "peak_memory.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
 #include "schematic/document/paint_validation/accounting/paint_accounting.hpp"

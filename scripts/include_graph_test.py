@@ -78,9 +78,16 @@ DOOR_CASES = [
     ("without the name the same root is a cycle",
      {"door.hpp": ["comp/a/a.hpp"], "a/a.hpp": ["comp/base.hpp"], "base.hpp": []},
      False, None, 1, "folders: ., a\n"),
-    ("a folder that includes an entry header closes a cycle",
+    ("a folder that includes an entry header reaching it closes a cycle",
      {"door.hpp": ["comp/a/a.hpp"], "a/a.hpp": ["comp/door.hpp"]},
-     False, "comp=door.hpp", 1, "folders: <doors>, a\n"),
+     False, "comp=door.hpp", 1, "folders: <door.hpp>, a\n"),
+    ("a folder that includes an entry header reaching it through another closes a cycle",
+     {"door.hpp": ["comp/rows.hpp"], "rows.hpp": ["comp/a/a.hpp"], "a/a.hpp": ["comp/door.hpp"]},
+     False, "comp=door.hpp,rows.hpp", 1, "folders: <door.hpp>, <rows.hpp>, a\n"),
+    ("a folder may include an entry header that reaches none of it",
+     {"door.hpp": ["comp/a/a.hpp", "comp/rows.hpp"], "a/a.hpp": ["comp/rows.hpp"], "rows.hpp": ["comp/base.hpp"],
+      "base.hpp": []},
+     False, "comp=door.hpp,rows.hpp", 0, None),
 ]
 
 # Names over the components: name, files {path: text}, the --leaving argument, expected status, a

@@ -8,6 +8,7 @@
 #include "design/json_documents.hpp"
 #include "platform/forward_error.hpp"
 #include "prepared_graphics/checker.hpp"
+#include "prepared_graphics/paint_command.hpp"
 
 namespace norvex::prepared_graphics {
 

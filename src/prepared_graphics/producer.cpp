@@ -14,6 +14,7 @@
 #include "design/sources.hpp"
 #include "platform/forward_error.hpp"
 #include "prepared_graphics/capture.hpp"
+#include "prepared_graphics/instance_path_resolution.hpp"
 #include "prepared_graphics/linked_pictures.hpp"
 #include "prepared_graphics/paint_json.hpp"
 #include "prepared_graphics/raw_sources.hpp"
@@ -61,7 +62,7 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
     }
   }
 
-  const auto position = design::resolve_definition_along_path(compilation.compilation, instance_path);
+  const auto position = resolve_definition_along_path(compilation.compilation, instance_path);
   if (!position) return std::unexpected(contract(position.error()));
   const design::CompilationDefinition& definition = compilation.compilation.definitions[*position];
   if (definition.system || definition.selected_variant) {
@@ -284,7 +285,7 @@ SchematicGraphicsResult<PreparedSchematicGraphics> select_root_design_definition
   if (!native) {
     return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Preparation{std::move(native.error())}});
   }
-  const auto child = design::resolve_definition_along_path(system.compilation, instance_path);
+  const auto child = resolve_definition_along_path(system.compilation, instance_path);
   if (!child) return std::unexpected(contract(child.error()));
   const design::CompilationDefinition* root = nullptr;
   for (const auto& definition : native->compilation.definitions) {

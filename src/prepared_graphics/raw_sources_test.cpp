@@ -1,4 +1,4 @@
-#include "design/json_output/source_keys.hpp"
+#include "design/json_documents.hpp"
 #include "prepared_graphics/raw_sources.hpp"
 
 #include <gtest/gtest.h>
@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "design/json_output/json_sinks.hpp"
-#include "design/prepared_compiled_view/source_locator_key.hpp"
 #include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 

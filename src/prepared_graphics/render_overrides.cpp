@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "design/drawing.hpp"
+#include "design/json_documents.hpp"
 #include "platform/forward_error.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/record/record_common.hpp"

@@ -6,7 +6,7 @@
 
 #include "core/json_writer.hpp"
 #include "core/stable_hash.hpp"
-#include "design/json_output/view_member_types.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::review_documents::testing {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "design/compiled_view/queries/query_rows.hpp"
-#include "design/json_output/source_key_types.hpp"
+#include "design/json_rows.hpp"
 #include "review_documents/proposal_decisions.hpp"
 #include "review_documents/review_observations.hpp"
 #include "review_documents/review_words.hpp"

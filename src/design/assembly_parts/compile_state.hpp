@@ -31,7 +31,7 @@
 #include "design/flattened/publication_parts/publication_records.hpp"
 #include "design/local_aggregate/aggregate_model.hpp"
 #include "design/inter_sheet_scalar/validation/interface_validation.hpp"
-#include "design/json_output/graph_row_types.hpp"
+#include "design/json_rows.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/project/design_limits.hpp"

@@ -4,7 +4,7 @@
 #include "design/assembly_parts/stage_result.hpp"
 #include "design/compiled_design/compiled_design.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
-#include "design/json_output/graph_row_types.hpp"
+#include "design/json_rows.hpp"
 #include "platform/forward_error.hpp"
 #include "platform/memory.hpp"
 

@@ -12,7 +12,7 @@
 #include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/components_parts/physical_interfaces.hpp"
 #include "design/design_model/compiled_design.hpp"
-#include "design/json_output/graph_row_types.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::design::assembly_parts {
 

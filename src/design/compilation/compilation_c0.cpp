@@ -8,7 +8,7 @@
 #include "core/unicode_text.hpp"
 #include "design/compilation/compilation_c0_writer.hpp"
 #include "design/compile_errors/contract_failures.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 #include "design/source/loader_diagnostics.hpp"
 #include "platform/files.hpp"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "design/compile_errors/compile_errors.hpp"
-#include "design/json_output/compilation_row_types.hpp"
+#include "design/json_rows.hpp"
 #include "design/source/source_losses.hpp"
 
 namespace norvex::design::compilation {

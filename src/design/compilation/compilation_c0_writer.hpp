@@ -6,9 +6,8 @@
 #include "design/compilation/compilation_c0.hpp"
 #include "design/json_output/compilation_rows.hpp"
 #include "design/json_output/definitions_document.hpp"
-#include "design/json_output/json_members.hpp"
-#include "design/json_output/row_fields.hpp"
-#include "design/json_output/row_writer.hpp"
+#include "design/json_documents.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::design::compilation {
 

@@ -16,7 +16,7 @@
 #include "design/id_index.hpp"
 #include "design/last_copy_memo.hpp"
 #include "core/shared_text.hpp"
-#include "design/json_output/compilation_row_types.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::design::compilation {
 

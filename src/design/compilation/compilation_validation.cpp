@@ -13,7 +13,7 @@
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compile_errors/strict_checked_rows.hpp"
 #include "design/compiled_view/view_conversion.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 #include "platform/forward_error.hpp"
 #include "platform/invariant.hpp"
 

@@ -17,7 +17,7 @@
 #include "design/compilation/realized_source_index.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compiled_view/view_document/compiled_view_c0_writer.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::compilation {
 namespace {

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "core/checked_reserve.hpp"
-#include "design/json_output/source_keys.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 #include "design/last_copy_memo.hpp"
 
 namespace norvex::design::compilation {

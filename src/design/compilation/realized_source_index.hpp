@@ -19,7 +19,7 @@
 
 #include "design/row_groups.hpp"
 #include "design/id_index.hpp"
-#include "design/json_output/compilation_row_types.hpp"
+#include "design/json_rows.hpp"
 #include "core/seeded_hash.hpp"
 #include "design/last_copy_memo.hpp"
 #include "core/shared_text.hpp"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/json_output/compilation_row_types.hpp"
+#include "design/json_rows.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 

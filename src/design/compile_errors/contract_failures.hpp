@@ -9,7 +9,7 @@
 
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compile_errors/strict_checked_sink.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 #include "design/project/schematic_contract.hpp"
 #include "platform/invariant.hpp"
 

@@ -9,9 +9,7 @@
 
 #include "design/compile_errors/strict_checked_sink.hpp"
 #include "design/json_output/compilation_rows.hpp"
-#include "design/json_output/source_keys.hpp"
-#include "design/json_output/system_source.hpp"
-#include "design/json_output/view_members.hpp"
+#include "design/json_documents.hpp"
 
 // The rows strict_checked_structural_rows.cpp generates.
 #define NORVEX_STRICT_CHECKED_STRUCTURAL_ROWS(ROW) \

@@ -14,7 +14,7 @@
 
 #include "core/json_strict_stream.hpp"
 #include "core/json_writer.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 #include "design/project/schematic_contract.hpp"
 
 namespace norvex::platform {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "design/json_output/json_members.hpp"
+#include "design/json_documents.hpp"
 #include "platform/staged_publication.hpp"
 
 namespace norvex::design::compile_errors {

@@ -7,7 +7,7 @@
 
 #include "core/json_rows/row_writer.hpp"
 #include "design/compiled_design/summary.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::compiled_design {
 namespace {

@@ -5,7 +5,7 @@
 #include "design/compiled_design/compiled_design.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
-#include "design/json_output/row_fields.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::design::compiled_design {
 

@@ -4,8 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/json_output/graph_row_types.hpp"
-#include "design/json_output/row_fields.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::design::compiled_graph {
 

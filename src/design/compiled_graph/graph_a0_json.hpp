@@ -7,7 +7,7 @@
 
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/json_output/graph_rows.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::compiled_graph {
 

@@ -14,7 +14,7 @@
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/compiled_view/validation/view_validation.hpp"
 #include "design/compiled_view/view_document/compiled_view_c0_writer.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "design/compile_errors/compile_errors.hpp"
-#include "design/json_output/compilation_row_types.hpp"
-#include "design/json_output/view_member_types.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::design::compiled_view {
 

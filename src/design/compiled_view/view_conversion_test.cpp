@@ -5,8 +5,7 @@
 #include <functional>
 #include <utility>
 
-#include "design/json_output/view_members.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::compiled_view {
 namespace {

@@ -10,7 +10,7 @@
 #include "design/json_output/design_b0_members.hpp"
 #include "design/json_output/graph_rows.hpp"
 #include "design/json_output/hierarchy_rows.hpp"
-#include "design/json_output/json_members.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::design_parts {
 

@@ -8,7 +8,7 @@
 #include "design/compiled_design/summary.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/json_output/design_b0_member_types.hpp"
-#include "design/json_output/view_member_types.hpp"
+#include "design/json_rows.hpp"
 #include "design/project/project_options.hpp"
 
 namespace norvex::design::design_parts {

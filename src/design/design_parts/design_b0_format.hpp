@@ -10,7 +10,7 @@
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/design_parts/design_b0.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::design_parts {
 

@@ -8,7 +8,7 @@
 
 #include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
 #include "design/design_parts/design_test_support.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::design_parts {
 namespace {

@@ -11,7 +11,7 @@
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_model/netlist_model.hpp"
 #include "design/design_error.hpp"
-#include "design/json_output/member_maps.hpp"
+#include "design/json_rows.hpp"
 #include "design/project/design_limits.hpp"
 #include "core/seeded_hash.hpp"
 

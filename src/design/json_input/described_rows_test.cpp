@@ -9,8 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/row_writer.hpp"
+#include "design/json_documents.hpp"
 #include "core/shared_text.hpp"
 
 namespace norvex::design::json_input {

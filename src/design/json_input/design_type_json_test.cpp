@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "design/json_input/hierarchy_readers.hpp"
-#include "design/json_input/view_readers.hpp"
+#include "design/json_documents.hpp"
 #include "design/json_output/compilation_rows.hpp"
 #include "design/json_output/design_b0_members.hpp"
 #include "design/json_output/hierarchy_rows.hpp"
-#include "design/json_output/json_sinks.hpp"
 #include "design/netlist/netlist_b0_rows.hpp"
 
 namespace norvex::design::json_input {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "design/json_output/hierarchy_rows.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::json_input {
 namespace {

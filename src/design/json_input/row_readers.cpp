@@ -2,9 +2,7 @@
 // family of rows).
 
 #include "design/json_input/graph_row_readers.hpp"
-#include "design/json_input/source_key_readers.hpp"
-#include "design/json_input/system_readers.hpp"
-#include "design/json_input/view_readers.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::core::json_read {
 

@@ -1,4 +1,4 @@
-#include "design/json_input/source_key_readers.hpp"
+#include "design/json_documents.hpp"
 
 #include <limits>
 #include <utility>

@@ -1,12 +1,10 @@
-#include "design/json_input/view_readers.hpp"
+#include "design/json_documents.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/view_members.hpp"
 
 namespace norvex::design::json_input {
 namespace {

@@ -1,4 +1,4 @@
-#include "design/json_output/compilation_row_types.hpp"
+#include "design/json_rows.hpp"
 
 #include "core/special_members.hpp"
 

@@ -4,8 +4,8 @@
 // components, terminals with pins, nets with their naming, project, variants, the design source
 // (or a system source), the realized schematic, boards and the definition's issues; and the
 // document's top-level issues. Written in one pass, members in the order each row's description
-// in compilation_row_types.hpp lists them. The writers alone; the types are in
-// compilation_row_types.hpp, which a user that only builds or reads them includes instead.
+// in json_rows.hpp lists them. The writers alone; the types are in json_rows.hpp, which a user
+// that only builds or reads them includes instead.
 
 #include <cstdint>
 #include <optional>
@@ -15,13 +15,8 @@
 #include <vector>
 
 #include "core/json_number.hpp"
-#include "design/json_output/compilation_row_types.hpp"
-#include "design/json_output/json_members.hpp"
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/row_writer.hpp"
-#include "design/json_output/source_keys.hpp"
-#include "design/json_output/system_source.hpp"
-#include "design/json_output/view_members.hpp"
+#include "design/json_rows.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::json_output {
 

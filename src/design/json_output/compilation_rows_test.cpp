@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::json_output {
 namespace {

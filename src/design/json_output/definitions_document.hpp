@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "design/json_output/row_fields.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::design::json_output {
 

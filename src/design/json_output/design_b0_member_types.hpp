@@ -17,8 +17,7 @@
 
 #include "core/shared_text.hpp"
 #include "core/sorted_name_map.hpp"
-#include "design/json_output/member_maps.hpp"
-#include "design/json_output/row_fields.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::design::json_output {
 
@@ -303,7 +302,7 @@ struct DesignIndexes {
   bool operator==(const DesignIndexes&) const = default;
 };
 
-// ---- The members of the JSON form of each record, in their order (row_fields.hpp)
+// ---- The members of the JSON form of each record, in their order (json_rows.hpp)
 
 constexpr auto describe(RowOf<DesignProject>) {
   using R = DesignProject;

@@ -13,9 +13,7 @@
 
 #include "core/json.hpp"
 #include "design/json_output/design_b0_member_types.hpp"
-#include "design/json_output/json_members.hpp"
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/row_writer.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::json_output {
 

@@ -1,4 +1,4 @@
-#include "design/json_output/graph_row_id.hpp"
+#include "design/json_rows.hpp"
 
 #include <ostream>
 

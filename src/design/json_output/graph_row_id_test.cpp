@@ -1,4 +1,4 @@
-#include "design/json_output/graph_row_id.hpp"
+#include "design/json_rows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "design/json_output/graph_rows.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 #include "core/seeded_hash.hpp"
 
 namespace norvex::design::json_output {

@@ -1,4 +1,4 @@
-#include "design/json_output/graph_text.hpp"
+#include "design/json_rows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/source_keys.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::json_output {
 namespace {

@@ -17,8 +17,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "design/json_output/member_maps.hpp"
-#include "design/json_output/row_fields.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::design::json_output {
 

@@ -10,5 +10,4 @@
 // includes that header instead.
 
 #include "design/json_output/hierarchy_row_types.hpp"
-#include "design/json_output/json_members.hpp"
-#include "design/json_output/row_writer.hpp"
+#include "design/json_documents.hpp"

@@ -1,4 +1,4 @@
-#include "design/json_output/json_members.hpp"
+#include "design/json_documents.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/row_writer.hpp"
-#include "design/json_output/source_keys.hpp"
 
 namespace norvex::design::json_output {
 namespace {

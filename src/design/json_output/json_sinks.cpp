@@ -1,4 +1,4 @@
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -1,11 +1,10 @@
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 
-#include "design/json_output/json_members.hpp"
 
 namespace norvex::design::json_output {
 namespace {

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "design/json_output/compilation_rows.hpp"
-#include "design/json_output/source_keys.hpp"
-#include "design/json_output/view_members.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::json_output {
 namespace {

@@ -4,10 +4,7 @@
 #include "design/json_output/compilation_rows.hpp"
 #include "design/json_output/design_b0_members.hpp"
 #include "design/json_output/graph_rows.hpp"
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/source_keys.hpp"
-#include "design/json_output/system_source.hpp"
-#include "design/json_output/view_members.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::json_output {
 

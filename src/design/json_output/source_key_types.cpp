@@ -1,4 +1,4 @@
-#include "design/json_output/source_key_types.hpp"
+#include "design/json_rows.hpp"
 
 #include <algorithm>
 #include <tuple>

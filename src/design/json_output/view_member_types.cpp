@@ -1,4 +1,4 @@
-#include "design/json_output/view_member_types.hpp"
+#include "design/json_rows.hpp"
 
 #include "core/special_members.hpp"
 

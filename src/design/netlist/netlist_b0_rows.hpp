@@ -12,9 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "design/json_output/json_members.hpp"
-#include "design/json_output/row_fields.hpp"
-#include "design/json_output/row_writer.hpp"
+#include "design/json_documents.hpp"
+#include "design/json_rows.hpp"
 #include "design/netlist/netlist_b0_types.hpp"
 
 namespace norvex::design::json_output {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::json_output {
 namespace {

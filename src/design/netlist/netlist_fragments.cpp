@@ -6,8 +6,7 @@
 #include <tuple>
 
 #include "design/budget.hpp"
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/row_writer.hpp"
+#include "design/json_documents.hpp"
 #include "design/netlist/netlist_b0_rows.hpp"
 #include "design/project/design_limits.hpp"
 #include "platform/forward_error.hpp"

@@ -11,7 +11,7 @@
 
 #include "core/position_slots.hpp"
 #include "design/id_index.hpp"
-#include "design/json_output/source_key_types.hpp"
+#include "design/json_rows.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 

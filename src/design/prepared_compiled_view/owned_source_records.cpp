@@ -13,7 +13,7 @@
 #include "core/position_slots.hpp"
 #include "design/budget.hpp"
 #include "design/design_error.hpp"
-#include "design/prepared_compiled_view/source_locator_key.hpp"
+#include "design/json_documents.hpp"
 #include "core/seeded_hash.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/fields/raw_fields.hpp"

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "design/prepared_compiled_view/source_locator_key.hpp"
+#include "design/json_documents.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 

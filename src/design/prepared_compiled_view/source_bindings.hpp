@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "design/design_model/compiled_design.hpp"
-#include "design/json_output/source_key_types.hpp"
-#include "design/json_output/view_member_types.hpp"
+#include "design/json_rows.hpp"
 #include "design/prepared_compiled_view/owned_source_index.hpp"
 #include "design/prepared_identity/keyed_entry_index.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"

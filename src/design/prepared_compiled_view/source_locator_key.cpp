@@ -1,4 +1,4 @@
-#include "design/prepared_compiled_view/source_locator_key.hpp"
+#include "design/json_documents.hpp"
 
 #include "schematic/document/paint_validation/identity/source_identity.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
-#include "design/json_output/compilation_row_types.hpp"
+#include "design/json_rows.hpp"
 #include "design/prepared_identity/keyed_entry_index.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"
 #include "design/prepared_identity/terminal_identity_index.hpp"

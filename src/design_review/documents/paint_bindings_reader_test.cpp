@@ -6,8 +6,7 @@
 #include <random>
 #include <string>
 
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/paint_bindings.hpp"
+#include "design/json_documents.hpp"
 #include "design_review/documents/documents_test_support.hpp"
 
 namespace norvex::design_review::documents {

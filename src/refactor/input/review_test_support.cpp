@@ -9,7 +9,7 @@
 #include "design/compiled_view/queries/source_selection.hpp"
 #include "design/compiled_view/view_document/compiled_view_c0_writer.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 #include "refactor/input/admission_notes.hpp"
 #include "review_documents/compact_texts.hpp"
 

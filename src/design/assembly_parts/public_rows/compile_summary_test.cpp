@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "design/budget.hpp"
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/row_writer.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {
 namespace {

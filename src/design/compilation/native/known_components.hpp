@@ -7,7 +7,7 @@
 
 #include "design/compilation/native/native_context.hpp"
 #include "design/compile_errors/compile_errors.hpp"
-#include "design/json_output/compilation_row_types.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::design::compilation {
 

@@ -13,7 +13,7 @@
 
 #include "design/compilation/native/native_context.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
-#include "design/json_output/compilation_row_types.hpp"
+#include "design/json_rows.hpp"
 #include "core/shared_text.hpp"
 
 namespace norvex::design::compilation {

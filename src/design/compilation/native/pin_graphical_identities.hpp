@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "design/design_error.hpp"
-#include "design/json_output/source_key_types.hpp"
+#include "design/json_rows.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source/source_fields.hpp"
 #include "design/source/source_ignore.hpp"

@@ -5,7 +5,7 @@
 
 #include "design/compilation/native/native_context.hpp"
 #include "design/compile_errors/compile_errors.hpp"
-#include "design/json_output/compilation_row_types.hpp"
+#include "design/json_rows.hpp"
 #include "design/project/prjpcb.hpp"
 #include "core/shared_text.hpp"
 

@@ -21,8 +21,7 @@
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/id_index.hpp"
-#include "design/json_output/compilation_row_types.hpp"
-#include "design/json_output/view_member_types.hpp"
+#include "design/json_rows.hpp"
 #include "core/seeded_hash.hpp"
 #include "core/shared_text.hpp"
 

@@ -9,8 +9,7 @@
 
 #include "design/compilation/native/native_context.hpp"
 #include "design/compile_errors/compile_errors.hpp"
-#include "design/json_output/compilation_row_types.hpp"
-#include "design/json_output/view_member_types.hpp"
+#include "design/json_rows.hpp"
 #include "core/shared_text.hpp"
 
 namespace norvex::design::compilation {

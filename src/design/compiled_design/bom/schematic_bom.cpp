@@ -8,8 +8,7 @@
 #include <fmt/format.h>
 
 #include "design/budget.hpp"
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/row_writer.hpp"
+#include "design/json_documents.hpp"
 #include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"

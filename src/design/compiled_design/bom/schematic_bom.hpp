@@ -8,7 +8,7 @@
 #include "design/compiled_design/compiled_design.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
-#include "design/json_output/member_maps.hpp"
+#include "design/json_rows.hpp"
 #include "design/netlist/netlist_b0_rows.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/prjpcb.hpp"

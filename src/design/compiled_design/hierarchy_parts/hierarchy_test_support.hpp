@@ -11,7 +11,7 @@
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/json_output/hierarchy_rows.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 

@@ -6,8 +6,7 @@
 #include "design/compiled_design/compiled_design_limits.hpp"
 #include "design/compiled_design/model/model_reader.hpp"
 #include "design/compiled_design/serialization/compiled_design_rows.hpp"
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/row_writer.hpp"
+#include "design/json_documents.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design::model {

@@ -11,11 +11,9 @@
 
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_design/component_parameters.hpp"
-#include "design/json_output/json_members.hpp"
-#include "design/json_output/row_fields.hpp"
-#include "design/json_output/row_writer.hpp"
+#include "design/json_documents.hpp"
+#include "design/json_rows.hpp"
 #include "design/netlist/netlist_b0_rows.hpp"
-#include "design/json_output/view_members.hpp"
 
 namespace norvex::design::compiled_design {
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::json_output {
 namespace {

@@ -7,7 +7,7 @@
 #include "design/budget.hpp"
 #include "design/compiled_graph/graph_a0_json.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection {

@@ -16,7 +16,7 @@
 #include "design/design_diagnostic.hpp"
 #include "design/design_error.hpp"
 #include "design/identity/stable_identity.hpp"
-#include "design/json_output/graph_row_types.hpp"
+#include "design/json_rows.hpp"
 #include "design/project/design_limits.hpp"
 #include "core/shared_text.hpp"
 #include "sch/fields/tracked_field.hpp"

@@ -15,7 +15,7 @@
 #include "core/json.hpp"
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
 #include "design/design_error.hpp"
-#include "design/json_output/graph_row_types.hpp"
+#include "design/json_rows.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {

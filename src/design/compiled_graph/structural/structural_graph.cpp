@@ -12,7 +12,7 @@
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compile_errors/strict_checked_rows.hpp"
 #include "design/compiled_graph/structural/structural_graph_writer.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 #include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 

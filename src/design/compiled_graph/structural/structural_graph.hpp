@@ -15,7 +15,7 @@
 
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/id_index.hpp"
-#include "design/json_output/view_member_types.hpp"
+#include "design/json_rows.hpp"
 #include "design/project/schematic_contract.hpp"
 #include "platform/memory.hpp"
 

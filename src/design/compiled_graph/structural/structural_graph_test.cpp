@@ -8,7 +8,7 @@
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_graph/structural/instantiated_net_terminals.hpp"
 #include "design/compiled_graph/structural/structural_graph_writer.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::compiled_graph {
 namespace {

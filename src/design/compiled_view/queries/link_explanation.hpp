@@ -14,7 +14,7 @@
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/compiled_view/queries/query_rows.hpp"
-#include "design/json_output/system_source_types.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::design::compiled_view {
 

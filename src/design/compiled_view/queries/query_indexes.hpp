@@ -17,9 +17,7 @@
 #include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compiled_view/validation/system_source_checks.hpp"
 #include "design/id_index.hpp"
-#include "design/json_output/source_key_types.hpp"
-#include "design/json_output/system_source_types.hpp"
-#include "design/json_output/view_member_types.hpp"
+#include "design/json_rows.hpp"
 #include "core/seeded_hash.hpp"
 
 namespace norvex::design::compiled_view {

@@ -10,9 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "design/json_output/row_fields.hpp"
-#include "design/json_output/source_key_types.hpp"
-#include "design/json_output/view_member_types.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::design::compiled_view {
 

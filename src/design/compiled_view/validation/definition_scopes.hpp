@@ -16,8 +16,7 @@
 #include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compile_errors/contract_failures.hpp"
-#include "design/json_output/source_key_types.hpp"
-#include "design/json_output/view_member_types.hpp"
+#include "design/json_rows.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_view {

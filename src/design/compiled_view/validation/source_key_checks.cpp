@@ -10,8 +10,7 @@
 #include "core/checked_reserve.hpp"
 #include "core/overloaded.hpp"
 #include "design/compile_errors/contract_failures.hpp"
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/view_members.hpp"
+#include "design/json_documents.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_view {

@@ -21,9 +21,8 @@
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/id_index.hpp"
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/source_key_types.hpp"
-#include "design/json_output/view_member_types.hpp"
+#include "design/json_documents.hpp"
+#include "design/json_rows.hpp"
 #include "core/shared_text.hpp"
 
 namespace norvex::design::compiled_view {

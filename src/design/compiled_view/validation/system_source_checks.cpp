@@ -14,7 +14,7 @@
 #include "design/compiled_graph/structural/instantiated_net_terminals.hpp"
 #include "design/compiled_view/validation/source_key_checks.hpp"
 #include "design/id_index.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_view {

@@ -4,7 +4,7 @@
 #include "core/json_read/row_reader.hpp"
 #include "core/json_text_reader.hpp"
 #include "design/compiled_view/view_document/compiled_view_c0_writer.hpp"
-#include "design/json_input/view_readers.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::compilation {
 

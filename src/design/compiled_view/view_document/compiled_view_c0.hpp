@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "design/compile_errors/compile_errors.hpp"
-#include "design/json_output/source_key_types.hpp"
-#include "design/json_output/view_member_types.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::design::compilation {
 

@@ -4,7 +4,7 @@
 
 #include "core/testing_value_rows.hpp"
 #include "design/compiled_view/view_document/view_test_support.hpp"
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::compilation {
 namespace {

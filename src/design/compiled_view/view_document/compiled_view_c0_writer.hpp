@@ -5,11 +5,8 @@
 
 #include "design/compiled_view/view_document/compiled_view_c0.hpp"
 #include "design/json_output/definitions_document.hpp"
-#include "design/json_output/json_members.hpp"
-#include "design/json_output/row_fields.hpp"
-#include "design/json_output/row_writer.hpp"
-#include "design/json_output/source_keys.hpp"
-#include "design/json_output/view_members.hpp"
+#include "design/json_documents.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::design::compilation {
 

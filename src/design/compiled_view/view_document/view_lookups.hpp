@@ -12,9 +12,7 @@
 
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/id_index.hpp"
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/source_keys.hpp"
-#include "design/json_output/view_members.hpp"
+#include "design/json_documents.hpp"
 
 namespace norvex::design::compilation {
 

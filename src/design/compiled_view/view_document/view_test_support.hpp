@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "design/compiled_view/view_document/compiled_view_c0_writer.hpp"
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/system_source_types.hpp"
+#include "design/json_documents.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::design::compilation::testing {
 

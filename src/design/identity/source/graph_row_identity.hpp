@@ -11,8 +11,7 @@
 #include "design/budget.hpp"
 #include "design/design_error.hpp"
 #include "design/identity/stable_identity.hpp"
-#include "design/json_output/graph_row_id.hpp"
-#include "design/json_output/source_key_types.hpp"
+#include "design/json_rows.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::identity::source {

@@ -8,7 +8,7 @@
 
 #include "core/json.hpp"
 #include "design/design_error.hpp"
-#include "design/json_output/source_key_types.hpp"
+#include "design/json_rows.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::identity::source {

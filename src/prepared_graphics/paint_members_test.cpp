@@ -1,4 +1,4 @@
-#include "design/json_output/paint_members.hpp"
+#include "prepared_graphics/paint_members.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,18 @@
 #include <limits>
 #include <string>
 
-#include "design/json_output/json_sinks.hpp"
+#include "design/json_documents.hpp"
 
-namespace norvex::design::json_output {
+namespace norvex::prepared_graphics::paint_rows {
 namespace {
+
+using design::JsonByteVec;
+using design::JsonMemberMap;
+using design::JsonObjectOut;
+using design::LimitedJsonBuffer;
+using design::SchematicObjectKind;
+using design::SourceOrdinalLocator;
+using design::write_json;
 
 template <class T>
 std::string paint_text(const T& value) {
@@ -73,4 +81,4 @@ TEST(PaintMembers, ALimitInsideAResourceFailsTheWhole) {
 }
 
 }  // namespace
-}  // namespace norvex::design::json_output
+}  // namespace norvex::prepared_graphics::paint_rows

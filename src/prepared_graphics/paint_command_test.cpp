@@ -1,11 +1,13 @@
-#include "design/json_output/paint_command.hpp"
+#include "prepared_graphics/paint_command.hpp"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-namespace norvex::design::json_output {
+namespace norvex::prepared_graphics::paint_rows {
 namespace {
+
+using design::LimitedJsonBuffer;
 
 std::string written(const PaintCommand& command) {
   LimitedJsonBuffer buffer(1 << 20);
@@ -81,4 +83,4 @@ TEST(PaintCommandJson, ALimitReachedInsideACommandStopsTheWriting) {
 }
 
 }  // namespace
-}  // namespace norvex::design::json_output
+}  // namespace norvex::prepared_graphics::paint_rows

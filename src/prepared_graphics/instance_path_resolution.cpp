@@ -1,15 +1,15 @@
-#include "design/compilation/instance_path_resolution.hpp"
+#include "prepared_graphics/instance_path_resolution.hpp"
 
+#include <expected>
 #include <optional>
 #include <string_view>
 
-#include "design/compile_errors/contract_failures.hpp"
-
-namespace norvex::design::compilation {
+namespace norvex::prepared_graphics {
 namespace {
 
-namespace jo = json_output;
-using compile_errors::relationship_failure;
+std::unexpected<design::GraphContractError> relationship_failure(std::string_view text) {
+  return std::unexpected(design::GraphContractError::relationship(std::string(text)));
+}
 
 template <class Rows>
 std::optional<std::size_t> first_with_id(const Rows& rows, std::string_view id) {
@@ -21,12 +21,12 @@ std::optional<std::size_t> first_with_id(const Rows& rows, std::string_view id) 
 
 }  // namespace
 
-compile_errors::GraphContractResult<std::size_t> resolve_definition_along_path(
-    const CompilationC0& compilation, std::span<const std::string> instance_path) {
+design::GraphContractResult<std::size_t> resolve_definition_along_path(const design::CompilationC0& compilation,
+                                                                       std::span<const std::string> instance_path) {
   auto current = first_with_id(compilation.definitions, compilation.root_definition_ref);
   if (!current) return relationship_failure("root definition unavailable");
   for (const std::string& id : instance_path) {
-    const jo::CompilationDefinition& d = compilation.definitions[*current];
+    const design::CompilationDefinition& d = compilation.definitions[*current];
     const auto instance = first_with_id(d.instances, id);
     if (!instance || !d.instances[*instance].definition_ref) return relationship_failure("composite instance path unavailable");
     current = first_with_id(compilation.definitions, *d.instances[*instance].definition_ref);
@@ -35,4 +35,4 @@ compile_errors::GraphContractResult<std::size_t> resolve_definition_along_path(
   return *current;
 }
 
-}  // namespace norvex::design::compilation
+}  // namespace norvex::prepared_graphics

@@ -7,14 +7,30 @@
 
 #include <optional>
 
-#include "design/json_output/json_members.hpp"
-#include "design/json_output/row_fields.hpp"
-#include "design/json_output/row_writer.hpp"
-#include "design/json_output/source_keys.hpp"
+#include "core/json_rows/row_fields.hpp"
+#include "design/json_rows.hpp"
 #include "schematic/document/paint_ir/paint_ir.hpp"
 #include "schematic/document/paint_ir/wire_names.hpp"
 
-namespace norvex::design::json_output {
+namespace norvex::prepared_graphics::paint_rows {
+
+using core::json_rows::constant;
+using core::json_rows::derived;
+using core::json_rows::field;
+using core::json_rows::inlined;
+using core::json_rows::nullable;
+using core::json_rows::omitted;
+using core::json_rows::row_fields;
+using core::json_rows::RowOf;
+
+using core::json_rows::constant;
+using core::json_rows::derived;
+using core::json_rows::field;
+using core::json_rows::inlined;
+using core::json_rows::nullable;
+using core::json_rows::omitted;
+using core::json_rows::row_fields;
+using core::json_rows::RowOf;
 
 // The values are the drawing-command document's own; these names are their older spellings.
 using PaintExtensions = schematic::paint_ir::PaintExtensions;
@@ -268,11 +284,11 @@ constexpr auto describe(RowOf<DrawImage>) {
                     field("resource_id", &R::resource_id), nullable("source", &R::source));
 }
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::prepared_graphics::paint_rows
 
 // The paint document's types are described here, where that document is written; lookup by
 // argument finds their descriptions in their own namespace.
 namespace norvex::schematic::paint_ir {
-using design::json_output::describe;
-using design::json_output::value_names;
+using prepared_graphics::paint_rows::describe;
+using prepared_graphics::paint_rows::value_names;
 }  // namespace norvex::schematic::paint_ir

@@ -1,4 +1,4 @@
-#include "design/compilation/instance_path_resolution.hpp"
+#include "prepared_graphics/instance_path_resolution.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,14 @@
 
 #include "design/compilation/compilation_lookups.hpp"
 
-namespace norvex::design::compilation {
+namespace norvex::prepared_graphics {
 namespace {
 
-namespace jo = json_output;
-using compile_errors::GraphContractError;
+namespace jo = design::json_output;
+using design::compilation::CompilationC0;
+using design::compilation::CompilationIndex;
+using design::compilation::resolve_definition_at_instance_path;
+using design::compile_errors::GraphContractError;
 
 jo::CompilationDefinition definition(std::string id, std::vector<jo::CompilationInstance> instances = {}) {
   jo::CompilationDefinition d;
@@ -72,4 +75,4 @@ TEST(InstancePathResolution, AnswersWhatTheWholeIndexAnswers) {
 }
 
 }  // namespace
-}  // namespace norvex::design::compilation
+}  // namespace norvex::prepared_graphics

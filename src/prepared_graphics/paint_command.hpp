@@ -11,11 +11,10 @@
 #include <variant>
 #include <vector>
 
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/paint_members.hpp"
-#include "design/json_output/row_writer.hpp"
+#include "design/json_documents.hpp"
+#include "prepared_graphics/paint_members.hpp"
 
-namespace norvex::design::json_output {
+namespace norvex::prepared_graphics::paint_rows {
 
 constexpr auto describe(RowOf<PaintCommand>) {
   return row_fields("PaintCommand", inlined(&PaintCommand::kind), field("extensions", &PaintCommand::extensions));
@@ -33,20 +32,20 @@ constexpr auto describe(RowOf<PaintIrDocument>) {
                     field("resources", &R::resources), field("extensions", &R::extensions));
 }
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::prepared_graphics::paint_rows
 
 // The command and the document are described here; lookup by argument finds their descriptions
 // in their own namespace.
 namespace norvex::schematic::paint_ir {
-using design::json_output::describe;
+using prepared_graphics::paint_rows::describe;
 }  // namespace norvex::schematic::paint_ir
 
-namespace norvex::design::json_output {
+namespace norvex::prepared_graphics::paint_rows {
 
 // A command at the buffer's current position (the caller writes the separating comma); the
 // first refused write ends it with the buffer's failure, what was written staying behind.
-inline bool serialize_limited(const PaintCommand& command, LimitedJsonBuffer& buffer) {
-  return write_json(buffer, command);
+inline bool serialize_limited(const PaintCommand& command, design::LimitedJsonBuffer& buffer) {
+  return design::write_json(buffer, command);
 }
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::prepared_graphics::paint_rows

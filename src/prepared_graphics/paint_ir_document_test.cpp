@@ -4,16 +4,20 @@
 #include <random>
 #include <string>
 
-#include "design/json_output/json_sinks.hpp"
-#include "design/json_output/paint_command.hpp"
+#include "design/json_documents.hpp"
+#include "prepared_graphics/paint_command.hpp"
 #include "design/json_output/paint_ir_json_test_support.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
 #include "schematic/document/paint_validation/accounting/paint_accounting.hpp"
 #include "schematic/document/paint_validation/document/document_validation.hpp"
 #include "schematic/document/paint_validation/identity/source_identity.hpp"
 
-namespace norvex::design::json_output {
+namespace norvex::prepared_graphics::paint_rows {
 namespace {
+
+using design::JsonByteVec;
+using design::write_json;
+namespace testing = design::json_output::testing;
 
 namespace pv = schematic::paint_validation;
 using schematic::PaintCost;
@@ -281,4 +285,4 @@ TEST(PaintIrCanonicalCount, EveryValueFormCountsWhatTheOracleWrites) {
 }
 
 }  // namespace
-}  // namespace norvex::design::json_output
+}  // namespace norvex::prepared_graphics::paint_rows
