@@ -113,6 +113,23 @@ class Sampling(unittest.TestCase):
         self.assertEqual(sweep.sampled(cases, None, "x"), cases)
 
 
+class OnlyPatterns(unittest.TestCase):
+    def test_a_generated_case_matches_by_its_name_its_class_on_the_base_or_its_class(self):
+        case = sweep.Case("key-given-twice", "Board.PrjPcb[Design].Version", None, [])
+        base = type("Base", (), {"name": "project"})()
+        table = [
+            ("key-given-twice:Board.PrjPcb[[]Design].Version@project", True),
+            ("key-given-twice:*@project", True),
+            ("key-given-twice@project", True),
+            ("key-given-twice", True),
+            ("key-given-twice@system", False),
+            ("key-missing*", False),
+        ]
+        for pattern, matches in table:
+            with self.subTest(pattern=pattern):
+                self.assertEqual(sweep.only_matches([pattern], case, base), matches)
+
+
 class Classification(unittest.TestCase):
     def classify(self, err, findings, product_has_findings=True):
         case = pathlib.Path("/tmp/sweep/cases/c")

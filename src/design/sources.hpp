@@ -56,6 +56,7 @@ using source::prepare_source_ignore;
 using source::read_project_file_at_root;
 using source::report_unusable_documents;
 using source::resolve_native_documents;
+using source::finding_lines;
 using source::source_loss_lines;
 using source::source_loss_warnings;
 using source::SourceLoss;

@@ -74,15 +74,19 @@ std::optional<std::string> unusable_footprint(const pcb::pcblib::PcbLibrary& lib
 
 }  // namespace
 
-std::vector<FootprintLoss> pcblib_losses(const pcb::pcblib::PcbLibrary& library) {
+std::vector<FootprintLoss> pcblib_losses(const pcb::pcblib::PcbLibrary& library,
+                                         const std::filesystem::path* library_path) {
   std::vector<FootprintLoss> losses;
+  // A library read as no footprint library at all is named by its file, where the run knows it.
+  const std::string named = library_path != nullptr ? core::utf8_lossy(library_path->native()) : std::string();
   // A lenient read may have lost catalog entries; they are failures, not silence.
   for (const auto& [path, reason] : library.inventory->unreadable) {
     if (path != "Library/Data") continue;
     losses.push_back({"the library's footprints", fmt::format("its catalog Library/Data could not be read: {}", reason)});
   }
   if (library.foreign_header) {
-    losses.push_back({"the library", "its FileHeader is not framed like a footprint library's, so no footprint was read"});
+    losses.push_back({named.empty() ? std::string("the library") : named,
+                      "its FileHeader is not framed like a footprint library's, so no footprint was read"});
   }
   if (const std::size_t read = library.catalog_entries_read(); read < library.declared_footprint_count) {
     const std::uint64_t lost = library.declared_footprint_count - read;
@@ -116,7 +120,7 @@ std::expected<FootprintFilesOutcome, std::string> split_pcblib_footprints(const 
     print_error_line(fmt::format("Cannot split {}: {}", loss.what, loss.why));
     outcome.failed += loss.count;
   };
-  const std::vector<FootprintLoss> losses = pcblib_losses(library);
+  const std::vector<FootprintLoss> losses = pcblib_losses(library, source);
   std::map<std::size_t, const FootprintLoss*> lost_footprints;
   for (const FootprintLoss& loss : losses) {
     if (loss.position) {

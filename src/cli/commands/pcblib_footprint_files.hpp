@@ -29,12 +29,15 @@ struct FootprintFilesOutcome {
 // costs: the whole catalog, entries the catalog declares past its records, and each listed
 // footprint that cannot be copied whole (with its catalog position), in that order.
 struct FootprintLoss {
-  std::string what;  // "footprint {name}", "{n} footprint(s)", "the library's footprints", "the library"
+  // "footprint {name}", "{n} footprint(s)", "the library's footprints", "the library" (its path
+  // when it is given).
+  std::string what;
   std::string why;
   std::uint64_t count = 1;
   std::optional<std::size_t> position;
 };
-std::vector<FootprintLoss> pcblib_losses(const pcb::pcblib::PcbLibrary& library);
+std::vector<FootprintLoss> pcblib_losses(const pcb::pcblib::PcbLibrary& library,
+                                         const std::filesystem::path* library_path = nullptr);
 
 // Writes every footprint of the library as "{stem}.PcbLib" into the folder, the stem made from
 // the footprint's name and unique ignoring case within the call; prints "  Wrote {path}" per

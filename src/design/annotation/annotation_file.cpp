@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "core/ini_lines.hpp"
@@ -112,6 +114,14 @@ DesignResult<AnnotationFile> parse_annotation_text(std::string_view text, std::o
     RowTable net_names{kNetNameFields, "annotation_net_name_rows", {}};
     RowTable* current = nullptr;
     bool in_sheet_numbers = false;
+    std::uint64_t order_lines = 0;
+    std::uint64_t method_lines = 0;
+    // The fields already listed as repeated, by section kind, field and row.
+    std::set<std::tuple<const RowTable*, std::size_t, std::uint64_t>> repeated;
+    const auto repeat = [&](std::string_view key) {
+      site.mark("annotation_repeated_keys", file.repeated_keys.size() + 1);
+      file.repeated_keys.emplace_back(key);
+    };
 
     // Lines end as in the project file (CR alone in a text without LF).
     const char line_end = core::ini_line_end(text);
@@ -139,11 +149,13 @@ DesignResult<AnnotationFile> parse_annotation_text(std::string_view text, std::o
       const auto [key, value] = *split;
       if (in_sheet_numbers && core::ascii_equal_ignore_case(key, "SheetNumberOrder")) {
         site.mark("annotation_sheet_number_order", value.size());
+        if (++order_lines == 2) repeat(key);
         file.sheet_number_order = value;
         continue;
       }
       if (in_sheet_numbers && core::ascii_equal_ignore_case(key, "SheetNumberMethod")) {
         site.mark("annotation_sheet_number_method", value.size());
+        if (++method_lines == 2) repeat(key);
         file.sheet_number_method = value;
         continue;
       }
@@ -153,6 +165,7 @@ DesignResult<AnnotationFile> parse_annotation_text(std::string_view text, std::o
       auto& values = current->rows[row_key->second];
       values.resize(current->fields.size());
       site.mark("annotation_field_value", value.size());
+      if (values[row_key->first] && repeated.emplace(current, row_key->first, row_key->second).second) repeat(key);
       values[row_key->first] = std::string(value);
     }
 

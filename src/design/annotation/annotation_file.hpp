@@ -55,6 +55,9 @@ struct AnnotationFile {
   std::string sheet_number_method;
   std::optional<std::string> path;
   project::ProjectTextEncoding encoding = project::ProjectTextEncoding::Windows1252;
+  // Each key given again for a row's field (or the sheet-number order or method) after a line
+  // had set it, as its first repeat spells it, in file order: the later value is the one kept.
+  std::vector<std::string> repeated_keys;
 };
 
 // The summary a compile reports: "loaded" with the counts of a file, or "absent".

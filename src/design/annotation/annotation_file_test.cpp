@@ -46,6 +46,22 @@ TEST(AnnotationFile, ReadsRowsOfTheThreeSectionKinds) {
   EXPECT_EQ(file.net_name_overrides[0].override_net_name, "");
 }
 
+// A row's field, or the sheet-number order or method, set again by a later line keeps the later
+// value and is listed once, as its first repeat spells it; rows of one kind merge across
+// sections, and lines the reader ignores repeat nothing.
+TEST(AnnotationFile, ListsTheKeysGivenTwice) {
+  const AnnotationFile file = load(
+      "UniqueId1=A\nUniqueId1=B\n[Options]\nX=1\nX=2\n"
+      "[DesignatorManager]\nUniqueId1=U1\nLogicalDesignator1=R1\nuniqueid01=U2\nUNIQUEID1=U3\nUniqueId2=V\n"
+      "[DesignatorManager2]\nLogicalDesignator1=R9\n"
+      "[SheetNumberManager]\nSheetNumberOrder=a\nSheetNumberMethod=b\nSheetNumberOrder=c\nSheetNumberOrder=d\n");
+  EXPECT_EQ(file.repeated_keys, (std::vector<std::string>{"uniqueid01", "LogicalDesignator1", "SheetNumberOrder"}));
+  ASSERT_EQ(file.designators.size(), 2u);
+  EXPECT_EQ(file.designators[0].unique_id, "U3");
+  EXPECT_EQ(file.designators[0].logical_designator, "R9");
+  EXPECT_EQ(file.sheet_number_order, "d");
+}
+
 // A file written with CR alone at its line ends reads as the same lines ended by LF.
 TEST(AnnotationFile, LinesEndedByCrAloneReadAsLines) {
   struct Case {

@@ -92,8 +92,9 @@ bool all_in_section_name_class(std::string_view inner) {
 
 // The positions of the first entry of each key among a section's entries, ordered by key. An
 // in-place sort with the position as the second key orders like a stable sort without the
-// scratch buffer a stable sort takes for every section.
-void index_keys(std::span<const ProjectEntry> entries, std::vector<std::size_t>& out) {
+// scratch buffer a stable sort takes for every section. The position of the second entry of
+// each key given more than once goes to `repeats`.
+void index_keys(std::span<const ProjectEntry> entries, std::vector<std::size_t>& out, std::vector<std::size_t>& repeats) {
   const std::size_t begin = out.size();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].is_key_value()) out.push_back(i);
@@ -104,6 +105,9 @@ void index_keys(std::span<const ProjectEntry> entries, std::vector<std::size_t>&
   };
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end(), by_key);
   const auto same_key = [&](std::size_t a, std::size_t b) { return entries[a].key == entries[b].key; };
+  for (std::size_t i = begin + 1; i < out.size(); ++i) {
+    if (same_key(out[i - 1], out[i]) && (i == begin + 1 || !same_key(out[i - 2], out[i]))) repeats.push_back(out[i]);
+  }
   out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end(), same_key), out.end());
 }
 
@@ -151,13 +155,20 @@ DesignResult<void> read_lines(const std::optional<std::string>& identity, const 
   site.mark("project_entries", storage.entries.size());
   storage.key_indexes.reserve(storage.entries.size());
   const std::span<const ProjectEntry> entries(storage.entries);
+  std::vector<std::size_t> repeats;
   for (std::size_t i = 0; i < project.sections.size(); ++i) {
     const std::size_t end = i + 1 < project.sections.size() ? entries_begin[i + 1] : entries.size();
     ProjectSection& section = project.sections[i];
     section.entries = entries.subspan(entries_begin[i], end - entries_begin[i]);
     const std::size_t keys_begin = storage.key_indexes.size();
-    index_keys(section.entries, storage.key_indexes);
+    repeats.clear();
+    index_keys(section.entries, storage.key_indexes, repeats);
     section.key_index = std::span<const std::size_t>(storage.key_indexes).subspan(keys_begin);
+    std::sort(repeats.begin(), repeats.end());
+    for (std::size_t at : repeats) {
+      site.mark("project_repeated_keys", project.repeated_keys.size() + 1);
+      project.repeated_keys.push_back({section.name, section.entries[at].key});
+    }
   }
   return {};
 }

@@ -72,6 +72,9 @@ struct PrjPcbProject {
   // The names of the "[Document" sections that give no document, their DocumentPath missing or
   // naming nothing, in file order: a document the project lists but no load can find.
   std::vector<std::string_view> pathless_document_sections;
+  // Each key a section gives more than once, as (section name, key), in the order of its second
+  // entry: the lookups and the document lists each take one of its values by their own rule.
+  std::vector<std::pair<std::string_view, std::string_view>> repeated_keys;
   std::optional<std::string> source_identity;
   DesignLimits limits;
   ProjectTextEncoding encoding = ProjectTextEncoding::Windows1252;

@@ -81,6 +81,28 @@ TEST(ParseProjectFile, RepeatedKeysAndSectionsAreKeptAndTheFirstIsFound) {
   EXPECT_EQ(project_entry_value(p, "Design", "a"), std::nullopt);
 }
 
+// Each key a section gives again is listed once, by its section, in the order of its second
+// entry; keys compare exactly, and sections of one name are each their own.
+TEST(ParseProjectFile, KeysASectionGivesTwiceAreListedOnce) {
+  struct Case {
+    std::string text;
+    std::string repeated;
+  };
+  const Case cases[] = {
+      {"[Design]\nA=1\nA=2\n[Design]\nA=3\nB=4\n", "Design.A;"},
+      {"[D]\nB=1\nA=1\nA=2\nB=2\nA=3\n[E]\nB=1\n", "D.A;D.B;"},
+      {"[D]\nA=1\n a = 2\nA = 3\n", "D.A;"},
+      {"A=1\nA=2\n[D]\n; A=1\nA\nA=1\n", ""},
+      {"[D]\r\nDocumentPath=a.SchDoc\r\nDocumentPath=b.SchDoc\r\n", "D.DocumentPath;"},
+  };
+  for (const Case& c : cases) {
+    const PrjPcbProject p = parse_test_project(c.text);
+    std::string repeated;
+    for (const auto& [section, key] : p.repeated_keys) repeated += fmt::format("{}.{};", section, key);
+    EXPECT_EQ(repeated, c.repeated) << c.text;
+  }
+}
+
 // The limits bound how much is set aside for the lists, not what is read: a file with more
 // sections and entries than a lowered record allows reads the same as under the defaults.
 TEST(ParseProjectFile, ListsGrowPastTheRoomTheLimitsSetAside) {

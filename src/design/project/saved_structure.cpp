@@ -1,5 +1,8 @@
 #include "design/project/saved_structure.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <limits>
 #include <unordered_set>
 
@@ -18,12 +21,14 @@ namespace {
 
 constexpr std::string_view kSavedStructurePhase = "saved_structure";
 
-// The recognised fields of one line; a key repeated within the line keeps its last value.
+// The recognised fields of one line; a key repeated within the line keeps its last value, and
+// the first repeat of each is kept as spelled.
 struct LineFields {
   std::optional<std::string> record;
   std::optional<std::string> filename;
   std::optional<std::string> sheetnumber;
   std::optional<std::string> sourcedocument;
+  std::vector<std::string_view> repeated_keys;
 };
 
 DesignResult<LineFields> read_fields(std::string_view line) {
@@ -41,6 +46,9 @@ DesignResult<LineFields> read_fields(std::string_view line) {
       if (core::ascii_equal_ignore_case(key, "sheetnumber")) slot = &fields.sheetnumber;
       if (core::ascii_equal_ignore_case(key, "sourcedocument")) slot = &fields.sourcedocument;
       if (slot) {
+        const bool told = std::any_of(fields.repeated_keys.begin(), fields.repeated_keys.end(),
+                                      [&](std::string_view k) { return core::ascii_equal_ignore_case(k, key); });
+        if (slot->has_value() && !told) fields.repeated_keys.push_back(key);
         auto copy = try_copy_string(value, kSavedStructurePhase, "structure_field_value");
         if (!copy) return platform::forward_error(copy);
         *slot = std::move(*copy);
@@ -80,7 +88,9 @@ DesignResult<SavedStructure> parse_saved_structure(std::string_view bytes, const
     // Lines end as in the project file (CR alone in a text without LF).
     const char line_end = core::ini_line_end(text);
     std::size_t start = 0;
+    std::uint64_t line_number = 0;
     while (start < text.size()) {
+      ++line_number;
       const std::size_t lf = text.find(line_end, start);
       std::string_view line(text.data() + start, (lf == std::string::npos ? text.size() : lf) - start);
       start = lf == std::string::npos ? text.size() : lf + 1;
@@ -89,6 +99,10 @@ DesignResult<SavedStructure> parse_saved_structure(std::string_view bytes, const
 
       auto fields = read_fields(line);
       if (!fields) return platform::forward_error(fields);
+      for (std::string_view key : fields->repeated_keys) {
+        site.mark("saved_structure_repeated_keys", structure.repeated_keys.size() + 1);
+        structure.repeated_keys.push_back(fmt::format("{} of line {}", key, line_number));
+      }
       const std::optional<std::string> file =
           fields->filename ? normalize_saved_structure_path(*fields->filename) : std::nullopt;
       if (file && fields->record && core::ascii_equal_ignore_case(*fields->record, "topleveldocument")) {

@@ -20,6 +20,9 @@ struct SavedStructure {
   // (document identity, sheet number) for every line that gives both, in line order.
   std::vector<std::pair<std::string, std::string>> sheet_numbers;
   std::optional<std::string> top_level_document;
+  // Each key a line gives more than once, "{key} of line {number}" as its repeat spells it, in
+  // file order: the line keeps its last value.
+  std::vector<std::string> repeated_keys;
 
   bool operator==(const SavedStructure&) const = default;
 };

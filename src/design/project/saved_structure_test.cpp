@@ -47,6 +47,26 @@ TEST(SavedStructure, ReadsDocumentsSheetNumbersAndTheTopLevel) {
   }
 }
 
+// A recognised key a line gives again keeps its last value and is listed once for that line,
+// as its first repeat spells it; other keys, and keys of other lines, are no repeat.
+TEST(SavedStructure, ListsTheKeysALineGivesTwice) {
+  struct Case {
+    std::string text;
+    std::string repeated;
+    std::string documents;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"FileName=A.SchDoc|FILENAME=B.SchDoc|filename=C.SchDoc\n", "FILENAME of line 1;", "C.SchDoc;"},
+           {"Other=1|Other=2|FileName=A.SchDoc\nFileName=A.SchDoc\n", "", "A.SchDoc;"},
+           {"\nFileName=A.SchDoc|SheetNumber=1\r\nSheetNumber=2|FileName=B.SchDoc|SheetNumber=3|FileName=C.SchDoc\n",
+            "SheetNumber of line 3;FileName of line 3;", "A.SchDoc;C.SchDoc;"},
+       }) {
+    const SavedStructure s = parse_structure(c.text);
+    EXPECT_EQ(joined(s.repeated_keys), c.repeated) << c.text;
+    EXPECT_EQ(joined(s.schematic_documents), c.documents) << c.text;
+  }
+}
+
 TEST(SavedStructure, FindsTheProjectDocumentByPathOrUniqueFileName) {
   const PrjPcbProject project =
       parse_project_file("[Document1]\nDocumentPath=Sub\\Sheet.SchDoc\n[Document2]\nDocumentPath=Main.SchDoc\n"

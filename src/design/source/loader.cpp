@@ -1,5 +1,7 @@
 #include "design/source/loader.hpp"
 
+#include <fmt/format.h>
+
 #include <limits>
 #include <unordered_set>
 
@@ -117,6 +119,15 @@ DesignResult<LoadedDesign> load_project_source(DesignSourceBundle bundle, const 
   return load_project_from_bundle(std::move(bundle), std::move(*project), limits);
 }
 
+DesignResult<void> report_repeated_keys(std::string_view identity, const std::vector<std::string>& keys,
+                                        LoaderDiagnostics& diagnostics, LoaderUsage& usage) {
+  if (keys.empty()) return {};
+  std::string detail;
+  for (const std::string& key : keys) detail.append(detail.empty() ? "" : ", ").append(key);
+  detail += ", in ";
+  return diagnostics.push(DiagnosticSeverity::Warning, kRepeatedProjectKey, identity, usage, detail);
+}
+
 DesignResult<void> report_unusable_documents(const project::PrjPcbProject& project, const UnusableDocuments& unusable,
                                              LoaderDiagnostics& diagnostics, LoaderUsage& usage) {
   // One diagnostic of each kind for the project, naming its documents and the project itself:
@@ -130,6 +141,10 @@ DesignResult<void> report_unusable_documents(const project::PrjPcbProject& proje
     return diagnostics.push(DiagnosticSeverity::Warning, code, identity, usage, detail);
   };
   if (auto ok = report(kPathlessProjectDocument, project.pathless_document_sections); !ok) return ok;
+  std::vector<std::string> repeated;
+  core::reserve_bounded(repeated, project.repeated_keys.size());
+  for (const auto& [section, key] : project.repeated_keys) repeated.push_back(fmt::format("{} of [{}]", key, section));
+  if (auto ok = report_repeated_keys(identity, repeated, diagnostics, usage); !ok) return ok;
   if (auto ok = report(kFolderProjectDocument, unusable.folders); !ok) return ok;
   return report(kMissingProjectBoard, unusable.missing_boards);
 }
@@ -144,6 +159,12 @@ DesignResult<LoadedDesign> load_project_from_bundle(DesignSourceBundle bundle, p
   if (bundle.saved_structure_bytes) {
     auto structure = project::parse_saved_structure(*bundle.saved_structure_bytes, limits);
     if (!structure) return platform::forward_error(structure);
+    if (bundle.project_identity) {
+      const std::string identity = companion_file_text(*bundle.project_identity, "PrjPcbStructure");
+      if (auto ok = report_repeated_keys(identity, structure->repeated_keys, diagnostics, usage); !ok) {
+        return platform::forward_error(ok);
+      }
+    }
     design.saved_structure = std::move(*structure);
   }
   if (bundle.annotation_bytes) {
@@ -154,6 +175,11 @@ DesignResult<LoadedDesign> load_project_from_bundle(DesignSourceBundle bundle, p
     }
     auto annotation = annotation::load_annotation_file(*bundle.annotation_bytes, identity, limits);
     if (!annotation) return platform::forward_error(annotation);
+    if (identity) {
+      if (auto ok = report_repeated_keys(*identity, annotation->repeated_keys, diagnostics, usage); !ok) {
+        return platform::forward_error(ok);
+      }
+    }
     design.annotation_state = std::move(*annotation);
   }
 

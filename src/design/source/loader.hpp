@@ -50,9 +50,14 @@ DesignResult<std::uint32_t> derive_hierarchy_mode(const std::vector<project::Pro
 // schematic documents whose paths name folders, then its board documents that name no file
 // (`unusable`, found by the loader that reads the files). Any of the first two may be a sheet the
 // design lacks, and the last a board its products lack, so they are told with the sheets that did
-// not resolve.
+// not resolve. The keys a section gives twice are told after the first kind ("project file gives
+// a key twice: DocumentPath of [Document1], in Board.PrjPcb").
 DesignResult<void> report_unusable_documents(const project::PrjPcbProject& project, const UnusableDocuments& unusable,
                                              LoaderDiagnostics& diagnostics, LoaderUsage& usage);
+
+// One warning naming the keys a project file or companion file gives twice, when there are any.
+DesignResult<void> report_repeated_keys(std::string_view identity, const std::vector<std::string>& keys,
+                                        LoaderDiagnostics& diagnostics, LoaderUsage& usage);
 
 // Loads a project bundle held in memory: parses its project file first.
 DesignResult<LoadedDesign> load_project_source(DesignSourceBundle bundle, const project::DesignLimits& limits);

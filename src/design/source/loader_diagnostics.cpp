@@ -42,6 +42,7 @@ std::string_view loader_message_prefix(std::string_view code) {
   if (code == kPartlyReadSchematicSource) return "design source was read in part: ";
   if (code == kPathlessProjectDocument) return "project document names no file: ";
   if (code == kFolderProjectDocument) return "project document names a folder: ";
+  if (code == kRepeatedProjectKey) return "project file gives a key twice: ";
   if (tells_unnamed_objects(code)) return "design source has ";
   if (code == kLeftOutSourceObjects) return "design source left out ";
   if (code == kMissingProjectBoard) return "project board document names no file: ";

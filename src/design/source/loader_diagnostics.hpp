@@ -47,6 +47,9 @@ inline constexpr std::string_view kUnreferencedSchematicSource = "unreferenced_s
 inline constexpr std::string_view kSharedDocumentUniqueId = "shared_document_unique_id";
 // The "[Document" sections of the project that name no file, raised once for the project.
 inline constexpr std::string_view kPathlessProjectDocument = "pathless_project_document";
+// The keys a section of the project, or a line of a companion file, gives more than once, raised
+// once for each file.
+inline constexpr std::string_view kRepeatedProjectKey = "repeated_project_key";
 // The documents of the project, other than schematic documents, whose paths name a folder,
 // raised once for the project.
 inline constexpr std::string_view kFolderProjectDocument = "folder_project_document";

@@ -52,7 +52,8 @@ DesignResult<std::vector<std::filesystem::path>> resolve_native_documents(
 // The diagnostics a project load raises for the project's documents that no native load can
 // read: each schematic document that is no regular file under the root, each "[Document"
 // section that names no file, each other document whose path names a folder, each board document
-// that is no file. For a command that reads the project's files without loading the design.
+// that is no file; and the keys the project file gives twice. For a command that reads the
+// project's files without loading the design.
 DesignResult<std::vector<DesignDiagnostic>> unreadable_document_findings(const std::filesystem::path& root,
                                                                         const project::PrjPcbProject& project);
 

@@ -117,10 +117,23 @@ DiagnosticSeverity diagnostic_severity_of(std::string_view name) {
   return DiagnosticSeverity::Error;
 }
 
-std::vector<FindingLine> source_loss_lines(std::span<const DesignDiagnostic> diagnostics) {
-  FindingLines lines(FindingLines::Told::Losses);
-  for (const DesignDiagnostic& row : diagnostics) lines.add(row.severity, row.code, row.source_id, row.message, {});
+namespace {
+
+std::vector<FindingLine> lines_of(std::span<const DesignDiagnostic> diagnostics, std::string_view entry,
+                                  FindingLines::Told told) {
+  FindingLines lines(told);
+  for (const DesignDiagnostic& row : diagnostics) lines.add(row.severity, row.code, row.source_id, row.message, entry);
   return std::move(lines).take();
+}
+
+}  // namespace
+
+std::vector<FindingLine> source_loss_lines(std::span<const DesignDiagnostic> diagnostics) {
+  return lines_of(diagnostics, {}, FindingLines::Told::Losses);
+}
+
+std::vector<FindingLine> finding_lines(std::span<const DesignDiagnostic> diagnostics, std::string_view entry) {
+  return lines_of(diagnostics, entry, FindingLines::Told::Findings);
 }
 
 std::vector<std::string> source_loss_warnings(std::span<const DesignDiagnostic> diagnostics) {

@@ -111,6 +111,9 @@ DiagnosticSeverity diagnostic_severity_of(std::string_view name);
 // compiled_design::compiled_design_findings), and their texts alone, for a message or a note that
 // holds them.
 std::vector<FindingLine> source_loss_lines(std::span<const DesignDiagnostic> diagnostics);
+// The lines of every finding among `diagnostics`, for a command that tells what a reading of
+// the project found without compiling it; `entry` names the document of one that names none.
+std::vector<FindingLine> finding_lines(std::span<const DesignDiagnostic> diagnostics, std::string_view entry);
 std::vector<std::string> source_loss_warnings(std::span<const DesignDiagnostic> diagnostics);
 
 }  // namespace norvex::design::source

@@ -112,7 +112,10 @@ std::expected<fs::path, RefactorError> project_local_relative_path(const fs::pat
 }
 
 std::expected<fs::path, RefactorError> resolve_project_source_path(const fs::path& folder, std::string_view reference) {
-  const fs::path normalized = normalize_path_lexically(folder / fs::path(forward_slashes(reference)));
+  // A path of this host (one the run made below the folder) is taken as it is: a backslash in
+  // it is part of a name. A project's own reference separates its parts by backslashes too.
+  const fs::path given(reference);
+  const fs::path normalized = normalize_path_lexically(given.is_absolute() ? given : folder / fs::path(forward_slashes(reference)));
   auto canonical = platform::canonical_path(normalized);
   if (!canonical) {
     platform::IoError error = canonical.error();

@@ -61,8 +61,9 @@ std::expected<std::filesystem::path, RefactorError> project_local_relative_path(
                                                                                 const std::filesystem::path& path);
 
 // The existing regular file a project document reference names, relative to the canonical
-// `folder`: joined, normalised, made canonical ("Cannot resolve project source {}: {}" on
-// failure), spelt exactly as on disk (else the alias refusal), a file, inside the folder.
+// `folder`: joined (a relative reference's backslashes read as separators; an absolute path of
+// this host taken as it is), normalised, made canonical ("Cannot resolve project source {}: {}"
+// on failure), spelt exactly as on disk (else the alias refusal), a file, inside the folder.
 std::expected<std::filesystem::path, RefactorError> resolve_project_source_path(const std::filesystem::path& folder,
                                                                                 std::string_view reference);
 

@@ -36,10 +36,11 @@ std::expected<bool, std::string> extract_prjpcb_project(const fs::path& project,
   auto boards = design::resolve_native_documents(*root, *parsed, design::project_pcb_documents(*parsed));
   if (!boards) return std::unexpected(boards.error().structured());
   // The documents the project names that cannot be read are told, as every command that reads
-  // the project tells them: their symbols are missing from what is extracted.
+  // the project tells them: their symbols are missing from what is extracted. So is what the
+  // reading of the project found (a key given twice).
   auto unreadable = design::unreadable_document_findings(*root, *parsed);
   if (!unreadable) return std::unexpected(unreadable.error().structured());
-  for (const design::FindingLine& finding : design::source_loss_lines(*unreadable)) {
+  for (const design::FindingLine& finding : design::finding_lines(*unreadable, lossy_path_text(project.filename()))) {
     print_error_line(design::console_finding_line(finding));
   }
   if (schematics->empty() && boards->empty()) {

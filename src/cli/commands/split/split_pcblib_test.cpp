@@ -310,6 +310,16 @@ TEST(SplitPcbLib, WhatCannotBeReadIsNamedAndFailsTheRun) {
   const std::string unreadable_data = with_unreadable_stream(base, "SOT23/Data");
   const std::string unreadable_guids = with_unreadable_stream(base, "SOT23/PrimitiveGuids/Data");
   const std::string unreadable_catalog = with_unreadable_stream(base, "Library/Data");
+  std::string cut_header;
+  {
+    auto file = open_pcblib_bytes(base, "x");
+    pcb::StreamTable table;
+    for (const pcb::InventoryStream& stream : file->inventory->streams) {
+      const std::string_view bytes = stream.view();
+      table.push_back({stream.path, std::string(stream.path == "FileHeader" ? bytes.substr(0, bytes.size() / 2) : bytes)});
+    }
+    cut_header = *pcb::serialize_stream_table(*file->inventory, table, "test");
+  }
   struct Case {
     std::string bytes;
     std::string err_start;  // what the run says on standard error, up to the reader's own text
@@ -326,6 +336,11 @@ TEST(SplitPcbLib, WhatCannotBeReadIsNamedAndFailsTheRun) {
        "Cannot split footprint SOT23: its catalog record in Library/Data claims 100 bytes, but only 6 remain\n", "R0603"},
       {unreadable_catalog, "Cannot split the library's footprints: its catalog Library/Data could not be read: ",
        "R0603 SOT23"},
+      // Read as no footprint library at all, the library is named by its file.
+      {cut_header,
+       "Cannot split " + (dir.path() / "Lib5.PcbLib").string() +
+           ": its FileHeader is not framed like a footprint library's, so no footprint was read\n",
+       ""},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "multiboard/mbsdoc/container/member_reader.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 
@@ -99,7 +100,8 @@ std::optional<LenientJsonObject> read_mbsdoc_member(MbsDocReadContext& context, 
                               path, std::nullopt);
     return std::nullopt;
   }
-  auto parsed = parse_lenient_json(*content, text_member_names, member_size_limit());
+  std::vector<std::string> repeated_keys;
+  auto parsed = parse_lenient_json(*content, text_member_names, member_size_limit(), &repeated_keys);
   content->clear();
   content->shrink_to_fit();
   std::string reason;
@@ -117,6 +119,15 @@ std::optional<LenientJsonObject> read_mbsdoc_member(MbsDocReadContext& context, 
   } else if (!*parsed || !(*parsed)->is_object()) {
     reason = "the root is not a JSON object";
   } else {
+    if (!repeated_keys.empty()) {
+      // The reader kept the last value of each; the member is read, and what it gave twice told.
+      push_container_diagnostic(context.sink, context.document_name,
+                                MultiboardDiagnosticCode::free_text(std::string(kJsonRepeatedKey)),
+                                MultiboardDiagnosticSeverity::warning,
+                                fmt::format("'{}' gives a key twice in one object, the last value kept: {}", path,
+                                            fmt::join(repeated_keys, ", ")),
+                                path, std::nullopt);
+    }
     return std::get<LenientJsonObject>(std::move((*parsed)->value));
   }
   push_container_diagnostic(context.sink, context.document_name, MultiboardCode::json_malformed, malformed_severity,

@@ -33,6 +33,11 @@ struct MbsDocReadContext {
 // inflated stream, so a member costs at most a fixed multiple of it.
 std::uint64_t member_size_limit();
 
+// The code of the warning a member raises when one of its nested objects gives a key twice.
+inline constexpr std::string_view kJsonRepeatedKey = "json_repeated_key";
+
+// The member's root object, or none with the diagnostic that says why; a member whose objects
+// give a key twice is read, with a warning naming the keys.
 std::optional<LenientJsonObject> read_mbsdoc_member(MbsDocReadContext& context, std::string_view name,
                                                     MultiboardDiagnosticSeverity unreadable_severity,
                                                     MultiboardDiagnosticSeverity malformed_severity,

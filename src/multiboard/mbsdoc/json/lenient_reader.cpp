@@ -73,8 +73,11 @@ bool is_white_space(char32_t c) { return c == 0 || core::is_unicode_white_space(
 class LenientJsonReader {
  public:
   LenientJsonReader(std::string_view text, std::span<const std::string_view> text_member_names,
-                    std::uint64_t value_byte_limit)
-      : text_(text), text_member_names_(text_member_names), value_byte_limit_(value_byte_limit) {}
+                    std::uint64_t value_byte_limit, std::vector<std::string>* repeated_keys)
+      : text_(text),
+        text_member_names_(text_member_names),
+        value_byte_limit_(value_byte_limit),
+        repeated_keys_(repeated_keys) {}
 
   Read<std::optional<LenientJsonValue>> parse() {
     auto item = read_value(ValueContext::Root);
@@ -556,6 +559,7 @@ class LenientJsonReader {
       if (!is_root) {
         const auto [found, inserted] = keys.insert(members.size() - 1);
         if (!inserted) {
+          note_repeated_key(members.back().first);
           members[*found].second = std::move(members.back().second);
           members.pop_back();
         }
@@ -565,6 +569,11 @@ class LenientJsonReader {
       if (*closed) break;
     }
     return value_item(LenientJsonValue{std::move(object)});
+  }
+
+  // A key a nested object gives again, once whatever the number of objects that repeat it.
+  void note_repeated_key(const std::string& key) {
+    if (repeated_keys_ != nullptr && repeated_seen_.insert(key).second) repeated_keys_->push_back(key);
   }
 
   Read<Item> read_null_or_constructor(ValueContext context) {
@@ -625,14 +634,17 @@ class LenientJsonReader {
   int depth_ = 0;
   std::uint64_t value_byte_limit_;
   std::uint64_t built_ = 0;
+  std::vector<std::string>* repeated_keys_;
+  std::unordered_set<std::string> repeated_seen_;
 };
 
 }  // namespace
 
 std::expected<std::optional<LenientJsonValue>, LenientJsonError> parse_lenient_json(
-    std::string_view bytes, std::span<const std::string_view> text_member_names, std::uint64_t value_byte_limit) {
+    std::string_view bytes, std::span<const std::string_view> text_member_names, std::uint64_t value_byte_limit,
+    std::vector<std::string>* repeated_keys) {
   const DecodedText decoded = decode_member_text(bytes);
-  LenientJsonReader reader(decoded.text, text_member_names, value_byte_limit);
+  LenientJsonReader reader(decoded.text, text_member_names, value_byte_limit, repeated_keys);
   return reader.parse();
 }
 

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "multiboard/mbsdoc/json/lenient_value.hpp"
 
@@ -23,10 +24,12 @@ inline constexpr int kLenientMaxDepth = 64;
 // of the root object named in `text_member_names` (compared ignoring ASCII case) keep a number
 // or a literal as its text. Every value kept is charged its own record and the bytes of its
 // text and key; a tree that would pass `value_byte_limit` is not built (an over_limit error
-// naming the limit), so what a member builds stays within a fixed size whatever it holds.
+// naming the limit), so what a member builds stays within a fixed size whatever it holds. A
+// nested object that gives a key again keeps its last value in the first one's place; with
+// `repeated_keys`, each such key is listed there once, in the order first met.
 std::expected<std::optional<LenientJsonValue>, LenientJsonError> parse_lenient_json(
     std::string_view bytes, std::span<const std::string_view> text_member_names = {},
-    std::uint64_t value_byte_limit = UINT64_MAX);
+    std::uint64_t value_byte_limit = UINT64_MAX, std::vector<std::string>* repeated_keys = nullptr);
 
 // Whether a code point may stand in an unquoted name or a constructor name: a letter or decimal
 // digit of the Basic Multilingual Plane.

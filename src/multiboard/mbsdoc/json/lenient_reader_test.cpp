@@ -175,6 +175,26 @@ TEST(LenientJson, ReadsAnObjectOfManyKeysAndKeepsTheLastOfARepeatedKey) {
   EXPECT_EQ(inner.members[7].second.as_string(), "last");
 }
 
+// Each key a nested object gives again is listed once, in the order first met, however many
+// objects repeat it; the root object keeps its keys as given and lists none.
+TEST(LenientJson, ListsTheKeysANestedObjectGivesTwice) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> repeated;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"{a: 1, a: 2, b: {x: 1}}", {}},
+           {"{m: [{id: 1, id: 2, n: 1}, {n: 1, id: 3, n: 2, id: 4}]}", {"id", "n"}},
+           {"{o: {'K': 1, k: 2, \"K\": 3}}", {"K"}},
+           {"[{a: 1}, {a: 2}]", {}},
+       }) {
+    std::vector<std::string> repeated;
+    auto parsed = parse_lenient_json(c.text, {}, UINT64_MAX, &repeated);
+    ASSERT_TRUE(parsed.has_value()) << c.text;
+    EXPECT_EQ(repeated, c.repeated) << c.text;
+  }
+}
+
 // What a text builds is charged as it is built: a short text that repeats a value many times is
 // stopped once its values pass the limit, whatever its own size, and the error says the limit.
 TEST(LenientJson, AReadStopsWhenItsValuesPassTheByteLimit) {
