@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/checked_arithmetic.hpp"
+#include "core/json.hpp"
 #include "core/json_read/row_reader.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budgets.hpp"
@@ -253,11 +254,14 @@ SchematicGraphicsResult<const RawSchematicSource*> resolve_paint_source(const Ra
     return std::unexpected(graphics_message_error("paint source locator is not retained raw source evidence"));
   }
   // The claimed locator is read back as the compiled products read a locator, so that only the
-  // two persisted forms can name a retained record.
+  // two persisted forms can name a retained record. The text, a few dozen bytes of its own making,
+  // is read as a value in memory: a read from text keeps a scratch tape sized for whole
+  // documents, which a page asking this for each of its objects would make again every time.
   auto written = design::JsonByteVec::growable();
   if (!design::write_json(written, source.locator)) return std::unexpected(graphics_message_error(written.failure()));
-  core::JsonTextReader reader(written.bytes());
-  auto claimed = core::json_read::read_json<design::OwnedSourceLocator>(reader);
+  auto value = core::parse_json_strict(written.bytes());
+  if (!value) return std::unexpected(graphics_message_error(value.error().message()));
+  auto claimed = core::json_read::read_json<design::OwnedSourceLocator>(*value);
   // Read from a text of its own making, the failure's place says nothing: the message alone.
   if (!claimed) return std::unexpected(graphics_message_error(claimed.error().message));
   const design::OwnedSourceLocator& retained = found->second.source_key.locator;
