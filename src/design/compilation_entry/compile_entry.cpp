@@ -27,6 +27,7 @@
 #include "design/prepared_design/prepared_design.hpp"
 #include "design/prepared_design/native_preparation.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
+#include "design/prepared_design/prepared_rows.hpp"
 #include "core/shared_text.hpp"
 #include "design/source/loader.hpp"
 #include "design/source/native_loader.hpp"
@@ -156,7 +157,7 @@ NativeCompilationResult<void> fill_component_and_terminal_proofs(Prepared& prepa
     component.exclude_from_bom = row.exclude_from_bom;
     context.public_components.push_back(std::move(component));
   }
-  auto& identities = prepared.document_source_identities;
+  auto& identities = prepared.source_details->document_source_identities;
   // In key order, whether taken or copied, so that of two keys of one terminal the later wins.
   if (auto reserved = reserve_context_rows(context.terminal_proofs, identities.terminals.size(), "terminal_proofs");
       !reserved) {
@@ -205,7 +206,7 @@ NativeCompilationResult<void> fill_source_rows(Prepared& prepared, NativeCompila
     const auto found = document_paths.find(id);
     return found == document_paths.end() ? nullptr : &found->second;
   };
-  auto& partitions = prepared.terminal_partitions;
+  auto& partitions = prepared.source_details->terminal_partitions;
   if (auto reserved = reserve_context_rows(context.retained_selectors, partitions.component_sources.size(),
                                            "retained_selectors");
       !reserved) {
@@ -269,7 +270,9 @@ namespace {
 NativeCompilationResult<NativeCompilationContext> build_native_context(const prepared_design::PreparedDesign& prepared,
                                                                        prepared_design::PreparedDesign* owned) {
   NativeCompilationContext context;
-  if (!prepared.graphics_capture) return entry_selection_failure("complete compilation requires an owned file-prepared design");
+  if (!prepared.graphics_capture || !prepared.source_details) {
+    return entry_selection_failure("complete compilation requires an owned file-prepared design");
+  }
   const source::LoadedDesign* loaded = prepared.graphics_capture->compiler.loaded_design();
   if (loaded == nullptr) return entry_selection_failure("owned compiler loader unavailable");
   context.retained_sources = std::make_shared<const RetainedSources>(RetainedSources{prepared.graphics_capture});
@@ -314,11 +317,11 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
 
   // The preparation kept the records of these same documents and views.
   std::vector<prepared_compiled_view::OwnedSourceRecord> selectors;
-  if (owned != nullptr && owned->owned_source_records) {
-    selectors = std::move(*owned->owned_source_records);
-    owned->owned_source_records.reset();
-  } else if (prepared.owned_source_records) {
-    selectors = *prepared.owned_source_records;
+  if (owned != nullptr && owned->source_details->owned_source_records) {
+    selectors = std::move(*owned->source_details->owned_source_records);
+    owned->source_details->owned_source_records.reset();
+  } else if (prepared.source_details->owned_source_records) {
+    selectors = *prepared.source_details->owned_source_records;
   } else {
     auto collected = prepared_compiled_view::collect_owned_source_records(documents, views);
     if (!collected) return entry_input_failure(std::move(collected.error()));
@@ -401,14 +404,14 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
     for (auto& net : owned->compiled_design.nets) {
       context.compiled_nets.push_back({std::move(net.id), std::move(net.source_net_ids), std::move(net.link_ids)});
     }
-    context.canonical_net_proofs = std::move(owned->document_source_identities.nets);
+    context.canonical_net_proofs = std::move(owned->source_details->document_source_identities.nets);
     context.compile_diagnostics = std::move(owned->compiled_design.diagnostics);
     context.annotation_diagnostics = std::move(owned->compiled_design.annotation.diagnostics);
   } else {
     for (const auto& net : prepared.compiled_design.nets) {
       context.compiled_nets.push_back({net.id, net.source_net_ids, net.link_ids});
     }
-    context.canonical_net_proofs = prepared.document_source_identities.nets;
+    context.canonical_net_proofs = prepared.source_details->document_source_identities.nets;
     context.compile_diagnostics = prepared.compiled_design.diagnostics;
     context.annotation_diagnostics = prepared.compiled_design.annotation.diagnostics;
   }

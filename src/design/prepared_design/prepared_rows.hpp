@@ -13,6 +13,7 @@
 #include "design/prepared_identity/prepared_identity.hpp"
 #include "design/prepared_parent_interface/terminal_partition.hpp"
 #include "design/prepared_source_trace/prepared_source_trace.hpp"
+#include "design/source/loaded_design.hpp"
 
 namespace norvex::design::prepared_design {
 

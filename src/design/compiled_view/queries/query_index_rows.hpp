@@ -1,12 +1,10 @@
 #pragma once
 
-// The look-ups one query makes into the sources of the definitions it reaches, answered from
-// indexes built the first time a definition is reached and kept for the rest of the query: each
-// gives the same rows, in the same order, that a scan of the source's lists would.
+// The indexes one query keeps of a definition it reaches (query_indexes.hpp builds them on first
+// use): each gives the same rows, in the same order, that a scan of the source's lists would.
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compiled_view/validation/system_source_checks.hpp"
 #include "design/id_index.hpp"
@@ -61,19 +60,6 @@ struct QuerySystemIndex {
   FirstTextIndex physical_connections;
   PositionsByText physical_connections_all;
   std::unordered_map<std::string_view, Positions, core::StringHash, std::equal_to<>> links_by_net;  // exact bindings
-};
-
-// Per-definition indexes of one query, built on first use.
-class QueryIndexes {
- public:
-  explicit QueryIndexes(const compilation::ValidatedCompiledView& view)
-      : view_(&view), design_(view.view.definitions.size()), system_(view.view.definitions.size()) {}
-  const QueryDesignIndex& design(std::size_t definition);
-  const QuerySystemIndex& system(std::size_t definition);
- private:
-  const compilation::ValidatedCompiledView* view_;
-  std::vector<std::unique_ptr<QueryDesignIndex>> design_;
-  std::vector<std::unique_ptr<QuerySystemIndex>> system_;
 };
 
 }  // namespace norvex::design::compiled_view
