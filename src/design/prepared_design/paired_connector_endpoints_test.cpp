@@ -93,6 +93,17 @@ TEST(PairedConnectorEndpoints, ResolvesAPinToItsOneCanonicalNetOrSaysWhyNot) {
   }
 }
 
+// A design not assembled holds no terminal rows: a listed pin then joins no net, without reading
+// rows that are not there.
+TEST(PairedConnectorEndpoints, ADesignWithoutItsSourceDetailsGivesNoMembership) {
+  PreparedDesign design = board();
+  design.source_details.reset();
+  auto resolved = resolve(design, {"DOC1", "J1SRC", "PA"}, 0);
+  ASSERT_TRUE(resolved.has_value()) << resolved.error().message();
+  EXPECT_EQ(*resolved, (EndpointResolution{"DOC1", "J1SRC", "PA", std::nullopt, std::nullopt,
+                                           "canonical net membership unavailable", EndpointReasonKind::Membership}));
+}
+
 TEST(PairedConnectorEndpoints, ARowOutsideTheConnectorsGroupIsRefused) {
   PreparedDesign design = board();
   const PairedConnector connector{"DOC1", "J1SRC", "PA"};
