@@ -3,11 +3,11 @@
 // The front door of design's limits and budgets, for the libraries above design.
 //
 // Takes: the ceilings a caller sets. Gives:
-// - `DesignLimits`, the ceilings of a compile and of every product made from it, and
-//   `validate_design_limits`, which a road runs once before it uses them;
+// - `DesignLimits`, the ceilings of a compile and of every product made from it, which every
+//   road checks once before it uses them;
 // - `ContractLimits`, the ceilings of the JSON documents the program reads in its own
 //   formats, `validate_contract_limits`, and `validate_strict_json`, the one strict reader's
-//   check, with `json_pointer_child` for the paths its refusals name;
+//   check;
 // - the allocation helpers every step that builds design rows reserves through
 //   (`reserve_items`, `reserve_more`, `push_item`, `reserve_text`, `try_copy_string`), which turn
 //   a refused allocation into AllocationFailed {phase, resource, requested}.
@@ -22,10 +22,8 @@ namespace norvex::design {
 
 using project::ContractLimits;
 using project::DesignLimits;
-using project::json_pointer_child;
 using project::SchematicContractError;
 using project::validate_contract_limits;
-using project::validate_design_limits;
 using project::validate_strict_json;
 
 }  // namespace norvex::design

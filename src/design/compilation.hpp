@@ -6,9 +6,8 @@
 // Takes: a compilation the compile made (compile.hpp) or its document read back. Gives:
 // - the `ValidatedCompilation`, with its `CompilationC0` document and the sources it retains;
 // - its validation (`validate_compilation`), its written output and the check of a written copy
-//   against it (`render_compilation_c0_output`, `take_compilation_c0_output`,
-//   `check_written_compilation_output`), and the query issue of a compilation issue
-//   (`query_issue_from_compilation_issue`).
+//   against it (`render_compilation_c0_output`, `check_written_compilation_output`), and the
+//   findings it tells (`compilation_findings`, `missing_board_warnings`).
 // A holder that only keeps or reads a compilation includes this door; one that makes it, the
 // compile's.
 
@@ -23,10 +22,8 @@ using compilation::compilation_findings;
 using compilation::CompilationC0;
 using compilation::missing_board_warnings;
 using compilation::ProvedText;
-using compilation::query_issue_from_compilation_issue;
 using compilation::render_compilation_c0_json;
 using compilation::render_compilation_c0_output;
-using compilation::take_compilation_c0_output;
 using compilation::validate_compilation;
 using compilation::ValidatedCompilation;
 using json_output::CompilationDefinition;

@@ -6,10 +6,11 @@
 // Gives:
 // - the `Compiler` of a loaded design (`Compiler::from_loader`), which runs the compile's steps
 //   once (`compile`, `compile_with`) and keeps the `CompiledDesign` (views.hpp) they made; the
-//   bill of materials of the published design (`compile_published`); the runs of the steps alone
-//   (`run_all_compile_stages` and its kin);
-// - the compile command's road from a file to a checked compilation (`compile_entry_file`, its
-//   steps `compilation_input_kind`, `native_compilation_context`, `run_native_compilation`), the
+//   bill of materials of the published design (`compile_published`). It holds the loaded design,
+//   the compiled design and what the steps found on the heap: a holder that reads them includes
+//   sources.hpp or views.hpp;
+// - the compile command's road from a file to a checked compilation (`compile_entry_file`, and
+//   `run_native_compilation` of a design already prepared), the
 //   `ValidatedCompilation` it ends in (compilation.hpp), and a compilation's source documents
 //   exported (`export_compilation_source_document`).
 // A new step of the compile goes into the table of steps that runs it, with its stage in a folder
@@ -22,11 +23,8 @@
 namespace norvex::design {
 
 using assembly_parts::Compiler;
-using assembly_parts::run_all_compile_stages;
-using compilation::compilation_input_kind;
 using compilation::compile_entry_file;
 using compilation::export_compilation_source_document;
-using compilation::native_compilation_context;
 using compilation::run_native_compilation;
 
 }  // namespace norvex::design

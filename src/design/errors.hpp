@@ -20,12 +20,9 @@
 namespace norvex::design {
 
 using compile_errors::GraphContractError;
-using compile_errors::GraphContractResult;
 using compile_errors::NativeCompilationError;
 using compile_errors::NativeCompilationResult;
 using compile_errors::PreparedDesignError;
-using compile_errors::PreparedDesignResult;
 using compile_errors::SourceExportError;
-using compile_errors::SourceExportResult;
 
 }  // namespace norvex::design

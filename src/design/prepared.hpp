@@ -4,11 +4,10 @@
 // tied to the files it came from, for the libraries above design.
 //
 // Takes: a compiler or a project on disk, and the limits. Gives:
-// - the `PreparedDesign` (`prepare_project_design`, `file_prepare_design`,
-//   `compile_prepared_design`, `build_prepared_design`), holding the structural graph, the
-//   admitted compiled view, the stable identities, the terminal partition and the source trace
-//   (`PreparedSourceTrace`), and `registered_document_path` for the path its products name a
-//   document by;
+// - the `PreparedDesign` (`prepare_project_design`, `compile_prepared_design`), holding the
+//   structural graph, the admitted compiled view and the source trace (`PreparedSourceTrace`);
+//   the stable identities, the terminal partition and the owned source records it holds are for
+//   design's own later steps alone;
 // - the records that carry the authored net names a rename may edit (`naming_carrier`,
 //   `carrier_value`) and the UniqueID a record is known by (`record_unique_id`);
 // - the connectors of a child board a System pairs, resolved to the board's canonical nets
@@ -18,25 +17,26 @@
 // Its pages drawn are among the products (products.hpp). A new step of the preparation goes into
 // its table of steps, beside the stage folders it runs.
 
-#include "design/prepared_compiled_view/owned_source_records.hpp"
+#include <string_view>
+
 #include "design/prepared_design/paired_connector_endpoints.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "design/prepared_source_trace/naming_carriers.hpp"
 #include "design/prepared_source_trace/prepared_source_trace.hpp"
 #include "design/source_document_export/source_document_export.hpp"
+#include "sch/typed_record/sch_record.hpp"
 
 namespace norvex::design {
 
+// A record's UniqueID, empty when it has none.
+std::string_view record_unique_id(const sch::SchRecord& record);
+
 using assembly_parts::ComponentPairingRow;
-using prepared_compiled_view::record_unique_id;
-using prepared_design::build_prepared_design;
 using prepared_design::compile_prepared_design;
-using prepared_design::file_prepare_design;
 using prepared_design::PageGraph;
 using prepared_design::PairedConnectorMembers;
 using prepared_design::prepare_project_design;
 using prepared_design::PreparedDesign;
-using prepared_design::registered_document_path;
 using prepared_design::resolve_paired_connector_endpoints;
 using prepared_source_trace::carrier_value;
 using prepared_source_trace::naming_carrier;

@@ -5,12 +5,11 @@
 //
 // Takes: a finished `CompiledDesign` (views.hpp), a `Compiler` (compile.hpp) or a compilation
 // (compilation.hpp) with its file preparation, and the limits. Gives:
-// - the checks every product is measured against first (`check_compiled_design_json_limits`,
-//   `count_compiled_design_cross_references`);
 // - the products: the summary (`summarize_compiled_design_model`), the netlist
-//   (`build_compiled_design_netlist`, its rows in `CompiledDesignNetlist`,
-//   `render_netlist_b0_json`), the bill of materials and the model JSON, and the design document
-//   (`compile_to_design_b0_json`, its components from `build_design_b0_netlist_components`);
+//   (`build_compiled_design_netlist`, `render_netlist_b0_json`), the model JSON, and the design
+//   document (`compile_to_design_b0_json`, which lists its components by
+//   `design_b0_listing_rule`), each measured against the limits before it is written;
+// - the findings a compiled design tells (`compiled_design_findings`);
 // The rows, writer and readers of the JSON documents are the door beside it, json_documents.hpp;
 // what the drawing of a page reads is drawing.hpp, and the pages drawn are the page-drawing
 // library's (prepared_graphics).
@@ -27,14 +26,10 @@
 namespace norvex::design {
 
 using assembly_parts::compile_to_design_b0_json;
-using compiled_design::check_compiled_design_json_limits;
 using compiled_design::compiled_design_findings;
-using compiled_design::CompiledDesignNetlist;
-using compiled_design::count_compiled_design_cross_references;
 using compiled_design::summarize_compiled_design_model;
 using compiled_design::model::render_compiled_design_model_b0_json;
 using compiled_design::netlist_parts::build_compiled_design_netlist;
-using design_parts::build_design_b0_netlist_components;
 using design_parts::design_b0_listing_rule;
 using netlist::render_netlist_b0_json;
 using source::console_finding_line;

@@ -4,14 +4,14 @@
 // disk, read into memory once.
 //
 // Takes: a project root, a project or schematic path under it, and the design limits. Gives:
-// - the loaded design (`LoadedDesign`), from the files (`load_native_project`,
-//   `load_native_project_whole`, `load_native_schematics`) or from sources already in memory
-//   (`DesignSourceBundle`, `load_project_source`, `load_standalone_source`);
+// - the loaded design (`LoadedDesign`), from the files (`load_native_project_whole`,
+//   `load_native_schematics`) or from sources already in memory (`validate_source_bundle`,
+//   `load_project_source`);
 // - the project file and its documents (`PrjPcbProject`, `parse_project_file`,
-//   `build_project_documents`, `read_project_file_at_root`, `resolve_native_documents`);
+//   `read_project_file_at_root`, `resolve_native_documents`);
 // - which records of a sheet the compile admits (`prepare_source_ignore`);
-// - the one accounting of what the sources lost on their way into the products (`SourceLoss`,
-//   `source_loss_warnings`, `tells_source_loss`);
+// - the one accounting of what the sources lost on their way into the products
+//   (`source_loss_lines`, `source_loss_warnings`);
 // - the harness file of a document, regenerated from its connectors (`analyse_schdoc_harnesses`).
 // The names of sources are the door beside it, source_names.hpp; the compile of a loaded design
 // is compile.hpp.
@@ -30,7 +30,6 @@
 namespace norvex::design {
 
 using local_aggregate::analyse_schdoc_harnesses;
-using project::build_project_documents;
 using project::parse_project_file;
 using project::PrjPcbProject;
 using project::project_entry_value;
@@ -40,14 +39,11 @@ using project::ProjectDocument;
 using project::ProjectSection;
 using source::canonicalize_project_root;
 using source::console_finding_line;
-using source::DesignSourceBundle;
 using source::FindingLine;
 using source::FindingLines;
-using source::load_native_project;
 using source::load_native_project_whole;
 using source::load_native_schematics;
 using source::load_project_source;
-using source::load_standalone_source;
 using source::LoadedDesign;
 using source::LoadedSchematicSource;
 using source::LoaderDiagnostics;
@@ -59,8 +55,6 @@ using source::resolve_native_documents;
 using source::finding_lines;
 using source::source_loss_lines;
 using source::source_loss_warnings;
-using source::SourceLoss;
-using source::tells_source_loss;
 using source::unreadable_document_findings;
 using source::validate_source_bundle;
 

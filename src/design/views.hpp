@@ -6,15 +6,13 @@
 // read back. Gives:
 // - the `CompiledDesign` model and its rows (components, nets, documents, sheet symbols), the
 //   headline counts (`CompiledDesignSummary`, `summarize_compiled_design_model`) and which
-//   components the listing products list
-//   (`listing_designator`, `unlisted_component_warnings`);
+//   components the listing products leave out (`unlisted_component_warnings`);
 // - the structural graph of a prepared design (`StructuralGraphC0`, `IndexedStructuralGraph`) and
 //   the terminals of its nets in every instance (`collect_instantiated_net_terminals`);
 // - the compiled view (`CompiledViewC0`) with the rows it is made of (json_rows.hpp), admitted as a `ValidatedCompiledView`
-//   (`render_compiled_view_c0_json`, `parse_compiled_view_c0_json`, `readmit_compiled_view_sources`)
-//   and looked up by exact reference (`find_instance_by_exact_ref`, `find_terminal_by_exact_ref`);
-// - the queries over views (`QueryIndexes`): `explain_net`, `explain_field`,
-//   `explain_authored_field`, `select_source`, with the rows they answer in.
+//   (`render_compiled_view_c0_json`, `parse_compiled_view_c0_json`, `read_compiled_view_c0`);
+// - the queries over views (`QueryIndexes`, whose indexes only the queries see): `explain_net`,
+//   `explain_field`, `select_source`, with the rows they answer in.
 // A new query goes beside these, answering in rows of its own; a new view of the compiled design
 // goes with the view it derives from.
 
@@ -38,18 +36,14 @@ namespace norvex::design {
 
 using compilation::CompiledViewC0;
 using compilation::DerivedRelationshipBudget;
-using compilation::find_instance_by_exact_ref;
-using compilation::find_terminal_by_exact_ref;
 using compilation::parse_compiled_view_c0_json;
 using compilation::read_compiled_view_c0;
-using compilation::readmit_compiled_view_sources;
 using compilation::render_compiled_view_c0_json;
 using compilation::row_key_text;
 using compilation::ValidatedCompiledView;
 using compiled_design::CompiledDesign;
 using compiled_design::CompiledDesignSummary;
 using compiled_design::CompiledNetItem;
-using compiled_design::listing_designator;
 using compiled_design::ListingRule;
 using compiled_design::summarize_compiled_design_model;
 using compiled_design::unlisted_component_warnings;
@@ -59,7 +53,6 @@ using compiled_graph::render_structural_graph_c0_json;
 using compiled_graph::StructuralDefinition;
 using compiled_graph::StructuralGraphC0;
 using compiled_view::ChildNetSummary;
-using compiled_view::explain_authored_field;
 using compiled_view::explain_field;
 using compiled_view::explain_net;
 using compiled_view::ExplainedLinkEndpoint;

@@ -4,12 +4,16 @@
 #include "design/assembly_parts/stage_result.hpp"
 #include "design/compiled_design/compiled_design.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/json_rows.hpp"
+#include "design/source/loaded_design.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 #include "platform/memory.hpp"
 
 namespace norvex::design::assembly_parts {
 
+Compiler::Compiler() = default;
 NORVEX_DEFAULT_MOVE_ONLY(Compiler);
 
 namespace {
@@ -29,7 +33,9 @@ DesignResult<Compiler> Compiler::from_loader(source::LoadedDesign design) {
   Compiler compiler;
   compiler.design_limits_ = design.limits;
   compiler.generated_string_budget_ = budget;
-  compiler.loaded_design_ = std::move(design);
+  if (!platform::try_allocating([&] { compiler.loaded_design_.emplace(std::move(design)); })) {
+    return std::unexpected(allocation_failed("compiler", "loaded_design", 1));
+  }
   return compiler;
 }
 
@@ -57,14 +63,26 @@ DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> Comp
   if (!next_generation) return platform::forward_error(next_generation);
   GeneratedStringBudget budget{generated_string_budget_.rule};
   if (auto charged = budget.add(*total); !charged) return platform::forward_error(charged);
+  // The rows held on the heap are placed there first, so that the products below are replaced
+  // without an allocation.
+  core::HeapOptional<compiled_design::CompiledDesign> design;
+  core::HeapOptional<evidence::PreparedSourceEvidence> evidence;
+  core::HeapOptional<compiled_graph::CompiledSchematicGraph> graph;
+  if (!platform::try_allocating([&] {
+        design.emplace(std::move(staged->compiled_design));
+        evidence.emplace(std::move(staged->prepared_source_evidence));
+        graph.emplace(std::move(staged->schematic_graph));
+      })) {
+    return std::unexpected(allocation_failed(kCompilerPhase, "compiled_products", 3));
+  }
   // Everything that can fail has run: the new products replace the old ones together. The
   // physical component interfaces are the compile's own result, checked and charged by it; no
   // reader of a compiler takes them, so its own compile keeps none and any a runner handed over
   // go with the staged result.
   generated_string_budget_ = budget;
-  compiled_design_ = std::move(staged->compiled_design);
-  prepared_source_evidence_ = std::move(staged->prepared_source_evidence);
-  compiled_schematic_graph_ = std::move(staged->schematic_graph);
+  compiled_design_ = std::move(design);
+  prepared_source_evidence_ = std::move(evidence);
+  compiled_schematic_graph_ = std::move(graph);
   physical_page_metadata_ = std::move(staged->physical_page_metadata);
   realized_page_contexts_ = std::move(staged->realized_page_contexts);
   component_pairings_ = std::move(staged->component_pairings);
@@ -74,15 +92,35 @@ DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> Comp
 }
 
 std::optional<compiled_design::CompiledDesign> Compiler::release_compiled_design() {
-  std::optional<compiled_design::CompiledDesign> released = std::move(compiled_design_);
+  std::optional<compiled_design::CompiledDesign> released;
+  if (compiled_design_) released = std::move(*compiled_design_);
   compiled_design_.reset();
   return released;
 }
 
+const source::LoadedDesign* Compiler::loaded_design() const { return loaded_design_ ? &*loaded_design_ : nullptr; }
+
+const compiled_design::CompiledDesign* Compiler::compiled_design() const {
+  return compiled_design_ ? &*compiled_design_ : nullptr;
+}
+
 std::optional<compiled_graph::CompiledSchematicGraph> Compiler::release_compiled_schematic_graph() {
-  std::optional<compiled_graph::CompiledSchematicGraph> released = std::move(compiled_schematic_graph_);
+  std::optional<compiled_graph::CompiledSchematicGraph> released;
+  if (compiled_schematic_graph_) released = std::move(*compiled_schematic_graph_);
   compiled_schematic_graph_.reset();
   return released;
+}
+
+const evidence::PreparedSourceEvidence* Compiler::prepared_source_evidence() const {
+  return prepared_source_evidence_ ? &*prepared_source_evidence_ : nullptr;
+}
+
+const compiled_graph::CompiledSchematicGraph* Compiler::compiled_schematic_graph() const {
+  return compiled_schematic_graph_ ? &*compiled_schematic_graph_ : nullptr;
+}
+
+const std::vector<evidence::ParentInterfaceRow>* Compiler::parent_interfaces() const {
+  return prepared_source_evidence_ ? &prepared_source_evidence_->parent_interface_rows : nullptr;
 }
 
 void Compiler::release_active_source_pins() {

@@ -7,20 +7,34 @@
 #include <string_view>
 #include <vector>
 
+#include "core/heap_optional.hpp"
 #include "core/special_members.hpp"
 #include "design/assembly_parts/component_pairing.hpp"
-#include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
 #include "design/budget.hpp"
-#include "design/design_model/compiled_design.hpp"
-#include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/design_error.hpp"
 #include "design/project/design_limits.hpp"
-#include "design/source/loaded_design.hpp"
 
-// The compiler keeps lists of these and hands out pointers to them; their readers include them.
+// The compiler keeps these and hands out pointers to them; their readers include them.
 namespace norvex::design::json_output {
 struct PhysicalPageMetadata;
 }  // namespace norvex::design::json_output
+
+namespace norvex::design::compiled_design {
+struct CompiledDesign;
+}  // namespace norvex::design::compiled_design
+
+namespace norvex::design::compiled_graph {
+struct CompiledSchematicGraph;
+}  // namespace norvex::design::compiled_graph
+
+namespace norvex::design::source {
+struct LoadedDesign;
+}  // namespace norvex::design::source
+
+namespace norvex::design::assembly_parts::evidence {
+struct ParentInterfaceRow;
+struct PreparedSourceEvidence;
+}  // namespace norvex::design::assembly_parts::evidence
 
 namespace norvex::design::compiled_graph::projection {
 struct RealizedPageContext;
@@ -45,8 +59,9 @@ class Compiler {
   // How a compile runs the stages: the sequencer, or a stand-in given to compile_with.
   using StageRunner = std::function<DesignResult<StageResult>(const Compiler&, bool allow_device_sheet_editing)>;
 
-  // Defined once in compiler.cpp: the compiler is moved and destroyed in many sources.
-  Compiler() = default;
+  // Defined once in compiler.cpp: the compiler is made, moved and destroyed in many sources, and
+  // its members held on the heap are complete only there.
+  Compiler();
   NORVEX_DECLARE_MOVE_ONLY(Compiler);
 
   // Refuses a design whose loader already made more text than the compile may make in all.
@@ -76,20 +91,14 @@ class Compiler {
   // of the evidence stays.
   void release_active_source_pins();
 
-  const source::LoadedDesign* loaded_design() const { return loaded_design_ ? &*loaded_design_ : nullptr; }
+  const source::LoadedDesign* loaded_design() const;
   const project::DesignLimits& design_limits() const { return design_limits_; }
   const GeneratedStringBudget& generated_string_budget() const { return generated_string_budget_; }
   std::uint64_t compile_generation() const { return compile_generation_; }
   std::optional<bool> compiled_with_device_sheet_editing() const { return compiled_with_device_sheet_editing_; }
-  const compiled_design::CompiledDesign* compiled_design() const {
-    return compiled_design_ ? &*compiled_design_ : nullptr;
-  }
-  const evidence::PreparedSourceEvidence* prepared_source_evidence() const {
-    return prepared_source_evidence_ ? &*prepared_source_evidence_ : nullptr;
-  }
-  const compiled_graph::CompiledSchematicGraph* compiled_schematic_graph() const {
-    return compiled_schematic_graph_ ? &*compiled_schematic_graph_ : nullptr;
-  }
+  const compiled_design::CompiledDesign* compiled_design() const;
+  const evidence::PreparedSourceEvidence* prepared_source_evidence() const;
+  const compiled_graph::CompiledSchematicGraph* compiled_schematic_graph() const;
   const std::vector<json_output::PhysicalPageMetadata>* physical_page_metadata() const {
     return physical_page_metadata_ ? &*physical_page_metadata_ : nullptr;
   }
@@ -99,22 +108,22 @@ class Compiler {
   }
   // The harness each sheet entry of a placed symbol carries into its child; the rows are kept
   // once, in the compile's source evidence.
-  const std::vector<evidence::ParentInterfaceRow>* parent_interfaces() const {
-    return prepared_source_evidence_ ? &prepared_source_evidence_->parent_interface_rows : nullptr;
-  }
+  const std::vector<evidence::ParentInterfaceRow>* parent_interfaces() const;
   const std::vector<ComponentPairingRow>* component_pairings() const {
     return component_pairings_ ? &*component_pairings_ : nullptr;
   }
 
  private:
-  std::optional<source::LoadedDesign> loaded_design_;
+  // The sources, the compiled design, the evidence and the graph are held on the heap, so that
+  // the holders of a compiler need not see their rows.
+  core::HeapOptional<source::LoadedDesign> loaded_design_;
   project::DesignLimits design_limits_;
   GeneratedStringBudget generated_string_budget_;
   std::uint64_t compile_generation_ = 0;
   std::optional<bool> compiled_with_device_sheet_editing_;
-  std::optional<compiled_design::CompiledDesign> compiled_design_;
-  std::optional<evidence::PreparedSourceEvidence> prepared_source_evidence_;
-  std::optional<compiled_graph::CompiledSchematicGraph> compiled_schematic_graph_;
+  core::HeapOptional<compiled_design::CompiledDesign> compiled_design_;
+  core::HeapOptional<evidence::PreparedSourceEvidence> prepared_source_evidence_;
+  core::HeapOptional<compiled_graph::CompiledSchematicGraph> compiled_schematic_graph_;
   std::optional<std::vector<json_output::PhysicalPageMetadata>> physical_page_metadata_;
   std::optional<std::vector<compiled_graph::projection::RealizedPageContext>> realized_page_contexts_;
   std::optional<std::vector<ComponentPairingRow>> component_pairings_;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "design/assembly_parts/compiler.hpp"
 #include "design/design_parts/design_products.hpp"
 #include "platform/forward_error.hpp"
 

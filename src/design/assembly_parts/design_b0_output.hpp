@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "design/assembly_parts/compiler.hpp"
 #include "design/design_error.hpp"
 
 namespace norvex::design::assembly_parts {
+
+class Compiler;
 
 // The design b0 text of the compiler's design. A held compile is reused; otherwise the design
 // is compiled first, and the compiler keeps whatever that compile left in it. The text is

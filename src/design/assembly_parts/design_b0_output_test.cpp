@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json.hpp"
+#include "design/assembly_parts/compiler.hpp"
 #include "design/assembly_parts/stage_result.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/design_test_support.hpp"

@@ -27,6 +27,7 @@
 #include "design/prepared_design/prepared_design.hpp"
 #include "design/prepared_design/native_preparation.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
+#include "design/prepared_design/prepared_rows.hpp"
 #include "core/shared_text.hpp"
 #include "design/source/loader.hpp"
 #include "design/source/native_loader.hpp"
@@ -117,8 +118,9 @@ std::string taken(const std::string& text) { return text; }
 // The compiled design's component rows as the compilation states them, the canonical proofs of
 // its components and terminals, and every row's diagnostics. A design given as changeable is the
 // caller's to give up: its rows move instead of being copied.
-template <class Prepared>
-NativeCompilationResult<void> fill_component_and_terminal_proofs(Prepared& prepared, NativeCompilationContext& context) {
+template <class Prepared, class Details>
+NativeCompilationResult<void> fill_component_and_terminal_proofs(Prepared& prepared, Details& details,
+                                                                 NativeCompilationContext& context) {
   constexpr bool take = !std::is_const_v<Prepared>;
   auto& design = prepared.compiled_design;
   if (auto reserved = reserve_context_rows(context.public_components, design.components.size(), "public_components");
@@ -156,7 +158,7 @@ NativeCompilationResult<void> fill_component_and_terminal_proofs(Prepared& prepa
     component.exclude_from_bom = row.exclude_from_bom;
     context.public_components.push_back(std::move(component));
   }
-  auto& identities = prepared.document_source_identities;
+  auto& identities = details.document_source_identities;
   // In key order, whether taken or copied, so that of two keys of one terminal the later wins.
   if (auto reserved = reserve_context_rows(context.terminal_proofs, identities.terminals.size(), "terminal_proofs");
       !reserved) {
@@ -193,8 +195,8 @@ NativeCompilationResult<void> fill_component_and_terminal_proofs(Prepared& prepa
 
 // The component bodies and terminal pins the partitions traced to their records, and the bodies
 // the compile retained, each under the loaded path of its logical document.
-template <class Prepared>
-NativeCompilationResult<void> fill_source_rows(Prepared& prepared, NativeCompilationContext& context) {
+template <class Prepared, class Details>
+NativeCompilationResult<void> fill_source_rows(Prepared& prepared, Details& details, NativeCompilationContext& context) {
   // One copy of each loaded path for all the rows under it.
   core::SharedTextTable paths;
   std::map<std::string_view, core::SharedText> document_paths;
@@ -205,7 +207,7 @@ NativeCompilationResult<void> fill_source_rows(Prepared& prepared, NativeCompila
     const auto found = document_paths.find(id);
     return found == document_paths.end() ? nullptr : &found->second;
   };
-  auto& partitions = prepared.terminal_partitions;
+  auto& partitions = details.terminal_partitions;
   if (auto reserved = reserve_context_rows(context.retained_selectors, partitions.component_sources.size(),
                                            "retained_selectors");
       !reserved) {
@@ -270,6 +272,12 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
                                                                        prepared_design::PreparedDesign* owned) {
   NativeCompilationContext context;
   if (!prepared.graphics_capture) return entry_selection_failure("complete compilation requires an owned file-prepared design");
+  // A design its preparation did not assemble holds no source details: its context then has none
+  // of their rows.
+  prepared_design::PreparedSourceDetails no_details;
+  const prepared_design::PreparedSourceDetails& details = prepared.source_details ? *prepared.source_details : no_details;
+  prepared_design::PreparedSourceDetails* owned_details =
+      owned == nullptr ? nullptr : (owned->source_details ? &*owned->source_details : &no_details);
   const source::LoadedDesign* loaded = prepared.graphics_capture->compiler.loaded_design();
   if (loaded == nullptr) return entry_selection_failure("owned compiler loader unavailable");
   context.retained_sources = std::make_shared<const RetainedSources>(RetainedSources{prepared.graphics_capture});
@@ -314,11 +322,11 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
 
   // The preparation kept the records of these same documents and views.
   std::vector<prepared_compiled_view::OwnedSourceRecord> selectors;
-  if (owned != nullptr && owned->owned_source_records) {
-    selectors = std::move(*owned->owned_source_records);
-    owned->owned_source_records.reset();
-  } else if (prepared.owned_source_records) {
-    selectors = *prepared.owned_source_records;
+  if (owned_details != nullptr && owned_details->owned_source_records) {
+    selectors = std::move(*owned_details->owned_source_records);
+    owned_details->owned_source_records.reset();
+  } else if (details.owned_source_records) {
+    selectors = *details.owned_source_records;
   } else {
     auto collected = prepared_compiled_view::collect_owned_source_records(documents, views);
     if (!collected) return entry_input_failure(std::move(collected.error()));
@@ -348,10 +356,11 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
   // Every selector now stands in the context: the records' list goes before the rows below are
   // filled rather than at the end, so that it does not stand beside them.
   platform::release_room(selectors);
-  if (auto filled = owned ? fill_component_and_terminal_proofs(*owned, context) : fill_component_and_terminal_proofs(prepared, context); !filled) {
+  if (auto filled = owned ? fill_component_and_terminal_proofs(*owned, *owned_details, context)
+                              : fill_component_and_terminal_proofs(prepared, details, context); !filled) {
     return platform::forward_error(filled);
   }
-  if (auto filled = owned ? fill_source_rows(*owned, context) : fill_source_rows(prepared, context); !filled) return platform::forward_error(filled);
+  if (auto filled = owned ? fill_source_rows(*owned, *owned_details, context) : fill_source_rows(prepared, details, context); !filled) return platform::forward_error(filled);
 
   // What the realization of the schematic reads: the documents behind the views, the physical
   // documents and compiled nets of the prepared design with its canonical nets, and the graph,
@@ -401,14 +410,14 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
     for (auto& net : owned->compiled_design.nets) {
       context.compiled_nets.push_back({std::move(net.id), std::move(net.source_net_ids), std::move(net.link_ids)});
     }
-    context.canonical_net_proofs = std::move(owned->document_source_identities.nets);
+    context.canonical_net_proofs = std::move(owned_details->document_source_identities.nets);
     context.compile_diagnostics = std::move(owned->compiled_design.diagnostics);
     context.annotation_diagnostics = std::move(owned->compiled_design.annotation.diagnostics);
   } else {
     for (const auto& net : prepared.compiled_design.nets) {
       context.compiled_nets.push_back({net.id, net.source_net_ids, net.link_ids});
     }
-    context.canonical_net_proofs = prepared.document_source_identities.nets;
+    context.canonical_net_proofs = details.document_source_identities.nets;
     context.compile_diagnostics = prepared.compiled_design.diagnostics;
     context.annotation_diagnostics = prepared.compiled_design.annotation.diagnostics;
   }

@@ -23,6 +23,7 @@
 #include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_design/prepared_design_test_support.hpp"
+#include "design/prepared_design/prepared_rows.hpp"
 #include "design/source_document_export/source_document_export.hpp"
 #include "platform/files.hpp"
 #include "platform/staged_publication.hpp"
@@ -397,7 +398,7 @@ TEST(NativeCompilationContext, CarriesWhatTheRealizationReadsOfTheCompiler) {
   for (std::size_t i = 0; i < context->physical_documents.size(); ++i) {
     EXPECT_EQ(context->physical_documents[i].id, prepared.compiled_design.physical_documents[i].id);
   }
-  EXPECT_EQ(context->canonical_net_proofs, prepared.document_source_identities.nets);
+  EXPECT_EQ(context->canonical_net_proofs, prepared.source_details->document_source_identities.nets);
 }
 
 TEST(NativeCompilationContext, ALogicalDocumentReadsTheViewOfItsOwnSourceWhateverTheCompileOrder) {
@@ -437,10 +438,10 @@ TEST(NativeCompilationContext, TheRecordsThePreparationKeptGiveTheSelectorsOfAFr
   prepared_design::testing::WrittenProject written(true);
   auto prepared = prepared_design::build_prepared_design(std::move(written.compiler), written.project, "design", {});
   ASSERT_TRUE(prepared.has_value()) << prepared.error().message();
-  ASSERT_TRUE(prepared->owned_source_records.has_value());
+  ASSERT_TRUE(prepared->source_details->owned_source_records.has_value());
   auto kept = native_compilation_context(*prepared);
   ASSERT_TRUE(kept.has_value()) << kept.error().message();
-  prepared->owned_source_records.reset();
+  prepared->source_details->owned_source_records.reset();
   auto collected = native_compilation_context(*prepared);
   ASSERT_TRUE(collected.has_value()) << collected.error().message();
   ASSERT_FALSE(kept->source_selectors.empty());

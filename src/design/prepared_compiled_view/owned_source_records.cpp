@@ -21,6 +21,16 @@
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
+namespace norvex::design {
+
+// Handed out by the prepared design's door, which declares it.
+std::string_view record_unique_id(const sch::SchRecord& record) {
+  const auto& id = record.common().unique_id;
+  return id.has_value() ? id.view() : std::string_view();
+}
+
+}  // namespace norvex::design
+
 namespace norvex::design::prepared_compiled_view {
 
 namespace {
@@ -310,11 +320,6 @@ std::uint64_t locatable_record_bound(std::span<const LogicalSourceDocument> docu
 }
 
 }  // namespace
-
-std::string_view record_unique_id(const sch::SchRecord& record) {
-  const auto& id = record.common().unique_id;
-  return id.has_value() ? id.view() : std::string_view();
-}
 
 DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(std::span<const LogicalSourceDocument> documents,
                                                                           std::span<const source::SourceView> views) {

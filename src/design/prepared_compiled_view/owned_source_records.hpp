@@ -20,9 +20,6 @@ namespace norvex::design::prepared_compiled_view {
 // kinds no product points back to.
 std::optional<json_output::SchematicObjectKind> locatable_kind(sch::SchRecordVariant variant);
 
-// A record's UniqueID, empty when it has none.
-std::string_view record_unique_id(const sch::SchRecord& record);
-
 // A logical document of a compiled design and the position of its source among the source
 // views.
 struct LogicalSourceDocument {

@@ -10,6 +10,7 @@
 #include "design/assembly_parts/corpus_compiler_test_support.hpp"
 #include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/prepared_design/prepared_design.hpp"
+#include "design/prepared_design/prepared_rows.hpp"
 
 namespace norvex::design::prepared_design {
 namespace {
@@ -27,7 +28,7 @@ TEST(PreparedDesignCorpus, TheRealProjectIsPreparedWithTheSameAdmittedViewOnEver
     EXPECT_EQ(view.root_definition_ref, "design");
     const auto& source = std::get<json_output::DesignSource>(*view.definitions[0].source);
     EXPECT_FALSE(source.components.empty());
-    EXPECT_EQ(source.components.size(), prepared->document_source_identities.components.size());
+    EXPECT_EQ(source.components.size(), prepared->source_details->document_source_identities.components.size());
     EXPECT_EQ(source.schematic_graph.pages.size(), prepared->compiled_design.physical_documents.size());
     EXPECT_FALSE(source.schematic_graph.source_bindings.empty());
     EXPECT_EQ(prepared->compile_generation, compiler->compile_generation());

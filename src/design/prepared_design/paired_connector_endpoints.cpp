@@ -7,6 +7,7 @@
 
 #include "core/checked_reserve.hpp"
 #include "design/naming/name_order.hpp"
+#include "design/prepared_design/prepared_rows.hpp"
 
 namespace norvex::design::prepared_design {
 
@@ -42,7 +43,9 @@ auto member_key(const PairedConnectorMembers::Member& member) {
 }  // namespace
 
 PairedConnectorMembers::PairedConnectorMembers(const PreparedDesign& design) {
-  const auto& rows = design.terminal_partitions.terminal_members;
+  // A design not yet assembled has no terminals to pair.
+  if (!design.source_details) return;
+  const auto& rows = design.source_details->terminal_partitions.terminal_members;
   core::reserve_bounded(members_, rows.size());
   for (std::size_t row = 0; row < rows.size(); ++row) {
     const auto& member = rows[row].member;
@@ -84,15 +87,18 @@ PreparedDesignResult<EndpointResolution> resolve_paired_connector_endpoints(cons
     return unresolved_paired_endpoint(connector, EndpointReasonKind::PinSource, kPinSourceIdentityUnavailable);
   }
 
-  const auto& identities = design.document_source_identities;
   std::vector<std::pair<std::string_view, std::string_view>> memberships;
-  for (const auto& found : members.of(row.component_key, row.physical_document_id, connector.pin_source_identity)) {
-    const auto& member_row = design.terminal_partitions.terminal_members[found.row];
-    const auto& member = member_row.member;
-    const auto terminal = identities.terminals.find(prepared_parent_interface::TerminalKey{member.component_key, member.pin});
-    const auto net = identities.nets.find(member_row.net_id);
-    if (terminal == identities.terminals.end() || net == identities.nets.end()) continue;
-    memberships.emplace_back(terminal->second, net->second);
+  if (design.source_details) {
+    const auto& identities = design.source_details->document_source_identities;
+    const auto& terminal_members = design.source_details->terminal_partitions.terminal_members;
+    for (const auto& found : members.of(row.component_key, row.physical_document_id, connector.pin_source_identity)) {
+      const auto& member_row = terminal_members[found.row];
+      const auto& member = member_row.member;
+      const auto terminal = identities.terminals.find(prepared_parent_interface::TerminalKey{member.component_key, member.pin});
+      const auto net = identities.nets.find(member_row.net_id);
+      if (terminal == identities.terminals.end() || net == identities.nets.end()) continue;
+      memberships.emplace_back(terminal->second, net->second);
+    }
   }
   std::sort(memberships.begin(), memberships.end());
   memberships.erase(std::unique(memberships.begin(), memberships.end()), memberships.end());

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "design/prepared_design/prepared_rows.hpp"
+
 namespace norvex::design::prepared_design {
 namespace {
 
@@ -44,7 +46,8 @@ PreparedDesign board() {
       {"P1", "J2SRC", "cJ2", connector, pins},                        // 3: another component
       {"P7", "J1SRC", "cJ1", connector, pins},                        // 4: a page the design lacks
   };
-  design.terminal_partitions.terminal_members = {
+  design.source_details.emplace();
+  design.source_details->terminal_partitions.terminal_members = {
       member("N1", "cJ1", "P1", "PA", "1"),
       member("N1", "cJ1", "P1", "PA", "1"),  // the same pair again
       member("N1", "cJ1", "P2", "PA", "1"),  // another page
@@ -54,9 +57,9 @@ PreparedDesign board() {
       member("N2", "cJ2", "P1", "PA", "1"),  // another component's pin of the same UniqueID
       member("N1", "cJ1", "P1", "PA", "1"),  // the first pair once more, after the others
   };
-  design.document_source_identities.terminals = {
+  design.source_details->document_source_identities.terminals = {
       {{"cJ1", "1"}, "t-1"}, {{"cJ1", "2"}, "t-2"}, {{"cJ1", "3"}, "t-3"}, {{"cJ2", "1"}, "t-9"}};
-  design.document_source_identities.nets = {{"N1", "net-1"}, {"N2", "net-2"}, {"N3", "net-3"}};
+  design.source_details->document_source_identities.nets = {{"N1", "net-1"}, {"N2", "net-2"}, {"N3", "net-3"}};
   return design;
 }
 
@@ -88,6 +91,17 @@ TEST(PairedConnectorEndpoints, ResolvesAPinToItsOneCanonicalNetOrSaysWhyNot) {
     ASSERT_TRUE(resolved.has_value()) << resolved.error().message();
     EXPECT_EQ(*resolved, (EndpointResolution{"DOC1", "J1SRC", c.pin, c.terminal, c.net, c.reason, c.kind}));
   }
+}
+
+// A design not assembled holds no terminal rows: a listed pin then joins no net, without reading
+// rows that are not there.
+TEST(PairedConnectorEndpoints, ADesignWithoutItsSourceDetailsGivesNoMembership) {
+  PreparedDesign design = board();
+  design.source_details.reset();
+  auto resolved = resolve(design, {"DOC1", "J1SRC", "PA"}, 0);
+  ASSERT_TRUE(resolved.has_value()) << resolved.error().message();
+  EXPECT_EQ(*resolved, (EndpointResolution{"DOC1", "J1SRC", "PA", std::nullopt, std::nullopt,
+                                           "canonical net membership unavailable", EndpointReasonKind::Membership}));
 }
 
 TEST(PairedConnectorEndpoints, ARowOutsideTheConnectorsGroupIsRefused) {

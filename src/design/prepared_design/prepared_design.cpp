@@ -1,4 +1,5 @@
 #include "design/prepared_design/prepared_design.hpp"
+#include "design/prepared_design/prepared_rows.hpp"
 #include "design/prepared_design/native_preparation.hpp"
 
 #include "design/prepared_design/component_pairing_rows.hpp"
@@ -158,6 +159,9 @@ std::optional<std::expected<ProjectMetadata, DesignError>> project_metadata_of(c
 
 }  // namespace
 
+PreparedDesign::PreparedDesign() = default;
+NORVEX_DEFAULT_MOVE_ONLY(PreparedDesign);
+
 PreparedDesignResult<std::string> registered_document_path(const PathMap& registrations, std::string_view document_path) {
   const auto found = registrations.find(document_path);
   if (found == registrations.end()) return std::unexpected(message(std::string(kRegistrationUnavailable)));
@@ -305,6 +309,9 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
   }
 
   PreparedDesign prepared;
+  if (!platform::try_allocating([&] { prepared.source_details.emplace(); })) {
+    return std::unexpected(design_error(allocation_failed("prepared_design", "source_details", 1)));
+  }
   prepared.structural_graph = std::move(structural_graph);
   prepared.source_trace = std::move(source_trace);
   // The native compilation pairs no components.
@@ -312,13 +319,13 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
       !platform::try_allocating([&] { prepared.component_pairings = derive_component_pairings(design, partitions); })) {
     return std::unexpected(design_error(allocation_failed("prepared_design", "component_pairings", design.components.size())));
   }
-  prepared.document_source_identities = std::move(identities);
-  prepared.terminal_partitions = std::move(partitions);
+  prepared.source_details->document_source_identities = std::move(identities);
+  prepared.source_details->terminal_partitions = std::move(partitions);
   prepared.compiled_view = std::move(*admitted);
   prepared.document_identities = std::move(*document_identities);
   prepared.compile_generation = compiler.compile_generation();
   prepared.source_documents = std::move(source_documents);
-  prepared.owned_source_records = std::move(kept_records);
+  prepared.source_details->owned_source_records = std::move(kept_records);
   return prepared;
 }
 

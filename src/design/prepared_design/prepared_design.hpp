@@ -11,26 +11,23 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/heap_optional.hpp"
+#include "core/special_members.hpp"
 #include "design/assembly_parts/component_pairing.hpp"
 #include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/design_error.hpp"
-#include "design/prepared_compiled_view/owned_source_records.hpp"
 #include "design/prepared_design/page_graph.hpp"
-#include "design/prepared_identity/prepared_identity.hpp"
-#include "design/prepared_parent_interface/terminal_partition.hpp"
 #include "design/prepared_source_trace/prepared_source_trace.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/schematic_contract.hpp"
-#include "design/source/loaded_design.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::design::assembly_parts {
@@ -56,15 +53,24 @@ using assembly_parts::ComponentPairingRow;
 // What the drawing of the pages reads later of the compile (graphics_capture.hpp).
 struct PreparedGraphicsCapture;
 
+// The rows of the sources only design's own later steps read (prepared_rows.hpp).
+struct PreparedSourceDetails;
+
 
 struct PreparedDesign {
+  // Made and destroyed in prepared_design.cpp, where the source details are complete; a
+  // default prepared design holds no details.
+  PreparedDesign();
+  NORVEX_DECLARE_MOVE_ONLY(PreparedDesign);
+
   compiled_graph::IndexedStructuralGraph structural_graph;
   // Its naming gaps are dropped once the compiled view is built.
   prepared_source_trace::PreparedSourceTrace source_trace;
   compiled_design::CompiledDesign compiled_design;
   std::vector<ComponentPairingRow> component_pairings;
-  prepared_identity::PreparedSourceIdentities document_source_identities;
-  prepared_parent_interface::TerminalPartitions terminal_partitions;
+  // The stable identities of the sources, the terminal partition and the owned source records:
+  // set once the design is assembled.
+  core::HeapOptional<PreparedSourceDetails> source_details;
   compilation::ValidatedCompiledView compiled_view;
   // A schematic document's source path to the unique id the suite knows it by.
   std::map<std::string, std::optional<std::string>, std::less<>> document_identities;
@@ -73,9 +79,6 @@ struct PreparedDesign {
   // it after the compile, the file's canonical path once the design is file-prepared.
   std::map<std::string, std::string, std::less<>> source_documents;
   std::shared_ptr<const PreparedGraphicsCapture> graphics_capture;
-  // The owned source records the compiled view was built from, kept by the preparation of a file
-  // for the native compilation of the same loaded sources, which takes them; none otherwise.
-  std::optional<std::vector<prepared_compiled_view::OwnedSourceRecord>> owned_source_records;
   // The compiled schematic graph a preparation for a road that draws no page took from the
   // compiler before its capture; none otherwise.
   std::shared_ptr<const compiled_graph::CompiledSchematicGraph> handed_graph;
@@ -85,23 +88,6 @@ struct PreparedDesign {
 // unavailable".
 PreparedDesignResult<std::string> registered_document_path(const std::map<std::string, std::string, std::less<>>& registrations,
                                                            std::string_view document_path);
-
-// What the earlier steps of a prepared compile hand its last ones.
-struct PreparedStepProducts {
-  std::span<const source::SourceView> views;  // of the compile's documents, in compile order
-  prepared_parent_interface::TerminalPartitions partitions;
-  prepared_identity::PreparedSourceIdentities identities;
-  prepared_source_trace::PreparedSourceTrace source_trace;
-  compiled_graph::IndexedStructuralGraph structural_graph;  // admitted
-};
-
-// The last steps of a prepared compile, over the products of the earlier ones: the prepared
-// compiled view is built and admitted, the documents' identities and loaded paths are collected
-// and the compiled design copied. The trace's naming gaps are spent on the view.
-PreparedDesignResult<PreparedDesign> assemble_prepared_design(const assembly_parts::Compiler& compiler,
-                                                              const compiled_design::CompiledDesign& design,
-                                                              PreparedStepProducts products,
-                                                              const project::ContractLimits& contract_limits);
 
 // Compiles again (always, even when the compiler holds a design) and assembles the prepared
 // design under `label`, the id of its one structural definition; no graphics capture.

@@ -21,6 +21,7 @@
 #include "design/source/loader.hpp"
 #include "platform/files.hpp"
 #include "design/prepared_design/prepared_design_test_support.hpp"
+#include "design/prepared_design/prepared_rows.hpp"
 
 namespace norvex::design::prepared_design {
 namespace {

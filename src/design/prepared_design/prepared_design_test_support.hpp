@@ -20,6 +20,7 @@
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/prepared_design/prepared_design.hpp"
+#include "design/prepared_design/prepared_rows.hpp"
 #include "design/source/loader.hpp"
 #include "design/source/native_loader.hpp"
 #include "platform/files.hpp"
@@ -97,6 +98,8 @@ inline compiled_design::CompiledLogicalDocumentRow document_row(std::string id, 
 // its page, its field and its binding, one traced field on b.SchDoc.
 inline PreparedDesign compiled_result() {
   PreparedDesign design;
+  // Empty, as the assembly of a design without partitioned terminals leaves them.
+  design.source_details.emplace();
   design.compiled_design.logical_documents = {document_row("L0", "a.SchDoc", 0), document_row("L1", "b.SchDoc", 1)};
   design.source_documents = {{"L0", "a.SchDoc"}, {"L1", "b.SchDoc"}};
   prepared_source_trace::TracedCarrierField field;

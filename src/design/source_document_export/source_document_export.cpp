@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/checked_arithmetic.hpp"
+#include "design/source/loaded_design.hpp"
 #include "sch/json/schdoc_json.hpp"
 #include "sch/kind_fields/coordinates.hpp"
 #include "sch/primitives/label_records.hpp"

@@ -12,8 +12,11 @@
 
 #include "design/compile_errors/product_errors.hpp"
 #include "design/project/schematic_contract.hpp"
-#include "design/source/loaded_design.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
+
+namespace norvex::design::source {
+struct LoadedSchematicSource;  // loaded_design.hpp
+}  // namespace norvex::design::source
 
 namespace norvex::design::source_document_export {
 

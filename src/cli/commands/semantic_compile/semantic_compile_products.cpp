@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "design/budgets.hpp"
+#include "design/compile.hpp"
 #include "design/json_documents.hpp"
 #include "design/products.hpp"
 

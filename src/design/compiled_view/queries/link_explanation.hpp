@@ -12,7 +12,7 @@
 
 #include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compile_errors/compile_errors.hpp"
-#include "design/compiled_view/queries/query_indexes.hpp"
+#include "design/compiled_view/queries/query_index_rows.hpp"
 #include "design/compiled_view/queries/query_rows.hpp"
 #include "design/json_rows.hpp"
 

@@ -1,4 +1,5 @@
 #include "design/compiled_view/queries/query_indexes.hpp"
+#include "design/compiled_view/queries/query_index_rows.hpp"
 
 #include <algorithm>
 #include <variant>
@@ -85,6 +86,10 @@ QuerySystemIndex::QuerySystemIndex(const jo::SystemSource& source) : modules(sou
     }
   }
 }
+
+QueryIndexes::QueryIndexes(const compilation::ValidatedCompiledView& view)
+    : view_(&view), design_(view.view.definitions.size()), system_(view.view.definitions.size()) {}
+NORVEX_DEFAULT_MOVE_ONLY(QueryIndexes);
 
 const QueryDesignIndex& QueryIndexes::design(std::size_t definition) {
   auto& slot = design_[definition];
