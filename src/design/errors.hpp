@@ -20,6 +20,7 @@
 namespace norvex::design {
 
 using compile_errors::GraphContractError;
+using compile_errors::GraphContractResult;
 using compile_errors::NativeCompilationError;
 using compile_errors::NativeCompilationResult;
 using compile_errors::PreparedDesignError;
