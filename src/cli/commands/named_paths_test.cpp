@@ -122,7 +122,9 @@ fs::path write_two_parts(const fs::path& folder, const std::string& from, const 
 TEST(NamedPaths, EveryRefusalOfASheetsIdentitiesNamesTheSheetBeforeItsText) {
   norvex::testing::ScopedTempDir dir;
   const fs::path root = fs::canonical(dir.path());
-  using Args = std::vector<std::string>;  // "{in}" the project, "{out}" a folder beside it
+  write_test_file(root / "map.csv", refactor::testing::field_map_csv_text({}));
+  // "{in}" the project, "{out}" a folder beside it, "{map}" a field map of no rows
+  using Args = std::vector<std::string>;
   const Args compile{"compile", "{in}"};
   const Args summary{"semantic-compile", "summary", "{in}"};
   const Args design{"design", "{in}", "-o", "{out}"};
@@ -139,6 +141,13 @@ TEST(NamedPaths, EveryRefusalOfASheetsIdentitiesNamesTheSheetBeforeItsText) {
        "Parts.SchDoc: graphical artifact selector resolves to multiple targets\" }"},
       {"a pin without a designator", "Designator=1|Name=A", "Designator=|Name=A",
        {{"semantic-compile", "netlist-json", "{in}"}}, "Parts.SchDoc: /nets/terminals/0/pin: identity must be non-empty\" }"},
+      // The rename's refusal of the net it cannot trace names the sheet before the gap, and what
+      // the loader told of the pins after it.
+      {"a pin without a designator, renamed", "Designator=1|Name=A", "Designator=|Name=A",
+       {{"refactor", "{in}", "--field-map", "{map}", "-o", "{out}"}},
+       "coverage: Parts.SchDoc: hardware designation unavailable (what the sources lost: design source left out 2 "
+       "pins with an empty designator from the terminals of their nets (pin A of component UniqueID C1 at (100, 100) "
+       "and pin A of component UniqueID C2 at (300, 100)), in Parts.SchDoc)"},
   };
   for (const auto& kind : kinds) {
     const fs::path input = write_two_parts(root / kind.what, kind.from, kind.to);
@@ -146,6 +155,7 @@ TEST(NamedPaths, EveryRefusalOfASheetsIdentitiesNamesTheSheetBeforeItsText) {
       for (std::string& arg : args) {
         if (arg == "{in}") arg = input.string();
         if (arg == "{out}") arg = (root / kind.what / "out").string();
+        if (arg == "{map}") arg = (root / "map.csv").string();
       }
       const auto result = run_program_process(args, {.working_directory = root});
       EXPECT_EQ(result.status, 1) << kind.what << ", " << args[0] << "\n" << result.err;

@@ -126,6 +126,27 @@ fs::path write_system_with_power_ports_without_identity(const fs::path& folder) 
       .prjmbd;
 }
 
+// One sheet of two grounded parts, the first with a pin off every wire whose designator is empty.
+fs::path write_pin_without_designator(const fs::path& folder) {
+  std::vector<std::string> records = up::grounded_part(1, "1", "R1", 100);
+  for (std::string& record : up::grounded_part(5, "2", "R2", 300)) records.push_back(std::move(record));
+  records.push_back("|RECORD=2|OwnerIndex=1|OwnerPartId=1|Designator=|Name=B|Location.X=100|Location.Y=300|UniqueID=PB");
+  up::write_project(folder / "Board.PrjPcb", {"Parts.SchDoc"}, "1");
+  up::write_sheet(folder / "Parts.SchDoc", "PARTSDOCID", records);
+  return folder / "Board.PrjPcb";
+}
+
+// The clean System with that board as its Main.
+fs::path write_system_with_pin_without_designator(const fs::path& folder) {
+  write_pin_without_designator(folder / "board");
+  return refactor::system::testing::write_clean_system(folder, {.main_from = {{folder / "board", "Board.PrjPcb"}}})
+      .prjmbd;
+}
+
+constexpr std::string_view kPinLeftOut =
+    "design source left out 1 pin with an empty designator from the terminals of its net (pin B of component UniqueID "
+    "C1 at (100, 100)), in Parts.SchDoc";
+
 constexpr std::string_view kPowerPortsLeftOut =
     "design source left out 2 objects with an empty UniqueID from what is traced to their record, their names kept "
     "on their nets (power port GND at (100, 100) and power port GND at (300, 100)), in Parts.SchDoc";
@@ -167,6 +188,10 @@ std::vector<FindingKind> finding_kinds() {
        "Warning: " + std::string(kPowerPortsLeftOut), false},
       {"a System's board whose power ports have an empty UniqueID", write_system_with_power_ports_without_identity,
        "left_out_source_objects", "Warning: " + std::string(kPowerPortsLeftOut), false, "Main/Board.PrjPcb"},
+      {"a pin without a designator", write_pin_without_designator, "left_out_source_objects",
+       "Warning: " + std::string(kPinLeftOut), false},
+      {"a System's board with a pin without a designator", write_system_with_pin_without_designator,
+       "left_out_source_objects", "Warning: " + std::string(kPinLeftOut), false, "Main/Board.PrjPcb"},
       {"a project listing no sheet whose structure names one not there", write_structure_without_sheet,
        "unresolved_saved_structure_schematic",
        "Error: Missing.SchDoc: unresolved_saved_structure_schematic, 1 error: design source did not resolve: "

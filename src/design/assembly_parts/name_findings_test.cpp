@@ -192,6 +192,18 @@ TEST(NameFindings, ACompileTellsOfNamesThatNameNothingOrNameTwice) {
             "design source left out 2 objects with an empty UniqueID from what is traced to their record, their names "
             "kept on their nets (power port VCC at (10, 10) and sheet entry IN of sheet symbol UniqueID SYMCHILD at "
             "(100, 100)), in Top.SchDoc"},
+           // A pin of a display mode its component does not show is not told.
+           {"a pin without a designator, beside one of a mode not shown",
+            [](Sheets& s) {
+              s.child.insert(s.child.begin() + 5,
+                             {"|RECORD=2|OwnerIndex=2|OwnerPartId=1|Designator=|Name=C|Location.X=130|Location.Y=300|"
+                              "UniqueID=RTHREEPC",
+                              "|RECORD=2|OwnerIndex=2|OwnerPartId=1|OwnerPartDisplayMode=1|Designator=|Name=D|"
+                              "Location.X=130|Location.Y=400|UniqueID=RTHREEPD"});
+            },
+            source::kLeftOutSourceObjects, "Child.SchDoc",
+            "design source left out 1 pin with an empty designator from the terminals of its net (pin C of component "
+            "UniqueID RTHREE at (130, 100)), in Child.SchDoc"},
            {"pins of a part the component does not have", [](Sheets& s) { set_field(s.top, 7, "OwnerPartId", "3"); },
             source::kPartlyReadSchematicSource, "Top.SchDoc",
             "1 component holds pins of a part it does not have, 1 of its pins left out (R1 has pins of part 3 of 1)"},

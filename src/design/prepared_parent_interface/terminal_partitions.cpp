@@ -34,6 +34,7 @@ namespace {
 using compiled_design::CompiledDesign;
 using compiled_design::CompiledNetRow;
 using compiled_design::CompiledNetTerminal;
+using compiled_design::CompiledPhysicalDocumentRow;
 using sch::schdoc::ObjectHandle;
 using HandlePair = std::pair<std::uint64_t, std::uint64_t>;
 
@@ -221,6 +222,7 @@ class TerminalResolver {
   TerminalResolver(const CompiledDesign& design, const assembly_parts::evidence::PreparedSourceEvidence& evidence,
                    const PinCandidates& candidates, BodyKeys& body_keys)
       : evidence_(evidence),
+        pages_(design.physical_documents),
         candidates_(candidates),
         body_keys_(body_keys),
         physical_(design.physical_documents, [](const auto& row) -> std::string_view { return row.id; }) {
@@ -253,8 +255,18 @@ class TerminalResolver {
     for (const CompiledNetTerminal& terminal : net.terminals) {
       const std::string_view issue = resolve(net, terminal, result, keys);
       if (issue.empty()) continue;
-      result.issues.emplace_back(issue);
       complete = false;
+      // A pin found on its page but without a designator: the page's sheet comes first, so that
+      // whatever refuses for it says which file to mend.
+      if (issue == kHardwareDesignationUnavailable && designation_page_) {
+        const auto& page = pages_[*designation_page_];
+        const std::string& sheet = page.source_path.empty() ? page.file_name : page.source_path;
+        if (!sheet.empty()) {
+          result.issues.push_back(sheet + ": " + std::string(issue));
+          continue;
+        }
+      }
+      result.issues.emplace_back(issue);
     }
     // A large net's index goes with it rather than standing while the rows grow.
     if (items_indexed_) item_places_ = FirstIdIndex();
@@ -303,7 +315,10 @@ class TerminalResolver {
     }
     if (matches == 0) return kIncompleteTerminalSource;
     if (matches > 1) return kTerminalSourceAmbiguous;
-    if (terminal.pin.empty()) return kHardwareDesignationUnavailable;
+    if (terminal.pin.empty()) {
+      designation_page_ = *physical;
+      return kHardwareDesignationUnavailable;
+    }
 
     if (net_id_.empty()) net_id_ = core::SharedText(net.id);
     const BodyKeys::Texts& body = body_keys_.of(*chosen->body);
@@ -325,6 +340,9 @@ class TerminalResolver {
   }
 
   const assembly_parts::evidence::PreparedSourceEvidence& evidence_;
+  std::span<const CompiledPhysicalDocumentRow> pages_;
+  // The page of the last terminal whose pin has no designator, by its position among the pages.
+  std::optional<std::size_t> designation_page_;
   const PinCandidates& candidates_;
   BodyKeys& body_keys_;
   FirstIdIndex physical_;

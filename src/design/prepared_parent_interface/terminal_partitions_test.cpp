@@ -92,6 +92,7 @@ struct Design {
       compiled_design::CompiledPhysicalDocumentRow physical;
       physical.id = id;
       physical.logical_document_id = "L1";
+      physical.source_path = std::string(id) + ".SchDoc";
       design.physical_documents.push_back(physical);
     }
     compiled_design::CompiledPhysicalDocumentRow orphan;
@@ -181,8 +182,9 @@ TEST(TerminalPartitions, EachTerminalResolvesToOnePinOrSaysWhy) {
             {"incomplete terminal source membership"}, {}, 0},
            {"two bodies of one component, no uid", flat_net("N", {"P2"}, {terminal("1", "", "", 3)}),
             {"terminal source ambiguous"}, {}, 0},
+           // The sheet it lies on comes first, where nothing else of the terminal names it.
            {"no pin designator", flat_net("N", {"P1"}, {terminal("", "CB", "PB1", 1)}),
-            {"hardware designation unavailable"}, {}, 0},
+            {"P1.SchDoc: hardware designation unavailable"}, {}, 0},
            {"the second of three fails", flat_net("N", {"P1"}, {b1, terminal("1", "CB", "PB1", 9), terminal("1", "", "PC1", 3)}),
             {"incomplete terminal source membership"}, {}, 2},
            {"two terminals of one pin", flat_net("N", {"P1"}, {b1, terminal("1", "CB", "PB1", 1, "t:again")}), {}, b1_key, 2},

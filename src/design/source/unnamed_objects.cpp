@@ -2,20 +2,26 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "design/source/source_fields.hpp"
 #include "design/source/source_losses.hpp"
 #include "design/source/source_records.hpp"
 #include "platform/forward_error.hpp"
+#include "sch/components/component_record.hpp"
 #include "sch/components/harness_connector.hpp"
 #include "sch/components/harness_entry.hpp"
 #include "sch/components/sheet_entry_record.hpp"
 #include "sch/components/sheet_symbol_record.hpp"
 #include "sch/components/text_item_record.hpp"
 #include "sch/primitives/connectivity_records.hpp"
+#include "sch/pins/pin.hpp"
 #include "sch/primitives/port_records.hpp"
 #include "sch/schdoc/finding_tally.hpp"
 
@@ -78,6 +84,8 @@ DesignResult<std::vector<UnnamedObjects>> unnamed_object_findings(const sch::sch
       without_identity.add(fmt::format("{} {} {}", kKinds[kind].one, name, placed_name(common, location)));
     }
   };
+  // The pins of a placed part whose designator is empty: "pin {name} of component {UniqueID and place}".
+  sch::schdoc::FindingTally without_designator;
   bool any_symbol = false;
   bool any_harness = false;
   for_each_physical_record(document, [&](const sch::SchRecord& record, const ObjectHandle& handle,
@@ -85,7 +93,19 @@ DesignResult<std::vector<UnnamedObjects>> unnamed_object_findings(const sch::sch
     any_symbol = any_symbol || record.variant() == SchRecordVariant::SheetSymbol;
     any_harness = any_harness || record.variant() == SchRecordVariant::HarnessConnector;
     if (ignore.excludes(handle)) return;
-    if (const auto* label = record.get_if<SchRecordVariant::NetLabel>()) {
+    if (const auto* pin = record.get_if<SchRecordVariant::Pin>()) {
+      if (!pin->designator.value.view().empty()) return;
+      // Only a pin of the part and display mode its component places.
+      const std::optional<WarehouseSlot> slot = owner ? warehouse_slot(*owner) : std::optional<WarehouseSlot>();
+      const sch::SchRecord* owner_record = slot ? record_at(document, *slot) : nullptr;
+      const auto* component = owner_record != nullptr ? owner_record->get_if<SchRecordVariant::Component>() : nullptr;
+      if (component == nullptr) return;
+      const std::int64_t part = pin->common.owner_part_id().value_or(0);
+      if (part > 0 && part != component->current_part_id.value) return;
+      if (pin->common.owner_part_display_mode().value_or(0) != component->extras().display_mode.value) return;
+      without_designator.add(fmt::format("pin {} of component {}", pin->name.value.view(),
+                                         placed_name(component->graphical.common, component->graphical.location)));
+    } else if (const auto* label = record.get_if<SchRecordVariant::NetLabel>()) {
       // A component's own label names no net whatever its text.
       const std::optional<WarehouseSlot> slot = owner ? warehouse_slot(*owner) : std::optional<WarehouseSlot>();
       const sch::SchRecord* owner_record = slot ? record_at(document, *slot) : nullptr;
@@ -178,14 +198,24 @@ DesignResult<std::vector<UnnamedObjects>> unnamed_object_findings(const sch::sch
     }
   }
   for (UnnamedObjects& finding : findings) finding.detail += ", in ";
+  // Both kinds of objects left out are told in one finding (the loader keeps one per code and sheet).
+  std::vector<std::string> left_out;
   if (without_identity.count > 0) {
     const bool one = without_identity.count == 1;
-    findings.push_back({kLeftOutSourceObjects,
-                        fmt::format("{} {} with an empty UniqueID from what is traced to {} record, {} kept on {} "
-                                    "net{} ({}), in ",
-                                    without_identity.count, one ? "object" : "objects", one ? "its" : "their",
-                                    one ? "its name" : "their names", one ? "its" : "their", one ? "" : "s",
-                                    without_identity.named())});
+    left_out.push_back(fmt::format("{} {} with an empty UniqueID from what is traced to {} record, {} kept on {} "
+                                   "net{} ({})",
+                                   without_identity.count, one ? "object" : "objects", one ? "its" : "their",
+                                   one ? "its name" : "their names", one ? "its" : "their", one ? "" : "s",
+                                   without_identity.named()));
+  }
+  if (without_designator.count > 0) {
+    const bool one = without_designator.count == 1;
+    left_out.push_back(fmt::format("{} {} with an empty designator from the terminals of {} net{} ({})",
+                                   without_designator.count, one ? "pin" : "pins", one ? "its" : "their",
+                                   one ? "" : "s", without_designator.named()));
+  }
+  if (!left_out.empty()) {
+    findings.push_back({kLeftOutSourceObjects, fmt::format("{}, in ", fmt::join(left_out, " and "))});
   }
   return findings;
 }

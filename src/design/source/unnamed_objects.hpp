@@ -36,7 +36,8 @@ struct UnnamedObjects {
 // those kinds that do name a net but give their UniqueID empty, of every kind in one finding of
 // code left_out_source_objects (`source_losses.hpp`): the compile keeps their names on their nets,
 // but no product traces an object to their records (the compiled nets' endpoints and graph's
-// terminals, the naming objects a rename edits).
+// terminals, the naming objects a rename edits); in the same finding, the pins of the part and
+// display mode a component places whose designator is empty, which no net's terminals hold.
 DesignResult<std::vector<UnnamedObjects>> unnamed_object_findings(const sch::schdoc::SchDocument& document,
                                                                   const SourceIgnore& ignore);
 
