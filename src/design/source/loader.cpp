@@ -119,13 +119,24 @@ DesignResult<LoadedDesign> load_project_source(DesignSourceBundle bundle, const 
   return load_project_from_bundle(std::move(bundle), std::move(*project), limits);
 }
 
+namespace {
+
+// One warning of the code for the file, naming what it is about in a list.
+template <typename Names>
+DesignResult<void> warn_naming(std::string_view code, std::string_view identity, const Names& names,
+                               LoaderDiagnostics& diagnostics, LoaderUsage& usage) {
+  if (names.empty()) return {};
+  std::string detail;
+  for (const auto& name : names) detail.append(detail.empty() ? "" : ", ").append(name);
+  detail += ", in ";
+  return diagnostics.push(DiagnosticSeverity::Warning, code, identity, usage, detail);
+}
+
+}  // namespace
+
 DesignResult<void> report_repeated_keys(std::string_view identity, const std::vector<std::string>& keys,
                                         LoaderDiagnostics& diagnostics, LoaderUsage& usage) {
-  if (keys.empty()) return {};
-  std::string detail;
-  for (const std::string& key : keys) detail.append(detail.empty() ? "" : ", ").append(key);
-  detail += ", in ";
-  return diagnostics.push(DiagnosticSeverity::Warning, kRepeatedProjectKey, identity, usage, detail);
+  return warn_naming(kRepeatedProjectKey, identity, keys, diagnostics, usage);
 }
 
 DesignResult<void> report_unusable_documents(const project::PrjPcbProject& project, const UnusableDocuments& unusable,
@@ -133,12 +144,8 @@ DesignResult<void> report_unusable_documents(const project::PrjPcbProject& proje
   // One diagnostic of each kind for the project, naming its documents and the project itself:
   // what the user opens to mend them is the project file.
   const std::string identity = project.source_identity.value_or(std::string());
-  const auto report = [&](std::string_view code, const auto& names) -> DesignResult<void> {
-    if (names.empty()) return {};
-    std::string detail;
-    for (const auto& name : names) detail.append(detail.empty() ? "" : ", ").append(name);
-    detail += ", in ";
-    return diagnostics.push(DiagnosticSeverity::Warning, code, identity, usage, detail);
+  const auto report = [&](std::string_view code, const auto& names) {
+    return warn_naming(code, identity, names, diagnostics, usage);
   };
   if (auto ok = report(kPathlessProjectDocument, project.pathless_document_sections); !ok) return ok;
   std::vector<std::string> repeated;
