@@ -57,7 +57,7 @@
 #include "design/compilation_entry/compile_entry.hpp"
 #include "design/json_rows.hpp"
 #include "design/project/design_limits.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "platform/files.hpp"
 #include "platform/staged_publication.hpp"
 #include "sch/json/schdoc_json.hpp"

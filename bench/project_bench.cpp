@@ -5,7 +5,7 @@
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
 #include "design/project/prjpcb.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "peak_memory.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "design/naming/name_order.hpp"
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 
 namespace {
 

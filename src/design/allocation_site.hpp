@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/checked_reserve.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "platform/fallible_alloc.hpp"
 
 namespace norvex::design {

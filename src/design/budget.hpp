@@ -11,9 +11,8 @@
 #include "core/checked_arithmetic.hpp"
 #include "core/checked_reserve.hpp"
 #include "core/running_count.hpp"
+#include "design/budgets.hpp"
 #include "platform/fallible_alloc.hpp"
-#include "design/design_error.hpp"
-#include "design/limits.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::core {
@@ -338,20 +337,10 @@ void append_decimal(std::string& out, std::uint64_t value);
 void append_decimal(std::string& out, std::int64_t value);
 std::string decimal_text(std::int64_t value);
 
-// An empty text with room for `length` bytes, or AllocationFailed {phase, resource, length}.
-DesignResult<std::string> reserve_text(std::uint64_t length, std::string_view phase, std::string_view resource);
 // "{prefix}{number}" in a text reserved to its length, or AllocationFailed {phase, resource,
 // length}.
 DesignResult<std::string> numbered_text(std::string_view prefix, std::uint64_t number, std::string_view phase,
                                         std::string_view resource);
-
-// An owned copy of a text, charged to no budget, or AllocationFailed {phase, resource, its
-// length}; an empty text asks for no memory.
-DesignResult<std::string> try_copy_string(std::string_view text, std::string_view phase, std::string_view resource);
-// An owned copy of a list of texts: the list reserved at its length, then each text, all under
-// one resource (the list's request is its element count, a text's its length).
-DesignResult<std::vector<std::string>> try_copy_strings(std::span<const std::string> texts, std::string_view phase,
-                                                        std::string_view resource);
 
 // Copies texts and lists of texts into fields, charged to no budget, each under its own
 // resource; after the first failure the later copies are skipped and that failure is kept.
@@ -388,50 +377,5 @@ class FieldCopier {
   std::string_view phase_;
   DesignResult<void> result_;
 };
-
-// Room for `count` elements in a container, or AllocationFailed {phase, resource, requested}.
-template <class Container>
-DesignResult<void> reserve_items(Container& container, std::uint64_t count, std::string_view phase,
-                                 std::string_view resource, std::uint64_t requested) {
-  return core::reserve_or(container, count, [&] { return allocation_failed(phase, resource, requested); });
-}
-template <class Container>
-DesignResult<void> reserve_items(Container& container, std::uint64_t count, std::string_view phase,
-                                 std::string_view resource) {
-  return reserve_items(container, count, phase, resource, count);
-}
-
-// `count` zeroed elements in place of a container's own, or AllocationFailed {phase, resource,
-// count}.
-template <class Container>
-DesignResult<void> assign_zeroed(Container& container, std::uint64_t count, std::string_view phase,
-                                 std::string_view resource) {
-  if (auto room = reserve_items(container, count, phase, resource); !room) return room;
-  container.assign(count, typename Container::value_type{});
-  return {};
-}
-
-// Room for `count` more elements; the request reported is the length that would be needed.
-template <class Container>
-DesignResult<void> reserve_more(Container& container, std::uint64_t count, std::string_view phase,
-                                std::string_view resource) {
-  const std::uint64_t needed = static_cast<std::uint64_t>(container.size()) + count;
-  if (needed < count) return std::unexpected(allocation_failed(phase, resource, count));
-  if (needed <= container.capacity()) return {};
-  // Growth is geometric so that many small requests cost linear copying in total.
-  const std::uint64_t doubled = static_cast<std::uint64_t>(container.capacity()) * 2;
-  if (doubled > needed && platform::try_reserve(container, doubled)) return {};
-  return reserve_items(container, needed, phase, resource);
-}
-
-// Appends one element, or AllocationFailed {phase, resource, requested}.
-template <class Container, class Value>
-DesignResult<void> push_item(Container& container, Value&& value, std::string_view phase, std::string_view resource,
-                             std::uint64_t requested = 1) {
-  if (!platform::try_emplace_back(container, std::forward<Value>(value))) {
-    return std::unexpected(allocation_failed(phase, resource, requested));
-  }
-  return {};
-}
 
 }  // namespace norvex::design

@@ -1,4 +1,4 @@
-#include "design/design_diagnostic.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design {
 

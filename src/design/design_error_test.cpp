@@ -1,4 +1,4 @@
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 // The page products themselves (drawing commands, paint bindings, SVG) and the description of
 // the drawing-command document are the drawing library's.
 
-#include "design/compile_errors/contract_failures.hpp"
+#include "design/errors.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/compiled_view/validation/source_key_checks.hpp"
 #include "design/prepared_design/graphics_capture.hpp"
@@ -22,7 +22,6 @@
 
 namespace norvex::design {
 
-using compile_errors::limited_write_failure;
 using compiled_graph::CompiledSchematicGraph;
 using compiled_graph::projection::RealizedPageContext;
 using compiled_graph::projection::RealizedPageSheetNumber;

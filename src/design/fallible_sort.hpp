@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "design/budget.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/move_to_positions.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"

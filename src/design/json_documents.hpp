@@ -34,7 +34,7 @@
 #include "core/json_rows/json_members.hpp"
 #include "core/json_rows/row_fields.hpp"
 #include "core/json_rows/row_writer.hpp"
-#include "design/design_diagnostic.hpp"
+#include "design/errors.hpp"
 #include "design/json_rows.hpp"
 
 // -------------------------------------------------------------------------------------------------

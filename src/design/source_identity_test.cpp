@@ -1,4 +1,4 @@
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 
 #include <gtest/gtest.h>
 

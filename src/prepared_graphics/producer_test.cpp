@@ -15,7 +15,7 @@
 #include "design/compilation_entry/compile_entry.hpp"
 #include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "schematic/svg/svg_test_support.hpp"
 

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::refactor {
 namespace {

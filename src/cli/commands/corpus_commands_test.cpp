@@ -16,7 +16,7 @@
 #include "core/json.hpp"
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::cli {

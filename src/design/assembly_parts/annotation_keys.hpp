@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "design/assembly_parts/component_parts.hpp"
-#include "design/design_error.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "design/sheet_inputs/rows/physical_local_rows.hpp"
-#include "design/design_error.hpp"
-#include "design/project/project_options.hpp"
-#include "design/source/loaded_design.hpp"
+#include "design/errors.hpp"
+#include "design/project_file.hpp"
+#include "design/loaded_sources.hpp"
 
 namespace norvex::design::assembly_parts {
 

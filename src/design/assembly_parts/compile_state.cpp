@@ -1,3 +1,4 @@
+#include "design/project/project_options.hpp"
 #include "design/assembly_parts/compile_state.hpp"
 
 #include <array>

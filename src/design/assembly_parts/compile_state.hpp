@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "design/annotation/annotation_file.hpp"
 #include "design/assembly_parts/component_pairing.hpp"
 #include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
 #include "design/assembly_parts/graphics_facts.hpp"
@@ -22,8 +21,7 @@
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
-#include "design/design_diagnostic.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/components_parts/component_rows.hpp"
 #include "design/components_parts/component_signal_index.hpp"
 #include "design/components_parts/physical_interfaces.hpp"
@@ -34,8 +32,8 @@
 #include "design/json_rows.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/project/project_options.hpp"
+#include "design/budgets.hpp"
+#include "design/project_file.hpp"
 
 namespace norvex::design::assembly_parts {
 

@@ -11,8 +11,8 @@
 #include "core/special_members.hpp"
 #include "design/assembly_parts/component_pairing.hpp"
 #include "design/budget.hpp"
-#include "design/design_error.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
 
 // The compiler keeps these and hands out pointers to them; their readers include them.
 namespace norvex::design::json_output {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "design/components_parts/component_rows.hpp"
-#include "design/design_error.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::assembly_parts {
 

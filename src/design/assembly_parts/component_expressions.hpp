@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "design/annotation/annotation_file.hpp"
+#include "design/project_file.hpp"
 #include "design/components_parts/parameter_key_map.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/netlist/support/component_formula.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 #include "core/seeded_hash.hpp"
 
 namespace norvex::design::assembly_parts {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "design/components_parts/component_rows.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_scalar/sources.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::assembly_parts {
 

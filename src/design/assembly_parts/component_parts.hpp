@@ -6,14 +6,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "design/annotation/annotation_file.hpp"
+#include "design/project_file.hpp"
 #include "design/assembly_parts/component_expressions.hpp"
 #include "design/assembly_parts/component_parameters.hpp"
 #include "design/sheet_inputs/sources/sheet_input.hpp"
-#include "design/design_diagnostic.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 #include "core/seeded_hash.hpp"
 
 namespace norvex::design::assembly_parts {

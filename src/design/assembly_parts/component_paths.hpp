@@ -3,15 +3,15 @@
 #include <string_view>
 #include <vector>
 
-#include "design/annotation/annotation_file.hpp"
+#include "design/project_file.hpp"
 #include "design/assembly_parts/component_parts.hpp"
 #include "design/sheet_inputs/rows/multipart_parts.hpp"
 #include "design/sheet_inputs/sources/sheet_input.hpp"
 #include "design/components_parts/component_rows.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::assembly_parts {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::assembly_parts {
 

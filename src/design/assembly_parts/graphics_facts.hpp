@@ -6,8 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "design/design_diagnostic.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "core/seeded_hash.hpp"

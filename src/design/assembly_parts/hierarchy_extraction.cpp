@@ -1,3 +1,5 @@
+#include "design/project/project_options.hpp"
+#include "design/annotation/annotation_file.hpp"
 #include "design/assembly_parts/hierarchy_extraction.hpp"
 
 #include <algorithm>
@@ -23,7 +25,7 @@
 #include "design/project/project_parameters.hpp"
 #include "design/source/source_fields.hpp"
 #include "design/source/source_records.hpp"
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 #include "sch/components/sheet_entry_record.hpp"
 #include "sch/components/sheet_symbol_record.hpp"
 #include "sch/components/text_item_record.hpp"

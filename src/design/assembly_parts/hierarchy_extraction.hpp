@@ -6,10 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "design/project/project_options.hpp"
 #include "design/assembly_parts/compile_state.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/logical_hierarchy/sheet_symbol_extract.hpp"
-#include "design/source/loaded_design.hpp"
+#include "design/loaded_sources.hpp"
 
 namespace norvex::design::assembly_parts {
 

@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/assembly_parts/inter_sheet_integration.hpp"
 
 #include <algorithm>

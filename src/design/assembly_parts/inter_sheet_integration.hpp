@@ -6,13 +6,13 @@
 
 #include "design/sheet_inputs/sources/sheet_input.hpp"
 #include "design/compiled_net/compiled_net.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/aggregate_model.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/aggregate_result.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/scalar_context.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::assembly_parts {
 

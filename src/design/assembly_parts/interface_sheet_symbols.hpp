@@ -3,7 +3,7 @@
 #include <span>
 
 #include "design/sheet_inputs/sources/sheet_input.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/inter_sheet_scalar/validation/interface_input.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/components_parts/pin_designators.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "core/seeded_hash.hpp"
 
 namespace norvex::design::assembly_parts {

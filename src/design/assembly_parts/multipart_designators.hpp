@@ -5,7 +5,7 @@
 
 #include "design/sheet_inputs/rows/multipart_parts.hpp"
 #include "design/sheet_inputs/sources/sheet_input.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::assembly_parts {
 

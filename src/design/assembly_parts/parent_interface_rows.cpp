@@ -1,3 +1,4 @@
+#include "design/source/loaded_design.hpp"
 #include "design/assembly_parts/parent_interface_rows.hpp"
 
 #include <new>

@@ -8,12 +8,12 @@
 
 #include "design/assembly_parts/evidence/parent_interface_row.hpp"
 #include "design/compiled_net/compiled_net.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/flattened/publication_parts/publication_records.hpp"
 #include "design/local_aggregate/aggregate_model.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
-#include "design/source/loaded_design.hpp"
+#include "design/loaded_sources.hpp"
 
 namespace norvex::design::assembly_parts {
 

@@ -11,9 +11,9 @@
 #include "design/sheet_inputs/sources/sheet_input.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/components_parts/component_rows.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
-#include "design/source/loaded_design.hpp"
+#include "design/loaded_sources.hpp"
 
 namespace norvex::design::assembly_parts {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "design/assembly_parts/assembly_budget.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 

@@ -2,8 +2,8 @@
 
 
 #include "design/assembly_parts/compile_state.hpp"
-#include "design/design_error.hpp"
-#include "design/source/loaded_design.hpp"
+#include "design/errors.hpp"
+#include "design/loaded_sources.hpp"
 
 namespace norvex::design::assembly_parts {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "design/sheet_inputs/sources/sheet_input.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/flattened/publication_parts/publication_records.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 

@@ -1,3 +1,4 @@
+#include "design/source/source_losses.hpp"
 #include "design/compilation/compilation_c0.hpp"
 
 #include <fmt/format.h>

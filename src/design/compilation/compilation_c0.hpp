@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 #include "design/json_rows.hpp"
-#include "design/source/source_losses.hpp"
+#include "design/findings.hpp"
 
 namespace norvex::design::compilation {
 

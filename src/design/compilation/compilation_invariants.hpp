@@ -3,7 +3,7 @@
 #include "design/compilation/validated_compilation.hpp"
 #include "design/compilation/compilation_lookups.hpp"
 #include "design/compilation/realized_source_index.hpp"
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::compilation {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "design/compilation/compilation_c0.hpp"
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 #include "design/id_index.hpp"
 #include "design/last_copy_memo.hpp"
 #include "core/shared_text.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "design/compilation/validated_compilation.hpp"
-#include "design/compile_errors/compile_errors.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::platform {
 class StagedOutputFile;

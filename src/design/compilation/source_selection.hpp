@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "design/json_rows.hpp"
-#include "design/source/source_ignore.hpp"
+#include "design/loaded_sources.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::compilation {

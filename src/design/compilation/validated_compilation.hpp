@@ -9,7 +9,7 @@
 
 #include "design/compilation/compilation_c0.hpp"
 #include "design/compiled_view/view_document/validated_view.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::compilation {
 

@@ -20,7 +20,7 @@
 #include "design/compilation/compilation.hpp"
 #include "design/compilation/native/native_context.hpp"
 #include "design/compilation/native/native_reserve.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/id_index.hpp"
 #include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"

@@ -14,11 +14,9 @@
 
 #include "design/compilation/validated_compilation.hpp"
 #include "design/compilation/compilation_validation.hpp"
-#include "design/compile_errors/compile_errors.hpp"
-#include "design/compile_errors/product_errors.hpp"
+#include "design/errors.hpp"
 #include "design/prepared_design/page_graph.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 
 // Named here, defined where they are made: a caller of the road needs none of them whole.

@@ -1,4 +1,4 @@
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 
 #include <limits>
 #include <utility>

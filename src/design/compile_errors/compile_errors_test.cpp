@@ -1,4 +1,4 @@
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "design/compile_errors/product_errors.hpp"
 #include "sch/sch_error.hpp"
 
 namespace norvex::design::compile_errors {

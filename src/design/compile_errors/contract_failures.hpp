@@ -7,10 +7,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 #include "design/compile_errors/strict_checked_sink.hpp"
 #include "design/json_documents.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "platform/invariant.hpp"
 
 namespace norvex::design::compile_errors {
@@ -24,17 +24,6 @@ inline std::unexpected<GraphContractError> relationship_failure(std::string_view
 inline std::unexpected<GraphContractError> collection_limit_failure(std::string_view path, std::string_view detail) {
   return std::unexpected(
       GraphContractError::framing(project::SchematicContractError::make("collection_limit", path, detail)));
-}
-
-// Why a write into a limited buffer stopped: past its byte limit, the Framing error with the
-// caller's code at the root ("JSON byte limit exceeded"); for any other failure of the writer
-// (its texts carry no line), the writer's text as a Relationship error.
-template <class Limited>
-GraphContractError limited_write_failure(const Limited& buffer, std::string_view code) {
-  if (buffer.exceeded()) {
-    return GraphContractError::framing(project::SchematicContractError::make(code, "", Limited::kLimitExceeded));
-  }
-  return GraphContractError::relationship(std::string(buffer.failure()));
 }
 
 // Proves that a document fits the input ceiling and is sound JSON: `write(sink)` writes it

@@ -1,4 +1,4 @@
-#include "design/compile_errors/product_errors.hpp"
+#include "design/errors.hpp"
 
 #include <utility>
 

@@ -15,7 +15,7 @@
 #include "core/json_strict_stream.hpp"
 #include "core/json_writer.hpp"
 #include "design/json_documents.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::platform {
 class StagedOutputFile;

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_error.hpp"
-#include "design/source/source_losses.hpp"
+#include "design/errors.hpp"
+#include "design/findings.hpp"
 
 // The compiled design's products and checks. Each takes the finished compiled design (the model
 // of design_model/compiled_design.hpp) and the compile's limits; the checks give counts or pass,

@@ -4,8 +4,8 @@
 
 #include "design/compiled_design/compiled_design.hpp"
 #include "design/design_model/compiled_design.hpp"
-#include "design/design_error.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::compiled_design {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_diagnostic.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::compiled_design {
 

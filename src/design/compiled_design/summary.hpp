@@ -4,7 +4,7 @@
 
 #include "design/compiled_design/compiled_design.hpp"
 #include "design/design_model/compiled_design.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/json_rows.hpp"
 
 namespace norvex::design::compiled_design {

@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/compiled_net/adapter.hpp"
 
 #include <algorithm>

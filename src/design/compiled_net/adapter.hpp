@@ -9,9 +9,9 @@
 #include "design/budget.hpp"
 #include "design/compiled_net/compiled_identifier.hpp"
 #include "design/compiled_net/compiled_net.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_scalar/local_net.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 #include "core/shared_text.hpp"
 
 namespace norvex::design::compiled_net {

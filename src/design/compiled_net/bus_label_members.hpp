@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "design/compiled_net/compiled_net.hpp"
-#include "design/design_error.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::compiled_net {
 

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "design/budget.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::compiled_net {
 

@@ -11,7 +11,7 @@
 #include "design/compiled_net/adapter.hpp"
 #include "design/compiled_net/compiled_identifier.hpp"
 #include "design/compiled_net/compiled_net.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::compiled_net {
 

@@ -14,8 +14,8 @@
 
 #include "design/compiled_view/view_document/compiled_view_c0.hpp"
 #include "design/compiled_view/view_document/validated_view.hpp"
-#include "design/compile_errors/compile_errors.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::compilation {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 #include "design/json_rows.hpp"
 
 namespace norvex::design::compiled_view {

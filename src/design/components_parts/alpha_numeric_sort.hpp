@@ -10,7 +10,7 @@
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/components_parts/component_pin_part.hpp"
 #include "design/components_parts/managed_pin.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/fallible_sort.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "platform/forward_error.hpp"

@@ -5,8 +5,8 @@
 
 #include "design/components_parts/component_pin_part.hpp"
 #include "design/components_parts/managed_pin.hpp"
-#include "design/design_error.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::components_parts {
 

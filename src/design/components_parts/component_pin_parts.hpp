@@ -9,10 +9,10 @@
 #include "design/sheet_inputs/sources/sheet_input.hpp"
 #include "design/components_parts/component_pin_part.hpp"
 #include "design/components_parts/component_signal_index.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_scalar/sources.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::components_parts {
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "design/sheet_inputs/rows/physical_local_rows.hpp"
-#include "design/design_diagnostic.hpp"
+#include "design/errors.hpp"
 #include "core/seeded_hash.hpp"
 #include "core/shared_text.hpp"
 

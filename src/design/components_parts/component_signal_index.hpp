@@ -14,7 +14,7 @@
 #include "core/position_slots.hpp"
 #include "design/sheet_inputs/rows/local_net_rows.hpp"
 #include "design/compiled_net/compiled_net.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "core/seeded_hash.hpp"
 

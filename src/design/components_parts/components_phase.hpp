@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/naming/name_key.hpp"
 
 namespace norvex::design::components_parts {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::components_parts {
 

@@ -6,7 +6,7 @@
 
 #include "design/components_parts/component_pin_part.hpp"
 #include "design/components_parts/managed_pin.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::components_parts {
 

@@ -12,9 +12,9 @@
 #include "design/components_parts/component_pin_parts.hpp"
 #include "design/components_parts/component_rows.hpp"
 #include "design/components_parts/component_signal_index.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 #include "core/seeded_hash.hpp"
 
 namespace norvex::design::components_parts {

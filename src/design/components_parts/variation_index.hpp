@@ -6,8 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "design/design_error.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
 #include "design/project/managed_variations.hpp"
 #include "core/seeded_hash.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "core/checked_arithmetic.hpp"
 #include "design/allocation_site.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/netlist/union_find.hpp"
 
 namespace norvex::design::connectivity {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "design/connectivity/index.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/netlist/union_find.hpp"
 
 namespace norvex::design::connectivity {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "design/budget.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/netlist/union_find.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::connectivity {
 

@@ -15,12 +15,11 @@
 #include "core/shared_list.hpp"
 #include "core/sorted_name_map.hpp"
 #include "core/special_members.hpp"
-#include "design/annotation/annotation_file.hpp"
-#include "design/design_diagnostic.hpp"
+#include "design/errors.hpp"
 #include "design/design_model/compile_statistics.hpp"
 #include "design/design_model/physical_common.hpp"
 #include "design/design_model/shared_text.hpp"
-#include "design/project/project_options.hpp"
+#include "design/project_file.hpp"
 
 namespace norvex::design::compiled_design {
 

@@ -10,7 +10,7 @@
 
 #include "core/json.hpp"
 #include "core/sorted_name_map.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::compiled_design {
 

@@ -1,3 +1,5 @@
+#include "design/project/project_options.hpp"
+#include "design/annotation/annotation_file.hpp"
 #include "design/design_parts/compile_section.hpp"
 
 #include <optional>

@@ -9,7 +9,7 @@
 #include "design/design_model/compiled_design.hpp"
 #include "design/json_output/design_b0_member_types.hpp"
 #include "design/json_rows.hpp"
-#include "design/project/project_options.hpp"
+#include "design/project_file.hpp"
 
 namespace norvex::design::design_parts {
 

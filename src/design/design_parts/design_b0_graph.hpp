@@ -7,9 +7,9 @@
 #include "core/json.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/projection_parts/graph_reader.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/design_parts/design_b0.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::design_parts {
 

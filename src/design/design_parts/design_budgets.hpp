@@ -9,10 +9,10 @@
 #include <unordered_set>
 
 #include "design/design_model/compiled_design.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/design_parts/design_b0.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/project/prjpcb.hpp"
+#include "design/budgets.hpp"
+#include "design/project_file.hpp"
 #include "core/seeded_hash.hpp"
 
 namespace norvex::design::design_parts {

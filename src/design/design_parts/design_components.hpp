@@ -10,9 +10,9 @@
 #include "design/compiled_design/listed_components.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_model/netlist_model.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/json_rows.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 #include "core/seeded_hash.hpp"
 
 namespace norvex::design::project {

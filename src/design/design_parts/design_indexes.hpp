@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/design_parts/design_b0.hpp"
 
 namespace norvex::design::design_parts {

@@ -4,9 +4,9 @@
 
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_model/netlist_model.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/design_parts/design_b0.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::design_parts {
 

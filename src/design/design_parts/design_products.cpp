@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/design_parts/design_products.hpp"
 
 #include "design/budget.hpp"

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "design/design_model/compiled_design.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/design_parts/design_b0.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/source/loaded_design.hpp"
+#include "design/budgets.hpp"
+#include "design/loaded_sources.hpp"
 
 namespace norvex::design::design_parts {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "design/project/project_options.hpp"
 #include "core/json.hpp"
 #include "design/design_parts/compile_section.hpp"
 #include "design/design_parts/design_b0.hpp"

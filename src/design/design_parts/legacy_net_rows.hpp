@@ -10,7 +10,7 @@
 
 #include "core/json.hpp"
 #include "design/design_model/netlist_model.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/design_parts/design_b0.hpp"
 
 namespace norvex::design::design_parts {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "design/design_model/compiled_design.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/design_parts/design_b0.hpp"
 
 namespace norvex::design::design_parts {

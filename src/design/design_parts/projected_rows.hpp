@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "design/design_model/compiled_design.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::design_parts {
 

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/design_parts/design_b0.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 #include "design/project/managed_variations.hpp"
-#include "design/project/prjpcb.hpp"
-#include "design/source/loaded_design.hpp"
+#include "design/project_file.hpp"
+#include "design/loaded_sources.hpp"
 
 namespace norvex::design::design_parts {
 

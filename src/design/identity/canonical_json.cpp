@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/identity/canonical_json.hpp"
 
 #include <algorithm>

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "design/design_error.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::identity {
 

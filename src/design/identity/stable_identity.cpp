@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/identity/stable_identity.hpp"
 
 #include <algorithm>

@@ -12,9 +12,9 @@
 #include "core/position_slots.hpp"
 #include "core/sha256.hpp"
 #include "core/uuid.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/budget.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::identity {
 

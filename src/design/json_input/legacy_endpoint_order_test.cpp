@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "design/components_parts/parent_interface_member_key.hpp"
-#include "design/design_diagnostic.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::json_input {
 namespace {

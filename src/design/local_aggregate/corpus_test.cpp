@@ -6,7 +6,7 @@
 #include "core/testing_corpus.hpp"
 #include "design/local_aggregate/connected_context/connected_context.hpp"
 #include "design/local_aggregate/extract/aggregate_extraction.hpp"
-#include "design/local_aggregate/harness_definition/harness_file.hpp"
+#include "design/loaded_sources.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"

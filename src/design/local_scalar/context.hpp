@@ -9,7 +9,7 @@
 
 #include "design/budget.hpp"
 #include "design/local_scalar/sources.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::local_scalar {
 

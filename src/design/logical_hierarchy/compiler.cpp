@@ -13,7 +13,7 @@
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/project/prjpcb.hpp"
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::logical_hierarchy {

@@ -6,7 +6,7 @@
 #include "core/checked_arithmetic.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
-#include "design/design_diagnostic.hpp"
+#include "design/errors.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
 #include "design/naming/name_order.hpp"
 #include "platform/forward_error.hpp"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 
 namespace norvex::design {

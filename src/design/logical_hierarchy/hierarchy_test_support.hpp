@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "design/logical_hierarchy/sheet_symbol_extract.hpp"
-#include "design/design_diagnostic.hpp"
+#include "design/errors.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
 #include "design/logical_hierarchy/cycle.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/logical_hierarchy/top_level.hpp"
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::logical_hierarchy::testing {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "design/budget.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::logical_hierarchy {
 

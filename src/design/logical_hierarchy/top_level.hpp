@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 
 namespace norvex::design::logical_hierarchy {

@@ -8,7 +8,7 @@
 
 #include "core/case_mapping.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::naming {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::naming {
 

@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/netlist/netlist_b0.hpp"
 
 #include <algorithm>

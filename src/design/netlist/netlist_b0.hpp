@@ -4,8 +4,8 @@
 #include <string>
 
 #include "design/design_model/netlist_model.hpp"
-#include "design/design_error.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::json_output {
 struct NetlistB0;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::netlist {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/child_keys.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 
 namespace norvex::design::physical_hierarchy {

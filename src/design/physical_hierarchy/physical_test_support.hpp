@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "design/annotation/annotation_file.hpp"
 #include "design/logical_hierarchy/hierarchy_test_support.hpp"
 #include "design/physical_hierarchy/channels.hpp"
-#include "design/project/project_options.hpp"
+#include "design/project_file.hpp"
 
 namespace norvex::design::physical_hierarchy::testing {
 

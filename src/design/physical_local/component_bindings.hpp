@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "design/sheet_inputs/rows/physical_local_rows.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::physical_local {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "design/annotation/annotation_file.hpp"
+#include "design/project_file.hpp"
 #include "design/compiled_net/compiled_net.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/physical_local/generated_strings.hpp"
 #include "design/physical_local/occurrence_context.hpp"

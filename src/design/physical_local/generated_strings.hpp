@@ -7,7 +7,7 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_net/compiled_identifier.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::physical_local {
 

@@ -7,7 +7,7 @@
 
 #include "design/compiled_net/compiled_identifier.hpp"
 #include "design/compiled_net/compiled_net.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/physical_local/generated_strings.hpp"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "design/compiled_net/compiled_net.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/physical_local/harness_repeats.hpp"
 #include "design/physical_local/name_sources.hpp"
 #include "design/physical_local/occurrence_context.hpp"

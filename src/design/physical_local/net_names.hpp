@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "design/compiled_net/compiled_net.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/physical_local/generated_strings.hpp"
 #include "design/physical_local/occurrence_context.hpp"
 

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "design/compiled_net/compiled_net.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/id_index.hpp"
 #include "design/physical_local/generated_strings.hpp"
 #include "design/physical_local/harness_repeats.hpp"
-#include "design/physical_local/generated_strings.hpp"
 #include "design/physical_local/occurrence_context.hpp"
 
 namespace norvex::design::physical_local {

@@ -12,7 +12,7 @@
 #include "core/checked_reserve.hpp"
 #include "core/position_slots.hpp"
 #include "design/budget.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/json_documents.hpp"
 #include "core/seeded_hash.hpp"
 #include "design/source/source_ignore.hpp"

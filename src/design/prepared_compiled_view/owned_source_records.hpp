@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/design_model/shared_text.hpp"
 #include "design/json_rows.hpp"
 #include "design/source/loaded_design.hpp"

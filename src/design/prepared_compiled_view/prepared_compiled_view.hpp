@@ -11,7 +11,7 @@
 #include "design/compiled_view/view_document/compiled_view_c0.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"
 #include "design/prepared_identity/terminal_identity_index.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::prepared_design {

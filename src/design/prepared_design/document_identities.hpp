@@ -8,7 +8,7 @@
 
 #include "design/assembly_parts/compiler.hpp"
 #include "design/design_model/compiled_design.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/source/loaded_design.hpp"
 
 namespace norvex::design::prepared_design {

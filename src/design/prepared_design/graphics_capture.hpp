@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "design/assembly_parts/compiler.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "platform/file_time.hpp"
 #include "platform/os_error.hpp"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "design/compilation/validated_compilation.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::prepared_design {
 

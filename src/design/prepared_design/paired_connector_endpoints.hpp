@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "design/prepared_design/prepared_design.hpp"
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 
 namespace norvex::design::prepared_design {
 
 // The connector, its resolution and the reasons of an unresolved one are the design's own
-// (source_identity.hpp); this is the one error of the resolution.
+// (source_names.hpp); this is the one error of the resolution.
 inline constexpr std::string_view kNotInEndpointSourceGroup = "paired connector does not belong to endpoint source group";
 
 // A design's terminal members by the pin each holds (its component, physical document and pin

@@ -20,14 +20,12 @@
 #include "core/special_members.hpp"
 #include "design/assembly_parts/component_pairing.hpp"
 #include "design/compiled_view/view_document/validated_view.hpp"
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
-#include "design/design_error.hpp"
 #include "design/prepared_design/page_graph.hpp"
 #include "design/prepared_source_trace/prepared_source_trace.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::design::assembly_parts {

@@ -21,7 +21,7 @@
 #include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "design/prepared_design/prepared_rows.hpp"
-#include "design/source/loader.hpp"
+#include "design/loaded_sources.hpp"
 #include "design/source/native_loader.hpp"
 #include "platform/files.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "design/prepared_design/prepared_design.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "design/source_document_export/source_document_export.hpp"
 
 namespace norvex::design::prepared_design {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::prepared_design {
 

@@ -11,7 +11,7 @@
 
 #include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
 #include "design/design_model/compiled_design.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/source/loaded_design.hpp"
 #include "design/source/source_fields.hpp"
 #include "design/stage_rules/net_rules.hpp"

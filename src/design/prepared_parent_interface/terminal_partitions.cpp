@@ -1,3 +1,4 @@
+#include "design/source/source_ignore.hpp"
 #include "design/prepared_parent_interface/terminal_partitions.hpp"
 
 #include <algorithm>

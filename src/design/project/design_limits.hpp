@@ -1,7 +1,7 @@
 #pragma once
 
-#include "design/design_error.hpp"
-#include "design/limits.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::project {
 

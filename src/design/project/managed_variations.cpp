@@ -1,3 +1,5 @@
+#include "design/project/design_limits.hpp"
+#include "design/project/prjpcb.hpp"
 #include "design/project/managed_variations.hpp"
 
 #include <array>

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_error.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/project/prjpcb.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
+#include "design/project_file.hpp"
 #include "design/project/project_variants.hpp"
 
 namespace norvex::design::project {

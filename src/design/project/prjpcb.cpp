@@ -15,7 +15,7 @@
 #include "design/naming/name_order.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/project/project_documents.hpp"
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::project {

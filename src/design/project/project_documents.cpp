@@ -18,7 +18,7 @@
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/naming/name_key.hpp"
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 
 namespace norvex::design::project {
 

@@ -3,8 +3,9 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/project/prjpcb.hpp"
+#include "design/project_file.hpp"
 
 namespace norvex::design::project {
 
@@ -21,8 +22,6 @@ DesignResult<void> build_project_documents(PrjPcbProject& project, PrjPcbProject
 // word, ASCII case ignored.
 bool document_has_extension(const ProjectDocument& document, std::string_view word);
 
-std::vector<const ProjectDocument*> project_pcb_documents(const PrjPcbProject& project);
 std::vector<const ProjectDocument*> numbered_schdoc_documents(const PrjPcbProject& project);
-std::vector<const ProjectDocument*> project_schdoc_documents(const PrjPcbProject& project);
 
 }  // namespace norvex::design::project

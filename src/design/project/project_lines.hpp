@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_error.hpp"
-#include "design/project/prjpcb.hpp"
+#include "design/errors.hpp"
+#include "design/project_file.hpp"
 
 namespace norvex::design::project {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "design/project/design_limits.hpp"
-#include "design/project/prjpcb.hpp"
+#include "design/budgets.hpp"
+#include "design/project_file.hpp"
 
 namespace norvex::design::project {
 

@@ -1,4 +1,4 @@
-#include "design/project/project_text.hpp"
+#include "design/source_names.hpp"
 
 #include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"

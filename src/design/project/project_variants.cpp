@@ -1,3 +1,4 @@
+#include "design/project/prjpcb.hpp"
 #include "design/project/project_variants.hpp"
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_key.hpp"
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::project {

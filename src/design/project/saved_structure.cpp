@@ -12,7 +12,7 @@
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/project/project_documents.hpp"
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::project {

@@ -6,26 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/prjpcb.hpp"
+#include "design/project_file.hpp"
 
 namespace norvex::design::project {
-
-// The sheet structure the design tool last saved beside a project: the schematic documents it
-// named, their sheet numbers and the top-level sheet. Every identity is normalized.
-struct SavedStructure {
-  // Each document once (identities equal under full lower-casing), in order of first mention.
-  std::vector<std::string> schematic_documents;
-  // (document identity, sheet number) for every line that gives both, in line order.
-  std::vector<std::pair<std::string, std::string>> sheet_numbers;
-  std::optional<std::string> top_level_document;
-  // Each key a line gives more than once, "{key} of line {number}" as its repeat spells it, in
-  // file order: the line keeps its last value.
-  std::vector<std::string> repeated_keys;
-
-  bool operator==(const SavedStructure&) const = default;
-};
 
 // Reads the companion file: UTF-8 (an optional byte-order mark dropped, ill-formed sequences
 // replaced), lines of "|"-separated key=value fields. Content it does not understand is skipped.

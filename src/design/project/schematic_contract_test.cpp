@@ -1,4 +1,4 @@
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // check a text in pieces; validate_strict_json feeds it a whole text the same way.
 
 #include "core/json_strict_stream.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::project {
 

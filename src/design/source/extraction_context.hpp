@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "design/source/source_ignore.hpp"
+#include "design/loaded_sources.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::source {

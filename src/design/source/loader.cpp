@@ -14,7 +14,7 @@
 #include "design/source/source_bundle.hpp"
 #include "design/source/source_fields.hpp"
 #include "design/source/source_records.hpp"
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 #include "platform/invariant.hpp"
 #include "platform/forward_error.hpp"
 

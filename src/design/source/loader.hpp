@@ -8,12 +8,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/prjpcb.hpp"
 #include "design/project/saved_structure.hpp"
 #include "design/source/loaded_design.hpp"
 #include "design/source/loader_diagnostics.hpp"
+#include "design/loaded_sources.hpp"
 
 namespace norvex::design::source {
 
@@ -44,23 +45,9 @@ DesignResult<std::uint32_t> derive_hierarchy_mode(const std::vector<project::Pro
                                                   const std::vector<std::size_t>& referenced,
                                                   const std::vector<LoadedSchematicSource>& sources);
 
-// The documents the project lists that name nothing a load can read, each kind as one
-// diagnostic naming them and the project: its "[Document" sections that name no file
-// ("project document names no file: Document2, in Board.PrjPcb"), then its documents other than
-// schematic documents whose paths name folders, then its board documents that name no file
-// (`unusable`, found by the loader that reads the files). Any of the first two may be a sheet the
-// design lacks, and the last a board its products lack, so they are told with the sheets that did
-// not resolve. The keys a section gives twice are told after the first kind ("project file gives
-// a key twice: DocumentPath of [Document1], in Board.PrjPcb").
-DesignResult<void> report_unusable_documents(const project::PrjPcbProject& project, const UnusableDocuments& unusable,
-                                             LoaderDiagnostics& diagnostics, LoaderUsage& usage);
-
 // One warning naming the keys a project file or companion file gives twice, when there are any.
 DesignResult<void> report_repeated_keys(std::string_view identity, const std::vector<std::string>& keys,
                                         LoaderDiagnostics& diagnostics, LoaderUsage& usage);
-
-// Loads a project bundle held in memory: parses its project file first.
-DesignResult<LoadedDesign> load_project_source(DesignSourceBundle bundle, const project::DesignLimits& limits);
 
 // Turns a validated project bundle and its parsed project into the loaded design: companion
 // files, sources, the documents they resolve to, diagnostics for what does not resolve, the

@@ -8,36 +8,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "design/design_diagnostic.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/source/loaded_design.hpp"
+#include "design/loaded_sources.hpp"
 
 namespace norvex::design::source {
 
 // The phase of the loader's own errors, shared by the loader and its diagnostics.
 inline constexpr std::string_view kLoaderPhase = "design_loader";
-
-// The diagnostics of one project load: one per code and source identity (identities compared
-// under full lower-casing), in the order raised, with their byte total.
-class LoaderDiagnostics {
- public:
-  // Adds the diagnostic unless one of the same code and identity is held; its message is the
-  // code's prefix, the detail and the identity. Only a failed allocation is an error.
-  DesignResult<void> push(DiagnosticSeverity severity, std::string_view code, std::string_view source_identity,
-                          LoaderUsage& usage, std::string_view detail = {});
-
-  struct Finished {
-    std::vector<DesignDiagnostic> diagnostics;
-    std::uint64_t diagnostic_bytes = 0;
-  };
-  Finished finish() &&;
-
- private:
-  std::vector<DesignDiagnostic> entries_;
-  std::vector<std::optional<std::size_t>> previous_;  // the previous entry with the same key hash
-  std::unordered_map<std::uint64_t, std::size_t> newest_;
-  std::uint64_t bytes_ = 0;
-};
 
 inline constexpr std::string_view kUnreadableProjectSchematic = "unreadable_project_schematic";
 inline constexpr std::string_view kUnresolvedProjectSchematic = "unresolved_project_schematic";

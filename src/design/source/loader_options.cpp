@@ -1,3 +1,4 @@
+#include "design/project/project_options.hpp"
 #include "design/source/loader_options.hpp"
 
 #include <string_view>

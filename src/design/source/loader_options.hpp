@@ -3,10 +3,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "design/design_error.hpp"
-#include "design/project/prjpcb.hpp"
-#include "design/project/project_options.hpp"
-#include "design/source/loaded_design.hpp"
+#include "design/errors.hpp"
+#include "design/project_file.hpp"
+#include "design/loaded_sources.hpp"
 
 namespace norvex::design::source {
 

@@ -9,7 +9,7 @@
 #include "design/source/loader.hpp"
 #include "design/source/loader_diagnostics.hpp"
 #include "design/source/source_bundle.hpp"
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 

@@ -11,7 +11,7 @@
 #include "design/budget.hpp"
 #include "design/project/prjpcb.hpp"
 #include "design/source/unnamed_objects.hpp"
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 #include "platform/files.hpp"
 #include "sch/schdoc/schdoc_index.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"

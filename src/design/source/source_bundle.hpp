@@ -7,23 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source/loaded_design.hpp"
 #include "design/source/loader_diagnostics.hpp"
+#include "design/loaded_sources.hpp"
 
 namespace norvex::design::source {
-
-// Normalizes every identity of a bundle and refuses an inconsistent one: a project identity
-// without project bytes or the reverse, an identity that normalizes to nothing, two identities
-// equal under full lower-casing (the project's included), and a bundle beyond the limits on
-// entries, documents, project bytes and identity bytes.
-DesignResult<DesignSourceBundle> validate_source_bundle(std::optional<std::string> project_identity,
-                                                        std::optional<std::string> project_bytes,
-                                                        std::vector<std::pair<std::string, std::string>> sources,
-                                                        std::optional<std::string> saved_structure_bytes,
-                                                        std::optional<std::string> annotation_bytes,
-                                                        const project::DesignLimits& limits);
 
 // Loads a bundle of exactly one schematic document and nothing else.
 DesignResult<LoadedDesign> load_standalone_source(DesignSourceBundle bundle, const project::DesignLimits& limits);

@@ -1,3 +1,4 @@
+#include "design/source/source_ignore.hpp"
 #include "design/source/source_fields.hpp"
 
 #include <algorithm>

@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/source/extraction_context.hpp"
-#include "design/source/source_ignore.hpp"
+#include "design/loaded_sources.hpp"
 #include "design/source/source_records.hpp"
 #include "sch/components/sheet_symbol_record.hpp"
 #include "sch/typed_record/sch_record.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <optional>
 
-#include "design/source/source_ignore.hpp"
+#include "design/loaded_sources.hpp"
 #include "sch/typed_record/sch_record.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "core/seeded_hash.hpp"
 
 namespace norvex::design::source {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_error.hpp"
-#include "design/source/source_ignore.hpp"
+#include "design/errors.hpp"
+#include "design/loaded_sources.hpp"
 
 namespace norvex::design::source {
 

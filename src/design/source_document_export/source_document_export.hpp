@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "design/compile_errors/product_errors.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::source {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::stage_rules {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "design_review/bundle/review_project_test_support.hpp"
 #include "platform/forward_error.hpp"
 #include "schematic/source/source_view/page_approximations.hpp"

@@ -12,7 +12,7 @@
 
 #include "core/json.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "design_review/bundle/review_project_test_support.hpp"
 
 namespace norvex::design_review {

@@ -10,7 +10,7 @@
 
 #include "core/testing_temp_dir.hpp"
 #include "design/assembly_parts/written_project_test_support.hpp"
-#include "design/local_aggregate/harness_definition/harness_file.hpp"
+#include "design/sources.hpp"
 #include "refactor/source/harness_regeneration.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "refactor/input/parse_document.hpp"
 #include "refactor/input/strict_json_file.hpp"
 

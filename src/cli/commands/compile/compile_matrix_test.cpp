@@ -18,7 +18,7 @@
 #include "core/testing_temp_dir.hpp"
 #include "design/assembly_parts/written_project_test_support.hpp"
 #include "design/compilation/native/native_compilation.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::cli {

@@ -23,7 +23,7 @@
 #include "core/testing_frames.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "design/assembly_parts/written_project_test_support.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "design_review/bundle/review_bundle.hpp"
 #include "multiboard/system/system_fixture_test_support.hpp"
 #include "pcb/pcblib/board_fixture_test_support.hpp"

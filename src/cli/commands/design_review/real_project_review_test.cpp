@@ -20,7 +20,7 @@
 #include "core/json.hpp"
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "multiboard/system/system_fixture_test_support.hpp"
 #include "platform/held_wall_clock_test_support.hpp"
 #include "platform/scoped_time_zone_test_support.hpp"

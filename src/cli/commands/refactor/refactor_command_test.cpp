@@ -12,7 +12,7 @@
 #include "cli/program_runner_test_support.hpp"
 #include "core/testing_corpus.hpp"
 #include "design/prepared_design/prepared_design.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "platform/files.hpp"
 #include "refactor/csv_input/field_map_csv.hpp"
 #include "refactor/csv_input/field_map_test_support.hpp"

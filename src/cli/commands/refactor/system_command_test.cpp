@@ -10,7 +10,7 @@
 #include "cli/program_runner_test_support.hpp"
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "platform/files.hpp"
 #include "refactor/csv_input/field_map_csv.hpp"
 #include "refactor/csv_input/field_map_test_support.hpp"

@@ -5,10 +5,10 @@
 #include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
 #include "design/sheet_inputs/sources/sheet_input.hpp"
 #include "design/components_parts/component_rows.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::assembly_parts::evidence {
 

@@ -6,7 +6,7 @@
 
 #include "design/assembly_parts/local_compile/link_context.hpp"
 #include "design/budget.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {
 

@@ -5,10 +5,10 @@
 
 #include "design/assembly_parts/local_compile/link_context.hpp"
 #include "design/sheet_inputs/sources/sheet_input.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_scalar/context.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {
 

@@ -12,8 +12,8 @@
 #include "design/compiled_net/adapter.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/local_scalar/sources.hpp"
-#include "design/design_error.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
 #include "core/shared_text.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "design/budget.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 #include "core/seeded_hash.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {

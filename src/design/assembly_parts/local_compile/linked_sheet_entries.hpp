@@ -8,10 +8,10 @@
 
 #include "design/assembly_parts/local_compile/link_context.hpp"
 #include "design/sheet_inputs/sources/sheet_input.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {
 

@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/assembly_parts/local_compile/local_compile.hpp"
 
 #include <algorithm>

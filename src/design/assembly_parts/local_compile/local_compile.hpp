@@ -9,10 +9,10 @@
 #include "design/assembly_parts/local_compile/link_context.hpp"
 #include "design/sheet_inputs/rows/multipart_parts.hpp"
 #include "design/sheet_inputs/sources/sheet_input.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/project/project_options.hpp"
+#include "design/budgets.hpp"
+#include "design/project_file.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 struct InterSheetAggregateModel;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "design/budget.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/design_model/shared_text.hpp"
 #include "platform/forward_error.hpp"
 

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "design/design_model/compiled_design.hpp"
-#include "design/design_diagnostic.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {
 

@@ -9,7 +9,7 @@
 #include "design/assembly_parts/public_rows/assembly_budget.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_net/compiled_net.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "core/seeded_hash.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {

@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "design/project/design_limits.hpp"
 #include "core/checked_reserve.hpp"
 #include "core/overloaded.hpp"
 #include "core/position_slots.hpp"

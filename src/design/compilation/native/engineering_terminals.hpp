@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "design/compilation/native/native_context.hpp"
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 #include "design/json_rows.hpp"
 #include "core/shared_text.hpp"
 

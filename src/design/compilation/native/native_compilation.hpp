@@ -5,8 +5,8 @@
 #include "design/compilation/validated_compilation.hpp"
 #include "design/compilation/compilation_validation.hpp"
 #include "design/compilation/native/native_context.hpp"
-#include "design/compile_errors/compile_errors.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::compilation {
 

@@ -22,12 +22,12 @@
 #include "design/compilation/native/pin_graphical_identities.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
-#include "design/design_diagnostic.hpp"
+#include "design/errors.hpp"
 #include "design/json_rows.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/project/prjpcb.hpp"
+#include "design/budgets.hpp"
+#include "design/project_file.hpp"
 #include "core/shared_text.hpp"
-#include "design/source/source_ignore.hpp"
+#include "design/loaded_sources.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::compilation {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "design/allocation_site.hpp"
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::compilation {
 

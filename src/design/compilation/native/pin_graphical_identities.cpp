@@ -1,3 +1,4 @@
+#include "design/source/source_ignore.hpp"
 #include "design/compilation/native/pin_graphical_identities.hpp"
 
 #include <algorithm>

@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/json_rows.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 #include "design/source/source_fields.hpp"
-#include "design/source/source_ignore.hpp"
+#include "design/loaded_sources.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::compilation {

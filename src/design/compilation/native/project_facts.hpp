@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "design/compilation/native/native_context.hpp"
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 #include "design/json_rows.hpp"
-#include "design/project/prjpcb.hpp"
+#include "design/project_file.hpp"
 #include "core/shared_text.hpp"
 
 namespace norvex::design::compilation {

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "design/project/design_limits.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/component_parameters.hpp"

@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/compiled_design/bom/schematic_bom.hpp"
 
 #include <algorithm>

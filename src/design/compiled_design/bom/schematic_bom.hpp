@@ -7,11 +7,11 @@
 
 #include "design/compiled_design/compiled_design.hpp"
 #include "design/design_model/compiled_design.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/json_rows.hpp"
 #include "design/netlist/netlist_b0_rows.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/project/prjpcb.hpp"
+#include "design/budgets.hpp"
+#include "design/project_file.hpp"
 
 namespace norvex::design::compiled_design::bom {
 

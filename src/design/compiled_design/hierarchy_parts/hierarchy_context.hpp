@@ -14,9 +14,9 @@
 
 #include "design/budget.hpp"
 #include "design/design_model/compiled_design.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/json_output/hierarchy_row_types.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 #include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 

@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "design/design_model/compiled_design.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/json_output/hierarchy_row_types.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 

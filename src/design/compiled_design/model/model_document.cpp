@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/compiled_design/model/model_document.hpp"
 
 #include <fmt/format.h>

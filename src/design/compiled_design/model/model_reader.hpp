@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "core/json_tape.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::compiled_design::model {
 

@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_model/netlist_model.hpp"
 #include "design/compiled_design/netlist_parts/netlist_resolution.hpp"
-#include "design/design_error.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::compiled_design::netlist_parts {
 

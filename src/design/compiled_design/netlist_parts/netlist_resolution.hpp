@@ -11,7 +11,7 @@
 #include "design/budget.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_model/netlist_model.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/naming/name_order.hpp"
 #include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"

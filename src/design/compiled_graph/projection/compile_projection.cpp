@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/compiled_graph/projection/compile_projection.hpp"
 
 #include <optional>

@@ -5,8 +5,8 @@
 
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/source/loaded_design.hpp"
+#include "design/budgets.hpp"
+#include "design/loaded_sources.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 

@@ -13,7 +13,7 @@
 #include "design/compiled_graph/projection_parts/local_nets.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
 #include "design/project/design_limits.hpp"
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 #include "platform/memory.hpp"

@@ -12,7 +12,7 @@
 #include "design/identity/source/graph_row_identity.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
 #include "core/seeded_hash.hpp"
-#include "design/source_identity.hpp"
+#include "design/source_names.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection {

@@ -13,11 +13,10 @@
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
-#include "design/design_diagnostic.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/identity/stable_identity.hpp"
 #include "design/json_rows.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 #include "core/shared_text.hpp"
 #include "sch/fields/tracked_field.hpp"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "design/compiled_graph/projection/projection_context.hpp"
-#include "design/source/loaded_design.hpp"
+#include "design/loaded_sources.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 

@@ -8,7 +8,7 @@
 
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 

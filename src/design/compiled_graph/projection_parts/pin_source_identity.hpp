@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "core/json.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/json_rows.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 

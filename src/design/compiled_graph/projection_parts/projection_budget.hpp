@@ -14,7 +14,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "core/json.hpp"
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/json_rows.hpp"
 #include "platform/forward_error.hpp"
 

@@ -15,10 +15,9 @@
 #include "platform/fallible_alloc.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
-#include "design/design_diagnostic.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/identity/source/graph_row_identity.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 #include "core/seeded_hash.hpp"
 #include "core/shared_text.hpp"
 

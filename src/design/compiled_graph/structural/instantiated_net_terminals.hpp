@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 
 namespace norvex::design::compiled_graph {

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 #include "design/id_index.hpp"
 #include "design/json_rows.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 #include "platform/memory.hpp"
 
 namespace norvex::design::compiled_graph {

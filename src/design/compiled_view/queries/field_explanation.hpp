@@ -10,7 +10,7 @@
 
 #include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 #include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/compiled_view/queries/query_rows.hpp"
 

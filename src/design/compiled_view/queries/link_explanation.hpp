@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "design/compiled_view/view_document/validated_view.hpp"
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 #include "design/compiled_view/queries/query_index_rows.hpp"
 #include "design/compiled_view/queries/query_rows.hpp"
 #include "design/json_rows.hpp"

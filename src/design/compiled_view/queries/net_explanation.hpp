@@ -7,7 +7,7 @@
 // the same order; everything derived counts against one max_endpoints budget.
 
 #include "design/compiled_view/view_document/validated_view.hpp"
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 #include "design/compiled_view/queries/query_rows.hpp"
 #include "design/json_rows.hpp"
 

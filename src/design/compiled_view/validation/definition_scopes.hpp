@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "design/compiled_view/view_document/validated_view.hpp"
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/json_rows.hpp"
 #include "platform/forward_error.hpp"

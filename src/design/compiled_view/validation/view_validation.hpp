@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "design/compiled_view/view_document/validated_view.hpp"
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::compiled_view {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compile_errors/compile_errors.hpp"
+#include "design/errors.hpp"
 #include "design/json_rows.hpp"
 
 namespace norvex::design::compilation {

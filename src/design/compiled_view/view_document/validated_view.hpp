@@ -12,7 +12,7 @@
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/id_index.hpp"
 #include "core/seeded_hash.hpp"
-#include "design/project/schematic_contract.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::compilation {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "design/budget.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/flattened/compiler_parts/flat_connectivity.hpp"
 #include "design/id_index.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 

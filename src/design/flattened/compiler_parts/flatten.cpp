@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/flattened/compiler_parts/flatten.hpp"
 
 #include <algorithm>

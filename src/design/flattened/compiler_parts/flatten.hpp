@@ -5,7 +5,7 @@
 
 #include "design/flattened/compiler_parts/flat_connectivity.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/merge_relations.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::flattened {
 

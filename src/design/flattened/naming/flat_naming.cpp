@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/flattened/naming/flat_naming.hpp"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include <span>
 #include <string_view>
 
-#include "design/annotation/annotation_file.hpp"
+#include "design/project_file.hpp"
 #include "design/flattened/compiler_parts/flat_connectivity.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::flattened {
 

@@ -16,8 +16,8 @@
 #include "design/last_copy_memo.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/project/project_options.hpp"
+#include "design/budgets.hpp"
+#include "design/project_file.hpp"
 
 namespace norvex::design::flattened {
 

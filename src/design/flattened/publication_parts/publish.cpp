@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/flattened/publication_parts/publish.hpp"
 
 #include <algorithm>

@@ -9,10 +9,10 @@
 
 #include "core/json.hpp"
 #include "design/budget.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/identity/stable_identity.hpp"
 #include "design/json_rows.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::identity::source {
 

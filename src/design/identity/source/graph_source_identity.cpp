@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/aggregate_builder.hpp"
 
 #include <algorithm>

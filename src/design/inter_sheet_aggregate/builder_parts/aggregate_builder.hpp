@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/aggregate_model.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/builder_budget.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/builder_budget.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
 #include "design/local_aggregate/harness_definition/support/definition_records.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 

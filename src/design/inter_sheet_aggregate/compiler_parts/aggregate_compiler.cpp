@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/aggregate_compiler.hpp"
 
 #include <map>

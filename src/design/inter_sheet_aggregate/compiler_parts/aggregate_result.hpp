@@ -10,8 +10,8 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_net/compiled_net.hpp"
-#include "design/design_error.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::compiler_parts {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "design/compiled_net/compiled_net.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/aggregate_model.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/link_identities.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::compiler_parts {
 

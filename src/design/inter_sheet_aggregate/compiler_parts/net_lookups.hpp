@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "design/compiled_net/compiled_net.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/aggregate_model.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/aggregate_result.hpp"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "design/budget.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 

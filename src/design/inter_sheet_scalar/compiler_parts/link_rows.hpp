@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "design/compiled_net/compiled_net.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/link_identities.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/scalar_context.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "design/budget.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/id_index.hpp"
 #include "design/netlist/union_find.hpp"
 

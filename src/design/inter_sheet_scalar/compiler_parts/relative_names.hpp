@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "design/compiled_net/compiled_net.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/scalar_context.hpp"
 #include "design/net_scope.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 

@@ -12,10 +12,10 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_net/compiled_net.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/id_index.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/merge_relations.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "design/budget.hpp"
-#include "design/design_diagnostic.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/inter_sheet_scalar/validation/interface_input.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::inter_sheet_scalar::validation {
 

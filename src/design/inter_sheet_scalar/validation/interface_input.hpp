@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_diagnostic.hpp"
+#include "design/errors.hpp"
 #include "design/local_scalar/sources.hpp"
 #include "design/netlist/union_find.hpp"
 

@@ -9,7 +9,7 @@
 #include "design/budget.hpp"
 #include "design/inter_sheet_scalar/validation/interface_diagnostics.hpp"
 #include "design/inter_sheet_scalar/validation/interface_input.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::inter_sheet_scalar::validation {
 

@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/inter_sheet_scalar/validation/interface_validation.hpp"
 
 #include <map>

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/net_scope.hpp"
 #include "design/inter_sheet_scalar/validation/interface_input.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::inter_sheet_scalar::validation {
 

@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "design/budget.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
 #include "design/local_scalar/local_net.hpp"

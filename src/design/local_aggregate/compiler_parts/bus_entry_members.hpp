@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "design/connectivity/index.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/compiler_parts/compile_state.hpp"
 #include "design/local_scalar/sources.hpp"
 #include "platform/forward_error.hpp"

@@ -18,7 +18,7 @@
 #include "design/local_aggregate/compiler_parts/net_index.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::local_aggregate {
 

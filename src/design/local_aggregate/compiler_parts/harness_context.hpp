@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "design/budget.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/connected_context/connected_context.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "design/budget.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/compiler_parts/aggregate_endpoints.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/compiler_parts/compile_state.hpp"
 
 namespace norvex::design::local_aggregate {

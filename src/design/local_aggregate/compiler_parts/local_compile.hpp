@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/compiler_parts/compile_state.hpp"
 #include "design/local_scalar/sources.hpp"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_scalar/local_net.hpp"
 #include "core/seeded_hash.hpp"
 

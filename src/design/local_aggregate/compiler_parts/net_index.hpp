@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_scalar/local_net.hpp"
 
 namespace norvex::design::local_aggregate {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/compiler_parts/compile_state.hpp"
 #include "design/local_aggregate/compiler_parts/harness_context.hpp"
 #include "design/local_aggregate/compiler_parts/harness_ports.hpp"

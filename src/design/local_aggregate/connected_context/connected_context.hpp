@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::local_aggregate {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 #include "design/source/extraction_context.hpp"
 #include "design/source/source_records.hpp"

@@ -9,7 +9,7 @@
 #include "design/local_aggregate/extract/aggregate_test_support.hpp"
 #include "design/local_aggregate/extract/aggregate_lines.hpp"
 #include "design/local_aggregate/extract/sheet_masks.hpp"
-#include "design/local_aggregate/harness_definition/harness_file.hpp"
+#include "design/loaded_sources.hpp"
 #include "design/source/source_ignore.hpp"
 
 namespace norvex::design::local_aggregate {

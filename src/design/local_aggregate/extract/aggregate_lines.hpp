@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "design/connectivity/index.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 #include "design/source/extraction_context.hpp"
 #include "design/source/source_records.hpp"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/netlist/union_find.hpp"
 
 namespace norvex::design::local_aggregate {

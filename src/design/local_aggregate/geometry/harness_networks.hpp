@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "design/budget.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/geometry/geometry.hpp"
 #include "design/local_aggregate/geometry/polyline_index.hpp"
 

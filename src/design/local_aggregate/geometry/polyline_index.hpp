@@ -7,7 +7,7 @@
 
 #include "design/budget.hpp"
 #include "design/connectivity/index.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/geometry/geometry.hpp"
 
 namespace norvex::design::local_aggregate {

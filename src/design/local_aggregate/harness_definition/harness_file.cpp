@@ -1,4 +1,4 @@
-#include "design/local_aggregate/harness_definition/harness_file.hpp"
+#include "design/loaded_sources.hpp"
 
 #include <algorithm>
 

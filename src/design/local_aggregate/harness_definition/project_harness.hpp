@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
 #include "design/local_aggregate/harness_definition/support/definition_records.hpp"
 #include "design/local_aggregate/harness_definition/support/type_index.hpp"

@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
 
 #include <limits>

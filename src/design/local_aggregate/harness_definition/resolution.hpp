@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/harness_definition/support/definition_records.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::local_aggregate {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "design/connectivity/index.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_scalar/context.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/fallible_sort.hpp"
 #include "design/local_scalar/context.hpp"
 

@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/local_scalar/compiler_parts/compiler.hpp"
 
 #include <span>

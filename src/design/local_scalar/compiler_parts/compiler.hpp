@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_scalar/compiler_parts/final_grouping.hpp"
 #include "design/local_scalar/context.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
 

@@ -12,7 +12,7 @@
 
 #include "design/connectivity/graph.hpp"
 #include "design/connectivity/index.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/id_index.hpp"
 #include "design/local_scalar/context.hpp"
 #include "design/local_scalar/local_net.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_scalar/compiler_parts/net_rows.hpp"
 #include "design/local_scalar/context.hpp"
 #include "design/local_scalar/local_net.hpp"

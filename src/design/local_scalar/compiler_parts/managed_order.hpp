@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_scalar/context.hpp"
 #include "design/local_scalar/local_net.hpp"
 

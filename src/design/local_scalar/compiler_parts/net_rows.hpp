@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_scalar/compiler_parts/root_groups.hpp"
 #include "design/local_scalar/context.hpp"
 #include "design/local_scalar/trace/trace.hpp"

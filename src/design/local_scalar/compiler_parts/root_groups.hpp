@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "design/budget.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_scalar/sources.hpp"
 #include "platform/forward_error.hpp"
 

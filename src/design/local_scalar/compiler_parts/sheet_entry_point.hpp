@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/netlist/union_find.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {

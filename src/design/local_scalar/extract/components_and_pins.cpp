@@ -1,3 +1,4 @@
+#include "design/source/source_ignore.hpp"
 #include "design/local_scalar/extract/components_and_pins.hpp"
 
 #include <algorithm>

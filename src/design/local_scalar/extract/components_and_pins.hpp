@@ -1,8 +1,8 @@
 #pragma once
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_scalar/sources.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/budgets.hpp"
 #include "design/source/extraction_context.hpp"
 
 namespace norvex::design::local_scalar::extract {

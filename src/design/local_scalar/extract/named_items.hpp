@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_scalar/sources.hpp"
 
 namespace norvex::design::local_scalar::extract {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/position_slots.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_scalar/context.hpp"
 #include "design/netlist/union_find.hpp"
 

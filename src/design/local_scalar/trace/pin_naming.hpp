@@ -3,7 +3,7 @@
 #include <compare>
 #include <span>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_scalar/sources.hpp"
 
 namespace norvex::design::local_scalar::trace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "design/connectivity/graph.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_scalar/context.hpp"
 #include "design/local_scalar/trace/name_order.hpp"
 

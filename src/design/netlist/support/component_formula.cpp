@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/netlist/support/component_formula.hpp"
 
 #include <new>

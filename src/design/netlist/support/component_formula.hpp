@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "design/design_error.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/errors.hpp"
+#include "design/budgets.hpp"
 
 namespace norvex::design::netlist::support {
 

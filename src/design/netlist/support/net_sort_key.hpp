@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 
 namespace norvex::design::netlist::support {
 

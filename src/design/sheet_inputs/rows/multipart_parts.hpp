@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "core/seeded_hash.hpp"
 
 namespace norvex::design::assembly_parts::rows {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/annotation/annotation_file.hpp"
+#include "design/project_file.hpp"
 #include "design/local_aggregate/aggregate_model.hpp"
 #include "design/net_scope.hpp"
 #include "core/shared_text.hpp"

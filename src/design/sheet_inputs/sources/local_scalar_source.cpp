@@ -1,3 +1,4 @@
+#include "design/project/design_limits.hpp"
 #include "design/sheet_inputs/sources/local_scalar_source.hpp"
 
 #include <cmath>

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "design/sheet_inputs/sources/sheet_input.hpp"
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
-#include "design/project/design_limits.hpp"
-#include "design/source/loaded_design.hpp"
+#include "design/budgets.hpp"
+#include "design/loaded_sources.hpp"
 
 namespace norvex::design::assembly_parts::sources {
 

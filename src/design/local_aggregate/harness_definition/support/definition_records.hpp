@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/harness_definition/support/definition_records.hpp"
 
 namespace norvex::design::local_aggregate {

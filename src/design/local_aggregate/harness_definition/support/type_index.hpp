@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_error.hpp"
+#include "design/errors.hpp"
 #include "design/local_aggregate/harness_definition/support/definition_records.hpp"
 
 namespace norvex::design::local_aggregate {
