@@ -1,4 +1,5 @@
 #include "design/assembly_parts/compile_state.hpp"
+#include "design/products.hpp"
 
 #include <array>
 

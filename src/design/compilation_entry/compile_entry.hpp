@@ -12,8 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compilation/validated_compilation.hpp"
-#include "design/compilation/compilation_validation.hpp"
+#include "design/compilation.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compile_errors/product_errors.hpp"
 #include "design/prepared_design/page_graph.hpp"

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "design/compiled_design/compiled_design.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
+#include "design/model.hpp"
+#include "design/products.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::compiled_design {

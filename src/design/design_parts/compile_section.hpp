@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/design_parts/design_b0.hpp"
+#include "design/model.hpp"
 #include "design/project/project_options.hpp"
 
 namespace norvex::design::design_parts {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/design_parts/design_b0.hpp"
 #include "design/json_documents.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::design_parts {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/projection_parts/graph_reader.hpp"
 #include "design/design_error.hpp"
 #include "design/design_parts/design_b0.hpp"
+#include "design/model.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::design_parts {

@@ -2,10 +2,9 @@
 
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
-#include "design/design_model/netlist_model.hpp"
 #include "design/design_error.hpp"
 #include "design/design_parts/design_b0.hpp"
+#include "design/model.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::design_parts {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/design_parts/design_b0.hpp"
+#include "design/model.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source/loaded_design.hpp"
 

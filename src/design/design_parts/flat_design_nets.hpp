@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/design_parts/design_b0.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::design_parts {
 

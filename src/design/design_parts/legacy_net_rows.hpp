@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "design/design_model/netlist_model.hpp"
 #include "design/design_error.hpp"
 #include "design/design_parts/design_b0.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::design_parts {
 

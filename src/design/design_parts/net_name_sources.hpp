@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/design_parts/design_b0.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::design_parts {
 

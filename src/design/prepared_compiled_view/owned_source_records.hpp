@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "design/design_error.hpp"
-#include "design/design_model/shared_text.hpp"
 #include "design/json_rows.hpp"
+#include "design/model_parts.hpp"
 #include "design/source/loaded_design.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 #include "sch/typed_record/sch_record.hpp"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/design_error.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {
 
-// The statistics of a compile (design_model/compile_statistics.hpp) from the counters its stages
+// The statistics of a compile (model.hpp) from the counters its stages
 // kept.
 
 struct CompileSummaryCounts {

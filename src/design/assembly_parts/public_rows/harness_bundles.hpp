@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "design/assembly_parts/public_rows/assembly_budget.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {
 

@@ -19,9 +19,8 @@
 #include "design/compilation/native/pin_graphical_identities.hpp"
 #include "design/compilation/realized_source_index.hpp"
 #include "design/compile_errors/compile_errors.hpp"
-#include "design/compiled_graph/compiled_schematic_graph.hpp"
-#include "design/id_index.hpp"
 #include "design/json_rows.hpp"
+#include "design/id_index.hpp"
 #include "core/seeded_hash.hpp"
 #include "core/shared_text.hpp"
 

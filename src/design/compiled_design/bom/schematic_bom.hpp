@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compiled_design/compiled_design.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/json_rows.hpp"
+#include "design/model.hpp"
 #include "design/netlist/netlist_b0_rows.hpp"
+#include "design/products.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/prjpcb.hpp"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "design/budget.hpp"
-#include "design/design_model/compiled_design.hpp"
+#include "design/model.hpp"
 #include "design/design_error.hpp"
 #include "design/json_output/hierarchy_row_types.hpp"
 #include "design/project/design_limits.hpp"

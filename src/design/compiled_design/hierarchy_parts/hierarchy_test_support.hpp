@@ -8,7 +8,7 @@
 
 #include "core/json.hpp"
 #include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
-#include "design/design_model/compiled_design.hpp"
+#include "design/model.hpp"
 #include "design/design_error.hpp"
 #include "design/json_output/hierarchy_rows.hpp"
 #include "design/json_documents.hpp"

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/json_output/hierarchy_row_types.hpp"
+#include "design/model.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {

@@ -4,10 +4,9 @@
 #include <string>
 
 #include "core/json_text_reader.hpp"
-#include "design/compiled_design/compiled_design.hpp"
-#include "design/design_model/compiled_design.hpp"
-#include "design/compiled_design/summary.hpp"
 #include "design/design_error.hpp"
+#include "design/model.hpp"
+#include "design/products.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::compiled_design::model {

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "design/compiled_design/compiled_design.hpp"
-#include "design/design_model/compiled_design.hpp"
-#include "design/design_model/netlist_model.hpp"
 #include "design/compiled_design/netlist_parts/netlist_resolution.hpp"
 #include "design/design_error.hpp"
+#include "design/model.hpp"
+#include "design/products.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::compiled_design::netlist_parts {

@@ -9,8 +9,7 @@
 #include <unordered_set>
 
 #include "design/budget.hpp"
-#include "design/design_model/compiled_design.hpp"
-#include "design/design_model/netlist_model.hpp"
+#include "design/model.hpp"
 #include "design/design_error.hpp"
 #include "design/naming/name_order.hpp"
 #include "core/seeded_hash.hpp"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
+#include "design/model.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source/loaded_design.hpp"
 

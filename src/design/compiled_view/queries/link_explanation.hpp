@@ -10,11 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "design/compiled_view/view_document/validated_view.hpp"
+#include "design/compilation.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compiled_view/queries/query_index_rows.hpp"
-#include "design/compiled_view/queries/query_rows.hpp"
 #include "design/json_rows.hpp"
+#include "design/views.hpp"
 
 namespace norvex::design::compiled_view {
 

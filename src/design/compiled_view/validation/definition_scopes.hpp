@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "design/compiled_view/view_document/validated_view.hpp"
+#include "design/compilation.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/json_rows.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "design/compiled_view/view_document/validated_view.hpp"
+#include "design/compilation.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/id_index.hpp"
 #include "design/json_rows.hpp"

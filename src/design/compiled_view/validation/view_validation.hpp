@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "design/compiled_view/view_document/validated_view.hpp"
+#include "design/compilation.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 
 namespace norvex::design::compiled_view {
