@@ -4,19 +4,18 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "design/design_error.hpp"
 #include "design/project/design_limits.hpp"
+#include "design/source/handle_set.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 #include "sch/schdoc/schdoc_index.hpp"
 
 namespace norvex::design::source {
 
 using sch::schdoc::ObjectHandle;
-using HandleSet = std::unordered_set<ObjectHandle, sch::schdoc::ObjectHandleHash>;
 
 // Handles ordered by document, then serial: the order of the flat tables kept by handle.
 inline std::pair<std::uint64_t, std::uint64_t> handle_order_key(const ObjectHandle& handle) {
