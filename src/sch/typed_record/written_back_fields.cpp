@@ -429,7 +429,10 @@ bool fields_written_back(const RawFields& kept, std::uint8_t number, const Writt
     if (key.empty()) return false;
     const WrittenBackKey* allowed = i < WrittenBackGuess::kFields ? guess.at[i] : nullptr;
     // A key is one allowed key at most, so a guess that matches is the key the search finds.
-    if (allowed == nullptr || !matches_written_back_key(*allowed, key)) {
+    // Most guesses are a plain key spelled as stored, which their bytes alone confirm.
+    const bool spelled_as_guessed = allowed != nullptr && !allowed->indexed && key.size() == allowed->key.size() &&
+                                    core::same_bytes(key.data(), allowed->key.data(), key.size());
+    if (!spelled_as_guessed && (allowed == nullptr || !matches_written_back_key(*allowed, key))) {
       allowed = find_written_back_key(keys, key);
       if (i < WrittenBackGuess::kFields) guess.at[i] = allowed;
     }
