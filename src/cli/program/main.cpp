@@ -1,7 +1,10 @@
 #include "cli/program/dispatcher.hpp"
 
 #ifdef NORVEX_PROGRAM_ALLOCATOR
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <new>
@@ -28,10 +31,12 @@ namespace {
 constexpr off_t kDumpBytesForLargePages = off_t{128} << 10;
 
 // Whether the input, the last argument, is a file of at least that size. Only its size is
-// asked of the system, which is safe before the program's constructors run.
+// asked, of the kernel itself: this runs before any library is set up, a preloaded one that
+// takes over the C library's calls included, which may not yet be ready to answer them.
 bool dumps_a_large_sheet(int argc, char** argv) {
   struct ::stat input {};
-  return ::stat(argv[argc - 1], &input) == 0 && S_ISREG(input.st_mode) && input.st_size >= kDumpBytesForLargePages;
+  return ::syscall(SYS_newfstatat, AT_FDCWD, argv[argc - 1], &input, 0) == 0 && S_ISREG(input.st_mode) &&
+         input.st_size >= kDumpBytesForLargePages;
 }
 
 }  // namespace
