@@ -140,6 +140,11 @@ constexpr std::array kWrittenBackComponentKeys{
     written_back_flag_key("NotUseLibraryName"),
     written_back_flag_key("NotUseDBTableName"),
     written_back_flag_key("HasOnlyCurrentPartInfo"),
+    // The component's kind in the fields of each writer's generation, within the ranges that
+    // read as one of its kinds whatever the others hold; written back as stored unless edited.
+    written_back_integer_key("ComponentKind", 0, 6),
+    written_back_integer_key("ComponentKindVersion2", 0, 6),
+    written_back_integer_key("ComponentKindVersion3", 0, 255),
 };
 
 constexpr std::array kWrittenBackPinKeys{

@@ -227,6 +227,11 @@ TEST(WrittenBackFields, AnswersDoNotDependOnTheRecordsCheckedBefore) {
        SchRecordKind::Component, true},
       {"|RECORD=1|LibReference=R|SourceLibraryName=Parts.DBLib/Resistors", SchRecordKind::Component, false},
       {"|RECORD=1|LibReference=R|PartIDLocked=TRUE", SchRecordKind::Component, false},
+      // A component's kind as each generation of writers stores it, and one past what reads as a kind.
+      {"|RECORD=1|LibReference=R|ComponentKind=0|ComponentKindVersion2=5", SchRecordKind::Component, true},
+      {"|RECORD=1|LibReference=R|ComponentKind=1", SchRecordKind::Component, true},
+      {"|RECORD=1|LibReference=R|ComponentKind=7", SchRecordKind::Component, false},
+      {"|RECORD=1|LibReference=R|ComponentKindVersion2=7", SchRecordKind::Component, false},
       {"|RECORD=41|Name=ProbeValueDisplay|Text=v", SchRecordKind::Parameter, false},
       {"|RECORD=41|Text=v|Name=N", SchRecordKind::Parameter, true},
       // Fractions of a coordinate, a pin's logic state and its swap part with a pipe-escaped twin,

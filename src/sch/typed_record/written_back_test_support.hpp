@@ -94,6 +94,13 @@ inline const std::vector<WrittenBackEdge> kWrittenBackEdges{
     {"1", "|RECORD=1|SOURCELIBRARYNAME=a.dblib/|DATABASETABLENAME=main"},
     {"1", "|RECORD=1|SourceLibraryName=Parts.DBLib|DatabaseTableName=main|PartIDLocked=F|DesignatorLocked=T"},
     {"1", "|RECORD=1|PartIDLocked=F|NotUseDBTableName=F|NotUseLibraryName=T|AllPinCount=-3"},
+    // Kinds of every generation's fields, alone and together, within and past their ranges.
+    {"1", "|RECORD=1|LibReference=R|ComponentKind=0|ComponentKindVersion2=5"},
+    {"1", "|RECORD=1|LibReference=R|ComponentKind=3|ComponentKindVersion2=6|ComponentKindVersion3=6"},
+    {"1", "|RECORD=1|LibReference=R|ComponentKind=7|ComponentKindVersion2=5"},
+    {"1", "|RECORD=1|LibReference=R|ComponentKind=2|ComponentKindVersion2=7"},
+    {"1", "|RECORD=1|LibReference=R|ComponentKindVersion3=256"},
+    {"1", "|RECORD=1|LibReference=R|COMPONENTKIND=6|ComponentKindVersion3=255"},
     // A marker in small letters makes no twin; a key the map gives empty fields, spelled otherwise.
     {"41", "|RECORD=41|%utf8%Text=a|Text=a|Name=N"},
     {"41", "|RECORD=41|%Utf8%TEXT=\xCE\xA9|TEXT=a"},
@@ -125,7 +132,8 @@ struct WrittenBackKindCase {
 inline const std::vector<WrittenBackKindCase>& written_back_kind_cases() {
   static const std::vector<WrittenBackKindCase> kinds{
       {"1", written_back_candidate_keys({"PartCount", "DisplayModeCount", "CurrentPartId", "DisplayMode", "Orientation",
-                                         "PinColor", "Location.X_Frac", "Location.Y_Frac", "AllPinCount"},
+                                         "PinColor", "Location.X_Frac", "Location.Y_Frac", "AllPinCount",
+                                         "ComponentKind", "ComponentKindVersion2", "ComponentKindVersion3"},
                 {"IsMirrored", "ShowHiddenFields", "ShowHiddenPins", "DisplayFieldNames", "PinsMoveable",
                  "OverideColors", "DesignatorLocked", "PartIDLocked", "NotUseLibraryName", "NotUseDBTableName",
                  "HasOnlyCurrentPartInfo"},
