@@ -13,7 +13,7 @@
 
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
-#include "design/compilation/compilation_validation.hpp"
+#include "design/compilation.hpp"
 #include "design/compilation/native/schematic_realization.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
 #include "design/source/source_ignore.hpp"
@@ -21,6 +21,7 @@
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compiled_view/view_document/compiled_view_c0_writer.hpp"
 #include "design/json_documents.hpp"
+#include "design/views.hpp"
 
 namespace {
 

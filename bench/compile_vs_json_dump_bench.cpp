@@ -53,7 +53,7 @@
 #include "generated_project.hpp"
 #include "peak_memory.hpp"
 #include "product_bench_support.hpp"
-#include "design/compilation/compilation_validation.hpp"
+#include "design/compilation.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
 #include "design/json_rows.hpp"
 #include "design/project/design_limits.hpp"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "design/compilation.hpp"
 #include "design/compiled_graph/projection/graph_projection.hpp"
 #include "design/compiled_graph/projection/projection_test_support.hpp"
-#include "design/compiled_graph/structural/structural_graph.hpp"
 #include "product_bench_support.hpp"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "design/project/project_test_support.hpp"
 #include "product_bench_support.hpp"
 #include "product_designs.hpp"
+#include "design/products.hpp"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "design/design_parts/design_products.hpp"
 #include "product_bench_support.hpp"
 #include "platform/forward_error.hpp"
+#include "design/products.hpp"
 
 namespace {
 

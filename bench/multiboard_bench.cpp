@@ -16,7 +16,7 @@
 
 #include "allocation_tracking.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/compilation/compilation_validation.hpp"
+#include "design/compilation.hpp"
 #include "multiboard/mbsdoc/logical_test_support.hpp"
 #include "multiboard/mbsdoc/system_document_test_support.hpp"
 #include "multiboard/netlist/closure.hpp"

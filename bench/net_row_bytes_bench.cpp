@@ -21,6 +21,7 @@
 #include "net_row_walk.hpp"
 #include "product_bench_support.hpp"
 #include "design/assembly_parts/compiler.hpp"
+#include "design/model.hpp"
 #include "design/source/native_loader.hpp"
 
 namespace {

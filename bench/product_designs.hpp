@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "design/design_model/compiled_design.hpp"
+#include "design/model.hpp"
 
 namespace norvex::bench {
 

@@ -16,7 +16,7 @@
 
 #include "allocation_tracking.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/compiled_graph/structural/structural_graph.hpp"
+#include "design/compilation.hpp"
 #include "design/json_rows.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "multiboard/project/system_records.hpp"

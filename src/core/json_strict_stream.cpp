@@ -22,6 +22,11 @@ namespace norvex::core {
 namespace {
 
 bool is_space(int byte) { return byte == ' ' || byte == '\n' || byte == '\t' || byte == '\r'; }
+// The end of the run of white space from `at` on, within the piece.
+std::size_t space_run_end(std::string_view piece, std::size_t at) {
+  while (at < piece.size() && is_space(static_cast<unsigned char>(piece[at]))) ++at;
+  return at;
+}
 bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
 // The bytes a number's run may hold; the number reader decides how much of the run it takes.
 bool is_number_byte(int byte) {
@@ -344,6 +349,13 @@ bool StrictJsonStream::write(std::string_view piece) {
   at_ = 0;
   while (at_ < piece.size()) {
     const char c = piece[at_];
+    // Between tokens white space changes nothing, so a run of it, as indented text has after
+    // every line break, is passed over whole rather than a byte a turn. The modes between tokens
+    // are those the enumeration lists up to Done.
+    if (static_cast<unsigned char>(c) <= ' ' && mode_ <= Mode::Done && is_space(static_cast<unsigned char>(c))) {
+      at_ = space_run_end(piece, at_ + 1);
+      continue;
+    }
     switch (mode_) {
       case Mode::Stopped: at_ = piece.size(); continue;
       case Mode::String: {

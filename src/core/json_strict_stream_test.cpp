@@ -15,6 +15,20 @@ StrictJsonLimits roomy() {
   return StrictJsonLimits{1 << 20, 128, 1000, 1000, 1000, 1000, 1 << 20};
 }
 
+// The roomy ceilings with one of them set to `value`.
+StrictJsonLimits limited(std::uint64_t StrictJsonLimits::*member, std::uint64_t value) {
+  StrictJsonLimits limits = roomy();
+  limits.*member = value;
+  return limits;
+}
+
+// A text, the verdict it gets and the ceilings it is read under.
+struct Case {
+  std::string text;
+  std::optional<StrictJsonFault> fault;
+  StrictJsonLimits limits = roomy();
+};
+
 std::optional<StrictJsonFault> check(std::initializer_list<std::string_view> pieces, const StrictJsonLimits& limits) {
   StrictJsonStream stream(limits);
   for (std::string_view piece : pieces) EXPECT_TRUE(stream.write(piece));
@@ -81,11 +95,6 @@ TEST(StrictJsonStream, FindsTheByteThatEndsARunAtAnyPlace) {
   const StrictJsonFault after{"invalid_json", "", "unexpected token"};
   const StrictJsonFault literal{"invalid_json", "/1", "invalid literal"};
   const StrictJsonFault utf8{"invalid_utf8", "", "invalid utf-8 sequence of 1 bytes from index "};
-  struct Case {
-    std::string text;
-    std::optional<StrictJsonFault> fault;
-    StrictJsonLimits limits = roomy();
-  };
   std::vector<Case> cases;
   for (std::size_t run = 0; run <= 40; ++run) {
     const std::string plain(run, 'a');
@@ -129,11 +138,6 @@ TEST(StrictJsonStream, ReadsBracketsAndLiteralsAtEveryPlace) {
   const StrictJsonFault deep{"depth_limit", "/0/0", "JSON recursion depth exceeded"};
   StrictJsonLimits shallow = roomy();
   shallow.max_recursion_depth = 2;
-  struct Case {
-    std::string text;
-    std::optional<StrictJsonFault> fault;
-    StrictJsonLimits limits = roomy();
-  };
   const std::vector<Case> cases = {
       {"[[],{},[1,{}],{\"a\":[]},true,false,null]", std::nullopt},
       {"[ ] ", std::nullopt},
@@ -173,16 +177,6 @@ TEST(StrictJsonStream, ReadsBracketsAndLiteralsAtEveryPlace) {
 TEST(StrictJsonStream, ReadsStringsBackToBackAsAByteAtATime) {
   const auto token = [](std::string path) { return StrictJsonFault{"invalid_json", std::move(path), "unexpected token"}; };
   const auto duplicate = [](std::string path) { return StrictJsonFault{"duplicate_key", std::move(path), "duplicate object key"}; };
-  const auto limited = [](std::uint64_t StrictJsonLimits::*member, std::uint64_t value) {
-    StrictJsonLimits limits = roomy();
-    limits.*member = value;
-    return limits;
-  };
-  struct Case {
-    std::string text;
-    std::optional<StrictJsonFault> fault;
-    StrictJsonLimits limits = roomy();
-  };
   std::vector<Case> cases = {
       {R"({"a":"x","b":"y","c":["p","q",{"d":"e"}],"f":"g"})", std::nullopt},
       {R"({"a" :"x", "b": "y" ,"c":[ "p" ,"q"]})", std::nullopt},
@@ -301,17 +295,7 @@ TEST(StrictJsonStream, ReadsStringsBackToBackAsAByteAtATime) {
 // string, is read on in the same turn: each ceiling met there, and each fault, is the one found a
 // byte at a time, with its pointer.
 TEST(StrictJsonStream, ReadsTheTokenAfterABraceOrACommaAsAByteAtATime) {
-  const auto limited = [](std::uint64_t StrictJsonLimits::*member, std::uint64_t value) {
-    StrictJsonLimits limits = roomy();
-    limits.*member = value;
-    return limits;
-  };
   const auto values = [](std::string path) { return StrictJsonFault{"member_limit", std::move(path), "JSON value limit exceeded"}; };
-  struct Case {
-    std::string text;
-    std::optional<StrictJsonFault> fault;
-    StrictJsonLimits limits = roomy();
-  };
   const std::vector<Case> cases = {
       {R"([{"a":1,"b":{"c":[1,{"d":true},[2]]}},{"a":1,"b":{"c":[]}},7,"e",null])", std::nullopt},
       {R"([{"a":1},{"b":2}])", StrictJsonFault{"member_limit", "", "array element limit exceeded"},
@@ -331,6 +315,75 @@ TEST(StrictJsonStream, ReadsTheTokenAfterABraceOrACommaAsAByteAtATime) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
+    expect_verdict_however_cut(c.text, c.limits, c.fault);
+  }
+}
+
+// Compact text laid out over lines, as a pretty writer lays it out: a line break and indentation
+// after each opening bracket and comma and before each closing bracket, a space after each colon.
+std::string indented(std::string_view compact, std::string_view line_break, std::string_view unit) {
+  std::string out;
+  std::size_t depth = 0;
+  bool in_string = false;
+  const auto new_line = [&] {
+    out += line_break;
+    for (std::size_t i = 0; i < depth; ++i) out += unit;
+  };
+  for (std::size_t i = 0; i < compact.size(); ++i) {
+    const char c = compact[i];
+    if (in_string) {
+      out += c;
+      if (c == '\\') out += compact[++i];
+      if (c == '"') in_string = false;
+      continue;
+    }
+    const bool closes = c == '}' || c == ']';
+    const bool empty = closes && i > 0 && (compact[i - 1] == '{' || compact[i - 1] == '[');
+    if (closes && !empty) {
+      --depth;
+      new_line();
+    } else if (closes) {
+      --depth;
+    }
+    out += c;
+    if (c == '"') in_string = true;
+    if (c == ':') out += ' ';
+    if (c == '{' || c == '[') ++depth;
+    const bool opens_filled = (c == '{' || c == '[') && i + 1 < compact.size() && compact[i + 1] != '}' && compact[i + 1] != ']';
+    if (opens_filled || c == ',') new_line();
+  }
+  return out;
+}
+
+// White space between tokens, in runs of any length and kind as indented text has them, leaves
+// every verdict as the compact text has it, with its pointer, however the pieces cut the runs;
+// inside a literal or after the value it is a fault as anything else there would be.
+TEST(StrictJsonStream, ReadsIndentedTextAsItsCompactForm) {
+  const std::vector<Case> compact = {
+      {R"({"a":1,"b":{"c":[1,{"d":true},[2]],"e":{}},"f":[],"g":"h, i: [j]"})", std::nullopt},
+      {R"({"a":{"b":1,"b":2}})", StrictJsonFault{"duplicate_key", "/a", "duplicate object key"}},
+      {R"({"a":[1,x]})", StrictJsonFault{"invalid_json", "/a/1", "unexpected token"}},
+      {R"({"a":1,})", StrictJsonFault{"invalid_json", "", "unexpected token"}},
+      {R"({"a":[1,2]})", StrictJsonFault{"member_limit", "/a", "array element limit exceeded"},
+       limited(&StrictJsonLimits::max_array_elements, 1)},
+      {R"({"a":1,"bc":2})", StrictJsonFault{"string_limit", "", "decoded string limit exceeded"},
+       limited(&StrictJsonLimits::max_string_bytes, 1)},
+      {R"({"a":[1,[2]]})", StrictJsonFault{"depth_limit", "/a/1", "JSON recursion depth exceeded"},
+       limited(&StrictJsonLimits::max_recursion_depth, 2)},
+  };
+  std::vector<Case> cases = {
+      {" \r\n\t[ \n ] \n\n", std::nullopt},
+      {"[tr \n ue]", StrictJsonFault{"invalid_json", "/0", "invalid literal"}},
+      {"{\"a\" \t:\n 1 }  \n x", StrictJsonFault{"invalid_json", "", "trailing data"}},
+      {"[1 \n 2]", StrictJsonFault{"invalid_json", "", "unexpected token"}},
+  };
+  for (const Case& c : compact) {
+    cases.push_back(c);
+    cases.push_back({indented(c.text, "\n", "  "), c.fault, c.limits});
+    cases.push_back({indented(c.text, "\r\n", "\t\t"), c.fault, c.limits});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
     expect_verdict_however_cut(c.text, c.limits, c.fault);
   }
 }

@@ -5,8 +5,8 @@
 //
 // Takes: a file-prepared design and its validated compilation. Gives:
 // - the capture of the compile the drawing reads (`PreparedGraphicsCapture`), the page's sheet
-//   numbers and context (`compiled_graph::projection`), and a compilation narrowed to the limits
-//   of one page (`NarrowedCompilation`);
+//   number and context and the compiled schematic graph (json_rows.hpp, included), and a
+//   compilation narrowed to the limits of one page (`NarrowedCompilation`);
 // - the check of a source key a page binds (`validate_schematic_source_key`) and the failure of
 //   a document refused by its limited buffer (`limited_write_failure`).
 // The rows a page binds and their paint bindings are json_rows.hpp's, written, read and keyed
@@ -14,11 +14,11 @@
 // The page products themselves (drawing commands, paint bindings, SVG) and the description of
 // the drawing-command document are the drawing library's.
 
-#include "design/errors.hpp"
-#include "design/compiled_graph/projection/projection_context.hpp"
+#include "design/compilation.hpp"
 #include "design/compiled_view/validation/source_key_checks.hpp"
+#include "design/errors.hpp"
+#include "design/json_rows.hpp"
 #include "design/prepared_design/graphics_capture.hpp"
-#include "design/prepared_design/narrowed_limits.hpp"
 
 namespace norvex::design {
 

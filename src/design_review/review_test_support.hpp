@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/compilation/compilation_c0.hpp"
+#include "design/compilation.hpp"
 
 namespace norvex::design_review::testing {
 

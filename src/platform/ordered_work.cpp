@@ -101,6 +101,7 @@ class OrderedWork {
         weights_(estimates.begin(), estimates.end()),
         budget_(bounds.memory_bytes),
         item_cap_(bounds.items),
+        pass_over_(bounds.pass_over),
         make_(make),
         order_(std::move(order)),
         started_(estimates.size(), false),
@@ -111,9 +112,10 @@ class OrderedWork {
   void work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [&] { return stopped_ || !has_next() || admits(next_item()); });
+      std::optional<std::size_t> item;
+      changed_.wait(lock, [&] { return stopped_ || !has_next() || (item = admitted()).has_value(); });
       if (stopped_ || !has_next()) return;
-      make_item(lock, next_item());
+      make_item(lock, *item);
     }
   }
 
@@ -126,8 +128,8 @@ class OrderedWork {
     while (!done_[item]) {
       if (!stopped_ && !started_[item]) {
         make_item(lock, item);
-      } else if (!stopped_ && has_next() && admits(next_item())) {
-        make_item(lock, next_item());
+      } else if (const auto next = !stopped_ && has_next() ? admitted() : std::nullopt) {
+        make_item(lock, *next);
       } else {
         changed_.wait(lock);
       }
@@ -155,6 +157,18 @@ class OrderedWork {
     return next_ < order_.size();
   }
   std::size_t next_item() const { return order_[next_]; }
+
+  // The item to start now: the next of the start order where it fits; where it does not and
+  // later items may pass it, the first later one not started that fits.
+  std::optional<std::size_t> admitted() const {
+    if (admits(next_item())) return next_item();
+    if (!pass_over_) return std::nullopt;
+    for (std::size_t at = next_ + 1; at < order_.size(); ++at) {
+      const std::size_t item = order_[at];
+      if (!started_[item] && admits(item)) return item;
+    }
+    return std::nullopt;
+  }
 
   // Starts the item, makes it without the lock and marks it made; until it is taken it counts
   // for what its making says it still holds.
@@ -185,6 +199,7 @@ class OrderedWork {
   std::vector<std::uint64_t> weights_;  // what each item in flight counts for
   std::uint64_t budget_;
   std::size_t item_cap_;
+  bool pass_over_;
   const std::function<std::uint64_t(std::size_t)>& make_;
   std::vector<std::size_t> order_;
   std::mutex mutex_;

@@ -34,6 +34,9 @@ struct WorkBounds {
   // The most items in flight at once, whatever they hold (each made item may hold a resource
   // that memory does not measure, such as an open file).
   std::size_t items = std::numeric_limits<std::size_t>::max();
+  // Whether an item that does not fit yet lets later items of the start order that do fit
+  // start before it, rather than every thread waiting for room for it.
+  bool pass_over = false;
   bool operator==(const WorkBounds&) const = default;
 };
 
@@ -51,8 +54,10 @@ WorkBounds bounded_work(std::span<const std::uint64_t> estimates, std::uint64_t 
 // among them), and takes them, `take(i)` on the calling thread in the order of i, each as soon
 // as it is made and the ones before it are taken. Items start in the order `starts` gives (each
 // item once; empty, or anything but such a list, is the order of i), each once the items in
-// flight leave room for its estimate; one alone always starts, and so does the item whose turn
-// it is to be taken, so that items started ahead of their turn never keep it waiting. `take`
+// flight leave room for its estimate (where the bounds let items pass over one that does not
+// fit yet, the first later one that fits starts meanwhile); one alone always starts, and so does
+// the item whose turn it is to be taken, so that items started ahead of their turn never keep it
+// waiting. `take`
 // returning false ends the work: no item starts after it, those running finish, and the call
 // returns once every thread has. A `make` must only write what belongs to its item; its
 // exception (a refused allocation) is raised on the calling thread when its item's turn comes to

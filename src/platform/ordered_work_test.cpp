@@ -139,6 +139,54 @@ TEST(OrderedWork, StartsItemsInTheOrderAskedAndTakesThemInTheirOwn) {
   }
 }
 
+// Where the bounds let items pass over one that does not fit, the small items behind it start
+// while it waits for room, the items in flight still within the budget; where they do not, the
+// pool's threads wait for it. Either way every item is taken in its own order.
+TEST(OrderedWork, SmallItemsPassOverOneWaitingForRoomWhereTheBoundsLetThem) {
+  // Item 1 starts first and holds most of the budget; item 2 cannot start beside it. Item 1 ends
+  // once a small item has started beside it, or after a while.
+  const std::vector<std::uint64_t> estimates = {1, 8, 8, 1, 1, 1};
+  const std::vector<std::size_t> starts = {1, 2, 3, 4, 5, 0};
+  for (const bool pass_over : {true, false}) {
+    std::mutex lock;
+    std::uint64_t in_flight = 0;
+    std::uint64_t most = 0;
+    std::atomic<bool> small_started{false};
+    bool small_beside_large = false;
+    WorkBounds bounds{3, 10};
+    bounds.pass_over = pass_over;
+    std::vector<std::size_t> taken;
+    run_ordered_work(
+        estimates, bounds,
+        [&](std::size_t i) {
+          {
+            const std::lock_guard guard(lock);
+            in_flight += estimates[i];
+            most = std::max(most, in_flight);
+          }
+          if (i >= 3) small_started = true;
+          if (i == 1) {
+            for (int wait = 0; wait < (pass_over ? 2000 : 20) && !small_started; ++wait) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            small_beside_large = small_started;
+          }
+        },
+        [&](std::size_t i) {
+          {
+            const std::lock_guard guard(lock);
+            in_flight -= estimates[i];
+          }
+          taken.push_back(i);
+          return true;
+        },
+        starts);
+    EXPECT_EQ(small_beside_large, pass_over);
+    EXPECT_EQ(taken, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5})) << pass_over;
+    EXPECT_LE(most, 10u) << pass_over;
+  }
+}
+
 // An item made ahead of its turn counts for what its making says it still holds: the room it
 // no longer uses lets the next item start while it waits to be taken.
 TEST(OrderedWork, AMadeItemCountsForWhatItStillHolds) {

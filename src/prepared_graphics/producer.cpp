@@ -13,6 +13,7 @@
 #include "design/prepared.hpp"
 #include "design/sources.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/memory.hpp"
 #include "prepared_graphics/capture.hpp"
 #include "prepared_graphics/instance_path_resolution.hpp"
 #include "prepared_graphics/linked_pictures.hpp"
@@ -208,6 +209,11 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
   auto bindings_json =
       core::run_stage("bindings_json", [&] { return render_paint_bindings_c0_json(*bindings, effective); });
   if (!bindings_json) return platform::forward_error(bindings_json);
+  // The SVG is drawn from the commands alone: what the drawing and its bindings were made from
+  // is let go first, so that a page drawn beside others holds less at its largest.
+  platform::release_room(*sources);
+  platform::release_room(*overrides);
+  platform::release_room(*prepared);
   auto svg = core::run_stage("svg", [&] {
     auto svg_options = schematic::svg::SvgRenderOptions::prepared_graphics();
     // The drawing is the sink's own, proved as it was built and not changed since.

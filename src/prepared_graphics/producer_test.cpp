@@ -12,9 +12,9 @@
 
 #include "core/testing_temp_dir.hpp"
 #include "design/assembly_parts/written_project_test_support.hpp"
+#include "design/compilation.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
 #include "design/prepared_design/graphics_capture.hpp"
-#include "design/prepared_design/narrowed_limits.hpp"
 #include "design/budgets.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "schematic/svg/svg_test_support.hpp"

@@ -8,10 +8,9 @@
 
 #include "core/testing_corpus.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
-#include "design/compiled_view/queries/net_explanation.hpp"
-#include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/compiled_view/queries/source_selection.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
+#include "design/views.hpp"
 #include "review_documents/review_documents.hpp"
 #include "review_documents/review_documents_test_support.hpp"
 #include "review_documents/review_reading_test_support.hpp"

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compiled_view/queries/query_rows.hpp"
 #include "design/json_rows.hpp"
+#include "design/views.hpp"
 #include "review_documents/proposal_decisions.hpp"
 #include "review_documents/review_observations.hpp"
 #include "review_documents/review_words.hpp"

@@ -4,6 +4,7 @@
 
 #include "core/image/checked_rgba8.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/memory.hpp"
 
 namespace norvex::core {
 
@@ -22,6 +23,8 @@ std::expected<void, RasterTargetError> WholeRasterTarget::begin(std::string_view
         RasterTargetError{RasterTargetFailure::Memory, fmt::format("{} pixel buffer could not be allocated", format)});
   }
   const auto size = static_cast<std::size_t>(*bytes);
+  // A sheet's picture is often tens of MiB, each page of it first met by the decoder's rows.
+  platform::prefer_huge_pages(image_.pixels.data(), size);
   if (cleared_) {
     image_.pixels.assign(size, '\0');
   } else {

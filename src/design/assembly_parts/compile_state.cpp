@@ -1,5 +1,6 @@
 #include "design/project/project_options.hpp"
 #include "design/assembly_parts/compile_state.hpp"
+#include "design/products.hpp"
 
 #include <array>
 

@@ -12,7 +12,7 @@
 
 #include "core/json.hpp"
 #include "design/assembly_parts/compiler.hpp"
-#include "design/assembly_parts/design_b0_output.hpp"
+#include "design/products.hpp"
 #include "design/compiled_graph/graph_validation.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/design_parts/design_b0_format.hpp"

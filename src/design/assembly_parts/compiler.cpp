@@ -2,10 +2,10 @@
 
 #include "core/special_members.hpp"
 #include "design/assembly_parts/stage_result.hpp"
-#include "design/compiled_design/compiled_design.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/json_rows.hpp"
+#include "design/model.hpp"
+#include "design/products.hpp"
 #include "design/source/loaded_design.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"

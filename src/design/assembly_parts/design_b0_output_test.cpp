@@ -1,4 +1,4 @@
-#include "design/assembly_parts/design_b0_output.hpp"
+#include "design/products.hpp"
 
 #include <algorithm>
 

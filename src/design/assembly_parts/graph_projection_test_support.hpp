@@ -12,8 +12,8 @@
 #include "design/assembly_parts/public_assembly.hpp"
 #include "design/assembly_parts/public_physical_rows.hpp"
 #include "design/assembly_parts/public_rows/public_net_rows.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::assembly_parts {
 

@@ -15,7 +15,7 @@
 #include "design/assembly_parts/public_rows/harness_bundles.hpp"
 #include "design/assembly_parts/public_rows/published_nets.hpp"
 #include "design/budget.hpp"
-#include "design/compiled_design/listed_components.hpp"
+#include "design/model.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 #include "platform/memory.hpp"

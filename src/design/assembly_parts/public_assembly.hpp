@@ -9,7 +9,7 @@
 #include "design/assembly_parts/public_rows/assembly_budget.hpp"
 #include "design/assembly_parts/public_rows/public_net_rows.hpp"
 #include "design/sheet_inputs/sources/sheet_input.hpp"
-#include "design/design_model/compiled_design.hpp"
+#include "design/model.hpp"
 #include "design/components_parts/component_rows.hpp"
 #include "design/errors.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"

@@ -8,8 +8,8 @@
 #include "design/assembly_parts/public_physical_rows.hpp"
 #include "design/assembly_parts/public_rows/assembly_budget.hpp"
 #include "design/sheet_inputs/sources/sheet_input.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 

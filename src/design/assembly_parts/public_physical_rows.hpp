@@ -7,7 +7,7 @@
 
 #include "design/assembly_parts/assembly_budget.hpp"
 #include "design/errors.hpp"
-#include "design/design_model/compiled_design.hpp"
+#include "design/model.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 
 namespace norvex::design::assembly_parts {

@@ -20,7 +20,7 @@
 #include "design/assembly_parts/sheet_entry_symbols.hpp"
 #include "design/assembly_parts/evidence/prepared_evidence_builders.hpp"
 #include "design/assembly_parts/stage_result.hpp"
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/products.hpp"
 #include "design/compiled_graph/compiled_graph.hpp"
 #include "design/compiled_net/compiled_net_copy.hpp"
 #include "design/components_parts/components_parts.hpp"

@@ -11,6 +11,7 @@
 
 #include "design/assembly_parts/compiler.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
+#include "design/products.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {

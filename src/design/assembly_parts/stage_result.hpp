@@ -8,11 +8,10 @@
 
 #include "design/assembly_parts/component_pairing.hpp"
 #include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
-#include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/components_parts/physical_interfaces.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/json_rows.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::assembly_parts {
 

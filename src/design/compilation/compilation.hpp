@@ -6,9 +6,8 @@
 // contract limits, and gives the compilation c0 of one Design definition: its schematic
 // realized, its project, source and naming facts, checked and validated with its compiled view
 // derived and admitted (a ValidatedCompilation). A compilation made elsewhere passes the same
-// validation before it is used; its types are in compilation_c0.hpp, its writer in
-// compilation_c0_writer.hpp.
+// validation before it is used; its types are in the compilation's door (compilation.hpp), its
+// writer in compilation_c0_writer.hpp.
 
-#include "design/compilation/compilation_validation.hpp"
+#include "design/compilation.hpp"
 #include "design/compilation/native/native_compilation.hpp"
-#include "design/compilation/validated_compilation.hpp"

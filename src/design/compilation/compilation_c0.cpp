@@ -1,5 +1,5 @@
+#include "design/compilation.hpp"
 #include "design/source/source_losses.hpp"
-#include "design/compilation/compilation_c0.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

@@ -1,4 +1,4 @@
-#include "design/compilation/compilation_c0.hpp"
+#include "design/compilation.hpp"
 
 #include <gtest/gtest.h>
 

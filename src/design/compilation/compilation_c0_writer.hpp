@@ -3,7 +3,7 @@
 // The writer of the compilation c0, apart from its types so that a stage which only builds or
 // reads a compilation parses no serialiser.
 
-#include "design/compilation/compilation_c0.hpp"
+#include "design/compilation.hpp"
 #include "design/json_output/compilation_rows.hpp"
 #include "design/json_output/definitions_document.hpp"
 #include "design/json_documents.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/compilation/validated_compilation.hpp"
+#include "design/compilation.hpp"
 #include "design/compilation/compilation_lookups.hpp"
 #include "design/compilation/realized_source_index.hpp"
 #include "design/errors.hpp"

@@ -4,9 +4,9 @@
 
 #include "core/checked_reserve.hpp"
 #include "core/overloaded.hpp"
+#include "design/compilation.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/validation/source_key_checks.hpp"
-#include "design/compiled_view/view_document/validated_view.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compilation/compilation_c0.hpp"
+#include "design/compilation.hpp"
 #include "design/errors.hpp"
 #include "design/id_index.hpp"
 #include "design/last_copy_memo.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "design/compilation/compilation_c0.hpp"
+#include "design/compilation.hpp"
 
 namespace norvex::design::compilation::testing {
 

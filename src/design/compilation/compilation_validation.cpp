@@ -1,4 +1,4 @@
-#include "design/compilation/compilation_validation.hpp"
+#include "design/compilation.hpp"
 
 #include <optional>
 #include <string>
@@ -16,6 +16,9 @@
 #include "design/json_documents.hpp"
 #include "platform/forward_error.hpp"
 #include "platform/invariant.hpp"
+#include "design/compiled_view/view_document/validated_view.hpp"
+#include "design/compilation/compilation_validation.hpp"
+#include "design/views.hpp"
 
 namespace norvex::design::compilation {
 

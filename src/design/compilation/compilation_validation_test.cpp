@@ -1,4 +1,4 @@
-#include "design/compilation/compilation_validation.hpp"
+#include "design/compilation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,12 @@
 
 #include "design/compilation/compilation_lookups.hpp"
 #include "design/compilation/compilation_test_support.hpp"
+#include "design/compilation/compilation_validation.hpp"
 #include "design/compilation/realized_source_index.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compiled_view/view_document/compiled_view_c0_writer.hpp"
 #include "design/json_documents.hpp"
+#include "design/views.hpp"
 
 namespace norvex::design::compilation {
 namespace {

@@ -15,7 +15,7 @@
 #include "design/compilation/compilation_invariants.hpp"
 #include "design/compilation/realized_source_index.hpp"
 #include "design/row_groups.hpp"
-#include "design/compilation/validated_compilation.hpp"
+#include "design/compilation.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/validation/definition_scopes.hpp"

@@ -23,7 +23,7 @@
 #include "design/errors.hpp"
 #include "design/id_index.hpp"
 #include "design/prepared_design/graphics_capture.hpp"
-#include "design/prepared_design/narrowed_limits.hpp"
+#include "design/compilation.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "design/prepared_design/native_preparation.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compilation/validated_compilation.hpp"
+#include "design/compilation.hpp"
 #include "design/compilation/compilation_validation.hpp"
 #include "design/errors.hpp"
 #include "design/prepared_design/page_graph.hpp"

@@ -9,6 +9,7 @@
 #include "core/json_rows/row_texts.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/component_parameters.hpp"
+#include "design/products.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design {

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
-#include "design/compiled_design/compiled_design.hpp"
-#include "design/design_model/compiled_design.hpp"
-#include "design/errors.hpp"
 #include "design/budgets.hpp"
+#include "design/errors.hpp"
+#include "design/model.hpp"
+#include "design/products.hpp"
+#include "design/project/design_limits.hpp"
 
 namespace norvex::design::compiled_design {
 

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "core/json_rows/row_writer.hpp"
-#include "design/compiled_design/summary.hpp"
 #include "design/json_documents.hpp"
+#include "design/model.hpp"
+#include "design/products.hpp"
 
 namespace norvex::design::compiled_design {
 namespace {

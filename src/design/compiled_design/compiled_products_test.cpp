@@ -15,8 +15,9 @@
 #include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
 #include "design/compiled_design/model/model_document.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
-#include "design/compiled_design/summary.hpp"
+#include "design/model.hpp"
 #include "design/netlist/netlist_b0.hpp"
+#include "design/products.hpp"
 #include "design/project/project_test_support.hpp"
 
 namespace norvex::design::netlist {

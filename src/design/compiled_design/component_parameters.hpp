@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::compiled_design {
 

@@ -1,4 +1,4 @@
-#include "design/compiled_design/listed_components.hpp"
+#include "design/model.hpp"
 
 #include <algorithm>
 #include <map>
@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include "design/budget.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 #include "sch/schdoc/finding_tally.hpp"

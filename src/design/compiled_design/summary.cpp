@@ -1,8 +1,9 @@
-#include "design/compiled_design/summary.hpp"
+#include "design/model.hpp"
 
 #include <limits>
 
 #include "design/compiled_design/compiled_design_limits.hpp"
+#include "design/products.hpp"
 
 namespace norvex::design::compiled_design {
 

@@ -5,7 +5,7 @@
 // physical document), the schematic sources of the loaded design and the sheet numbers of the
 // physical graphics facts, and gives the compiled schematic graph with the page metadata, the
 // realized page contexts, its diagnostics and what it charged against the limits. The
-// structural graph the compile command's preparation admits has its own gate,
-// structural/structural_graph.hpp, which the compile does not need.
+// structural graph the compile command's preparation admits has its own gate, declared in the
+// compilation's door (compilation.hpp), which the compile does not need.
 
 #include "design/compiled_graph/projection/compile_projection.hpp"

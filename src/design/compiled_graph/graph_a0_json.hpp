@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "design/compiled_graph/compiled_schematic_graph.hpp"
+#include "design/json_rows.hpp"
 #include "design/json_output/graph_rows.hpp"
 #include "design/json_documents.hpp"
 
@@ -27,7 +27,7 @@ class JoinedGraphByteCounter : public json_output::UnlimitedByteCounter {
   }
 };
 
-// The graph as one compact object, as compiled_schematic_graph.hpp lists its members, each row
+// The graph as one compact object, as json_rows.hpp lists its members, each row
 // as its writer makes it. One writer runs on every sink, so the design b0 output's count of the
 // graph is the length of the text written afterwards. The sink keeps its own type (a counter
 // that checks what it counts sees every piece), and the sinks most sources write the graph

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/errors.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::design::compiled_graph {
 

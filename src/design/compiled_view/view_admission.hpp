@@ -1,9 +1,8 @@
 #pragma once
 
-// The two doors through which a compiled view is admitted before anything queries it: a view
-// the program built, rendered under the input byte ceiling and re-read strictly; or a view read
-// from a document. Both end in the same check: the view's structural graph through its gate,
-// then the view's own validation.
+// What the admission of a compiled view (views.hpp: a view the program built, or one read from a
+// document) shares with the stages that admit a view again: the view's own check once its
+// structural graph passed the gate, and what changing a view's texts did to its rendered text.
 
 #include <cstdint>
 #include <optional>
@@ -12,22 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "design/compiled_view/view_document/compiled_view_c0.hpp"
+#include "design/budgets.hpp"
+#include "design/compilation.hpp"
 #include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/errors.hpp"
-#include "design/budgets.hpp"
 
 namespace norvex::design::compilation {
-
-compile_errors::GraphContractResult<ValidatedCompiledView> render_compiled_view_c0_json(
-    CompiledViewC0 view, const project::ContractLimits& limits);
-
-// The same admission for a view built over `proved`, a structural graph admitted under the same
-// `limits`: when the view's definitions and root are those of `proved` and the view has no gaps
-// or the same, `proved` is the view's structural graph (it answers the gate as the view's own
-// would); otherwise the view's graph goes through the gate.
-compile_errors::GraphContractResult<ValidatedCompiledView> render_compiled_view_c0_json(
-    CompiledViewC0 view, compiled_graph::IndexedStructuralGraph proved, const project::ContractLimits& limits);
 
 compile_errors::GraphContractResult<ValidatedCompiledView> check_compiled_view_c0(CompiledViewC0 view,
                                                                                    const project::ContractLimits& limits);
@@ -98,8 +87,5 @@ compile_errors::GraphContractResult<ValidatedCompiledView> readmit_compiled_view
 compile_errors::GraphContractResult<void> readmit_renamed_document_paths(ValidatedCompiledView& admitted,
                                                                          const ViewTextChange& change,
                                                                          const project::ContractLimits& limits);
-
-compile_errors::GraphContractResult<ValidatedCompiledView> parse_compiled_view_c0_json(
-    std::string_view bytes, const project::ContractLimits& limits);
 
 }  // namespace norvex::design::compilation

@@ -7,6 +7,7 @@
 
 #include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/json_documents.hpp"
+#include "design/views.hpp"
 
 namespace norvex::design::compilation {
 namespace {

@@ -1,4 +1,4 @@
-#include "design/design_model/compiled_design.hpp"
+#include "design/model.hpp"
 
 #include <algorithm>
 #include <cstdint>

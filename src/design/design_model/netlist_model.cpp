@@ -1,4 +1,4 @@
-#include "design/design_model/netlist_model.hpp"
+#include "design/model.hpp"
 
 #include <array>
 

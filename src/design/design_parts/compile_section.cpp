@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/fallible_alloc.hpp"
-#include "design/compiled_design/compiled_design.hpp"
-#include "design/compiled_design/summary.hpp"
+#include "design/products.hpp"
+#include "design/model.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "platform/forward_error.hpp"
 

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "design/design_model/compiled_design.hpp"
-#include "design/errors.hpp"
 #include "design/design_parts/design_b0.hpp"
+#include "design/errors.hpp"
+#include "design/model.hpp"
+#include "design/project/project_options.hpp"
 #include "design/project_file.hpp"
 
 namespace norvex::design::design_parts {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compiled_graph/compiled_schematic_graph.hpp"
+#include "design/json_rows.hpp"
 #include "design/compiled_graph/graph_a0_json.hpp"
 #include "design/design_parts/design_b0_compile.hpp"
 #include "design/json_output/design_b0_members.hpp"

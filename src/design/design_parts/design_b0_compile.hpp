@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "design/compiled_design/summary.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/json_output/design_b0_member_types.hpp"
 #include "design/json_rows.hpp"
+#include "design/model.hpp"
+#include "design/project/project_options.hpp"
 #include "design/project_file.hpp"
 
 namespace norvex::design::design_parts {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 #include "design/design_parts/design_b0.hpp"
 #include "design/json_documents.hpp"
 

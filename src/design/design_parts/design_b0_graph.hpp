@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/projection_parts/graph_reader.hpp"
 #include "design/errors.hpp"
 #include "design/design_parts/design_b0.hpp"
 #include "design/budgets.hpp"
+#include "design/model.hpp"
+#include "design/project/design_limits.hpp"
 
 namespace norvex::design::design_parts {
 

@@ -4,7 +4,7 @@
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/products.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/design_b0.hpp"
 #include "design/design_parts/design_components.hpp"

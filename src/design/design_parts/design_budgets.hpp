@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "design/design_model/compiled_design.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 #include "design/design_parts/design_b0.hpp"
 #include "design/budgets.hpp"
 #include "design/project_file.hpp"

@@ -7,10 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "design/compiled_design/listed_components.hpp"
-#include "design/design_model/compiled_design.hpp"
-#include "design/design_model/netlist_model.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
+#include "design/products.hpp"
 #include "design/json_rows.hpp"
 #include "design/budgets.hpp"
 #include "core/seeded_hash.hpp"
@@ -46,10 +45,6 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_netlist_components(
 DesignResult<std::vector<DesignComponent>> build_design_b0_netlist_components(
     const compiled_design::CompiledDesign& design, const compiled_design::CompiledDesignNetlist& netlist,
     const std::vector<project::ManagedVariation>* variations, const project::DesignLimits& limits);
-
-// How the design document of this design lists its components: by the netlist's rule, or, for a
-// design with repeated sheet instances, by either designator.
-DesignResult<compiled_design::ListingRule> design_b0_listing_rule(const compiled_design::CompiledDesign& design);
 
 // The component rows of a design with repeated sheet instances: one per compiled component with
 // a designator, ordered by physical document, designator and id, each with the flat nets that

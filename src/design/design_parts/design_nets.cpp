@@ -6,8 +6,8 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
-#include "design/compiled_design/compiled_design.hpp"
-#include "design/design_model/netlist_model.hpp"
+#include "design/products.hpp"
+#include "design/model.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/flat_design_nets.hpp"
 #include "design/design_parts/legacy_net_rows.hpp"

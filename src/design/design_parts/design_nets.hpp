@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
-#include "design/design_model/netlist_model.hpp"
-#include "design/errors.hpp"
-#include "design/design_parts/design_b0.hpp"
 #include "design/budgets.hpp"
+#include "design/design_parts/design_b0.hpp"
+#include "design/errors.hpp"
+#include "design/model.hpp"
+#include "design/project/design_limits.hpp"
 
 namespace norvex::design::design_parts {
 

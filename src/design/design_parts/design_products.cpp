@@ -2,9 +2,8 @@
 #include "design/design_parts/design_products.hpp"
 
 #include "design/budget.hpp"
-#include "design/compiled_design/compiled_design.hpp"
-#include "design/compiled_design/listed_components.hpp"
-#include "design/design_model/netlist_model.hpp"
+#include "design/products.hpp"
+#include "design/model.hpp"
 #include "design/design_parts/compile_section.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/design_b0_graph.hpp"

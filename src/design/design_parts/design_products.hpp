@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
-#include "design/errors.hpp"
-#include "design/design_parts/design_b0.hpp"
 #include "design/budgets.hpp"
+#include "design/design_parts/design_b0.hpp"
+#include "design/errors.hpp"
 #include "design/loaded_sources.hpp"
+#include "design/model.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/source/loaded_design.hpp"
 
 namespace norvex::design::design_parts {
 

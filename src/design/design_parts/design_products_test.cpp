@@ -9,6 +9,7 @@
 #include "design/design_parts/design_test_support.hpp"
 #include "design/design_parts/projected_rows.hpp"
 #include "design/project/project_test_support.hpp"
+#include "design/products.hpp"
 
 namespace norvex::design::design_parts {
 namespace {

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_design/hierarchy_parts/hierarchy_test_support.hpp"
 #include "design/design_parts/design_products.hpp"
 #include "design/loaded_sources.hpp"
+#include "design/model.hpp"
+#include "design/source/loaded_design.hpp"
 
 namespace norvex::design::design_parts::testing {
 

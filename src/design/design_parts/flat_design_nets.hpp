@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 #include "design/design_parts/design_b0.hpp"
 
 namespace norvex::design::design_parts {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "design/design_model/netlist_model.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 #include "design/design_parts/design_b0.hpp"
 
 namespace norvex::design::design_parts {

@@ -6,6 +6,7 @@
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/flat_design_nets.hpp"
 #include "design/compiled_design/serialization/compiled_design_rows.hpp"
+#include "design/products.hpp"
 
 namespace norvex::design::design_parts {
 

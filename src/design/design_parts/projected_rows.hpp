@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "design/design_model/compiled_design.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::design_parts {
 

@@ -23,6 +23,7 @@
 #include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
+#include "design/products.hpp"
 
 namespace norvex::design::netlist {
 

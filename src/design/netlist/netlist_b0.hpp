@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "design/design_model/netlist_model.hpp"
-#include "design/errors.hpp"
 #include "design/budgets.hpp"
+#include "design/errors.hpp"
+#include "design/model.hpp"
+#include "design/products.hpp"
+#include "design/project/design_limits.hpp"
 
 namespace norvex::design::json_output {
 struct NetlistB0;
@@ -28,9 +30,5 @@ using json_output::NetlistB0;
 // sources that build or read them.
 DesignResult<NetlistB0> build_netlist_b0(const compiled_design::CompiledDesignNetlist& netlist,
                                          std::uint64_t json_output_bytes);
-
-// The document's text.
-DesignResult<std::string> render_netlist_b0_json(const compiled_design::CompiledDesignNetlist& netlist,
-                                                 const project::DesignLimits& limits);
 
 }  // namespace norvex::design::netlist

@@ -10,8 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
-#include "design/design_model/netlist_model.hpp"
+#include "design/model.hpp"
 #include "design/netlist/netlist_contract.hpp"
 
 namespace norvex::design::json_output {

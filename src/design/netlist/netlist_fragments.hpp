@@ -8,8 +8,8 @@
 
 #include "core/json.hpp"
 #include "core/json_syntax_error.hpp"
-#include "design/design_model/netlist_model.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 #include "design/netlist/component_prefix.hpp"
 
 namespace norvex::design::netlist {

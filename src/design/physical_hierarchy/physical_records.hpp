@@ -8,7 +8,7 @@
 
 #include "core/special_members.hpp"
 #include "design/budget.hpp"
-#include "design/design_model/physical_common.hpp"
+#include "design/model_parts.hpp"
 
 // The project's options and the annotation file's sheet numbers, which the hierarchy's stages
 // take by reference.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "design/errors.hpp"
-#include "design/design_model/shared_text.hpp"
+#include "design/model_parts.hpp"
 #include "design/json_rows.hpp"
 #include "design/source/loaded_design.hpp"
 #include "sch/schdoc/schdoc_document.hpp"

@@ -8,10 +8,10 @@
 #include <span>
 #include <vector>
 
-#include "design/compiled_view/view_document/compiled_view_c0.hpp"
-#include "design/design_model/compiled_design.hpp"
+#include "design/compilation.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"
 #include "design/prepared_identity/terminal_identity_index.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"

@@ -12,6 +12,7 @@
 #include "design/compiled_view/view_admission.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
 #include "design/source/source_ignore.hpp"
+#include "design/views.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 
 namespace norvex::design::prepared_compiled_view {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
+#include "design/model.hpp"
 #include "design/json_rows.hpp"
 #include "design/prepared_compiled_view/owned_source_index.hpp"
 #include "design/prepared_identity/keyed_entry_index.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "design/assembly_parts/component_pairing.hpp"
-#include "design/design_model/compiled_design.hpp"
+#include "design/model.hpp"
 #include "design/prepared_parent_interface/terminal_partition.hpp"
 
 namespace norvex::design::prepared_design {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "design/assembly_parts/compiler.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 #include "design/source/loaded_design.hpp"
 
 namespace norvex::design::prepared_design {

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
-#include "design/compiled_graph/structural/structural_graph.hpp"
+#include "design/compilation.hpp"
 #include "design/json_rows.hpp"
+#include "design/model.hpp"
 #include "design/prepared_identity/keyed_entry_index.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"
 #include "design/prepared_identity/terminal_identity_index.hpp"

@@ -1,4 +1,4 @@
-#include "design/prepared_design/narrowed_limits.hpp"
+#include "design/compilation.hpp"
 
 #include <algorithm>
 #include <cstdint>

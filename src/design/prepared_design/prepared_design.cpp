@@ -37,6 +37,7 @@
 #include "platform/files.hpp"
 #include "platform/invariant.hpp"
 #include "platform/forward_error.hpp"
+#include "design/views.hpp"
 
 namespace norvex::design::prepared_design {
 

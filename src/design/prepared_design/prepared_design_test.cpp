@@ -16,12 +16,13 @@
 
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compiled_view/view_document/view_test_support.hpp"
-#include "design/compiled_graph/structural/structural_graph.hpp"
+#include "design/compilation.hpp"
 #include "design/prepared_design/graphics_capture.hpp"
 #include "design/source/loader.hpp"
 #include "platform/files.hpp"
 #include "design/prepared_design/prepared_design_test_support.hpp"
 #include "design/prepared_design/prepared_rows.hpp"
+#include "design/views.hpp"
 
 namespace norvex::design::prepared_design {
 namespace {

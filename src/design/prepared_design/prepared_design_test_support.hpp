@@ -23,6 +23,7 @@
 #include "design/prepared_design/prepared_rows.hpp"
 #include "design/loaded_sources.hpp"
 #include "design/source/native_loader.hpp"
+#include "design/views.hpp"
 #include "platform/files.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"

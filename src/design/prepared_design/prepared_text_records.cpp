@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "design/compilation.hpp"
 #include "design/prepared_design/graphics_capture.hpp"
-#include "design/prepared_design/narrowed_limits.hpp"
 #include "design/source/loaded_design.hpp"
 
 namespace norvex::design::prepared_design {

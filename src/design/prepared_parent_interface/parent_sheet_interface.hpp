@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 #include "design/source/loaded_design.hpp"
 #include "design/source/source_fields.hpp"
 #include "design/stage_rules/net_rules.hpp"

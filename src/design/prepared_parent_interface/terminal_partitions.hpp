@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 #include "design/prepared_parent_interface/terminal_partition.hpp"
 #include "design/source/loaded_design.hpp"
 

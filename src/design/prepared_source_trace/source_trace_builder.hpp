@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 #include "design/prepared_identity/keyed_entry_index.hpp"
 #include "design/prepared_source_trace/prepared_source_trace.hpp"
 #include "design/source/loaded_design.hpp"

@@ -79,6 +79,31 @@ TEST(PrepareSourceIgnore, SetsAsideIgnoredRecordsCompilerFieldsAndAllBelowThem) 
   EXPECT_EQ(pins[0].pin_handle, handle_at(d, 6));
 }
 
+TEST(PrepareSourceIgnore, CompilerFieldNamesMatchInAnyCaseAndOnlyWhole) {
+  struct Case {
+    std::string_view name;
+    bool plain;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"Comment", false},
+           {"COMMENT", false},
+           {"pinuniqueid", false},
+           {"NET", false},
+           {"net", false},
+           {"HiddenNetName", false},
+           {"Nets", true},
+           {"Ne", true},
+           {"Comment ", true},
+           {"", true},
+           {"Value", true},
+           {"Comm\u00E9nt", true},
+           {"\u00C9Net", true},
+           {"\uFF2Eet", true},  // a full-width N is no ASCII letter
+       }) {
+    EXPECT_EQ(is_plain_parameter_name(c.name), c.plain) << c.name;
+  }
+}
+
 TEST(PrepareSourceIgnore, RefusesOwnersThatDoNotPrecedeTheirRecords) {
   const std::string broken =
       "InvalidSourceBundle { field: \"source_owners\", reason: \"normalized source ownership must preserve preceding "

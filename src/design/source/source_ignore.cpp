@@ -1,9 +1,11 @@
 #include "design/source/source_ignore.hpp"
 
 #include <array>
+#include <initializer_list>
 #include <unordered_map>
 
 #include "core/checked_arithmetic.hpp"
+#include "core/unicode_text.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
@@ -32,6 +34,21 @@ DesignError broken_ownership() {
       "source_owners", "normalized source ownership must preserve preceding physical warehouse slots"}};
 }
 
+// Whether the name is one of the ASCII names, ignoring case. Every parameter is asked this on
+// every walk, and nearly every name is ASCII: such a name is one of them only at its length.
+bool is_one_of(std::string_view name, std::initializer_list<std::string_view> ascii_names) {
+  if (core::is_ascii_text(name)) {
+    for (std::string_view field : ascii_names) {
+      if (field.size() == name.size() && core::ascii_equal_ignore_case(name, field)) return true;
+    }
+    return false;
+  }
+  for (std::string_view field : ascii_names) {
+    if (project::equal_ignoring_case(name, field)) return true;
+  }
+  return false;
+}
+
 // The record an owner reference names in the FileHeader or Additional warehouse, or null.
 const SchRecord* owner_record(const SchDocument& document, const OwnerRef& owner) {
   const auto slot = warehouse_slot(owner);
@@ -57,11 +74,8 @@ DesignResult<bool> inherited_owner_flag(const std::optional<OwnerRef>& owner, st
 }
 
 bool is_plain_parameter_name(std::string_view name) {
-  for (std::string_view field : {"DefaultNet", "HiddenNetName", "PinSelectionMemory", "Comment", "Net", "Description",
-                                 "PinUniqueId"}) {
-    if (project::equal_ignoring_case(name, field)) return false;
-  }
-  return true;
+  return !is_one_of(name, {"DefaultNet", "HiddenNetName", "PinSelectionMemory", "Comment", "Net", "Description",
+                           "PinUniqueId"});
 }
 
 DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, const project::DesignLimits& limits) {
@@ -195,10 +209,7 @@ DesignResult<std::vector<PinOwnedParameter>> collect_pin_owned_parameters(const 
       const SchRecord* pin = owner_record(document, owner);
       if (!pin || pin->variant() != SchRecordVariant::Pin) continue;
       const std::string_view name = parameter_name(*step->record);
-      if (!project::equal_ignoring_case(name, "DefaultNet") && !project::equal_ignoring_case(name, "HiddenNetName") && !project::equal_ignoring_case(name, "PinSelectionMemory") &&
-          !project::equal_ignoring_case(name, "PinUniqueId")) {
-        continue;
-      }
+      if (!is_one_of(name, {"DefaultNet", "HiddenNetName", "PinSelectionMemory", "PinUniqueId"})) continue;
       const std::uint64_t position = owner.index + (owner.warehouse == Warehouse::Additional ? file_header_count : 0);
       if (position >= owners.size()) continue;
       site.mark("owned_parameters", 1);

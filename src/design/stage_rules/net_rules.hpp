@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
 #include "design/id_index.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::stage_rules {
 

@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "design/design_model/netlist_model.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::stage_rules {
 

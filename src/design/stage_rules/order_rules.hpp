@@ -8,8 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "design/design_model/compiled_design.hpp"
-#include "design/design_model/netlist_model.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::stage_rules {
 

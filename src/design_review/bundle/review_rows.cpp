@@ -297,6 +297,9 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
   // ahead of their turn stay few enough for the files a process may hold open.
   platform::WorkBounds bounds = platform::bounded_work(memory.estimates, memory.budget);
   bounds.items = 64;
+  // A page waiting for room lets the small rows behind it start: a thread then makes notes and
+  // source exports rather than waiting while the largest pages are drawn.
+  bounds.pass_over = true;
   platform::run_ordered_work(memory.estimates, bounds, making, take, starts);
   return outcome;
 }

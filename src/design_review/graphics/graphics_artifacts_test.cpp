@@ -11,7 +11,7 @@
 
 #include "core/testing_temp_dir.hpp"
 #include "design/assembly_parts/written_project_test_support.hpp"
-#include "design/compilation/validated_compilation.hpp"
+#include "design/compilation.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
 #include "prepared_graphics/page_graphics.hpp"
 

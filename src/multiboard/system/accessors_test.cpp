@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "design/compiled_graph/structural/structural_graph.hpp"
 #include "multiboard/mbsdoc/system_document_test_support.hpp"
 #include "multiboard/project/system_records.hpp"
 

@@ -1,5 +1,6 @@
 #include "multiboard/system/composition.hpp"
 #include "multiboard/project/system_records.hpp"
+#include "design/compiled_graph/structural/structural_graph.hpp"
 
 #include <gtest/gtest.h>
 

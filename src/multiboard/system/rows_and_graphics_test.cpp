@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "design/compilation/validated_compilation.hpp"
+#include "design/compilation.hpp"
 #include "multiboard/system/graphics.hpp"
 #include "multiboard/system/source_admission.hpp"
 #include "multiboard/system/system_errors.hpp"

@@ -9,8 +9,8 @@
 
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/compiled_view/queries/net_explanation.hpp"
 #include "design/prepared_design/prepared_design.hpp"
+#include "design/views.hpp"
 #include "refactor/csv_input/admitted_field_map_services.hpp"
 #include "refactor/csv_input/field_map_csv.hpp"
 #include "refactor/csv_input/field_map_test_support.hpp"

@@ -4,12 +4,11 @@
 #include <utility>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/compiled_view/queries/net_explanation.hpp"
-#include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/compiled_view/queries/source_selection.hpp"
 #include "design/compiled_view/view_document/compiled_view_c0_writer.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/json_documents.hpp"
+#include "design/views.hpp"
 #include "refactor/input/admission_notes.hpp"
 #include "review_documents/compact_texts.hpp"
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compiled_view/queries/query_rows.hpp"
-#include "design/compiled_view/view_document/validated_view.hpp"
+#include "design/compilation.hpp"
+#include "design/views.hpp"
 #include "refactor/refactor_error.hpp"
 #include "review_documents/proposal_decisions.hpp"
 #include "review_documents/review_documents_test_support.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/compiled_view/queries/net_explanation.hpp"
+#include "design/views.hpp"
 #include "refactor/system/proposal_resolution.hpp"
 #include "refactor/system/system_refactor_test_support.hpp"
 

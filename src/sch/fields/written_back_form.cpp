@@ -66,6 +66,9 @@ bool is_written_back_twin(std::string_view text) {
 }
 
 bool is_written_back_decimal(std::string_view text) {
+  // Nearly every pin stores no delay, which its writers spell so: plain and finite, it needs no
+  // reading.
+  if (text == "0.000000E+000") return true;
   if (!is_written_back_identifier(text)) return false;
   const std::optional<double> value = parse_decimal_text(text, true);
   return value && std::isfinite(*value);

@@ -112,6 +112,8 @@ bool pin_list_is_default(const TrackedTextList& list) {
 // The keys nearly every stored pin is made of. A pin of these keys alone (and empty placeholder
 // fields) reads every other part as a pin without its key does, which is then known without
 // looking for each of those keys: the fields are walked once and the values taken from the walk.
+// A pin placed from a library also stores its formal type, propagation delay and part swap id,
+// the last often beside its "%UTF8%" twin, and many an inner edge symbol.
 enum PlainPinKey : std::uint8_t {
   kPlainRecord,
   kPlainOwnerIndex,
@@ -127,12 +129,18 @@ enum PlainPinKey : std::uint8_t {
   kPlainDescription,
   kPlainElectrical,
   kPlainPinConglomerate,
+  kPlainFormalType,
+  kPlainPropagationDelay,
+  kPlainSwapIdPart,
+  kPlainSwapIdPartTwin,
+  kPlainSymbolInnerEdge,
   kPlainPinKeyCount,
   kNotPlain = kPlainPinKeyCount,
 };
 constexpr std::string_view kPlainPinKeys[] = {
     "RECORD",     "OwnerIndex", "IndexInSheet", "OwnerPartId", "OwnerPartDisplayMode", "UniqueID",   "Location.X",
     "Location.Y", "PinLength",  "Name",         "Designator",  "Description",          "Electrical", "PinConglomerate",
+    "FormalType", "PinPropagationDelay", "SwapIDPart", "%UTF8%SwapIDPart", "SymBol_InnerEdge",
 };
 static_assert(std::size(kPlainPinKeys) == kPlainPinKeyCount);
 
@@ -146,8 +154,8 @@ constexpr PlainPinKey plain_key_of(std::string_view key) {
 // The plain keys of each size, a bit per key, so that a stored key is compared only with those.
 constexpr std::size_t kLongestPlainPinKey = 20;
 constexpr auto kPlainPinKeysOfSize = [] {
-  std::array<std::uint16_t, kLongestPlainPinKey + 1> sizes{};
-  for (std::size_t k = 0; k < kPlainPinKeyCount; ++k) sizes[kPlainPinKeys[k].size()] |= std::uint16_t(1u << k);
+  std::array<std::uint32_t, kLongestPlainPinKey + 1> sizes{};
+  for (std::size_t k = 0; k < kPlainPinKeyCount; ++k) sizes[kPlainPinKeys[k].size()] |= std::uint32_t{1} << k;
   return sizes;
 }();
 
@@ -177,13 +185,13 @@ struct PlainPinFields {
 // The plain key a stored key is, in any ASCII case as lookups find keys; kNotPlain for any other.
 PlainPinKey plain_key_stored_as(std::string_view key) {
   if (key.size() > kLongestPlainPinKey) return kNotPlain;
-  const std::uint16_t candidates = kPlainPinKeysOfSize[key.size()];
+  const std::uint32_t candidates = kPlainPinKeysOfSize[key.size()];
   // Keys are nearly always stored under the spelling they are looked up by.
-  for (std::uint16_t left = candidates; left != 0; left &= left - 1) {
+  for (std::uint32_t left = candidates; left != 0; left &= left - 1) {
     const auto k = static_cast<PlainPinKey>(std::countr_zero(left));
     if (core::same_bytes(key.data(), kPlainPinKeys[k].data(), key.size())) return k;
   }
-  for (std::uint16_t left = candidates; left != 0; left &= left - 1) {
+  for (std::uint32_t left = candidates; left != 0; left &= left - 1) {
     const auto k = static_cast<PlainPinKey>(std::countr_zero(left));
     if (same_canonical_key(key, kPlainPinKeys[k])) return k;
   }
@@ -317,7 +325,7 @@ SchResult<Pin> parse_text_pin(RawFields input) {
                            [&](std::size_t i) { return (*plain)[kWidthCheckPlainKeys[i]]; }, checked)
             : check_widths(kAllWidthChecks, [&](std::size_t i) { return trimmed.get(kWidthChecks[i].key); }, checked);
   if (!widths) return platform::forward_error(widths);
-  // A plain pin's texts have no twins.
+  // A plain pin's texts have no twins, but for its part swap id.
   const auto plain_text = [&](const RawFields& from, PlainPinKey key) {
     return tracked_text_of(from, std::nullopt, (*plain)[key], "");
   };
@@ -336,7 +344,7 @@ SchResult<Pin> parse_text_pin(RawFields input) {
     return std::unexpected(pin_value_error("PinPackageLength", "combined coordinate exceeds signed 64-bit range"));
   }
   double delay = 0.0;
-  const auto delay_text = plain ? std::nullopt : trimmed.get("PinPropagationDelay");
+  const auto delay_text = plain ? (*plain)[kPlainPropagationDelay] : trimmed.get("PinPropagationDelay");
   if (delay_text) delay = parse_decimal_text(*delay_text, true).value_or(0.0);
 
   PinTextPlacement name_placement;
@@ -433,9 +441,10 @@ SchResult<Pin> parse_text_pin(RawFields input) {
   if (line_width.value > 3) return std::unexpected(pin_value_error("SymBol_LineWidth", "line width must be 0..=3"));
   extras.symbol_line_width = tracked_integer(line_width.value, line_width.present);
 
+  pin.swap_id_part = plain ? tracked_text_of(fields, (*plain)[kPlainSwapIdPartTwin], (*plain)[kPlainSwapIdPart], "")
+                           : read_text_field(fields, "SwapIDPart", "");
   if (!plain) {
     extras.swap_id_pin = read_raw_text_field(fields, "SwapIdPin");
-    pin.swap_id_part = read_text_field(fields, "SwapIDPart", "");
     extras.default_value = read_text_field(fields, "DefaultValue", "");
     extras.swap_id_pair = read_raw_text_field(fields, "SwapIdPair");
   }
@@ -456,8 +465,10 @@ SchResult<Pin> parse_text_pin(RawFields input) {
   extras.name_placement = extras.name_placement_as_read = name_placement;
   extras.designator_placement = extras.designator_placement_as_read = designator_placement;
   // Nearly every pin keeps its extras at their defaults, which a new pin holds already; a plain
-  // pin's differ from them only by a description.
-  if (plain ? !is_unset(extras.description) : !pin_extras_are_default(extras)) pin.set_extras(std::move(extras));
+  // pin's differ from them only by a description, a propagation delay and an inner edge symbol.
+  const bool plain_extras = plain && (!is_unset(extras.description) || !pin_float_is_default(extras.propagation_delay) ||
+                                      !is_unset(extras.symbol_inner_edge));
+  if (plain ? plain_extras : !pin_extras_are_default(extras)) pin.set_extras(std::move(extras));
   pin.from_record = true;
   pin.from_binary_record = false;
   return pin;

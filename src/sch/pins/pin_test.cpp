@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -244,6 +245,11 @@ std::string state_of(const Pin& pin) {
   const PinExtras& e = pin.extras();
   text("description", e.description.value.view(), e.description.value_as_read.view(), e.description.present,
        e.description.utf8_present, e.description.plain_present);
+  text("swap_id_part", pin.swap_id_part.value.view(), pin.swap_id_part.value_as_read.view(), pin.swap_id_part.present,
+       pin.swap_id_part.utf8_present, pin.swap_id_part.plain_present);
+  out << "delay=" << std::bit_cast<std::uint64_t>(e.propagation_delay.value) << "/"
+      << std::bit_cast<std::uint64_t>(e.propagation_delay.value_as_read) << "/" << e.propagation_delay.present << " ";
+  out << "inner_edge=" << e.symbol_inner_edge.value << "/" << e.symbol_inner_edge.present << " ";
   out << "extras_default=" << pin_extras_are_default(e) << " from_record=" << pin.from_record
       << pin.from_binary_record << pin.conglomerate_touched;
   return out.str();
@@ -269,6 +275,19 @@ TEST(TextPin, ReadsAPinOfItsCommonKeysAsAnyOther) {
            {{"RECORD", "2"}, {"Location.Y", "1.5"}},
            {{"RECORD", "2"}, {"OwnerPartDisplayMode", "300"}},
            {{"RECORD", "2"}, {"OwnerPartId", "40000"}},
+           // What a pin placed from a library stores beside them.
+           {{"RECORD", "2"}, {"FormalType", "1"}, {"PinPropagationDelay", "0.000000E+000"}, {"Name", "A"}},
+           {{"RECORD", "2"}, {"PinPropagationDelay", "-0"}},
+           {{"RECORD", "2"}, {"PinPropagationDelay", "1.5E-9"}, {"FormalType", "8"}},
+           {{"RECORD", "2"}, {"FormalType", "9"}},
+           {{"RECORD", "2"}, {"FormalType", "256"}, {"Electrical", "300"}},
+           {{"RECORD", "2"}, {"SwapIDPart", "1"}, {"%UTF8%SwapIDPart", "Ã©"}, {"Designator", "2"}},
+           {{"RECORD", "2"}, {"SwapIDPart", "|&|"}},
+           {{"RECORD", "2"}, {"%UTF8%SwapIDPart", "x"}},
+           {{"RECORD", "2"}, {"swapidpart", " 3 "}, {"PinPropagationDelay", " 2 "}},
+           {{"RECORD", "2"}, {"SymBol_InnerEdge", "3"}, {"FormalType", "1"}},
+           {{"RECORD", "2"}, {"SymBol_InnerEdge", "37"}},
+           {{"RECORD", "2"}, {"SymBol_InnerEdge", "0"}, {"Description", "d"}, {"PinPropagationDelay", "x"}},
        }) {
     Pairs other = pairs;
     other.emplace_back("NoReaderLooksForThis", "1");

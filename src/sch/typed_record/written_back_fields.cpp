@@ -140,6 +140,11 @@ constexpr std::array kWrittenBackComponentKeys{
     written_back_flag_key("NotUseLibraryName"),
     written_back_flag_key("NotUseDBTableName"),
     written_back_flag_key("HasOnlyCurrentPartInfo"),
+    // The component's kind in the fields of each writer's generation, within the ranges that
+    // read as one of its kinds whatever the others hold; written back as stored unless edited.
+    written_back_integer_key("ComponentKind", 0, 6),
+    written_back_integer_key("ComponentKindVersion2", 0, 6),
+    written_back_integer_key("ComponentKindVersion3", 0, 255),
 };
 
 constexpr std::array kWrittenBackPinKeys{
@@ -163,6 +168,19 @@ constexpr std::array kWrittenBackPinKeys{
     written_back_twin_key("%UTF8%Designator"),
     written_back_twin_key("%UTF8%Description"),
     WrittenBackKey{"%UTF8%SwapIDPart", WrittenBackForm::Stored},
+    // The symbols drawn at a pin's edges and their line, within the ranges the pin reader takes.
+    written_back_integer_key("SymBol_Inner", 0, 36),
+    written_back_integer_key("SymBol_Outer", 0, 36),
+    written_back_integer_key("SymBol_InnerEdge", 0, 36),
+    written_back_integer_key("SymBol_OuterEdge", 0, 36),
+    written_back_integer_key("SymBol_LineWidth", 0, 3),
+    // How the pin's name and designator are placed and the font each is shown in, when no margin
+    // or colour of their own is stored beside: such a placement is written back as stored unless
+    // edited.
+    written_back_integer_key("PinName_PositionConglomerate", 0, 255),
+    written_back_integer_key("PinDesignator_PositionConglomerate", 0, 255),
+    written_back_integer_key("Name_CustomFontID", -32768, 32767),
+    written_back_integer_key("Designator_CustomFontID", -32768, 32767),
 };
 
 // Line; a Rectangle's keys are a Line's and the Rectangle-only keys that follow.
@@ -304,20 +322,23 @@ constexpr std::size_t kWrittenBackSlots = std::size_t{1} << kWrittenBackSlotBits
 
 // The bytes are taken with the bit that tells an ASCII letter's cases apart set, so that every
 // spelling of a key picks its slot.
-constexpr std::size_t written_back_slot(std::size_t size, char first, char middle, char last, char sixth_last,
-                                        std::uint64_t multiplier) {
+constexpr std::size_t written_back_slot(std::size_t size, char first, char middle, char after_middle, char last,
+                                        char sixth_last, std::uint64_t multiplier) {
   const std::uint64_t word = (size & 0xFF) | (std::uint64_t{static_cast<std::uint8_t>(first)} << 8) |
                              (std::uint64_t{static_cast<std::uint8_t>(middle)} << 16) |
                              (std::uint64_t{static_cast<std::uint8_t>(last)} << 24) |
-                             (std::uint64_t{static_cast<std::uint8_t>(sixth_last)} << 32) | 0x2020202000ull;
+                             (std::uint64_t{static_cast<std::uint8_t>(sixth_last)} << 32) |
+                             (std::uint64_t{static_cast<std::uint8_t>(after_middle)} << 40) | 0x202020202000ull;
   return static_cast<std::size_t>((word * multiplier) >> (64 - kWrittenBackSlotBits));
 }
 
 // The byte sixth from the end tells apart the fractions of a point's two parts (Location.X_Frac,
-// Location.Y_Frac), which agree in their size, first, middle and last bytes.
+// Location.Y_Frac), which agree in their size, first, middle and last bytes; the byte after the
+// middle the symbols of a pin's two sides (SymBol_Inner, SymBol_Outer), which agree in those too.
 constexpr std::size_t written_back_slot(std::string_view key, std::uint64_t multiplier) {
-  return written_back_slot(key.size(), key.front(), key[key.size() / 2], key.back(),
-                           key[key.size() >= 6 ? key.size() - 6 : 0], multiplier);
+  const std::size_t middle = key.size() / 2;
+  return written_back_slot(key.size(), key.front(), key[middle], key[middle + 1 < key.size() ? middle + 1 : middle],
+                           key.back(), key[key.size() >= 6 ? key.size() - 6 : 0], multiplier);
 }
 
 template <std::size_t N>
@@ -413,7 +434,10 @@ bool fields_written_back(const RawFields& kept, std::uint8_t number, const Writt
     if (key.empty()) return false;
     const WrittenBackKey* allowed = i < WrittenBackGuess::kFields ? guess.at[i] : nullptr;
     // A key is one allowed key at most, so a guess that matches is the key the search finds.
-    if (allowed == nullptr || !matches_written_back_key(*allowed, key)) {
+    // Most guesses are a plain key spelled as stored, which their bytes alone confirm.
+    const bool spelled_as_guessed = allowed != nullptr && !allowed->indexed && key.size() == allowed->key.size() &&
+                                    core::same_bytes(key.data(), allowed->key.data(), key.size());
+    if (!spelled_as_guessed && (allowed == nullptr || !matches_written_back_key(*allowed, key))) {
       allowed = find_written_back_key(keys, key);
       if (i < WrittenBackGuess::kFields) guess.at[i] = allowed;
     }

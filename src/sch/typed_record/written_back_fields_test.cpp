@@ -227,6 +227,11 @@ TEST(WrittenBackFields, AnswersDoNotDependOnTheRecordsCheckedBefore) {
        SchRecordKind::Component, true},
       {"|RECORD=1|LibReference=R|SourceLibraryName=Parts.DBLib/Resistors", SchRecordKind::Component, false},
       {"|RECORD=1|LibReference=R|PartIDLocked=TRUE", SchRecordKind::Component, false},
+      // A component's kind as each generation of writers stores it, and one past what reads as a kind.
+      {"|RECORD=1|LibReference=R|ComponentKind=0|ComponentKindVersion2=5", SchRecordKind::Component, true},
+      {"|RECORD=1|LibReference=R|ComponentKind=1", SchRecordKind::Component, true},
+      {"|RECORD=1|LibReference=R|ComponentKind=7", SchRecordKind::Component, false},
+      {"|RECORD=1|LibReference=R|ComponentKindVersion2=7", SchRecordKind::Component, false},
       {"|RECORD=41|Name=ProbeValueDisplay|Text=v", SchRecordKind::Parameter, false},
       {"|RECORD=41|Text=v|Name=N", SchRecordKind::Parameter, true},
       // Fractions of a coordinate, a pin's logic state and its swap part with a pipe-escaped twin,
@@ -243,6 +248,14 @@ TEST(WrittenBackFields, AnswersDoNotDependOnTheRecordsCheckedBefore) {
       {"|RECORD=2|Name=A|PinPropagationDelay=1.000000E+999", SchRecordKind::Pin, false},
       {"|RECORD=2|Name=A|PinPropagationDelay=NaN", SchRecordKind::Pin, false},
       {"|RECORD=2|SwapIDPart=a\x7f|Name=A", SchRecordKind::Pin, false},
+      // A pin's symbols on both sides, which its reader takes up to 36, and the placement of its
+      // texts by their conglomerate and font alone, not beside a margin of their own.
+      {"|RECORD=2|Name=A|SymBol_Inner=1|SymBol_Outer=36|SymBol_InnerEdge=3|SymBol_LineWidth=1", SchRecordKind::Pin,
+       true},
+      {"|RECORD=2|Name=A|SymBol_Outer=37", SchRecordKind::Pin, false},
+      {"|RECORD=2|Name=A|SymBol_LineWidth=4", SchRecordKind::Pin, false},
+      {"|RECORD=2|Name=A|PinName_PositionConglomerate=17|Name_CustomFontID=2", SchRecordKind::Pin, true},
+      {"|RECORD=2|Name=A|PinName_PositionConglomerate=1|Name_CustomPosition_Margin=2", SchRecordKind::Pin, false},
       // Fractions of a path's vertices, and the same path as a polyline's.
       {"|RECORD=27|LocationCount=2|X1=1|X1_Frac=5|Y1=2|Y1_Frac=-99999|X2=3|Y2=4", SchRecordKind::Wire, true},
       {"|RECORD=27|LocationCount=2|X1=1|X01_Frac=5|Y1=2|X2=3|Y2=4", SchRecordKind::Wire, false},

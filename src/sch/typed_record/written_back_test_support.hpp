@@ -25,9 +25,9 @@ struct WrittenBackValuePool {
 };
 inline const WrittenBackValuePool kWrittenBackNumberValues{
     {"0", "1", "2", "3"},
-    {"-1",  "100",   "-2",    "4",      "7",      "8",     "9",        "127",      "128",        "255",
-     "256", "32767", "32768", "-32768", "-32769", "65536", "16777215", "16777216", "2147483647", "2147483648",
-     "+5",  " 10",   "10 ",   "010",    "-0",     "T",     "x",        ""}};
+    {"-1",   "100",   "-2",     "4",      "7",     "8",        "9",        "36",         "37",        "127",
+     "128",  "255",   "256",    "32767",  "32768", "-32768",   "-32769",   "65536",      "16777215",  "16777216",
+     "2147483647", "2147483648", "+5", " 10", "10 ", "010", "-0", "T", "x", ""}};
 inline const WrittenBackValuePool kWrittenBackFlagValues{{"T"}, {"F", "t", "TRUE", "1", ""}};
 inline const WrittenBackValuePool kWrittenBackTextValues{
     {"R1", "10k", "Value", "a b", "*", "T", "0", " 10k ", " a", "b ", "  R2", "Q  ", "\xb1" "20%", "1\xb5" "F "},
@@ -94,9 +94,25 @@ inline const std::vector<WrittenBackEdge> kWrittenBackEdges{
     {"1", "|RECORD=1|SOURCELIBRARYNAME=a.dblib/|DATABASETABLENAME=main"},
     {"1", "|RECORD=1|SourceLibraryName=Parts.DBLib|DatabaseTableName=main|PartIDLocked=F|DesignatorLocked=T"},
     {"1", "|RECORD=1|PartIDLocked=F|NotUseDBTableName=F|NotUseLibraryName=T|AllPinCount=-3"},
+    // Kinds of every generation's fields, alone and together, within and past their ranges.
+    {"1", "|RECORD=1|LibReference=R|ComponentKind=0|ComponentKindVersion2=5"},
+    {"1", "|RECORD=1|LibReference=R|ComponentKind=3|ComponentKindVersion2=6|ComponentKindVersion3=6"},
+    {"1", "|RECORD=1|LibReference=R|ComponentKind=7|ComponentKindVersion2=5"},
+    {"1", "|RECORD=1|LibReference=R|ComponentKind=2|ComponentKindVersion2=7"},
+    {"1", "|RECORD=1|LibReference=R|ComponentKindVersion3=256"},
+    {"1", "|RECORD=1|LibReference=R|COMPONENTKIND=6|ComponentKindVersion3=255"},
     // A marker in small letters makes no twin; a key the map gives empty fields, spelled otherwise.
     {"41", "|RECORD=41|%utf8%Text=a|Text=a|Name=N"},
     {"41", "|RECORD=41|%Utf8%TEXT=\xCE\xA9|TEXT=a"},
+    // A pin's symbols and line at the edges of their ranges, and placements with and without a
+    // margin or colour of their own.
+    {"2", "|RECORD=2|Name=A|SymBol_LineWidth=4"},
+    {"2", "|RECORD=2|Name=A|SymBol_InnerEdge=37"},
+    {"2", "|RECORD=2|Name=A|SymBol_Outer=36|SymBol_LineWidth=3|SymBol_Inner=36|SymBol_OuterEdge=36"},
+    {"2", "|RECORD=2|Name=A|PinName_PositionConglomerate=255|Name_CustomFontID=-32768"},
+    {"2", "|RECORD=2|Name=A|PinDesignator_PositionConglomerate=17|Designator_CustomFontID=32768"},
+    {"2", "|RECORD=2|Name=A|PinName_PositionConglomerate=1|Name_CustomPosition_Margin=5"},
+    {"2", "|RECORD=2|Name=A|PINNAME_POSITIONCONGLOMERATE=16|NAME_CUSTOMFONTID=3|Name_CustomColor=255"},
     {"4", "|RECORD=4|unhandled0=|Text=a"},
     {"4", "|RECORD=4|UNHANDLED0=|TEXT=a"},
 };
@@ -116,14 +132,19 @@ struct WrittenBackKindCase {
 inline const std::vector<WrittenBackKindCase>& written_back_kind_cases() {
   static const std::vector<WrittenBackKindCase> kinds{
       {"1", written_back_candidate_keys({"PartCount", "DisplayModeCount", "CurrentPartId", "DisplayMode", "Orientation",
-                                         "PinColor", "Location.X_Frac", "Location.Y_Frac", "AllPinCount"},
+                                         "PinColor", "Location.X_Frac", "Location.Y_Frac", "AllPinCount",
+                                         "ComponentKind", "ComponentKindVersion2", "ComponentKindVersion3"},
                 {"IsMirrored", "ShowHiddenFields", "ShowHiddenPins", "DisplayFieldNames", "PinsMoveable",
                  "OverideColors", "DesignatorLocked", "PartIDLocked", "NotUseLibraryName", "NotUseDBTableName",
                  "HasOnlyCurrentPartInfo"},
                 {"LibReference", "DesignItemId", "ComponentDescription", "SourceLibraryName", "TargetFileName"}, {},
                 {"LibraryPath", "DatabaseTableName", "SheetPartFileName", "VaultGUID", "SymbolItemGUID"})},
       {"2", written_back_candidate_keys({"PinLength", "Electrical", "PinConglomerate", "FormalType", "Location.X_Frac",
-                                         "Location.Y_Frac", "PinLength_Frac"},
+                                         "Location.Y_Frac", "PinLength_Frac", "SymBol_Inner", "SymBol_Outer",
+                                         "SymBol_InnerEdge", "SymBol_OuterEdge", "SymBol_LineWidth",
+                                         "PinName_PositionConglomerate", "PinDesignator_PositionConglomerate",
+                                         "Name_CustomPosition_Margin", "Name_CustomFontID", "Designator_CustomFontID",
+                                         "NameCustomFontID", "Name_CustomColor"},
                                         {}, {"Name", "Designator", "Description", "SwapIDPart", "SwapIdPin"},
                                         {"PinPropagationDelay"})},
       {"4", written_back_candidate_keys({"FontID", "Orientation", "Justification", "Location.X_Frac", "Location.Y_Frac"},

@@ -10,7 +10,7 @@
 
 #include "design/budget.hpp"
 #include "design/errors.hpp"
-#include "design/design_model/shared_text.hpp"
+#include "design/model_parts.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {
 
-// The statistics of a compile (design_model/compile_statistics.hpp) from the counters its stages
+// The statistics of a compile (model.hpp) from the counters its stages
 // kept.
 
 struct CompileSummaryCounts {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "design/assembly_parts/public_rows/assembly_budget.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "design/assembly_parts/public_rows/assembly_budget.hpp"
-#include "design/design_model/compiled_design.hpp"
+#include "design/model.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/errors.hpp"
 #include "core/seeded_hash.hpp"

@@ -5,7 +5,7 @@
 #include <map>
 #include <optional>
 
-#include "design/compiled_design/compiled_design.hpp"
+#include "design/products.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "design/compilation/native/native_context.hpp"
-#include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/json_rows.hpp"
 #include "core/shared_text.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "core/stage_probe.hpp"
 #include "design/compilation/native/native_reserve.hpp"
-#include "design/compilation/compilation_validation.hpp"
+#include "design/compilation.hpp"
 #include "design/compilation/native/engineering_terminals.hpp"
 #include "design/compilation/native/known_components.hpp"
 #include "design/compilation/native/project_facts.hpp"

@@ -2,8 +2,7 @@
 
 #include <string_view>
 
-#include "design/compilation/validated_compilation.hpp"
-#include "design/compilation/compilation_validation.hpp"
+#include "design/compilation.hpp"
 #include "design/compilation/native/native_context.hpp"
 #include "design/errors.hpp"
 #include "design/budgets.hpp"

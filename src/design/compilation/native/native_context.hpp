@@ -18,13 +18,14 @@
 #include <utility>
 #include <vector>
 
-#include "design/compilation/compilation_c0.hpp"
+#include "design/compilation.hpp"
 #include "design/compilation/native/pin_graphical_identities.hpp"
-#include "design/compiled_graph/compiled_schematic_graph.hpp"
-#include "design/compiled_graph/projection/projection_context.hpp"
-#include "design/errors.hpp"
 #include "design/json_rows.hpp"
+#include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/budgets.hpp"
+#include "design/errors.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/project/prjpcb.hpp"
 #include "design/project_file.hpp"
 #include "core/shared_text.hpp"
 #include "design/loaded_sources.hpp"

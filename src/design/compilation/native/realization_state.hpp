@@ -19,7 +19,6 @@
 #include "design/compilation/native/pin_graphical_identities.hpp"
 #include "design/compilation/realized_source_index.hpp"
 #include "design/errors.hpp"
-#include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/id_index.hpp"
 #include "design/json_rows.hpp"
 #include "core/seeded_hash.hpp"

@@ -7,7 +7,7 @@
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/component_parameters.hpp"
-#include "design/compiled_design/listed_components.hpp"
+#include "design/model.hpp"
 #include "design/compiled_design/bom/schematic_bom.hpp"
 #include "design/components_parts/variation_index.hpp"
 #include "design/naming/name_order.hpp"
@@ -18,6 +18,7 @@
 #include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
+#include "design/products.hpp"
 
 namespace norvex::design::compiled_design::bom {
 

@@ -5,12 +5,14 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compiled_design/compiled_design.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
+#include "design/products.hpp"
 #include "design/json_rows.hpp"
 #include "design/netlist/netlist_b0_rows.hpp"
 #include "design/budgets.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/project/prjpcb.hpp"
 #include "design/project_file.hpp"
 
 namespace norvex::design::compiled_design::bom {

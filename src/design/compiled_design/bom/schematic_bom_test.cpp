@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "design/products.hpp"
 #include "design/project/project_test_support.hpp"
 
 namespace norvex::design::compiled_design::bom {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "design/budget.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 #include "design/json_output/hierarchy_row_types.hpp"
 #include "design/budgets.hpp"
 #include "core/seeded_hash.hpp"

@@ -8,8 +8,8 @@
 
 #include "core/json.hpp"
 #include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 #include "design/json_output/hierarchy_rows.hpp"
 #include "design/json_documents.hpp"
 

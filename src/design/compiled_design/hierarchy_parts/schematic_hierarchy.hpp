@@ -3,10 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "design/design_model/compiled_design.hpp"
+#include "design/budgets.hpp"
 #include "design/errors.hpp"
 #include "design/json_output/hierarchy_row_types.hpp"
-#include "design/budgets.hpp"
+#include "design/model.hpp"
+#include "design/project/design_limits.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 

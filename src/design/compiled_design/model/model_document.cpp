@@ -8,6 +8,7 @@
 #include "design/compiled_design/model/model_reader.hpp"
 #include "design/compiled_design/serialization/compiled_design_rows.hpp"
 #include "design/json_documents.hpp"
+#include "design/products.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design::model {

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "core/json_text_reader.hpp"
-#include "design/compiled_design/compiled_design.hpp"
-#include "design/design_model/compiled_design.hpp"
-#include "design/compiled_design/summary.hpp"
-#include "design/errors.hpp"
 #include "design/budgets.hpp"
+#include "design/errors.hpp"
+#include "design/model.hpp"
+#include "design/products.hpp"
+#include "design/project/design_limits.hpp"
 
 namespace norvex::design::compiled_design::model {
 

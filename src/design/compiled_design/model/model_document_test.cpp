@@ -7,6 +7,7 @@
 
 #include "core/json_tape.hpp"
 #include "design/compiled_design/model/model_reader.hpp"
+#include "design/products.hpp"
 
 namespace norvex::design::compiled_design::model {
 namespace {

@@ -6,8 +6,7 @@
 #include <span>
 #include <type_traits>
 
-#include "design/compiled_design/summary.hpp"
-#include "design/design_model/compiled_design.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::compiled_design::model {
 

@@ -6,10 +6,10 @@
 #include "core/checked_arithmetic.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/component_parameters.hpp"
-#include "design/compiled_design/listed_components.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_design/harness_linked_flat_net.hpp"
 #include "design/compiled_design/netlist_parts/netlist_nets.hpp"
+#include "design/model.hpp"
+#include "design/products.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "design/compiled_design/compiled_design.hpp"
-#include "design/design_model/compiled_design.hpp"
-#include "design/design_model/netlist_model.hpp"
 #include "design/compiled_design/netlist_parts/netlist_resolution.hpp"
-#include "design/errors.hpp"
 #include "design/budgets.hpp"
+#include "design/errors.hpp"
+#include "design/model.hpp"
+#include "design/products.hpp"
+#include "design/project/design_limits.hpp"
 
 namespace norvex::design::compiled_design::netlist_parts {
 

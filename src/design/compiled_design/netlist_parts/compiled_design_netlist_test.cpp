@@ -5,6 +5,7 @@
 #include <string>
 
 #include "design/compiled_design/netlist_parts/netlist_nets.hpp"
+#include "design/products.hpp"
 
 namespace norvex::design::compiled_design::netlist_parts {
 namespace {

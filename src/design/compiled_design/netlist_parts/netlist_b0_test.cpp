@@ -13,6 +13,7 @@
 #include "core/json.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 #include "design/netlist/netlist_b0_types.hpp"
+#include "design/products.hpp"
 
 namespace norvex::design::netlist {
 namespace {

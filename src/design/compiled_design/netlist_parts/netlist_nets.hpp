@@ -3,9 +3,8 @@
 #include <cstdint>
 
 #include "design/budget.hpp"
-#include "design/design_model/compiled_design.hpp"
-#include "design/design_model/netlist_model.hpp"
 #include "design/compiled_design/netlist_parts/netlist_resolution.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::compiled_design::netlist_parts {
 

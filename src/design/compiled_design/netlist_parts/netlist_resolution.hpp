@@ -9,9 +9,8 @@
 #include <unordered_set>
 
 #include "design/budget.hpp"
-#include "design/design_model/compiled_design.hpp"
-#include "design/design_model/netlist_model.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 #include "design/naming/name_order.hpp"
 #include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_design/component_parameters.hpp"
 #include "design/json_documents.hpp"
 #include "design/json_rows.hpp"
+#include "design/model.hpp"
 #include "design/netlist/netlist_b0_rows.hpp"
 
 namespace norvex::design::compiled_design {

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <span>
 
-#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/budgets.hpp"
 #include "design/loaded_sources.hpp"
+#include "design/model.hpp"
+#include "design/project/design_limits.hpp"
+#include "design/source/loaded_design.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 

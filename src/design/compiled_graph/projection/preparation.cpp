@@ -6,7 +6,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
-#include "design/design_model/compiled_design.hpp"
+#include "design/model.hpp"
 #include "design/compiled_graph/projection_parts/hierarchy_occurrences.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/identity/source/graph_source_identity.hpp"

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
-#include "design/compiled_graph/compiled_schematic_graph.hpp"
+#include "design/model.hpp"
+#include "design/json_rows.hpp"
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
 #include "design/errors.hpp"
 #include "design/identity/stable_identity.hpp"
-#include "design/json_rows.hpp"
 #include "design/budgets.hpp"
+#include "design/project/design_limits.hpp"
 #include "core/shared_text.hpp"
 #include "sch/fields/tracked_field.hpp"
 
@@ -51,23 +51,8 @@ struct ComponentBody {
   bool operator==(const ComponentBody&) const = default;
 };
 
-// The sheet number a realized page takes, with the two marks of its page graphics.
-struct RealizedPageSheetNumber {
-  std::optional<std::string> text;
-  bool page_mark = false;
-  bool document_mark = false;
-  bool operator==(const RealizedPageSheetNumber&) const = default;
-};
 using RealizedPageSheetNumbers = TextMap<RealizedPageSheetNumber>;
 
-// One realized page beside the graph: its page occurrence, its physical document and its sheet
-// number when the compile gave one.
-struct RealizedPageContext {
-  std::string page_occurrence_ref;
-  std::string physical_document_id;
-  std::optional<RealizedPageSheetNumber> sheet_number;
-  bool operator==(const RealizedPageContext&) const = default;
-};
 
 // How a record owned by a source component takes part in its drawing.
 enum class DrawingClass : std::uint8_t { Drawable, NeverBodyElement, Other };

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::compiled_graph::projection::testing {
 

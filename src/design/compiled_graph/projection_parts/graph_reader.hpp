@@ -2,15 +2,15 @@
 
 // How the compiled schematic graph and its physical page metadata are read back from the
 // two-element array [graph, [page metadata rows]] its writer makes: every member of the graph's
-// description (compiled_schematic_graph.hpp) required, the three header members only with their
+// description (json_rows.hpp) required, the three header members only with their
 // own texts, unknown and repeated members refused, each row list by its row's reader.
 
 #include <utility>
 #include <vector>
 
 #include "core/json_read/row_reader.hpp"
-#include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/json_input/graph_row_readers.hpp"
+#include "design/json_rows.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 

@@ -11,7 +11,7 @@
 
 #include "core/checked_arithmetic.hpp"
 #include "design/budget.hpp"
-#include "design/compiled_graph/compiled_schematic_graph.hpp"
+#include "design/json_rows.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/position_slots.hpp"
-#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/projection_parts/local_net_rows.hpp"
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
 #include "design/errors.hpp"
+#include "design/model.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 

@@ -2,6 +2,7 @@
 
 #include "core/checked_arithmetic.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
+#include "design/products.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {

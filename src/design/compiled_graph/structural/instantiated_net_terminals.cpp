@@ -1,4 +1,4 @@
-#include "design/compiled_graph/structural/instantiated_net_terminals.hpp"
+#include "design/views.hpp"
 
 #include <algorithm>
 #include <utility>

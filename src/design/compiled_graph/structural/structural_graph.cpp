@@ -1,4 +1,4 @@
-#include "design/compiled_graph/structural/structural_graph.hpp"
+#include "design/compilation.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "design/json_documents.hpp"
 #include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
+#include "design/compiled_graph/structural/structural_graph.hpp"
 
 namespace norvex::design::compiled_graph {
 namespace {

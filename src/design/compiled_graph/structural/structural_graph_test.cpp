@@ -1,4 +1,4 @@
-#include "design/compiled_graph/structural/structural_graph.hpp"
+#include "design/compilation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,10 @@
 
 #include "core/testing_value_rows.hpp"
 #include "design/compile_errors/contract_failures.hpp"
-#include "design/compiled_graph/structural/instantiated_net_terminals.hpp"
+#include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/compiled_graph/structural/structural_graph_writer.hpp"
 #include "design/json_documents.hpp"
+#include "design/views.hpp"
 
 namespace norvex::design::compiled_graph {
 namespace {

@@ -3,7 +3,7 @@
 // The c0 form of a structural graph, written by the one writer of described rows; apart from the
 // graph's types, which most of its users only build or query.
 
-#include "design/compiled_graph/structural/structural_graph.hpp"
+#include "design/compilation.hpp"
 #include "design/json_output/definitions_document.hpp"
 #include "design/json_documents.hpp"
 #include "design/json_rows.hpp"

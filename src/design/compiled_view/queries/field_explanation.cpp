@@ -8,6 +8,7 @@
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/queries/link_explanation.hpp"
 #include "design/compiled_view/validation/definition_scopes.hpp"
+#include "design/views.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_view {

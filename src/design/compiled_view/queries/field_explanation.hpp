@@ -1,27 +1,17 @@
 #pragma once
 
-// Where one authored Name or Text field shows up: every net occurrence of the hierarchy on which
-// the field has a context, with the value it has there and whether it was removed. A field is
-// recognised in every definition by where its document lies, so definitions whose project paths
-// lead to the same document share its impacts.
+// The explanation of one authored field within a definition, for the queries that explain nets;
+// where a field shows up across the hierarchy (`explain_field`) is views.hpp's.
 
 #include <string_view>
 #include <vector>
 
-#include "design/compiled_view/view_document/validated_view.hpp"
+#include "design/compilation.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/errors.hpp"
-#include "design/compiled_view/queries/query_indexes.hpp"
-#include "design/compiled_view/queries/query_rows.hpp"
+#include "design/views.hpp"
 
 namespace norvex::design::compiled_view {
-
-// Every impact costs one against the caller's budget, a duplicate too.
-compile_errors::GraphContractResult<std::vector<FieldImpact>> explain_field(
-    const compilation::ValidatedCompiledView& view, QueryIndexes& indexes, const FieldKey& key,
-    compilation::DerivedRelationshipBudget& budget);
-compile_errors::GraphContractResult<std::vector<FieldImpact>> explain_field(
-    const compilation::ValidatedCompiledView& view, const FieldKey& key, compilation::DerivedRelationshipBudget& budget);
 
 compile_errors::GraphContractResult<FieldExplanation> explain_authored_field(
     const compilation::ValidatedCompiledView& view, QueryIndexes& indexes, std::string_view definition_id,

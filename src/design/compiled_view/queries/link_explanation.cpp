@@ -10,6 +10,7 @@
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/validation/definition_scopes.hpp"
 #include "platform/forward_error.hpp"
+#include "design/views.hpp"
 
 namespace norvex::design::compiled_view {
 namespace {

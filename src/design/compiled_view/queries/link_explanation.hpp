@@ -10,11 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "design/compilation.hpp"
 #include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/errors.hpp"
 #include "design/compiled_view/queries/query_index_rows.hpp"
-#include "design/compiled_view/queries/query_rows.hpp"
 #include "design/json_rows.hpp"
+#include "design/views.hpp"
 
 namespace norvex::design::compiled_view {
 

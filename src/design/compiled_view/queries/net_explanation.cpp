@@ -1,4 +1,4 @@
-#include "design/compiled_view/queries/net_explanation.hpp"
+#include "design/views.hpp"
 
 #include <string>
 #include <utility>
@@ -8,7 +8,6 @@
 #include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/compiled_view/queries/field_explanation.hpp"
 #include "design/compiled_view/queries/link_explanation.hpp"
-#include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/compiled_view/validation/definition_scopes.hpp"
 #include "design/id_index.hpp"
 #include "platform/forward_error.hpp"

@@ -7,8 +7,9 @@
 #include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/compiled_view/queries/field_explanation.hpp"
 #include "design/compiled_view/queries/link_explanation.hpp"
-#include "design/compiled_view/queries/net_explanation.hpp"
+#include "design/views.hpp"
 #include "design/compiled_view/queries/source_selection.hpp"
+#include "design/compiled_view/view_document/validated_view.hpp"
 
 namespace norvex::design::compiled_view {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The indexes one query keeps of a definition it reaches (query_indexes.hpp builds them on first
-// use): each gives the same rows, in the same order, that a scan of the source's lists would.
+// The indexes one query keeps of a definition it reaches (`QueryIndexes`, views.hpp, builds them on
+// first use): each gives the same rows, in the same order, that a scan of the source's lists would.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "design/compiled_view/queries/query_indexes.hpp"
-#include "design/compiled_view/view_document/validated_view.hpp"
+#include "design/views.hpp"
+#include "design/compilation.hpp"
 #include "design/compiled_view/validation/system_source_checks.hpp"
 #include "design/id_index.hpp"
 #include "design/json_rows.hpp"

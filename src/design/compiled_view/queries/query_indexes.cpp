@@ -1,5 +1,5 @@
-#include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/compiled_view/queries/query_index_rows.hpp"
+#include "design/views.hpp"
 
 #include <algorithm>
 #include <variant>

@@ -9,7 +9,7 @@
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/queries/field_explanation.hpp"
 #include "design/compiled_view/queries/link_explanation.hpp"
-#include "design/compiled_view/queries/query_indexes.hpp"
+#include "design/views.hpp"
 #include "design/compiled_view/validation/definition_scopes.hpp"
 #include "design/compiled_view/validation/system_source_checks.hpp"
 #include "design/id_index.hpp"

@@ -8,6 +8,7 @@
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/id_index.hpp"
+#include "design/views.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_view {

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "design/compilation.hpp"
 #include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/errors.hpp"
 #include "design/compile_errors/contract_failures.hpp"

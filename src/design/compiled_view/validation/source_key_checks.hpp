@@ -18,8 +18,9 @@
 
 #include "core/indexed_iterator.hpp"
 #include "core/json_writer.hpp"
-#include "design/errors.hpp"
+#include "design/compilation.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
+#include "design/errors.hpp"
 #include "design/id_index.hpp"
 #include "design/json_documents.hpp"
 #include "design/json_rows.hpp"

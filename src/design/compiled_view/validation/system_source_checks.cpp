@@ -11,7 +11,7 @@
 #include "core/overloaded.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
-#include "design/compiled_graph/structural/instantiated_net_terminals.hpp"
+#include "design/views.hpp"
 #include "design/compiled_view/validation/source_key_checks.hpp"
 #include "design/id_index.hpp"
 #include "design/json_documents.hpp"

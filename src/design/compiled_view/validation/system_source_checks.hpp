@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "design/compilation.hpp"
 #include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/errors.hpp"
 #include "design/id_index.hpp"

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "design/compilation.hpp"
 #include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/errors.hpp"
 

@@ -13,6 +13,7 @@
 #include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/compiled_view/validation/definition_scopes.hpp"
 #include "design/compiled_view/validation/source_key_checks.hpp"
+#include "design/views.hpp"
 
 namespace norvex::design::compiled_view {
 namespace {

@@ -1,4 +1,4 @@
-#include "design/compiled_view/view_document/compiled_view_c0.hpp"
+#include "design/compilation.hpp"
 
 #include "core/json_read/described_rows.hpp"
 #include "core/json_read/row_reader.hpp"

@@ -1,4 +1,4 @@
-#include "design/compiled_view/view_document/compiled_view_c0.hpp"
+#include "design/compilation.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // The writer of the compiled view c0, apart from its types so that a stage which only builds or
 // queries a view parses no serialiser.
 
-#include "design/compiled_view/view_document/compiled_view_c0.hpp"
+#include "design/compilation.hpp"
 #include "design/json_output/definitions_document.hpp"
 #include "design/json_documents.hpp"
 #include "design/json_rows.hpp"

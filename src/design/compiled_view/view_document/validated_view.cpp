@@ -1,3 +1,4 @@
+#include "design/compilation.hpp"
 #include "design/compiled_view/view_document/validated_view.hpp"
 
 #include <limits>

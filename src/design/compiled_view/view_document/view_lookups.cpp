@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/running_count.hpp"
+#include "design/views.hpp"
 
 namespace norvex::design::compilation {
 

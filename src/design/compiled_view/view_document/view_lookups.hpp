@@ -13,6 +13,7 @@
 #include "design/errors.hpp"
 #include "design/id_index.hpp"
 #include "design/json_documents.hpp"
+#include "design/views.hpp"
 
 namespace norvex::design::compilation {
 
@@ -22,23 +23,6 @@ compile_errors::GraphContractResult<const json_output::StructuralInstance*> find
     std::span<const json_output::StructuralInstance> instances, std::string_view ref);
 compile_errors::GraphContractResult<const json_output::StructuralTerminal*> find_terminal_by_exact_ref(
     std::span<const json_output::StructuralTerminal> terminals, std::string_view ref);
-
-// The derived rows of one query: every list of the query counts against one limit.
-struct DerivedRelationshipBudget {
-  std::uint64_t count = 0;
-  std::uint64_t limit = 0;
-  // Adds n (saturating); past the limit the "collection_limit" error at "/query". The count
-  // stays raised either way.
-  compile_errors::GraphContractResult<void> charge(std::uint64_t n = 1);
-};
-
-// The compact JSON text of a row, which is equal for two rows exactly when they are equal.
-template <class Row>
-std::string row_key_text(const Row& row) {
-  auto buffer = json_output::JsonByteVec::growable();
-  write_json(buffer, row);
-  return buffer.take();
-}
 
 // A list of derived rows in first-insertion order, each row once; a set of their texts beside
 // it answers "already listed" without a scan.

@@ -1,4 +1,5 @@
 #include "design/compiled_view/view_document/view_lookups.hpp"
+#include "design/views.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,29 @@
 #pragma once
 
+// The front door of the parts of the compiled design model that the stages building it hold
+// before the model exists, for them and for the model (model.hpp, which includes it): the shared
+// texts its rows hold, and what a physical document and a placed sheet symbol are in the physical
+// hierarchy and in the compiled design alike. Types only, defined here; it includes nothing of
+// design, so a stage that needs only these does not parse the whole model.
+//
+// Takes: nothing. Gives: `SharedText`, `SharedTextTable`, `PhysicalDocumentCommon`,
+// `PhysicalSheetSymbolCommon`, `CompiledPhysicalSheetSymbolRow`, in `compiled_design`.
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/shared_text.hpp"
+
+// The compiled design's rows hold their repeated texts as the compiler's shared texts.
+
+namespace norvex::design::compiled_design {
+
+using core::SharedText;
+using core::SharedTextTable;
+
+}  // namespace norvex::design::compiled_design
 
 namespace norvex::design::compiled_design {
 
