@@ -14,19 +14,19 @@
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
 #include "design/compilation.hpp"
-#include "design/compilation/native/schematic_realization.hpp"
-#include "design/identity/source/graph_source_identity.hpp"
-#include "design/source/source_ignore.hpp"
+#include "design/internal/compilation/native/schematic_realization.hpp"
+#include "design/internal/identity/source/graph_source_identity.hpp"
+#include "design/internal/source/source_ignore.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
-#include "design/compiled_view/view_admission.hpp"
-#include "design/compiled_view/view_document/compiled_view_c0_writer.hpp"
+#include "design/internal/compiled_view/view_admission.hpp"
+#include "design/internal/compiled_view/view_document/compiled_view_c0_writer.hpp"
 #include "design/json_documents.hpp"
 #include "design/views.hpp"
 
 namespace {
 
 namespace design = norvex::design;
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 
 std::string numbered(char prefix, std::uint64_t n) {
   char text[24];
@@ -39,7 +39,7 @@ constexpr std::uint64_t kTerminalsPerNet = 10;
 
 // One design definition: parts of ten pins each, nets of ten terminals spread over the parts,
 // every part a known component and every terminal a described pin.
-design::compilation::CompilationC0 hand_built_compilation(std::uint64_t terminals) {
+design::internal::compilation::CompilationC0 hand_built_compilation(std::uint64_t terminals) {
   jo::CompilationDefinition d;
   d.id = "design";
   const std::uint64_t parts = terminals / kPinsPerPart;
@@ -72,7 +72,7 @@ design::compilation::CompilationC0 hand_built_compilation(std::uint64_t terminal
   source.entry_path = "x/Bench.PrjPcb";
   source.compile_context = jo::UnavailableCompileContext{"not read"};
   d.source = std::variant<jo::CompilationDesignSource, jo::SystemSource>(std::move(source));
-  design::compilation::CompilationC0 c;
+  design::internal::compilation::CompilationC0 c;
   c.root_definition_ref = "design";
   c.definitions.push_back(std::move(d));
   return c;
@@ -81,7 +81,7 @@ design::compilation::CompilationC0 hand_built_compilation(std::uint64_t terminal
 // One root definition of leaf instances with one terminal each, the terminals joined ten to a
 // net, written as compiled view c0 text.
 std::string compiled_view_text(std::uint64_t instances) {
-  design::compilation::CompiledViewC0 v;
+  design::internal::compilation::CompiledViewC0 v;
   v.root_definition_ref = "root";
   jo::CompiledDefinition root;
   root.id = "root";
@@ -104,7 +104,7 @@ std::string compiled_view_text(std::uint64_t instances) {
   root.source = jo::DefinitionSource{std::move(source)};
   v.definitions.push_back(std::move(root));
   auto buffer = jo::JsonByteVec::growable();
-  design::compilation::write_compiled_view_c0(buffer, v);
+  design::internal::compilation::write_compiled_view_c0(buffer, v);
   return buffer.take();
 }
 
@@ -116,15 +116,15 @@ void report(benchmark::State& state, std::uint64_t allocations, std::uint64_t pe
 
 void BM_CompilationValidation(benchmark::State& state) {
   const auto terminals = static_cast<std::uint64_t>(state.range(0));
-  const design::compilation::CompilationC0 built = hand_built_compilation(terminals);
+  const design::internal::compilation::CompilationC0 built = hand_built_compilation(terminals);
   std::uint64_t allocations = 0;
   std::uint64_t peak_bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    design::compilation::CompilationC0 copy = built;
+    design::internal::compilation::CompilationC0 copy = built;
     state.ResumeTiming();
     norvex::bench::AllocationScope scope;
-    auto validated = design::compilation::validate_compilation(std::move(copy), {});
+    auto validated = design::internal::compilation::validate_compilation(std::move(copy), {});
     if (!validated) {
       state.SkipWithError(validated.error().message().c_str());
       return;
@@ -145,7 +145,7 @@ void BM_CompiledViewAdmissionFromText(benchmark::State& state) {
   std::uint64_t peak_bytes = 0;
   for (auto _ : state) {
     norvex::bench::AllocationScope scope;
-    auto admitted = design::compilation::parse_compiled_view_c0_json(text, {});
+    auto admitted = design::internal::compilation::parse_compiled_view_c0_json(text, {});
     if (!admitted) {
       state.SkipWithError(admitted.error().message().c_str());
       return;
@@ -163,11 +163,11 @@ BENCHMARK(BM_CompiledViewAdmissionFromText)->Arg(500000)->Arg(1000000)->Unit(ben
 // part's pins on a local net of their own.
 struct RealizationFixture {
   norvex::sch::schdoc::SchDocument document;
-  design::source::SourceIgnore ignore;
-  design::compiled_graph::CompiledSchematicGraph graph;
+  design::internal::source::SourceIgnore ignore;
+  design::internal::compiled_graph::CompiledSchematicGraph graph;
   std::vector<jo::PhysicalPageMetadata> metadata{{{"/", 0, "", "", "", "", ""}, "P1"}};
-  std::vector<design::compiled_graph::projection::RealizedPageContext> pages{{"P1", "PD1", std::nullopt}};
-  design::compilation::NativeCompilationContext context;
+  std::vector<design::internal::compiled_graph::projection::RealizedPageContext> pages{{"P1", "PD1", std::nullopt}};
+  design::internal::compilation::NativeCompilationContext context;
   jo::DesignSource source;
 
   explicit RealizationFixture(std::uint64_t parts) {
@@ -182,7 +182,7 @@ struct RealizationFixture {
       }
     }
     document = norvex::sch::schdoc::parse_schdoc_bytes(st::compound_file({{"FileHeader", st::warehouse(records)}})).value();
-    ignore = design::source::prepare_source_ignore(document, {}).value();
+    ignore = design::internal::source::prepare_source_ignore(document, {}).value();
     const auto& handles = document.in(norvex::sch::schdoc::Warehouse::FileHeader).handles;
     const std::string path = "/p/top.SchDoc";
     context.source_views.resize(1);
@@ -207,7 +207,7 @@ struct RealizationFixture {
                                                                                 static_cast<std::int64_t>(t)}};
         context.source_selectors.push_back({path, handles[at + 1 + k], pin});
         source.schematic_graph.source_bindings.push_back({pin, std::nullopt, "PD1", {jo::LocalTerminalTarget{numbered('T', t)}}, {}});
-        const auto identity = design::identity::source::build_pin_source_identity(
+        const auto identity = design::internal::identity::source::build_pin_source_identity(
                                   uid, std::nullopt, std::to_string(k), "P" + std::to_string(k), std::nullopt, {})
                                   .value();
         std::vector<jo::GraphSourceIdentity::Entry> entries;
@@ -230,7 +230,7 @@ void BM_SchematicRealization(benchmark::State& state) {
   std::uint64_t peak_bytes = 0;
   for (auto _ : state) {
     norvex::bench::AllocationScope scope;
-    auto realized = design::compilation::realize_native_schematic(fixture.context, fixture.source);
+    auto realized = design::internal::compilation::realize_native_schematic(fixture.context, fixture.source);
     if (!realized) {
       state.SkipWithError(realized.error().message().c_str());
       return;

@@ -54,9 +54,9 @@
 #include "peak_memory.hpp"
 #include "product_bench_support.hpp"
 #include "design/compilation.hpp"
-#include "design/compilation_entry/compile_entry.hpp"
+#include "design/internal/compilation_entry/compile_entry.hpp"
 #include "design/json_rows.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/internal/project/design_limits.hpp"
 #include "design/budgets.hpp"
 #include "platform/files.hpp"
 #include "platform/staged_publication.hpp"
@@ -259,24 +259,24 @@ void print_text_digest(const std::filesystem::path& project_file, std::string_vi
 std::expected<std::uint64_t, std::string> compile_project(const std::filesystem::path& project_file,
                                                           const std::filesystem::path& output,
                                                           std::uint64_t* admission_entries = nullptr) {
-  const design::project::DesignLimits design_limits;
-  const design::project::ContractLimits contract_limits;
+  const design::internal::project::DesignLimits design_limits;
+  const design::internal::project::ContractLimits contract_limits;
   auto out = norvex::platform::StagedOutputFile::beside(output, norvex::platform::staged_output_names());
-  auto compiled = design::compilation::compile_entry_file(project_file, design_limits, contract_limits,
+  auto compiled = design::internal::compilation::compile_entry_file(project_file, design_limits, contract_limits,
                                                           norvex::sch::RowBodies::Skipped,
-                                                          design::compilation::ProvedText::Kept, &out,
-                                                          design::prepared_design::PageGraph::HandedOver);
+                                                          design::internal::compilation::ProvedText::Kept, &out,
+                                                          design::internal::prepared_design::PageGraph::HandedOver);
   if (!compiled) return std::unexpected(compiled.error().message());
   if (admission_entries != nullptr) {
     *admission_entries = 0;
     for (const auto& definition : compiled->compilation.definitions) {
       *admission_entries += static_cast<std::uint64_t>(std::ranges::count_if(definition.issues, [](const auto& issue) {
-        return std::holds_alternative<design::json_output::ComponentAdmissionIssue>(issue);
+        return std::holds_alternative<design::internal::json_output::ComponentAdmissionIssue>(issue);
       }));
     }
   }
   const norvex::core::StageScope rendering("rendering");
-  auto fits = design::compilation::check_written_compilation_output(*compiled, contract_limits);
+  auto fits = design::internal::compilation::check_written_compilation_output(*compiled, contract_limits);
   if (!fits) return std::unexpected(fits.error().message());
   (void)out.write("\n");
   const std::uint64_t bytes = out.size();

@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "design/compilation.hpp"
-#include "design/compiled_graph/projection/graph_projection.hpp"
-#include "design/compiled_graph/projection/projection_test_support.hpp"
+#include "design/internal/compiled_graph/projection/graph_projection.hpp"
+#include "design/internal/compiled_graph/projection/projection_test_support.hpp"
 #include "product_bench_support.hpp"
 
 namespace {
 
-namespace cd = norvex::design::compiled_design;
-namespace gp = norvex::design::compiled_graph::projection;
-namespace sg = norvex::design::compiled_graph;
-namespace jo = norvex::design::json_output;
+namespace cd = norvex::design::internal::compiled_design;
+namespace gp = norvex::design::internal::compiled_graph::projection;
+namespace sg = norvex::design::internal::compiled_graph;
+namespace jo = norvex::design::internal::json_output;
 using namespace norvex::bench;
 
 std::string num(std::size_t i) { return std::to_string(i); }

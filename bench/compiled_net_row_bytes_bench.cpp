@@ -20,15 +20,15 @@
 
 #include "net_row_walk.hpp"
 #include "product_bench_support.hpp"
-#include "design/assembly_parts/compiler.hpp"
-#include "design/assembly_parts/sequencer.hpp"
-#include "design/source/native_loader.hpp"
+#include "design/internal/assembly_parts/compiler.hpp"
+#include "design/internal/assembly_parts/sequencer.hpp"
+#include "design/internal/source/native_loader.hpp"
 
 namespace {
 
 namespace design = norvex::design;
-namespace assembly = norvex::design::assembly_parts;
-namespace compiled_net = norvex::design::compiled_net;
+namespace assembly = norvex::design::internal::assembly_parts;
+namespace compiled_net = norvex::design::internal::compiled_net;
 
 constexpr std::uint64_t kSharedCopyBytes = 48;
 
@@ -162,9 +162,9 @@ void print(const char* label, const char* list, const ListFigures& f) {
 void walk_project(benchmark::State& state, const std::filesystem::path& folder, std::string_view project_file,
                   const char* label) {
   for (auto _ : state) {
-    auto root = design::source::canonicalize_project_root(folder);
+    auto root = design::internal::source::canonicalize_project_root(folder);
     if (!norvex::bench::ok_or_skip(state, root)) return;
-    auto loaded = design::source::load_native_project(*root, project_file, {});
+    auto loaded = design::internal::source::load_native_project(*root, project_file, {});
     if (!norvex::bench::ok_or_skip(state, loaded)) return;
     auto compiler = assembly::Compiler::from_loader(std::move(*loaded));
     if (!norvex::bench::ok_or_skip(state, compiler)) return;

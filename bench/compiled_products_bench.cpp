@@ -12,23 +12,23 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compiled_design/bom/schematic_bom.hpp"
-#include "design/compiled_design/model/model_document.hpp"
-#include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
-#include "design/design_parts/design_b0_graph.hpp"
-#include "design/json_output/hierarchy_rows.hpp"
+#include "design/internal/compiled_design/bom/schematic_bom.hpp"
+#include "design/internal/compiled_design/model/model_document.hpp"
+#include "design/internal/compiled_design/netlist_parts/compiled_design_netlist.hpp"
+#include "design/internal/design_parts/design_b0_graph.hpp"
+#include "design/internal/json_output/hierarchy_rows.hpp"
 #include "design/json_documents.hpp"
-#include "design/netlist/netlist_b0.hpp"
-#include "design/project/project_test_support.hpp"
+#include "design/internal/netlist/netlist_b0.hpp"
+#include "design/internal/project/project_test_support.hpp"
 #include "product_bench_support.hpp"
 #include "product_designs.hpp"
 #include "design/products.hpp"
 
 namespace {
 
-namespace cd = norvex::design::compiled_design;
+namespace cd = norvex::design::internal::compiled_design;
 namespace core = norvex::core;
-namespace project = norvex::design::project;
+namespace project = norvex::design::internal::project;
 using namespace norvex::bench;
 
 // The netlist document of the flat design: the netlist model built from the design, then the
@@ -44,7 +44,7 @@ void BM_NetlistJson(benchmark::State& state) {
     const double model_seconds = seconds_since(start);
     const double model_allocations = static_cast<double>(scope->allocations());
     start = std::chrono::steady_clock::now();
-    auto text = norvex::design::netlist::render_netlist_b0_json(*netlist, {});
+    auto text = norvex::design::internal::netlist::render_netlist_b0_json(*netlist, {});
     if (!ok_or_skip(state, text)) return;
     const double render_seconds = seconds_since(start);
     report_heap(state, *scope);
@@ -55,7 +55,7 @@ void BM_NetlistJson(benchmark::State& state) {
 
     // What the render is made of and compared with, timed apart.
     start = std::chrono::steady_clock::now();
-    auto rows = norvex::design::netlist::build_netlist_b0(*netlist, 1u << 30);
+    auto rows = norvex::design::internal::netlist::build_netlist_b0(*netlist, 1u << 30);
     if (!ok_or_skip(state, rows)) return;
     state.counters["rows_ms"] = seconds_since(start) * 1e3;
     start = std::chrono::steady_clock::now();
@@ -125,12 +125,12 @@ void BM_HierarchyRepeat(benchmark::State& state) {
   std::size_t text_bytes = 0;
   for (auto _ : state) {
     const AllocationScope scope;
-    auto record = norvex::design::design_parts::schematic_hierarchy_from_design(design, {});
+    auto record = norvex::design::internal::design_parts::schematic_hierarchy_from_design(design, {});
     if (!ok_or_skip(state, record)) return;
     report_heap(state, scope);
     state.PauseTiming();
-    auto buffer = norvex::design::json_output::JsonByteVec::growable();
-    if (!norvex::design::json_output::write_json(buffer, *record)) {
+    auto buffer = norvex::design::internal::json_output::JsonByteVec::growable();
+    if (!norvex::design::internal::json_output::write_json(buffer, *record)) {
       state.SkipWithError(std::string(buffer.failure()).c_str());
       return;
     }

@@ -12,25 +12,25 @@
 #include <string>
 #include <vector>
 
-#include "design/compiled_graph/projection_parts/hierarchy_terminal_bindings.hpp"
-#include "design/compiled_graph/projection_parts/local_nets.hpp"
-#include "design/compiled_graph/projection_parts/projection_budget.hpp"
-#include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
-#include "design/design_parts/design_b0_format.hpp"
-#include "design/design_parts/design_b0_graph.hpp"
-#include "design/design_parts/design_components.hpp"
-#include "design/design_parts/design_nets.hpp"
-#include "design/design_parts/design_products.hpp"
+#include "design/internal/compiled_graph/projection_parts/hierarchy_terminal_bindings.hpp"
+#include "design/internal/compiled_graph/projection_parts/local_nets.hpp"
+#include "design/internal/compiled_graph/projection_parts/projection_budget.hpp"
+#include "design/internal/compiled_design/netlist_parts/compiled_design_netlist.hpp"
+#include "design/internal/design_parts/design_b0_format.hpp"
+#include "design/internal/design_parts/design_b0_graph.hpp"
+#include "design/internal/design_parts/design_components.hpp"
+#include "design/internal/design_parts/design_nets.hpp"
+#include "design/internal/design_parts/design_products.hpp"
 #include "product_bench_support.hpp"
 #include "platform/forward_error.hpp"
 #include "design/products.hpp"
 
 namespace {
 
-namespace cd = norvex::design::compiled_design;
-namespace dp = norvex::design::design_parts;
-namespace pp = norvex::design::compiled_graph::projection_parts;
-namespace jo = norvex::design::json_output;
+namespace cd = norvex::design::internal::compiled_design;
+namespace dp = norvex::design::internal::design_parts;
+namespace pp = norvex::design::internal::compiled_graph::projection_parts;
+namespace jo = norvex::design::internal::json_output;
 using norvex::design::DesignResult;
 using namespace norvex::bench;
 
@@ -44,9 +44,9 @@ constexpr std::size_t kPins = 10;
 // cross references of 100k such components (10.5M) pass the hard ceiling of 8M, so the larger
 // size runs without them.
 struct SyntheticCompile {
-  norvex::design::source::LoadedDesign loaded;
+  norvex::design::internal::source::LoadedDesign loaded;
   cd::CompiledDesign design;
-  norvex::design::compiled_graph::CompiledSchematicGraph graph;
+  norvex::design::internal::compiled_graph::CompiledSchematicGraph graph;
   std::vector<jo::PhysicalPageMetadata> pages;
 
   SyntheticCompile(std::size_t components, bool terminal_occurrences) {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "allocation_tracking.hpp"
-#include "design/json_input/graph_row_readers.hpp"
+#include "design/internal/json_input/graph_row_readers.hpp"
 #include "design/json_documents.hpp"
-#include "design/json_output/graph_rows.hpp"
+#include "design/internal/json_output/graph_rows.hpp"
 
 namespace {
 
-using namespace norvex::design::json_output;
+using namespace norvex::design::internal::json_output;
 using norvex::bench::AllocationScope;
 namespace core = norvex::core;
 

@@ -13,8 +13,8 @@
 #include "allocation_tracking.hpp"
 #include "cli/commands/design_review/review_arguments.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/compilation_entry/compile_entry.hpp"
-#include "design/project/design_limits.hpp"
+#include "design/internal/compilation_entry/compile_entry.hpp"
+#include "design/internal/project/design_limits.hpp"
 #include "design_review/bundle/review_bundle.hpp"
 #include "generated_project.hpp"
 #include "peak_memory.hpp"
@@ -60,11 +60,11 @@ void BM_DesignReviewBundle(benchmark::State& state) {
   const int sheets = static_cast<int>(state.range(0));
   const auto& project = norvex::bench::generated_project({.sheets = sheets, .parts = 20, .channels = 2, .commented = true});
   const fs::path input = project.root / "Board.PrjPcb";
-  const norvex::design::project::ContractLimits limits;
+  const norvex::design::internal::project::ContractLimits limits;
   Measured m;
   for (auto _ : state) {
     m.compile = measure([&] {
-      auto compiled = norvex::design::compilation::compile_entry_file(input, norvex::design::project::DesignLimits{}, limits);
+      auto compiled = norvex::design::internal::compilation::compile_entry_file(input, norvex::design::internal::project::DesignLimits{}, limits);
       if (!compiled) state.SkipWithError(compiled.error().message().c_str());
       benchmark::DoNotOptimize(compiled);
     });

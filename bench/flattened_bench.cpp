@@ -10,24 +10,24 @@
 #include <vector>
 
 #include "allocation_tracking.hpp"
-#include "design/assembly_parts/parent_interface_rows.hpp"
-#include "design/assembly_parts/public_physical_rows.hpp"
-#include "design/flattened/compiler_parts/flatten.hpp"
-#include "design/flattened/naming/flat_naming.hpp"
-#include "design/flattened/publication_parts/publish.hpp"
-#include "design/local_aggregate/extract/aggregate_test_support.hpp"
+#include "design/internal/assembly_parts/parent_interface_rows.hpp"
+#include "design/internal/assembly_parts/public_physical_rows.hpp"
+#include "design/internal/flattened/compiler_parts/flatten.hpp"
+#include "design/internal/flattened/naming/flat_naming.hpp"
+#include "design/internal/flattened/publication_parts/publish.hpp"
+#include "design/internal/local_aggregate/extract/aggregate_test_support.hpp"
 #include "peak_memory.hpp"
 
 namespace {
 
-namespace flat = norvex::design::flattened;
-namespace assembly = norvex::design::assembly_parts;
-namespace physical = norvex::design::physical_hierarchy;
-using norvex::design::compiled_net::CompiledEndpoint;
-using norvex::design::compiled_net::CompiledNet;
-using norvex::design::compiled_net::CompiledTerminal;
-using Relation = norvex::design::inter_sheet_scalar::compiler_parts::MergeRelation;
-using RelationKind = norvex::design::inter_sheet_scalar::compiler_parts::MergeRelationKind;
+namespace flat = norvex::design::internal::flattened;
+namespace assembly = norvex::design::internal::assembly_parts;
+namespace physical = norvex::design::internal::physical_hierarchy;
+using norvex::design::internal::compiled_net::CompiledEndpoint;
+using norvex::design::internal::compiled_net::CompiledNet;
+using norvex::design::internal::compiled_net::CompiledTerminal;
+using Relation = norvex::design::internal::inter_sheet_scalar::compiler_parts::MergeRelation;
+using RelationKind = norvex::design::internal::inter_sheet_scalar::compiler_parts::MergeRelationKind;
 
 constexpr int kNetsPerSheet = 100;
 constexpr int kPortNets = 10;
@@ -39,7 +39,7 @@ struct SyntheticDesign {
   std::vector<physical::PhysicalDocument> documents;
   std::vector<physical::PhysicalSheetSymbol> symbols;
   std::vector<flat::SheetInterfaceEntry> entries;
-  norvex::design::project::ProjectOptions options;
+  norvex::design::internal::project::ProjectOptions options;
 };
 
 CompiledEndpoint endpoint(std::string role, std::string name, std::string id) {
@@ -57,11 +57,11 @@ void add_sheet(SyntheticDesign& design, const std::string& document, bool top) {
     CompiledNet net;
     net.net_id = document + ":physical_net:" + std::to_string(k);
     net.physical_documents = {document};
-    net.scope = norvex::design::compiled_net::kPhysicalLocalScope;
+    net.scope = norvex::design::internal::compiled_net::kPhysicalLocalScope;
     net.logical_document_id = top ? "L0" : "L1";
     const std::string name = k == 0 ? "GND" : k < kPortNets ? "P" + std::to_string(k) : "S" + std::to_string(k);
     net.net_name = name;
-    net.name_source = norvex::design::compiled_net::CompiledNameSource{};
+    net.name_source = norvex::design::internal::compiled_net::CompiledNameSource{};
     net.name_source->name_source_raw = name;
     net.name_source->rank = 1;
     CompiledTerminal terminal;
@@ -148,7 +148,7 @@ void BM_FlattenNameAndPublish(benchmark::State& state) {
   const int instances = static_cast<int>(state.range(0));
   const char* mode = state.range(1) == 0 ? "HIERARCHICAL" : "GLOBAL";
   const SyntheticDesign design = synthetic_design(instances, mode);
-  const norvex::design::project::DesignLimits limits;
+  const norvex::design::internal::project::DesignLimits limits;
   std::uint64_t allocations = 0;
   std::uint64_t peak_heap = 0;
   std::size_t published = 0;
@@ -198,17 +198,17 @@ BENCHMARK(BM_FlattenNameAndPublish)
 void BM_PublicAndParentInterfaceRows(benchmark::State& state) {
   const int instances = static_cast<int>(state.range(0));
   SyntheticDesign design = synthetic_design(instances, "HIERARCHICAL");
-  norvex::design::local_aggregate::testing::SheetAuthor author;
+  norvex::design::internal::local_aggregate::testing::SheetAuthor author;
   const std::size_t symbol = author.sheet_symbol({1000, 1000}, 400, 300, "SYM", "child.SchDoc");
   author.sheet_entry(symbol, "HARNESS", 0, 1, "Harness", "ENT");
-  norvex::design::source::LoadedDesign loaded;
+  norvex::design::internal::source::LoadedDesign loaded;
   loaded.schematic_sources.push_back({"top.SchDoc", author.document(), {}});
   loaded.compile_order = {0};
   physical::PhysicalHierarchy hierarchy;
   hierarchy.rows.documents = design.documents;
-  norvex::design::logical_hierarchy::LogicalDocument logical;
+  norvex::design::internal::logical_hierarchy::LogicalDocument logical;
   logical.logical_document_id = "L0";
-  const std::vector<norvex::design::logical_hierarchy::LogicalDocument> logical_documents = {logical};
+  const std::vector<norvex::design::internal::logical_hierarchy::LogicalDocument> logical_documents = {logical};
   assembly::HarnessInterfaceOccurrence expected;
   expected.logical_sheet_symbol_id = "LS";
   expected.child_logical_document_id = "L1";
@@ -219,7 +219,7 @@ void BM_PublicAndParentInterfaceRows(benchmark::State& state) {
   design.nets[10].endpoints[0].endpoint_object_id = "ENT";
   design.nets[10].endpoints[0].endpoint_occurrence_id = "sheet_symbol:0:entry:0";
   design.nets[10].endpoints[0].set_repeat_value(std::nullopt);
-  const norvex::design::project::DesignLimits limits;
+  const norvex::design::internal::project::DesignLimits limits;
   std::uint64_t allocations = 0;
   std::uint64_t peak_heap = 0;
   std::size_t rows = 0;

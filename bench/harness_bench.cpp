@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "allocation_tracking.hpp"
-#include "design/local_aggregate/connected_context/connected_context.hpp"
-#include "design/local_aggregate/extract/aggregate_extraction.hpp"
-#include "design/local_aggregate/extract/aggregate_test_support.hpp"
-#include "design/local_aggregate/harness_definition/resolution.hpp"
-#include "design/source/source_ignore.hpp"
+#include "design/internal/local_aggregate/connected_context/connected_context.hpp"
+#include "design/internal/local_aggregate/extract/aggregate_extraction.hpp"
+#include "design/internal/local_aggregate/extract/aggregate_test_support.hpp"
+#include "design/internal/local_aggregate/harness_definition/resolution.hpp"
+#include "design/internal/source/source_ignore.hpp"
 #include "peak_memory.hpp"
 
 namespace {
 
-namespace aggregate = norvex::design::local_aggregate;
+namespace aggregate = norvex::design::internal::local_aggregate;
 using aggregate::testing::Mils;
 
 // 200 connectors per scale step in rows of 20 (coordinates stay within what a sheet stores),
@@ -53,7 +53,7 @@ norvex::sch::schdoc::SchDocument harness_sheet(int scale) {
 
 struct HarnessSheet {
   norvex::sch::schdoc::SchDocument document;
-  norvex::design::source::SourceIgnore ignore;
+  norvex::design::internal::source::SourceIgnore ignore;
 };
 
 const HarnessSheet& cached_sheet(int scale) {
@@ -61,16 +61,16 @@ const HarnessSheet& cached_sheet(int scale) {
   auto found = sheets.find(scale);
   if (found == sheets.end()) {
     auto document = harness_sheet(scale);
-    auto ignore = norvex::design::source::prepare_source_ignore(document, {}).value();
+    auto ignore = norvex::design::internal::source::prepare_source_ignore(document, {}).value();
     found = sheets.emplace(scale, HarnessSheet{std::move(document), std::move(ignore)}).first;
   }
   return found->second;
 }
 
 norvex::design::DesignResult<aggregate::AggregateSource> extract(benchmark::State& state, const HarnessSheet& sheet) {
-  const norvex::design::source::SourceExtractionContext context{"sheet.SchDoc", &sheet.document, &sheet.ignore};
+  const norvex::design::internal::source::SourceExtractionContext context{"sheet.SchDoc", &sheet.document, &sheet.ignore};
   auto source =
-      aggregate::extract_aggregate_source(context, 0, norvex::design::project::DesignLimits{}.geometric_candidate_tests);
+      aggregate::extract_aggregate_source(context, 0, norvex::design::internal::project::DesignLimits{}.geometric_candidate_tests);
   if (!source) state.SkipWithError(source.error().structured().c_str());
   return source;
 }

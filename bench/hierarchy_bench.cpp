@@ -11,14 +11,14 @@
 
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
-#include "design/logical_hierarchy/hierarchy_test_support.hpp"
-#include "design/physical_hierarchy/channels.hpp"
-#include "design/project/project_options.hpp"
+#include "design/internal/logical_hierarchy/hierarchy_test_support.hpp"
+#include "design/internal/physical_hierarchy/channels.hpp"
+#include "design/internal/project/project_options.hpp"
 
 namespace {
 
-namespace logical = norvex::design::logical_hierarchy;
-namespace physical = norvex::design::physical_hierarchy;
+namespace logical = norvex::design::internal::logical_hierarchy;
+namespace physical = norvex::design::internal::physical_hierarchy;
 using logical::testing::DocumentSpec;
 
 std::string chain_name(int chain, int link) {
@@ -76,8 +76,8 @@ std::optional<logical::testing::BuiltHierarchy> logical_or_skip(benchmark::State
   return std::nullopt;
 }
 
-norvex::design::project::ProjectOptions options() {
-  norvex::design::project::ProjectOptions options;
+norvex::design::internal::project::ProjectOptions options() {
+  norvex::design::internal::project::ProjectOptions options;
   options.effective_hierarchy_mode = "HIERARCHICAL";
   options.auto_sheet_numbering = true;
   return options;

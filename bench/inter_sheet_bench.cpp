@@ -17,19 +17,19 @@
 #include <vector>
 
 #include "allocation_tracking.hpp"
-#include "design/inter_sheet_aggregate/builder_parts/aggregate_builder.hpp"
-#include "design/inter_sheet_aggregate/compiler_parts/aggregate_compiler.hpp"
-#include "design/inter_sheet_scalar/compiler_parts/link_set.hpp"
-#include "design/inter_sheet_scalar/compiler_parts/parent_linking.hpp"
-#include "design/inter_sheet_scalar/validation/interface_validation.hpp"
+#include "design/internal/inter_sheet_aggregate/builder_parts/aggregate_builder.hpp"
+#include "design/internal/inter_sheet_aggregate/compiler_parts/aggregate_compiler.hpp"
+#include "design/internal/inter_sheet_scalar/compiler_parts/link_set.hpp"
+#include "design/internal/inter_sheet_scalar/compiler_parts/parent_linking.hpp"
+#include "design/internal/inter_sheet_scalar/validation/interface_validation.hpp"
 #include "peak_memory.hpp"
 
 namespace {
 
 namespace design = norvex::design;
-namespace aggregate = norvex::design::local_aggregate;
-using design::compiled_net::CompiledEndpoint;
-using design::compiled_net::CompiledNet;
+namespace aggregate = norvex::design::internal::local_aggregate;
+using design::internal::compiled_net::CompiledEndpoint;
+using design::internal::compiled_net::CompiledNet;
 
 constexpr int kPorts = 50;
 constexpr int kBusSymbols = 40;
@@ -53,7 +53,7 @@ CompiledNet net(std::string id, std::string document, std::vector<CompiledEndpoi
   CompiledNet c;
   c.net_id = std::move(id);
   c.net_name = c.net_id;
-  c.scope = design::compiled_net::kPhysicalLocalScope;
+  c.scope = design::internal::compiled_net::kPhysicalLocalScope;
   c.logical_document_id = document;
   c.physical_documents = {std::move(document)};
   c.endpoints = std::move(endpoints);
@@ -62,11 +62,11 @@ CompiledNet net(std::string id, std::string document, std::vector<CompiledEndpoi
 
 struct SyntheticHierarchy {
   std::deque<aggregate::AggregateSource> sources;
-  std::vector<design::inter_sheet_aggregate::builder_parts::AggregateSheet> sheets;
+  std::vector<design::internal::inter_sheet_aggregate::builder_parts::AggregateSheet> sheets;
   std::deque<std::string> sheet_names;
-  std::vector<design::logical_hierarchy::LogicalSheetSymbol> symbols;
-  design::physical_hierarchy::PhysicalRows physical;
-  design::inter_sheet_scalar::validation::InterfaceValidationInput interface;
+  std::vector<design::internal::logical_hierarchy::LogicalSheetSymbol> symbols;
+  design::internal::physical_hierarchy::PhysicalRows physical;
+  design::internal::inter_sheet_scalar::validation::InterfaceValidationInput interface;
   std::vector<CompiledNet> nets;
 
   explicit SyntheticHierarchy(int children) {
@@ -107,13 +107,13 @@ struct SyntheticHierarchy {
     i.parent = std::move(owner);
     return i;
   }
-  static design::inter_sheet_scalar::validation::InterfacePort iport(std::string name) {
+  static design::internal::inter_sheet_scalar::validation::InterfacePort iport(std::string name) {
     return {std::move(name), {}, std::nullopt, {1, 2, 0, 0}};
   }
 
   void add_document(std::string id, std::string logical, std::optional<std::string> parent,
                     std::optional<std::string> symbol, std::optional<std::int64_t> channel) {
-    design::physical_hierarchy::PhysicalDocument d;
+    design::internal::physical_hierarchy::PhysicalDocument d;
     d.id = std::move(id);
     d.logical_document_id = std::move(logical);
     d.parent_id = std::move(parent);
@@ -126,7 +126,7 @@ struct SyntheticHierarchy {
   }
 
   void place(const std::string& symbol, const std::string& child_logical, const std::string& child) {
-    design::physical_hierarchy::PhysicalSheetSymbol s;
+    design::internal::physical_hierarchy::PhysicalSheetSymbol s;
     s.id = "p" + symbol + ":" + child;
     s.logical_sheet_symbol_id = symbol;
     s.owner_logical_document_id = "T";
@@ -138,7 +138,7 @@ struct SyntheticHierarchy {
   }
 
   void add_symbol(const std::string& id, const std::string& child, bool repeated) {
-    design::logical_hierarchy::LogicalSheetSymbol s;
+    design::internal::logical_hierarchy::LogicalSheetSymbol s;
     s.logical_sheet_symbol_id = id;
     s.logical_document_id = "T";
     s.source_occurrence_id = "owner:" + id;
@@ -155,8 +155,8 @@ struct SyntheticHierarchy {
     add_document(physical_child, child, "PT", "p" + symbol + ":" + physical_child, std::nullopt);
     place(symbol, child, physical_child);
     aggregate::AggregateSource& source = sheet(child);
-    design::inter_sheet_scalar::validation::InterfaceDocument document{child, {}, {}, false};
-    design::inter_sheet_scalar::validation::InterfaceSheetSymbol interface_symbol{symbol, "T",   {child},
+    design::internal::inter_sheet_scalar::validation::InterfaceDocument document{child, {}, {}, false};
+    design::internal::inter_sheet_scalar::validation::InterfaceSheetSymbol interface_symbol{symbol, "T",   {child},
                                                                                   {},     false, false};
     for (int j = 0; j < kPorts; ++j) {
       const std::string name = "P" + n(j);
@@ -181,8 +181,8 @@ struct SyntheticHierarchy {
   }
 
   void add_bus(aggregate::AggregateSource& top, aggregate::AggregateSource& source,
-               design::inter_sheet_scalar::validation::InterfaceDocument& document,
-               design::inter_sheet_scalar::validation::InterfaceSheetSymbol& interface_symbol,
+               design::internal::inter_sheet_scalar::validation::InterfaceDocument& document,
+               design::internal::inter_sheet_scalar::validation::InterfaceSheetSymbol& interface_symbol,
                const std::string& symbol, const std::string& child, const std::string& physical_child) {
     const std::string bus = "D[0..1023]";
     const std::string entry_occurrence = "T:" + symbol + ":bus";
@@ -203,8 +203,8 @@ struct SyntheticHierarchy {
   }
 
   void add_harness(aggregate::AggregateSource& top, aggregate::AggregateSource& source,
-                   design::inter_sheet_scalar::validation::InterfaceDocument& document,
-                   design::inter_sheet_scalar::validation::InterfaceSheetSymbol& interface_symbol,
+                   design::internal::inter_sheet_scalar::validation::InterfaceDocument& document,
+                   design::internal::inter_sheet_scalar::validation::InterfaceSheetSymbol& interface_symbol,
                    const std::string& symbol, const std::string& child, const std::string& physical_child, int c) {
     const std::string entry_occurrence = "T:" + symbol + ":harness";
     top.items.push_back(
@@ -262,8 +262,8 @@ void BM_InterSheetInterfaceValidation(benchmark::State& state) {
   const SyntheticHierarchy& h = hierarchy_of(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     const norvex::bench::AllocationScope scope;
-    auto result = design::inter_sheet_scalar::validation::validate_inter_sheet_interface(
-        h.physical, h.interface, design::EffectiveNetScope::Hierarchical, {});
+    auto result = design::internal::inter_sheet_scalar::validation::validate_inter_sheet_interface(
+        h.physical, h.interface, design::internal::EffectiveNetScope::Hierarchical, {});
     if (!result) {
       state.SkipWithError(result.error().structured().c_str());
       return;
@@ -276,7 +276,7 @@ void BM_InterSheetInterfaceValidation(benchmark::State& state) {
 BENCHMARK(BM_InterSheetInterfaceValidation)->Arg(400)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_InterSheetScalarLinking(benchmark::State& state) {
-  namespace scalar = design::inter_sheet_scalar::compiler_parts;
+  namespace scalar = design::internal::inter_sheet_scalar::compiler_parts;
   const SyntheticHierarchy& h = hierarchy_of(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     const norvex::bench::AllocationScope scope;
@@ -289,7 +289,7 @@ void BM_InterSheetScalarLinking(benchmark::State& state) {
     context.closure = std::move(*closure);
     const scalar::ScalarLinkSet link_set = scalar::collect_scalar_link_nets(h.nets);
     auto linked = scalar::link_parent_sheet_symbols(
-        h.physical, h.nets, link_set, design::EffectiveNetScope::Hierarchical, context);
+        h.physical, h.nets, link_set, design::internal::EffectiveNetScope::Hierarchical, context);
     if (!linked) {
       state.SkipWithError(linked.error().structured().c_str());
       return;
@@ -308,7 +308,7 @@ void BM_InterSheetAggregateBuilder(benchmark::State& state) {
   for (auto _ : state) {
     const norvex::bench::AllocationScope scope;
     auto model =
-        design::inter_sheet_aggregate::builder_parts::build_inter_sheet_aggregate(h.symbols, h.physical, h.sheets, {});
+        design::internal::inter_sheet_aggregate::builder_parts::build_inter_sheet_aggregate(h.symbols, h.physical, h.sheets, {});
     if (!model) {
       state.SkipWithError(model.error().structured().c_str());
       return;
@@ -324,7 +324,7 @@ BENCHMARK(BM_InterSheetAggregateBuilder)->Arg(400)->Arg(4000)->Unit(benchmark::k
 void BM_InterSheetAggregateCompiler(benchmark::State& state) {
   const SyntheticHierarchy& h = hierarchy_of(static_cast<int>(state.range(0)));
   auto model =
-      design::inter_sheet_aggregate::builder_parts::build_inter_sheet_aggregate(h.symbols, h.physical, h.sheets, {});
+      design::internal::inter_sheet_aggregate::builder_parts::build_inter_sheet_aggregate(h.symbols, h.physical, h.sheets, {});
   if (!model) {
     state.SkipWithError(model.error().structured().c_str());
     return;
@@ -332,7 +332,7 @@ void BM_InterSheetAggregateCompiler(benchmark::State& state) {
   for (auto _ : state) {
     const norvex::bench::AllocationScope scope;
     auto result =
-        design::inter_sheet_aggregate::compiler_parts::compile_inter_sheet_aggregates(h.physical, h.nets, *model, {});
+        design::internal::inter_sheet_aggregate::compiler_parts::compile_inter_sheet_aggregates(h.physical, h.nets, *model, {});
     if (!result) {
       state.SkipWithError(result.error().structured().c_str());
       return;

@@ -9,20 +9,20 @@
 #include <vector>
 
 #include "allocation_tracking.hpp"
-#include "design/local_aggregate/compiler_parts/compile_state.hpp"
-#include "design/local_aggregate/compiler_parts/local_compile.hpp"
-#include "design/local_aggregate/extract/aggregate_source.hpp"
-#include "design/local_aggregate/harness_definition/resolution.hpp"
+#include "design/internal/local_aggregate/compiler_parts/compile_state.hpp"
+#include "design/internal/local_aggregate/compiler_parts/local_compile.hpp"
+#include "design/internal/local_aggregate/extract/aggregate_source.hpp"
+#include "design/internal/local_aggregate/harness_definition/resolution.hpp"
 #include "peak_memory.hpp"
 
 namespace {
 
-namespace aggregate = norvex::design::local_aggregate;
+namespace aggregate = norvex::design::internal::local_aggregate;
 using aggregate::AggregateItem;
 using aggregate::AggregateItemKind;
 using aggregate::ConnectivityPoint;
-using norvex::design::local_scalar::LocalEndpoint;
-using norvex::design::local_scalar::LocalNet;
+using norvex::design::internal::local_scalar::LocalEndpoint;
+using norvex::design::internal::local_scalar::LocalNet;
 
 constexpr std::int64_t kMembers = 65536;
 constexpr int kEntries = 4;
@@ -116,7 +116,7 @@ LargeSheet large_sheet(int buses, int connectors) {
 void BM_LocalAggregateCompile(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
   LargeSheet sheet = large_sheet(scale, 100 * scale);
-  const norvex::design::project::DesignLimits limits;
+  const norvex::design::internal::project::DesignLimits limits;
   std::uint64_t allocations = 0;
   std::uint64_t peak_heap = 0;
   std::uint64_t nets = 0;

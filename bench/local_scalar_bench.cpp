@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "allocation_tracking.hpp"
-#include "design/connectivity/graph.hpp"
-#include "design/connectivity/index.hpp"
-#include "design/local_scalar/compiler_parts/anchoring.hpp"
-#include "design/local_scalar/compiler_parts/compiler.hpp"
-#include "design/local_scalar/compiler_parts/final_grouping.hpp"
+#include "design/internal/connectivity/graph.hpp"
+#include "design/internal/connectivity/index.hpp"
+#include "design/internal/local_scalar/compiler_parts/anchoring.hpp"
+#include "design/internal/local_scalar/compiler_parts/compiler.hpp"
+#include "design/internal/local_scalar/compiler_parts/final_grouping.hpp"
 #include "peak_memory.hpp"
 
 namespace {
 
-namespace ls = norvex::design::local_scalar;
-namespace cn = norvex::design::connectivity;
-using norvex::design::netlist::ConnectivityPoint;
+namespace ls = norvex::design::internal::local_scalar;
+namespace cn = norvex::design::internal::connectivity;
+using norvex::design::internal::netlist::ConnectivityPoint;
 
 // A sheet of `scale` × 100k two-point wires in rows, 50k pins and 10k net labels. Every other
 // wire carries a pin at its left end (two pins a component); nine labels in ten sit on wire

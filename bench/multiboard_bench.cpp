@@ -244,7 +244,7 @@ void BM_WholeCompile(benchmark::State& state) {
     if (!prepared) return false;
     auto realized = mb::system::realize_system_compilation(*prepared, {});
     if (!realized) return false;
-    auto text = norvex::design::compilation::render_compilation_c0_output((*realized)->compilation, {});
+    auto text = norvex::design::internal::compilation::render_compilation_c0_output((*realized)->compilation, {});
     if (!text) return false;
     state.counters["output_MB"] = static_cast<double>(text->size()) / 1e6;
     return true;

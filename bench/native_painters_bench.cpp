@@ -274,8 +274,8 @@ void BM_WritePageJson(benchmark::State& state) {
     norvex::bench::AllocationScope scope;
     bytes = 0;
     for (int p = 0; p < 100; ++p) {
-      auto buffer = norvex::design::json_output::JsonByteVec::growable();
-      if (norvex::design::json_output::write_json(buffer, *painted.document)) bytes += buffer.bytes().size();
+      auto buffer = norvex::design::internal::json_output::JsonByteVec::growable();
+      if (norvex::design::internal::json_output::write_json(buffer, *painted.document)) bytes += buffer.bytes().size();
     }
     allocations = scope.allocations();
     peak_heap = scope.peak_bytes();

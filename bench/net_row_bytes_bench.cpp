@@ -20,14 +20,14 @@
 
 #include "net_row_walk.hpp"
 #include "product_bench_support.hpp"
-#include "design/assembly_parts/compiler.hpp"
+#include "design/internal/assembly_parts/compiler.hpp"
 #include "design/model.hpp"
-#include "design/source/native_loader.hpp"
+#include "design/internal/source/native_loader.hpp"
 
 namespace {
 
 namespace design = norvex::design;
-namespace compiled = norvex::design::compiled_design;
+namespace compiled = norvex::design::internal::compiled_design;
 
 std::uint64_t heap_bytes_of(const std::string& text) {
   if (text.capacity() <= 15) return 0;
@@ -201,11 +201,11 @@ void walk(const compiled::CompiledDesign& design, const char* label) {
 void walk_project(benchmark::State& state, const std::filesystem::path& folder, std::string_view project_file,
                   const char* label) {
   for (auto _ : state) {
-    auto root = design::source::canonicalize_project_root(folder);
+    auto root = design::internal::source::canonicalize_project_root(folder);
     if (!norvex::bench::ok_or_skip(state, root)) return;
-    auto loaded = design::source::load_native_project(*root, project_file, {});
+    auto loaded = design::internal::source::load_native_project(*root, project_file, {});
     if (!norvex::bench::ok_or_skip(state, loaded)) return;
-    auto compiler = design::assembly_parts::Compiler::from_loader(std::move(*loaded));
+    auto compiler = design::internal::assembly_parts::Compiler::from_loader(std::move(*loaded));
     if (!norvex::bench::ok_or_skip(state, compiler)) return;
     auto compiled = compiler->compile(true, false);
     if (!norvex::bench::ok_or_skip(state, compiled)) return;

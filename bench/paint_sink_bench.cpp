@@ -193,9 +193,9 @@ void BM_PaintCommandsWritten(benchmark::State& state) {
   std::uint64_t bytes = 0;
   for (auto _ : state) {
     const norvex::bench::AllocationScope scope;
-    auto buffer = norvex::design::json_output::JsonByteVec::growable();
+    auto buffer = norvex::design::internal::json_output::JsonByteVec::growable();
     for (const ir::PaintCommand& command : document.commands) {
-      if (!norvex::design::json_output::write_json(buffer, command)) {
+      if (!norvex::design::internal::json_output::write_json(buffer, command)) {
         state.SkipWithError("writing refused");
         return;
       }

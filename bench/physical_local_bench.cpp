@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "allocation_tracking.hpp"
-#include "design/compiled_design/harness_linked_flat_net.hpp"
-#include "design/compiled_graph/graph_a0_json.hpp"
-#include "design/physical_local/stage_run_test_support.hpp"
+#include "design/internal/compiled_design/harness_linked_flat_net.hpp"
+#include "design/internal/compiled_graph/graph_a0_json.hpp"
+#include "design/internal/physical_local/stage_run_test_support.hpp"
 #include "peak_memory.hpp"
 
 namespace {
@@ -25,14 +25,14 @@ void report(benchmark::State& state, const norvex::bench::AllocationScope& scope
 }
 
 void BM_PhysicalLocalStage(benchmark::State& state) {
-  const auto inputs = design::physical_local::testing::channel_design(static_cast<std::uint64_t>(state.range(0)), 100, 4);
+  const auto inputs = design::internal::physical_local::testing::channel_design(static_cast<std::uint64_t>(state.range(0)), 100, 4);
   if (!inputs) {
     state.SkipWithError(inputs.error().structured().c_str());
     return;
   }
   for (auto _ : state) {
     const norvex::bench::AllocationScope scope;
-    auto stage = design::physical_local::testing::run_stage(*inputs, {});
+    auto stage = design::internal::physical_local::testing::run_stage(*inputs, {});
     if (!stage) {
       state.SkipWithError(stage.error().structured().c_str());
       return;
@@ -46,8 +46,8 @@ void BM_PhysicalLocalStage(benchmark::State& state) {
 BENCHMARK(BM_PhysicalLocalStage)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Flat nets in pairs: one harness-linked through its child, link and parent rows, one not.
-design::compiled_design::CompiledDesign linked_design(int pairs) {
-  using namespace design::compiled_design;
+design::internal::compiled_design::CompiledDesign linked_design(int pairs) {
+  using namespace design::internal::compiled_design;
   CompiledDesign design;
   for (int i = 0; i < pairs; ++i) {
     const std::string n = std::to_string(i);
@@ -82,7 +82,7 @@ void BM_HarnessLinkedFlatNets(benchmark::State& state) {
   const auto design = linked_design(static_cast<int>(state.range(0)) / 2);
   for (auto _ : state) {
     const norvex::bench::AllocationScope scope;
-    const design::compiled_design::HarnessLinkedFlatNets index(design);
+    const design::internal::compiled_design::HarnessLinkedFlatNets index(design);
     std::uint64_t linked = 0;
     for (const auto& net : design.nets) linked += index.contains(net) ? 1 : 0;
     state.counters["linked"] = static_cast<double>(linked);
@@ -92,9 +92,9 @@ void BM_HarnessLinkedFlatNets(benchmark::State& state) {
 BENCHMARK(BM_HarnessLinkedFlatNets)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Rows of all ten kinds in equal numbers.
-design::compiled_graph::CompiledSchematicGraph graph_of(std::int64_t rows) {
-  design::compiled_graph::CompiledSchematicGraph graph;
-  const auto identity = design::json_output::GraphSourceIdentity::from_entries(
+design::internal::compiled_graph::CompiledSchematicGraph graph_of(std::int64_t rows) {
+  design::internal::compiled_graph::CompiledSchematicGraph graph;
+  const auto identity = design::internal::json_output::GraphSourceIdentity::from_entries(
       {{"document", std::string("Sheet1.SchDoc")}, {"ordinal", std::int64_t{7}}});
   for (std::int64_t i = 0; i < rows / 10; ++i) {
     const std::string id = std::to_string(i);
@@ -117,13 +117,13 @@ void BM_CompiledGraphA0(benchmark::State& state) {
   const auto graph = graph_of(state.range(0));
   for (auto _ : state) {
     const norvex::bench::AllocationScope scope;
-    design::json_output::DesignB0ByteCounter counter(std::numeric_limits<std::uint64_t>::max());
-    if (!design::compiled_graph::count_design_b0(graph, counter)) {
+    design::internal::json_output::DesignB0ByteCounter counter(std::numeric_limits<std::uint64_t>::max());
+    if (!design::internal::compiled_graph::count_design_b0(graph, counter)) {
       state.SkipWithError("count failed");
       return;
     }
-    auto buffer = design::json_output::JsonByteVec::with_capacity(counter.count());
-    if (!buffer || !design::compiled_graph::serialize(graph, *buffer) || buffer->bytes().size() != counter.count()) {
+    auto buffer = design::internal::json_output::JsonByteVec::with_capacity(counter.count());
+    if (!buffer || !design::internal::compiled_graph::serialize(graph, *buffer) || buffer->bytes().size() != counter.count()) {
       state.SkipWithError("written length differs from the count");
       return;
     }

@@ -27,7 +27,7 @@
 #include "generated_project.hpp"
 #include "peak_memory.hpp"
 #include "product_bench_support.hpp"
-#include "design/compilation_entry/compile_entry.hpp"
+#include "design/internal/compilation_entry/compile_entry.hpp"
 #include "prepared_graphics/page_graphics.hpp"
 #include "sch/json/schdoc_json.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
@@ -98,7 +98,7 @@ struct Drawing {
 
 // Every page of the compilation drawn once, all pages sharing the one compilation as the review
 // bundle's pages do.
-Drawing draw_pages(const std::shared_ptr<const design::compilation::ValidatedCompilation>& compiled) {
+Drawing draw_pages(const std::shared_ptr<const design::internal::compilation::ValidatedCompilation>& compiled) {
   Drawing out;
   const auto start = std::chrono::steady_clock::now();
   for (const auto& page : compiled->compilation.definitions.front().schematic->pages) {
@@ -139,9 +139,9 @@ void measure_project(benchmark::State& state, const fs::path& project_file, cons
                      const char* what) {
   for (auto _ : state) {
     const auto prepared_at = std::chrono::steady_clock::now();
-    auto compiled_file = design::compilation::compile_entry_file(project_file, {}, {}, norvex::sch::RowBodies::Inflated);
+    auto compiled_file = design::internal::compilation::compile_entry_file(project_file, {}, {}, norvex::sch::RowBodies::Inflated);
     if (!norvex::bench::ok_or_skip(state, compiled_file)) return;
-    const auto compiled = std::make_shared<const design::compilation::ValidatedCompilation>(std::move(*compiled_file));
+    const auto compiled = std::make_shared<const design::internal::compilation::ValidatedCompilation>(std::move(*compiled_file));
     const double prepare_s = norvex::bench::seconds_since(prepared_at);
     std::vector<double> drawing_s, dump_s;
     Drawing last;

@@ -10,15 +10,15 @@
 
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
-#include "design/prepared_identity/prepared_identity.hpp"
-#include "design/source/source_ignore.hpp"
+#include "design/internal/prepared_identity/prepared_identity.hpp"
+#include "design/internal/source/source_ignore.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 
 namespace {
 
 namespace design = norvex::design;
-using design::prepared_parent_interface::TerminalPartitions;
-using design::prepared_parent_interface::TerminalKey;
+using design::internal::prepared_parent_interface::TerminalPartitions;
+using design::internal::prepared_parent_interface::TerminalKey;
 
 std::string numbered(char prefix, std::uint64_t n) {
   char text[24];
@@ -36,11 +36,11 @@ constexpr std::uint64_t kTerminalsPerNet = 10;
 // pins lie on documents spread over the chains, and the nets join about ten pins each.
 struct PreparedInputs {
   std::vector<norvex::sch::schdoc::SchDocument> documents;
-  std::vector<design::source::SourceIgnore> ignores;
+  std::vector<design::internal::source::SourceIgnore> ignores;
   std::string identity = "bench";
-  std::vector<design::source::SourceView> views;
-  design::compiled_design::CompiledDesign compiled;
-  design::assembly_parts::evidence::PreparedSourceEvidence evidence;
+  std::vector<design::internal::source::SourceView> views;
+  design::internal::compiled_design::CompiledDesign compiled;
+  design::internal::assembly_parts::evidence::PreparedSourceEvidence evidence;
   TerminalPartitions partition;
 
   PreparedInputs(std::uint64_t physical_documents, std::uint64_t terminals) {
@@ -55,13 +55,13 @@ struct PreparedInputs {
       documents.push_back(std::move(parsed));
     };
     const auto logical = [&](std::string id) {
-      design::compiled_design::CompiledLogicalDocumentRow row;
+      design::internal::compiled_design::CompiledLogicalDocumentRow row;
       row.id = std::move(id);
       row.ordinal = static_cast<std::int64_t>(compiled.logical_documents.size());
       compiled.logical_documents.push_back(std::move(row));
     };
     const auto symbol = [&](std::string id, std::string logical_id, std::string source, bool repeat) {
-      design::compiled_design::CompiledSheetSymbolRow row;
+      design::internal::compiled_design::CompiledSheetSymbolRow row;
       row.id = std::move(id);
       row.logical_document_id = std::move(logical_id);
       row.source_object_id = std::move(source);
@@ -78,7 +78,7 @@ struct PreparedInputs {
       logical(numbered('t', chain));
       symbol(numbered('r', chain), numbered('t', chain), numbered('R', chain), false);
       for (std::uint64_t level = 0; level < kDepth; ++level) {
-        design::compiled_design::CompiledPhysicalDocumentRow row;
+        design::internal::compiled_design::CompiledPhysicalDocumentRow row;
         row.id = numbered('P', chain * kDepth + level);
         row.logical_document_id = level == 0 ? numbered('t', chain) : numbered('l', level);
         if (level > 0) {
@@ -90,7 +90,7 @@ struct PreparedInputs {
         compiled.physical_documents.push_back(std::move(row));
       }
     }
-    for (const auto& d : documents) ignores.push_back(design::source::prepare_source_ignore(d, {}).value());
+    for (const auto& d : documents) ignores.push_back(design::internal::source::prepare_source_ignore(d, {}).value());
     for (std::size_t i = 0; i < documents.size(); ++i) views.push_back({&identity, &documents[i], &ignores[i]});
 
     const std::uint64_t components = terminals / kPinsPerComponent;
@@ -117,7 +117,7 @@ void BM_PreparedIdentities(benchmark::State& state) {
   std::size_t identified = 0;
   for (auto _ : state) {
     norvex::bench::AllocationScope scope;
-    auto result = design::prepared_identity::build_prepared_source_identities(inputs.compiled, inputs.views,
+    auto result = design::internal::prepared_identity::build_prepared_source_identities(inputs.compiled, inputs.views,
                                                                                inputs.evidence, inputs.partition);
     if (!result) {
       state.SkipWithError(result.error().structured().c_str());

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "design/compiled_design/hierarchy_parts/hierarchy_test_support.hpp"
+#include "design/internal/compiled_design/hierarchy_parts/hierarchy_test_support.hpp"
 
 namespace norvex::bench {
 

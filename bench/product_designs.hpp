@@ -10,7 +10,7 @@
 
 namespace norvex::bench {
 
-namespace compiled_design = norvex::design::compiled_design;
+namespace compiled_design = norvex::design::internal::compiled_design;
 
 // One sheet, `components` two-pin parts with four parameters each, and a net between each pair
 // carrying its two pins (with locations), a net label and a wire.

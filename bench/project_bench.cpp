@@ -4,13 +4,13 @@
 
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
-#include "design/project/prjpcb.hpp"
+#include "design/internal/project/prjpcb.hpp"
 #include "design/budgets.hpp"
 
 namespace {
 
-using norvex::design::project::ContractLimits;
-using norvex::design::project::DesignLimits;
+using norvex::design::internal::project::ContractLimits;
+using norvex::design::internal::project::DesignLimits;
 
 // Allocations are per run; the peak heap is the most one run held at once, the peak resident
 // size that of the whole process so far (the input text included).
@@ -47,7 +47,7 @@ void BM_PrjPcbParse(benchmark::State& state) {
   const std::string text = project_text(state.range(0));
   const norvex::bench::AllocationScope allocations;
   for (auto _ : state) {
-    auto project = norvex::design::project::parse_project_file(text, "Board.PrjPcb", DesignLimits{});
+    auto project = norvex::design::internal::project::parse_project_file(text, "Board.PrjPcb", DesignLimits{});
     if (!project) state.SkipWithError(project.error().structured().c_str());
     benchmark::DoNotOptimize(project);
   }
@@ -75,7 +75,7 @@ void BM_StrictJsonValidate(benchmark::State& state) {
   const std::string text = json_text(state.range(0) << 20);
   const norvex::bench::AllocationScope allocations;
   for (auto _ : state) {
-    auto result = norvex::design::project::validate_strict_json(text, ContractLimits{});
+    auto result = norvex::design::internal::project::validate_strict_json(text, ContractLimits{});
     if (!result) state.SkipWithError(result.error().message().c_str());
     benchmark::DoNotOptimize(result);
   }

@@ -9,7 +9,7 @@
 
 #include "allocation_tracking.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+#include "design/internal/prepared_design/prepared_design.hpp"
 #include "generated_project.hpp"
 #include "multiboard/system/system_fixture_test_support.hpp"
 #include "peak_memory.hpp"
@@ -41,7 +41,7 @@ double seconds_since(Clock::time_point start) { return std::chrono::duration<dou
 
 // Every net label of the project renamed with its net: a net its labels share takes one new
 // name, a net of one label a name of its own sheet.
-rf::ProjectEditRequest rename_every_label(const fs::path& project, const norvex::design::prepared_design::PreparedDesign& compiled) {
+rf::ProjectEditRequest rename_every_label(const fs::path& project, const norvex::design::internal::prepared_design::PreparedDesign& compiled) {
   std::map<std::string, std::string> names;  // net key to its compiled name
   for (const auto& row : compiled.source_trace.net_rows) names[row.net_ref] = row.name;
   std::map<std::string, int> labels_of;
@@ -124,7 +124,7 @@ void BM_RefactorApply(benchmark::State& state) {
       return;
     }
     start = Clock::now();
-    auto ordinary = norvex::design::prepared_design::prepare_project_design(project, "refactor-design", {}, {});
+    auto ordinary = norvex::design::internal::prepared_design::prepare_project_design(project, "refactor-design", {}, {});
     disk_compile = seconds_since(start);
     benchmark::DoNotOptimize(ordinary);
     allocations = scope.allocations();
@@ -220,7 +220,7 @@ void BM_SystemRefactorApply(benchmark::State& state) {
     child_compiles = 0;
     for (const fs::path& board : boards) {
       start = Clock::now();
-      auto ordinary = norvex::design::prepared_design::prepare_project_design(root / board, "refactor-design", {}, {});
+      auto ordinary = norvex::design::internal::prepared_design::prepare_project_design(root / board, "refactor-design", {}, {});
       child_compiles += seconds_since(start);
       benchmark::DoNotOptimize(ordinary);
     }

@@ -14,8 +14,8 @@
 #include "core/json_tape.hpp"
 #include "core/json_text_reader.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/compiled_view/view_admission.hpp"
-#include "design/compiled_view/view_document/view_test_support.hpp"
+#include "design/internal/compiled_view/view_admission.hpp"
+#include "design/internal/compiled_view/view_document/view_test_support.hpp"
 #include "peak_memory.hpp"
 #include "refactor/csv_input/field_map_csv.hpp"
 #include "refactor/csv_input/field_map_resolution.hpp"
@@ -33,8 +33,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace cv = norvex::design::compiled_view;
-namespace jo = norvex::design::json_output;
+namespace cv = norvex::design::internal::compiled_view;
+namespace jo = norvex::design::internal::json_output;
 namespace rf = norvex::refactor;
 using norvex::bench::AllocationScope;
 using Clock = std::chrono::steady_clock;
@@ -128,11 +128,11 @@ BENCHMARK(BM_FieldMapCsv)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecon
 // ---- Naming reviews: a view of `nets` root nets, each named by one net label, and the review
 // explaining all of them.
 
-norvex::design::compilation::ValidatedCompiledView generated_view(std::int64_t nets) {
-  using norvex::design::compilation::testing::uid_key;
-  auto v = norvex::design::compilation::testing::small_view();
+norvex::design::internal::compilation::ValidatedCompiledView generated_view(std::int64_t nets) {
+  using norvex::design::internal::compilation::testing::uid_key;
+  auto v = norvex::design::internal::compilation::testing::small_view();
   auto& root = v.definitions[0];
-  auto& source = norvex::design::compilation::testing::design_source(v);
+  auto& source = norvex::design::internal::compilation::testing::design_source(v);
   for (std::int64_t i = 0; i < nets; ++i) {
     const std::string net = n_text("M", i);
     const std::string name = n_text("SIG_", i);
@@ -144,7 +144,7 @@ norvex::design::compilation::ValidatedCompiledView generated_view(std::int64_t n
     source.net_naming.back().origin = jo::KnownNamingOrigin{jo::NamingOriginKind::Authored, jo::LocalWinningField{key, jo::SourceFieldName::Text}};
     source.schematic_graph.fields.push_back({key, jo::SourceFieldName::Text, name, {{"PG1", "PD1", net, name, false}}});
   }
-  auto admitted = norvex::design::compilation::check_compiled_view_c0(std::move(v), {});
+  auto admitted = norvex::design::internal::compilation::check_compiled_view_c0(std::move(v), {});
   if (!admitted) throw std::runtime_error(admitted.error().message());
   return std::move(*admitted);
 }

@@ -56,7 +56,7 @@ PcbRoutingContext routing_context(std::size_t scale) {
     rule.enabled = true;
     rule.priority = static_cast<std::int64_t>(r);
     rule.scope = RuleScope{"InNetClass('Class_1')", "All", "DifferentialPair", "SameLayer", {}};
-    rule.unmodeled_fields = norvex::design::json_output::JsonMemberMap::from_entries(
+    rule.unmodeled_fields = norvex::design::internal::json_output::JsonMemberMap::from_entries(
         {{"GAP", norvex::core::JsonValue::string("10mil")}, {"LAYER", norvex::core::JsonValue::string("Top")}});
     context.rules.push_back(std::move(rule));
     context.diagnostics.push_back(RoutingContextDiagnostic{std::string(kNativeRuleConstraintsUnavailable),

@@ -17,8 +17,8 @@
 
 namespace {
 
-namespace jo = norvex::design::json_output;
-namespace cv = norvex::design::compiled_view;
+namespace jo = norvex::design::internal::json_output;
+namespace cv = norvex::design::internal::compiled_view;
 namespace rd = norvex::review_documents;
 using rd::testing::RecordLayout;
 

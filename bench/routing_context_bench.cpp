@@ -108,7 +108,7 @@ void BM_PcbRoutingContextOfBoard(benchmark::State& state) {
   const std::string selector = (folder.path() / "bench.PcbDoc").string();
   norvex::testing::write_test_file(selector, bytes);
   const std::vector<std::string> selectors{selector};
-  const norvex::design::project::ContractLimits limits;
+  const norvex::design::internal::project::ContractLimits limits;
 
   double capture_s = 0, build_s = 0, read_back_s = 0, read_bytes_s = 1e9, copy_s = 1e9;
   std::uint64_t peak_heap = 0, allocations = 0;

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "design/budget.hpp"
-#include "design/identity/canonical_json.hpp"
-#include "design/identity/stable_identity.hpp"
-#include "design/netlist/support/net_sort_key.hpp"
+#include "design/internal/budget.hpp"
+#include "design/internal/identity/canonical_json.hpp"
+#include "design/internal/identity/stable_identity.hpp"
+#include "design/internal/netlist/support/net_sort_key.hpp"
 #include "product_bench_support.hpp"
 
 namespace {
@@ -54,7 +54,7 @@ void BM_NetNameSort(benchmark::State& state) {
   const std::vector<std::string_view> views(names.begin(), names.end());
   for (auto _ : state) {
     const AllocationScope scope;
-    auto order = norvex::design::netlist::support::net_sort_order(views);
+    auto order = norvex::design::internal::netlist::support::net_sort_order(views);
     if (!ok_or_skip(state, order)) return;
     report_heap(state, scope);
     state.counters["key_builds"] = static_cast<double>(views.size());
@@ -79,12 +79,12 @@ void BM_StableIdentities(benchmark::State& state) {
   scope_value.set_member("project", core::JsonValue::string("/work/board/Board.PrjPcb"));
   for (auto _ : state) {
     const AllocationScope scope;
-    auto registry = norvex::design::identity::StableIdentityRegistry::create(scope_value, {});
+    auto registry = norvex::design::internal::identity::StableIdentityRegistry::create(scope_value, {});
     if (!ok_or_skip(state, registry)) return;
-    norvex::design::RunningCount text{norvex::design::CountRule{"graph_projection", "total_generated_string_bytes",
+    norvex::design::internal::RunningCount text{norvex::design::internal::CountRule{"graph_projection", "total_generated_string_bytes",
                                                                 "total_generated_string_bytes", 8589934592}};
     for (const core::JsonValue& identity : identities) {
-      auto id = registry->allocate(norvex::design::identity::StableIdentityKind::TerminalOccurrence,
+      auto id = registry->allocate(norvex::design::internal::identity::StableIdentityKind::TerminalOccurrence,
                                    "sch.terminal_occurrence", identity, text);
       if (!ok_or_skip(state, id)) return;
       benchmark::DoNotOptimize(id);
@@ -123,7 +123,7 @@ void BM_CanonicalJson(benchmark::State& state) {
   const core::JsonValue value = canonical_value(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     const AllocationScope scope;
-    auto text = norvex::design::identity::render_canonical_json(value, {});
+    auto text = norvex::design::internal::identity::render_canonical_json(value, {});
     if (!ok_or_skip(state, text)) return;
     report_heap(state, scope);
     state.counters["text_MB"] = static_cast<double>(text->size()) / 1e6;
@@ -134,7 +134,7 @@ BENCHMARK(BM_CanonicalJson)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Ite
 
 // The measuring and writing passes themselves on values past that ceiling.
 void BM_CanonicalJsonPasses(benchmark::State& state) {
-  namespace identity = norvex::design::identity;
+  namespace identity = norvex::design::internal::identity;
   const core::JsonValue value = canonical_value(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     const AllocationScope scope;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "allocation_tracking.hpp"
-#include "design/local_scalar/compiler_parts/compiler.hpp"
+#include "design/internal/local_scalar/compiler_parts/compiler.hpp"
 #include "peak_memory.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "schematic/contacts/source_contacts/contact_sheet_test_support.hpp"
@@ -24,8 +24,8 @@
 
 namespace {
 
-namespace ls = norvex::design::local_scalar;
-using norvex::design::netlist::ConnectivityPoint;
+namespace ls = norvex::design::internal::local_scalar;
+using norvex::design::internal::netlist::ConnectivityPoint;
 
 constexpr std::int64_t kColumns = 200;
 struct Layout {

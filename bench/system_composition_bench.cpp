@@ -27,9 +27,9 @@ namespace {
 
 namespace mb = norvex::multiboard;
 namespace fs = std::filesystem;
-using norvex::design::compiled_graph::StructuralDefinition;
-using norvex::design::compiled_graph::StructuralGraphC0;
-using norvex::design::json_output::StructuralNet;
+using norvex::design::internal::compiled_graph::StructuralDefinition;
+using norvex::design::internal::compiled_graph::StructuralGraphC0;
+using norvex::design::internal::json_output::StructuralNet;
 
 constexpr int kBoardsPerProject = 10;
 constexpr int kEndpointsPerBoard = 40;

@@ -10,8 +10,8 @@
 
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
-#include "design/prepared_parent_interface/terminal_partitions.hpp"
-#include "design/source/source_ignore.hpp"
+#include "design/internal/prepared_parent_interface/terminal_partitions.hpp"
+#include "design/internal/source/source_ignore.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 
 namespace {
@@ -30,11 +30,11 @@ std::string numbered(char prefix, std::uint64_t n) {
 
 struct PartitionInputs {
   norvex::sch::schdoc::SchDocument document;
-  design::source::SourceIgnore ignore;
+  design::internal::source::SourceIgnore ignore;
   std::string identity = "bench";
-  design::source::SourceView view;
-  design::compiled_design::CompiledDesign compiled;
-  design::assembly_parts::evidence::PreparedSourceEvidence evidence;
+  design::internal::source::SourceView view;
+  design::internal::compiled_design::CompiledDesign compiled;
+  design::internal::assembly_parts::evidence::PreparedSourceEvidence evidence;
 
   explicit PartitionInputs(std::uint64_t placements) {
     std::vector<std::string> records{std::string(norvex::sch::schdoc::testing::kSheet)};
@@ -48,21 +48,21 @@ struct PartitionInputs {
     }
     document = norvex::sch::schdoc::testing::read_schdoc(
         {{"FileHeader", norvex::sch::schdoc::testing::warehouse(records)}});
-    ignore = design::source::prepare_source_ignore(document, {}).value();
-    view = design::source::SourceView{&identity, &document, &ignore};
+    ignore = design::internal::source::prepare_source_ignore(document, {}).value();
+    view = design::internal::source::SourceView{&identity, &document, &ignore};
 
-    design::compiled_design::CompiledLogicalDocumentRow logical;
+    design::internal::compiled_design::CompiledLogicalDocumentRow logical;
     logical.id = "L";
     compiled.logical_documents.push_back(logical);
     const auto& handles = document.in(Warehouse::FileHeader).handles;
-    std::vector<design::assembly_parts::evidence::ActiveSourcePins::Row> pins;
+    std::vector<design::internal::assembly_parts::evidence::ActiveSourcePins::Row> pins;
     for (std::uint64_t c = 0; c < kComponents; ++c) {
       for (std::uint64_t p = 0; p < kPins; ++p) pins.push_back({0, c * kPins + p + 1, handles[1 + c * (kPins + 1) + 1 + p]});
     }
-    evidence.active_source_pins = design::assembly_parts::evidence::ActiveSourcePins::from_ordered(std::move(pins));
+    evidence.active_source_pins = design::internal::assembly_parts::evidence::ActiveSourcePins::from_ordered(std::move(pins));
     for (std::uint64_t placement = 0; placement < placements; ++placement) {
       const std::string physical = numbered('D', placement);
-      design::compiled_design::CompiledPhysicalDocumentRow row;
+      design::internal::compiled_design::CompiledPhysicalDocumentRow row;
       row.id = physical;
       row.logical_document_id = "L";
       compiled.physical_documents.push_back(row);
@@ -72,12 +72,12 @@ struct PartitionInputs {
       // Pin p of components 2m and 2m+1 of one placement make a net.
       for (std::uint64_t c = 0; c < kComponents; c += 2) {
         for (std::uint64_t p = 0; p < kPins; ++p) {
-          design::compiled_design::CompiledNetRow net;
+          design::internal::compiled_design::CompiledNetRow net;
           net.id = physical + ":" + numbered('N', c * kPins + p);
           net.scope = "compiled_flat";
           net.physical_document_ids = {physical};
           for (std::uint64_t k = c; k < c + 2; ++k) {
-            design::compiled_design::CompiledNetTerminal terminal;
+            design::internal::compiled_design::CompiledNetTerminal terminal;
             terminal.id = net.id + ":" + std::to_string(k);
             terminal.pin = std::to_string(p + 1);
             terminal.component_uid = numbered('C', k);
@@ -99,7 +99,7 @@ void BM_TerminalPartitions(benchmark::State& state) {
   std::size_t partitions = 0;
   for (auto _ : state) {
     norvex::bench::AllocationScope scope;
-    auto result = design::prepared_parent_interface::build_terminal_partitions(inputs.compiled, {&inputs.view, 1},
+    auto result = design::internal::prepared_parent_interface::build_terminal_partitions(inputs.compiled, {&inputs.view, 1},
                                                                                inputs.evidence);
     if (!result) {
       state.SkipWithError(result.error().structured().c_str());

@@ -9,12 +9,12 @@
 #include "core/case_mapping.hpp"
 #include "peak_memory.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
-#include "design/naming/name_order.hpp"
+#include "design/internal/naming/name_order.hpp"
 #include "design/source_names.hpp"
 
 namespace {
 
-using norvex::design::naming::compare_alpha_numeric;
+using norvex::design::internal::naming::compare_alpha_numeric;
 
 // Names shaped like those of a large design: designators, net names with bus indexes, a few in
 // other scripts, in mixed case.

@@ -18,15 +18,15 @@
 #include "peak_memory.hpp"
 #include "platform/forward_error.hpp"
 #include "product_bench_support.hpp"
-#include "design/assembly_parts/compile_state.hpp"
-#include "design/assembly_parts/compiler.hpp"
-#include "design/assembly_parts/sequencer.hpp"
-#include "design/source/native_loader.hpp"
+#include "design/internal/assembly_parts/compile_state.hpp"
+#include "design/internal/assembly_parts/compiler.hpp"
+#include "design/internal/assembly_parts/sequencer.hpp"
+#include "design/internal/source/native_loader.hpp"
 
 namespace {
 
-namespace assembly = norvex::design::assembly_parts;
-namespace source = norvex::design::source;
+namespace assembly = norvex::design::internal::assembly_parts;
+namespace source = norvex::design::internal::source;
 using norvex::bench::GeneratedProject;
 
 std::string num(std::int64_t n) { return std::to_string(n); }

@@ -58,7 +58,7 @@
 #include "core/testing_frames.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "core/unicode_text.hpp"
-#include "design/assembly_parts/written_project_test_support.hpp"
+#include "design/internal/assembly_parts/written_project_test_support.hpp"
 #include "refactor/system/system_refactor_test_support.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
@@ -493,7 +493,7 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == "system") return write_system(args[1], std::nullopt, {});
     if (args.size() == 2 && args[0] == "board") return write_board(args[1]);
     if (args.size() == 2 && args[0] == "hierarchy") {
-      std::printf("%s\n", (norvex::design::assembly_parts::write_hierarchical_project(args[1]) / "Board.PrjPcb").c_str());
+      std::printf("%s\n", (norvex::design::internal::assembly_parts::write_hierarchical_project(args[1]) / "Board.PrjPcb").c_str());
       return 0;
     }
     if (args.size() >= 3 && args[0] == "board-system") return write_board_system(args[1], {args.begin() + 2, args.end()});

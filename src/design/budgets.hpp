@@ -28,7 +28,7 @@
 #include "design/errors.hpp"
 #include "platform/fallible_alloc.hpp"
 
-namespace norvex::design::project {
+namespace norvex::design::internal::project {
 
 // The budget under which the design loaders and every compile stage run: one ceiling for each
 // resource that grows with the size of a design. Each member's default is its hard ceiling;
@@ -110,7 +110,7 @@ ContractResult<ContractLimits> validate_contract_limits(const ContractLimits& li
 // fault. It only checks: one pass, no document tree.
 ContractResult<void> validate_strict_json(std::string_view bytes, const ContractLimits& limits);
 
-}  // namespace norvex::design::project
+}  // namespace norvex::design::internal::project
 
 namespace norvex::design {
 
@@ -174,9 +174,9 @@ DesignResult<void> push_item(Container& container, Value&& value, std::string_vi
 
 namespace norvex::design {
 
-using project::ContractLimits;
-using project::DesignLimits;
-using project::validate_contract_limits;
-using project::validate_strict_json;
+using internal::project::ContractLimits;
+using internal::project::DesignLimits;
+using internal::project::validate_contract_limits;
+using internal::project::validate_strict_json;
 
 }  // namespace norvex::design

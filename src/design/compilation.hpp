@@ -35,7 +35,7 @@
 #include "design/budgets.hpp"
 #include "design/errors.hpp"
 #include "design/findings.hpp"
-#include "design/id_index.hpp"
+#include "design/internal/id_index.hpp"
 #include "design/json_rows.hpp"
 #include "platform/memory.hpp"
 
@@ -46,7 +46,7 @@
 // strictly, checked (sizes, identities, ownership, recursion, depth, expanded size, membership)
 // and handed back indexed. The text itself is never kept.
 
-namespace norvex::design::compiled_graph {
+namespace norvex::design::internal::compiled_graph {
 
 inline constexpr std::string_view kStructuralGraphSchema = "norvex_tembly.structural_graph.c0";
 
@@ -108,7 +108,7 @@ class IndexedStructuralGraph {
 compile_errors::GraphContractResult<IndexedStructuralGraph> render_structural_graph_c0_json(
     StructuralGraphC0 graph, const project::ContractLimits& limits);
 
-}  // namespace norvex::design::compiled_graph
+}  // namespace norvex::design::internal::compiled_graph
 
 // The compiled view: the structural picture of a compiled design or system that the review and
 // rename commands query (definitions with instances, terminals, nets and the source behind
@@ -116,7 +116,7 @@ compile_errors::GraphContractResult<IndexedStructuralGraph> render_structural_gr
 // rendered (compiled_view_c0_writer.hpp) only to prove that a view fits its limits, and read
 // when a review names a view file.
 
-namespace norvex::design::compilation {
+namespace norvex::design::internal::compilation {
 
 inline constexpr std::string_view kCompiledViewC0Schema = "norvex_tembly.compiled_view.c0";
 
@@ -133,9 +133,9 @@ struct CompiledViewC0 {
 // error.
 compile_errors::GraphContractResult<CompiledViewC0> read_compiled_view_c0(std::string_view text);
 
-}  // namespace norvex::design::compilation
+}  // namespace norvex::design::internal::compilation
 
-namespace norvex::design::compilation {
+namespace norvex::design::internal::compilation {
 
 // Where a definition's nets touch its terminals and instances, so that a source target is
 // answered without walking every net: the first net holding each terminal, and for each
@@ -184,14 +184,14 @@ struct ValidatedCompiledView {
   }
 };
 
-}  // namespace norvex::design::compilation
+}  // namespace norvex::design::internal::compilation
 
 // The compilation c0, the product of `compile` for a schematic document or a board project:
 // definitions (instances with known components, terminals with pins, nets with naming,
 // project, variants, source, realized schematic, boards, definition issues) and the
 // compilation's issues, written as "norvex_tembly.compilation.c0" (compilation_c0_writer.hpp).
 
-namespace norvex::design::compilation {
+namespace norvex::design::internal::compilation {
 
 inline constexpr std::string_view kCompilationC0Schema = "norvex_tembly.compilation.c0";
 
@@ -223,12 +223,12 @@ compile_errors::GraphContractResult<std::string> render_compilation_c0_json(cons
 // so that a source document can still be exported from it; defined by the file preparation.
 struct RetainedSources;
 
-}  // namespace norvex::design::compilation
+}  // namespace norvex::design::internal::compilation
 
 // A compilation that passed validation, with the compiled view made from it: what the compile
 // entry gives every later product (graphics, reviews, multi-board systems).
 
-namespace norvex::design::compilation {
+namespace norvex::design::internal::compilation {
 
 // A compilation that passed validation, with the compiled view derived from it and the limits it
 // was validated under. Only its producer sets the retained sources, once, right after.
@@ -244,7 +244,7 @@ struct ValidatedCompilation {
   std::optional<std::uint64_t> proved_text;
 };
 
-}  // namespace norvex::design::compilation
+}  // namespace norvex::design::internal::compilation
 
 // No compilation leaves the compiler unchecked: its limits are sound, it renders as compilation
 // c0 within the input ceiling and that text passes the strict reader, its compiled view derives
@@ -255,7 +255,7 @@ namespace norvex::platform {
 class StagedOutputFile;
 }
 
-namespace norvex::design::compilation {
+namespace norvex::design::internal::compilation {
 
 // A compiled view admitted before: `admitted`, whose first definition may have been handed on
 // (then it is `first`). When the view a validation derives is that same view, its pages perhaps
@@ -288,11 +288,11 @@ compile_errors::GraphContractResult<void> check_written_compilation_output(Valid
 compile_errors::GraphContractResult<std::string> render_compilation_c0_output(const CompilationC0& compilation,
                                                                               const project::ContractLimits& limits);
 
-}  // namespace norvex::design::compilation
+}  // namespace norvex::design::internal::compilation
 
 // ---- A validated compilation as a later stage sees it, under limits never wider than its own
 
-namespace norvex::design::prepared_design {
+namespace norvex::design::internal::prepared_design {
 
 // Member by member the smaller of the limits something was checked under and those a caller asks.
 project::ContractLimits smaller_contract_limits(const project::ContractLimits& held,
@@ -336,33 +336,33 @@ class NarrowedCompilation {
   project::ContractLimits view_limits_;
 };
 
-}  // namespace norvex::design::prepared_design
+}  // namespace norvex::design::internal::prepared_design
 
 namespace norvex::design {
 
-using compilation::check_written_compilation_output;
-using compilation::compilation_findings;
-using compilation::CompilationC0;
-using compilation::CompiledViewC0;
-using compilation::missing_board_warnings;
-using compilation::ProvedText;
-using compilation::read_compiled_view_c0;
-using compilation::render_compilation_c0_json;
-using compilation::render_compilation_c0_output;
-using compilation::validate_compilation;
-using compilation::ValidatedCompilation;
-using compilation::ValidatedCompiledView;
-using compiled_graph::IndexedStructuralGraph;
-using compiled_graph::render_structural_graph_c0_json;
-using compiled_graph::StructuralDefinition;
-using compiled_graph::StructuralGraphC0;
-using json_output::CompilationDefinition;
-using json_output::CompilationInstance;
-using json_output::CoverageArea;
-using json_output::CoverageIssue;
-using json_output::SchematicPage;
-using source::console_finding_line;
-using source::FindingLine;
-using source::FindingLines;
+using internal::compilation::check_written_compilation_output;
+using internal::compilation::compilation_findings;
+using internal::compilation::CompilationC0;
+using internal::compilation::CompiledViewC0;
+using internal::compilation::missing_board_warnings;
+using internal::compilation::ProvedText;
+using internal::compilation::read_compiled_view_c0;
+using internal::compilation::render_compilation_c0_json;
+using internal::compilation::render_compilation_c0_output;
+using internal::compilation::validate_compilation;
+using internal::compilation::ValidatedCompilation;
+using internal::compilation::ValidatedCompiledView;
+using internal::compiled_graph::IndexedStructuralGraph;
+using internal::compiled_graph::render_structural_graph_c0_json;
+using internal::compiled_graph::StructuralDefinition;
+using internal::compiled_graph::StructuralGraphC0;
+using internal::json_output::CompilationDefinition;
+using internal::json_output::CompilationInstance;
+using internal::json_output::CoverageArea;
+using internal::json_output::CoverageIssue;
+using internal::json_output::SchematicPage;
+using internal::source::console_finding_line;
+using internal::source::FindingLine;
+using internal::source::FindingLines;
 
 }  // namespace norvex::design

@@ -16,15 +16,15 @@
 // A new step of the compile goes into the table of steps that runs it, with its stage in a folder
 // of its own; a new road from a file goes beside `compile_entry_file`.
 
-#include "design/assembly_parts/compiler.hpp"
+#include "design/internal/assembly_parts/compiler.hpp"
 #include "design/compilation.hpp"
-#include "design/compilation_entry/compile_entry.hpp"
+#include "design/internal/compilation_entry/compile_entry.hpp"
 
 namespace norvex::design {
 
-using assembly_parts::Compiler;
-using compilation::compile_entry_file;
-using compilation::export_compilation_source_document;
-using compilation::run_native_compilation;
+using internal::assembly_parts::Compiler;
+using internal::compilation::compile_entry_file;
+using internal::compilation::export_compilation_source_document;
+using internal::compilation::run_native_compilation;
 
 }  // namespace norvex::design

@@ -6,37 +6,37 @@
 // them includes the door that gives them (prepared.hpp, compilation.hpp, compile.hpp, views.hpp,
 // budgets.hpp).
 
-namespace norvex::design::assembly_parts {
+namespace norvex::design::internal::assembly_parts {
 class Compiler;
-}  // namespace norvex::design::assembly_parts
+}  // namespace norvex::design::internal::assembly_parts
 
-namespace norvex::design::compilation {
+namespace norvex::design::internal::compilation {
 struct ValidatedCompilation;
-}  // namespace norvex::design::compilation
+}  // namespace norvex::design::internal::compilation
 
-namespace norvex::design::compiled_graph {
+namespace norvex::design::internal::compiled_graph {
 struct StructuralGraphC0;
-}  // namespace norvex::design::compiled_graph
+}  // namespace norvex::design::internal::compiled_graph
 
-namespace norvex::design::compiled_view {
+namespace norvex::design::internal::compiled_view {
 class QueryIndexes;
-}  // namespace norvex::design::compiled_view
+}  // namespace norvex::design::internal::compiled_view
 
-namespace norvex::design::prepared_design {
+namespace norvex::design::internal::prepared_design {
 struct PreparedDesign;
-}  // namespace norvex::design::prepared_design
+}  // namespace norvex::design::internal::prepared_design
 
-namespace norvex::design::project {
+namespace norvex::design::internal::project {
 struct ContractLimits;
-}  // namespace norvex::design::project
+}  // namespace norvex::design::internal::project
 
 namespace norvex::design {
 
-using assembly_parts::Compiler;
-using compilation::ValidatedCompilation;
-using compiled_graph::StructuralGraphC0;
-using compiled_view::QueryIndexes;
-using prepared_design::PreparedDesign;
-using project::ContractLimits;
+using internal::assembly_parts::Compiler;
+using internal::compilation::ValidatedCompilation;
+using internal::compiled_graph::StructuralGraphC0;
+using internal::compiled_view::QueryIndexes;
+using internal::prepared_design::PreparedDesign;
+using internal::project::ContractLimits;
 
 }  // namespace norvex::design

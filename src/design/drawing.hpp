@@ -15,22 +15,22 @@
 // the drawing-command document are the drawing library's.
 
 #include "design/compilation.hpp"
-#include "design/compiled_view/validation/source_key_checks.hpp"
+#include "design/internal/compiled_view/validation/source_key_checks.hpp"
 #include "design/errors.hpp"
 #include "design/json_rows.hpp"
-#include "design/prepared_design/graphics_capture.hpp"
+#include "design/internal/prepared_design/graphics_capture.hpp"
 
 namespace norvex::design {
 
-using compiled_graph::CompiledSchematicGraph;
-using compiled_graph::projection::RealizedPageContext;
-using compiled_graph::projection::RealizedPageSheetNumber;
-using compiled_view::validate_schematic_source_key;
-using prepared_design::CapturedCompiledDocuments;
-using prepared_design::clone_validated_compilation;
-using prepared_design::min_contract_limits;
-using prepared_design::NarrowedCompilation;
-using prepared_design::PreparedGraphicsCapture;
-using prepared_design::ProjectMetadata;
+using internal::compiled_graph::CompiledSchematicGraph;
+using internal::compiled_graph::projection::RealizedPageContext;
+using internal::compiled_graph::projection::RealizedPageSheetNumber;
+using internal::compiled_view::validate_schematic_source_key;
+using internal::prepared_design::CapturedCompiledDocuments;
+using internal::prepared_design::clone_validated_compilation;
+using internal::prepared_design::min_contract_limits;
+using internal::prepared_design::NarrowedCompilation;
+using internal::prepared_design::PreparedGraphicsCapture;
+using internal::prepared_design::ProjectMetadata;
 
 }  // namespace norvex::design

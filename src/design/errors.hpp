@@ -152,7 +152,7 @@ DesignResult<std::uint64_t> add_diagnostic_bytes(std::uint64_t total, const Desi
 
 }  // namespace norvex::design
 
-namespace norvex::design::project {
+namespace norvex::design::internal::project {
 
 // A refused JSON input: a fixed snake_case code, a JSON pointer to the value concerned (empty
 // for the document root) and a description.
@@ -175,9 +175,9 @@ using ContractResult = std::expected<T, SchematicContractError>;
 // and "/" written "~1". Array positions are passed as decimal indexes.
 std::string json_pointer_child(std::string_view parent, std::string_view name);
 
-}  // namespace norvex::design::project
+}  // namespace norvex::design::internal::project
 
-namespace norvex::design::compile_errors {
+namespace norvex::design::internal::compile_errors {
 
 // The failures of the compile road past the compiler itself: a compiled product that breaks
 // its own contract, a board project that cannot be prepared, a compilation that cannot be
@@ -326,17 +326,17 @@ GraphContractError limited_write_failure(const Limited& buffer, std::string_view
   return GraphContractError::relationship(std::string(buffer.failure()));
 }
 
-}  // namespace norvex::design::compile_errors
+}  // namespace norvex::design::internal::compile_errors
 
 namespace norvex::design {
 
-using compile_errors::GraphContractError;
-using compile_errors::GraphContractResult;
-using compile_errors::limited_write_failure;
-using compile_errors::NativeCompilationError;
-using compile_errors::NativeCompilationResult;
-using compile_errors::PreparedDesignError;
-using compile_errors::SourceExportError;
-using project::SchematicContractError;
+using internal::compile_errors::GraphContractError;
+using internal::compile_errors::GraphContractResult;
+using internal::compile_errors::limited_write_failure;
+using internal::compile_errors::NativeCompilationError;
+using internal::compile_errors::NativeCompilationResult;
+using internal::compile_errors::PreparedDesignError;
+using internal::compile_errors::SourceExportError;
+using internal::project::SchematicContractError;
 
 }  // namespace norvex::design

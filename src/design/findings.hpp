@@ -24,7 +24,7 @@
 
 #include "design/errors.hpp"
 
-namespace norvex::design::source {
+namespace norvex::design::internal::source {
 
 // A told finding as a line: its level (an error when any finding it counts is one) and its text,
 // which a product's list of issues holds as it is.
@@ -89,15 +89,15 @@ std::vector<FindingLine> source_loss_lines(std::span<const DesignDiagnostic> dia
 std::vector<FindingLine> finding_lines(std::span<const DesignDiagnostic> diagnostics, std::string_view entry);
 std::vector<std::string> source_loss_warnings(std::span<const DesignDiagnostic> diagnostics);
 
-}  // namespace norvex::design::source
+}  // namespace norvex::design::internal::source
 
 namespace norvex::design {
 
-using source::console_finding_line;
-using source::finding_lines;
-using source::FindingLine;
-using source::FindingLines;
-using source::source_loss_lines;
-using source::source_loss_warnings;
+using internal::source::console_finding_line;
+using internal::source::finding_lines;
+using internal::source::FindingLine;
+using internal::source::FindingLines;
+using internal::source::source_loss_lines;
+using internal::source::source_loss_warnings;
 
 }  // namespace norvex::design

@@ -48,7 +48,7 @@
 // HierarchyByteCounter), then a JsonByteVec of exactly the counted size, written by the very same
 // writer, so that the count is the written length by construction.
 
-namespace norvex::design::json_output {
+namespace norvex::design::internal::json_output {
 
 struct SinkError {
   std::string message;
@@ -222,7 +222,7 @@ std::expected<std::string, MeasuredWriteFailure> write_measured(Counter& counter
   return buffer->take();
 }
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::design::internal::json_output
 
 // -------------------------------------------------------------------------------------------------
 // The member writers every design product is built from (core/json_rows/json_members.hpp), and
@@ -241,7 +241,7 @@ constexpr auto describe(core::json_rows::RowOf<DesignDiagnostic>) {
 
 }  // namespace norvex::design
 
-namespace norvex::design::json_output {
+namespace norvex::design::internal::json_output {
 
 using core::json_rows::count_json_value;
 using core::json_rows::JsonArrayOut;
@@ -271,14 +271,14 @@ bool write_diagnostics(Sink& sink, std::span<const DesignDiagnostic> diagnostics
   return write_array(sink, diagnostics, [](Sink& s, const DesignDiagnostic& d) { return write_diagnostic(s, d); });
 }
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::design::internal::json_output
 
 namespace norvex::design {
 
 // A diagnostic inside a described row is written by the one diagnostic writer.
 template <class Sink>
 bool write_json(Sink& sink, const DesignDiagnostic& diagnostic) {
-  return json_output::write_diagnostic(sink, diagnostic);
+  return internal::json_output::write_diagnostic(sink, diagnostic);
 }
 
 }  // namespace norvex::design
@@ -287,7 +287,7 @@ bool write_json(Sink& sink, const DesignDiagnostic& diagnostic) {
 // The design products' rows are written by the one writer of described rows
 // (core/json_rows/row_writer.hpp); a diagnostic inside one by write_diagnostic.
 
-namespace norvex::design::json_output {
+namespace norvex::design::internal::json_output {
 
 using core::json_rows::write_json;
 using core::json_rows::write_named_value;
@@ -307,7 +307,7 @@ bool write_json(Sink& sink, const Row& row) {
   return core::json_rows::write_row(sink, row);
 }
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::design::internal::json_output
 
 // -------------------------------------------------------------------------------------------------
 // The writers of the small values every design product points back into the sources with:
@@ -316,7 +316,7 @@ bool write_json(Sink& sink, const Row& row) {
 // names, the forms of several kinds and the source identities. The types are in json_rows.hpp,
 // which a user that only builds or reads them includes instead.
 
-namespace norvex::design::json_output {
+namespace norvex::design::internal::json_output {
 
 
 // A value of several forms: the form it holds.
@@ -388,7 +388,7 @@ extern template bool write_json(LimitedJsonBuffer&, const ObservedUnavailable&);
 extern template bool write_json(LimitedJsonBuffer&, const ObservedAmbiguous&);
 extern template bool write_json(LimitedJsonBuffer&, const LocalIssue&);
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::design::internal::json_output
 
 // -------------------------------------------------------------------------------------------------
 // The writer of the source of a definition that comes from a multi-board system: its modules,
@@ -396,7 +396,7 @@ extern template bool write_json(LimitedJsonBuffer&, const LocalIssue&);
 // associations and issues, each record as json_rows.hpp lists its members. The types are in
 // json_rows.hpp, which a user that only builds or reads them includes instead.
 
-namespace norvex::design::json_output {
+namespace norvex::design::internal::json_output {
 
 // The writers of these rows into the two text sinks are generated once, in row_writers.cpp, and
 // called from every other unit instead of being generated again in each.
@@ -425,14 +425,14 @@ extern template bool write_json(LimitedJsonBuffer&, const SystemLink&);
 extern template bool write_json(LimitedJsonBuffer&, const SystemDrawingAssociation&);
 extern template bool write_json(LimitedJsonBuffer&, const SystemSource&);
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::design::internal::json_output
 
 // -------------------------------------------------------------------------------------------------
 // The writer of the members of the compiled view c0 (and of the ones the compilation c0 shares
 // with it): each record as json_rows.hpp lists its members; here are the names. The types
 // are in json_rows.hpp, which a user that only builds or reads them includes instead.
 
-namespace norvex::design::json_output {
+namespace norvex::design::internal::json_output {
 
 // The writers of these rows into the two text sinks are generated once, in row_writers.cpp, and
 // called from every other unit instead of being generated again in each.
@@ -485,7 +485,7 @@ extern template bool write_json(LimitedJsonBuffer&, const CompiledSchematicGraph
 extern template bool write_json(LimitedJsonBuffer&, const DesignSource&);
 extern template bool write_json(LimitedJsonBuffer&, const CompiledDefinition&);
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::design::internal::json_output
 
 // -------------------------------------------------------------------------------------------------
 // How the source keys, locators, statuses, bindings, issue ends and graph source identities are
@@ -493,7 +493,7 @@ extern template bool write_json(LimitedJsonBuffer&, const CompiledDefinition&);
 // the engine of core/json_read gives both forms and every failure text. Here are the names, the
 // forms of several kinds and the source identities.
 
-namespace norvex::design::json_input {
+namespace norvex::design::internal::json_input {
 
 using core::json_read::JsonReadError;
 using core::json_read::ReadContext;
@@ -505,16 +505,16 @@ using core::json_read::ReadContext;
 bool read_graph_source_identity(core::JsonTextReader& in, json_output::GraphSourceIdentity& out, ReadContext& ctx);
 bool read_graph_source_identity(core::JsonTapeValue in, json_output::GraphSourceIdentity& out, ReadContext& ctx);
 
-}  // namespace norvex::design::json_input
+}  // namespace norvex::design::internal::json_input
 
 namespace norvex::core::json_read {
 
 // A graph row's source identity as a member of a described row.
-inline bool read_field_value(JsonTextReader& in, design::json_output::GraphSourceIdentity& out, ReadContext& ctx) {
-  return design::json_input::read_graph_source_identity(in, out, ctx);
+inline bool read_field_value(JsonTextReader& in, design::internal::json_output::GraphSourceIdentity& out, ReadContext& ctx) {
+  return design::internal::json_input::read_graph_source_identity(in, out, ctx);
 }
-inline bool read_field_value(JsonTapeValue in, design::json_output::GraphSourceIdentity& out, ReadContext& ctx) {
-  return design::json_input::read_graph_source_identity(in, out, ctx);
+inline bool read_field_value(JsonTapeValue in, design::internal::json_output::GraphSourceIdentity& out, ReadContext& ctx) {
+  return design::internal::json_input::read_graph_source_identity(in, out, ctx);
 }
 
 }  // namespace norvex::core::json_read
@@ -523,24 +523,24 @@ namespace norvex::core::json_read {
 
 // The readers of these rows are generated once, in row_readers.cpp, and called from every other
 // unit instead of being generated again in each.
-extern template bool read_row(JsonTapeValue, design::json_output::PersistedUidLocator&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::SourceOrdinalLocator&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::SchematicSourceKey&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::SystemSourceKey&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::SystemDrawingSourceKey&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::Unresolved&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::Ambiguous&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::NotApplicable&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::ExactInstance&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::ExactNet&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::ChildTerminalTarget&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::ExactChildTerminal&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::SourceOccurrence&, ReadContext&);
-extern template bool read_row(JsonTextReader&, design::json_output::SourceOccurrence&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::NetOccurrence&, ReadContext&);
-extern template bool read_row(JsonTextReader&, design::json_output::NetOccurrence&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::LocalIssue&, ReadContext&);
-extern template bool read_row(JsonTextReader&, design::json_output::QueryIssue&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::PersistedUidLocator&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::SourceOrdinalLocator&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::SchematicSourceKey&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::SystemSourceKey&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::SystemDrawingSourceKey&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::Unresolved&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::Ambiguous&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::NotApplicable&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::ExactInstance&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::ExactNet&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::ChildTerminalTarget&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::ExactChildTerminal&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::SourceOccurrence&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::internal::json_output::SourceOccurrence&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::NetOccurrence&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::internal::json_output::NetOccurrence&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::LocalIssue&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::internal::json_output::QueryIssue&, ReadContext&);
 
 }  // namespace norvex::core::json_read
 
@@ -553,18 +553,18 @@ namespace norvex::core::json_read {
 
 // The readers of these rows are generated once, in row_readers.cpp, and called from every other
 // unit instead of being generated again in each.
-extern template bool read_row(JsonTapeValue, design::json_output::SystemModule&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::SystemEntry&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::SystemPin&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::SystemConnection&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::PhysicalConnection&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::PresentEndpoint&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::NoPinEndpoint&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::UnresolvedEndpoint&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::AmbiguousEndpoint&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::SystemLink&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::SystemDrawingAssociation&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::SystemSource&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::SystemModule&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::SystemEntry&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::SystemPin&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::SystemConnection&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::PhysicalConnection&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::PresentEndpoint&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::NoPinEndpoint&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::UnresolvedEndpoint&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::AmbiguousEndpoint&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::SystemLink&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::SystemDrawingAssociation&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::SystemSource&, ReadContext&);
 
 }  // namespace norvex::core::json_read
 
@@ -579,37 +579,37 @@ namespace norvex::core::json_read {
 
 // The readers of these rows are generated once, in row_readers.cpp, and called from every other
 // unit instead of being generated again in each.
-extern template bool read_row(JsonTextReader&, design::json_output::StructuralInstance&, ReadContext&);
-extern template bool read_row(JsonTextReader&, design::json_output::StructuralTerminal&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::StructuralTerminalMember&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::StructuralChildNetMember&, ReadContext&);
-extern template bool read_row(JsonTextReader&, design::json_output::StructuralNet&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::KnownCompileContext&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::UnavailableCompileContext&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::LocalWinningField&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::KnownNamingOrigin&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::UnavailableNamingOrigin&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::DesignNetNaming&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::TerminalInfo&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::ComponentInfo&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::PageOccurrence&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::FieldContext&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::AuthoredField&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::LocalNetTarget&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::LocalTerminalTarget&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::LocalInstanceTarget&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::SourceBinding&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::NamingGap&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::CompiledSchematicGraphB0&, ReadContext&);
-extern template bool read_row(JsonTapeValue, design::json_output::DesignSource&, ReadContext&);
-extern template bool read_row(JsonTextReader&, design::json_output::CompiledDefinition&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::internal::json_output::StructuralInstance&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::internal::json_output::StructuralTerminal&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::StructuralTerminalMember&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::StructuralChildNetMember&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::internal::json_output::StructuralNet&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::KnownCompileContext&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::UnavailableCompileContext&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::LocalWinningField&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::KnownNamingOrigin&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::UnavailableNamingOrigin&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::DesignNetNaming&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::TerminalInfo&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::ComponentInfo&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::PageOccurrence&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::FieldContext&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::AuthoredField&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::LocalNetTarget&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::LocalTerminalTarget&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::LocalInstanceTarget&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::SourceBinding&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::NamingGap&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::CompiledSchematicGraphB0&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::internal::json_output::DesignSource&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::internal::json_output::CompiledDefinition&, ReadContext&);
 
 }  // namespace norvex::core::json_read
 
 // -------------------------------------------------------------------------------------------------
 // The key a source locator is named by, from its canonical text.
 
-namespace norvex::design::prepared_compiled_view {
+namespace norvex::design::internal::prepared_compiled_view {
 
 // The canonical text of a locator: its members in byte order of their names, no white space,
 // strings escaped only where JSON requires it and otherwise raw UTF-8. Equal locators give
@@ -621,17 +621,17 @@ std::string source_locator_text(const json_output::OwnedSourceLocator& locator);
 // the very component it was drawn in.
 std::string source_key_of_locator(const json_output::OwnedSourceLocator& locator);
 
-}  // namespace norvex::design::prepared_compiled_view
+}  // namespace norvex::design::internal::prepared_compiled_view
 
 namespace norvex::design {
 
-using json_output::ByteCounter;
-using json_output::JsonArrayOut;
-using json_output::JsonByteVec;
-using json_output::JsonMemberMap;
-using json_output::JsonObjectOut;
-using json_output::LimitedJsonBuffer;
-using json_output::write_json;
-using prepared_compiled_view::source_key_of_locator;
+using internal::json_output::ByteCounter;
+using internal::json_output::JsonArrayOut;
+using internal::json_output::JsonByteVec;
+using internal::json_output::JsonMemberMap;
+using internal::json_output::JsonObjectOut;
+using internal::json_output::LimitedJsonBuffer;
+using internal::json_output::write_json;
+using internal::prepared_compiled_view::source_key_of_locator;
 
 }  // namespace norvex::design

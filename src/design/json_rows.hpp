@@ -52,7 +52,7 @@
 // The design products' rows are described with the member rows every component uses
 // (core/json_rows/row_fields.hpp); their descriptions stand in this namespace.
 
-namespace norvex::design::json_output {
+namespace norvex::design::internal::json_output {
 
 using core::json_rows::all_fields;
 using core::json_rows::computed;
@@ -88,17 +88,17 @@ using core::json_rows::RowFields;
 using core::json_rows::RowOf;
 using core::json_rows::WhenAbsent;
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::design::internal::json_output
 
 // -------------------------------------------------------------------------------------------------
 // The two maps the design products' rows carry, the ones every described row may hold.
 
-namespace norvex::design::json_output {
+namespace norvex::design::internal::json_output {
 
 using core::json_rows::JsonMemberMap;
 using core::json_rows::StringMap;
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::design::internal::json_output
 
 // -------------------------------------------------------------------------------------------------
 // A text of a compiled schematic graph row that is nearly always one of the texts the compiler
@@ -111,7 +111,7 @@ namespace norvex::core::json_read {
 class ReadContext;
 }  // namespace norvex::core::json_read
 
-namespace norvex::design::json_output {
+namespace norvex::design::internal::json_output {
 
 // The member names of the source identities the compiler makes itself.
 inline constexpr std::string_view kArtifactElementKey = "sch.source_key.artifact_element";
@@ -261,7 +261,7 @@ bool read_field_value(In&& in, std::vector<GraphText>& out, core::json_read::Rea
   return true;
 }
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::design::internal::json_output
 
 // -------------------------------------------------------------------------------------------------
 // The small values every design product points back into the sources with: source keys,
@@ -271,7 +271,7 @@ bool read_field_value(In&& in, std::vector<GraphText>& out, core::json_read::Rea
 // The types and the members of their JSON forms, for the stages that build and read them;
 // json_documents.hpp writes and reads them.
 
-namespace norvex::design::json_output {
+namespace norvex::design::internal::json_output {
 
 // The kind of schematic object a locator points at: the drawing-command document's record kinds.
 using SchematicObjectKind = schematic::paint_ir::PaintRecordKind;
@@ -557,14 +557,14 @@ constexpr std::string_view forms_name(RowOf<InstanceBinding>) { return "Instance
 constexpr std::string_view forms_name(RowOf<NetBinding>) { return "NetBinding"; }
 constexpr std::string_view forms_name(RowOf<ChildBinding>) { return "ChildBinding"; }
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::design::internal::json_output
 
 // The source locators and record kinds of the paint document are described here; lookup by
 // argument finds their descriptions in their own namespace.
 namespace norvex::schematic::paint_ir {
-using design::json_output::describe;
-using design::json_output::forms_name;
-using design::json_output::value_names;
+using design::internal::json_output::describe;
+using design::internal::json_output::forms_name;
+using design::internal::json_output::value_names;
 }  // namespace norvex::schematic::paint_ir
 
 // -------------------------------------------------------------------------------------------------
@@ -575,7 +575,7 @@ using design::json_output::value_names;
 // absent text or key as null), for the stages that build and read them; json_documents.hpp
 // writes and reads them.
 
-namespace norvex::design::json_output {
+namespace norvex::design::internal::json_output {
 
 struct SystemModule {
   SystemSourceKey source_key;
@@ -750,7 +750,7 @@ constexpr auto describe(RowOf<SystemSource>) {
 
 constexpr std::string_view forms_name(RowOf<LinkEndpoint>) { return "LinkEndpoint"; }
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::design::internal::json_output
 
 // -------------------------------------------------------------------------------------------------
 // The members of the compiled view c0 (and the ones the compilation c0 shares with it): the
@@ -760,7 +760,7 @@ constexpr std::string_view forms_name(RowOf<LinkEndpoint>) { return "LinkEndpoin
 // The types and the members of their JSON forms, for the stages that build and read them;
 // json_documents.hpp writes and reads them.
 
-namespace norvex::design::json_output {
+namespace norvex::design::internal::json_output {
 
 inline constexpr std::string_view kCompiledSchematicGraphB0Schema = "norvex_tembly.compiled_schematic_graph.b0";
 
@@ -1108,12 +1108,12 @@ constexpr std::string_view forms_name(RowOf<NamingOrigin>) { return "NamingOrigi
 constexpr std::string_view forms_name(RowOf<LocalElectricalTarget>) { return "LocalElectricalTarget"; }
 constexpr std::string_view forms_name(RowOf<DefinitionSource>) { return "DefinitionSource"; }
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::design::internal::json_output
 
 // The compile options are described here; lookup by argument finds their description in their
 // own namespace.
 namespace norvex::design {
-using json_output::describe;
+using internal::json_output::describe;
 }  // namespace norvex::design
 
 // -------------------------------------------------------------------------------------------------
@@ -1122,7 +1122,7 @@ using json_output::describe;
 // sources it is bound to with the problems met while binding. Written compactly by the drawing
 // road; the review bundle reads it back, both from the descriptions below.
 
-namespace norvex::design::json_output {
+namespace norvex::design::internal::json_output {
 
 inline constexpr std::string_view kPaintBindingsSchema = "norvex_tembly.paint_bindings.c0";
 
@@ -1173,7 +1173,7 @@ constexpr auto describe(RowOf<PaintBindingsC0>) {
                     field("bindings", &R::bindings), field("issues", &R::issues));
 }
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::design::internal::json_output
 
 // -------------------------------------------------------------------------------------------------
 // The id of a compiled schematic graph row: nearly always the 36-character text of a stable
@@ -1188,7 +1188,7 @@ namespace norvex::core::json_read {
 class ReadContext;
 }  // namespace norvex::core::json_read
 
-namespace norvex::design::json_output {
+namespace norvex::design::internal::json_output {
 
 class alignas(8) GraphRowId {
  public:
@@ -1332,14 +1332,14 @@ bool read_field_value(In&& in, GraphRowId& out, core::json_read::ReadContext& ct
   return true;
 }
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::design::internal::json_output
 
 // -------------------------------------------------------------------------------------------------
 // The physical numbering of a page, from "physical_instance_path" to "document_number" in that
 // order: the compilation's page attributes, and the tail of the physical page metadata beside the
 // graph, which holds them as its base so that the compilation takes them whole.
 
-namespace norvex::design::json_output {
+namespace norvex::design::internal::json_output {
 
 struct NativePageAttributes {
   std::string physical_instance_path;
@@ -1361,7 +1361,7 @@ constexpr auto describe(RowOf<NativePageAttributes>) {
                     field("document_number", &R::document_number));
 }
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::design::internal::json_output
 
 // -------------------------------------------------------------------------------------------------
 // The rows of the compiled schematic graph a0 and the physical page metadata beside it. Every
@@ -1372,7 +1372,7 @@ constexpr auto describe(RowOf<NativePageAttributes>) {
 // The rows that stand on a page (components, local nets, terminals, drawing links) are many to a
 // page: their page reference is a shared text, the rows of one page holding one copy of its id.
 
-namespace norvex::design::json_output {
+namespace norvex::design::internal::json_output {
 
 struct GraphUnitDefinition {
   GraphRowId id;
@@ -1584,12 +1584,12 @@ constexpr auto describe(RowOf<PhysicalPageMetadata>) {
                          kRowFields<NativePageAttributes>.fields);
 }
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::design::internal::json_output
 
 // -------------------------------------------------------------------------------------------------
 // The compiled schematic graph made of the rows above, and what each realized page is beside it.
 
-namespace norvex::design::compiled_graph {
+namespace norvex::design::internal::compiled_graph {
 
 inline constexpr std::string_view kCompiledSchematicGraphA0Schema = "norvex_tembly.compiled_schematic_graph.a0";
 
@@ -1699,9 +1699,9 @@ constexpr auto describe(json_output::RowOf<CompiledSchematicGraph>) {
       field("graphical_artifact_links", &R::graphical_artifact_links));
 }
 
-}  // namespace norvex::design::compiled_graph
+}  // namespace norvex::design::internal::compiled_graph
 
-namespace norvex::design::compiled_graph::projection {
+namespace norvex::design::internal::compiled_graph::projection {
 
 // The sheet number a realized page takes, with the two marks of its page graphics.
 struct RealizedPageSheetNumber {
@@ -1719,7 +1719,7 @@ struct RealizedPageContext {
   bool operator==(const RealizedPageContext&) const = default;
 };
 
-}  // namespace norvex::design::compiled_graph::projection
+}  // namespace norvex::design::internal::compiled_graph::projection
 
 // -------------------------------------------------------------------------------------------------
 // The definitions of the compilation c0 and everything inside them: instances with their known
@@ -1732,7 +1732,7 @@ struct RealizedPageContext {
 // pages, bodies, contacts and terminals where other rows point at them, document keys, net refs)
 // are shared texts, so that all the rows naming one page or one net hold one copy of its id.
 
-namespace norvex::design::json_output {
+namespace norvex::design::internal::json_output {
 
 // ---- Known components
 
@@ -2277,66 +2277,66 @@ constexpr const auto& value_names(RowOf<ContactRole>) { return kContactRoleNames
 constexpr const auto& value_names(RowOf<PlacementPositionMode>) { return kPlacementPositionModeNames; }
 constexpr const auto& value_names(RowOf<CoverageArea>) { return kCoverageAreaNames; }
 
-}  // namespace norvex::design::json_output
+}  // namespace norvex::design::internal::json_output
 
 namespace norvex::design {
 
-using json_output::Ambiguous;
-using json_output::AmbiguousEndpoint;
-using json_output::AuthoredField;
-using json_output::ChildBinding;
-using json_output::CompiledDefinition;
-using json_output::CompiledSourceKey;
-using json_output::DefinitionSource;
-using json_output::DesignNetNaming;
-using json_output::DesignSource;
-using json_output::enum_name;
-using json_output::ExactChildTerminal;
-using json_output::ExactInstance;
-using json_output::ExactNet;
-using json_output::GraphComponentOccurrence;
-using json_output::InstanceBinding;
-using json_output::KnownNamingOrigin;
-using json_output::LinkEndpoint;
-using json_output::LocalIssue;
-using json_output::NamingGap;
-using json_output::NamingOriginKind;
-using json_output::NetBinding;
-using json_output::NetOccurrence;
-using json_output::NoPinEndpoint;
-using json_output::NotApplicable;
-using json_output::ObservedExact;
-using json_output::OwnedSourceLocator;
-using json_output::PaintBindingsC0;
-using json_output::PaintBindingScope;
-using json_output::PaintOccurrenceBinding;
-using json_output::PersistedUidLocator;
-using json_output::PhysicalConnection;
-using json_output::PresentEndpoint;
-using json_output::QueryIssue;
-using json_output::schematic_object_kind_name;
-using json_output::SchematicBody;
-using json_output::SchematicObjectKind;
-using json_output::SchematicSourceKey;
-using json_output::SourceBindingStatus;
-using json_output::SourceFieldName;
-using json_output::SourceOccurrence;
-using json_output::SourceOrdinalLocator;
-using json_output::StructuralChildNetMember;
-using json_output::StructuralInstance;
-using json_output::StructuralMember;
-using json_output::StructuralNet;
-using json_output::StructuralTerminal;
-using json_output::SystemConnection;
-using json_output::SystemEntry;
-using json_output::SystemLink;
-using json_output::SystemModule;
-using json_output::SystemObjectKind;
-using json_output::SystemPin;
-using json_output::SystemSource;
-using json_output::SystemSourceKey;
-using json_output::UnavailableNamingOrigin;
-using json_output::Unresolved;
-using json_output::UnresolvedEndpoint;
+using internal::json_output::Ambiguous;
+using internal::json_output::AmbiguousEndpoint;
+using internal::json_output::AuthoredField;
+using internal::json_output::ChildBinding;
+using internal::json_output::CompiledDefinition;
+using internal::json_output::CompiledSourceKey;
+using internal::json_output::DefinitionSource;
+using internal::json_output::DesignNetNaming;
+using internal::json_output::DesignSource;
+using internal::json_output::enum_name;
+using internal::json_output::ExactChildTerminal;
+using internal::json_output::ExactInstance;
+using internal::json_output::ExactNet;
+using internal::json_output::GraphComponentOccurrence;
+using internal::json_output::InstanceBinding;
+using internal::json_output::KnownNamingOrigin;
+using internal::json_output::LinkEndpoint;
+using internal::json_output::LocalIssue;
+using internal::json_output::NamingGap;
+using internal::json_output::NamingOriginKind;
+using internal::json_output::NetBinding;
+using internal::json_output::NetOccurrence;
+using internal::json_output::NoPinEndpoint;
+using internal::json_output::NotApplicable;
+using internal::json_output::ObservedExact;
+using internal::json_output::OwnedSourceLocator;
+using internal::json_output::PaintBindingsC0;
+using internal::json_output::PaintBindingScope;
+using internal::json_output::PaintOccurrenceBinding;
+using internal::json_output::PersistedUidLocator;
+using internal::json_output::PhysicalConnection;
+using internal::json_output::PresentEndpoint;
+using internal::json_output::QueryIssue;
+using internal::json_output::schematic_object_kind_name;
+using internal::json_output::SchematicBody;
+using internal::json_output::SchematicObjectKind;
+using internal::json_output::SchematicSourceKey;
+using internal::json_output::SourceBindingStatus;
+using internal::json_output::SourceFieldName;
+using internal::json_output::SourceOccurrence;
+using internal::json_output::SourceOrdinalLocator;
+using internal::json_output::StructuralChildNetMember;
+using internal::json_output::StructuralInstance;
+using internal::json_output::StructuralMember;
+using internal::json_output::StructuralNet;
+using internal::json_output::StructuralTerminal;
+using internal::json_output::SystemConnection;
+using internal::json_output::SystemEntry;
+using internal::json_output::SystemLink;
+using internal::json_output::SystemModule;
+using internal::json_output::SystemObjectKind;
+using internal::json_output::SystemPin;
+using internal::json_output::SystemSource;
+using internal::json_output::SystemSourceKey;
+using internal::json_output::UnavailableNamingOrigin;
+using internal::json_output::Unresolved;
+using internal::json_output::UnresolvedEndpoint;
 
 }  // namespace norvex::design

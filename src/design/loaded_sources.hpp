@@ -37,7 +37,7 @@
 #include "sch/schdoc/schdoc_index.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 
-namespace norvex::design::source {
+namespace norvex::design::internal::source {
 
 using sch::schdoc::ObjectHandle;
 
@@ -244,9 +244,9 @@ DesignResult<void> report_unusable_documents(const project::PrjPcbProject& proje
 // Loads a project bundle held in memory: parses its project file first.
 DesignResult<LoadedDesign> load_project_source(DesignSourceBundle bundle, const project::DesignLimits& limits);
 
-}  // namespace norvex::design::source
+}  // namespace norvex::design::internal::source
 
-namespace norvex::design::local_aggregate {
+namespace norvex::design::internal::local_aggregate {
 
 // The harness file of one document, as Windows-1252 bytes: one line per harness type the
 // document's connectors state, types sorted ignoring case, each "Type=" and the merged entries
@@ -254,20 +254,20 @@ namespace norvex::design::local_aggregate {
 // None when the document states no harness type.
 DesignResult<std::optional<std::string>> analyse_schdoc_harnesses(const sch::schdoc::SchDocument& document);
 
-}  // namespace norvex::design::local_aggregate
+}  // namespace norvex::design::internal::local_aggregate
 
 namespace norvex::design {
 
-using local_aggregate::analyse_schdoc_harnesses;
-using source::DesignSourceBundle;
-using source::load_project_source;
-using source::LoadedDesign;
-using source::LoadedSchematicSource;
-using source::LoaderDiagnostics;
-using source::LoaderUsage;
-using source::prepare_source_ignore;
-using source::report_unusable_documents;
-using source::SourceIgnore;
-using source::validate_source_bundle;
+using internal::local_aggregate::analyse_schdoc_harnesses;
+using internal::source::DesignSourceBundle;
+using internal::source::load_project_source;
+using internal::source::LoadedDesign;
+using internal::source::LoadedSchematicSource;
+using internal::source::LoaderDiagnostics;
+using internal::source::LoaderUsage;
+using internal::source::prepare_source_ignore;
+using internal::source::report_unusable_documents;
+using internal::source::SourceIgnore;
+using internal::source::validate_source_bundle;
 
 }  // namespace norvex::design

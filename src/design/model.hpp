@@ -41,7 +41,7 @@
 // connectivity, the inter-sheet linking and the net flattening with the policies they ran under.
 // The record stands in name order; each of its groups in its own order.
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::internal::compiled_design {
 
 struct LocalConnectivityStatistics {
   std::uint64_t harness_entry_candidate_count = 0;
@@ -173,9 +173,9 @@ inline const CompileStatistics* recorded_statistics(const RecordedCompileStatist
   return held ? &held->row : nullptr;
 }
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::internal::compiled_design
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::internal::compiled_design {
 
 // The published result of a compile: every document, sheet symbol, component and net of the
 // design as the products list them. Each row is a plain value, copied and compared whole; the
@@ -572,9 +572,9 @@ struct CompiledDesign {
   bool operator==(const CompiledDesign&) const = default;
 };
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::internal::compiled_design
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::internal::compiled_design {
 
 // The netlist of a compiled design: its components with their parameters, and its nets with
 // their terminals folded to one per designator and pin, endpoints, aliases, graphical evidence
@@ -728,14 +728,14 @@ struct CompiledDesignNetlist {
   core::SortedNameMap<core::JsonValue> extensions;
 };
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::internal::compiled_design
 
 // Which compiled components the products that list components by designator list (the netlist,
 // the bill of materials, the design document), and the warnings of those they leave out for want
 // of a designator: a logo or a mounting hole drawn as a part has no row in them, and a product
 // that lacks them is never to be taken for the whole design.
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::internal::compiled_design {
 
 // The designator a component is listed by where either will do: its display designator, else
 // its physical one; none when both are empty.
@@ -779,9 +779,9 @@ inline constexpr std::string_view kSharedComponentDesignator = "shared_component
 // source its source id. Only a refused allocation is an error.
 DesignResult<std::vector<DesignDiagnostic>> shared_designator_diagnostics(const CompiledDesign& design);
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::internal::compiled_design
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::internal::compiled_design {
 
 // The headline counts of a compiled design, as the compiled design model's "summary" object,
 // the summary line of semantic-compile and the other products give them.
@@ -816,14 +816,14 @@ constexpr auto describe(core::json_rows::RowOf<CompiledDesignSummary>) {
       field("has_errors", &R::has_errors), field("has_warnings", &R::has_warnings));
 }
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::internal::compiled_design
 
 namespace norvex::design {
 
-using compiled_design::CompiledDesign;
-using compiled_design::CompiledDesignSummary;
-using compiled_design::CompiledNetItem;
-using compiled_design::ListingRule;
-using compiled_design::unlisted_component_warnings;
+using internal::compiled_design::CompiledDesign;
+using internal::compiled_design::CompiledDesignSummary;
+using internal::compiled_design::CompiledNetItem;
+using internal::compiled_design::ListingRule;
+using internal::compiled_design::unlisted_component_warnings;
 
 }  // namespace norvex::design

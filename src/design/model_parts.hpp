@@ -18,14 +18,14 @@
 
 // The compiled design's rows hold their repeated texts as the compiler's shared texts.
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::internal::compiled_design {
 
 using core::SharedText;
 using core::SharedTextTable;
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::internal::compiled_design
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::internal::compiled_design {
 
 // What a physical document and a sheet symbol placed in one are in the physical hierarchy and in
 // the compiled design alike: each stage's row holds these members once and adds its own (a
@@ -75,4 +75,4 @@ struct CompiledPhysicalSheetSymbolRow : PhysicalSheetSymbolCommon {
   bool operator==(const CompiledPhysicalSheetSymbolRow&) const = default;
 };
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::internal::compiled_design

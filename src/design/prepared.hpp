@@ -19,11 +19,11 @@
 
 #include <string_view>
 
-#include "design/prepared_design/paired_connector_endpoints.hpp"
-#include "design/prepared_design/prepared_design.hpp"
-#include "design/prepared_source_trace/naming_carriers.hpp"
-#include "design/prepared_source_trace/prepared_source_trace.hpp"
-#include "design/source_document_export/source_document_export.hpp"
+#include "design/internal/prepared_design/paired_connector_endpoints.hpp"
+#include "design/internal/prepared_design/prepared_design.hpp"
+#include "design/internal/prepared_source_trace/naming_carriers.hpp"
+#include "design/internal/prepared_source_trace/prepared_source_trace.hpp"
+#include "design/internal/source_document_export/source_document_export.hpp"
 #include "sch/typed_record/sch_record.hpp"
 
 namespace norvex::design {
@@ -31,23 +31,23 @@ namespace norvex::design {
 // A record's UniqueID, empty when it has none.
 std::string_view record_unique_id(const sch::SchRecord& record);
 
-using assembly_parts::ComponentPairingRow;
-using prepared_design::compile_prepared_design;
-using prepared_design::PageGraph;
-using prepared_design::PairedConnectorMembers;
-using prepared_design::prepare_project_design;
-using prepared_design::PreparedDesign;
-using prepared_design::resolve_paired_connector_endpoints;
-using prepared_source_trace::carrier_value;
-using prepared_source_trace::naming_carrier;
-using prepared_source_trace::NetTraceRow;
-using prepared_source_trace::PreparedSourceTrace;
-using prepared_source_trace::TracedCarrierField;
-using source_document_export::check_source_document_export_limits;
-using source_document_export::render_source_document_json;
-using source_document_export::resolve_registered_source_document;
-using source_document_export::RetainedSourceStore;
-using source_document_export::SchematicTextRecord;
-using source_document_export::source_document_for_page;
+using internal::assembly_parts::ComponentPairingRow;
+using internal::prepared_design::compile_prepared_design;
+using internal::prepared_design::PageGraph;
+using internal::prepared_design::PairedConnectorMembers;
+using internal::prepared_design::prepare_project_design;
+using internal::prepared_design::PreparedDesign;
+using internal::prepared_design::resolve_paired_connector_endpoints;
+using internal::prepared_source_trace::carrier_value;
+using internal::prepared_source_trace::naming_carrier;
+using internal::prepared_source_trace::NetTraceRow;
+using internal::prepared_source_trace::PreparedSourceTrace;
+using internal::prepared_source_trace::TracedCarrierField;
+using internal::source_document_export::check_source_document_export_limits;
+using internal::source_document_export::render_source_document_json;
+using internal::source_document_export::resolve_registered_source_document;
+using internal::source_document_export::RetainedSourceStore;
+using internal::source_document_export::SchematicTextRecord;
+using internal::source_document_export::source_document_for_page;
 
 }  // namespace norvex::design

@@ -31,12 +31,12 @@
 #include "design/errors.hpp"
 #include "design/findings.hpp"
 
-namespace norvex::design::project {
+namespace norvex::design::internal::project {
 struct DesignLimits;
 struct PrjPcbProject;
-}  // namespace norvex::design::project
+}  // namespace norvex::design::internal::project
 
-namespace norvex::design::compiled_design {
+namespace norvex::design::internal::compiled_design {
 
 struct CompiledDesign;
 struct CompiledDesignNetlist;
@@ -109,9 +109,9 @@ DesignResult<std::string> render_compiled_design_model_b0_json(const CompiledDes
                                                                const project::DesignLimits& limits);
 }  // namespace model
 
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design::internal::compiled_design
 
-namespace norvex::design::assembly_parts {
+namespace norvex::design::internal::assembly_parts {
 
 class Compiler;
 
@@ -120,17 +120,17 @@ class Compiler;
 // measured before it is written and is returned only whole.
 DesignResult<std::string> compile_to_design_b0_json(Compiler& compiler, bool with_indexes, bool with_compile_section);
 
-}  // namespace norvex::design::assembly_parts
+}  // namespace norvex::design::internal::assembly_parts
 
-namespace norvex::design::design_parts {
+namespace norvex::design::internal::design_parts {
 
 // How the design document of this design lists its components: by the netlist's rule, or, for a
 // design with repeated sheet instances, by either designator.
 DesignResult<compiled_design::ListingRule> design_b0_listing_rule(const compiled_design::CompiledDesign& design);
 
-}  // namespace norvex::design::design_parts
+}  // namespace norvex::design::internal::design_parts
 
-namespace norvex::design::netlist {
+namespace norvex::design::internal::netlist {
 
 // The netlist product, "norvex_tembly.netlist.b0", as its text: every component and net of a
 // compiled design netlist with the evidence tying each net to the schematic, in a canonical
@@ -138,19 +138,19 @@ namespace norvex::design::netlist {
 DesignResult<std::string> render_netlist_b0_json(const compiled_design::CompiledDesignNetlist& netlist,
                                                  const project::DesignLimits& limits);
 
-}  // namespace norvex::design::netlist
+}  // namespace norvex::design::internal::netlist
 
 namespace norvex::design {
 
-using assembly_parts::compile_to_design_b0_json;
-using compiled_design::compiled_design_findings;
-using compiled_design::summarize_compiled_design_model;
-using compiled_design::model::render_compiled_design_model_b0_json;
-using compiled_design::netlist_parts::build_compiled_design_netlist;
-using design_parts::design_b0_listing_rule;
-using netlist::render_netlist_b0_json;
-using source::console_finding_line;
-using source::FindingLine;
-using source::FindingLines;
+using internal::assembly_parts::compile_to_design_b0_json;
+using internal::compiled_design::compiled_design_findings;
+using internal::compiled_design::summarize_compiled_design_model;
+using internal::compiled_design::model::render_compiled_design_model_b0_json;
+using internal::compiled_design::netlist_parts::build_compiled_design_netlist;
+using internal::design_parts::design_b0_listing_rule;
+using internal::netlist::render_netlist_b0_json;
+using internal::source::console_finding_line;
+using internal::source::FindingLine;
+using internal::source::FindingLines;
 
 }  // namespace norvex::design

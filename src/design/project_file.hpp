@@ -32,7 +32,7 @@
 #include "design/errors.hpp"
 #include "design/source_names.hpp"
 
-namespace norvex::design::project {
+namespace norvex::design::internal::project {
 
 // One line of a section after its header: a key=value entry, or a raw line kept as written
 // (blank lines, comments and every line of another form). The texts are views into the
@@ -153,9 +153,9 @@ struct SavedStructure {
   bool operator==(const SavedStructure&) const = default;
 };
 
-}  // namespace norvex::design::project
+}  // namespace norvex::design::internal::project
 
-namespace norvex::design::annotation {
+namespace norvex::design::internal::annotation {
 
 // What the annotation tools decided for a project, read from its annotation companion file.
 
@@ -223,21 +223,21 @@ constexpr auto describe(core::json_rows::RowOf<AnnotationState>) {
                     field("diagnostics", &R::diagnostics));
 }
 
-}  // namespace norvex::design::annotation
+}  // namespace norvex::design::internal::annotation
 
 namespace norvex::design {
 
-using annotation::AnnotationFile;
-using annotation::AnnotationState;
-using project::parse_project_file;
-using project::PrjPcbProject;
-using project::project_entry_value;
-using project::project_pcb_documents;
-using project::project_schdoc_documents;
-using project::ProjectDocument;
-using project::ProjectOptions;
-using project::ProjectSection;
-using project::RawProjectOptions;
-using project::SavedStructure;
+using internal::annotation::AnnotationFile;
+using internal::annotation::AnnotationState;
+using internal::project::parse_project_file;
+using internal::project::PrjPcbProject;
+using internal::project::project_entry_value;
+using internal::project::project_pcb_documents;
+using internal::project::project_schdoc_documents;
+using internal::project::ProjectDocument;
+using internal::project::ProjectOptions;
+using internal::project::ProjectSection;
+using internal::project::RawProjectOptions;
+using internal::project::SavedStructure;
 
 }  // namespace norvex::design

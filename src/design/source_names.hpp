@@ -99,7 +99,7 @@ EndpointResolution unresolved_paired_endpoint(const PairedConnector& endpoint, E
 
 }  // namespace norvex::design
 
-namespace norvex::design::project {
+namespace norvex::design::internal::project {
 
 // The text encodings of project and annotation files, by the one-byte code they are reported
 // with.
@@ -124,12 +124,12 @@ struct DecodedProjectText {
 // UTF-8. What a decoder cannot read becomes U+FFFD; it never fails.
 DecodedProjectText decode_project_text(std::string_view bytes);
 
-}  // namespace norvex::design::project
+}  // namespace norvex::design::internal::project
 
 namespace norvex::design {
 
-using project::decode_project_text;
-using project::DecodedProjectText;
-using project::ProjectTextEncoding;
+using internal::project::decode_project_text;
+using internal::project::DecodedProjectText;
+using internal::project::ProjectTextEncoding;
 
 }  // namespace norvex::design

@@ -24,7 +24,7 @@
 #include "design/project_file.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 
-namespace norvex::design::source {
+namespace norvex::design::internal::source {
 
 // Loading from the file system: every file is named by a normalized identity and reached by
 // joining a canonical project root with it; a project's document is read only when it resolves
@@ -61,15 +61,15 @@ DesignResult<std::vector<std::filesystem::path>> resolve_native_documents(
 DesignResult<std::vector<DesignDiagnostic>> unreadable_document_findings(const std::filesystem::path& root,
                                                                         const project::PrjPcbProject& project);
 
-}  // namespace norvex::design::source
+}  // namespace norvex::design::internal::source
 
 namespace norvex::design {
 
-using source::canonicalize_project_root;
-using source::load_native_project_whole;
-using source::load_native_schematics;
-using source::read_project_file_at_root;
-using source::resolve_native_documents;
-using source::unreadable_document_findings;
+using internal::source::canonicalize_project_root;
+using internal::source::load_native_project_whole;
+using internal::source::load_native_schematics;
+using internal::source::read_project_file_at_root;
+using internal::source::resolve_native_documents;
+using internal::source::unreadable_document_findings;
 
 }  // namespace norvex::design

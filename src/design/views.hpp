@@ -41,7 +41,7 @@
 
 // ---- The compiled view's text, and the budget of a query's derived rows
 
-namespace norvex::design::compilation {
+namespace norvex::design::internal::compilation {
 
 // The derived rows of one query: every list of the query counts against one limit.
 struct DerivedRelationshipBudget {
@@ -76,11 +76,11 @@ compile_errors::GraphContractResult<ValidatedCompiledView> render_compiled_view_
 compile_errors::GraphContractResult<ValidatedCompiledView> parse_compiled_view_c0_json(
     std::string_view bytes, const project::ContractLimits& limits);
 
-}  // namespace norvex::design::compilation
+}  // namespace norvex::design::internal::compilation
 
 // ---- The terminals of a structural graph's nets
 
-namespace norvex::design::compiled_graph {
+namespace norvex::design::internal::compiled_graph {
 
 // A terminal reached by a net: the composite instances walked from the starting definition
 // (outermost first; empty for a terminal of that definition) and the terminal's id.
@@ -97,7 +97,7 @@ struct InstantiatedTerminal {
 compile_errors::GraphContractResult<std::vector<InstantiatedTerminal>> collect_instantiated_net_terminals(
     const IndexedStructuralGraph& graph, std::string_view definition_id, std::string_view net_id);
 
-}  // namespace norvex::design::compiled_graph
+}  // namespace norvex::design::internal::compiled_graph
 
 // ---- The queries and the rows they answer in
 
@@ -105,7 +105,7 @@ compile_errors::GraphContractResult<std::vector<InstantiatedTerminal>> collect_i
 // authored field and of a System link, and the selection of one source object. Every row is a
 // plain value; two rows are equal when every member is.
 
-namespace norvex::design::compiled_view {
+namespace norvex::design::internal::compiled_view {
 
 // ---- Authored fields
 
@@ -338,13 +338,13 @@ constexpr auto describe(json_output::RowOf<SourceSelection>) {
                     field("issues", &R::issues));
 }
 
-}  // namespace norvex::design::compiled_view
+}  // namespace norvex::design::internal::compiled_view
 
 // The look-ups one query makes into the sources of the definitions it reaches, answered from
 // indexes built the first time a definition is reached and kept for the rest of the query
 // (query_index_rows.hpp holds them, for the queries that read them).
 
-namespace norvex::design::compiled_view {
+namespace norvex::design::internal::compiled_view {
 
 struct QueryDesignIndex;
 struct QuerySystemIndex;
@@ -365,7 +365,7 @@ class QueryIndexes {
   std::vector<std::unique_ptr<QuerySystemIndex>> system_;
 };
 
-}  // namespace norvex::design::compiled_view
+}  // namespace norvex::design::internal::compiled_view
 
 // What one net occurrence of an admitted compiled view is and where its name comes from: its
 // name in its own definition, the System links bound to the nets it reaches, every board-design
@@ -373,7 +373,7 @@ class QueryIndexes {
 // impacts, and the issues met on the way. The same view and target always give the same rows in
 // the same order; everything derived counts against one max_endpoints budget.
 
-namespace norvex::design::compiled_view {
+namespace norvex::design::internal::compiled_view {
 
 compile_errors::GraphContractResult<NetExplanation> explain_net(const compilation::ValidatedCompiledView& view,
                                                                 const json_output::NetOccurrence& target);
@@ -410,31 +410,31 @@ compile_errors::GraphContractResult<SourceSelection> select_source(const compila
                                                                    const std::optional<std::string>& page_ref,
                                                                    compilation::DerivedRelationshipBudget& budget);
 
-}  // namespace norvex::design::compiled_view
+}  // namespace norvex::design::internal::compiled_view
 
 namespace norvex::design {
 
-using compilation::DerivedRelationshipBudget;
-using compilation::parse_compiled_view_c0_json;
-using compilation::render_compiled_view_c0_json;
-using compilation::row_key_text;
-using compiled_graph::collect_instantiated_net_terminals;
-using compiled_view::ChildNetSummary;
-using compiled_view::explain_field;
-using compiled_view::explain_net;
-using compiled_view::ExplainedLinkEndpoint;
-using compiled_view::FieldExplanation;
-using compiled_view::FieldImpact;
-using compiled_view::FieldKey;
-using compiled_view::kNetExplanationC0Schema;
-using compiled_view::kSourceSelectionC0Schema;
-using compiled_view::LinkExplanation;
-using compiled_view::NetExplanation;
-using compiled_view::PresentEndpointExplanation;
-using compiled_view::QueryIndexes;
-using compiled_view::QueryNetBinding;
-using compiled_view::QueryTerminalBinding;
-using compiled_view::select_source;
-using compiled_view::SourceSelection;
+using internal::compilation::DerivedRelationshipBudget;
+using internal::compilation::parse_compiled_view_c0_json;
+using internal::compilation::render_compiled_view_c0_json;
+using internal::compilation::row_key_text;
+using internal::compiled_graph::collect_instantiated_net_terminals;
+using internal::compiled_view::ChildNetSummary;
+using internal::compiled_view::explain_field;
+using internal::compiled_view::explain_net;
+using internal::compiled_view::ExplainedLinkEndpoint;
+using internal::compiled_view::FieldExplanation;
+using internal::compiled_view::FieldImpact;
+using internal::compiled_view::FieldKey;
+using internal::compiled_view::kNetExplanationC0Schema;
+using internal::compiled_view::kSourceSelectionC0Schema;
+using internal::compiled_view::LinkExplanation;
+using internal::compiled_view::NetExplanation;
+using internal::compiled_view::PresentEndpointExplanation;
+using internal::compiled_view::QueryIndexes;
+using internal::compiled_view::QueryNetBinding;
+using internal::compiled_view::QueryTerminalBinding;
+using internal::compiled_view::select_source;
+using internal::compiled_view::SourceSelection;
 
 }  // namespace norvex::design

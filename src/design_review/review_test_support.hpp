@@ -11,7 +11,7 @@
 
 namespace norvex::design_review::testing {
 
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 
 struct PageSpec {
   std::string id;
@@ -40,8 +40,8 @@ inline jo::CompilationDefinition definition(std::string id, std::vector<PageSpec
   return d;
 }
 
-inline design::compilation::CompilationC0 compilation(std::vector<jo::CompilationDefinition> definitions) {
-  design::compilation::CompilationC0 c;
+inline design::internal::compilation::CompilationC0 compilation(std::vector<jo::CompilationDefinition> definitions) {
+  design::internal::compilation::CompilationC0 c;
   c.root_definition_ref = definitions.front().id;
   c.definitions = std::move(definitions);
   jo::CompilationDesignSource source;

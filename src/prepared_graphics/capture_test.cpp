@@ -9,21 +9,21 @@
 namespace norvex::prepared_graphics {
 namespace {
 
-using design::compiled_graph::projection::RealizedPageSheetNumber;
+using design::internal::compiled_graph::projection::RealizedPageSheetNumber;
 using schematic::SourceRenderError;
 
 constexpr std::string_view kContextPath = "/p/A.SchDoc";
 
-design::prepared_design::CapturedCompiledDocuments design_of(std::size_t logical_documents, bool auto_numbering) {
-  design::prepared_design::CapturedCompiledDocuments documents;
+design::internal::prepared_design::CapturedCompiledDocuments design_of(std::size_t logical_documents, bool auto_numbering) {
+  design::internal::prepared_design::CapturedCompiledDocuments documents;
   for (std::size_t i = 0; i < logical_documents; ++i) documents.logical_document_ids.push_back("L" + std::to_string(i));
   documents.auto_sheet_numbering = auto_numbering;
   return documents;
 }
 
 CapturedProject project_of(std::string name, std::vector<std::pair<std::string, std::string>> parameters) {
-  return std::expected<design::prepared_design::ProjectMetadata, design::DesignError>(
-      design::prepared_design::ProjectMetadata{std::move(name), std::move(parameters)});
+  return std::expected<design::internal::prepared_design::ProjectMetadata, design::DesignError>(
+      design::internal::prepared_design::ProjectMetadata{std::move(name), std::move(parameters)});
 }
 
 TEST(PreparedPageContext, SheetFactsFollowTheContextAndTheOptions) {
@@ -68,12 +68,12 @@ TEST(PreparedPageContext, TheWriteTimeIsAWindowsFileTime) {
 
 TEST(PreparedPageContext, ProjectMetadataIsHeldToTheLimits) {
   const CapturedWriteTimes times;
-  const auto message = [&](const CapturedProject& project, const design::project::ContractLimits& limits) {
+  const auto message = [&](const CapturedProject& project, const design::internal::project::ContractLimits& limits) {
     auto context = prepared_page_context(project, times, design_of(1, false), {}, kContextPath, limits);
     return context ? std::string("ok") : context.error().message();
   };
   const CapturedProject failed =
-      std::expected<design::prepared_design::ProjectMetadata, design::DesignError>(std::unexpected(design::DesignError{design::DesignError::Io{
+      std::expected<design::internal::prepared_design::ProjectMetadata, design::DesignError>(std::unexpected(design::DesignError{design::DesignError::Io{
           "read project parameters", "/p/B.PrjPcb", platform::IoError::simple(platform::IoErrorKind::Other, "gone")}}));
   EXPECT_NE(message(failed, {}).find("gone"), std::string::npos);
   auto failure = prepared_page_context(failed, times, design_of(1, false), {}, kContextPath, {});
@@ -82,7 +82,7 @@ TEST(PreparedPageContext, ProjectMetadataIsHeldToTheLimits) {
 
   const CapturedProject project = project_of("Board.PrjPcb", {{"Rev", "2"}, {"Title", "Main"}});
   const std::uint64_t total = 12 + 3 + 1 + 5 + 4;
-  design::project::ContractLimits limits;
+  design::internal::project::ContractLimits limits;
   limits.max_total_string_bytes = total;
   EXPECT_EQ(message(project, limits), "ok");
   limits.max_total_string_bytes = total - 1;

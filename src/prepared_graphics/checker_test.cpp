@@ -12,7 +12,7 @@
 namespace norvex::prepared_graphics {
 namespace {
 
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 using schematic::paint_ir::BeginGroup;
 using schematic::paint_ir::EndGroup;
 using schematic::paint_ir::PaintCommand;
@@ -138,7 +138,7 @@ TEST(PaintBindings, TheWrittenDocumentsKeepTheirMemberOrder) {
 
 TEST(PaintBindings, WritersStopAtTheOutputLimit) {
   const Drawn drawn;
-  design::project::ContractLimits limits;
+  design::internal::project::ContractLimits limits;
   limits.max_output_bytes = drawn.json.size();
   EXPECT_TRUE(render_schematic_paint_ir_json(drawn.document, limits));
   limits.max_output_bytes -= 1;

@@ -12,12 +12,12 @@
 namespace norvex::prepared_graphics {
 namespace {
 
-using design::compile_errors::GraphContractError;
-using design::compile_errors::NativeCompilationError;
-using design::compile_errors::SourceExportError;
+using design::internal::compile_errors::GraphContractError;
+using design::internal::compile_errors::NativeCompilationError;
+using design::internal::compile_errors::SourceExportError;
 
-design::project::SchematicContractError contract(std::string path) {
-  return design::project::SchematicContractError::make("input_too_large", path, "JSON byte limit exceeded");
+design::internal::project::SchematicContractError contract(std::string path) {
+  return design::internal::project::SchematicContractError::make("input_too_large", path, "JSON byte limit exceeded");
 }
 
 // Each variant's message; a variant that wraps another error prints the wrapped message and
@@ -120,8 +120,8 @@ TEST(SchematicGraphicsError, OnlyThePagesOwnFailuresArePageFailures) {
 // alternative (two of them hold the same inner error), and the moves cannot throw, so that a
 // growing vector of errors moves them instead of copying.
 TEST(SchematicGraphicsError, CopiesAndMovesKeepTheAlternative) {
-  static_assert(std::is_nothrow_move_constructible_v<design::compile_errors::SourceExportError> &&
-                std::is_nothrow_move_assignable_v<design::compile_errors::SourceExportError> &&
+  static_assert(std::is_nothrow_move_constructible_v<design::internal::compile_errors::SourceExportError> &&
+                std::is_nothrow_move_assignable_v<design::internal::compile_errors::SourceExportError> &&
                 std::is_nothrow_move_constructible_v<SchematicGraphicsError> &&
                 std::is_nothrow_move_assignable_v<SchematicGraphicsError>);
   const schematic::SourceRenderError render{schematic::SourceRenderError::Limit{"too many commands"}};

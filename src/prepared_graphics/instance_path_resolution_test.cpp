@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "design/compilation/compilation_lookups.hpp"
+#include "design/internal/compilation/compilation_lookups.hpp"
 
 namespace norvex::prepared_graphics {
 namespace {
 
-namespace jo = design::json_output;
-using design::compilation::CompilationC0;
-using design::compilation::CompilationIndex;
-using design::compilation::resolve_definition_at_instance_path;
-using design::compile_errors::GraphContractError;
+namespace jo = design::internal::json_output;
+using design::internal::compilation::CompilationC0;
+using design::internal::compilation::CompilationIndex;
+using design::internal::compilation::resolve_definition_at_instance_path;
+using design::internal::compile_errors::GraphContractError;
 
 jo::CompilationDefinition definition(std::string id, std::vector<jo::CompilationInstance> instances = {}) {
   jo::CompilationDefinition d;

@@ -6,7 +6,7 @@
 
 #include "design/json_documents.hpp"
 #include "prepared_graphics/paint_command.hpp"
-#include "design/json_output/paint_ir_json_test_support.hpp"
+#include "design/internal/json_output/paint_ir_json_test_support.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
 #include "schematic/document/paint_validation/accounting/paint_accounting.hpp"
 #include "schematic/document/paint_validation/document/document_validation.hpp"
@@ -17,7 +17,7 @@ namespace {
 
 using design::JsonByteVec;
 using design::write_json;
-namespace testing = design::json_output::testing;
+namespace testing = design::internal::json_output::testing;
 
 namespace pv = schematic::paint_validation;
 using schematic::PaintCost;

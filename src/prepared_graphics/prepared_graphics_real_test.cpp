@@ -16,7 +16,7 @@
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "design/compilation.hpp"
-#include "design/compilation_entry/compile_entry.hpp"
+#include "design/internal/compilation_entry/compile_entry.hpp"
 #include "design/json_documents.hpp"
 #include "prepared_graphics/paint_members.hpp"
 #include "platform/held_wall_clock_test_support.hpp"
@@ -31,7 +31,7 @@ namespace norvex::prepared_graphics {
 namespace {
 
 namespace fs = std::filesystem;
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 
 template <class Locator>
 std::string locator_text(const Locator& locator) {
@@ -73,7 +73,7 @@ TEST(PreparedGraphicsRealProject, EveryImportedIdentityIsARawSourceOfItsSheet) {
 // or refused by a painter of this build (on the build without the item painters, each page's
 // first item with "unimplemented_source_family").
 TEST(PreparedGraphicsRealProject, EveryPageReachesThePainter) {
-  auto compiled = design::compilation::compile_entry_file(
+  auto compiled = design::internal::compilation::compile_entry_file(
       norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile, {}, {});
   ASSERT_TRUE(compiled) << compiled.error().message();
   const auto& pages = compiled->compilation.definitions.front().schematic->pages;
@@ -90,8 +90,8 @@ TEST(PreparedGraphicsRealProject, EveryPageReachesThePainter) {
 }
 
 // The compile the drawing road makes: the sheets' pictures are read with them.
-design::compile_errors::NativeCompilationResult<design::compilation::ValidatedCompilation> compile_for_drawing(const fs::path& input) {
-  return design::compilation::compile_entry_file(input, {}, {}, sch::RowBodies::Inflated);
+design::internal::compile_errors::NativeCompilationResult<design::internal::compilation::ValidatedCompilation> compile_for_drawing(const fs::path& input) {
+  return design::internal::compilation::compile_entry_file(input, {}, {}, sch::RowBodies::Inflated);
 }
 
 struct PageProducts {
@@ -187,8 +187,8 @@ TEST(PreparedGraphicsRealProject, EveryPageIsDrawnCheckedAndTheSameInAnotherProc
   ASSERT_TRUE(compiled) << compiled.error().message();
   const auto& pages = compiled->compilation.definitions.front().schematic->pages;
   ASSERT_EQ(pages.size(), 10u);
-  const auto shared = std::make_shared<const design::compilation::ValidatedCompilation>(
-      design::prepared_design::clone_validated_compilation(*compiled, {}));
+  const auto shared = std::make_shared<const design::internal::compilation::ValidatedCompilation>(
+      design::internal::prepared_design::clone_validated_compilation(*compiled, {}));
   std::cout << "prepared in "
             << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()
             << " ms\n";
@@ -206,8 +206,8 @@ TEST(PreparedGraphicsRealProject, EveryPageIsDrawnCheckedAndTheSameInAnotherProc
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - at).count();
     ASSERT_TRUE(drawn) << drawn.error().message();
-    EXPECT_TRUE(design::project::validate_strict_json(drawn->paint_ir_json, {}));
-    EXPECT_TRUE(design::project::validate_strict_json(drawn->paint_bindings_json, {}));
+    EXPECT_TRUE(design::internal::project::validate_strict_json(drawn->paint_ir_json, {}));
+    EXPECT_TRUE(design::internal::project::validate_strict_json(drawn->paint_bindings_json, {}));
     EXPECT_EQ(schematic::svg::testing::svg_xml_problems(drawn->svg), "");
     EXPECT_EQ(drawn->paint_bindings.scope.page_ref, page.physical_document_key);
     EXPECT_EQ(drawn->paint_bindings.paint_sha256, core::sha256_hex(drawn->paint_ir_json));
@@ -251,8 +251,8 @@ TEST(PreparedGraphicsRealProject, EachSheetAloneIsDrawnAndChecked) {
     ASSERT_EQ(pages.size(), 1u);
     const auto drawn = produce_root_design_graphics(*compiled, pages.front().id, {});
     ASSERT_TRUE(drawn) << drawn.error().message();
-    EXPECT_TRUE(design::project::validate_strict_json(drawn->paint_ir_json, {}));
-    EXPECT_TRUE(design::project::validate_strict_json(drawn->paint_bindings_json, {}));
+    EXPECT_TRUE(design::internal::project::validate_strict_json(drawn->paint_ir_json, {}));
+    EXPECT_TRUE(design::internal::project::validate_strict_json(drawn->paint_bindings_json, {}));
     EXPECT_EQ(schematic::svg::testing::svg_xml_problems(drawn->svg), "");
     std::map<jo::SourceBindingStatus, std::uint64_t> statuses;
     for (const auto& binding : drawn->paint_bindings.bindings) ++statuses[binding.source_binding_status];

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/assembly_parts/written_project_test_support.hpp"
+#include "design/internal/assembly_parts/written_project_test_support.hpp"
 #include "design/compilation.hpp"
-#include "design/compilation_entry/compile_entry.hpp"
-#include "design/prepared_design/graphics_capture.hpp"
+#include "design/internal/compilation_entry/compile_entry.hpp"
+#include "design/internal/prepared_design/graphics_capture.hpp"
 #include "design/budgets.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "schematic/svg/svg_test_support.hpp"
@@ -23,7 +23,7 @@ namespace norvex::prepared_graphics {
 namespace {
 
 namespace fs = std::filesystem;
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 
 // A sheet that the painters of every build can draw: the bare frame (no border, zones, title block
 // or grid) with two sheet parameters, which are raw sources but draw nothing.
@@ -47,16 +47,16 @@ void write_white_sheet(const fs::path& path, const std::vector<std::string>& rec
 
 struct CompiledSheet {
   norvex::testing::ScopedTempDir dir;
-  design::compilation::ValidatedCompilation compiled;
+  design::internal::compilation::ValidatedCompilation compiled;
 
   // The file name is longer than any page reference, so that a limit between them is the page's.
   explicit CompiledSheet(const std::vector<std::string>& records = kBareSheet,
                          const std::string& name = "BareFrameWithSheetParameters")
       : compiled(compile(dir.path() / (name + ".SchDoc"), records)) {}
 
-  static design::compilation::ValidatedCompilation compile(const fs::path& sheet, const std::vector<std::string>& records) {
+  static design::internal::compilation::ValidatedCompilation compile(const fs::path& sheet, const std::vector<std::string>& records) {
     write_white_sheet(sheet, records);
-    auto compiled = design::compilation::compile_entry_file(sheet, {}, {});
+    auto compiled = design::internal::compilation::compile_entry_file(sheet, {}, {});
     EXPECT_TRUE(compiled) << (compiled ? "" : compiled.error().message());
     return std::move(compiled.value());
   }
@@ -82,8 +82,8 @@ void expect_stable_products(const CompiledSheet& sheet, const PreparedSchematicG
   EXPECT_EQ(first.paint_ir_json, second->paint_ir_json);
   EXPECT_EQ(first.paint_bindings_json, second->paint_bindings_json);
   EXPECT_EQ(first.svg, second->svg);
-  EXPECT_TRUE(design::project::validate_strict_json(first.paint_ir_json, {}));
-  EXPECT_TRUE(design::project::validate_strict_json(first.paint_bindings_json, {}));
+  EXPECT_TRUE(design::internal::project::validate_strict_json(first.paint_ir_json, {}));
+  EXPECT_TRUE(design::internal::project::validate_strict_json(first.paint_bindings_json, {}));
   EXPECT_NE(first.svg.find("<svg"), std::string::npos);
   const jo::PaintBindingScope& scope = first.paint_bindings.scope;
   EXPECT_TRUE(scope.instance_path.empty());
@@ -99,8 +99,8 @@ void expect_stable_products(const CompiledSheet& sheet, const PreparedSchematicG
   EXPECT_NE(&first.compilation.compilation(), &sheet.compiled.compilation);
   EXPECT_EQ(first.compilation.compilation(), sheet.compiled.compilation);
   EXPECT_EQ(first.compilation.retained_sources(), sheet.compiled.retained_sources);
-  const auto shared = std::make_shared<const design::compilation::ValidatedCompilation>(
-      design::prepared_design::clone_validated_compilation(sheet.compiled, {}));
+  const auto shared = std::make_shared<const design::internal::compilation::ValidatedCompilation>(
+      design::internal::prepared_design::clone_validated_compilation(sheet.compiled, {}));
   const auto from_shared = produce_root_design_graphics(shared, sheet.page().id, {});
   ASSERT_TRUE(from_shared) << from_shared.error().message();
   EXPECT_EQ(from_shared->paint_ir_json, first.paint_ir_json);
@@ -126,10 +126,10 @@ TEST(PreparedGraphics, AWrittenBareSheetGivesItsThreeProductsTheSameEachTime) {
   expect_stable_products(sheet, *first);
   // Under a narrower request both roads hold the compilation narrowed to it, the shared one
   // without changing what it shares.
-  design::project::ContractLimits few_aliases;
+  design::internal::project::ContractLimits few_aliases;
   few_aliases.max_aliases = 3;
-  const auto shared = std::make_shared<const design::compilation::ValidatedCompilation>(
-      design::prepared_design::clone_validated_compilation(sheet.compiled, {}));
+  const auto shared = std::make_shared<const design::internal::compilation::ValidatedCompilation>(
+      design::internal::prepared_design::clone_validated_compilation(sheet.compiled, {}));
   const auto copied = produce_root_design_graphics(sheet.compiled, sheet.page().id, few_aliases);
   const auto narrowed = produce_root_design_graphics(shared, sheet.page().id, few_aliases);
   ASSERT_TRUE(copied && narrowed);
@@ -139,9 +139,9 @@ TEST(PreparedGraphics, AWrittenBareSheetGivesItsThreeProductsTheSameEachTime) {
     EXPECT_EQ(product->compilation.view_limits().max_aliases, 3u);
   }
   EXPECT_EQ(narrowed->compilation.view_limits(), copied->compilation.view_limits());
-  EXPECT_EQ(shared->limits.max_aliases, design::project::ContractLimits{}.max_aliases);
+  EXPECT_EQ(shared->limits.max_aliases, design::internal::project::ContractLimits{}.max_aliases);
   EXPECT_EQ(graphics_failure(
-                produce_root_design_graphics(std::shared_ptr<const design::compilation::ValidatedCompilation>{}, sheet.page().id, {})),
+                produce_root_design_graphics(std::shared_ptr<const design::internal::compilation::ValidatedCompilation>{}, sheet.page().id, {})),
             "schematic graphics require an owned file preparation");
   // The frame's groups stand for no record.
   using S = jo::SourceBindingStatus;
@@ -172,36 +172,36 @@ TEST(PreparedGraphics, WrittenMarkersAreEachBoundToTheirRecord) {
 TEST(PreparedGraphics, TheSequenceRefusesWhatIsNotItsOwn) {
   const CompiledSheet sheet;
   const std::string page = sheet.page().id;
-  const auto produced = [&](const design::compilation::ValidatedCompilation& c, std::string_view ref,
-                            const design::project::ContractLimits& limits) {
+  const auto produced = [&](const design::internal::compilation::ValidatedCompilation& c, std::string_view ref,
+                            const design::internal::project::ContractLimits& limits) {
     return graphics_failure(produce_root_design_graphics(c, ref, limits));
   };
 
-  design::compilation::ValidatedCompilation unowned = design::prepared_design::clone_validated_compilation(sheet.compiled, {});
+  design::internal::compilation::ValidatedCompilation unowned = design::internal::prepared_design::clone_validated_compilation(sheet.compiled, {});
   unowned.retained_sources.reset();
-  design::project::ContractLimits deep;
+  design::internal::project::ContractLimits deep;
   deep.max_recursion_depth = 129;
   // No ownership is told before the limits are looked at.
   EXPECT_EQ(produced(unowned, page, deep), "schematic graphics require an owned file preparation");
   EXPECT_EQ(produced(sheet.compiled, page, deep), "invalid_limits at /max_recursion_depth: limit exceeds default");
 
-  design::project::ContractLimits short_texts;
+  design::internal::project::ContractLimits short_texts;
   short_texts.max_string_bytes = page.size() - 1;
   EXPECT_EQ(produced(sheet.compiled, page, short_texts), "string_limit at /graphics: graphics text exceeds limit");
   EXPECT_EQ(produced(sheet.compiled, "X", {}), "unknown realized schematic page: X");
 
-  design::compilation::ValidatedCompilation variant = design::prepared_design::clone_validated_compilation(sheet.compiled, {});
+  design::internal::compilation::ValidatedCompilation variant = design::internal::prepared_design::clone_validated_compilation(sheet.compiled, {});
   variant.compilation.definitions.front().selected_variant = "V";
   EXPECT_EQ(produced(variant, page, {}), "prepared schematic graphics require a base Design definition");
-  design::compilation::ValidatedCompilation system = design::prepared_design::clone_validated_compilation(sheet.compiled, {});
+  design::internal::compilation::ValidatedCompilation system = design::internal::prepared_design::clone_validated_compilation(sheet.compiled, {});
   system.compilation.definitions.front().system = true;
   EXPECT_EQ(produced(system, page, {}), "prepared schematic graphics require a base Design definition");
-  design::compilation::ValidatedCompilation unrealized = design::prepared_design::clone_validated_compilation(sheet.compiled, {});
+  design::internal::compilation::ValidatedCompilation unrealized = design::internal::prepared_design::clone_validated_compilation(sheet.compiled, {});
   unrealized.compilation.definitions.front().schematic.reset();
   EXPECT_EQ(produced(unrealized, page, {}), "prepared schematic realization unavailable");
 
   // A page whose physical document is not the one its producer context names.
-  design::compilation::ValidatedCompilation moved = design::prepared_design::clone_validated_compilation(sheet.compiled, {});
+  design::internal::compilation::ValidatedCompilation moved = design::internal::prepared_design::clone_validated_compilation(sheet.compiled, {});
   moved.compilation.definitions.front().schematic->pages.front().physical_document_key = "elsewhere";
   EXPECT_EQ(produced(moved, page, {}), "realized page contradicts its producer-owned physical context");
 
@@ -210,20 +210,20 @@ TEST(PreparedGraphics, TheSequenceRefusesWhatIsNotItsOwn) {
   EXPECT_EQ(graphics_failure(produce_prepared_schematic_graphics(sheet.compiled, sheet.compiled.retained_sources->capture,
                                                            path, page, {})),
             "composite instance path unavailable");
-  design::project::ContractLimits flat;
+  design::internal::project::ContractLimits flat;
   flat.max_hierarchy_levels = 0;
   EXPECT_EQ(graphics_failure(produce_prepared_schematic_graphics(sheet.compiled, sheet.compiled.retained_sources->capture,
                                                            path, page, flat)),
             "collection_limit at /graphics: graphics relationships exceed limit");
 
   // The page's document path is a text of the page too.
-  design::project::ContractLimits path_limit;
+  design::internal::project::ContractLimits path_limit;
   path_limit.max_string_bytes = sheet.page().document_path.size() - 1;
   ASSERT_GT(path_limit.max_string_bytes, page.size());
   EXPECT_EQ(produced(sheet.compiled, page, path_limit), "string_limit at /graphics: graphics text exceeds limit");
 
   // The output limit governs the JSON writers.
-  design::project::ContractLimits small_output;
+  design::internal::project::ContractLimits small_output;
   small_output.max_output_bytes = 200;
   EXPECT_EQ(produced(sheet.compiled, page, small_output), "output_too_large at <root>: JSON byte limit exceeded");
 }
@@ -232,16 +232,16 @@ TEST(PreparedGraphics, TheSequenceRefusesWhatIsNotItsOwn) {
 // differs from the board's own root in any member are refused.
 TEST(PreparedGraphics, ABoardSelectedFromASystemMustBeTheSystemsOwnChild) {
   norvex::testing::ScopedTempDir dir;
-  design::assembly_parts::write_project_file(dir.path() / "Bare.PrjPcb", "[Document1]\r\nDocumentPath=Bare.SchDoc\r\n");
-  design::assembly_parts::write_project_sheet(dir.path() / "Bare.SchDoc", kBareSheet);
+  design::internal::assembly_parts::write_project_file(dir.path() / "Bare.PrjPcb", "[Document1]\r\nDocumentPath=Bare.SchDoc\r\n");
+  design::internal::assembly_parts::write_project_sheet(dir.path() / "Bare.SchDoc", kBareSheet);
   const fs::path project = platform::canonical_path(dir.path() / "Bare.PrjPcb").value();
-  auto board = design::prepared_design::prepare_project_design(project, "design", {}, {});
+  auto board = design::internal::prepared_design::prepare_project_design(project, "design", {}, {});
   ASSERT_TRUE(board) << board.error().message();
-  auto system = design::compilation::run_native_compilation(*board, {});
+  auto system = design::internal::compilation::run_native_compilation(*board, {});
   ASSERT_TRUE(system) << system.error().message();
   const std::vector<std::string> root_path;
 
-  design::project::ContractLimits deep;
+  design::internal::project::ContractLimits deep;
   deep.max_recursion_depth = 129;
   EXPECT_EQ(graphics_failure(select_root_design_definition(*board, *system, root_path, "P", deep)),
             "invalid_limits at /max_recursion_depth: limit exceeds default");
@@ -250,16 +250,16 @@ TEST(PreparedGraphics, ABoardSelectedFromASystemMustBeTheSystemsOwnChild) {
   EXPECT_EQ(graphics_failure(select_root_design_definition(*board, *system, std::vector<std::string>{"U1"}, "P", {})),
             "composite instance path unavailable");
 
-  design::compilation::ValidatedCompilation changed = design::prepared_design::clone_validated_compilation(*system, {});
+  design::internal::compilation::ValidatedCompilation changed = design::internal::prepared_design::clone_validated_compilation(*system, {});
   changed.compilation.definitions.front().terminals.emplace_back();
   EXPECT_EQ(graphics_failure(select_root_design_definition(*board, changed, root_path, "P", {})),
             "selected root Design differs from the exact owned child definition");
-  design::compilation::ValidatedCompilation composite = design::prepared_design::clone_validated_compilation(*system, {});
+  design::internal::compilation::ValidatedCompilation composite = design::internal::prepared_design::clone_validated_compilation(*system, {});
   composite.compilation.definitions.front().instances.emplace_back().definition_ref = "D";
   EXPECT_EQ(graphics_failure(select_root_design_definition(*board, composite, root_path, "P", {})),
             "selected root Design differs from the exact owned child definition");
 
-  design::prepared_design::PreparedDesign unowned = std::move(*board);
+  design::internal::prepared_design::PreparedDesign unowned = std::move(*board);
   unowned.graphics_capture.reset();
   EXPECT_EQ(graphics_failure(select_root_design_definition(unowned, *system, root_path, "P", {})),
             "schematic graphics require an owned file preparation");
@@ -271,12 +271,12 @@ TEST(PreparedGraphics, ABoardSelectedFromASystemMustBeTheSystemsOwnChild) {
 TEST(PreparedGraphics, ABoardSelectedAsTheSystemsRootDrawsItsOwnPage) {
   norvex::testing::ScopedTempDir dir;
   const fs::path folder = dir.path() / "Board";
-  design::assembly_parts::write_project_file(folder / "Board.PrjPcb", "[Document1]\r\nDocumentPath=Markers.SchDoc\r\n");
+  design::internal::assembly_parts::write_project_file(folder / "Board.PrjPcb", "[Document1]\r\nDocumentPath=Markers.SchDoc\r\n");
   write_white_sheet(folder / "Markers.SchDoc", kMarkers);
   const fs::path project = platform::canonical_path(folder / "Board.PrjPcb").value();
-  auto board = design::prepared_design::prepare_project_design(project, "design", {}, {});
+  auto board = design::internal::prepared_design::prepare_project_design(project, "design", {}, {});
   ASSERT_TRUE(board) << board.error().message();
-  auto system = design::compilation::run_native_compilation(*board, {});
+  auto system = design::internal::compilation::run_native_compilation(*board, {});
   ASSERT_TRUE(system) << system.error().message();
   ASSERT_TRUE(system->compilation.definitions.front().schematic);
   const auto& pages = system->compilation.definitions.front().schematic->pages;
@@ -285,7 +285,7 @@ TEST(PreparedGraphics, ABoardSelectedAsTheSystemsRootDrawsItsOwnPage) {
   const std::vector<std::string> root_path;
   const auto selected = select_root_design_definition(*board, *system, root_path, pages.front().id, {});
   ASSERT_TRUE(selected) << selected.error().message();
-  auto from_file = design::compilation::compile_entry_file(project, {}, {});
+  auto from_file = design::internal::compilation::compile_entry_file(project, {}, {});
   ASSERT_TRUE(from_file) << from_file.error().message();
   const auto own = produce_root_design_graphics(*from_file, pages.front().id, {});
   ASSERT_TRUE(own) << own.error().message();
@@ -295,7 +295,7 @@ TEST(PreparedGraphics, ABoardSelectedAsTheSystemsRootDrawsItsOwnPage) {
   EXPECT_EQ(selected->graphics_capture, board->graphics_capture);
 
   // The selection draws under the smaller of the caller's and the system's limits.
-  design::project::ContractLimits small_output;
+  design::internal::project::ContractLimits small_output;
   small_output.max_output_bytes = 200;
   EXPECT_EQ(graphics_failure(select_root_design_definition(*board, *system, root_path, pages.front().id, small_output)),
             "output_too_large at <root>: JSON byte limit exceeded");
@@ -306,14 +306,14 @@ TEST(PreparedGraphics, ABoardSelectedAsTheSystemsRootDrawsItsOwnPage) {
 TEST(PreparedGraphics, ADeviceSheetPageIsNotDrawn) {
   norvex::testing::ScopedTempDir dir;
   const fs::path folder = dir.path() / "Board";
-  design::assembly_parts::write_project_file(folder / "Board.PrjPcb",
+  design::internal::assembly_parts::write_project_file(folder / "Board.PrjPcb",
                                      "[Design]\r\nHierarchyMode=0\r\n[Document1]\r\nDocumentPath=Top.SchDoc\r\n"
                                      "[DeviceSheet1]\r\nDocumentPath=Dev.SchDoc\r\n");
-  design::assembly_parts::write_project_sheet(
+  design::internal::assembly_parts::write_project_sheet(
       folder / "Top.SchDoc", {"|RECORD=15|OwnerIndex=0|Location.X=100|Location.Y=500|XSize=100|YSize=80|UniqueID=SYM",
                               "|RECORD=32|OwnerIndex=1|Text=D", "|RECORD=33|OwnerIndex=1|Text=Dev.SchDoc"});
-  design::assembly_parts::write_project_sheet(folder / "Dev.SchDoc", kMarkers);
-  auto compiled = design::compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {});
+  design::internal::assembly_parts::write_project_sheet(folder / "Dev.SchDoc", kMarkers);
+  auto compiled = design::internal::compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {});
   ASSERT_TRUE(compiled) << compiled.error().message();
   ASSERT_TRUE(compiled->compilation.definitions.front().schematic);
   const auto& pages = compiled->compilation.definitions.front().schematic->pages;
@@ -347,8 +347,8 @@ namespace {
 // documents of the compile.
 TEST(PreparedGraphics, EveryPageOfAWrittenHierarchyReachesThePainter) {
   norvex::testing::ScopedTempDir dir;
-  const fs::path folder = design::assembly_parts::write_hierarchical_project(dir.path());
-  auto compiled = design::compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {});
+  const fs::path folder = design::internal::assembly_parts::write_hierarchical_project(dir.path());
+  auto compiled = design::internal::compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {});
   ASSERT_TRUE(compiled) << compiled.error().message();
   const auto& capture = compiled->retained_sources->capture;
   ASSERT_TRUE(capture->compiled_documents);

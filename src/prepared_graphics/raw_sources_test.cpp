@@ -12,7 +12,7 @@
 namespace norvex::prepared_graphics {
 namespace {
 
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 using sch::schdoc::ObjectHandle;
 using sch::schdoc::SchDocument;
 using sch::schdoc::Warehouse;
@@ -48,13 +48,13 @@ std::string located(const RawSourceMap& sources, const SchDocument& document, st
   return "none";
 }
 
-RawSourceMap collected(const SchDocument& document, const design::project::ContractLimits& limits = {}) {
+RawSourceMap collected(const SchDocument& document, const design::internal::project::ContractLimits& limits = {}) {
   auto sources = collect_raw_schematic_sources(document, kRawPath, limits);
   EXPECT_TRUE(sources) << (sources ? "" : sources.error().message());
   return sources ? *sources : RawSourceMap{};
 }
 
-std::string failure(const SchDocument& document, const design::project::ContractLimits& limits = {}) {
+std::string failure(const SchDocument& document, const design::internal::project::ContractLimits& limits = {}) {
   auto sources = collect_raw_schematic_sources(document, kRawPath, limits);
   return sources ? "ok" : sources.error().message();
 }
@@ -73,7 +73,7 @@ TEST(RawSources, OrdinalsCountEveryRecordUnderItsOwner) {
             R"({"kind":"persisted_uid","owner_source_key":null,"record_kind":"rectangle","unique_id":"RECT"})");
   // Every key is the key of its locator, and names the page's document.
   for (const auto& [key, source] : sources) {
-    EXPECT_EQ(key, design::prepared_compiled_view::source_key_of_locator(source.source_key.locator));
+    EXPECT_EQ(key, design::internal::prepared_compiled_view::source_key_of_locator(source.source_key.locator));
     EXPECT_EQ(source.source_key.document_path, kRawPath);
   }
 }
@@ -84,7 +84,7 @@ TEST(RawSources, AChildNamesItsOwnersKey) {
   set_owner(document, 2, handle_at(document, 1));
   set_owner(document, 3, handle_at(document, 1));
   const RawSourceMap sources = collected(document);
-  const std::string component_key = design::prepared_compiled_view::source_key_of_locator(
+  const std::string component_key = design::internal::prepared_compiled_view::source_key_of_locator(
       jo::PersistedUidLocator{std::nullopt, PaintRecordKind::Component, "COMP"});
   EXPECT_EQ(located(sources, document, 2), R"({"kind":"persisted_uid","owner_source_key":")" + component_key +
                                                R"(","record_kind":"pin","unique_id":"PIN"})");
@@ -162,7 +162,7 @@ TEST(RawSources, NestingIsBoundedByTheRecursionLimit) {
 
 TEST(RawSources, LimitsAreStrict) {
   const SchDocument document = sheet_of({"|RECORD=14|UniqueID=ABCD", "|RECORD=13"});
-  design::project::ContractLimits limits;
+  design::internal::project::ContractLimits limits;
   limits.max_graphical_links = 3;
   EXPECT_EQ(failure(document, limits), "ok");
   limits.max_graphical_links = 2;

@@ -10,7 +10,7 @@
 namespace norvex::prepared_graphics {
 namespace {
 
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 using sch::schdoc::SchDocument;
 using sch::schdoc::Warehouse;
 
@@ -28,7 +28,7 @@ struct Parts {
              "|RECORD=1|UniqueID=U2|CurrentPartId=2|PartCount=3|DisplayMode=1", "|RECORD=1|UniqueID=CP",
              "|RECORD=1|UniqueID=CP", "|RECORD=1", "|RECORD=14|UniqueID=R"})}});
   RawSourceMap sources = collect_raw_schematic_sources(document, kOverridePath, {}).value();
-  design::compiled_graph::CompiledSchematicGraph graph;
+  design::internal::compiled_graph::CompiledSchematicGraph graph;
   jo::CompilationDefinition definition;
 
   Parts() { definition.schematic.emplace(); }

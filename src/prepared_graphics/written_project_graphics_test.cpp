@@ -15,8 +15,8 @@
 #include "core/image/png_codec.hpp"
 #include "core/json.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/assembly_parts/written_project_test_support.hpp"
-#include "design/compilation_entry/compile_entry.hpp"
+#include "design/internal/assembly_parts/written_project_test_support.hpp"
+#include "design/internal/compilation_entry/compile_entry.hpp"
 #include "prepared_graphics/producer.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
@@ -28,7 +28,7 @@ namespace norvex::prepared_graphics {
 namespace {
 
 namespace fs = std::filesystem;
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 
 // A white sheet of the given records with the given storage rows, written through the SchDoc
 // writer.
@@ -60,7 +60,7 @@ const std::vector<std::string> kPictureAndFrame{
 // A board of Top alone, holding the picture and the frame.
 fs::path write_picture_project(const fs::path& root) {
   const fs::path folder = root / "Board";
-  design::assembly_parts::write_project_file(folder / "Board.PrjPcb", "[Document1]\r\nDocumentPath=Top.SchDoc\r\n");
+  design::internal::assembly_parts::write_project_file(folder / "Board.PrjPcb", "[Document1]\r\nDocumentPath=Top.SchDoc\r\n");
   write_sheet(folder / "Top.SchDoc", kPictureAndFrame, {{"logo.png", four_pixels(), std::nullopt}});
   return folder;
 }
@@ -69,7 +69,7 @@ fs::path write_picture_project(const fs::path& root) {
 // picture and the frame. Child has the port IO with a wire to it.
 fs::path write_symbols_project(const fs::path& root) {
   const fs::path folder = root / "Board";
-  design::assembly_parts::write_project_file(folder / "Board.PrjPcb",
+  design::internal::assembly_parts::write_project_file(folder / "Board.PrjPcb",
                                      "[Design]\r\nHierarchyMode=2\r\n[Document1]\r\nDocumentPath=Top.SchDoc\r\n"
                                      "[Document2]\r\nDocumentPath=Child.SchDoc\r\n");
   std::vector<std::string> top{
@@ -128,7 +128,7 @@ PageCounts counts_of(const PreparedSchematicGraphics& graphics) {
 TEST(PreparedGraphicsWrittenProject, APictureAndATextFrame) {
   norvex::testing::ScopedTempDir dir;
   const fs::path folder = write_picture_project(dir.path());
-  auto compiled = design::compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {}, sch::RowBodies::Inflated);
+  auto compiled = design::internal::compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {}, sch::RowBodies::Inflated);
   ASSERT_TRUE(compiled) << compiled.error().message();
   const auto& pages = compiled->compilation.definitions.front().schematic->pages;
   ASSERT_EQ(pages.size(), 1u);
@@ -154,7 +154,7 @@ TEST(PreparedGraphicsWrittenProject, APictureAndATextFrame) {
 
   // The compile road leaves the body unread, and the picture cannot be drawn from it: the page
   // is drawn with the picture's placeholder, and says so.
-  auto unread = design::compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {});
+  auto unread = design::internal::compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {});
   ASSERT_TRUE(unread) << unread.error().message();
   const auto placeholder = produce_root_design_graphics(*unread, pages.front().id, {});
   ASSERT_TRUE(placeholder) << placeholder.error().message();
@@ -170,7 +170,7 @@ TEST(PreparedGraphicsWrittenProject, APictureAndATextFrame) {
 TEST(PreparedGraphicsWrittenProject, SymbolsAChildPlacedTwicePortsAPictureAndAFrame) {
   norvex::testing::ScopedTempDir dir;
   const fs::path folder = write_symbols_project(dir.path());
-  auto compiled = design::compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {}, sch::RowBodies::Inflated);
+  auto compiled = design::internal::compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {}, sch::RowBodies::Inflated);
   ASSERT_TRUE(compiled) << compiled.error().message();
   const auto& pages = compiled->compilation.definitions.front().schematic->pages;
   ASSERT_EQ(pages.size(), 3u);
@@ -254,7 +254,7 @@ DrawnPicture picture_of(const PreparedSchematicGraphics& graphics) {
 
 // The one page of a board of Top alone, drawn through the drawing road.
 SchematicGraphicsResult<PreparedSchematicGraphics> draw_top(const fs::path& folder) {
-  auto compiled = design::compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {}, sch::RowBodies::Inflated);
+  auto compiled = design::internal::compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {}, sch::RowBodies::Inflated);
   EXPECT_TRUE(compiled) << compiled.error().message();
   if (!compiled) return std::unexpected(graphics_message_error("the board did not compile"));
   const auto& pages = compiled->compilation.definitions.front().schematic->pages;
@@ -277,13 +277,13 @@ TEST(PreparedGraphicsWrittenProject, ALinkedPictureIsReadFromInsideTheProjectsFo
   const fs::path folder = dir.path() / "Board";
   const fs::path pictures = folder / "pictures";
   fs::create_directories(pictures / "folder.png");
-  design::assembly_parts::write_project_file(pictures / "logo.png", four_pixels());
-  design::assembly_parts::write_project_file(pictures / "notes.png", "not a picture");
-  design::assembly_parts::write_project_file(dir.path() / "outside.png", four_pixels());
+  design::internal::assembly_parts::write_project_file(pictures / "logo.png", four_pixels());
+  design::internal::assembly_parts::write_project_file(pictures / "notes.png", "not a picture");
+  design::internal::assembly_parts::write_project_file(dir.path() / "outside.png", four_pixels());
   fs::create_symlink("logo.png", pictures / "alias.png");
   fs::create_symlink(dir.path() / "outside.png", pictures / "out.png");
   ASSERT_EQ(::mkfifo((pictures / "pipe.png").c_str(), 0600), 0);
-  design::assembly_parts::write_project_file(folder / "Board.PrjPcb", "[Document1]\r\nDocumentPath=Top.SchDoc\r\n");
+  design::internal::assembly_parts::write_project_file(folder / "Board.PrjPcb", "[Document1]\r\nDocumentPath=Top.SchDoc\r\n");
 
   constexpr std::string_view kLoader = "unqualified_linked_image_loader";
   const struct {
@@ -327,7 +327,7 @@ TEST(PreparedGraphicsWrittenProject, APictureOverThePageBudgetIsDrawnReducedInIt
   // Kept, the board is left with its large picture, to be drawn by the program itself.
   const char* keep = std::getenv("NORVEX_KEEP_PAGE_GRAPHICS");
   const fs::path folder = (keep != nullptr ? fs::path(keep) : dir.path()) / "OverBudgetBoard";
-  design::assembly_parts::write_project_file(folder / "Board.PrjPcb", "[Document1]\r\nDocumentPath=Top.SchDoc\r\n");
+  design::internal::assembly_parts::write_project_file(folder / "Board.PrjPcb", "[Document1]\r\nDocumentPath=Top.SchDoc\r\n");
   std::vector<DrawnPicture> drawn_pictures;
   for (const std::string& picture : {four_pixels(), core::testing::halves_png(6000, 6000)}) {
     write_sheet(folder / "Top.SchDoc", {kPictureAndFrame.front()}, {{"logo.png", picture, std::nullopt}});

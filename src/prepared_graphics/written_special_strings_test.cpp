@@ -11,8 +11,8 @@
 
 #include "core/json.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/assembly_parts/written_project_test_support.hpp"
-#include "design/compilation_entry/compile_entry.hpp"
+#include "design/internal/assembly_parts/written_project_test_support.hpp"
+#include "design/internal/compilation_entry/compile_entry.hpp"
 #include "prepared_graphics/producer.hpp"
 
 namespace norvex::prepared_graphics {
@@ -57,10 +57,10 @@ struct PageTexts {
 
 PageTexts draw_board(const fs::path& root, const std::vector<std::string>& records) {
   const fs::path folder = root / "Board";
-  design::assembly_parts::write_project_file(folder / "Board.PrjPcb", kProject);
-  design::assembly_parts::write_project_sheet(folder / "Sheet1.SchDoc", records, "|ShowTemplateGraphics=T|ReferenceZonesOn=F");
+  design::internal::assembly_parts::write_project_file(folder / "Board.PrjPcb", kProject);
+  design::internal::assembly_parts::write_project_sheet(folder / "Sheet1.SchDoc", records, "|ShowTemplateGraphics=T|ReferenceZonesOn=F");
   PageTexts out;
-  auto compiled = design::compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {}, sch::RowBodies::Inflated);
+  auto compiled = design::internal::compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {}, sch::RowBodies::Inflated);
   if (!compiled) return {{}, "compile: " + compiled.error().message()};
   const auto& pages = compiled->compilation.definitions.front().schematic->pages;
   if (pages.size() != 1) return {{}, "pages: " + std::to_string(pages.size())};

@@ -15,7 +15,7 @@ namespace {
 TEST(RefactorError, MessagesPassTheirTextsThroughUnchanged) {
   const auto io = RefactorError::from_io_error(platform::IoError::from_errno(ENOENT));
   const auto contract = RefactorError::upstream(
-      design::project::SchematicContractError::make("invalid_limits", "/max_nets", "limit exceeds default"));
+      design::internal::project::SchematicContractError::make("invalid_limits", "/max_nets", "limit exceeds default"));
   const auto staged = RefactorError::unverified_output("/tmp/out dir\\x",
                                                        RefactorError::rejected("Shared dependency changed during staging"));
   struct Case {

@@ -11,8 +11,8 @@
 namespace norvex::review_documents {
 namespace {
 
-namespace jo = design::json_output;
-namespace cv = design::compiled_view;
+namespace jo = design::internal::json_output;
+namespace cv = design::internal::compiled_view;
 using testing::read_text_as;
 
 cv::FieldKey ordinal_key(std::optional<std::string> owner, std::int64_t ordinal, jo::SourceFieldName field) {

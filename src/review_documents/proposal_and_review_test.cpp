@@ -9,8 +9,8 @@
 namespace norvex::review_documents {
 namespace {
 
-namespace jo = design::json_output;
-namespace cv = design::compiled_view;
+namespace jo = design::internal::json_output;
+namespace cv = design::internal::compiled_view;
 using testing::expect_refused;
 using testing::read_text_as;
 

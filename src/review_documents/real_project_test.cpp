@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/testing_corpus.hpp"
-#include "design/compilation_entry/compile_entry.hpp"
-#include "design/compiled_view/queries/source_selection.hpp"
-#include "design/compiled_view/view_document/view_lookups.hpp"
+#include "design/internal/compilation_entry/compile_entry.hpp"
+#include "design/internal/compiled_view/queries/source_selection.hpp"
+#include "design/internal/compiled_view/view_document/view_lookups.hpp"
 #include "design/views.hpp"
 #include "review_documents/review_documents.hpp"
 #include "review_documents/review_documents_test_support.hpp"
@@ -18,8 +18,8 @@
 namespace norvex::review_documents {
 namespace {
 
-namespace jo = design::json_output;
-namespace cv = design::compiled_view;
+namespace jo = design::internal::json_output;
+namespace cv = design::internal::compiled_view;
 using testing::kAllLayouts;
 using testing::layout_name;
 using testing::node_text;
@@ -33,7 +33,7 @@ struct Reached {
 };
 
 // Every definition of the view with each instance path that reaches it from the root.
-std::vector<Reached> reached_definitions(const design::compilation::ValidatedCompiledView& view) {
+std::vector<Reached> reached_definitions(const design::internal::compilation::ValidatedCompiledView& view) {
   std::vector<Reached> out;
   std::vector<Reached> pending{{{}, view.find_definition(view.view.root_definition_ref)}};
   while (!pending.empty() && out.size() < 10000) {
@@ -55,7 +55,7 @@ std::vector<Reached> reached_definitions(const design::compilation::ValidatedCom
 // the selection of every authored field's source, written out in each layout, read back to the
 // very rows the queries gave; and every reviewed field key has a text of its own.
 TEST(RealProjectReviewDocuments, ExplanationsAndSelectionsReadBackToTheirRows) {
-  const auto compiled = design::compilation::compile_entry_file(
+  const auto compiled = design::internal::compilation::compile_entry_file(
       norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile, {}, {});
   ASSERT_TRUE(compiled.has_value()) << compiled.error().message();
   const auto& view = compiled->view;
@@ -90,10 +90,10 @@ TEST(RealProjectReviewDocuments, ExplanationsAndSelectionsReadBackToTheirRows) {
     if (design_source == nullptr) continue;
     std::map<std::string, jo::SchematicSourceKey> keys;
     for (const auto& field : design_source->schematic_graph.fields) {
-      keys.emplace(design::compilation::row_key_text(field.source_key), field.source_key);
+      keys.emplace(design::internal::compilation::row_key_text(field.source_key), field.source_key);
     }
     for (const auto& [text, key] : keys) {
-      design::compilation::DerivedRelationshipBudget budget{0, view.limits.max_endpoints};
+      design::internal::compilation::DerivedRelationshipBudget budget{0, view.limits.max_endpoints};
       const auto selected =
           cv::select_source(view, indexes, jo::CompiledSourceKey{key}, reached.instance_path, std::nullopt, budget);
       ASSERT_TRUE(selected.has_value()) << text << ": " << selected.error().message();

@@ -12,8 +12,8 @@ namespace norvex::review_documents::testing {
 
 namespace {
 
-namespace jo = design::json_output;
-namespace cv = design::compiled_view;
+namespace jo = design::internal::json_output;
+namespace cv = design::internal::compiled_view;
 
 JsonNode null_node() { return JsonNode{}; }
 JsonNode bool_node(bool value) {

@@ -49,21 +49,21 @@ std::string node_text(const JsonNode& node, RecordLayout layout);
 JsonNode list_node(std::vector<JsonNode> items);
 
 // The records as trees.
-JsonNode to_node(const design::json_output::CompiledSourceKey& key);
-JsonNode to_node(const design::json_output::SchematicSourceKey& key);
-JsonNode to_node(const design::json_output::NetOccurrence& occurrence);
-JsonNode to_node(const design::json_output::SourceOccurrence& occurrence);
-JsonNode to_node(const design::json_output::QueryIssue& issue);
-JsonNode to_node(const design::compiled_view::FieldKey& key);
-JsonNode to_node(const design::compiled_view::FieldExplanation& field);
-JsonNode to_node(const design::compiled_view::ChildNetSummary& summary);
-JsonNode to_node(const design::compiled_view::EndpointExplanation& endpoint);
-JsonNode to_node(const design::compiled_view::LinkExplanation& link);
-JsonNode to_node(const design::compiled_view::NetExplanation& explanation);
+JsonNode to_node(const design::internal::json_output::CompiledSourceKey& key);
+JsonNode to_node(const design::internal::json_output::SchematicSourceKey& key);
+JsonNode to_node(const design::internal::json_output::NetOccurrence& occurrence);
+JsonNode to_node(const design::internal::json_output::SourceOccurrence& occurrence);
+JsonNode to_node(const design::internal::json_output::QueryIssue& issue);
+JsonNode to_node(const design::internal::compiled_view::FieldKey& key);
+JsonNode to_node(const design::internal::compiled_view::FieldExplanation& field);
+JsonNode to_node(const design::internal::compiled_view::ChildNetSummary& summary);
+JsonNode to_node(const design::internal::compiled_view::EndpointExplanation& endpoint);
+JsonNode to_node(const design::internal::compiled_view::LinkExplanation& link);
+JsonNode to_node(const design::internal::compiled_view::NetExplanation& explanation);
 // The source selection document with its schema word, nine members.
-JsonNode to_node(const design::compiled_view::SourceSelection& selection);
-JsonNode to_node(const design::compiled_view::FieldImpact& impact);
-JsonNode to_node(const design::compiled_view::ExplainedLinkEndpoint& endpoint);
+JsonNode to_node(const design::internal::compiled_view::SourceSelection& selection);
+JsonNode to_node(const design::internal::compiled_view::FieldImpact& impact);
+JsonNode to_node(const design::internal::compiled_view::ExplainedLinkEndpoint& endpoint);
 
 JsonNode to_node(const ReviewObservation& observation);
 JsonNode to_node(const NetDecision& decision);
@@ -72,8 +72,8 @@ JsonNode to_node(const FieldDecision& decision);
 // The two documents the user hands the refactor, with their schema words; a review's selection
 // is left out when absent.
 JsonNode naming_review_node(std::string_view compiled_view_file,
-                            const std::optional<design::compiled_view::SourceSelection>& selection,
-                            const std::vector<design::compiled_view::NetExplanation>& explanations,
+                            const std::optional<design::internal::compiled_view::SourceSelection>& selection,
+                            const std::vector<design::internal::compiled_view::NetExplanation>& explanations,
                             const std::vector<ReviewObservation>& observations);
 JsonNode rename_proposal_node(std::string_view review_file, const std::vector<NetDecision>& net_decisions,
                               const std::vector<FieldDecision>& field_decisions);

@@ -10,7 +10,7 @@
 namespace norvex::review_documents {
 namespace {
 
-namespace cv = design::compiled_view;
+namespace cv = design::internal::compiled_view;
 using testing::expect_refused;
 using testing::read_text_as;
 

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "design/compiled_graph/structural/structural_graph.hpp"
+#include "design/internal/compiled_graph/structural/structural_graph.hpp"
 #include "multiboard/project/system_records.hpp"
 
 namespace norvex::system_nets {
 namespace {
 
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 namespace mb = multiboard;
 using mb::mbsdoc::ObjectId;
 
@@ -23,21 +23,21 @@ struct BuiltSystem {
 
 std::unique_ptr<BuiltSystem> built_system() {
   auto built = std::make_unique<BuiltSystem>();
-  design::compiled_graph::StructuralGraphC0 structural;
+  design::internal::compiled_graph::StructuralGraphC0 structural;
   structural.root_definition_ref = "system";
-  design::compiled_graph::StructuralDefinition root;
+  design::internal::compiled_graph::StructuralDefinition root;
   root.id = "system";
   root.instances = {{"i1", "D1"}, {"i2", "D1"}};
   root.nets = {{"s1", std::nullopt, {jo::StructuralChildNetMember{"i2", "n1"}, jo::StructuralChildNetMember{"i1", "n1"}}},
                {"s2", std::nullopt, {jo::StructuralChildNetMember{"i1", "n2"}}}};
-  design::compiled_graph::StructuralDefinition board;
+  design::internal::compiled_graph::StructuralDefinition board;
   board.id = "D1";
   board.terminals = {{"t1", std::nullopt}, {"t2", std::nullopt}, {"t3", std::nullopt}};
   board.nets = {{"n1", "VBUS", {jo::StructuralTerminalMember{"t1"}, jo::StructuralTerminalMember{"t3"}}},
                 {"n2", std::nullopt, {jo::StructuralTerminalMember{"t2"}}}};
   structural.definitions = {std::move(root), std::move(board)};
   structural.gaps = {"D1: board gap", "S\\2\\9\\1: pin gap", "plain gap"};
-  auto checked = design::compiled_graph::check_structural_graph_c0(std::move(structural), {});
+  auto checked = design::internal::compiled_graph::check_structural_graph_c0(std::move(structural), {});
   EXPECT_TRUE(checked) << checked.error().message();
   built->system.structural_graph = std::move(*checked);
 

@@ -163,7 +163,7 @@ TEST_P(RealProjectInput, CompilesToTheSameValidatedDesignOnEachRun) {
   }
   ASSERT_TRUE(texts[0].ends_with("}\n") && !texts[0].ends_with("\n\n")) << input;
   EXPECT_EQ(texts[0], texts[1]) << input;
-  EXPECT_TRUE(design::project::validate_strict_json(texts[0], {}).has_value()) << input;
+  EXPECT_TRUE(design::internal::project::validate_strict_json(texts[0], {}).has_value()) << input;
   const auto compilation = core::parse_json_strict(texts[0]);
   ASSERT_TRUE(compilation.has_value()) << input;
   EXPECT_EQ(compilation->find("root_definition_ref")->as_string(), "design") << input;
@@ -227,7 +227,7 @@ TEST_P(RealProjectInput, PublishesEverySemanticProductTheSameOnEachRun) {
       texts.push_back(platform::read_file(output).value_or(""));
     }
     EXPECT_TRUE(texts[0].starts_with(start)) << input << " " << mode << ": " << texts[0].substr(0, 200);
-    const bool strict = design::project::validate_strict_json(texts[0], {}).has_value();
+    const bool strict = design::internal::project::validate_strict_json(texts[0], {}).has_value();
     EXPECT_TRUE(strict) << input << " " << mode;
     EXPECT_EQ(texts[0], texts[1]) << input << " " << mode;
     // Published for the other entries only once both runs agreed; whole or not at all.

@@ -9,7 +9,7 @@
 
 #include "cli/program_runner_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/assembly_parts/written_project_test_support.hpp"
+#include "design/internal/assembly_parts/written_project_test_support.hpp"
 #include "platform/files.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 
@@ -21,14 +21,14 @@ using norvex::testing::run_program_process;
 
 // The object records of the small board's one sheet, by object record index.
 std::vector<std::string> board_records() {
-  std::vector<std::string> records = design::assembly_parts::small_board_records();
+  std::vector<std::string> records = design::internal::assembly_parts::small_board_records();
   records.insert(records.begin(), std::string(sch::schdoc::testing::kSheet));
   return records;
 }
 
 // The record with `key` set to `value` in place (the key must be there).
 void set_field(std::string& record, const std::string& key, const std::string& value) {
-  ASSERT_TRUE(design::assembly_parts::set_record_field(record, key, value)) << key << " in " << record;
+  ASSERT_TRUE(design::internal::assembly_parts::set_record_field(record, key, value)) << key << " in " << record;
 }
 
 // What the commands that read the board made of it, each run in the board's folder.

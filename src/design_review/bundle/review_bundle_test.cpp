@@ -59,7 +59,7 @@ TEST(ReviewBundle, DestinationsAreProvenBeforeAnyFileAndTheCompilationFitsTheOut
   const fs::path base = fs::canonical(dir.path());
   const fs::path project = write_review_project(base) / "Board.PrjPcb";
   const ReviewProgress progress{[](std::string_view) {}};
-  const auto build = [&](const fs::path& out, const design::project::ContractLimits& limits) -> ReviewResult<void> {
+  const auto build = [&](const fs::path& out, const design::internal::project::ContractLimits& limits) -> ReviewResult<void> {
     auto root = publication::ReviewOutputRoot::prepare(out);
     if (!root) return platform::forward_error(root);
     documents::DesignReviewManifestC1 manifest;
@@ -84,13 +84,13 @@ TEST(ReviewBundle, DestinationsAreProvenBeforeAnyFileAndTheCompilationFitsTheOut
   }
 
   const std::string& compilation = files.at("compilation.json");
-  design::project::ContractLimits filled;
+  design::internal::project::ContractLimits filled;
   filled.max_output_bytes = compilation.size();
   // Later files may not fit so small a limit; the compilation is published all the same.
   const auto at_limit = build(base / "filled", filled);
   if (!at_limit) EXPECT_NE(at_limit.error().text, "Review compilation exceeds max_output_bytes including its newline");
   EXPECT_EQ(slurp(base / "filled" / "compilation.json"), compilation);
-  design::project::ContractLimits over;
+  design::internal::project::ContractLimits over;
   over.max_output_bytes = compilation.size() - 1;
   const auto too_long = build(base / "over", over);
   ASSERT_FALSE(too_long.has_value());
@@ -104,10 +104,10 @@ TEST(ReviewBundle, DestinationsAreProvenBeforeAnyFileAndTheCompilationFitsTheOut
 TEST(ReviewBundle, APageDrawnApproximatelySaysSoInItsRowItsBindingsAndTheConsole) {
   norvex::testing::ScopedTempDir dir;
   const fs::path base = fs::canonical(dir.path());
-  design::assembly_parts::WrittenProjectExtras extras;
+  design::internal::assembly_parts::WrittenProjectExtras extras;
   extras.top = {"|RECORD=30|OwnerIndex=0|Location.X=600|Location.Y=600|Corner.X=700|Corner.Y=650|EmbedImage=F"
                 "|FileName=missing.png|UniqueID=LINKED"};
-  const fs::path project = design::assembly_parts::write_hierarchical_project(base, extras) / "Board.PrjPcb";
+  const fs::path project = design::internal::assembly_parts::write_hierarchical_project(base, extras) / "Board.PrjPcb";
   auto root = publication::ReviewOutputRoot::prepare(base / "out");
   ASSERT_TRUE(root.has_value());
   documents::DesignReviewManifestC1 manifest;

@@ -11,7 +11,7 @@
 
 #include "core/testing_frames.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/assembly_parts/written_project_test_support.hpp"
+#include "design/internal/assembly_parts/written_project_test_support.hpp"
 #include "pcb/pcblib/board_fixture_test_support.hpp"
 #include "platform/files.hpp"
 
@@ -35,7 +35,7 @@ using BundleFiles = std::map<std::string, std::string>;
 // frame, a free label and a label owned by R1, left out) and two boards: one missing, one
 // written with a net and a class.
 inline std::filesystem::path write_review_project(const std::filesystem::path& root) {
-  design::assembly_parts::WrittenProjectExtras extras;
+  design::internal::assembly_parts::WrittenProjectExtras extras;
   extras.project_sections = "[Document4]\r\nDocumentPath=Missing.PcbDoc\r\n[Document5]\r\nDocumentPath=Routed.PcbDoc\r\n";
   extras.top = {
       "|RECORD=209|OwnerIndex=0|Text=Check R1|Author=Ann|UniqueID= NOTE1 |Location.X=10|Location.Y=20|Corner.X=5|"
@@ -45,7 +45,7 @@ inline std::filesystem::path write_review_project(const std::filesystem::path& r
       "|RECORD=4|OwnerIndex=0|Text=Free label|Location.X=80|Location.Y=90",
       "|RECORD=4|OwnerIndex=7|Text=Owned label|Location.X=0|Location.Y=0",
   };
-  const std::filesystem::path folder = design::assembly_parts::write_hierarchical_project(root, extras);
+  const std::filesystem::path folder = design::internal::assembly_parts::write_hierarchical_project(root, extras);
   pcb::testing::BoardDescription board;
   board.extra_streams = {{"Nets6/Header", norvex::testing::u32(1)},
                          {"Nets6/Data", norvex::testing::framed_text_record("|NAME=GND|UNIQUEID=N1")},

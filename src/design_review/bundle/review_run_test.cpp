@@ -30,13 +30,13 @@ TEST(ReviewRun, ItsEndIsAValueAndTheRootHoldsWhatItSays) {
   const fs::path empty = base / "empty" / "Board.PrjPcb";
   fs::create_directories(empty.parent_path());
   fs::copy_file(project, empty);
-  design::project::ContractLimits over_ceiling;
+  design::internal::project::ContractLimits over_ceiling;
   over_ceiling.max_output_bytes += 1;
 
   struct Case {
     const char* name;
     fs::path input;
-    design::project::ContractLimits limits;
+    design::internal::project::ContractLimits limits;
     std::string error;                      // a part of the failure's text; empty when it succeeds
     std::optional<std::string_view> status;  // the manifest's, none when the root is never made
   };

@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "core/testing_corpus.hpp"
-#include "design/compilation_entry/compile_entry.hpp"
+#include "design/internal/compilation_entry/compile_entry.hpp"
 #include "design/prepared.hpp"
-#include "design/prepared_design/graphics_capture.hpp"
+#include "design/internal/prepared_design/graphics_capture.hpp"
 #include "design_review/documents/documents_test_support.hpp"
 
 namespace norvex::design_review::documents {
 namespace {
 
 using ::testing::HasSubstr;
-namespace sde = design::source_document_export;
+namespace sde = design::internal::source_document_export;
 
 Notes notes_without_pages() {
   Notes notes;
@@ -256,14 +256,14 @@ Notes notes_of(std::string_view document_path, const std::vector<sde::SchematicT
 }
 
 TEST(RealProjectNotes, TheAnnotationsOfEveryRealSheetReadBackEqual) {
-  const auto compiled = design::compilation::compile_entry_file(
+  const auto compiled = design::internal::compilation::compile_entry_file(
       norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile, {}, {});
   ASSERT_TRUE(compiled.has_value());
   ASSERT_TRUE(compiled->retained_sources && compiled->retained_sources->capture);
   std::size_t sheets = 0;
   std::size_t annotations = 0;
   for (const auto& [document_path, positions] : compiled->retained_sources->capture->owned_documents) {
-    const auto records = design::compilation::export_compilation_source_document(*compiled, document_path, {});
+    const auto records = design::internal::compilation::export_compilation_source_document(*compiled, document_path, {});
     ASSERT_TRUE(records.has_value()) << document_path << ": " << records.error().message();
     ++sheets;
     annotations += records->size();

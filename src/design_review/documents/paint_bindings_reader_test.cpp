@@ -13,7 +13,7 @@ namespace norvex::design_review::documents {
 namespace {
 
 using ::testing::HasSubstr;
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 
 std::string bindings_text(std::string_view scope, std::string_view bindings = "[]", std::string_view issues = "[]") {
   return std::string(R"({"schema":"norvex_tembly.paint_bindings.c0","paint_sha256":"ab","scope":)") + std::string(scope) +

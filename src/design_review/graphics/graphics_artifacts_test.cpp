@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/assembly_parts/written_project_test_support.hpp"
+#include "design/internal/assembly_parts/written_project_test_support.hpp"
 #include "design/compilation.hpp"
-#include "design/compilation_entry/compile_entry.hpp"
+#include "design/internal/compilation_entry/compile_entry.hpp"
 #include "prepared_graphics/page_graphics.hpp"
 
 namespace norvex::design_review::graphics {
 namespace {
 
 namespace fs = std::filesystem;
-using design::project::ContractLimits;
+using design::internal::project::ContractLimits;
 
 void overwrite(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
@@ -36,12 +36,12 @@ void alter_in_place(const fs::path& path) {
 }
 
 // A bare sheet, compiled once for the drawing road.
-design::compilation::ValidatedCompilation& bare_sheet() {
+design::internal::compilation::ValidatedCompilation& bare_sheet() {
   static norvex::testing::ScopedTempDir folder;
-  static design::compilation::ValidatedCompilation compiled = [] {
+  static design::internal::compilation::ValidatedCompilation compiled = [] {
     const fs::path sheet = folder.path() / "Bare.SchDoc";
-    design::assembly_parts::write_project_sheet(sheet, {"|RECORD=41|OwnerIndex=0|Name=Title|Text=Bare|UniqueID=PT"});
-    auto result = design::compilation::compile_entry_file(sheet, {}, {}, sch::RowBodies::Inflated);
+    design::internal::assembly_parts::write_project_sheet(sheet, {"|RECORD=41|OwnerIndex=0|Name=Title|Text=Bare|UniqueID=PT"});
+    auto result = design::internal::compilation::compile_entry_file(sheet, {}, {}, sch::RowBodies::Inflated);
     EXPECT_TRUE(result) << result.error().message();
     return std::move(result.value());
   }();
@@ -180,7 +180,7 @@ TEST(GraphicsReceipts, EachChangeAfterPublicationIsFoundInReadingOrder) {
       }
       // "{strict}": what the strict reader itself says of the published Paint IR.
       if (expected == "{strict}") {
-        auto strict = design::project::validate_strict_json(slurp(page.out / "schematic_graphics/p0000.paint_ir.json"), limits);
+        auto strict = design::internal::project::validate_strict_json(slurp(page.out / "schematic_graphics/p0000.paint_ir.json"), limits);
         ASSERT_FALSE(strict.has_value());
         expected = ReviewError::of(strict.error()).text;
       }

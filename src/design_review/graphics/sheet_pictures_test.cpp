@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/assembly_parts/written_project_test_support.hpp"
+#include "design/internal/assembly_parts/written_project_test_support.hpp"
 #include "design/compilation.hpp"
-#include "design/compilation_entry/compile_entry.hpp"
+#include "design/internal/compilation_entry/compile_entry.hpp"
 #include "prepared_graphics/producer.hpp"
 #include "design_review/graphics/sheet_pictures_test_support.hpp"
 #include "schematic/source/source_image/image_resource_cache.hpp"
@@ -52,7 +52,7 @@ TEST(SheetPictures, DecodesEachPictureOfTheSheetAsAPageWould) {
 
   schematic::ImageResourceCache untouched;
   for (const fs::path& path : {dir.path() / "Missing.SchDoc", dir.path() / "Plain.SchDoc"}) {
-    if (path.stem() == "Plain") design::assembly_parts::write_project_file(path, "not a compound file");
+    if (path.stem() == "Plain") design::internal::assembly_parts::write_project_file(path, "not a compound file");
     decode_sheet_pictures(path, untouched);
   }
   EXPECT_EQ(cached(untouched, four_pixels()), nullptr);
@@ -63,9 +63,9 @@ TEST(SheetPictures, APageDrawnFromThemIsThePageDrawnAlone) {
   norvex::testing::ScopedTempDir dir;
   const fs::path sheet = dir.path() / "Top.SchDoc";
   write_picture_sheet(sheet);
-  auto compiled = design::compilation::compile_entry_file(sheet, {}, {}, sch::RowBodies::Inflated);
+  auto compiled = design::internal::compilation::compile_entry_file(sheet, {}, {}, sch::RowBodies::Inflated);
   ASSERT_TRUE(compiled) << compiled.error().message();
-  const auto shared = std::make_shared<const design::compilation::ValidatedCompilation>(std::move(*compiled));
+  const auto shared = std::make_shared<const design::internal::compilation::ValidatedCompilation>(std::move(*compiled));
   const std::string page = shared->compilation.definitions.front().schematic->pages.front().id;
 
   const auto alone = prepared_graphics::produce_root_design_graphics(shared, page, {}, nullptr);

@@ -7,7 +7,7 @@
 namespace norvex::design_review::inventory {
 namespace {
 
-using design::project::ContractLimits;
+using design::internal::project::ContractLimits;
 using testing::compilation;
 using testing::definition;
 
@@ -91,7 +91,7 @@ TEST(ReviewInventory, RefusesCyclesAndKeepsItsLimitsAtTheirBoundary) {
       definition("child", {}, {{"B", "top"}}),
   });
   struct Case {
-    const design::compilation::CompilationC0* compilation;
+    const design::internal::compilation::CompilationC0* compilation;
     ContractLimits limits;
     std::string error;
   };

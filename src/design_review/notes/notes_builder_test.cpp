@@ -10,7 +10,7 @@
 namespace norvex::design_review::notes {
 namespace {
 
-using Record = design::source_document_export::SchematicTextRecord;
+using Record = design::internal::source_document_export::SchematicTextRecord;
 using Kind = Record::Kind;
 
 Record record(Kind kind, std::optional<std::string> author = std::nullopt,
@@ -72,7 +72,7 @@ TEST(NotesBuilder, RefusesRecordsThatDoNotFitTheirKind) {
   auto empty = write_notes_document({}, "Sheet.SchDoc", {});
   ASSERT_TRUE(empty.has_value());
   EXPECT_NE(empty->find("\"schdocs\": []"), std::string::npos);
-  design::project::ContractLimits tight;
+  design::internal::project::ContractLimits tight;
   tight.max_output_bytes = 10;
   EXPECT_EQ(write_notes_document({}, "Sheet.SchDoc", tight).error().text, "Review output exceeds max_output_bytes");
 }

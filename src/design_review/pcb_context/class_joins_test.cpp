@@ -21,7 +21,7 @@ DifferentialPair pair_of(std::string_view name, std::string_view positive, std::
 }
 
 struct Join {
-  RoutingContextBudget budget{design::project::ContractLimits{}};
+  RoutingContextBudget budget{design::internal::project::ContractLimits{}};
   std::vector<RoutingContextDiagnostic> diagnostics;
 };
 

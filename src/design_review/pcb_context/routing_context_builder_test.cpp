@@ -19,7 +19,7 @@
 namespace norvex::design_review::pcb_context {
 namespace {
 
-using design::project::ContractLimits;
+using design::internal::project::ContractLimits;
 using norvex::testing::framed_text_record;
 using norvex::testing::u32;
 

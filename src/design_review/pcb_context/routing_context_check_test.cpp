@@ -52,7 +52,7 @@ TEST(RoutingContextCheck, EachContradictionHasItsMessage) {
        "Unported native rule constraints require an explicit warning"},
       {"unported rule with a constraint",
        [](auto& c) {
-         c.rules[0].constraints = design::json_output::JsonMemberMap::from_entries({{"gap", core::JsonValue()}});
+         c.rules[0].constraints = design::internal::json_output::JsonMemberMap::from_entries({{"gap", core::JsonValue()}});
        },
        "Unported native rule constraints require an explicit warning"},
   };
@@ -67,7 +67,7 @@ TEST(RoutingContextCheck, EachContradictionHasItsMessage) {
 
 TEST(RoutingContextCheck, TheByteLimitIsTestedBeforeParsingAndTheDisplayNameAfterTheHeader) {
   const std::string text = text_of(consistent_context());
-  design::project::ContractLimits limits;
+  design::internal::project::ContractLimits limits;
   limits.max_output_bytes = text.size() - 1;
   EXPECT_EQ(read_checked_routing_context(text, "boards/main.PcbDoc", "main", limits).error(),
             "PCB context exceeds caller JSON byte limit");

@@ -10,7 +10,7 @@ namespace {
 using testing::compilation;
 using testing::definition;
 
-ReviewOperationPlan plan_of(const design::compilation::CompilationC0& c) {
+ReviewOperationPlan plan_of(const design::internal::compilation::CompilationC0& c) {
   const inventory::DefinitionIndex index(c);
   auto inventory = inventory::plan_review_inventory(c, index, {});
   EXPECT_TRUE(inventory.has_value()) << inventory.error().text;

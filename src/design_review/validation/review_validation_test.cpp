@@ -14,7 +14,7 @@ namespace norvex::design_review::validation {
 namespace {
 
 namespace fs = std::filesystem;
-using design::project::ContractLimits;
+using design::internal::project::ContractLimits;
 using documents::ArtifactUnavailable;
 using documents::ArtifactWritten;
 using documents::DesignReviewManifestC1;
@@ -52,7 +52,7 @@ class ReviewValidation : public ::testing::Test {
   norvex::testing::ScopedTempDir dir_;
   std::optional<publication::ReviewOutputRoot> root_;
   // Rows: the source and notes rows of Top.SchDoc, then three pages.
-  design::compilation::CompilationC0 compilation_ = testing::compilation(
+  design::internal::compilation::CompilationC0 compilation_ = testing::compilation(
       {testing::definition("top", {{"t1", "Top.SchDoc"}, {"t2", "Top.SchDoc"}, {"t3", "Top.SchDoc"}})});
   std::optional<ReviewOperationPlan> plan_;
   publication::ReviewPathSet published_;
@@ -176,7 +176,7 @@ TEST(TaggedSourceEnvelope, RefusesEveryOtherShape) {
 // refused by the reading, at its place, before its wrong schema is looked at.
 TEST(TaggedSourceEnvelope, RefusesTooDeepAValueBeforeItsShape) {
   const std::string text = R"({"schema":"other","document":)" + std::string(127, '[') + std::string(127, ']') + "}";
-  ASSERT_TRUE(design::project::validate_strict_json(text, {}).has_value());
+  ASSERT_TRUE(design::internal::project::validate_strict_json(text, {}).has_value());
   const auto parsed = core::parse_json_strict(text);
   ASSERT_FALSE(parsed.has_value());
   EXPECT_EQ(check_tagged_source_envelope(text, {}).error().text, parsed.error().message());

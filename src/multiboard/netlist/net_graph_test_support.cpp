@@ -24,8 +24,8 @@ Json pin_pair(std::int64_t id, const char* type, std::int64_t pin1, std::int64_t
 
 mbsdoc::MbsDocument load(const Json& logical) { return mbsdoc::load_mbsdoc(system_archive(logical, false), "System.MbsDoc"); }
 
-design::prepared_design::PreparedDesign board_with_connector(const std::vector<TestBoardPin>& pins) {
-  design::prepared_design::PreparedDesign board;
+design::internal::prepared_design::PreparedDesign board_with_connector(const std::vector<TestBoardPin>& pins) {
+  design::internal::prepared_design::PreparedDesign board;
   auto& compiled = board.compiled_design;
   compiled.logical_documents.emplace_back().id = "L1";
   compiled.logical_documents.back().source_path = "Board.SchDoc";

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/prepared_design/prepared_design.hpp"
+#include "design/internal/prepared_design/prepared_design.hpp"
 #include "multiboard/mbsdoc/logical_test_support.hpp"
 #include "multiboard/mbsdoc/mbsdoc_document.hpp"
 
@@ -37,6 +37,6 @@ struct TestBoardPin {
   std::string net_key;
   std::uint64_t pins_on_net = 2;
 };
-design::prepared_design::PreparedDesign board_with_connector(const std::vector<TestBoardPin>& pins);
+design::internal::prepared_design::PreparedDesign board_with_connector(const std::vector<TestBoardPin>& pins);
 
 }  // namespace norvex::multiboard::netlist::testing

@@ -4,7 +4,7 @@
 // at LF and trimmed, ';' comments, bracketed section headers of a fixed character set, and
 // key=value entries. Nothing in the text makes the reading fail; what departs from the form
 // becomes an issue, and only an empty section name stops the reading. Board projects have
-// rules and a reader of their own (design/project), which the managed-project check reads a
+// rules and a reader of their own (design/internal/project), which the managed-project check reads a
 // child board's [Design] section with.
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "design/compiled_graph/structural/structural_graph.hpp"
+#include "design/internal/compiled_graph/structural/structural_graph.hpp"
 #include "multiboard/mbsdoc/system_document_test_support.hpp"
 #include "multiboard/project/system_records.hpp"
 
@@ -26,9 +26,9 @@ TEST(SystemAccessors, SystemMessagesEachOnce) {
   std::vector<project::PreparedChildDefinition> children(2);
   children[0].definition_identity = "d1";
   children[1].definition_identity = "d2";
-  design::compiled_graph::StructuralGraphC0 with_gap{"r", {{"r", {}, {}, {}}}, {"same note"}};
-  children[0].design.structural_graph = std::move(*design::compiled_graph::check_structural_graph_c0(with_gap, {}));
-  children[1].design.structural_graph = std::move(*design::compiled_graph::check_structural_graph_c0(with_gap, {}));
+  design::internal::compiled_graph::StructuralGraphC0 with_gap{"r", {{"r", {}, {}, {}}}, {"same note"}};
+  children[0].design.structural_graph = std::move(*design::internal::compiled_graph::check_structural_graph_c0(with_gap, {}));
+  children[1].design.structural_graph = std::move(*design::internal::compiled_graph::check_structural_graph_c0(with_gap, {}));
   project::SystemEndpoint no_join;
   no_join.pin_key = "sys\\1";
   const std::vector<project::SystemEndpoint> endpoints = {

@@ -1,17 +1,17 @@
 #include "multiboard/system/composition.hpp"
 #include "multiboard/project/system_records.hpp"
-#include "design/compiled_graph/structural/structural_graph.hpp"
+#include "design/internal/compiled_graph/structural/structural_graph.hpp"
 
 #include <gtest/gtest.h>
 
 namespace norvex::multiboard::system {
 namespace {
 
-using design::compiled_graph::StructuralDefinition;
-using design::compiled_graph::StructuralGraphC0;
-using design::json_output::StructuralChildNetMember;
-using design::json_output::StructuralMember;
-using design::json_output::StructuralNet;
+using design::internal::compiled_graph::StructuralDefinition;
+using design::internal::compiled_graph::StructuralGraphC0;
+using design::internal::json_output::StructuralChildNetMember;
+using design::internal::json_output::StructuralMember;
+using design::internal::json_output::StructuralNet;
 using project::ObjectId;
 
 StructuralGraphC0 board(std::string root, std::vector<std::string> nets) {
@@ -210,8 +210,8 @@ TEST(SystemComposition, PreparedChildrenAreComposedFromTheirStructuralGraphs) {
   std::vector<project::PreparedChildDefinition> children(2);
   children[0].definition_identity = "alpha";
   children[1].definition_identity = "beta";
-  auto checked_a = design::compiled_graph::check_structural_graph_c0(example.a, {});
-  auto checked_b = design::compiled_graph::check_structural_graph_c0(example.b, {});
+  auto checked_a = design::internal::compiled_graph::check_structural_graph_c0(example.a, {});
+  auto checked_b = design::internal::compiled_graph::check_structural_graph_c0(example.b, {});
   ASSERT_TRUE(checked_a && checked_b);
   children[0].design.structural_graph = std::move(*checked_a);
   children[1].design.structural_graph = std::move(*checked_b);

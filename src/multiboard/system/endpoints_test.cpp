@@ -22,7 +22,7 @@ namespace norvex::multiboard::system {
 namespace {
 
 namespace fs = std::filesystem;
-using design::assembly_parts::ComponentPairingRow;
+using design::internal::assembly_parts::ComponentPairingRow;
 
 TEST(SystemEndpoints, ABoardThatNoLongerMatchesItsJoinsStopsTheRun) {
   const norvex::testing::ScopedTempDir dir;

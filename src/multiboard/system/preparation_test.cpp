@@ -17,7 +17,7 @@ namespace norvex::multiboard::system {
 namespace {
 
 namespace fs = std::filesystem;
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 
 class RecordingObserver final : public PreparationObserver {
  public:
@@ -30,10 +30,10 @@ class RecordingObserver final : public PreparationObserver {
   void board_unavailable(const fs::path& path, std::string_view cause) override {
     events.push_back("left out " + path.filename().string() + ": " + std::string(cause));
   }
-  void board_finding(const fs::path& path, const design::source::FindingLine& finding) override {
+  void board_finding(const fs::path& path, const design::internal::source::FindingLine& finding) override {
     events.push_back("finding of " + path.filename().string() + ": " + finding.text);
   }
-  void system_finding(const design::source::FindingLine& finding) override {
+  void system_finding(const design::internal::source::FindingLine& finding) override {
     events.push_back("system finding: " + finding.text);
   }
   void no_pin_joined(std::uint64_t pins, std::string_view) override { events.push_back("none of " + std::to_string(pins)); }

@@ -17,13 +17,13 @@
 namespace norvex::multiboard::system {
 namespace {
 
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 
 TEST(SystemWithTheRealBoard, ComposesAndRealizesAsOneCompilation) {
   const auto path = project::canonical_project_path(norvex::testing::corpus_project_folder() /
                                                     norvex::testing::kCorpusProjectFile);
   ASSERT_TRUE(path) << path.error().display();
-  auto design = design::prepared_design::prepare_project_design(*path, "board", {}, {});
+  auto design = design::internal::prepared_design::prepare_project_design(*path, "board", {}, {});
   ASSERT_TRUE(design) << design.error().message();
 
   project::PreparedSystem system;

@@ -6,7 +6,7 @@
 namespace norvex::multiboard::system {
 namespace {
 
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 
 project::PreparedSystem system_without_children() {
   project::PreparedSystem system;
@@ -46,14 +46,14 @@ TEST(SystemRealization, TheCacheServesEqualLimitsAndSurvivesAFailure) {
   EXPECT_EQ(*again, *first);
   EXPECT_EQ((*again)->compilation.issues.size(), 2u);
 
-  design::project::ContractLimits too_high;
+  design::internal::project::ContractLimits too_high;
   too_high.max_nets += 1;
   const auto refused = realize_system_compilation(system, too_high);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "invalid_limits at /max_nets: limit exceeds default");
   EXPECT_EQ(system.realized->compilation.issues.size(), 2u);
 
-  design::project::ContractLimits other;
+  design::internal::project::ContractLimits other;
   other.max_nets -= 1;
   const auto rebuilt = realize_system_compilation(system, other);
   ASSERT_TRUE(rebuilt);
@@ -74,8 +74,8 @@ TEST(SystemRealization, RetainedRootFaults) {
 
   const SystemCompilationError child{SystemCompilationError::Child{
       "/p/B.PrjPcb", "def-1",
-      design::compile_errors::NativeCompilationError{design::compile_errors::NativeCompilationError::Contract{
-          design::compile_errors::GraphContractError::relationship("bad")}}}};
+      design::internal::compile_errors::NativeCompilationError{design::internal::compile_errors::NativeCompilationError::Contract{
+          design::internal::compile_errors::GraphContractError::relationship("bad")}}}};
   EXPECT_EQ(child.message(), "complete child /p/B.PrjPcb (def-1): bad");
 }
 

@@ -89,7 +89,7 @@ TEST(NativeSourceAdmission, ALinkOfTwoOmittedPinsGetsTwoIssuesAndOneBindingChang
 project::PreparedSystem system_with_compilation() {
   project::PreparedSystem system;
   system.children.push_back({"/w/B/B.PrjPcb", "B", {}});
-  design::compilation::ValidatedCompilation realized;
+  design::internal::compilation::ValidatedCompilation realized;
   auto& c = realized.compilation;
   c.root_definition_ref = "system";
   auto& root = c.definitions.emplace_back();

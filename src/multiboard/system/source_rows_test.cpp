@@ -15,7 +15,7 @@ namespace norvex::multiboard::system {
 namespace {
 
 using namespace mbsdoc::testing;
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 
 Json pin(std::int64_t id) { return obj({{"id", num(id)}, {"name", str("P")}}); }
 

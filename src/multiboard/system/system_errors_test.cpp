@@ -43,7 +43,7 @@ TEST(SystemErrors, MessagesShowTheInnerMessageAndFormsEveryLevel) {
             "Prepared(Selection(\"no board\"))"},
            {texts_of(SystemCommandError{SystemCommandError::Selection{"x"}}), "x", "Selection(\"x\")"},
            {texts_of(SystemCompilationError{SystemCompilationError::Contract{GraphContractError::framing(
-                design::project::SchematicContractError::make("collection_limit", "", "too many"))}}),
+                design::internal::project::SchematicContractError::make("collection_limit", "", "too many"))}}),
             "collection_limit at <root>: too many",
             "Contract(Framing(SchematicContractError { code: \"collection_limit\", path: \"\", detail: \"too many\" }))"},
            {texts_of(SystemCompilationError{SystemCompilationError::Child{board, "definition:1", native}}),

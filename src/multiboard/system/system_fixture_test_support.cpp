@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "design/prepared_design/prepared_design.hpp"
+#include "design/internal/prepared_design/prepared_design.hpp"
 #include "multiboard/mbsdoc/logical_test_support.hpp"
 #include "multiboard/mbsdoc/system_document_test_support.hpp"
 #include "platform/files.hpp"
@@ -186,7 +186,7 @@ bool mark_first_connector(const fs::path& sheet, std::string_view designator_pre
 }
 
 std::optional<BoardConnector> prepared_board_connector(const fs::path& project_file) {
-  auto design = design::prepared_design::prepare_project_design(fs::canonical(project_file), "probe", {}, {});
+  auto design = design::internal::prepared_design::prepare_project_design(fs::canonical(project_file), "probe", {}, {});
   if (!design) return std::nullopt;
   for (const auto& row : design->component_pairings) {
     bool connector = false;

@@ -9,8 +9,8 @@
 
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/project/prjpcb.hpp"
-#include "design/project/project_test_support.hpp"
+#include "design/internal/project/prjpcb.hpp"
+#include "design/internal/project/project_test_support.hpp"
 #include "multiboard/mbsdoc/mbsdoc_document.hpp"
 #include "multiboard/mbsdoc/system_document_test_support.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
@@ -22,9 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string written_project(std::string_view text) {
-  const design::project::PrjPcbProject project = design::project::parse_test_project(text);
+  const design::internal::project::PrjPcbProject project = design::internal::project::parse_test_project(text);
   std::string out;
-  for (const std::string& line : design::project::project_canonical_lines(project.preamble_lines, project.sections)) {
+  for (const std::string& line : design::internal::project::project_canonical_lines(project.preamble_lines, project.sections)) {
     out += line;
     out += "\r\n";
   }

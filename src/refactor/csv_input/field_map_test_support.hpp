@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+#include "design/internal/prepared_design/prepared_design.hpp"
 #include "refactor/csv_input/field_map_resolution.hpp"
 
 namespace norvex::refactor::testing {

@@ -9,7 +9,7 @@
 
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+#include "design/internal/prepared_design/prepared_design.hpp"
 #include "design/views.hpp"
 #include "refactor/csv_input/admitted_field_map_services.hpp"
 #include "refactor/csv_input/field_map_csv.hpp"
@@ -21,8 +21,8 @@ namespace norvex::refactor {
 namespace {
 
 namespace fs = std::filesystem;
-namespace cv = design::compiled_view;
-namespace jo = design::json_output;
+namespace cv = design::internal::compiled_view;
+namespace jo = design::internal::json_output;
 using norvex::testing::ScopedTempDir;
 using norvex::testing::write_test_file;
 
@@ -41,7 +41,7 @@ TEST(RealProjectRefactorInputs, ReviewsProveAndAFieldMapPlansOneEdit) {
   const fs::path root = fs::canonical(dir.path());
   fs::copy(norvex::testing::corpus_project_folder(), root / "project", fs::copy_options::recursive);
   const fs::path project = root / "project" / norvex::testing::kCorpusProjectFile;
-  const auto prepared = design::prepared_design::prepare_project_design(project, "refactor-design", {}, {});
+  const auto prepared = design::internal::prepared_design::prepare_project_design(project, "refactor-design", {}, {});
   ASSERT_TRUE(prepared.has_value()) << prepared.error().message();
   const auto& view = prepared->compiled_view;
   const jo::CompiledDefinition* definition = view.find_definition(view.view.root_definition_ref);

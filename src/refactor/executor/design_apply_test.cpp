@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/assembly_parts/written_project_test_support.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+#include "design/internal/assembly_parts/written_project_test_support.hpp"
+#include "design/internal/prepared_design/prepared_design.hpp"
 #include "platform/files.hpp"
 #include "refactor/executor/compilation_qualification.hpp"
 #include "refactor/executor/design_proposal.hpp"
@@ -226,12 +226,12 @@ TEST(DesignApply, AChildPlacedTwiceTakesEditsOfItsTopSheetOnly) {
   // A board design's view is one definition whatever it places, so a proposal is judged by its
   // decisions: the top label's rename is planned; a rename of one placement's net of the twice
   // placed child is refused, as the child's label names the other placement's net too.
-  const auto prepared = design::prepared_design::prepare_project_design(project, "refactor-design", {}, {});
+  const auto prepared = design::internal::prepared_design::prepare_project_design(project, "refactor-design", {}, {});
   ASSERT_TRUE(prepared.has_value()) << prepared.error().message();
   ASSERT_EQ(prepared->compiled_view.view.definitions.size(), 1u);
   const auto propose = [&](const std::string& net, const fs::path& folder) {
     fs::create_directories(folder);
-    const std::vector<design::json_output::NetOccurrence> chosen{{{}, net}};
+    const std::vector<design::internal::json_output::NetOccurrence> chosen{{{}, net}};
     auto review = testing::generate_review(prepared->compiled_view, chosen);
     EXPECT_TRUE(review.has_value()) << review.error().message();
     const auto files = testing::write_review_files(folder, *review, testing::rename_every_net(*review, "_R"),

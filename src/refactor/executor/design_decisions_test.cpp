@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+#include "design/internal/prepared_design/prepared_design.hpp"
 #include "refactor/executor/design_proposal.hpp"
 #include "refactor/executor/executor_test_support.hpp"
 #include "refactor/executor/review_consistency.hpp"
@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace rd = review_documents;
-namespace cv = design::compiled_view;
+namespace cv = design::internal::compiled_view;
 
 // Two parts wired pin to pin at height y with no label, their records from owner index `at`.
 std::vector<std::string> unnamed_pair(int at, int y, const std::string& a, const std::string& b) {
@@ -114,20 +114,20 @@ TEST(DesignDecisions, RefusalsBehindEarlierChecksHoldOnTheirOwn) {
     const char* what;
     std::function<void(CheckedRenameProposal&)> change;
     std::string failure;
-    std::function<void(design::compilation::ValidatedCompiledView&)> also_fresh = nullptr;
+    std::function<void(design::internal::compilation::ValidatedCompiledView&)> also_fresh = nullptr;
   };
   const std::string clk = testing::ReviewedBoard::key_of(board.fresh(), "CLK");
   // The same change made to the reviewed view and to the fresh one, so that the two agree.
-  const auto net_named = [&](design::compilation::ValidatedCompiledView& view) -> design::json_output::StructuralNet& {
+  const auto net_named = [&](design::internal::compilation::ValidatedCompiledView& view) -> design::internal::json_output::StructuralNet& {
     for (auto& net : view.view.definitions.front().nets) {
       if (net.id == clk) return net;
     }
     ADD_FAILURE() << "no net CLK in the view";
     return view.view.definitions.front().nets.front();
   };
-  const auto unnamed = [&](design::compilation::ValidatedCompiledView& view) { net_named(view).name.reset(); };
-  const auto with_gap = [&](design::compilation::ValidatedCompiledView& view) {
-    std::get<design::json_output::DesignSource>(*view.view.definitions.front().source)
+  const auto unnamed = [&](design::internal::compilation::ValidatedCompiledView& view) { net_named(view).name.reset(); };
+  const auto with_gap = [&](design::internal::compilation::ValidatedCompiledView& view) {
+    std::get<design::internal::json_output::DesignSource>(*view.view.definitions.front().source)
         .schematic_graph.naming_gaps.push_back({clk, std::nullopt, "source field unavailable"});
   };
   const auto twin_row = [](CheckedRenameProposal& p, std::string_view suffix) {
@@ -161,7 +161,7 @@ TEST(DesignDecisions, RefusalsBehindEarlierChecksHoldOnTheirOwn) {
   for (const Case& c : cases) {
     CheckedRenameProposal proposal = board.read(nets, fields);
     c.change(proposal);
-    design::prepared_design::PreparedDesign now = board.fresh();
+    design::internal::prepared_design::PreparedDesign now = board.fresh();
     if (c.also_fresh) c.also_fresh(now.compiled_view);
     auto request = check_design_decisions(board.project, proposal, now);
     EXPECT_EQ(request ? std::string() : request.error().message(), c.failure) << c.what;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+#include "design/internal/prepared_design/prepared_design.hpp"
 #include "refactor/executor/compilation_qualification.hpp"
 #include "refactor/executor/design_apply.hpp"
 #include "refactor/executor/executor_test_support.hpp"
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 struct FlatBoard {
   norvex::testing::ScopedTempDir dir;
   fs::path project = testing::write_flat_board(fs::canonical(dir.path()) / "Board");
-  design::prepared_design::PreparedDesign compiled = testing::compile_written(project);
+  design::internal::prepared_design::PreparedDesign compiled = testing::compile_written(project);
   std::string clk = testing::net_key_named(compiled, "CLK");
   std::string data = testing::net_key_named(compiled, "DATA");
 
@@ -74,7 +74,7 @@ TEST(DesignEditPlan, APlanOnAGivenAdmissionIsTheSameAndHoldsTheDiskToIt) {
   for (const bool with_compile : {true, false}) {
     auto admitted = admit_project_sources(board.project);
     ASSERT_TRUE(admitted.has_value()) << admitted.error().message();
-    std::optional<design::prepared_design::PreparedDesign> current;
+    std::optional<design::internal::prepared_design::PreparedDesign> current;
     if (with_compile) current.emplace(testing::compile_written(board.project));
     auto given = plan_admitted_design_edits(request, std::move(*admitted), std::move(current));
     ASSERT_TRUE(given.has_value()) << given.error().message();
@@ -235,7 +235,7 @@ TEST(DesignEditPlan, OnlyTheEditedPropertyOfTheEditedObjectMayChange) {
 
 TEST(CompilationQualification, UnlinkedPortsAndErrorsRefuseAndPartitionsCompareWhole) {
   FlatBoard board;
-  design::prepared_design::PreparedDesign compiled = testing::compile_written(board.project);
+  design::internal::prepared_design::PreparedDesign compiled = testing::compile_written(board.project);
   compiled.compiled_design.diagnostics.push_back({design::DiagnosticSeverity::Warning, "sheet_entry_not_linked_to_port", "m", {}});
   compiled.compiled_design.diagnostics.push_back({design::DiagnosticSeverity::Error, "b_code", "m", {}});
   compiled.compiled_design.diagnostics.push_back({design::DiagnosticSeverity::Error, "b_code", "n", {}});

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+#include "design/internal/prepared_design/prepared_design.hpp"
 #include "refactor/source_field_edits.hpp"
 #include "refactor/executor/design_decisions.hpp"
 #include "refactor/executor/executor_test_support.hpp"
@@ -31,9 +31,9 @@ struct ReviewedBoard {
   testing::GeneratedReview review;
 
   ReviewedBoard() {
-    auto prepared = design::prepared_design::prepare_project_design(project, "refactor-design", {}, {});
+    auto prepared = design::internal::prepared_design::prepare_project_design(project, "refactor-design", {}, {});
     EXPECT_TRUE(prepared.has_value()) << prepared.error().message();
-    const std::vector<design::json_output::NetOccurrence> nets{{{}, testing::net_key_named(*prepared, "CLK")},
+    const std::vector<design::internal::json_output::NetOccurrence> nets{{{}, testing::net_key_named(*prepared, "CLK")},
                                                                {{}, testing::net_key_named(*prepared, "DATA")}};
     auto generated = testing::generate_review(prepared->compiled_view, nets);
     EXPECT_TRUE(generated.has_value()) << generated.error().message();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+#include "design/internal/prepared_design/prepared_design.hpp"
 #include "refactor/input/rename_proposal.hpp"
 #include "refactor/input/review_test_support.hpp"
 #include "refactor/source/admitted_compile.hpp"
@@ -113,7 +113,7 @@ inline std::filesystem::path write_twice_placed_child(const std::filesystem::pat
 }
 
 // The net key of the compiled net named `name`, or "" when there is none.
-inline std::string net_key_named(const design::prepared_design::PreparedDesign& compiled, std::string_view name) {
+inline std::string net_key_named(const design::internal::prepared_design::PreparedDesign& compiled, std::string_view name) {
   for (const auto& net : compiled.source_trace.net_rows) {
     if (net.name == name) return net.net_ref;
   }
@@ -121,7 +121,7 @@ inline std::string net_key_named(const design::prepared_design::PreparedDesign& 
 }
 
 // The project admitted and compiled in memory.
-inline design::prepared_design::PreparedDesign compile_written(const std::filesystem::path& project) {
+inline design::internal::prepared_design::PreparedDesign compile_written(const std::filesystem::path& project) {
   auto admitted = admit_project_sources(project);
   EXPECT_TRUE(admitted.has_value()) << admitted.error().message();
   auto compiled = compile_admitted_design(*admitted);
@@ -141,18 +141,18 @@ struct ReviewedBoard {
   ReviewedBoard(const std::vector<std::string>& main, const std::vector<std::string>& nets) {
     write_board_sheet(root / "Board" / "Main.SchDoc", "MAINDOCID", main);
     auto prepared = fresh();
-    std::vector<design::json_output::NetOccurrence> targets;
+    std::vector<design::internal::json_output::NetOccurrence> targets;
     for (const std::string& name : nets) targets.push_back({{}, key_of(prepared, name)});
     auto generated = generate_review(prepared.compiled_view, targets);
     EXPECT_TRUE(generated.has_value()) << generated.error().message();
     if (generated) review = std::move(*generated);
   }
-  design::prepared_design::PreparedDesign fresh() const {
-    auto prepared = design::prepared_design::prepare_project_design(project, "refactor-design", {}, {});
+  design::internal::prepared_design::PreparedDesign fresh() const {
+    auto prepared = design::internal::prepared_design::prepare_project_design(project, "refactor-design", {}, {});
     EXPECT_TRUE(prepared.has_value()) << prepared.error().message();
     return std::move(*prepared);
   }
-  static std::string key_of(const design::prepared_design::PreparedDesign& compiled, const std::string& name) {
+  static std::string key_of(const design::internal::prepared_design::PreparedDesign& compiled, const std::string& name) {
     for (const auto& net : compiled.source_trace.net_rows) {
       if (name.empty() ? net.name.starts_with("Net") : net.name == name) return net.net_ref;
     }
@@ -167,7 +167,7 @@ struct ReviewedBoard {
   CheckedRenameProposal read(const std::vector<review_documents::NetDecision>& nets,
                              const std::vector<review_documents::FieldDecision>& fields,
                              const std::string& folder = "review") const {
-    auto proposal = read_rename_proposal(write(nets, fields, folder), design::project::ContractLimits{});
+    auto proposal = read_rename_proposal(write(nets, fields, folder), design::internal::project::ContractLimits{});
     EXPECT_TRUE(proposal.has_value()) << proposal.error().message();
     return std::move(*proposal);
   }

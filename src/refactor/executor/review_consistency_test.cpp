@@ -16,8 +16,8 @@ namespace norvex::refactor {
 namespace {
 
 namespace fs = std::filesystem;
-namespace cv = design::compiled_view;
-namespace jo = design::json_output;
+namespace cv = design::internal::compiled_view;
+namespace jo = design::internal::json_output;
 using review_documents::FieldDecisionAction;
 
 jo::CompiledDefinition definition(std::string id, std::optional<std::string> child_ref, bool design_source = true) {
@@ -31,7 +31,7 @@ jo::CompiledDefinition definition(std::string id, std::optional<std::string> chi
 TEST(ReviewConsistency, OnlyOneStandaloneDesignIsExecuted) {
   struct Case {
     const char* what;
-    design::compilation::CompiledViewC0 view;
+    design::internal::compilation::CompiledViewC0 view;
     std::string failure;  // "" when selected
   };
   const std::vector<Case> cases{
@@ -85,8 +85,8 @@ TEST(ReviewConsistency, EachChangeSinceTheReviewIsNamed) {
   testing::ReviewedBoard board(testing::flat_board_main_records(), {"CLK", "DATA"});
   const auto nets = testing::rename_every_net(board.review, "_R");
   const auto fields = testing::rename_every_field(board.review, "_R");
-  const design::prepared_design::PreparedDesign fresh = board.fresh();
-  const auto design_source = [](design::compilation::ValidatedCompiledView& view) -> jo::DesignSource& {
+  const design::internal::prepared_design::PreparedDesign fresh = board.fresh();
+  const auto design_source = [](design::internal::compilation::ValidatedCompiledView& view) -> jo::DesignSource& {
     return std::get<jo::DesignSource>(*view.view.definitions.front().source);
   };
   struct Case {

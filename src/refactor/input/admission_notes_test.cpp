@@ -8,8 +8,8 @@
 namespace norvex::refactor {
 namespace {
 
-namespace cv = design::compiled_view;
-namespace jo = design::json_output;
+namespace cv = design::internal::compiled_view;
+namespace jo = design::internal::json_output;
 using review_documents::ObservationCode;
 using review_documents::ReviewObservation;
 using C = ObservationCode;

@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/compiled_view/view_admission.hpp"
-#include "design/compiled_view/view_document/view_test_support.hpp"
+#include "design/internal/compiled_view/view_admission.hpp"
+#include "design/internal/compiled_view/view_document/view_test_support.hpp"
 #include "refactor/input/review_test_support.hpp"
 
 namespace norvex::refactor {
 namespace {
 
 namespace fs = std::filesystem;
-namespace cv = design::compiled_view;
-namespace jo = design::json_output;
+namespace cv = design::internal::compiled_view;
+namespace jo = design::internal::json_output;
 namespace rd = review_documents;
-using design::compilation::testing::uid_key;
+using design::internal::compilation::testing::uid_key;
 using norvex::testing::ScopedTempDir;
 using norvex::testing::write_test_file;
 using testing::GeneratedReview;
@@ -28,11 +28,11 @@ using testing::SelectionChoice;
 
 // The small test view with a second root net N2 and a net label whose Text reaches both nets,
 // so that N1 has two authored fields and the label's selection touches two nets.
-design::compilation::ValidatedCompiledView two_net_view() {
-  auto v = design::compilation::testing::small_view();
+design::internal::compilation::ValidatedCompiledView two_net_view() {
+  auto v = design::internal::compilation::testing::small_view();
   auto& root = v.definitions[0];
   root.nets.push_back({"N2", "GND", {}});
-  auto& source = design::compilation::testing::design_source(v);
+  auto& source = design::internal::compilation::testing::design_source(v);
   source.net_naming.push_back(source.net_naming.front());
   source.net_naming.back().net_ref = "N2";
   source.net_naming.back().origin = jo::KnownNamingOrigin{jo::NamingOriginKind::Generated, std::nullopt};
@@ -40,7 +40,7 @@ design::compilation::ValidatedCompiledView two_net_view() {
                                            jo::SourceFieldName::Text,
                                            "VCC",
                                            {{"PG1", "PD1", "N1", "VCC", false}, {"PG1", "PD1", "N2", "VCC", false}}});
-  auto admitted = design::compilation::check_compiled_view_c0(std::move(v), {});
+  auto admitted = design::internal::compilation::check_compiled_view_c0(std::move(v), {});
   if (!admitted) {
     ADD_FAILURE() << admitted.error().message();
     std::abort();

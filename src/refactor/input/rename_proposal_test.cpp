@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/compiled_view/view_admission.hpp"
-#include "design/compiled_view/view_document/view_test_support.hpp"
+#include "design/internal/compiled_view/view_admission.hpp"
+#include "design/internal/compiled_view/view_document/view_test_support.hpp"
 #include "refactor/input/review_test_support.hpp"
 
 namespace norvex::refactor {
@@ -130,8 +130,8 @@ TEST(RenameProposal, TheReviewIsResolvedOnlyAfterEveryCheck) {
 // The whole proposal: decisions and review together, the review's own refusal passed on as it
 // stands, and a proposal that fails its own checks never reaching the review.
 TEST(RenameProposal, AProposalComesBackWithItsProvedReview) {
-  namespace jo = design::json_output;
-  auto view = design::compilation::check_compiled_view_c0(design::compilation::testing::small_view(), {});
+  namespace jo = design::internal::json_output;
+  auto view = design::internal::compilation::check_compiled_view_c0(design::internal::compilation::testing::small_view(), {});
   ASSERT_TRUE(view.has_value()) << view.error().message();
   const std::vector<jo::NetOccurrence> nets = {{{}, "N1"}};
   auto review = testing::generate_review(*view, nets);

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/compiled_view/queries/source_selection.hpp"
-#include "design/compiled_view/view_document/compiled_view_c0_writer.hpp"
-#include "design/compiled_view/view_document/view_lookups.hpp"
+#include "design/internal/compiled_view/queries/source_selection.hpp"
+#include "design/internal/compiled_view/view_document/compiled_view_c0_writer.hpp"
+#include "design/internal/compiled_view/view_document/view_lookups.hpp"
 #include "design/json_documents.hpp"
 #include "design/views.hpp"
 #include "refactor/input/admission_notes.hpp"
@@ -14,8 +14,8 @@
 
 namespace norvex::refactor::testing {
 
-namespace cv = design::compiled_view;
-namespace jo = design::json_output;
+namespace cv = design::internal::compiled_view;
+namespace jo = design::internal::json_output;
 namespace rd = review_documents;
 namespace rdt = review_documents::testing;
 
@@ -23,12 +23,12 @@ std::string GeneratedReview::review_text(std::string_view view_file, rdt::Record
   return rdt::node_text(rdt::naming_review_node(view_file, selection, explanations, observations), layout);
 }
 
-std::expected<GeneratedReview, RefactorError> generate_review(const design::compilation::ValidatedCompiledView& view,
+std::expected<GeneratedReview, RefactorError> generate_review(const design::internal::compilation::ValidatedCompiledView& view,
                                                               std::span<const jo::NetOccurrence> nets,
                                                               const std::optional<SelectionChoice>& selection) {
   GeneratedReview out;
   auto buffer = jo::JsonByteVec::growable();
-  design::compilation::write_compiled_view_c0(buffer, view.view);
+  design::internal::compilation::write_compiled_view_c0(buffer, view.view);
   out.view_text = buffer.take();
   cv::QueryIndexes indexes(view);
   for (const jo::NetOccurrence& net : nets) {
@@ -37,7 +37,7 @@ std::expected<GeneratedReview, RefactorError> generate_review(const design::comp
     out.explanations.push_back(std::move(*explained));
   }
   if (selection) {
-    design::compilation::DerivedRelationshipBudget budget{0, view.limits.max_endpoints};
+    design::internal::compilation::DerivedRelationshipBudget budget{0, view.limits.max_endpoints};
     auto selected = cv::select_source(view, indexes, selection->key, selection->instance_path, selection->page_ref, budget);
     if (!selected) return std::unexpected(RefactorError::upstream(selected.error()));
     out.selection = std::move(*selected);

@@ -25,15 +25,15 @@ namespace norvex::refactor::testing {
 
 // The source object a review selects: its key, where in the hierarchy, and its page if given.
 struct SelectionChoice {
-  design::json_output::CompiledSourceKey key;
+  design::internal::json_output::CompiledSourceKey key;
   std::vector<std::string> instance_path;
   std::optional<std::string> page_ref;
 };
 
 struct GeneratedReview {
   std::string view_text;  // the compiled view document
-  std::vector<design::compiled_view::NetExplanation> explanations;
-  std::optional<design::compiled_view::SourceSelection> selection;
+  std::vector<design::internal::compiled_view::NetExplanation> explanations;
+  std::optional<design::internal::compiled_view::SourceSelection> selection;
   std::vector<review_documents::ReviewObservation> observations;
 
   // The review document naming `view_file` as its compiled view.
@@ -42,8 +42,8 @@ struct GeneratedReview {
 };
 
 // The review of the nets (in that order) and of the selection; a failing query is carried whole.
-std::expected<GeneratedReview, RefactorError> generate_review(const design::compilation::ValidatedCompiledView& view,
-                                                              std::span<const design::json_output::NetOccurrence> nets,
+std::expected<GeneratedReview, RefactorError> generate_review(const design::internal::compilation::ValidatedCompiledView& view,
+                                                              std::span<const design::internal::json_output::NetOccurrence> nets,
                                                               const std::optional<SelectionChoice>& selection = std::nullopt);
 
 // The proposal document naming `review_file`.

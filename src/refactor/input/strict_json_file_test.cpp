@@ -14,7 +14,7 @@ namespace norvex::refactor {
 namespace {
 
 namespace fs = std::filesystem;
-using design::project::ContractLimits;
+using design::internal::project::ContractLimits;
 using norvex::testing::ScopedTempDir;
 using norvex::testing::write_test_file;
 

@@ -169,7 +169,7 @@ TEST(RefactorAdmission, EveryPathRuleRefusesItsTree) {
        "{root}/proj/dev.SchDoc: " + std::string(kDeviceSheet)},
       {"device-sheet symbol",
        [](SmallProject& p) {
-         design::assembly_parts::write_project_sheet(
+         design::internal::assembly_parts::write_project_sheet(
              p.folder / "a.SchDoc",
              {"|RECORD=15|OwnerIndex=0|Location.X=100|Location.Y=500|XSize=100|YSize=80|SymbolType=Device Sheet|UniqueID=S1"});
        },
@@ -206,7 +206,7 @@ TEST(RefactorAdmission, EveryPathRuleRefusesItsTree) {
       {"companion that is a folder", [](SmallProject& p) { fs::create_directory(p.folder / "Board.Annotation"); },
        "{root}/proj/Board.Annotation: " + std::string(kSourceNotFile)},
       {"no sheet at all", [](SmallProject& p) {
-         design::assembly_parts::write_project_file(p.project, "[Document1]\r\nDocumentPath=x.PcbDoc\r\n");
+         design::internal::assembly_parts::write_project_file(p.project, "[Document1]\r\nDocumentPath=x.PcbDoc\r\n");
        },
        "{root}/proj/Board.PrjPcb: " + std::string(kNoSchematicSources)},
   };

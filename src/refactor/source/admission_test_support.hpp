@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/assembly_parts/written_project_test_support.hpp"
+#include "design/internal/assembly_parts/written_project_test_support.hpp"
 
 namespace norvex::refactor::testing {
 
@@ -21,11 +21,11 @@ struct SmallProject {
   std::filesystem::path project = folder / "Board.PrjPcb";
 
   SmallProject() {
-    design::assembly_parts::write_project_sheet(
+    design::internal::assembly_parts::write_project_sheet(
         folder / "a.SchDoc",
         {"|RECORD=25|OwnerIndex=0|Text=N1|Location.X=10|Location.Y=10|UniqueID=LABEL1"});
     std::filesystem::create_directories(folder / "sub");
-    design::assembly_parts::write_project_sheet(
+    design::internal::assembly_parts::write_project_sheet(
         folder / "sub" / "b.SchDoc",
         {"|RECORD=18|OwnerIndex=0|Name=P1|Location.X=10|Location.Y=10|UniqueID=PORT1"});
     write_documents({});
@@ -39,7 +39,7 @@ struct SmallProject {
       text += "[Document" + std::to_string(n++) + "]\r\nDocumentPath=" + path + "\r\n";
     }
     text += extra_sections;
-    design::assembly_parts::write_project_file(project, text);
+    design::internal::assembly_parts::write_project_file(project, text);
   }
 };
 

@@ -4,7 +4,7 @@
 
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+#include "design/internal/prepared_design/prepared_design.hpp"
 #include "refactor/source/admitted_compile.hpp"
 #include "refactor/source/admitted_project.hpp"
 #include "refactor/source/preflight_recheck.hpp"
@@ -33,7 +33,7 @@ TEST(RealProjectRefactorAdmission, AdmitsAndCompilesInMemoryAsTheOrdinaryCompile
 
   const auto compiled = compile_admitted_design(*admitted);
   ASSERT_TRUE(compiled.has_value()) << compiled.error().message();
-  const auto ordinary = design::prepared_design::prepare_project_design(project, kRefactorDesignLabel, {}, {});
+  const auto ordinary = design::internal::prepared_design::prepare_project_design(project, kRefactorDesignLabel, {}, {});
   ASSERT_TRUE(ordinary.has_value()) << ordinary.error().message();
   EXPECT_TRUE(compiled->compiled_design == ordinary->compiled_design);
   EXPECT_EQ(compiled->source_trace.net_rows.size(), ordinary->source_trace.net_rows.size());

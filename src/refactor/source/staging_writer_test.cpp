@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/assembly_parts/written_project_test_support.hpp"
+#include "design/internal/assembly_parts/written_project_test_support.hpp"
 #include "design/sources.hpp"
 #include "refactor/source/harness_regeneration.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
@@ -56,7 +56,7 @@ TEST(StagingWriter, WritesReadsBackAndNeverLeavesItsFolder) {
 // sheet states harness types, removed (a stale one included) when it states none.
 TEST(StagingWriter, HarnessFilesAreRegeneratedFromTheStagedSheets) {
   OutputFolder folder;
-  const fs::path written = design::assembly_parts::write_hierarchical_project(folder.root / "src");
+  const fs::path written = design::internal::assembly_parts::write_hierarchical_project(folder.root / "src");
   for (const char* sheet : {"Top.SchDoc", "Channel.SchDoc"}) {
     ASSERT_TRUE(folder.writer.write_and_read_back(fs::path("p") / sheet, staged_text(written / sheet)).value());
   }
@@ -65,7 +65,7 @@ TEST(StagingWriter, HarnessFilesAreRegeneratedFromTheStagedSheets) {
   ASSERT_TRUE(verify_harness_file_readback(sources, folder.writer, "p").has_value());
   const auto top = sch::schdoc::open_schdoc(written / "Top.SchDoc");
   ASSERT_TRUE(top.has_value());
-  const auto expected = design::local_aggregate::analyse_schdoc_harnesses(*top);
+  const auto expected = design::internal::local_aggregate::analyse_schdoc_harnesses(*top);
   ASSERT_TRUE(expected.has_value() && expected->has_value());
   EXPECT_EQ(staged_text(folder.out / "p" / "Top.Harness"), **expected);
   EXPECT_FALSE(fs::exists(folder.out / "p" / "Channel.Harness"));

@@ -11,7 +11,7 @@ namespace norvex::refactor::system {
 namespace {
 
 namespace fs = std::filesystem;
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 
 TEST(SystemRefactorContext, PreparesTheAdmittedSystemAndRefusesAModuleOutsideIt) {
   norvex::testing::ScopedTempDir dir;
@@ -34,7 +34,7 @@ TEST(SystemRefactorContext, PreparesTheAdmittedSystemAndRefusesAModuleOutsideIt)
 }
 
 TEST(SelectProposalDefinition, FollowsOneModuleLevel) {
-  design::compilation::CompiledViewC0 view;
+  design::internal::compilation::CompiledViewC0 view;
   view.root_definition_ref = "system";
   jo::CompiledDefinition root;
   root.id = "system";

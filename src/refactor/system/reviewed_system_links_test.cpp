@@ -15,8 +15,8 @@
 namespace norvex::refactor::system {
 namespace {
 
-namespace cv = design::compiled_view;
-namespace jo = design::json_output;
+namespace cv = design::internal::compiled_view;
+namespace jo = design::internal::json_output;
 
 jo::SystemSourceKey& system_key(jo::SourceOccurrence& source) { return std::get<jo::SystemSourceKey>(source.source_key); }
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/testing_temp_dir.hpp"
-#include "design/source/source_losses.hpp"
+#include "design/internal/source/source_losses.hpp"
 #include "multiboard/system/preparation.hpp"
 #include "refactor/system/membership.hpp"
 #include "refactor/system/system_refactor_test_support.hpp"
@@ -15,7 +15,7 @@
 namespace norvex::refactor::system {
 namespace {
 
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 namespace mb = multiboard;
 
 // One preparation of the clean System for the whole suite; each case changes a copy.
@@ -43,7 +43,7 @@ class SystemSourceInventory : public ::testing::Test {
   // cases may change.
   struct Restore {
     mb::project::PreparedSystem& system;
-    design::compilation::CompiledViewC0 view = system.compiled_view.view;
+    design::internal::compilation::CompiledViewC0 view = system.compiled_view.view;
     std::vector<mb::project::SystemEndpoint> endpoints = system.endpoints;
     mb::project::SystemNetGraph net_graph = system.net_graph;
     std::vector<std::vector<std::string>> gaps = [this] {
@@ -91,7 +91,7 @@ TEST_F(SystemSourceInventory, RefusesWhatItCannotAccountFor) {
   // What a board's sheet lost, as its compile tells it: a refusal it explains names it.
   const auto lose_pins = [](mb::project::PreparedSystem& s) {
     s.children.front().design.compiled_design.diagnostics.push_back(
-        design::source::source_loss_diagnostic({"Main.SchDoc", "pins whose OwnerIndex names no record", 2}));
+        design::internal::source::source_loss_diagnostic({"Main.SchDoc", "pins whose OwnerIndex names no record", 2}));
   };
   const std::string lost = " (what the sources lost: " + prepared_->children.front().project_path.string() +
                            ": design source left out 2 pins whose OwnerIndex names no record, in Main.SchDoc)";

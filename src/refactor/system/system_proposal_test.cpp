@@ -19,8 +19,8 @@ namespace norvex::refactor::system {
 namespace {
 
 namespace fs = std::filesystem;
-namespace cv = design::compiled_view;
-namespace jo = design::json_output;
+namespace cv = design::internal::compiled_view;
+namespace jo = design::internal::json_output;
 namespace rd = review_documents;
 
 // The clean System with the review of its shared net SHARED_SIG at every module (two place

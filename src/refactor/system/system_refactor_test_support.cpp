@@ -212,7 +212,7 @@ std::string board_net_key(const fs::path& project, std::string_view name) {
 
 ModuleNetReview review_net_at_every_module(const CleanSystem& system, const multiboard::project::PreparedSystem& prepared,
                                            std::string_view net_name) {
-  namespace jo = design::json_output;
+  namespace jo = design::internal::json_output;
   ModuleNetReview out;
   auto root = select_proposal_definition(prepared.compiled_view.view, {});
   EXPECT_TRUE(root);

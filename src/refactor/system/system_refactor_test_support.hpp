@@ -69,7 +69,7 @@ std::string board_net_key(const std::filesystem::path& project, std::string_view
 // The occurrences of one board net at every module placing Power or Sensor, named by board and
 // placement (Power1, Power2, Sensor1), and their review over the prepared System's compiled view.
 struct ModuleNetReview {
-  std::map<std::string, design::json_output::NetOccurrence> targets;
+  std::map<std::string, design::internal::json_output::NetOccurrence> targets;
   refactor::testing::GeneratedReview review;
 };
 ModuleNetReview review_net_at_every_module(const CleanSystem& system, const multiboard::project::PreparedSystem& prepared,

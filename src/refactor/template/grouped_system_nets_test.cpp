@@ -15,7 +15,7 @@ namespace norvex::refactor::template_output {
 namespace {
 
 namespace fs = std::filesystem;
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 namespace mb = multiboard;
 namespace rd = review_documents;
 using mb::mbsdoc::ObjectId;

@@ -12,9 +12,9 @@ namespace norvex::refactor::template_output {
 namespace {
 
 namespace fs = std::filesystem;
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 namespace rd = review_documents;
-namespace trace = design::prepared_source_trace;
+namespace trace = design::internal::prepared_source_trace;
 
 trace::TracedCarrierField editable(std::string document, std::string kind, std::string uid, std::string value,
                                    std::vector<trace::CarrierContext> contexts) {

@@ -331,7 +331,7 @@ TEST(RenameTemplateJson, ReadsBackEqualThroughTheStrictReaderAndTheTemplateRecor
   auto written = write_rename_template_json_file(path, rows);
   ASSERT_TRUE(written) << written.error().message();
   EXPECT_EQ(*written, 1u);
-  auto bytes = read_strict_json_file(path, design::project::ContractLimits{});
+  auto bytes = read_strict_json_file(path, design::internal::project::ContractLimits{});
   ASSERT_TRUE(bytes) << bytes.error().message();
   auto read = parse_document<rd::SystemRenameTemplate>(*bytes);
   ASSERT_TRUE(read) << read.error().message();

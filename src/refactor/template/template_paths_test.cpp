@@ -11,7 +11,7 @@ namespace norvex::refactor::template_output {
 namespace {
 
 namespace fs = std::filesystem;
-namespace jo = design::json_output;
+namespace jo = design::internal::json_output;
 
 TEST(TemplateFolder, ResolvesTheDeepestExistingAncestorAndPutsTheMissingTailBackWithoutCreatingIt) {
   norvex::testing::ScopedTempDir dir;

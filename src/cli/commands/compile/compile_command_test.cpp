@@ -12,7 +12,7 @@
 #include "cli/commands/compile/compile_arguments.hpp"
 #include "cli/program_runner_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/prepared_design/prepared_design_test_support.hpp"
+#include "design/internal/prepared_design/prepared_design_test_support.hpp"
 #include "multiboard/mbsdoc/logical_test_support.hpp"
 #include "multiboard/mbsdoc/system_document_test_support.hpp"
 
@@ -100,7 +100,7 @@ TEST(CompileCommand, ALowerCaseExtensionIsAnInputOfItsKind) {
 // published.
 TEST(CompileCommand, TheCompilationChecksTheKindOfTheFileTheNameLeadsTo) {
   norvex::testing::ScopedTempDir dir;
-  design::prepared_design::testing::write_text(dir.path() / "notes.txt", "x");
+  design::internal::prepared_design::testing::write_text(dir.path() / "notes.txt", "x");
   std::filesystem::create_symlink(dir.path() / "notes.txt", dir.path() / "link.SchDoc");
   const std::string input = (dir.path() / "link.SchDoc").string();
   const auto output = dir.path() / "out.json";
@@ -117,7 +117,7 @@ TEST(CompileCommand, TheCompilationChecksTheKindOfTheFileTheNameLeadsTo) {
 TEST(CompileCommand, AFileNameThatIsNotUtf8IsRefusedBeforeLoading) {
   norvex::testing::ScopedTempDir dir;
   const std::string input = (dir.path() / "bad\xff.SchDoc").string();
-  design::prepared_design::testing::write_text(input, "not read");
+  design::internal::prepared_design::testing::write_text(input, "not read");
   auto result = run_program_process({"compile", input});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
@@ -169,7 +169,7 @@ TEST(CompileCommand, DiscoversTheProjectOfTheCurrentFolder) {
 // the same sheet without an output prints the product instead.
 TEST(CompileCommand, ASheetIsCompiledAndItsProductPublished) {
   norvex::testing::ScopedTempDir dir;
-  design::prepared_design::testing::write_sheet(dir.path() / "a.SchDoc", "GA");
+  design::internal::prepared_design::testing::write_sheet(dir.path() / "a.SchDoc", "GA");
   const auto output = dir.path() / "a.json";
   const std::string input = (dir.path() / "a.SchDoc").string();
   auto result = run_program_process({"compile", input, "--output=" + output.string()});

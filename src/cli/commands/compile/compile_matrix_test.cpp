@@ -16,8 +16,8 @@
 #include "cli/program_runner_test_support.hpp"
 #include "core/json.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/assembly_parts/written_project_test_support.hpp"
-#include "design/compilation/native/native_compilation.hpp"
+#include "design/internal/assembly_parts/written_project_test_support.hpp"
+#include "design/internal/compilation/native/native_compilation.hpp"
 #include "design/budgets.hpp"
 #include "platform/files.hpp"
 
@@ -25,7 +25,7 @@ namespace norvex::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using design::assembly_parts::WrittenProjectExtras;
+using design::internal::assembly_parts::WrittenProjectExtras;
 using norvex::testing::ProgramOptions;
 using norvex::testing::ProgramResult;
 using norvex::testing::run_program_process;
@@ -41,7 +41,7 @@ void expect_product_text(const std::string& text, const std::string& what) {
   ASSERT_TRUE(text.ends_with("\n")) << what;
   const std::string_view body(text.data(), text.size() - 1);
   EXPECT_FALSE(body.ends_with("\n")) << what;
-  const auto strict = design::project::validate_strict_json(body, {});
+  const auto strict = design::internal::project::validate_strict_json(body, {});
   EXPECT_TRUE(strict.has_value()) << what << ": " << (strict ? "" : strict.error().message());
 }
 
@@ -86,7 +86,7 @@ WrittenProjectExtras matrix_extras() {
 
 // One sheet of two components, each with a designator, a pin and a current footprint.
 void write_single_sheet(const fs::path& path) {
-  design::assembly_parts::write_project_sheet(
+  design::internal::assembly_parts::write_project_sheet(
       path, concat({{"|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CC1|Location.X=100|Location.Y=100",
                      "|RECORD=34|OwnerIndex=1|Name=Designator|Text=C1"},
                     footprint(1, 3, "CAP0402"),
@@ -103,7 +103,7 @@ void write_single_sheet(const fs::path& path) {
 // The written inputs, each in a folder of its own, and an empty folder for the outputs.
 struct WrittenInputs {
   WrittenInputs() {
-    project = design::assembly_parts::write_hierarchical_project(dir.path(), matrix_extras()) / "Board.PrjPcb";
+    project = design::internal::assembly_parts::write_hierarchical_project(dir.path(), matrix_extras()) / "Board.PrjPcb";
     sheet = dir.path() / "Single" / "Single.SchDoc";
     fs::create_directories(sheet.parent_path());
     write_single_sheet(sheet);
@@ -291,9 +291,9 @@ void expect_design_compilation(const std::string& printed, const std::multiset<P
   EXPECT_EQ(design.find("kind")->as_string(), "design");
   const auto& issues = design.find("issues")->as_array();
   ASSERT_GE(issues.size(), 3u);
-  const std::pair<const char*, std::string_view> notes[] = {{"schematic", design::compilation::kSchematicCoverageNote},
-                                                            {"components", design::compilation::kComponentCoverageNote},
-                                                            {"schematic", design::compilation::kOptionCoverageNote}};
+  const std::pair<const char*, std::string_view> notes[] = {{"schematic", design::internal::compilation::kSchematicCoverageNote},
+                                                            {"components", design::internal::compilation::kComponentCoverageNote},
+                                                            {"schematic", design::internal::compilation::kOptionCoverageNote}};
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(issues[i].find("kind")->as_string(), "coverage") << i;
     EXPECT_EQ(issues[i].find("area")->as_string(), notes[i].first) << i;

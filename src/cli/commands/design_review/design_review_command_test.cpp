@@ -22,7 +22,7 @@
 #include "core/json.hpp"
 #include "core/testing_frames.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/assembly_parts/written_project_test_support.hpp"
+#include "design/internal/assembly_parts/written_project_test_support.hpp"
 #include "design/budgets.hpp"
 #include "design_review/bundle/review_bundle.hpp"
 #include "multiboard/system/system_fixture_test_support.hpp"
@@ -128,7 +128,7 @@ TEST(DesignReviewCommand, AWrittenProjectGivesACompleteBundle) {
   const auto files = files_below(base / "first");
   for (const auto& [path, bytes] : files) {
     if (!path.ends_with(".json")) continue;
-    auto strict = design::project::validate_strict_json(bytes, {});
+    auto strict = design::internal::project::validate_strict_json(bytes, {});
     EXPECT_TRUE(strict.has_value()) << path << ": " << (strict ? "" : strict.error().message());
   }
   auto manifest = core::parse_json_strict(files.at("design_review_manifest.json"));
@@ -415,7 +415,7 @@ TEST(DesignReviewCommand, APageThatFailsOnItsOwnIsUnavailableAndTheOthersAreDraw
     write_picture_sheet(base / "Board" / (std::string(c.sheet) + ".SchDoc"), c.records, c.picture);
     listed += fmt::format("[Document{}]\r\nDocumentPath={}.SchDoc\r\n", i + 1, c.sheet);
   }
-  design::assembly_parts::write_project_file(base / "Board" / "Board.PrjPcb", listed);
+  design::internal::assembly_parts::write_project_file(base / "Board" / "Board.PrjPcb", listed);
 
   auto review = run_program_process({"dr", (base / "Board" / "Board.PrjPcb").string(), "-o", (base / "out").string()});
   ASSERT_EQ(review.status, 0) << review.err;

@@ -56,7 +56,7 @@ Outcomes outcomes_of(const core::JsonValue& manifest) {
 void expect_strict_files(const std::map<std::string, std::string>& files) {
   for (const auto& [path, bytes] : files) {
     if (!path.ends_with(".json")) continue;
-    auto strict = design::project::validate_strict_json(bytes, {});
+    auto strict = design::internal::project::validate_strict_json(bytes, {});
     EXPECT_TRUE(strict.has_value()) << path << ": " << (strict ? "" : strict.error().message());
   }
 }

@@ -11,7 +11,7 @@
 #include "cli/program_runner_test_support.hpp"
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
-#include "design/assembly_parts/written_project_test_support.hpp"
+#include "design/internal/assembly_parts/written_project_test_support.hpp"
 #include "multiboard/system/system_fixture_test_support.hpp"
 #include "platform/files.hpp"
 #include "refactor/input/parse_document.hpp"
@@ -227,7 +227,7 @@ TEST(InspectSystemNets, AnIncompleteInspectionSaysWhyNamingTheRefusedProject) {
   const fs::path root = fs::canonical(dir.path());
   const auto clean = refactor::system::testing::write_clean_system(root / "sys");
   const fs::path power = clean.root / "Boards" / "Power.PrjPcb";
-  design::assembly_parts::write_project_sheet(
+  design::internal::assembly_parts::write_project_sheet(
       clean.root / "Boards" / "Loose.SchDoc",
       {"|RECORD=25|OwnerIndex=0|Text=LOOSE|Location.X=10|Location.Y=10|UniqueID=LOOSELBL",
        "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=10|Y1=10|X2=50|Y2=10|UniqueID=LOOSEWIR"},

@@ -11,7 +11,7 @@
 #include "cli/commands/refactor/refactor_road.hpp"
 #include "cli/program_runner_test_support.hpp"
 #include "core/testing_corpus.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+#include "design/internal/prepared_design/prepared_design.hpp"
 #include "design/budgets.hpp"
 #include "platform/files.hpp"
 #include "refactor/csv_input/field_map_csv.hpp"
@@ -95,7 +95,7 @@ TEST(RefactorCommand, TheDecisionInputIsReadBeforeTheProjectItNames) {
   write_test_file(root / "empty.csv", "");
   write_test_file(root / "empty.json", "{}");
   const std::string proposal_refusal =
-      refactor::read_rename_proposal(root / "empty.json", design::project::ContractLimits{}).error().message();
+      refactor::read_rename_proposal(root / "empty.json", design::internal::project::ContractLimits{}).error().message();
   const std::string board = std::string(kProgress) + "Schematic refactor failed: ";
   const std::string system = "Checking System object intent and child source relationships...\nSchematic refactor failed: ";
   struct Case {
@@ -302,7 +302,7 @@ struct RealProjectCopy {
   std::map<std::string, std::string> copy_before;
   std::size_t unprocessed = 0;
   std::vector<fs::path> absent;
-  design::prepared_source_trace::TracedCarrierField label;
+  design::internal::prepared_source_trace::TracedCarrierField label;
   std::string net;
   std::string renamed;
 
@@ -409,9 +409,9 @@ TEST(RealProjectRefactorCommand, AFieldMapRenamesOneNetEndToEnd) {
 TEST(RealProjectRefactorCommand, AProposalOnTheReviewOfOneNetApplies) {
   const RealProjectCopy& copy = real_project_copy();
   ASSERT_FALSE(copy.net.empty());
-  const auto prepared = design::prepared_design::prepare_project_design(copy.project, "refactor-design", {}, {});
+  const auto prepared = design::internal::prepared_design::prepare_project_design(copy.project, "refactor-design", {}, {});
   ASSERT_TRUE(prepared.has_value()) << prepared.error().message();
-  const std::vector<design::json_output::NetOccurrence> chosen{{{}, copy.net}};
+  const std::vector<design::internal::json_output::NetOccurrence> chosen{{{}, copy.net}};
   auto review = refactor::testing::generate_review(prepared->compiled_view, chosen);
   ASSERT_TRUE(review.has_value()) << review.error().message();
   fs::create_directories(copy.root / "review");

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/program_runner_test_support.hpp"
-#include "design/assembly_parts/written_project_test_support.hpp"
+#include "design/internal/assembly_parts/written_project_test_support.hpp"
 #include "platform/files.hpp"
 #include "refactor/csv_input/field_map_test_support.hpp"
 #include "refactor/source/admission_test_support.hpp"
@@ -38,11 +38,11 @@ void replace_with_folder(const fs::path& file) {
 // refuses the project whose compile it is. (Both sheets carry a document identity, so that the net
 // is all the compile misses.)
 void write_net_without_pins(refactor::testing::SmallProject& p) {
-  design::assembly_parts::write_project_sheet(
+  design::internal::assembly_parts::write_project_sheet(
       p.folder / "a.SchDoc", {"|RECORD=25|OwnerIndex=0|Text=N1|Location.X=10|Location.Y=10|UniqueID=LABEL1",
                               "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=10|Y1=10|X2=50|Y2=10|UniqueID=WIRE1"},
       "", "|UniqueID=SHEETADC");
-  design::assembly_parts::write_project_sheet(
+  design::internal::assembly_parts::write_project_sheet(
       p.folder / "sub" / "b.SchDoc", {"|RECORD=18|OwnerIndex=0|Name=P1|Location.X=10|Location.Y=10|UniqueID=PORT1"}, "",
       "|UniqueID=SHEETBDC");
 }

@@ -143,7 +143,7 @@ std::size_t fill_json_template(const fs::path& written, const fs::path& filled, 
 // The same for the object template written as CSV: the rows of SHARED_SIG given the new net
 // name, the net label's rows its new value; the number of rows filled in.
 std::size_t fill_csv_template(const fs::path& written, const fs::path& filled, std::string_view new_name) {
-  auto csv = read_field_map_csv_rows(written, design::project::ContractLimits{}.max_input_bytes);
+  auto csv = read_field_map_csv_rows(written, design::internal::project::ContractLimits{}.max_input_bytes);
   EXPECT_TRUE(csv) << csv.error().message();
   if (!csv) return 0;
   std::size_t count = 0;
@@ -176,9 +176,9 @@ TEST(SystemRefactorCommand, TheInspectionsJsonTemplateFilledInRenamesTheSharedLa
 }
 
 // The System net that holds the child net of the occurrence.
-design::json_output::NetOccurrence system_net_holding(const multiboard::project::PreparedSystem& prepared,
-                                                      const design::json_output::NetOccurrence& child) {
-  namespace jo = design::json_output;
+design::internal::json_output::NetOccurrence system_net_holding(const multiboard::project::PreparedSystem& prepared,
+                                                      const design::internal::json_output::NetOccurrence& child) {
+  namespace jo = design::internal::json_output;
   auto root = select_proposal_definition(prepared.compiled_view.view, {});
   EXPECT_TRUE(root);
   if (!root) return {};
@@ -218,7 +218,7 @@ TEST(SystemRefactorCommand, AProposalWhoseReviewWentStaleIsRefusedBeforeAnything
     ASSERT_TRUE(prepared) << prepared.error().message();
     const auto at_modules = testing::review_net_at_every_module(system, *prepared, c.net);
     ASSERT_EQ(at_modules.targets.size(), 3u) << c.name;
-    std::vector<design::json_output::NetOccurrence> nets;
+    std::vector<design::internal::json_output::NetOccurrence> nets;
     for (const auto& [placement, target] : at_modules.targets) nets.push_back(target);
     nets.push_back(system_net_holding(*prepared, at_modules.targets.at("Power1")));
     auto review = refactor::testing::generate_review(prepared->compiled_view, nets);

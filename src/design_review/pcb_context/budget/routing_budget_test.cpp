@@ -5,7 +5,7 @@
 namespace norvex::design_review::pcb_context {
 namespace {
 
-using design::project::ContractLimits;
+using design::internal::project::ContractLimits;
 
 TEST(RoutingContextBudget, ALimitEqualToTheAmountUsedPasses) {
   ContractLimits limits;

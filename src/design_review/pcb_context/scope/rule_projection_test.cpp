@@ -17,7 +17,7 @@ std::vector<pcb::RuleRecord> rule_records(const std::vector<std::string>& texts)
 
 ContextResult<std::vector<documents::DesignRule>> project(const std::vector<std::string>& texts,
                                                            std::vector<documents::RoutingContextDiagnostic>& diagnostics,
-                                                           const design::project::ContractLimits& limits = {}) {
+                                                           const design::internal::project::ContractLimits& limits = {}) {
   RoutingContextBudget budget(limits);
   const auto records = rule_records(texts);
   return project_pcb_rules(records, {}, {}, diagnostics, budget);
@@ -118,7 +118,7 @@ TEST(RuleProjection, TheSixFamiliesAreKnownInAnyLetterCase) {
 
 TEST(RuleProjection, ABoardWithoutRulesChargesNothing) {
   std::vector<documents::RoutingContextDiagnostic> diagnostics;
-  design::project::ContractLimits limits;
+  design::internal::project::ContractLimits limits;
   limits.max_array_elements = 0;
   const auto rows = project({}, diagnostics, limits);
   ASSERT_TRUE(rows.has_value());

@@ -47,7 +47,7 @@ TEST(ScopeScanner, ResolvesByJoinKeyAndWarnsForMissingAndAmbiguousNames) {
   net_classes[1].name = "Sig";
   net_classes[2].name = "SIG";
   const ScopeClassTable classes(net_classes, {});
-  RoutingContextBudget budget{design::project::ContractLimits{}};
+  RoutingContextBudget budget{design::internal::project::ContractLimits{}};
   std::vector<documents::RuleScopeReference> references;
   std::vector<documents::RoutingContextDiagnostic> diagnostics;
   ASSERT_TRUE(collect_scope_references("InNetClass(' power ') or InNetClass('PWR')", RuleScopeExpression::First,

@@ -1,9 +1,0 @@
-// The compilation's components, instances, pins and terminals, written into the strict-checked sink (see strict_checked_rows.hpp).
-
-#include "design/compile_errors/strict_checked_rows.hpp"
-
-namespace norvex::design::json_output {
-
-NORVEX_STRICT_CHECKED_INSTANCE_ROWS(NORVEX_STRICT_CHECKED_ROW_GENERATED)
-
-}  // namespace norvex::design::json_output

@@ -1,9 +1,0 @@
-// The source keys, observed evidence, occurrences and issues, written into the strict-checked sink (see strict_checked_rows.hpp).
-
-#include "design/compile_errors/strict_checked_rows.hpp"
-
-namespace norvex::design::json_output {
-
-NORVEX_STRICT_CHECKED_SOURCE_ROWS(NORVEX_STRICT_CHECKED_ROW_GENERATED)
-
-}  // namespace norvex::design::json_output

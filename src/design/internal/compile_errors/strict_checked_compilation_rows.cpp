@@ -1,0 +1,9 @@
+// The compilation's nets, project, variants, issues and definitions, written into the strict-checked sink (see strict_checked_rows.hpp).
+
+#include "design/internal/compile_errors/strict_checked_rows.hpp"
+
+namespace norvex::design::internal::json_output {
+
+NORVEX_STRICT_CHECKED_COMPILATION_ROWS(NORVEX_STRICT_CHECKED_ROW_GENERATED)
+
+}  // namespace norvex::design::internal::json_output

@@ -1,0 +1,13 @@
+#include "design/json_rows.hpp"
+
+#include "core/special_members.hpp"
+
+namespace norvex::design::internal::json_output {
+
+NORVEX_DEFAULT_COPY_MOVE(CompilationDesignSource);
+
+NORVEX_DEFAULT_COPY_MOVE(CompilationSchematic);
+
+NORVEX_DEFAULT_COPY_MOVE(CompilationDefinition);
+
+}  // namespace norvex::design::internal::json_output

@@ -1,0 +1,9 @@
+#include "design/json_rows.hpp"
+
+#include "core/special_members.hpp"
+
+namespace norvex::design::internal::json_output {
+
+NORVEX_DEFAULT_COPY_MOVE(SystemSource);
+
+}  // namespace norvex::design::internal::json_output

@@ -1,0 +1,222 @@
+#include "design/internal/source/source_ignore.hpp"
+
+#include <array>
+#include <initializer_list>
+#include <unordered_map>
+
+#include "core/checked_arithmetic.hpp"
+#include "core/unicode_text.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "design/internal/allocation_site.hpp"
+#include "design/internal/budget.hpp"
+#include "design/internal/project/prjpcb.hpp"
+#include "design/internal/source/source_fields.hpp"
+#include "design/internal/source/source_records.hpp"
+#include "sch/components/components_kinds.hpp"
+#include "sch/pins/pins_kinds.hpp"
+#include "sch/primitives/primitives_kinds.hpp"
+#include "platform/forward_error.hpp"
+
+namespace norvex::design::internal::source {
+
+namespace {
+
+using sch::SchRecord;
+using sch::SchRecordVariant;
+using sch::schdoc::OwnerRef;
+using sch::schdoc::SchDocument;
+using sch::schdoc::Warehouse;
+
+constexpr std::string_view kIgnorePhase = "source_ignore_preparation";
+
+DesignError broken_ownership() {
+  return DesignError{DesignError::InvalidSourceBundle{
+      "source_owners", "normalized source ownership must preserve preceding physical warehouse slots"}};
+}
+
+// Whether the name is one of the ASCII names, ignoring case. Every parameter is asked this on
+// every walk, and nearly every name is ASCII: such a name is one of them only at its length.
+bool is_one_of(std::string_view name, std::initializer_list<std::string_view> ascii_names) {
+  if (core::is_ascii_text(name)) {
+    for (std::string_view field : ascii_names) {
+      if (field.size() == name.size() && core::ascii_equal_ignore_case(name, field)) return true;
+    }
+    return false;
+  }
+  for (std::string_view field : ascii_names) {
+    if (project::equal_ignoring_case(name, field)) return true;
+  }
+  return false;
+}
+
+// The record an owner reference names in the FileHeader or Additional warehouse, or null.
+const SchRecord* owner_record(const SchDocument& document, const OwnerRef& owner) {
+  const auto slot = warehouse_slot(owner);
+  return slot ? record_at(document, *slot) : nullptr;
+}
+
+}  // namespace
+
+DesignResult<bool> inherited_owner_flag(const std::optional<OwnerRef>& owner, std::uint64_t file_header_count,
+                                        const std::vector<bool>& flags) {
+  if (!owner) return false;
+  std::uint64_t position = 0;
+  if (owner->warehouse == Warehouse::FileHeader) {
+    if (owner->index >= file_header_count) return std::unexpected(broken_ownership());
+    position = owner->index;
+  } else if (owner->warehouse == Warehouse::Additional) {
+    if (core::add_wraps(owner->index, file_header_count, &position)) return std::unexpected(broken_ownership());
+  } else {
+    return std::unexpected(broken_ownership());
+  }
+  if (position >= flags.size()) return std::unexpected(broken_ownership());
+  return static_cast<bool>(flags[position]);
+}
+
+bool is_plain_parameter_name(std::string_view name) {
+  return !is_one_of(name, {"DefaultNet", "HiddenNetName", "PinSelectionMemory", "Comment", "Net", "Description",
+                           "PinUniqueId"});
+}
+
+DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, const project::DesignLimits& limits) {
+  auto valid = project::validate_design_limits(limits);
+  if (!valid) return platform::forward_error(valid);
+  const std::uint64_t file_header_count = document.in(Warehouse::FileHeader).records.size();
+  const std::uint64_t walked = file_header_count + document.in(Warehouse::Additional).records.size();
+  const std::uint64_t total = walked + document.in(Warehouse::ObjectDefinitions).records.size();
+  if (total > limits.total_source_records) {
+    return std::unexpected(limit_exceeded(kIgnorePhase, "total_source_records", total, limits.total_source_records));
+  }
+
+  return with_allocation_site(kIgnorePhase, [&](AllocationSite& site) -> DesignResult<SourceIgnore> {
+    SourceIgnore ignore;
+    std::vector<bool> flags;
+    if (auto room = reserve_items(flags, walked, kIgnorePhase, "source_ignore_flags"); !room) {
+      return platform::forward_error(room);
+    }
+    std::optional<DesignError> failure;
+    std::uint64_t flagged = 0;
+    const bool complete = for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle&,
+                                                                  const std::optional<OwnerRef>& owner, const WarehouseSlot&) {
+      if (failure) return;
+      auto inherited = inherited_owner_flag(owner, file_header_count, flags);
+      if (!inherited) {
+        failure = std::move(inherited.error());
+        return;
+      }
+      bool flag = *inherited;
+      if (!flag && record.variant() != SchRecordVariant::Pin && record.variant() != SchRecordVariant::Sheet) {
+        const auto marker = record.common().kept_fields.get("IgnoreOnLoad");
+        flag = marker && *marker == "T";
+      }
+      flagged += flag ? 1 : 0;
+      flags.push_back(flag);
+    });
+    if (failure) return std::unexpected(std::move(*failure));
+    if (!complete || flags.size() != walked) return std::unexpected(broken_ownership());
+
+    if (auto room = reserve_items(ignore.ignored, flagged, kIgnorePhase, "source_ignore_ids"); !room) {
+      return platform::forward_error(room);
+    }
+    std::size_t position = 0;
+    for_each_physical_record(document, [&](const SchRecord&, const ObjectHandle& handle, const std::optional<OwnerRef>&,
+                                          const WarehouseSlot&) {
+      if (flags[position++]) ignore.ignored.insert(handle);
+    });
+
+    // A component keeps one Comment parameter, the last in physical order; every other
+    // parameter named after a compiler field is set aside.
+    std::unordered_map<const SchRecord*, ObjectHandle> comment_slots;
+    for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle,
+                                          const std::optional<OwnerRef>& owner, const WarehouseSlot&) {
+      if (ignore.ignored.contains(handle) || record.variant() != SchRecordVariant::Parameter) return;
+      const std::string_view name = parameter_name(record);
+      if (is_plain_parameter_name(name)) return;
+      const SchRecord* component = owner ? owner_record(document, *owner) : nullptr;
+      if (project::equal_ignoring_case(name, "Comment") && component && component->variant() == SchRecordVariant::Component) {
+        site.mark("source_comment_slots", 1);
+        const auto [slot, inserted] = comment_slots.try_emplace(component, handle);
+        if (!inserted) {
+          site.mark("unattached_sources", 1);
+          ignore.unattached.insert(slot->second);
+          slot->second = handle;
+        }
+        return;
+      }
+      site.mark("unattached_sources", 1);
+      ignore.unattached.insert(handle);
+    });
+
+    // Everything below a set-aside parameter is set aside with it; owners precede their
+    // records, so one walk reaches every descendant.
+    std::vector<bool> ancestry;
+    if (auto room = reserve_items(ancestry, walked, kIgnorePhase, "attachment_ancestry"); !room) {
+      return platform::forward_error(room);
+    }
+    for_each_physical_record(document, [&](const SchRecord&, const ObjectHandle& handle, const std::optional<OwnerRef>& owner,
+                                          const WarehouseSlot&) {
+      if (failure) return;
+      bool flag = ignore.unattached.contains(handle);
+      if (!flag) {
+        auto inherited = inherited_owner_flag(owner, file_header_count, ancestry);
+        if (!inherited) {
+          failure = std::move(inherited.error());
+          return;
+        }
+        flag = *inherited;
+        if (flag) {
+          site.mark("unattached_sources", 1);
+          ignore.unattached.insert(handle);
+        }
+      }
+      ancestry.push_back(flag);
+    });
+    if (failure) return std::unexpected(std::move(*failure));
+    // Without room for the cache the sets still serve; each stage then binds the document itself.
+    platform::try_allocating([&] { ignore.bindings = std::make_shared<BindingCache>(); });
+    return ignore;
+  });
+}
+
+std::vector<sch::schdoc::ComponentPinPair> list_unignored_component_pins(const SchDocument& document,
+                                                                         const SourceIgnore& ignore) {
+  std::vector<sch::schdoc::ComponentPinPair> pairs = sch::schdoc::component_pin_pairs(document);
+  std::erase_if(pairs, [&](const sch::schdoc::ComponentPinPair& pair) {
+    return ignore.excludes(pair.component_handle) || ignore.excludes(pair.pin_handle);
+  });
+  return pairs;
+}
+
+DesignResult<std::vector<PinOwnedParameter>> collect_pin_owned_parameters(const SchDocument& document,
+                                                                          const SourceIgnore& ignore) {
+  const std::uint64_t file_header_count = document.in(Warehouse::FileHeader).records.size();
+  const std::uint64_t walked = file_header_count + document.in(Warehouse::Additional).records.size();
+  std::vector<ObjectHandle> owners;
+  if (!platform::try_reserve(owners, walked)) {
+    return std::unexpected(allocation_failed("source_ignore_preparation", "parameter_owner_ids", walked));
+  }
+  for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
+    const auto& handles = document.in(w).handles;
+    owners.insert(owners.end(), handles.begin(), handles.end());
+  }
+  return with_allocation_site(kIgnorePhase, [&](AllocationSite& site) -> DesignResult<std::vector<PinOwnedParameter>> {
+    std::vector<PinOwnedParameter> out;
+    SourceRecordWalk walk(document);
+    std::uint64_t ordinal = 0;
+    while (const auto step = next_unignored_source_record(walk, ignore.ignored, ordinal)) {
+      if (step->record->variant() != SchRecordVariant::Parameter || !*step->owner) continue;
+      const OwnerRef& owner = **step->owner;
+      const SchRecord* pin = owner_record(document, owner);
+      if (!pin || pin->variant() != SchRecordVariant::Pin) continue;
+      const std::string_view name = parameter_name(*step->record);
+      if (!is_one_of(name, {"DefaultNet", "HiddenNetName", "PinSelectionMemory", "PinUniqueId"})) continue;
+      const std::uint64_t position = owner.index + (owner.warehouse == Warehouse::Additional ? file_header_count : 0);
+      if (position >= owners.size()) continue;
+      site.mark("owned_parameters", 1);
+      out.push_back({owners[position], step->record});
+    }
+    return out;
+  });
+}
+
+}  // namespace norvex::design::internal::source

@@ -1,9 +1,0 @@
-#include "design/json_rows.hpp"
-
-#include <ostream>
-
-namespace norvex::design::json_output {
-
-std::ostream& operator<<(std::ostream& out, const GraphRowId& id) { return out << id.view(); }
-
-}  // namespace norvex::design::json_output

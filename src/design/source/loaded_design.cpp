@@ -1,9 +1,0 @@
-#include "design/source/loaded_design.hpp"
-
-#include "core/special_members.hpp"
-
-namespace norvex::design::source {
-
-NORVEX_DEFAULT_MOVE_ONLY(LoadedDesign);
-
-}  // namespace norvex::design::source
