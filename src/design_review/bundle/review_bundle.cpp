@@ -181,34 +181,20 @@ std::string page_outcome_lines(const std::vector<ReviewArtifact>& artifacts) {
 
 namespace {
 
-// The root prepared while, beside it, the pictures of the sheets a Design input names are
-// decoded into `images` for the pages drawn later: a picture's decode is most of a page that
-// shows one, and the compile leaves the other processors idle. One thread of pictures runs beside
-// the compile, so that at most one picture is held whole while it runs. A System is prepared
-// alone: its boards' pages are drawn from preparations of their own.
-ReviewResult<NaturalRoot> prepare_root_beside_pictures(const std::filesystem::path& input, const ContractLimits& limits,
-                                                       multiboard::system::PreparationObserver* preparation,
-                                                       schematic::ImageResourceCache& images) {
-  const std::vector<std::string> sheets = design_input_sheets(input);
-  std::optional<ReviewResult<NaturalRoot>> prepared;
-  const std::vector<std::uint64_t> estimates(1 + sheets.size(), 0);
-  platform::WorkBounds bounds;
-  bounds.threads = std::min<std::size_t>(2, platform::usable_processors());
-  const std::function<void(std::size_t)> make = [&](std::size_t i) {
-    if (i == 0) {
-      prepared.emplace(prepare_natural_root(input, limits, preparation));
-    } else {
-      graphics::decode_sheet_pictures(sheets[i - 1], images);
-    }
-  };
-  // A failed preparation ends the run: no picture starts after it.
-  const std::function<bool(std::size_t)> take = [&](std::size_t i) { return i != 0 || prepared->has_value(); };
-  platform::run_ordered_work(estimates, bounds, make, take);
-  return std::move(*prepared);
-}
+ReviewResult<void> build_bundle_beside_pictures(const std::filesystem::path& input, const pub::ReviewOutputRoot& root,
+                                                documents::DesignReviewManifestC1& manifest,
+                                                pub::ReviewPathSet& published, const pub::ReviewPathSet& earlier,
+                                                const ContractLimits& limits, const ReviewProgress& progress,
+                                                ReviewBundleStatistics* statistics, graphics::SheetPictures& pictures);
 
 }  // namespace
 
+// The bundle made while, beside it, the pictures of the sheets a Design input names are decoded
+// for the pages: a picture's decode is most of a page that shows one, and the compile leaves the
+// other processors idle. One thread of pictures runs beside the compile and the first rows, so
+// that at most one picture is held whole outside the rows' bound; a page waits only for its own
+// pictures, so the pages that show none start as soon as the snapshot is out. A System is
+// prepared alone: its boards' pages are drawn from preparations of their own.
 ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input, const pub::ReviewOutputRoot& root,
                                               documents::DesignReviewManifestC1& manifest,
                                               pub::ReviewPathSet& published, const pub::ReviewPathSet& earlier,
@@ -216,7 +202,39 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
                                               const ReviewProgress& progress, ReviewBundleStatistics* statistics) {
   progress.line(fmt::format("Preparing data-first review: {}\n", core::utf8_lossy(input.native())));
   schematic::ImageResourceCache images;
-  auto prepared = prepare_root_beside_pictures(input, limits, progress.preparation, images);
+  graphics::SheetPictures pictures(images);
+  const std::vector<std::string> sheets = design_input_sheets(input);
+  std::optional<ReviewResult<void>> built;
+  const std::vector<std::uint64_t> estimates(sheets.empty() ? 1 : 2, 0);
+  platform::WorkBounds bounds;
+  bounds.threads = std::min<std::size_t>(2, platform::usable_processors());
+  const std::function<void(std::size_t)> make = [&](std::size_t i) {
+    if (i == 0) {
+      // However the bundle ends, no picture starts after it.
+      struct StopPictures {
+        graphics::SheetPictures& pictures;
+        ~StopPictures() { pictures.stop(); }
+      } stop{pictures};
+      built.emplace(build_bundle_beside_pictures(input, root, manifest, published, earlier, limits, progress,
+                                                 statistics, pictures));
+    } else {
+      pictures.decode_ahead(sheets);
+    }
+  };
+  // The bundle made, the pictures end with it (its pages have waited for those they show).
+  const std::function<bool(std::size_t)> take = [](std::size_t) { return false; };
+  platform::run_ordered_work(estimates, bounds, make, take);
+  return std::move(*built);
+}
+
+namespace {
+
+ReviewResult<void> build_bundle_beside_pictures(const std::filesystem::path& input, const pub::ReviewOutputRoot& root,
+                                                documents::DesignReviewManifestC1& manifest,
+                                                pub::ReviewPathSet& published, const pub::ReviewPathSet& earlier,
+                                                const ContractLimits& limits, const ReviewProgress& progress,
+                                                ReviewBundleStatistics* statistics, graphics::SheetPictures& pictures) {
+  auto prepared = prepare_natural_root(input, limits, progress.preparation);
   if (!prepared) return platform::forward_error(prepared);
   NaturalRoot& natural_root = *prepared;
   const bool system_root = std::holds_alternative<SystemRoot>(natural_root);
@@ -294,7 +312,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
 
   PublishedRows rows;
   if (auto served = publish_review_rows({natural_root, snapshot, definitions, plan, root, destinations, *boards, limits,
-                                         progress, images, statistics},
+                                         progress, pictures, statistics},
                                         manifest, published, rows);
       !served) {
     return served;
@@ -338,5 +356,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   if (error_found) progress.line(fmt::format("{}\n", kErrorFindingIssue));
   return {};
 }
+
+}  // namespace
 
 }  // namespace norvex::design_review

@@ -102,7 +102,7 @@ struct RowMemory {
 };
 
 RowMemory row_memory(const NaturalRoot& root, std::span<const RowTask> tasks,
-                     const schematic::ImageResourceCache& decoded) {
+                     const graphics::SheetPictures& decoded) {
   struct Made {
     RowMaking making;
     RootSources sources;
@@ -132,6 +132,17 @@ RowMemory row_memory(const NaturalRoot& root, std::span<const RowTask> tasks,
     if (made[i]) memory.estimates[i] = row_memory_estimate(made[i]->making, made[i]->sources, memory.budget, &decoded);
   }
   return memory;
+}
+
+// The page drawn once the pictures of its document being decoded ahead are in: a page that shows
+// none starts at once.
+graphics::PreparedPage drawn_page(NaturalRoot& root, const GraphicsRequest& request, const design::ContractLimits& limits,
+                                  graphics::SheetPictures& pictures) {
+  if (std::holds_alternative<DesignRoot>(root)) {
+    const RootSources sources = natural_root_sources(root, request.definition_ref, request.document_path);
+    if (sources.document != nullptr) pictures.await_pictures(*sources.document);
+  }
+  return prepare_page_graphics(root, request.instance_path, request.realized_page_ref, limits, &pictures.cache());
 }
 
 }  // namespace
@@ -193,8 +204,7 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
       graphics::PreparedPage page =
           !task.checked     ? graphics::PreparedPage(std::unexpected(ReviewGraphicsError::context(task.checked.error())))
           : !*owner_outcome ? graphics::PreparedPage(std::unexpected(ReviewGraphicsError::context(owner_outcome->error())))
-                            : prepare_page_graphics(natural_root, request.instance_path, request.realized_page_ref,
-                                                    limits, &context.images);
+                            : drawn_page(natural_root, request, limits, context.pictures);
       products[i] = graphics::stage_graphics_artifacts(std::move(page), request, root, destinations, limits);
     } else if (task.kind == RowTask::Kind::Source) {
       auto text =
@@ -277,30 +287,49 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
     products[i] = std::monostate{};
     return outcome.has_value();
   };
-  const RowMemory memory = row_memory(natural_root, tasks, context.images);
+  const RowMemory memory = row_memory(natural_root, tasks, context.pictures);
+  // The pictures still decoded ahead of the pages are held to the rows' bound with them: one
+  // more item, after the rows and started before them all, waits on one of the pool's threads
+  // for the decoding to end and counts meanwhile for the largest picture it has left. (Given a
+  // thread of its own, the pool goes on with one more thread of rows once the pictures end,
+  // which holds more than the bound allows for.)
+  const std::size_t ahead = tasks.size();
+  std::vector<std::uint64_t> estimates = memory.estimates;
+  estimates.push_back(context.pictures.largest_left_ahead());
   // The pages, the longest to make first (judged by what they hold), start before the small
   // rows, which fill in beside them: the rows end together instead of behind the last large page.
-  std::vector<std::size_t> starts(tasks.size());
-  for (std::size_t i = 0; i < starts.size(); ++i) starts[i] = i;
-  std::stable_sort(starts.begin(), starts.end(), [&](std::size_t a, std::size_t b) {
+  std::vector<std::size_t> starts(estimates.size());
+  starts[0] = ahead;
+  for (std::size_t i = 0; i < ahead; ++i) starts[i + 1] = i;
+  std::stable_sort(starts.begin() + 1, starts.end(), [&](std::size_t a, std::size_t b) {
     const bool page_a = tasks[a].kind == RowTask::Kind::Page;
     const bool page_b = tasks[b].kind == RowTask::Kind::Page;
     if (page_a != page_b) return page_a;
-    return page_a && memory.estimates[a] > memory.estimates[b];
+    return page_a && estimates[a] > estimates[b];
   });
   // A made row holds next to nothing until its turn: its files are staged on disk.
   const std::function<std::uint64_t(std::size_t)> making = [&](std::size_t i) -> std::uint64_t {
-    make(i);
+    if (i == ahead) {
+      context.pictures.await_ahead();
+    } else {
+      make(i);
+    }
     return 0;
+  };
+  // A failed row starts no more pictures either.
+  const std::function<bool(std::size_t)> taking = [&](std::size_t i) {
+    if (i == ahead || take(i)) return true;
+    context.pictures.stop();
+    return false;
   };
   // Each made row holds its staged files open until its turn (a page three): the rows made
   // ahead of their turn stay few enough for the files a process may hold open.
-  platform::WorkBounds bounds = platform::bounded_work(memory.estimates, memory.budget);
+  platform::WorkBounds bounds = platform::bounded_work(estimates, memory.budget);
   bounds.items = 64;
   // A page waiting for room lets the small rows behind it start: a thread then makes notes and
   // source exports rather than waiting while the largest pages are drawn.
   bounds.pass_over = true;
-  platform::run_ordered_work(memory.estimates, bounds, making, take, starts);
+  platform::run_ordered_work(estimates, bounds, making, taking, starts);
   return outcome;
 }
 

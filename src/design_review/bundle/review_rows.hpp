@@ -17,6 +17,7 @@
 #include "design_review/bundle/review_bundle.hpp"
 #include "design_review/documents/review_manifest.hpp"
 #include "design_review/graphics/graphics_artifacts.hpp"
+#include "design_review/graphics/sheet_pictures.hpp"
 #include "design_review/inventory/review_inventory.hpp"
 #include "design_review/natural_root.hpp"
 #include "design_review/pcb_context/pcb_sources.hpp"
@@ -36,9 +37,9 @@ struct ReviewRowsContext {
   const pcb_context::CapturedPcbSources& boards;
   const design::ContractLimits& limits;
   const ReviewProgress& progress;
-  // The pictures the run has decoded: a picture shown on several pages is decoded and encoded
-  // once for the whole bundle.
-  schematic::ImageResourceCache& images;
+  // The pictures the run decodes ahead of the pages, into its one cache: a picture shown on
+  // several pages is decoded and encoded once for the whole bundle.
+  graphics::SheetPictures& pictures;
   ReviewBundleStatistics* statistics = nullptr;
 };
 

@@ -5,7 +5,7 @@
 #include "core/checked_arithmetic.hpp"
 #include "core/running_count.hpp"
 #include "sch/storage/image_payload.hpp"
-#include "schematic/source/source_image/image_resource_cache.hpp"
+#include "design_review/graphics/sheet_pictures.hpp"
 #include "schematic/source/source_image/image_resources.hpp"
 
 namespace norvex::design_review {
@@ -46,13 +46,13 @@ std::uint64_t stored_document_bytes(const sch::schdoc::SchDocument& document) {
 }
 
 std::uint64_t embedded_picture_bytes(const sch::schdoc::SchDocument& document,
-                                     const schematic::ImageResourceCache* decoded) {
+                                     const graphics::SheetPictures* decoded) {
   std::uint64_t total = 0;
   for (const auto& row : document.image_storage) {
     auto payload = schematic::embedded_image_source(row.data);
     if (!payload) continue;
-    // A page takes a picture the run has decoded already as it stands.
-    if (decoded != nullptr && decoded->find_source(payload->sha256) != nullptr) continue;
+    // A page takes a picture the run has decoded already, or decodes ahead of it, as it stands.
+    if (decoded != nullptr && decoded->decoded_ahead(payload->sha256)) continue;
     const auto size = sch::sniff_image_format(payload->split.image);
     if (!size) continue;
     total = saturating_add(total, saturating_times(std::uint64_t{size->first} * size->second, 4));
@@ -61,7 +61,7 @@ std::uint64_t embedded_picture_bytes(const sch::schdoc::SchDocument& document,
 }
 
 std::uint64_t row_memory_estimate(RowMaking making, const RootSources& sources, std::uint64_t budget,
-                                  const schematic::ImageResourceCache* decoded) {
+                                  const graphics::SheetPictures* decoded) {
   if (sources.document == nullptr) return budget;
   const std::uint64_t stored = stored_document_bytes(*sources.document);
   switch (making) {

@@ -11,9 +11,9 @@
 #include "design_review/natural_root.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
-namespace norvex::schematic {
-class ImageResourceCache;
-}  // namespace norvex::schematic
+namespace norvex::design_review::graphics {
+class SheetPictures;
+}  // namespace norvex::design_review::graphics
 
 namespace norvex::design_review {
 
@@ -22,9 +22,9 @@ std::uint64_t stored_document_bytes(const sch::schdoc::SchDocument& document);
 
 // The pixels of the document's embedded pictures as their own headers state their sizes, four
 // bytes each: what decoding them takes, however small the stored pictures are. Those `decoded`
-// holds already are left out.
+// holds already, or decodes ahead of the pages, are left out.
 std::uint64_t embedded_picture_bytes(const sch::schdoc::SchDocument& document,
-                                     const schematic::ImageResourceCache* decoded = nullptr);
+                                     const graphics::SheetPictures* decoded = nullptr);
 
 // The products a row is made into away from the order of the rows.
 enum class RowMaking { Notes, SourceJson, Page };
@@ -33,9 +33,9 @@ enum class RowMaking { Notes, SourceJson, Page };
 // pictures decoded and, where its design is compiled again for each page, that compilation; a
 // source export its text and the JSON read back; the notes their records. A row whose document
 // the root does not keep is given the budget, so that it is made alone. The pictures `decoded`
-// holds are not decoded again.
+// holds or decodes ahead are not decoded by the page.
 std::uint64_t row_memory_estimate(RowMaking making, const RootSources& sources, std::uint64_t budget,
-                                  const schematic::ImageResourceCache* decoded = nullptr);
+                                  const graphics::SheetPictures* decoded = nullptr);
 
 // What the rows in flight may hold together: about as much as compiling the documents holds
 // again, so that a review made side by side stays within a small multiple of a compile.

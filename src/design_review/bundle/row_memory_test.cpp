@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/testing_temp_dir.hpp"
 #include "design_review/graphics/sheet_pictures.hpp"
 #include "design_review/graphics/sheet_pictures_test_support.hpp"
@@ -20,9 +22,11 @@ TEST(RowMemory, APictureDecodedAheadIsNotCountedAgain) {
   const auto document = sch::schdoc::open_schdoc(sheet);
   ASSERT_TRUE(document.has_value());
   schematic::ImageResourceCache cache;
-  EXPECT_EQ(embedded_picture_bytes(*document, &cache), 16u);
-  graphics::decode_sheet_pictures(sheet, cache);
-  EXPECT_EQ(embedded_picture_bytes(*document, &cache), 0u);
+  graphics::SheetPictures pictures(cache);
+  EXPECT_EQ(embedded_picture_bytes(*document, &pictures), 16u);
+  const std::string sheets[] = {sheet.string()};
+  pictures.decode_ahead(sheets);
+  EXPECT_EQ(embedded_picture_bytes(*document, &pictures), 0u);
   EXPECT_EQ(embedded_picture_bytes(*document), 16u);
 }
 

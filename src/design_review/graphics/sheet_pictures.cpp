@@ -1,5 +1,12 @@
 #include "design_review/graphics/sheet_pictures.hpp"
 
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/checked_arithmetic.hpp"
 #include "sch/schdoc/schdoc_images.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/storage/image_payload.hpp"
@@ -25,20 +32,139 @@ bool raster(sch::ImageFormat format) {
   return false;
 }
 
+// A raster picture of a sheet: the SHA-256 of the bytes it is decoded from, and its pixels as its
+// header states them, four bytes each.
+struct RasterPicture {
+  std::string source_sha256;
+  std::uint64_t pixel_bytes = 0;
+};
+
+std::optional<RasterPicture> raster_picture(std::string_view payload) {
+  auto source = schematic::embedded_image_source(payload);
+  if (!source || !source->split.image_format || !raster(*source->split.image_format)) return std::nullopt;
+  std::uint64_t pixel_bytes = 0;
+  if (const auto size = sch::sniff_image_format(source->source)) {
+    std::uint64_t product = 0;
+    pixel_bytes = core::mul_wraps(std::uint64_t{size->first} * size->second, 4, &product)
+                      ? std::numeric_limits<std::uint64_t>::max()
+                      : product;
+  }
+  return RasterPicture{std::move(source->sha256), pixel_bytes};
+}
+
+struct SheetPicture {
+  RasterPicture picture;
+  std::string payload;
+};
+
 }  // namespace
 
-void decode_sheet_pictures(const std::filesystem::path& sheet, schematic::ImageResourceCache& cache) {
-  auto streams = sch::schdoc::open_schdoc_streams(sheet);
-  if (!streams) return;
-  sch::schdoc::SchDocument document;
-  if (!sch::schdoc::read_storage_stream(streams->streams, document)) return;
-  for (const auto& row : document.image_storage) {
-    const auto split = sch::decode_embedded_image_payload(row.data);
-    if (!split || !split->image_format || !raster(*split->image_format)) continue;
-    // A registry of its own for each picture: it is decoded as the first picture of a page is.
-    schematic::ImageResourceRegistry registry(&cache);
-    (void)registry.decode_embedded_image(row.data);
+void SheetPictures::decode_ahead(std::span<const std::string> sheets) {
+  {
+    const std::lock_guard guard(lock_);
+    if (stopped_ || ahead_ != Ahead::NotStarted) return;
+    ahead_ = Ahead::Running;
   }
+  // The sheets' pictures, named and measured first, so that the largest is decoded first.
+  std::vector<SheetPicture> found;
+  for (const std::string& sheet : sheets) {
+    auto streams = sch::schdoc::open_schdoc_streams(sheet);
+    if (!streams) continue;
+    sch::schdoc::SchDocument document;
+    if (!sch::schdoc::read_storage_stream(streams->streams, document)) continue;
+    for (auto& row : document.image_storage) {
+      auto picture = raster_picture(row.data);
+      if (!picture) continue;
+      {
+        const std::lock_guard guard(lock_);
+        if (!pictures_.try_emplace(picture->source_sha256, Picture{State::Waiting, picture->pixel_bytes}).second) {
+          continue;
+        }
+      }
+      found.push_back(SheetPicture{std::move(*picture), std::move(row.data)});
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const SheetPicture& a, const SheetPicture& b) {
+    return a.picture.pixel_bytes > b.picture.pixel_bytes;
+  });
+  for (SheetPicture& sheet_picture : found) {
+    {
+      const std::lock_guard guard(lock_);
+      Picture& picture = pictures_[sheet_picture.picture.source_sha256];
+      if (stopped_) break;
+      if (picture.state != State::Waiting) continue;
+      picture.state = State::Decoding;
+    }
+    {
+      // A registry of its own for each picture: it is decoded as the first picture of a page is.
+      schematic::ImageResourceRegistry registry(&cache_);
+      (void)registry.decode_embedded_image(sheet_picture.payload);
+    }
+    std::string().swap(sheet_picture.payload);
+    const std::lock_guard guard(lock_);
+    pictures_[sheet_picture.picture.source_sha256].state = State::Decoded;
+    changed_.notify_all();
+  }
+  const std::lock_guard guard(lock_);
+  ahead_ = Ahead::Ended;
+  changed_.notify_all();
+}
+
+void SheetPictures::stop() {
+  const std::lock_guard guard(lock_);
+  stopped_ = true;
+}
+
+std::uint64_t SheetPictures::largest_left_ahead() {
+  const std::lock_guard guard(lock_);
+  if (ahead_ == Ahead::NotStarted) stopped_ = true;
+  if (ahead_ != Ahead::Running) return 0;
+  std::uint64_t largest = 0;
+  for (const auto& [source, picture] : pictures_) {
+    if (picture.state == State::Waiting || picture.state == State::Decoding) {
+      largest = std::max(largest, picture.pixel_bytes);
+    }
+  }
+  return largest;
+}
+
+void SheetPictures::await_ahead() {
+  std::unique_lock guard(lock_);
+  if (ahead_ == Ahead::NotStarted) stopped_ = true;
+  changed_.wait(guard, [&] { return ahead_ != Ahead::Running; });
+}
+
+void SheetPictures::await_pictures(const sch::schdoc::SchDocument& document) {
+  for (const auto& row : document.image_storage) {
+    const auto found = raster_picture(row.data);
+    if (!found) continue;
+    std::unique_lock guard(lock_);
+    Picture& picture = pictures_.try_emplace(found->source_sha256, Picture{State::Waiting, found->pixel_bytes}).first->second;
+    if (picture.state == State::Waiting) {
+      picture.state = State::Taken;
+      continue;
+    }
+    changed_.wait(guard, [&] { return picture.state != State::Decoding; });
+  }
+}
+
+bool SheetPictures::decoded_ahead(std::string_view source_sha256) const {
+  {
+    const std::lock_guard guard(lock_);
+    const auto found = pictures_.find(source_sha256);
+    if (found != pictures_.end() && (found->second.state == State::Decoding || found->second.state == State::Decoded)) {
+      return true;
+    }
+    if (found != pictures_.end() && found->second.state == State::Waiting && ahead_ == Ahead::Running && !stopped_) {
+      return true;
+    }
+  }
+  return cache_.find_source(source_sha256) != nullptr;
+}
+
+void decode_sheet_pictures(const std::filesystem::path& sheet, schematic::ImageResourceCache& cache) {
+  const std::string sheets[] = {sheet.string()};
+  SheetPictures(cache).decode_ahead(sheets);
 }
 
 }  // namespace norvex::design_review::graphics

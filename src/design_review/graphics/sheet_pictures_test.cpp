@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/testing_temp_dir.hpp"
+#include "platform/ordered_work.hpp"
+#include "sch/schdoc/schdoc_reader.hpp"
 #include "design/internal/assembly_parts/written_project_test_support.hpp"
 #include "design/compilation.hpp"
 #include "design/internal/compilation_entry/compile_entry.hpp"
@@ -77,6 +81,68 @@ TEST(SheetPictures, APageDrawnFromThemIsThePageDrawnAlone) {
   EXPECT_EQ(ahead->paint_ir_json, alone->paint_ir_json);
   EXPECT_EQ(ahead->paint_bindings_json, alone->paint_bindings_json);
   EXPECT_EQ(ahead->svg, alone->svg);
+}
+
+// The picture sheet written and read back, as the decoding ahead and a page meet it.
+struct PictureSheet {
+  PictureSheet() { write_picture_sheet(sheet); document = sch::schdoc::open_schdoc(sheet); }
+  norvex::testing::ScopedTempDir dir;
+  fs::path sheet = dir.path() / "Top.SchDoc";
+  sch::SchResult<sch::schdoc::SchDocument> document;
+};
+
+// Who decodes the picture: the decoding ahead, where it reaches the picture first; the page
+// itself, where it takes the picture first, or the decoding ahead was stopped or awaited before
+// it started (it then never starts).
+TEST(SheetPictures, APictureIsDecodedAheadOnlyWhereNoPageTookItFirst) {
+  const PictureSheet written;
+  ASSERT_TRUE(written.document.has_value());
+  const auto& document = written.document;
+  const std::string sheets[] = {written.sheet.string()};
+  enum class First { Ahead, Page, Stop, Await };
+  const struct {
+    First first;
+    bool decoded_ahead;
+  } cases[] = {{First::Ahead, true}, {First::Page, false}, {First::Stop, false}, {First::Await, false}};
+  for (const auto& c : cases) {
+    schematic::ImageResourceCache cache;
+    SheetPictures pictures(cache);
+    if (c.first == First::Page) pictures.await_pictures(*document);
+    if (c.first == First::Stop) pictures.stop();
+    if (c.first == First::Await) pictures.await_ahead();
+    pictures.decode_ahead(sheets);
+    pictures.await_pictures(*document);
+    pictures.await_ahead();
+    EXPECT_EQ(cached(cache, four_pixels()) != nullptr, c.decoded_ahead) << static_cast<int>(c.first);
+    EXPECT_EQ(pictures.largest_left_ahead(), 0u) << static_cast<int>(c.first);
+  }
+}
+
+// A page beside the decoding ahead never starts while its picture is being decoded: once it may
+// start, the picture is in the cache, or the decoding ahead never puts it there.
+TEST(SheetPictures, APageWaitsForItsPictureBeingDecodedAhead) {
+  const PictureSheet written;
+  ASSERT_TRUE(written.document.has_value());
+  const auto& document = written.document;
+  const std::string sheets[] = {written.sheet.string()};
+  for (int round = 0; round < 20; ++round) {
+    schematic::ImageResourceCache cache;
+    SheetPictures pictures(cache);
+    bool held_when_page_starts = false;
+    const std::vector<std::uint64_t> estimates(2, 0);
+    platform::WorkBounds bounds;
+    bounds.threads = 2;
+    const std::function<void(std::size_t)> make = [&](std::size_t i) {
+      if (i == 0) {
+        pictures.decode_ahead(sheets);
+      } else {
+        pictures.await_pictures(*document);
+        held_when_page_starts = cached(cache, four_pixels()) != nullptr;
+      }
+    };
+    platform::run_ordered_work(estimates, bounds, make, [](std::size_t) { return true; });
+    EXPECT_EQ(held_when_page_starts, cached(cache, four_pixels()) != nullptr) << round;
+  }
 }
 
 }  // namespace
