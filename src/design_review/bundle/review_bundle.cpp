@@ -41,6 +41,9 @@ namespace pub = publication;
 namespace {
 
 constexpr std::string_view kErrorFindingIssue = "Review incomplete: its compilation carries an error-level finding";
+// The threads that decode the sheets' pictures ahead of the pages, beside the compile: two end the
+// real project's largest pictures before its compile does.
+constexpr std::size_t kPictureDecoders = 2;
 constexpr std::string_view kNestedSystemIssue = "Nested System declaration inventory is not available through this root preparation.";
 
 std::string drawing_source_state(const multiboard::prjmbd::PrjMbdMember& member) {
@@ -205,9 +208,9 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   graphics::SheetPictures pictures(images);
   const std::vector<std::string> sheets = design_input_sheets(input);
   std::optional<ReviewResult<void>> built;
-  const std::vector<std::uint64_t> estimates(sheets.empty() ? 1 : 2, 0);
+  const std::vector<std::uint64_t> estimates(sheets.empty() ? 1 : 1 + kPictureDecoders, 0);
   platform::WorkBounds bounds;
-  bounds.threads = std::min<std::size_t>(2, platform::usable_processors());
+  bounds.threads = std::min<std::size_t>(estimates.size(), platform::usable_processors());
   const std::function<void(std::size_t)> make = [&](std::size_t i) {
     if (i == 0) {
       // However the bundle ends, no picture starts after it.

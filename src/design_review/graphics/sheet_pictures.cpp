@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "core/checked_arithmetic.hpp"
+#include "core/compound_file_reader.hpp"
+#include "core/unicode_text.hpp"
 #include "sch/schdoc/schdoc_images.hpp"
-#include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/storage/image_payload.hpp"
 #include "schematic/source/source_image/image_resource_cache.hpp"
 #include "schematic/source/source_image/image_resources.hpp"
@@ -52,6 +54,38 @@ std::optional<RasterPicture> raster_picture(std::string_view payload) {
   return RasterPicture{std::move(source->sha256), pixel_bytes};
 }
 
+// Whether a stream of a sheet file is its Storage stream, as the sheet's reader finds it.
+bool storage_path(std::string_view path) {
+  return path.find('/') == std::string_view::npos && core::ascii_equal_ignore_case(path, "Storage");
+}
+
+// The bytes of the sheet file's Storage stream as stored (compressed), the size of its pictures
+// as far as can be told without inflating them; none for a file that cannot be read.
+std::uint64_t stored_storage_bytes(const std::filesystem::path& sheet) {
+  auto file = core::open_compound_file(sheet);
+  if (!file) return 0;
+  std::uint64_t total = 0;
+  for (const auto& entry : file->entries()) {
+    if (entry.object_type == 2 && !entry.path.empty() && storage_path(entry.path)) total += entry.size;
+  }
+  return total;
+}
+
+// The sheet file's Storage stream alone: the pictures' bytes, without reading the records beside
+// them.
+std::optional<sch::schdoc::StreamMap> storage_stream(const std::filesystem::path& sheet) {
+  auto file = core::open_compound_file(sheet);
+  if (!file) return std::nullopt;
+  sch::schdoc::StreamMap streams;
+  for (const std::string& path : file->list_entries(true, false)) {
+    if (!storage_path(path)) continue;
+    auto bytes = file->read_stream(path);
+    if (!bytes) return std::nullopt;
+    streams.emplace(path, std::make_shared<const std::string>(std::move(*bytes)));
+  }
+  return streams;
+}
+
 struct SheetPicture {
   RasterPicture picture;
   std::string payload;
@@ -60,29 +94,53 @@ struct SheetPicture {
 }  // namespace
 
 void SheetPictures::decode_ahead(std::span<const std::string> sheets) {
-  {
-    const std::lock_guard guard(lock_);
-    if (stopped_ || ahead_ != Ahead::NotStarted) return;
-    ahead_ = Ahead::Running;
-  }
-  // The sheets' pictures, named and measured first, so that the largest is decoded first.
-  std::vector<SheetPicture> found;
-  for (const std::string& sheet : sheets) {
-    auto streams = sch::schdoc::open_schdoc_streams(sheet);
-    if (!streams) continue;
-    sch::schdoc::SchDocument document;
-    if (!sch::schdoc::read_storage_stream(streams->streams, document)) continue;
-    for (auto& row : document.image_storage) {
-      auto picture = raster_picture(row.data);
-      if (!picture) continue;
-      {
-        const std::lock_guard guard(lock_);
-        if (!pictures_.try_emplace(picture->source_sha256, Picture{State::Waiting, picture->pixel_bytes}).second) {
-          continue;
-        }
-      }
-      found.push_back(SheetPicture{std::move(*picture), std::move(row.data)});
+  std::unique_lock guard(lock_);
+  if (stopped_ || ahead_ == Ahead::Ended) return;
+  ahead_ = Ahead::Running;
+  ++decoders_;
+  if (!ordering_) {
+    // The sheets whose stored pictures are the largest first, and in each sheet its largest
+    // picture first, so that the largest are decoded beside the compile rather than the rows.
+    ordering_ = true;
+    guard.unlock();
+    std::vector<std::pair<std::uint64_t, std::string>> measured;
+    for (const std::string& sheet : sheets) measured.emplace_back(stored_storage_bytes(sheet), sheet);
+    std::stable_sort(measured.begin(), measured.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    guard.lock();
+    for (auto& [stored, sheet] : measured) {
+      if (stored != 0) order_.push_back(std::move(sheet));
     }
+    ordered_ = true;
+    changed_.notify_all();
+  }
+  changed_.wait(guard, [&] { return ordered_; });
+  for (;;) {
+    if (stopped_ || next_sheet_ >= order_.size()) break;
+    const std::string sheet = order_[next_sheet_++];
+    guard.unlock();
+    decode_sheet(sheet);
+    guard.lock();
+  }
+  if (--decoders_ == 0) {
+    ahead_ = Ahead::Ended;
+    changed_.notify_all();
+  }
+}
+
+void SheetPictures::decode_sheet(const std::string& sheet) {
+  const auto streams = storage_stream(sheet);
+  if (!streams) return;
+  sch::schdoc::SchDocument document;
+  if (!sch::schdoc::read_storage_stream(*streams, document)) return;
+  std::vector<SheetPicture> found;
+  for (auto& row : document.image_storage) {
+    auto picture = raster_picture(row.data);
+    if (!picture) continue;
+    {
+      const std::lock_guard guard(lock_);
+      if (!pictures_.try_emplace(picture->source_sha256, Picture{State::Waiting, picture->pixel_bytes}).second) continue;
+    }
+    found.push_back(SheetPicture{std::move(*picture), std::move(row.data)});
   }
   std::stable_sort(found.begin(), found.end(), [](const SheetPicture& a, const SheetPicture& b) {
     return a.picture.pixel_bytes > b.picture.pixel_bytes;
@@ -91,7 +149,7 @@ void SheetPictures::decode_ahead(std::span<const std::string> sheets) {
     {
       const std::lock_guard guard(lock_);
       Picture& picture = pictures_[sheet_picture.picture.source_sha256];
-      if (stopped_) break;
+      if (stopped_) return;
       if (picture.state != State::Waiting) continue;
       picture.state = State::Decoding;
     }
@@ -105,9 +163,6 @@ void SheetPictures::decode_ahead(std::span<const std::string> sheets) {
     pictures_[sheet_picture.picture.source_sha256].state = State::Decoded;
     changed_.notify_all();
   }
-  const std::lock_guard guard(lock_);
-  ahead_ = Ahead::Ended;
-  changed_.notify_all();
 }
 
 void SheetPictures::stop() {

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norvex::schematic {
 class ImageResourceCache;
@@ -35,8 +36,11 @@ class SheetPictures {
   SheetPictures(const SheetPictures&) = delete;
   SheetPictures& operator=(const SheetPictures&) = delete;
 
-  // The decoding ahead: the raster pictures of every sheet file, largest first, each that no
-  // page has taken, one after another, until all are done or `stop` is called. Once only.
+  // One decoder of the decoding ahead: takes the sheets one at a time, those whose stored
+  // pictures are the largest first, and decodes each raster picture of a sheet that no page has
+  // taken, largest first, until all are taken or `stop` is called. Several decoders share the
+  // sheets (each is handed the same list); one that comes once the decoding has ended does
+  // nothing.
   void decode_ahead(std::span<const std::string> sheets);
   // Starts no more pictures ahead; one being decoded is finished.
   void stop();
@@ -61,6 +65,7 @@ class SheetPictures {
     std::uint64_t pixel_bytes = 0;
   };
   enum class Ahead { NotStarted, Running, Ended };
+  void decode_sheet(const std::string& sheet);
 
   schematic::ImageResourceCache& cache_;
   mutable std::mutex lock_;
@@ -68,6 +73,11 @@ class SheetPictures {
   std::map<std::string, Picture, std::less<>> pictures_;  // by the SHA-256 of their source bytes
   Ahead ahead_ = Ahead::NotStarted;
   bool stopped_ = false;
+  std::size_t decoders_ = 0;  // decoders running
+  bool ordering_ = false;     // a decoder has begun to order the sheets
+  bool ordered_ = false;
+  std::vector<std::string> order_;  // the sheets with pictures stored, largest first
+  std::size_t next_sheet_ = 0;
 };
 
 // Every picture of the sheet decoded ahead into the cache, with no page beside.

@@ -119,7 +119,8 @@ TEST(SheetPictures, APictureIsDecodedAheadOnlyWhereNoPageTookItFirst) {
 }
 
 // A page beside the decoding ahead never starts while its picture is being decoded: once it may
-// start, the picture is in the cache, or the decoding ahead never puts it there.
+// start, the picture is in the cache, or the decoding ahead never puts it there; and once the
+// decoders are done, nothing is left ahead.
 TEST(SheetPictures, APageWaitsForItsPictureBeingDecodedAhead) {
   const PictureSheet written;
   ASSERT_TRUE(written.document.has_value());
@@ -129,11 +130,12 @@ TEST(SheetPictures, APageWaitsForItsPictureBeingDecodedAhead) {
     schematic::ImageResourceCache cache;
     SheetPictures pictures(cache);
     bool held_when_page_starts = false;
-    const std::vector<std::uint64_t> estimates(2, 0);
+    // Two decoders share the sheets beside the page.
+    const std::vector<std::uint64_t> estimates(3, 0);
     platform::WorkBounds bounds;
-    bounds.threads = 2;
+    bounds.threads = 3;
     const std::function<void(std::size_t)> make = [&](std::size_t i) {
-      if (i == 0) {
+      if (i < 2) {
         pictures.decode_ahead(sheets);
       } else {
         pictures.await_pictures(*document);
@@ -142,6 +144,7 @@ TEST(SheetPictures, APageWaitsForItsPictureBeingDecodedAhead) {
     };
     platform::run_ordered_work(estimates, bounds, make, [](std::size_t) { return true; });
     EXPECT_EQ(held_when_page_starts, cached(cache, four_pixels()) != nullptr) << round;
+    EXPECT_EQ(pictures.largest_left_ahead(), 0u) << round;
   }
 }
 
