@@ -94,10 +94,31 @@ struct SheetPicture {
 }  // namespace
 
 void SheetPictures::decode_ahead(std::span<const std::string> sheets) {
+  {
+    const std::lock_guard guard(lock_);
+    if (stopped_ || ahead_ == Ahead::Ended) return;
+    ahead_ = Ahead::Running;
+    ++decoders_;
+  }
+  // However a decoder leaves (a refused allocation among the ways), the sheets are ordered for
+  // the others and the decoding ends with the last one, so that nothing waits on it for ever.
+  const auto leave = [&] {
+    const std::lock_guard guard(lock_);
+    ordered_ = true;
+    if (--decoders_ == 0) ahead_ = Ahead::Ended;
+    changed_.notify_all();
+  };
+  try {
+    decode_sheets(sheets);
+  } catch (...) {
+    leave();
+    throw;
+  }
+  leave();
+}
+
+void SheetPictures::decode_sheets(std::span<const std::string> sheets) {
   std::unique_lock guard(lock_);
-  if (stopped_ || ahead_ == Ahead::Ended) return;
-  ahead_ = Ahead::Running;
-  ++decoders_;
   if (!ordering_) {
     // The sheets whose stored pictures are the largest first, and in each sheet its largest
     // picture first, so that the largest are decoded beside the compile rather than the rows.
@@ -114,16 +135,11 @@ void SheetPictures::decode_ahead(std::span<const std::string> sheets) {
     changed_.notify_all();
   }
   changed_.wait(guard, [&] { return ordered_; });
-  for (;;) {
-    if (stopped_ || next_sheet_ >= order_.size()) break;
+  while (!stopped_ && next_sheet_ < order_.size()) {
     const std::string sheet = order_[next_sheet_++];
     guard.unlock();
     decode_sheet(sheet);
     guard.lock();
-  }
-  if (--decoders_ == 0) {
-    ahead_ = Ahead::Ended;
-    changed_.notify_all();
   }
 }
 
@@ -153,15 +169,22 @@ void SheetPictures::decode_sheet(const std::string& sheet) {
       if (picture.state != State::Waiting) continue;
       picture.state = State::Decoding;
     }
-    {
+    // Decoded or given up, the picture no longer keeps its pages waiting.
+    const auto done = [&] {
+      const std::lock_guard guard(lock_);
+      pictures_[sheet_picture.picture.source_sha256].state = State::Decoded;
+      changed_.notify_all();
+    };
+    try {
       // A registry of its own for each picture: it is decoded as the first picture of a page is.
       schematic::ImageResourceRegistry registry(&cache_);
       (void)registry.decode_embedded_image(sheet_picture.payload);
+    } catch (...) {
+      done();
+      throw;
     }
     std::string().swap(sheet_picture.payload);
-    const std::lock_guard guard(lock_);
-    pictures_[sheet_picture.picture.source_sha256].state = State::Decoded;
-    changed_.notify_all();
+    done();
   }
 }
 

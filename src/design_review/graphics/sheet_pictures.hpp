@@ -65,6 +65,7 @@ class SheetPictures {
     std::uint64_t pixel_bytes = 0;
   };
   enum class Ahead { NotStarted, Running, Ended };
+  void decode_sheets(std::span<const std::string> sheets);
   void decode_sheet(const std::string& sheet);
 
   schematic::ImageResourceCache& cache_;
