@@ -194,10 +194,11 @@ ReviewResult<void> build_bundle_beside_pictures(const std::filesystem::path& inp
 
 // The bundle made while, beside it, the pictures of the sheets a Design input names are decoded
 // for the pages: a picture's decode is most of a page that shows one, and the compile leaves the
-// other processors idle. One thread of pictures runs beside the compile and the first rows, so
-// that at most one picture is held whole outside the rows' bound; a page waits only for its own
-// pictures, so the pages that show none start as soon as the snapshot is out. A System is
-// prepared alone: its boards' pages are drawn from preparations of their own.
+// other processors idle. Two decoders run beside the compile, the largest pictures first, so
+// that little is left of them once the rows start, and what is left the rows' bound counts; a
+// page waits only for its own pictures, so the pages that show none start as soon as the
+// snapshot is out. A System is prepared alone: its boards' pages are drawn from preparations of
+// their own.
 ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input, const pub::ReviewOutputRoot& root,
                                               documents::DesignReviewManifestC1& manifest,
                                               pub::ReviewPathSet& published, const pub::ReviewPathSet& earlier,

@@ -3,7 +3,7 @@
 // The pictures of the sheets decoded ahead of their pages: each embedded raster picture of the
 // sheet files turned into the drawing resource a page would make of it with the whole of its
 // budgets, and kept in the run's cache, so that the pages take it from there. The decoding ahead
-// runs on a thread of its own beside the compile and the first rows, the largest picture first,
+// runs on threads of its own beside the compile and the first rows, the largest pictures first,
 // so that what is left of it once the rows start is the least; a page waits only for the
 // pictures of its own document that are being decoded ahead, and takes those not started yet for
 // itself (the decoding ahead then leaves them), so that no page waits on a picture nobody
