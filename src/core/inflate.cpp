@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/adler32.hpp"
 #include "core/bytes.hpp"
 #include "platform/forward_error.hpp"
 
@@ -23,22 +24,6 @@ struct InflateStream {
 std::unexpected<InflateFailure> invalid(std::string reason) {
   return std::unexpected(InflateFailure{InflateFailure::Kind::Invalid, std::move(reason), 0});
 }
-
-// The check value of the trailer, as zlib computes it.
-std::uint32_t adler32_of(std::string_view bytes) {
-  uLong value = ::adler32(0L, Z_NULL, 0);
-  // zlib counts input in 32 bits; longer input is fed in slices.
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t slice = std::min<std::size_t>(bytes.size() - at, UINT32_MAX);
-    value = ::adler32(value, reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uInt>(slice));
-    at += slice;
-  }
-  return static_cast<std::uint32_t>(value);
-}
-
-}  // namespace
-
-namespace {
 
 // What one run of the loop gave: the bytes, whether the stream's final block ended, and how
 // much of the input it consumed.
@@ -137,7 +122,7 @@ std::expected<std::string, InflateFailure> inflate_zlib(std::string_view data, s
   const auto stored_check = data.size() >= trailer + 4 ? std::optional(load_be<std::uint32_t>(data.data() + trailer))
                                                         : std::nullopt;
   if (!stored_check) return cut_short(std::move(result));
-  if (*stored_check != adler32_of(result)) return invalid("incorrect data check");
+  if (*stored_check != adler32_update(kAdler32Start, result)) return invalid("incorrect data check");
   return result;
 }
 

@@ -24,7 +24,7 @@ bool group_role_claims_source(PaintGroupKind role) {
 SchematicGraphicsResult<SourceBindingPositions> check_paint_bindings(
     std::span<const schematic::paint_ir::PaintCommand> commands, std::string_view paint_sha256,
     const design::PaintBindingsC0& bindings, const design::PaintBindingScope& expected_scope, const RawSourceMap& sources,
-    std::uint64_t max_graphical_links) {
+    std::uint64_t max_graphical_links, PaintSourceProofs* proofs) {
   if (bindings.scope != expected_scope || bindings.paint_sha256 != paint_sha256) {
     return std::unexpected(graphics_message_error("paint bindings scope or exact artifact digest mismatch"));
   }
@@ -62,7 +62,7 @@ SchematicGraphicsResult<SourceBindingPositions> check_paint_bindings(
       }
       continue;
     }
-    auto retained = resolve_paint_source(sources, *group.source);
+    auto retained = resolve_paint_source(sources, *group.source, proofs);
     if (!retained) return platform::forward_error(retained);
     const auto* key = binding.source_keys.size() == 1 ? std::get_if<design::SchematicSourceKey>(&binding.source_keys[0])
                                                       : nullptr;

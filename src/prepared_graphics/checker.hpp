@@ -30,6 +30,6 @@ bool group_role_claims_source(schematic::paint_ir::PaintGroupKind role);
 SchematicGraphicsResult<SourceBindingPositions> check_paint_bindings(
     std::span<const schematic::paint_ir::PaintCommand> commands, std::string_view paint_sha256,
     const design::PaintBindingsC0& bindings, const design::PaintBindingScope& expected_scope,
-    const RawSourceMap& sources, std::uint64_t max_graphical_links);
+    const RawSourceMap& sources, std::uint64_t max_graphical_links, PaintSourceProofs* proofs = nullptr);
 
 }  // namespace norvex::prepared_graphics

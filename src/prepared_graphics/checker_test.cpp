@@ -204,6 +204,17 @@ TEST(PaintBindings, TheCheckRefusesWhatTheDrawingDoesNotProve) {
   with("another record's key", "paint binding contradicts its exact retained locator",
        [](auto& b) { b.bindings[1].source_keys = b.bindings[2].source_keys; });
   for (const Case& c : cases) EXPECT_EQ(drawn.check(c.bindings), c.error) << c.name;
+  // The same verdicts where the check takes the proofs the building made; proofs of these raw
+  // sources are not taken for others.
+  PaintSourceProofs proofs(drawn.sources);
+  ASSERT_TRUE(build_paint_bindings(drawn.document.commands, drawn.digest, kScope, drawn.sources, 1000, 1000, &proofs));
+  const auto checked = [&](const jo::PaintBindingsC0& b, const RawSourceMap& sources) {
+    auto result = check_paint_bindings(drawn.document.commands, drawn.digest, b, kScope, sources, 1000, &proofs);
+    return result ? std::string("ok") : result.error().message();
+  };
+  EXPECT_EQ(checked(drawn.bindings, drawn.sources), "ok");
+  for (const Case& c : cases) EXPECT_EQ(checked(c.bindings, drawn.sources), c.error) << c.name;
+  EXPECT_EQ(checked(drawn.bindings, RawSourceMap{}), "paint source locator is not retained raw source evidence");
 
   // One changed byte of the drawing's text breaks the digest.
   std::string changed = drawn.json;

@@ -39,7 +39,8 @@ SchematicGraphicsResult<std::string> render_strict(const Value& value, const des
 
 SchematicGraphicsResult<design::PaintBindingsC0> build_paint_bindings(
     std::span<const schematic::paint_ir::PaintCommand> commands, std::string_view paint_sha256, design::PaintBindingScope scope,
-    const RawSourceMap& sources, std::uint64_t max_graphical_links, std::uint64_t max_string_bytes) {
+    const RawSourceMap& sources, std::uint64_t max_graphical_links, std::uint64_t max_string_bytes,
+    PaintSourceProofs* proofs) {
   design::PaintBindingsC0 out;
   std::set<std::string_view, std::less<>> seen;
   for (const auto& command : commands) {
@@ -55,7 +56,7 @@ SchematicGraphicsResult<design::PaintBindingsC0> build_paint_bindings(
     design::PaintOccurrenceBinding binding;
     binding.occurrence_id = group->occurrence_id;
     if (group->source) {
-      auto retained = resolve_paint_source(sources, *group->source);
+      auto retained = resolve_paint_source(sources, *group->source, proofs);
       if (!retained) return platform::forward_error(retained);
       binding.source_binding_status = design::SourceBindingStatus::Exact;
       binding.source_keys.emplace_back((*retained)->source_key);

@@ -26,7 +26,7 @@ inline constexpr std::string_view kNoExactSourceReason =
 SchematicGraphicsResult<design::PaintBindingsC0> build_paint_bindings(
     std::span<const schematic::paint_ir::PaintCommand> commands, std::string_view paint_sha256,
     design::PaintBindingScope scope, const RawSourceMap& sources, std::uint64_t max_graphical_links,
-    std::uint64_t max_string_bytes);
+    std::uint64_t max_string_bytes, PaintSourceProofs* proofs = nullptr);
 
 SchematicGraphicsResult<std::string> render_paint_bindings_c0_json(const design::PaintBindingsC0& bindings,
                                                                    const design::ContractLimits& limits);

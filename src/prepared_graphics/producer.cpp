@@ -182,9 +182,11 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
                               page->physical_document_key, std::nullopt};
   // The drawing's text is hashed once: the bindings name this digest and their check holds them to it.
   const std::string paint_sha256 = core::sha256_hex(*paint_json);
+  // Each drawn group's source is proved once, for its binding, and its check takes that proof.
+  PaintSourceProofs proofs(*sources);
   auto bindings = core::run_stage("paint_bindings", [&] {
     return build_paint_bindings(drawn->commands, paint_sha256, scope, *sources, effective.max_graphical_links,
-                                effective.max_string_bytes);
+                                effective.max_string_bytes, &proofs);
   });
   if (!bindings) return platform::forward_error(bindings);
   // A page drawn from a sheet that was read in part says so beside its drawing.
@@ -196,14 +198,15 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
   for (const schematic::ApproximatedObject& object : approximations.objects()) {
     std::optional<design::SourceOccurrence> occurrence;
     if (object.source) {
-      auto retained = resolve_paint_source(*sources, *object.source);
+      auto retained = resolve_paint_source(*sources, *object.source, &proofs);
       if (!retained) return platform::forward_error(retained);
       occurrence = design::SourceOccurrence{scope.instance_path, (*retained)->source_key};
     }
     bindings->issues.push_back(design::QueryIssue{std::move(occurrence), std::nullopt, scope.page_ref, object.reason});
   }
   auto checked = core::run_stage("bindings_check", [&] {
-    return check_paint_bindings(drawn->commands, paint_sha256, *bindings, scope, *sources, effective.max_graphical_links);
+    return check_paint_bindings(drawn->commands, paint_sha256, *bindings, scope, *sources, effective.max_graphical_links,
+                                &proofs);
   });
   if (!checked) return platform::forward_error(checked);
   auto bindings_json =

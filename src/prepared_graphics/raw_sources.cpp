@@ -284,4 +284,19 @@ SchematicGraphicsResult<const RawSchematicSource*> resolve_paint_source(const Ra
   return &found->second;
 }
 
+SchematicGraphicsResult<const RawSchematicSource*> PaintSourceProofs::resolve(
+    const schematic::paint_ir::PaintSource& source) {
+  if (const auto found = proved_.find(&source); found != proved_.end()) return found->second;
+  auto resolved = resolve_paint_source(sources_, source);
+  if (resolved) proved_.emplace(&source, *resolved);
+  return resolved;
+}
+
+SchematicGraphicsResult<const RawSchematicSource*> resolve_paint_source(const RawSourceMap& sources,
+                                                                        const schematic::paint_ir::PaintSource& source,
+                                                                        PaintSourceProofs* proofs) {
+  if (proofs != nullptr && proofs->proves_against(sources)) return proofs->resolve(source);
+  return resolve_paint_source(sources, source);
+}
+
 }  // namespace norvex::prepared_graphics

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/seeded_hash.hpp"
 #include "design/budgets.hpp"
@@ -45,5 +46,29 @@ SchematicGraphicsResult<RawSourceMap> collect_raw_schematic_sources(const sch::s
 // the two persisted forms and equal to the retained one, its kind and UniqueID agreeing.
 SchematicGraphicsResult<const RawSchematicSource*> resolve_paint_source(const RawSourceMap& sources,
                                                                         const schematic::paint_ir::PaintSource& source);
+
+// The paint sources of one drawing already proved against one page's raw sources, each known by
+// the object that holds it in the drawing's commands: the bindings are built from the groups and
+// then checked against the same groups, and neither the drawing nor the raw sources change in
+// between, so a source proved once is not proved again. Only proofs that held are kept.
+class PaintSourceProofs {
+ public:
+  explicit PaintSourceProofs(const RawSourceMap& sources) : sources_(sources) {}
+  PaintSourceProofs(const PaintSourceProofs&) = delete;
+  PaintSourceProofs& operator=(const PaintSourceProofs&) = delete;
+
+  // `resolve_paint_source` of the page's raw sources, once per paint source.
+  SchematicGraphicsResult<const RawSchematicSource*> resolve(const schematic::paint_ir::PaintSource& source);
+  bool proves_against(const RawSourceMap& sources) const { return &sources == &sources_; }
+
+ private:
+  const RawSourceMap& sources_;
+  std::unordered_map<const schematic::paint_ir::PaintSource*, const RawSchematicSource*> proved_;
+};
+
+// Through the proofs where they are of these raw sources, else afresh.
+SchematicGraphicsResult<const RawSchematicSource*> resolve_paint_source(const RawSourceMap& sources,
+                                                                        const schematic::paint_ir::PaintSource& source,
+                                                                        PaintSourceProofs* proofs);
 
 }  // namespace norvex::prepared_graphics

@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -16,8 +15,10 @@
 #include <utility>
 
 #include "platform/fallible_alloc.hpp"
+#include "core/adler32.hpp"
 #include "core/bytes.hpp"
 #include "core/image/checked_rgba8.hpp"
+#include "core/processor_features.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::core {
@@ -332,22 +333,6 @@ struct FilterWeights {
   add_weights(row, prior, done, length, sums);
   write_filtered_row(sums, row, prior, length, allowed, out);
 }
-
-// Whether the processor has AVX2 and the system keeps its registers: asked at the first encode
-// rather than as every run of the program loads, since each question costs a trap where the
-// program runs under a hypervisor.
-bool has_avx2() {
-  static const bool available = [] {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return false;
-    unsigned low = 0, high = 0;
-    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    if ((low & 0x6) != 0x6) return false;  // the SSE and AVX register states
-    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
-    return (b & bit_AVX2) != 0;
-  }();
-  return available;
-}
 #endif
 
 void filter_row(const unsigned char* row, const unsigned char* prior, std::size_t length, int allowed,
@@ -358,63 +343,6 @@ void filter_row(const unsigned char* row, const unsigned char* prior, std::size_
   FilterWeights sums = first_pixel_weights(row, prior, length);
   add_weights(row, prior, kBpp, length, sums);
   write_filtered_row(sums, row, prior, length, allowed, out);
-}
-
-constexpr std::uint32_t kAdlerBase = 65521;
-
-std::uint32_t adler32_bytes(std::uint32_t adler, const unsigned char* data, std::size_t length) {
-  return static_cast<std::uint32_t>(adler32(adler, data, static_cast<uInt>(length)));
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// The same checksum 32 bytes at a time. Over one stretch of n 32-byte blocks the second sum grows
-// by 32 x n x the first sum at its start, by 32 x the first sums of the bytes before each block,
-// and by each byte weighted 32..1 by its place in its block; every lane stays within 32 bits for
-// the stretch's length, and the sums are reduced once per stretch.
-[[gnu::target("avx2")]] std::uint32_t adler32_avx2(std::uint32_t adler, const unsigned char* data, std::size_t length) {
-  constexpr std::size_t kBlocksPerStretch = 5552 / 32;
-  std::uint64_t a = adler & 0xFFFF;
-  std::uint64_t b = adler >> 16;
-  const __m256i weights = _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
-                                           13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
-  const __m256i ones = _mm256_set1_epi16(1);
-  const __m256i zero = _mm256_setzero_si256();
-  while (length >= 32) {
-    const std::size_t blocks = std::min(length / 32, kBlocksPerStretch);
-    __m256i first = zero;    // byte sums, in the low half of each 64-bit lane
-    __m256i earlier = zero;  // the first sums before each block, added up
-    __m256i second = zero;   // the weighted bytes
-    for (std::size_t i = 0; i < blocks; ++i) {
-      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i * 32));
-      earlier = _mm256_add_epi32(earlier, first);
-      first = _mm256_add_epi32(first, _mm256_sad_epu8(bytes, zero));
-      second = _mm256_add_epi32(second, _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, weights), ones));
-    }
-    alignas(32) std::uint32_t lanes[3][8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[0]), first);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[1]), earlier);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[2]), second);
-    std::uint64_t first_sum = 0, earlier_sum = 0, second_sum = 0;
-    for (int lane = 0; lane < 8; ++lane) {
-      first_sum += lanes[0][lane];
-      earlier_sum += lanes[1][lane];
-      second_sum += lanes[2][lane];
-    }
-    b = (b + 32 * blocks * a + 32 * earlier_sum + second_sum) % kAdlerBase;
-    a = (a + first_sum) % kAdlerBase;
-    data += blocks * 32;
-    length -= blocks * 32;
-  }
-  return adler32_bytes(static_cast<std::uint32_t>((b << 16) | a), data, length);
-}
-#endif
-
-// The checksum that closes the zlib stream of the filtered rows.
-std::uint32_t stream_checksum(std::uint32_t adler, const unsigned char* data, std::size_t length) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (has_avx2()) return adler32_avx2(adler, data, length);
-#endif
-  return adler32_bytes(adler, data, length);
 }
 
 // The image data as one zlib stream is cut into IDAT chunks of this many bytes, the last one
@@ -523,7 +451,7 @@ std::expected<std::string, PngError> compress_rows(const unsigned char* pixels, 
   stream[0] = static_cast<char>(checked_header >> 8);
   stream[1] = static_cast<char>(checked_header & 0xFF);
   used = 2;
-  std::uint32_t checksum = 1;
+  std::uint32_t checksum = kAdler32Start;
   // Compresses the input the stream holds. The output is taken a chunk at a time, as the common
   // writers take it: until the input is all taken, or with Z_FINISH to the stream's end.
   const auto run = [&](int flush) -> std::expected<void, PngError> {
@@ -552,7 +480,7 @@ std::expected<std::string, PngError> compress_rows(const unsigned char* pixels, 
     const unsigned char* row = pixels + y * stride;
     const unsigned char* prior = y == 0 ? reinterpret_cast<const unsigned char*>(zeros.data()) : row - stride;
     filter_row(row, prior, stride, y == 0 ? first_allowed : allowed, row_out);
-    checksum = stream_checksum(checksum, row_out, stride + 1);
+    checksum = adler32_update(checksum, std::string_view(filtered.data(), stride + 1));
     deflater.stream.next_in = row_out;
     deflater.stream.avail_in = static_cast<uInt>(stride + 1);
     if (auto ran = run(Z_NO_FLUSH); !ran) return platform::forward_error(ran);

@@ -1,10 +1,13 @@
 #include "design_review/validation/review_validation.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 #include "core/json.hpp"
+#include "core/json_string_decoder.hpp"
 #include "core/json_text_reader.hpp"
 #include "core/unicode_text.hpp"
 #include "design_review/notes/notes_builder.hpp"
@@ -235,10 +238,226 @@ std::expected<EnvelopeShape, core::JsonSyntaxError> read_envelope_shape(std::str
   return shape;
 }
 
+// A text the strict check has passed, followed through its structure alone: it is one
+// well-formed value of valid UTF-8, so its strings are stepped over to their closing quotation
+// marks and its other scalars to the byte that ends them, nothing decoded. The shape is given only
+// where the full reading could not refuse the text: a text nested as deep as that reading allows,
+// holding a number it might find out of range, an escaped code point, or a name written with an
+// escape, gives none, and is read in full.
+class StructureScan {
+ public:
+  explicit StructureScan(std::string_view text) : text_(text) {}
+
+  bool failed() const { return failed_; }
+
+  bool peek(char& c) {
+    while (pos_ < text_.size() && is_space(text_[pos_])) ++pos_;
+    if (pos_ >= text_.size()) return fail();
+    c = text_[pos_];
+    return true;
+  }
+
+  // The string at hand, its bytes as they stand between the quotation marks; `raw` says whether
+  // they hold no escape at all.
+  bool string(std::string_view& bytes, bool& raw) {
+    char c = 0;
+    if (!peek(c) || c != '"') return fail();
+    const std::size_t start = ++pos_;
+    raw = true;
+    for (;;) {
+      pos_ += core::json_plain_run_length(text_, pos_);
+      if (pos_ >= text_.size() || (text_[pos_] != '"' && text_[pos_] != '\\')) return fail();
+      if (text_[pos_++] == '"') break;
+      raw = false;
+      if (pos_ >= text_.size() || text_[pos_] == 'u') return fail();
+      ++pos_;
+    }
+    bytes = text_.substr(start, pos_ - 1 - start);
+    return true;
+  }
+
+  // Steps over the value at hand, containers and all.
+  bool skip_value() {
+    const std::size_t base = depth_;
+    do {
+      char c = 0;
+      if (!peek(c)) return false;
+      if (c == '"') {
+        std::string_view bytes;
+        bool raw = false;
+        if (!string(bytes, raw)) return false;
+      } else if (c == '{' || c == '[') {
+        if (!open()) return false;
+      } else if (c == '}' || c == ']') {
+        if (depth_ <= base) return fail();
+        --depth_;
+        ++pos_;
+      } else if (c == ',' || c == ':') {
+        if (depth_ <= base) return fail();
+        ++pos_;
+      } else if (!scalar()) {
+        return false;
+      }
+    } while (depth_ > base);
+    return true;
+  }
+
+  // At the opening brace or bracket of a container, or of none (`is` false, the value stepped over).
+  bool enter(char opening, bool& is) {
+    char c = 0;
+    if (!peek(c)) return false;
+    is = c == opening;
+    return is ? open() : skip_value();
+  }
+
+  // The next member's name of the object entered, or `has` false at its end.
+  bool next_key(bool& first, std::string_view& key, bool& has) {
+    if (!next(first, '}', has) || !has) return !failed_;
+    bool raw = false;
+    char c = 0;
+    if (!string(key, raw) || !raw || !peek(c) || c != ':') return fail();
+    ++pos_;
+    return true;
+  }
+
+  // Whether the array entered has another element, stepping over the comma before it.
+  bool next_element(bool& first, bool& has) { return next(first, ']', has); }
+
+  // Only white space is left.
+  bool finish() {
+    while (pos_ < text_.size() && is_space(text_[pos_])) ++pos_;
+    return pos_ == text_.size() && depth_ == 0 && !failed_;
+  }
+
+ private:
+  static bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+  bool fail() {
+    failed_ = true;
+    return false;
+  }
+
+  bool open() {
+    // The full reading lets one level fewer be open than the strict check does.
+    if (depth_ + 1 >= core::JsonTextReader::kDefaultNestingAllowance) return fail();
+    ++depth_;
+    ++pos_;
+    return true;
+  }
+
+  bool next(bool& first, char closing, bool& has) {
+    char c = 0;
+    if (!peek(c)) return false;
+    if (c == closing) {
+      --depth_;
+      ++pos_;
+      has = false;
+      return true;
+    }
+    if (!first) {
+      if (c != ',') return fail();
+      ++pos_;
+    }
+    first = false;
+    has = true;
+    return true;
+  }
+
+  // A number or a literal, to the byte that ends it. A number with an exponent, or one long enough
+  // to pass the range of a double, is left to the full reading.
+  bool scalar() {
+    const std::size_t start = pos_;
+    bool exponent = false;
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_];
+      if (c == ',' || c == ']' || c == '}' || is_space(c)) break;
+      exponent = exponent || c == 'e' || c == 'E';
+      ++pos_;
+    }
+    const bool number = text_[start] == '-' || (text_[start] >= '0' && text_[start] <= '9');
+    if (pos_ == start || (number && (exponent || pos_ - start > 300))) return fail();
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::size_t depth_ = 0;
+  bool failed_ = false;
+};
+
+template <class Member>
+bool scan_object_members(StructureScan& scan, bool& is_object, Member&& member) {
+  if (!scan.enter('{', is_object) || !is_object) return !scan.failed();
+  bool first = true;
+  bool has = false;
+  std::string_view key;
+  while (scan.next_key(first, key, has) && has) {
+    if (!member(key)) return false;
+  }
+  return !scan.failed();
+}
+
+std::optional<EnvelopeShape> scan_envelope_shape(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  StructureScan scan(bytes);
+  EnvelopeShape shape;
+  const auto objects = [&]() {
+    if (!scan.enter('[', shape.objects_array) || !shape.objects_array) return !scan.failed();
+    bool first = true;
+    bool has = false;
+    while (scan.next_element(first, has) && has) {
+      char c = 0;
+      if (!scan.peek(c)) return false;
+      if (c != '{') shape.entries_objects = false;
+      if (!scan.skip_value()) return false;
+    }
+    return !scan.failed();
+  };
+  const auto document = [&]() {
+    return scan_object_members(scan, shape.document_object, [&](std::string_view key) {
+      ++shape.document_members;
+      if (key == "Header" && !shape.header) {
+        shape.header = true;
+        char c = 0;
+        if (!scan.peek(c)) return false;
+        shape.header_object = c == '{';
+      } else if (key == "Objects" && !shape.objects) {
+        shape.objects = true;
+        return objects();
+      }
+      return scan.skip_value();
+    });
+  };
+  const bool read = scan_object_members(scan, shape.object, [&](std::string_view key) {
+    ++shape.members;
+    if (key == "schema" && !shape.schema) {
+      shape.schema = true;
+      char c = 0;
+      if (!scan.peek(c)) return false;
+      if (c != '"') return scan.skip_value();
+      std::string_view schema;
+      bool raw = false;
+      if (!scan.string(schema, raw) || !raw) return false;
+      shape.schema_exact = schema == kTaggedSchema;
+      return true;
+    }
+    if (key == "document" && !shape.document) {
+      shape.document = true;
+      return document();
+    }
+    return scan.skip_value();
+  });
+  if (!read || !scan.finish()) return std::nullopt;
+  return shape;
+}
+
 }  // namespace
 
 ReviewResult<void> check_tagged_source_shape(std::string_view bytes) {
-  auto shape = read_envelope_shape(bytes);
+  // The structure alone where it answers as the full reading would; else the full reading.
+  std::optional<std::expected<EnvelopeShape, core::JsonSyntaxError>> scanned;
+  if (auto fast = scan_envelope_shape(bytes)) scanned.emplace(*fast);
+  auto shape = scanned ? std::move(*scanned) : read_envelope_shape(bytes);
   if (!shape) return std::unexpected(ReviewError::of(shape.error()));
   if (!shape->object) return review_failure("Tagged source envelope must be an object");
   if (shape->members != 2 || !shape->schema || !shape->document || !shape->schema_exact) {

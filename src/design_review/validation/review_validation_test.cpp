@@ -172,6 +172,47 @@ TEST(TaggedSourceEnvelope, RefusesEveryOtherShape) {
                   .has_value());
 }
 
+// A text the strict check passes gets the verdict of the full reading of its value, whatever in it
+// that reading alone would refuse or decode: escaped names and code points, numbers past a
+// double's range, nesting near the reading's limit, pretty-printed or compact.
+TEST(TaggedSourceEnvelope, JudgesAStrictTextAsItsFullReadingDoes) {
+  const std::string head = R"({"schema":"norvex_tembly.schdoc.interop.a0","document":{"Header":{"A":"b"},"Objects":[)";
+  const std::string tail = "]}}";
+  const std::string deep = std::string(120, '[') + std::string(120, ']');
+  const std::pair<std::string, const char*> cases[] = {
+      {head + R"({"K":"x\"y\\z\n","N":-1.5,"T":true,"F":false,"Z":null,"U":")" "\xce\xa9 \xe2\x82\xac" R"("},{})" + tail, nullptr},
+      {"{\n  \"document\": {\n    \"Objects\": [\n      {}\n    ],\n    \"Header\": {}\n  },\n"
+       "  \"schema\": \"norvex_tembly.schdoc.interop.a0\"\n}\n",
+       nullptr},
+      {head + R"({},7)" + tail, "Tagged source Objects entries must be objects"},
+      {head + R"({},"x")" + tail, "Tagged source Objects entries must be objects"},
+      {R"({"sch\u0065ma":"norvex_tembly.schdoc.interop.a0","document":{"Header":{},"Objects":[]}})", nullptr},
+      {R"({"schema":"norvex_tembly.schdoc.interop.a\u0030","document":{"Header":{},"Objects":[]}})", nullptr},
+      {R"({"schema":"norvex_tembly.schdoc.interop.a0","document":{"Header":{},"Obj\u0065cts":[1]}})",
+       "Tagged source Objects entries must be objects"},
+      {head + R"({"N":1e400})" + tail, nullptr},
+      {head + R"({"N":0.)" + std::string(308, '0') + "1}" + tail, nullptr},
+      {head + R"({"N":2.5E3,"S":"\ud83d\ude00"})" + tail, nullptr},
+      {head + R"({"S":"caf\u00e9"},1)" + tail, "Tagged source Objects entries must be objects"},
+      {head + "{\"D\":" + deep + "}" + tail, nullptr},
+      {head + "{\"D\":" + std::string(124, '[') + std::string(124, ']') + "}" + tail, nullptr},
+  };
+  for (const auto& [text, message] : cases) {
+    ASSERT_TRUE(design::internal::project::validate_strict_json(text, {}).has_value()) << text;
+    const auto parsed = core::parse_json_strict(text);
+    const auto verdict = check_tagged_source_shape(text);
+    if (!parsed) {
+      ASSERT_FALSE(verdict.has_value()) << text;
+      EXPECT_EQ(verdict.error().text, parsed.error().message()) << text;
+    } else if (message == nullptr) {
+      EXPECT_TRUE(verdict.has_value()) << text << ": " << verdict.error().text;
+    } else {
+      ASSERT_FALSE(verdict.has_value()) << text;
+      EXPECT_EQ(verdict.error().text, message) << text;
+    }
+  }
+}
+
 // The strict check allows one more open level than the reading of the value does: such a text is
 // refused by the reading, at its place, before its wrong schema is looked at.
 TEST(TaggedSourceEnvelope, RefusesTooDeepAValueBeforeItsShape) {

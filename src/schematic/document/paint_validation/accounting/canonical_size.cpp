@@ -1,7 +1,9 @@
 #include "schematic/document/paint_validation/accounting/canonical_size.hpp"
 
+#include <array>
 #include <cmath>
 
+#include "core/json_key.hpp"
 #include "core/json_number.hpp"
 #include "platform/forward_error.hpp"
 
@@ -10,6 +12,22 @@ namespace norvex::schematic::paint_validation {
 namespace {
 
 constexpr std::uint64_t kTwoPow53 = 9007199254740992ULL;
+
+// What each byte of a text adds to its string literal: the bytes it is written as (two for the
+// short escapes, six for the other control bytes, else itself), and the UTF-16 units of the
+// character it starts (none for a continuation byte, two for a four-byte sequence).
+constexpr auto kWrittenBytes = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) table[byte] = byte < 0x20 ? 6 : 1;
+  // The quotation mark, the backslash, and the control bytes written \b, \t, \n, \f and \r.
+  for (const int byte : {0x22, 0x5C, 0x08, 0x09, 0x0A, 0x0C, 0x0D}) table[byte] = 2;
+  return table;
+}();
+constexpr auto kUtf16Units = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) table[byte] = (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
+  return table;
+}();
 
 bool is_data_base64_path(const CanonicalSizeCounter& c) {
   return c.path_size() == 3 && !c.segment(0).is_index && c.segment(0).name == "resources" && c.segment(1).is_index &&
@@ -76,16 +94,21 @@ PaintValidationResult<> account_json_string(CanonicalSizeCounter& c, std::string
   // Byte by byte: escapes are all below 0x80, and every other byte is written as it is.
   std::uint64_t bytes = 2;
   std::uint64_t units = 0;
-  for (const char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte == '"' || byte == '\\' || byte == 0x08 || byte == 0x09 || byte == 0x0A || byte == 0x0C || byte == 0x0D) {
-      bytes += 2;
-    } else if (byte < 0x20) {
-      bytes += 6;
-    } else {
-      bytes += 1;
-    }
-    if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes of plain ASCII, none escaped, are sixteen bytes and sixteen units; a stretch
+  // holding any other byte is taken byte by byte.
+  for (; text.size() - i >= 16; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if ((core::json_writer_detail::escape_mask16(block) | static_cast<unsigned>(_mm_movemask_epi8(block))) != 0) break;
+    bytes += 16;
+    units += 16;
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    bytes += kWrittenBytes[byte];
+    units += kUtf16Units[byte];
   }
   if (auto r = c.add_bytes(bytes); !r) return r;
   if (is_key || is_data_base64_path(c)) return {};

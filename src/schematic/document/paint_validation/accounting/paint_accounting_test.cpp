@@ -135,6 +135,15 @@ TEST(PaintAccounting, TextsEscapesAndNestingCountAsWritten) {
     ASSERT_TRUE(account_json_string(counter, c.text, false).has_value());
     EXPECT_EQ(counter.byte_total, c.bytes) << c.text;
     EXPECT_EQ(counter.utf16_total, c.units) << c.text;
+    // The same text inside a long one, at each place within a stretch of sixteen bytes, counts the
+    // plain letters around it one byte and one unit each.
+    for (std::size_t before = 13; before <= 29; ++before) {
+      const std::string padded = std::string(before, 'p') + c.text + std::string(21, 'q');
+      CanonicalSizeCounter long_counter;
+      ASSERT_TRUE(account_json_string(long_counter, padded, false).has_value());
+      EXPECT_EQ(long_counter.byte_total, c.bytes + before + 21) << c.text << " after " << before;
+      EXPECT_EQ(long_counter.utf16_total, c.units + before + 21) << c.text << " after " << before;
+    }
   }
   core::JsonValue nested = core::JsonValue::array();
   for (int i = 1; i < 64; ++i) nested = core::JsonValue::array({nested});
