@@ -83,7 +83,9 @@
 # A test binary of more than NORVEX_TEST_FILES_PER_SHARD test sources is registered as several
 # ctest entries, <NAME>.1 ... <NAME>.N, each running one GoogleTest shard, so that they run
 # beside each other instead of one binary running alone at the end. TEST_SHARDS gives the number
-# of entries instead, for a binary of fewer sources whose tests take long.
+# of entries instead, for a binary of fewer sources whose tests take long. The order in which
+# ctest starts the entries on a build that has not run them yet comes from what each took before
+# (cmake/TestCosts.cmake).
 option(NORVEX_PCH "Precompile the common headers of each component" ON)
 option(NORVEX_UNITY "Compile the sources of each target in batches, one translation unit each" ON)
 set(NORVEX_UNITY_BATCH_SIZE 16 CACHE STRING "Number of sources per batch when NORVEX_UNITY is ON")
@@ -92,6 +94,7 @@ option(NORVEX_INCLUDE_CHECK "Check that every header of each component compiles 
 set(NORVEX_TEST_FILES_PER_SHARD 40 CACHE STRING "Test sources per ctest entry of a component's test binary")
 set(norvex_pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
 include(${CMAKE_CURRENT_LIST_DIR}/CompilePools.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/TestCosts.cmake)
 set(norvex_scripts_dir ${CMAKE_CURRENT_LIST_DIR}/../scripts)
 set(norvex_include_check_dir ${CMAKE_CURRENT_LIST_DIR}/include_check)
 # The sanitized test build compiles the libraries and the test helpers at -O1, the level the
@@ -243,6 +246,22 @@ function(norvex_order_past_groups list_var groups)
   set(${list_var} ${keyed} PARENT_SCOPE)
 endfunction()
 
+# norvex_sharded_test(NAME SHARDS COMMAND...): the GoogleTest program COMMAND run as SHARDS ctest
+# entries, NAME.1 ... NAME.N, each running one shard of its tests (GoogleTest deals them out in
+# turn), so that they run beside each other; as one entry, NAME, when SHARDS is 1.
+function(norvex_sharded_test name shards)
+  if(shards LESS_EQUAL 1)
+    add_test(NAME ${name} COMMAND ${ARGN})
+    return()
+  endif()
+  foreach(shard RANGE 1 ${shards})
+    math(EXPR shard_index "${shard} - 1")
+    add_test(NAME ${name}.${shard} COMMAND ${ARGN})
+    set_tests_properties(${name}.${shard} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard_index}")
+  endforeach()
+endfunction()
+
 function(norvex_component name)
   cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS;UNSHARED_HEADERS_UNPRECOMPILED"
                         "LIBRARY_BATCH_SIZE;TEST_BATCH_SIZE;TEST_SHARDS" "DEPENDS;TEST_DEPENDS;GROUPS;ENTRY_HEADERS;LEAVING"
@@ -315,16 +334,7 @@ function(norvex_component name)
     if(ARG_TEST_SHARDS)
       set(shards ${ARG_TEST_SHARDS})
     endif()
-    if(shards LESS_EQUAL 1)
-      add_test(NAME ${name} COMMAND ${name}_tests)
-    else()
-      foreach(shard RANGE 1 ${shards})
-        math(EXPR shard_index "${shard} - 1")
-        add_test(NAME ${name}.${shard} COMMAND ${name}_tests)
-        set_tests_properties(${name}.${shard} PROPERTIES
-          ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard_index}")
-      endforeach()
-    endif()
+    norvex_sharded_test(${name} ${shards} ${name}_tests)
   endif()
 
   if(NORVEX_INCLUDE_CHECK)
@@ -345,6 +355,9 @@ function(norvex_component name)
     set_target_properties(${name}_process_tests PROPERTIES JOB_POOL_COMPILE norvex_heavy_compile)
     add_test(NAME ${name}_process COMMAND ${name}_process_tests)
   endif()
+
+  # The costs of the folder's entries, those the folder adds after this call included.
+  cmake_language(DEFER CALL norvex_test_costs)
 
   set(folder_layer_scope)
   if(ARG_FOLDER_LAYERS_WITH_TESTS)
@@ -384,13 +397,11 @@ endfunction()
 
 # norvex_shards_leave_out(NAME PATTERN): the entries that run <NAME>_tests whole or one shard of it
 # leave out the tests PATTERN names (GoogleTest's filter, patterns joined by ':'), which entries of
-# the component's own run instead. Sets <NAME>_shard_entries to those entries. Called in the
-# folder that calls norvex_component, after it.
+# the component's own run instead. Called in the folder that calls norvex_component, after it.
 function(norvex_shards_leave_out name pattern)
   get_property(entries DIRECTORY PROPERTY TESTS)
   list(FILTER entries INCLUDE REGEX "^${name}(\\.[0-9]+)?$")
   foreach(entry ${entries})
     set_property(TEST ${entry} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${pattern}")
   endforeach()
-  set(${name}_shard_entries ${entries} PARENT_SCOPE)
 endfunction()
