@@ -1,34 +1,36 @@
-# How many heavy compiles run at once, bounded by memory.
+# How many compiles of libraries and tests run at once, bounded by memory.
 #
-# Ninja runs as many compiles at once as the machine has cores (plus two), whatever each needs.
-# Most translation units of this project peak at about a gigabyte, none of the others above about
-# 1.8 GB (the design review library's single batch; the multi-board and sheet record tests'
-# single batches at 1.8 and 1.7 GB), but the targets that norvex_component marks HEAVY_UNITS or
-# HEAVY_TEST_UNITS have many such units that are ready at the same moment, early in a build, and
-# a build of many cores would start all of them together. Those units run in the Ninja pool norvex_heavy_compile, sized here
-# so that they take at most half of the memory the build may use; the other half is left to the
-# other units, which ninja's job count bounds as before:
-#   norvex_heavy_compile = max(1, memory / 2 / NORVEX_HEAVY_UNIT_MB)
+# Ninja runs as many steps at once as the machine has cores (plus two), whatever each needs. The
+# units of the libraries and test binaries peak at 0.4 to 2.0 GB in the sanitized test build
+# (the design tests' largest batch of 10 at 2.0, the multi-board tests' single batch at 1.9, the
+# refactor library's first batch and the command tests' at 1.8-1.9, the design library's batches
+# of 12 at 1.3-1.5), about 1.5 GB on average over the time they run; the other steps are far
+# smaller (each header parsed alone by the include check peaks at about 0.2 GB, none above 0.65).
+# norvex_component compiles the libraries' and tests' units in the Ninja pool
+# norvex_heavy_compile, sized here so that the units running at once, at that average, take at
+# most four fifths of the memory the build may use, the rest being left to the units above the
+# average and to the small steps beside them:
+#   norvex_heavy_compile = max(1, memory * 4 / 5 / NORVEX_UNIT_MB)
 # The memory is what the machine (or the control group the build runs in, if it sets a limit)
 # has available when the build is configured, unless NORVEX_BUILD_MEMORY_MB gives it. On a
 # machine of few cores and ample memory the pool is larger than ninja's job count and bounds nothing.
-# The components with such units are added first (CMakeLists.txt), so that ninja starts their
-# units first and the pool is busy from the start of a build instead of running alone at its end.
-# Other generators than Ninja ignore the pool. NORVEX_HEAVY_UNIT_MB is the largest such unit's peak
-# with a little room: in the sanitized test build the design tests' largest batch of 10 peaks at
-# 2.0 GB, the refactor and command tests' batches of 18 at 1.8 and 1.7 GB and the design
-# library's batches of 12 at up to 1.6 GB. The pool holds more than half of the build's compile
-# time, so that its width sets the wall time of a build on many cores. Those batch sizes (16 and
-# 16 for the design library and tests, one batch for the refactor and command tests, before)
-# take 3% more compile time in all, as each batch parses the headers its sources share again,
-# but their largest unit peaks at 2.0 GB instead of 2.3, and the other large units (the refactor
-# library in two batches instead of one, the schematic and board tests in even batches) at 1.8
-# instead of 2.5: a machine of 24 GB runs five of them at once instead of four, while the steps
-# running at one moment need less memory than before (the sum of their peaks, replayed on 17
-# jobs: 20.4 GiB instead of 21.8); one of 8 GB still runs one.
+# Other generators than Ninja ignore the pool.
+#
+# On a machine of 15 cores and 24 GB, idle, the pool runs 11 or 12 units at once (the header
+# checks, links and the fuzz replays' sources fill the other jobs). A pool of only the largest
+# targets' units (the design and prepared-graphics libraries and tests, the command, refactor and
+# review tests), five at once, set the wall time of a build there: those units were more than 40%
+# of its compile time, and from the middle of the build on they ran five at once while the other
+# cores had nothing left to do. Replayed on 17 jobs from the times of a cold test build and the
+# peak of each step (the steps not measured counted at the peak of their kind), the build takes
+# 344 s instead of 470 with 12 at once, and the sum of the peaks of the steps running at one
+# moment is at most 20.1 GiB instead of 22.8: with every unit in the pool, the large units of the
+# other components no longer run beside it all at once.
+# The components with the longest chains of units are added first (CMakeLists.txt), so that
+# ninja starts their units first instead of at the end of a build.
 set(NORVEX_BUILD_MEMORY_MB "" CACHE STRING
     "Memory the compiles of this build may use at once, in MB (empty: what is available when configured)")
-set(NORVEX_HEAVY_UNIT_MB 2050 CACHE STRING "Peak memory of one unit of a HEAVY_UNITS target, in MB")
+set(NORVEX_UNIT_MB 1500 CACHE STRING "Average peak memory of the units of the libraries and tests, in MB")
 
 function(norvex_available_memory_mb out)
   set(memory)
@@ -69,9 +71,9 @@ if(NORVEX_BUILD_MEMORY_MB)
 else()
   norvex_available_memory_mb(norvex_build_memory)
 endif()
-math(EXPR norvex_heavy_jobs "${norvex_build_memory} / 2 / ${NORVEX_HEAVY_UNIT_MB}")
+math(EXPR norvex_heavy_jobs "${norvex_build_memory} * 4 / 5 / ${NORVEX_UNIT_MB}")
 if(norvex_heavy_jobs LESS 1)
   set(norvex_heavy_jobs 1)
 endif()
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS norvex_heavy_compile=${norvex_heavy_jobs})
-message(STATUS "Heavy compiles at once for ${norvex_build_memory} MB: ${norvex_heavy_jobs}")
+message(STATUS "Compiles of libraries and tests at once for ${norvex_build_memory} MB: ${norvex_heavy_jobs}")

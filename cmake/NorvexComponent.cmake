@@ -1,7 +1,6 @@
 # norvex_component(NAME DEPENDS <libs...> [TEST_DEPENDS <libs...>] [FOLDER_LAYERS_WITH_TESTS]
 #                  [LIBRARY_BATCH_SIZE <n>] [TEST_BATCH_SIZE <n>] [TEST_SHARDS <n>]
-#                  [GROUPS <folders...>] [ENTRY_HEADERS <headers...>] [LEAVING <names...>]
-#                  [HEAVY_UNITS] [HEAVY_TEST_UNITS])
+#                  [GROUPS <folders...>] [ENTRY_HEADERS <headers...>] [LEAVING <names...>])
 #
 # One component is one static library, norvex_<NAME>, made of every .cpp below the folder
 # that calls this, except tests (*_test.cpp), fuzz targets (*_fuzz.cpp), test support
@@ -56,7 +55,7 @@
 # far the largest, compile in batches of 10, and the refactor and command tests in two batches of
 # 18 each, which take more compile time than batches of 64 (each batch parses the shared headers
 # again: about 5 s) but peak at half the memory or less (2.0 GB against 3.9 for the design tests,
-# 1.8 against 2.3 for the refactor tests), so that more of them run at once in the pool of heavy
+# 1.8 against 2.3 for the refactor tests), so that more of them run at once in the pool of
 # compiles (cmake/CompilePools.cmake), whose width sets the wall time of a build on many cores.
 # The schematic and board tests take sizes that cut them into even batches (two of 64 and 60
 # peaked at 2.2 GB, three of about 42 peak at 1.7; 64 and 1 paid the shared headers for one
@@ -77,14 +76,16 @@
 # GROUPS names top-level folders that only group the component's modules (module folders inside
 # them): the batches take the sources in the order of their paths with the group folder left
 # out, so that moving a module into a group, or from one group to another, changes no batch.
-# HEAVY_UNITS compiles the library's units in the pool of heavy compiles (cmake/CompilePools.cmake),
-# which bounds how many of them run at once, so that a build at the machine's full width still
-# fits in its memory; HEAVY_TEST_UNITS does the same for the units of its test binary.
+# The units of the libraries and test binaries compile in the pool of compiles
+# (cmake/CompilePools.cmake), which bounds how many of them run at once, so that a build at the
+# machine's full width still fits in its memory.
 #
 # A test binary of more than NORVEX_TEST_FILES_PER_SHARD test sources is registered as several
 # ctest entries, <NAME>.1 ... <NAME>.N, each running one GoogleTest shard, so that they run
 # beside each other instead of one binary running alone at the end. TEST_SHARDS gives the number
-# of entries instead, for a binary of fewer sources whose tests take long.
+# of entries instead, for a binary of fewer sources whose tests take long. The order in which
+# ctest starts the entries on a build that has not run them yet comes from what each took before
+# (cmake/TestCosts.cmake).
 option(NORVEX_PCH "Precompile the common headers of each component" ON)
 option(NORVEX_UNITY "Compile the sources of each target in batches, one translation unit each" ON)
 set(NORVEX_UNITY_BATCH_SIZE 16 CACHE STRING "Number of sources per batch when NORVEX_UNITY is ON")
@@ -93,6 +94,7 @@ option(NORVEX_INCLUDE_CHECK "Check that every header of each component compiles 
 set(NORVEX_TEST_FILES_PER_SHARD 40 CACHE STRING "Test sources per ctest entry of a component's test binary")
 set(norvex_pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
 include(${CMAKE_CURRENT_LIST_DIR}/CompilePools.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/TestCosts.cmake)
 set(norvex_scripts_dir ${CMAKE_CURRENT_LIST_DIR}/../scripts)
 set(norvex_include_check_dir ${CMAKE_CURRENT_LIST_DIR}/include_check)
 # The sanitized test build compiles the libraries and the test helpers at -O1, the level the
@@ -244,8 +246,24 @@ function(norvex_order_past_groups list_var groups)
   set(${list_var} ${keyed} PARENT_SCOPE)
 endfunction()
 
+# norvex_sharded_test(NAME SHARDS COMMAND...): the GoogleTest program COMMAND run as SHARDS ctest
+# entries, NAME.1 ... NAME.N, each running one shard of its tests (GoogleTest deals them out in
+# turn), so that they run beside each other; as one entry, NAME, when SHARDS is 1.
+function(norvex_sharded_test name shards)
+  if(shards LESS_EQUAL 1)
+    add_test(NAME ${name} COMMAND ${ARGN})
+    return()
+  endif()
+  foreach(shard RANGE 1 ${shards})
+    math(EXPR shard_index "${shard} - 1")
+    add_test(NAME ${name}.${shard} COMMAND ${ARGN})
+    set_tests_properties(${name}.${shard} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard_index}")
+  endforeach()
+endfunction()
+
 function(norvex_component name)
-  cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS;HEAVY_UNITS;HEAVY_TEST_UNITS;UNSHARED_HEADERS_UNPRECOMPILED"
+  cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS;UNSHARED_HEADERS_UNPRECOMPILED"
                         "LIBRARY_BATCH_SIZE;TEST_BATCH_SIZE;TEST_SHARDS" "DEPENDS;TEST_DEPENDS;GROUPS;ENTRY_HEADERS;LEAVING"
                         ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -284,9 +302,7 @@ function(norvex_component name)
     norvex_precompile(norvex_${name} norvex_common.hpp ${pch_owner})
   endif()
   norvex_unity(norvex_${name} ${ARG_LIBRARY_BATCH_SIZE})
-  if(ARG_HEAVY_UNITS)
-    set_target_properties(norvex_${name} PROPERTIES JOB_POOL_COMPILE norvex_heavy_compile)
-  endif()
+  set_target_properties(norvex_${name} PROPERTIES JOB_POOL_COMPILE norvex_heavy_compile)
 
   set(support_library)
   if(support_sources)
@@ -296,6 +312,7 @@ function(norvex_component name)
     target_link_libraries(${support_library} PUBLIC norvex_${name} GTest::gtest)
     target_compile_options(${support_library} PRIVATE ${norvex_library_optimisation})
     norvex_unity(${support_library})
+    set_target_properties(${support_library} PROPERTIES JOB_POOL_COMPILE norvex_heavy_compile)
   endif()
 
   if(test_sources)
@@ -311,24 +328,13 @@ function(norvex_component name)
       set(test_batch_size ${ARG_TEST_BATCH_SIZE})
     endif()
     norvex_unity(${name}_tests ${test_batch_size})
-    if(ARG_HEAVY_TEST_UNITS)
-      set_target_properties(${name}_tests PROPERTIES JOB_POOL_COMPILE norvex_heavy_compile)
-    endif()
+    set_target_properties(${name}_tests PROPERTIES JOB_POOL_COMPILE norvex_heavy_compile)
     list(LENGTH test_sources test_count)
     math(EXPR shards "(${test_count} + ${NORVEX_TEST_FILES_PER_SHARD} - 1) / ${NORVEX_TEST_FILES_PER_SHARD}")
     if(ARG_TEST_SHARDS)
       set(shards ${ARG_TEST_SHARDS})
     endif()
-    if(shards LESS_EQUAL 1)
-      add_test(NAME ${name} COMMAND ${name}_tests)
-    else()
-      foreach(shard RANGE 1 ${shards})
-        math(EXPR shard_index "${shard} - 1")
-        add_test(NAME ${name}.${shard} COMMAND ${name}_tests)
-        set_tests_properties(${name}.${shard} PROPERTIES
-          ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard_index}")
-      endforeach()
-    endif()
+    norvex_sharded_test(${name} ${shards} ${name}_tests)
   endif()
 
   if(NORVEX_INCLUDE_CHECK)
@@ -346,8 +352,12 @@ function(norvex_component name)
       NORVEX_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata"
       NORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     norvex_precompile(${name}_process_tests norvex_test.hpp ${test_pch_owner})
+    set_target_properties(${name}_process_tests PROPERTIES JOB_POOL_COMPILE norvex_heavy_compile)
     add_test(NAME ${name}_process COMMAND ${name}_process_tests)
   endif()
+
+  # The costs of the folder's entries, those the folder adds after this call included.
+  cmake_language(DEFER CALL norvex_test_costs)
 
   set(folder_layer_scope)
   if(ARG_FOLDER_LAYERS_WITH_TESTS)
@@ -387,13 +397,11 @@ endfunction()
 
 # norvex_shards_leave_out(NAME PATTERN): the entries that run <NAME>_tests whole or one shard of it
 # leave out the tests PATTERN names (GoogleTest's filter, patterns joined by ':'), which entries of
-# the component's own run instead. Sets <NAME>_shard_entries to those entries. Called in the
-# folder that calls norvex_component, after it.
+# the component's own run instead. Called in the folder that calls norvex_component, after it.
 function(norvex_shards_leave_out name pattern)
   get_property(entries DIRECTORY PROPERTY TESTS)
   list(FILTER entries INCLUDE REGEX "^${name}(\\.[0-9]+)?$")
   foreach(entry ${entries})
     set_property(TEST ${entry} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${pattern}")
   endforeach()
-  set(${name}_shard_entries ${entries} PARENT_SCOPE)
 endfunction()

@@ -237,28 +237,47 @@ TEST(ProjectLayouts, EveryCommandReadsTheDocumentsOfEveryLayout) {
 }
 
 // The real project in each layout: every road takes the documents it takes from the project as
-// saved.
-TEST(RealProjectLayouts, EveryCommandReadsTheDocumentsOfEveryLayout) {
-  const norvex::testing::ScopedTempDir dir;
-  const fs::path base = fs::canonical(dir.path());
+// saved. Each layout is a case of its own, so that ctest can run them in several entries beside
+// each other; the saved project's roads are taken once in each process, before its first layout.
+class RealProjectLayouts : public ::testing::TestWithParam<std::size_t> {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new norvex::testing::ScopedTempDir();
+    base_ = new fs::path(fs::canonical(folder_->path()));
+    fs::create_directory(*base_ / "saved");
+    saved_ = new Roads(run_roads(norvex::testing::corpus_project_folder(), norvex::testing::kCorpusProjectFile,
+                                 *base_ / "saved"));
+  }
+  static void TearDownTestSuite() {
+    delete saved_;
+    delete base_;
+    delete folder_;
+  }
+
+  static inline norvex::testing::ScopedTempDir* folder_ = nullptr;
+  static inline fs::path* base_ = nullptr;
+  static inline Roads* saved_ = nullptr;
+};
+
+TEST_P(RealProjectLayouts, EveryCommandReadsTheDocumentsOfTheLayout) {
   const fs::path saved = norvex::testing::corpus_project_folder();
   const std::string project = norvex::testing::kCorpusProjectFile;
   const std::string text = platform::read_file(saved / project).value_or("");
   ASSERT_FALSE(text.empty());
-  fs::create_directory(base / "saved");
-  const Roads expected = run_roads(saved, project, base / "saved");
-  ASSERT_FALSE(expected.compile_boards.empty());
-  int n = 0;
-  for (const Layout& layout : layouts()) {
-    const fs::path folder = base / std::to_string(++n);
-    fs::copy(saved, folder, fs::copy_options::recursive);
-    fs::remove(folder / project);
-    norvex::testing::write_test_file(folder / project, layout.make(sections_of(text)));
-    fs::create_directory(base / ("work" + std::to_string(n)));
-    const Roads roads = run_roads(folder, project, base / ("work" + std::to_string(n)));
-    expect_roads(roads, expected, layout.what);
-  }
+  ASSERT_FALSE(saved_->compile_boards.empty());
+  const std::vector<Layout> all = layouts();
+  const Layout& layout = all.at(GetParam());
+  const fs::path folder = *base_ / std::to_string(GetParam());
+  fs::copy(saved, folder, fs::copy_options::recursive);
+  fs::remove(folder / project);
+  norvex::testing::write_test_file(folder / project, layout.make(sections_of(text)));
+  const fs::path work = *base_ / ("work" + std::to_string(GetParam()));
+  fs::create_directory(work);
+  const Roads roads = run_roads(folder, project, work);
+  expect_roads(roads, *saved_, layout.what);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachLayout, RealProjectLayouts, ::testing::Range<std::size_t>(0, layouts().size()));
 
 }  // namespace
 }  // namespace norvex::cli
