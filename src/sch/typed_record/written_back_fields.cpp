@@ -107,8 +107,8 @@ constexpr std::array kWrittenBackComponentKeys{
     written_back_text_key("ComponentDescription"),
     written_back_integer_key("PartCount", 0, 32767),
     written_back_integer_key("DisplayModeCount", 0, 255),
-    // A component's record object shows its current part last when the key is spelled otherwise.
-    WrittenBackKey{"CurrentPartId", WrittenBackForm::Integer, 0, 32767, false, 1, false, {}, true},
+    // Under every spelling: a record object shows the current part last when it is spelled otherwise.
+    written_back_integer_key("CurrentPartId", 0, 32767),
     written_back_integer_key("DisplayMode", 0, 255),
     written_back_integer_key("Orientation", 0, 3),
     written_back_true_key("IsMirrored"),
@@ -263,6 +263,29 @@ constexpr std::array kWrittenBackJunctionKeys{
     written_back_fraction_key("Location.X_Frac"), written_back_fraction_key("Location.Y_Frac"),
     written_back_colour_key("Color"),           written_back_colour_key("AreaColor"),
     written_back_integer_key("Size", 0, 32767), written_back_true_key("Locked"),
+};
+
+// An ellipse's and an arc's centre and radius, then each one's own keys. An ellipse's writer
+// drops an owner index of 0, so only its other owners are kept as stored (see kWrittenBackEllipse).
+constexpr std::array kWrittenBackRoundKeys{
+    written_back_coordinate_key("Location.X"),     written_back_coordinate_key("Location.Y"),
+    written_back_fraction_key("Location.X_Frac"), written_back_fraction_key("Location.Y_Frac"),
+    written_back_coordinate_key("Radius"),         written_back_fraction_key("Radius_Frac"),
+};
+constexpr std::array kWrittenBackEllipseOnlyKeys{
+    written_back_coordinate_key("SecondaryRadius"),
+    written_back_fraction_key("SecondaryRadius_Frac"),
+    written_back_integer_key("LineWidth", 0, 3),
+    written_back_colour_key("Color"),
+    written_back_colour_key("AreaColor"),
+    written_back_true_key("IsSolid"),
+    written_back_true_key("Transparent"),
+};
+constexpr std::array kWrittenBackArcOnlyKeys{
+    written_back_integer_key("LineWidth", 0, 3),
+    WrittenBackKey{"StartAngle", WrittenBackForm::Decimal},
+    WrittenBackKey{"EndAngle", WrittenBackForm::Decimal},
+    written_back_colour_key("Color"),
 };
 
 // Designator and Parameter; the Parameter-only keys follow.
@@ -472,6 +495,13 @@ constexpr auto kWrittenBackWire = written_back_key_index(written_back_keys(kWrit
 constexpr auto kWrittenBackNetLabel = written_back_key_index(written_back_keys(kWrittenBackNetLabelKeys));
 constexpr auto kWrittenBackPowerPort = written_back_key_index(written_back_keys(kWrittenBackPowerPortKeys));
 constexpr auto kWrittenBackJunction = written_back_key_index(written_back_keys(kWrittenBackJunctionKeys));
+constexpr auto kWrittenBackEllipse = written_back_key_index([] {
+  auto keys = written_back_keys(kWrittenBackRoundKeys, kWrittenBackEllipseOnlyKeys);
+  keys[kWrittenBackOwnerIndexKey].low = 1;
+  return keys;
+}());
+constexpr auto kWrittenBackArc =
+    written_back_key_index(written_back_keys(kWrittenBackRoundKeys, kWrittenBackArcOnlyKeys));
 constexpr auto kWrittenBackDesignator = written_back_key_index(written_back_keys(kWrittenBackParameterKeys));
 constexpr auto kWrittenBackParameter =
     written_back_key_index(written_back_keys(kWrittenBackParameterKeys, kWrittenBackParameterOnlyKeys));
@@ -491,7 +521,7 @@ struct WrittenBackKind {
   WrittenBackKeys keys;
 };
 
-constexpr std::array<WrittenBackKind, 16> kWrittenBackKindKeys{{
+constexpr std::array<WrittenBackKind, 18> kWrittenBackKindKeys{{
     {WrittenBackVariant::Component, written_back_keys_of(kWrittenBackComponent)},
     {WrittenBackVariant::Pin, written_back_keys_of(kWrittenBackPin)},
     {WrittenBackVariant::Rectangle, written_back_keys_of(kWrittenBackRectangle)},
@@ -503,6 +533,8 @@ constexpr std::array<WrittenBackKind, 16> kWrittenBackKindKeys{{
     {WrittenBackVariant::NetLabel, written_back_keys_of(kWrittenBackNetLabel)},
     {WrittenBackVariant::PowerPort, written_back_keys_of(kWrittenBackPowerPort)},
     {WrittenBackVariant::Junction, written_back_keys_of(kWrittenBackJunction)},
+    {WrittenBackVariant::Ellipse, written_back_keys_of(kWrittenBackEllipse)},
+    {WrittenBackVariant::Arc, written_back_keys_of(kWrittenBackArc)},
     {WrittenBackVariant::Designator, written_back_keys_of(kWrittenBackDesignator)},
     {WrittenBackVariant::Parameter, written_back_keys_of(kWrittenBackParameter)},
     {WrittenBackVariant::ImplementationList, written_back_keys_of(kWrittenBackOwnedList)},

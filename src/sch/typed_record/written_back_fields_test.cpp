@@ -199,14 +199,20 @@ TEST(WrittenBackFields, AnswersDoNotDependOnTheRecordsCheckedBefore) {
       {"|RECORD=4|Location.X=1|Text=a", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|Location.Y=1", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|Bogus=1", SchRecordKind::Label, false},
-      // Keys under any spelling, as older writers store them, but a twin's marker and a
-      // component's current part, which its record object moves when spelled otherwise.
+      // Keys under any spelling, as older writers store them, but a twin's marker.
       {"|RECORD=4|TEXT=a|Location.X=1", SchRecordKind::Label, true},
       {"|RECORD=4|text=a|LOCATION.x=1|%UTF8%TEXT=b", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|%utf8%Text=b", SchRecordKind::Label, false},
       {"|RECORD=27|LOCATIONCOUNT=2|X1=1|X1_FRAC=5|y1=2|X2=3|Y2=4", SchRecordKind::Wire, true},
       {"|RECORD=1|CurrentPartId=2|LibReference=R", SchRecordKind::Component, true},
-      {"|RECORD=1|CurrentPartID=2|LibReference=R", SchRecordKind::Component, false},
+      {"|RECORD=1|CurrentPartID=2|LibReference=R", SchRecordKind::Component, true},
+      {"|RECORD=1|CURRENTPARTID=2|LIBREFERENCE=R", SchRecordKind::Component, true},
+      // An ellipse's writer drops an owner index of 0; an arc's angles are kept as stored.
+      {"|RECORD=8|OwnerIndex=3|Radius=2|SecondaryRadius=2|LineWidth=1|IsSolid=T", SchRecordKind::Ellipse, true},
+      {"|RECORD=8|OwnerIndex=0|Radius=2", SchRecordKind::Ellipse, false},
+      {"|RECORD=12|OwnerIndex=0|Radius=5|Radius_Frac=73606|StartAngle=90.000|EndAngle=360.000", SchRecordKind::Arc,
+       true},
+      {"|RECORD=12|Radius=5|EndAngle=NaN", SchRecordKind::Arc, false},
       {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID=AB", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID=A B", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID= AB", SchRecordKind::Label, false},
