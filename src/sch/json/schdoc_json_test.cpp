@@ -232,7 +232,10 @@ TEST(SchDocJson, RenderingWhileReadingGivesWhatTheWholeDocumentGives) {
                     "|RECORD=1|OwnerIndex=0|LibReference=R|CURRENTPARTID=3|PartCount=4",
                     "|RECORD=8|OwnerIndex=1|Location.X=5|Radius=2|SecondaryRadius=2|Color=255|IsSolid=T",
                     "|RECORD=8|OwnerIndex=0|Radius=3|SecondaryRadius=3",
-                    "|RECORD=12|OwnerIndex=1|Radius=5|Radius_Frac=73606|StartAngle=90.000|EndAngle=360.000"})}},
+                    "|RECORD=12|OwnerIndex=1|Radius=5|Radius_Frac=73606|StartAngle=90.000|EndAngle=360.000",
+                    "|RECORD=45|OwnerIndex=1|Description=Chip|ModelName=R0603|ModelType=PCBLIB|DatafileCount=1|"
+                    "ModelDatafileEntity0=R0603|ModelDatafileKind0=PCBLib|IsCurrent=T|UniqueID=ABCDEFGH",
+                    "|RECORD=45|OwnerIndex=1|ModelName=R0603|DatafileCount=1|UseComponentLibrary=T"})}},
        false},
       {"records shown unparsed among parsed ones: owners, dropped owners and counts",
        {{"FileHeader",
@@ -392,7 +395,8 @@ TEST(SchDocJson, RandomDocumentsGiveWhatTheWholeDocumentGives) {
       "|RECORD=27|LocationCount=2|X1=0|Y1=0|X2=10|Y2=0", "|RECORD=14|Corner.X=20|Corner.Y=30", "|RECORD=13|LineWidth=+1",
       "|RECORD=25|Text=N", "|RECORD=25|Text=\xe9", "|RECORD=18|Name=P", "|RECORD=29", "|RECORD=99", "|RECORD=220",
       "|RECORD=1|LibReference=R|CURRENTPARTID=2|PartCount=2", "|RECORD=8|Radius=2|SecondaryRadius=2|IsSolid=T",
-      "|RECORD=12|Radius=5|EndAngle=360.000"};
+      "|RECORD=12|Radius=5|EndAngle=360.000", "|RECORD=45|ModelName=M|DatafileCount=1|ModelDatafileEntity0=M",
+      "|RECORD=45|ModelName=M|DatafileCount=1"};
   std::mt19937 random(7);
   const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   const auto records = [&](std::size_t count, bool additional) {

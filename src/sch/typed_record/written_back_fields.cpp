@@ -312,6 +312,28 @@ constexpr std::array kWrittenBackParameterOnlyKeys{
     written_back_twin_key("%UTF8%Description"),
 };
 
+// A component's model: its texts, the data files it counts (ModelDatafile0, ...) and its flags,
+// within what implementation_fields_kept allows beyond. The three flags of a model taken from the
+// component's library are written together, so they are left to the writer.
+constexpr WrittenBackKey written_back_datafile_key(std::string_view stem) {
+  return {stem, WrittenBackForm::Text, 0, 0, true, 0};
+}
+constexpr std::array kWrittenBackImplementationKeys{
+    written_back_text_key("Description"),
+    written_back_text_key("ModelName"),
+    written_back_text_key("ModelType"),
+    written_back_integer_key("DatafileCount", 0, 32767),
+    written_back_datafile_key("ModelDatafile"),
+    written_back_datafile_key("ModelDatafileEntity"),
+    written_back_datafile_key("ModelDatafileKind"),
+    written_back_text_key("ModelVaultGUID"),
+    written_back_text_key("ModelItemGUID"),
+    written_back_text_key("ModelRevisionGUID"),
+    written_back_true_key("IsCurrent"),
+    written_back_true_key("IntegratedModel"),
+    written_back_true_key("DatabaseModel"),
+};
+
 bool is_written_back_index(std::string_view digits, std::uint8_t first) {
   return !digits.empty() && digits.size() <= 5 && is_written_back_integer(digits, first, 65535);
 }
@@ -484,6 +506,26 @@ bool fields_written_back(const RawFields& kept, std::uint8_t number, const Writt
   return true;
 }
 
+// Whether a model's fields, whose keys and forms are its kind's, are also written back as they are
+// once the record is written anew: texts of ASCII alone (its writer gives any other a twin), a
+// model type without blanks at either end (written trimmed), and the entity of every data file
+// they count named (its reader gives a data file without one the model's name, which its writer
+// then writes). Data files past the count are neither read nor written.
+bool implementation_fields_kept(const RawFields& kept) {
+  constexpr std::string_view kEntity = "ModelDatafileEntity";
+  std::int64_t count = 0;
+  if (const auto text = kept.get("DatafileCount")) count = parse_trimmed_i64(*text).value_or(0);
+  std::int64_t named = 0;
+  for (const auto& [key, value] : kept.fields()) {
+    if (!core::is_ascii_text(value)) return false;
+    if (core::ascii_equal_ignore_case(key, "ModelType") && !is_written_back_identifier(value)) return false;
+    if (key.size() <= kEntity.size() || !core::ascii_equal_ignore_case(key.substr(0, kEntity.size()), kEntity)) continue;
+    std::int64_t index = 0;
+    if (is_written_back_integer(key.substr(kEntity.size()), 0, 65535, index) && index < count) ++named;
+  }
+  return named == count;
+}
+
 // The kinds whose plain records are known to be written back as they are, with their keys.
 constexpr auto kWrittenBackComponent = written_back_key_index(written_back_keys(kWrittenBackComponentKeys));
 constexpr auto kWrittenBackPin = written_back_key_index(written_back_keys(kWrittenBackPinKeys));
@@ -502,6 +544,7 @@ constexpr auto kWrittenBackEllipse = written_back_key_index([] {
 }());
 constexpr auto kWrittenBackArc =
     written_back_key_index(written_back_keys(kWrittenBackRoundKeys, kWrittenBackArcOnlyKeys));
+constexpr auto kWrittenBackImplementation = written_back_key_index(written_back_keys(kWrittenBackImplementationKeys));
 constexpr auto kWrittenBackDesignator = written_back_key_index(written_back_keys(kWrittenBackParameterKeys));
 constexpr auto kWrittenBackParameter =
     written_back_key_index(written_back_keys(kWrittenBackParameterKeys, kWrittenBackParameterOnlyKeys));
@@ -521,7 +564,7 @@ struct WrittenBackKind {
   WrittenBackKeys keys;
 };
 
-constexpr std::array<WrittenBackKind, 18> kWrittenBackKindKeys{{
+constexpr std::array<WrittenBackKind, 19> kWrittenBackKindKeys{{
     {WrittenBackVariant::Component, written_back_keys_of(kWrittenBackComponent)},
     {WrittenBackVariant::Pin, written_back_keys_of(kWrittenBackPin)},
     {WrittenBackVariant::Rectangle, written_back_keys_of(kWrittenBackRectangle)},
@@ -538,6 +581,7 @@ constexpr std::array<WrittenBackKind, 18> kWrittenBackKindKeys{{
     {WrittenBackVariant::Designator, written_back_keys_of(kWrittenBackDesignator)},
     {WrittenBackVariant::Parameter, written_back_keys_of(kWrittenBackParameter)},
     {WrittenBackVariant::ImplementationList, written_back_keys_of(kWrittenBackOwnedList)},
+    {WrittenBackVariant::Implementation, written_back_keys_of(kWrittenBackImplementation)},
     {WrittenBackVariant::MapDefinerList, written_back_keys_of(kWrittenBackOwnedList)},
     {WrittenBackVariant::ImplParams, written_back_keys_of(kWrittenBackOwnedList)},
 }};
@@ -562,7 +606,8 @@ bool kept_fields_written_back(const RawFields& kept, const WrittenBackKind& kind
   thread_local std::array<WrittenBackGuess, kWrittenBackKindKeys.size()> guesses;
   const auto place = static_cast<std::size_t>(&kind - kWrittenBackKindKeys.data());
   return fields_written_back(kept, static_cast<std::uint8_t>(written_back_kind_of(kind.variant)), kind.keys,
-                             kind.variant == WrittenBackVariant::Parameter, guesses[place], forms, owner_index);
+                             kind.variant == WrittenBackVariant::Parameter, guesses[place], forms, owner_index) &&
+         (kind.variant != WrittenBackVariant::Implementation || implementation_fields_kept(kept));
 }
 
 }  // namespace

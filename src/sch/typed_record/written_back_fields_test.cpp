@@ -213,6 +213,13 @@ TEST(WrittenBackFields, AnswersDoNotDependOnTheRecordsCheckedBefore) {
       {"|RECORD=12|OwnerIndex=0|Radius=5|Radius_Frac=73606|StartAngle=90.000|EndAngle=360.000", SchRecordKind::Arc,
        true},
       {"|RECORD=12|Radius=5|EndAngle=NaN", SchRecordKind::Arc, false},
+      // A model names the entity of every data file it counts; past the count, any.
+      {"|RECORD=45|ModelName=R|DatafileCount=1|ModelDatafileEntity0=R|IsCurrent=T", SchRecordKind::Implementation,
+       true},
+      {"|RECORD=45|ModelName=R|DatafileCount=1|ModelDatafileKind0=PCBLIB", SchRecordKind::Implementation, false},
+      {"|RECORD=45|ModelName=R|DatafileCount=1|ModelDatafileEntity0=R|ModelDatafileEntity3=S",
+       SchRecordKind::Implementation, true},
+      {"|RECORD=45|ModelName=R|UseComponentLibrary=T", SchRecordKind::Implementation, false},
       {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID=AB", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID=A B", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID= AB", SchRecordKind::Label, false},

@@ -113,6 +113,13 @@ inline const std::vector<WrittenBackEdge> kWrittenBackEdges{
     {"2", "|RECORD=2|Name=A|PinDesignator_PositionConglomerate=17|Designator_CustomFontID=32768"},
     {"2", "|RECORD=2|Name=A|PinName_PositionConglomerate=1|Name_CustomPosition_Margin=5"},
     {"2", "|RECORD=2|Name=A|PINNAME_POSITIONCONGLOMERATE=16|NAME_CUSTOMFONTID=3|Name_CustomColor=255"},
+    // A model's data files, each with the entity its reader would otherwise fill in, or not.
+    {"45", "|RECORD=45|ModelName=R|DatafileCount=1|ModelDatafileEntity0=R|ModelDatafileKind0=PCBLIB"},
+    {"45", "|RECORD=45|ModelName=R|DATAFILECOUNT=2|MODELDATAFILEENTITY1=R|MODELDATAFILEENTITY0=S"},
+    {"45", "|RECORD=45|ModelName=R|DatafileCount=2|ModelDatafileEntity0=R|ModelDatafileKind1=PCBLIB"},
+    {"45", "|RECORD=45|ModelName=R|DatafileCount=1|ModelDatafileEntity5=R"},
+    {"45", "|RECORD=45|ModelName=R|DatafileCount=0|ModelDatafileEntity0=R|ModelDatafile3=x"},
+    {"45", "|RECORD=45|%UTF8%ModelName=\xCE\xA9|ModelName=O|ModelType=PCBLIB "},
     {"4", "|RECORD=4|unhandled0=|Text=a"},
     {"4", "|RECORD=4|UNHANDLED0=|TEXT=a"},
 };
@@ -187,6 +194,12 @@ inline const std::vector<WrittenBackKindCase>& written_back_kind_cases() {
                  {"IsHidden", "IsMirrored", "ShowName", "NotAutoPosition", "NotAllowLibrarySynchronize"},
                  {"Text", "Name", "Description"})},
       {"44", written_back_candidate_keys({}, {}, {})},
+      {"45", written_back_candidate_keys({"DatafileCount"}, {"IsCurrent", "IntegratedModel", "DatabaseModel",
+                                                            "UseComponentLibrary"},
+                                         {}, {},
+                                         {"Description", "ModelName", "ModelType", "ModelDatafile0", "ModelDatafileEntity0", "ModelDatafileKind0",
+                                          "ModelDatafileEntity1", "ModelDatafileEntity01", "ModelVaultGUID",
+                                          "ModelLocation"})},
       {"46", written_back_candidate_keys({}, {}, {})},
       {"48", written_back_candidate_keys({}, {}, {})},
   };
