@@ -235,7 +235,10 @@ TEST(SchDocJson, RenderingWhileReadingGivesWhatTheWholeDocumentGives) {
                     "|RECORD=12|OwnerIndex=1|Radius=5|Radius_Frac=73606|StartAngle=90.000|EndAngle=360.000",
                     "|RECORD=45|OwnerIndex=1|Description=Chip|ModelName=R0603|ModelType=PCBLIB|DatafileCount=1|"
                     "ModelDatafileEntity0=R0603|ModelDatafileKind0=PCBLib|IsCurrent=T|UniqueID=ABCDEFGH",
-                    "|RECORD=45|OwnerIndex=1|ModelName=R0603|DatafileCount=1|UseComponentLibrary=T"})}},
+                    "|RECORD=45|OwnerIndex=1|ModelName=R0603|DatafileCount=1|UseComponentLibrary=T",
+                    "|RECORD=17|OwnerIndex=0|Text=GND|ObjectDefinitionId=ABCD|ShowNetName=F|Style=4",
+                    "|RECORD=41|OwnerIndex=1|Text=x|Name=Value|NotAllowLibrarySynchronize=T",
+                    "|RECORD=41|OwnerIndex=1|Text=x|Name=Value|NOTALLOWLIBRARYSYNCHRONIZE=F"})}},
        false},
       {"records shown unparsed among parsed ones: owners, dropped owners and counts",
        {{"FileHeader",

@@ -254,8 +254,10 @@ constexpr std::array kWrittenBackPowerPortKeys{
     written_back_integer_key("FontID", 1, 32767),
     written_back_integer_key("Orientation", 0, 3),
     written_back_integer_key("Style", 0, 10),
-    written_back_true_key("ShowNetName"),
+    written_back_flag_key("ShowNetName"),
     written_back_twin_key("%UTF8%Text"),
+    // Which object definition the port stands for; its writer drops a twin, so none is kept.
+    written_back_text_key("ObjectDefinitionId"),
 };
 
 constexpr std::array kWrittenBackJunctionKeys{
@@ -310,6 +312,9 @@ constexpr std::array kWrittenBackParameterOnlyKeys{
     written_back_text_key("Description"),
     written_back_true_key("NotAutoPosition"),
     written_back_twin_key("%UTF8%Description"),
+    // Negated flags, which their writer drops when false.
+    written_back_true_key("NotAllowLibrarySynchronize"),
+    written_back_true_key("NotAllowDatabaseSynchronize"),
 };
 
 // A component's model: its texts, the data files it counts (ModelDatafile0, ...) and its flags,

@@ -220,6 +220,12 @@ TEST(WrittenBackFields, AnswersDoNotDependOnTheRecordsCheckedBefore) {
       {"|RECORD=45|ModelName=R|DatafileCount=1|ModelDatafileEntity0=R|ModelDatafileEntity3=S",
        SchRecordKind::Implementation, true},
       {"|RECORD=45|ModelName=R|UseComponentLibrary=T", SchRecordKind::Implementation, false},
+      // A power port's object definition and its net name shown or not; a parameter's negated
+      // flags, which their writer drops when false.
+      {"|RECORD=17|Text=GND|ObjectDefinitionId=A1|ShowNetName=F", SchRecordKind::PowerPort, true},
+      {"|RECORD=17|Text=GND|ObjectDefinitionId=A1|%UTF8%ObjectDefinitionId=A1", SchRecordKind::PowerPort, false},
+      {"|RECORD=41|Name=N|Text=v|NotAllowLibrarySynchronize=T", SchRecordKind::Parameter, true},
+      {"|RECORD=41|Name=N|Text=v|NOTALLOWLIBRARYSYNCHRONIZE=F", SchRecordKind::Parameter, false},
       {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID=AB", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID=A B", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID= AB", SchRecordKind::Label, false},

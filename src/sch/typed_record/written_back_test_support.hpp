@@ -120,6 +120,10 @@ inline const std::vector<WrittenBackEdge> kWrittenBackEdges{
     {"45", "|RECORD=45|ModelName=R|DatafileCount=1|ModelDatafileEntity5=R"},
     {"45", "|RECORD=45|ModelName=R|DatafileCount=0|ModelDatafileEntity0=R|ModelDatafile3=x"},
     {"45", "|RECORD=45|%UTF8%ModelName=\xCE\xA9|ModelName=O|ModelType=PCBLIB "},
+    // A power port's object definition with a twin its writer drops, and its net name shown or not.
+    {"17", "|RECORD=17|Text=GND|ObjectDefinitionId=A1|%UTF8%ObjectDefinitionId=A1|ShowNetName=F"},
+    {"17", "|RECORD=17|Text=GND|OBJECTDEFINITIONID=A1|SHOWNETNAME=T"},
+    {"41", "|RECORD=41|Name=N|Text=v|NotAllowLibrarySynchronize=F|NOTALLOWDATABASESYNCHRONIZE=T"},
     {"4", "|RECORD=4|unhandled0=|Text=a"},
     {"4", "|RECORD=4|UNHANDLED0=|TEXT=a"},
 };
@@ -177,7 +181,7 @@ inline const std::vector<WrittenBackKindCase>& written_back_kind_cases() {
       {"17", written_back_candidate_keys({"FontID", "Orientation", "Style", "Justification", "Location.X_Frac",
                                           "Location.Y_Frac"},
                                          {"ShowNetName", "IsMirrored", "IsHidden", "IsCrossSheetConnector"},
-                                         {"Text", "URL"})},
+                                         {"Text", "URL"}, {}, {"ObjectDefinitionId"})},
       {"29", written_back_candidate_keys({"Size", "Location.X_Frac", "Location.Y_Frac"}, {"Locked"}, {})},
       {"8", written_back_candidate_keys({"Radius", "Radius_Frac", "SecondaryRadius", "SecondaryRadius_Frac",
                                          "LineWidth", "LineStyle", "Location.X_Frac", "Location.Y_Frac"},
@@ -191,7 +195,8 @@ inline const std::vector<WrittenBackKindCase>& written_back_kind_cases() {
                                          {"Text", "Name"})},
       {"41", written_back_candidate_keys(
                  {"FontID", "Orientation", "ReadOnlyState", "ParamType", "Location.X_Frac", "Location.Y_Frac"},
-                 {"IsHidden", "IsMirrored", "ShowName", "NotAutoPosition", "NotAllowLibrarySynchronize"},
+                 {"IsHidden", "IsMirrored", "ShowName", "NotAutoPosition", "NotAllowLibrarySynchronize",
+                  "NotAllowDatabaseSynchronize"},
                  {"Text", "Name", "Description"})},
       {"44", written_back_candidate_keys({}, {}, {})},
       {"45", written_back_candidate_keys({"DatafileCount"}, {"IsCurrent", "IntegratedModel", "DatabaseModel",
