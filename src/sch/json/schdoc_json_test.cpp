@@ -238,7 +238,9 @@ TEST(SchDocJson, RenderingWhileReadingGivesWhatTheWholeDocumentGives) {
                     "|RECORD=45|OwnerIndex=1|ModelName=R0603|DatafileCount=1|UseComponentLibrary=T",
                     "|RECORD=17|OwnerIndex=0|Text=GND|ObjectDefinitionId=ABCD|ShowNetName=F|Style=4",
                     "|RECORD=41|OwnerIndex=1|Text=x|Name=Value|NotAllowLibrarySynchronize=T",
-                    "|RECORD=41|OwnerIndex=1|Text=x|Name=Value|NOTALLOWLIBRARYSYNCHRONIZE=F"})}},
+                    "|RECORD=41|OwnerIndex=1|Text=x|Name=Value|NOTALLOWLIBRARYSYNCHRONIZE=F",
+                    "|RECORD=22|OwnerPartId=-1|Location.X=10|Orientation=1|Symbol=Thin Cross|IsActive=T|SuppressAll=F|"
+                    "ConnectionPairsToSuppress=PNB_PNO"})}},
        false},
       {"records shown unparsed among parsed ones: owners, dropped owners and counts",
        {{"FileHeader",

@@ -267,12 +267,20 @@ constexpr std::array kWrittenBackJunctionKeys{
     written_back_integer_key("Size", 0, 32767), written_back_true_key("Locked"),
 };
 
-// An ellipse's and an arc's centre and radius, then each one's own keys. An ellipse's writer
-// drops an owner index of 0, so only its other owners are kept as stored (see kWrittenBackEllipse).
-constexpr std::array kWrittenBackRoundKeys{
-    written_back_coordinate_key("Location.X"),     written_back_coordinate_key("Location.Y"),
-    written_back_fraction_key("Location.X_Frac"), written_back_fraction_key("Location.Y_Frac"),
-    written_back_coordinate_key("Radius"),         written_back_fraction_key("Radius_Frac"),
+// Where a record is placed: the first keys of an ellipse's, an arc's and a no-ERC marker's.
+constexpr std::array kWrittenBackLocationKeys{
+    written_back_coordinate_key("Location.X"),
+    written_back_coordinate_key("Location.Y"),
+    written_back_fraction_key("Location.X_Frac"),
+    written_back_fraction_key("Location.Y_Frac"),
+};
+
+// An ellipse's and an arc's radius after their centre, then each one's own keys. An ellipse's
+// writer drops an owner index of 0, so only its other owners are kept as stored (see
+// kWrittenBackEllipse).
+constexpr std::array kWrittenBackRadiusKeys{
+    written_back_coordinate_key("Radius"),
+    written_back_fraction_key("Radius_Frac"),
 };
 constexpr std::array kWrittenBackEllipseOnlyKeys{
     written_back_coordinate_key("SecondaryRadius"),
@@ -288,6 +296,18 @@ constexpr std::array kWrittenBackArcOnlyKeys{
     WrittenBackKey{"StartAngle", WrittenBackForm::Decimal},
     WrittenBackKey{"EndAngle", WrittenBackForm::Decimal},
     written_back_colour_key("Color"),
+};
+
+// A no-ERC marker's: what it suppresses, which its writer leaves as stored unless edited.
+constexpr std::array kWrittenBackNoErcOnlyKeys{
+    written_back_colour_key("Color"),
+    written_back_colour_key("AreaColor"),
+    written_back_integer_key("Orientation", 0, 3),
+    written_back_text_key("Symbol"),
+    written_back_flag_key("IsActive"),
+    written_back_flag_key("SuppressAll"),
+    written_back_text_key("ErrorKindSetToSuppress"),
+    written_back_text_key("ConnectionPairsToSuppress"),
 };
 
 // Designator and Parameter; the Parameter-only keys follow.
@@ -543,13 +563,16 @@ constexpr auto kWrittenBackNetLabel = written_back_key_index(written_back_keys(k
 constexpr auto kWrittenBackPowerPort = written_back_key_index(written_back_keys(kWrittenBackPowerPortKeys));
 constexpr auto kWrittenBackJunction = written_back_key_index(written_back_keys(kWrittenBackJunctionKeys));
 constexpr auto kWrittenBackEllipse = written_back_key_index([] {
-  auto keys = written_back_keys(kWrittenBackRoundKeys, kWrittenBackEllipseOnlyKeys);
+  auto keys = written_back_keys(kWrittenBackLocationKeys, kWrittenBackRadiusKeys, kWrittenBackEllipseOnlyKeys);
   keys[kWrittenBackOwnerIndexKey].low = 1;
   return keys;
 }());
-constexpr auto kWrittenBackArc =
-    written_back_key_index(written_back_keys(kWrittenBackRoundKeys, kWrittenBackArcOnlyKeys));
-constexpr auto kWrittenBackImplementation = written_back_key_index(written_back_keys(kWrittenBackImplementationKeys));
+constexpr auto kWrittenBackArc = written_back_key_index(
+    written_back_keys(kWrittenBackLocationKeys, kWrittenBackRadiusKeys, kWrittenBackArcOnlyKeys));
+constexpr auto kWrittenBackImplementation =
+    written_back_key_index(written_back_keys(kWrittenBackImplementationKeys));
+constexpr auto kWrittenBackNoErc =
+    written_back_key_index(written_back_keys(kWrittenBackLocationKeys, kWrittenBackNoErcOnlyKeys));
 constexpr auto kWrittenBackDesignator = written_back_key_index(written_back_keys(kWrittenBackParameterKeys));
 constexpr auto kWrittenBackParameter =
     written_back_key_index(written_back_keys(kWrittenBackParameterKeys, kWrittenBackParameterOnlyKeys));
@@ -569,7 +592,7 @@ struct WrittenBackKind {
   WrittenBackKeys keys;
 };
 
-constexpr std::array<WrittenBackKind, 19> kWrittenBackKindKeys{{
+constexpr std::array<WrittenBackKind, 20> kWrittenBackKindKeys{{
     {WrittenBackVariant::Component, written_back_keys_of(kWrittenBackComponent)},
     {WrittenBackVariant::Pin, written_back_keys_of(kWrittenBackPin)},
     {WrittenBackVariant::Rectangle, written_back_keys_of(kWrittenBackRectangle)},
@@ -583,6 +606,7 @@ constexpr std::array<WrittenBackKind, 19> kWrittenBackKindKeys{{
     {WrittenBackVariant::Junction, written_back_keys_of(kWrittenBackJunction)},
     {WrittenBackVariant::Ellipse, written_back_keys_of(kWrittenBackEllipse)},
     {WrittenBackVariant::Arc, written_back_keys_of(kWrittenBackArc)},
+    {WrittenBackVariant::NoErc, written_back_keys_of(kWrittenBackNoErc)},
     {WrittenBackVariant::Designator, written_back_keys_of(kWrittenBackDesignator)},
     {WrittenBackVariant::Parameter, written_back_keys_of(kWrittenBackParameter)},
     {WrittenBackVariant::ImplementationList, written_back_keys_of(kWrittenBackOwnedList)},

@@ -226,6 +226,11 @@ TEST(WrittenBackFields, AnswersDoNotDependOnTheRecordsCheckedBefore) {
       {"|RECORD=17|Text=GND|ObjectDefinitionId=A1|%UTF8%ObjectDefinitionId=A1", SchRecordKind::PowerPort, false},
       {"|RECORD=41|Name=N|Text=v|NotAllowLibrarySynchronize=T", SchRecordKind::Parameter, true},
       {"|RECORD=41|Name=N|Text=v|NOTALLOWLIBRARYSYNCHRONIZE=F", SchRecordKind::Parameter, false},
+      // A no-ERC marker as the public sheets hold them, and one turned past its four orientations.
+      {"|RECORD=22|IndexInSheet=3|OwnerPartId=-1|Location.X=10|Color=255|Orientation=1|Symbol=Thin Cross|IsActive=T|"
+       "SuppressAll=T|UniqueID=ABCD",
+       SchRecordKind::NoErc, true},
+      {"|RECORD=22|Orientation=4", SchRecordKind::NoErc, false},
       {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID=AB", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID=A B", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID= AB", SchRecordKind::Label, false},

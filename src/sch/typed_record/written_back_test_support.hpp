@@ -124,6 +124,10 @@ inline const std::vector<WrittenBackEdge> kWrittenBackEdges{
     {"17", "|RECORD=17|Text=GND|ObjectDefinitionId=A1|%UTF8%ObjectDefinitionId=A1|ShowNetName=F"},
     {"17", "|RECORD=17|Text=GND|OBJECTDEFINITIONID=A1|SHOWNETNAME=T"},
     {"41", "|RECORD=41|Name=N|Text=v|NotAllowLibrarySynchronize=F|NOTALLOWDATABASESYNCHRONIZE=T"},
+    // A no-ERC marker suppressing some kinds and pairs only, or all of them.
+    {"22", "|RECORD=22|Symbol=Thin Cross|IsActive=T|SuppressAll=F|ErrorKindSetToSuppress=\"Nets with no driving source\""},
+    {"22", "|RECORD=22|SUPPRESSALL=F|CONNECTIONPAIRSTOSUPPRESS=PNB_PNO|ORIENTATION=1"},
+    {"22", "|RECORD=22|SuppressAll=T|Symbol=Checkbox|Orientation=3"},
     {"4", "|RECORD=4|unhandled0=|Text=a"},
     {"4", "|RECORD=4|UNHANDLED0=|TEXT=a"},
 };
@@ -198,6 +202,9 @@ inline const std::vector<WrittenBackKindCase>& written_back_kind_cases() {
                  {"IsHidden", "IsMirrored", "ShowName", "NotAutoPosition", "NotAllowLibrarySynchronize",
                   "NotAllowDatabaseSynchronize"},
                  {"Text", "Name", "Description"})},
+      {"22", written_back_candidate_keys({"Orientation", "Location.X_Frac", "Location.Y_Frac"},
+                                         {"IsActive", "SuppressAll"}, {}, {},
+                                         {"Symbol", "ErrorKindSetToSuppress", "ConnectionPairsToSuppress"})},
       {"44", written_back_candidate_keys({}, {}, {})},
       {"45", written_back_candidate_keys({"DatafileCount"}, {"IsCurrent", "IntegratedModel", "DatabaseModel",
                                                             "UseComponentLibrary"},
