@@ -163,21 +163,21 @@ SchResult<void> write_field_member(core::json_rows::JsonObjectOut<Sink>& object,
 // to a sink that joins pieces, from the form each value was found in by the check of the record
 // writers' forms, whose keys need no escape: RECORD not at all, a number as it is stored (digits
 // without a leading zero), T as true, and any other text as any field's; each member whose value
-// needs no escape as one piece with its separator, name and colon.
+// needs no escape as one piece with its separator, name and colon. The field at `last`, if any,
+// is written after all the others.
 template <class Sink>
 SchResult<void> write_taken_members(Sink& sink, std::size_t level, const FieldRange& fields,
-                                    std::span<const WrittenBackForm> forms) {
+                                    std::span<const WrittenBackForm> forms, std::size_t last) {
   const std::string_view before = core::json_writer_detail::joined_break(level);
   constexpr std::string_view kAfterName = "\": ";
   constexpr std::string_view kAfterNameQuote = "\": \"";
   constexpr std::string_view kQuote = "\"";
   constexpr std::string_view kTrue = "\": true";
-  std::size_t i = 0;
-  for (const FieldText field : fields) {
-    switch (forms[i++]) {
-      case WrittenBackForm::RecordNumber: continue;
-      case WrittenBackForm::Integer: sink.write_joined(before, field.key, kAfterName, field.value); continue;
-      case WrittenBackForm::True: sink.write_joined(before, field.key, kTrue); continue;
+  const auto write_member = [&](const FieldText& field, WrittenBackForm form) -> SchResult<void> {
+    switch (form) {
+      case WrittenBackForm::RecordNumber: return {};
+      case WrittenBackForm::Integer: sink.write_joined(before, field.key, kAfterName, field.value); return {};
+      case WrittenBackForm::True: sink.write_joined(before, field.key, kTrue); return {};
       default: break;
     }
     auto shown = shown_field_text(field.value);
@@ -197,8 +197,33 @@ SchResult<void> write_taken_members(Sink& sink, std::size_t level, const FieldRa
         write_interop_scalar(sink, shown->value);
         break;
     }
+    return {};
+  };
+  std::size_t i = 0;
+  std::optional<FieldText> moved;
+  for (const FieldText field : fields) {
+    const std::size_t at = i++;
+    if (at == last) {
+      moved = field;
+      continue;
+    }
+    if (auto written = write_member(field, forms[at]); !written) return written;
   }
+  if (moved) return write_member(*moved, forms[last]);
   return {};
+}
+
+// The place of the field a record object of the kind shows last, as the record's fields show
+// it (record_json_field_texts): a component's current part when spelled otherwise than its
+// writer spells it; npos for none.
+std::size_t field_shown_last(SchRecordKind kind, const FieldRange& fields) {
+  if (kind != SchRecordKind::Component) return std::string_view::npos;
+  std::size_t i = 0;
+  for (const FieldText field : fields) {
+    if (field.key == "CurrentPartID" || field.key == "CURRENTPARTID") return i;
+    ++i;
+  }
+  return std::string_view::npos;
 }
 
 // The record object of a record's fields as the next element of `objects`, written straight
@@ -209,7 +234,8 @@ SchResult<void> write_taken_members(Sink& sink, std::size_t level, const FieldRa
 // those of the record's map in their order. A field that cannot be shown fails the object.
 template <class Sink, class Fields>
 SchResult<void> write_record_object(core::json_rows::JsonArrayOut<Sink>& objects, std::uint8_t record_number,
-                                    std::size_t position, const Fields& fields, std::span<const WrittenBackForm> forms) {
+                                    std::size_t position, const Fields& fields, std::span<const WrittenBackForm> forms,
+                                    std::size_t last = std::string_view::npos) {
   // The forms serve a sink that joins pieces, within the levels it joins; any other writes the
   // fields as any record's, which shows them the same.
   bool taken = false;
@@ -250,15 +276,26 @@ SchResult<void> write_record_object(core::json_rows::JsonArrayOut<Sink>& objects
   }
   if constexpr (std::is_same_v<Fields, FieldRange>) {
     if (taken) {
-      if (auto written = write_taken_members(object.sink(), object.inner_level(), fields, forms); !written) return written;
+      if (auto written = write_taken_members(object.sink(), object.inner_level(), fields, forms, last); !written) {
+        return written;
+      }
       object.close();
       return {};
     }
   }
+  std::size_t at = 0;
+  std::optional<FieldText> moved;
   for (const FieldText field : fields) {
+    if (at++ == last) {
+      moved = field;
+      continue;
+    }
     if (core::ascii_equal_ignore_case(field.key, "RECORD")) continue;
     if (field.key == "ObjectType" || field.key == "ObjectIndex") continue;
     if (auto written = write_field_member(object, field); !written) return written;
+  }
+  if (moved) {
+    if (auto written = write_field_member(object, *moved); !written) return written;
   }
   object.close();
   return {};
@@ -383,8 +420,9 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
                                                    const WrittenBackReading& taken, const schdoc::KeptRecordPlace& place) {
     ++counts[static_cast<std::size_t>(written_back_variant(kind))];
     // Fields written back as they are kept are shown as they are, in their order.
-    return within_limit(write_record_object(later_objects, static_cast<std::uint8_t>(kind), place.position,
-                                            fields.fields(), taken.forms()));
+    const FieldRange shown = fields.fields();
+    return within_limit(write_record_object(later_objects, static_cast<std::uint8_t>(kind), place.position, shown,
+                                            taken.forms(), field_shown_last(kind, shown)));
   };
   // The JSON counts the pictures and shows none of them: their bytes are not read.
   auto document = schdoc::read_schdoc_streams_passing_records(streams, render_record, take_written_back, render_fields,

@@ -228,7 +228,19 @@ TEST(SchDocJson, RenderingWhileReadingGivesWhatTheWholeDocumentGives) {
                     "|RECORD=26|OwnerIndex=0|LocationCount=1|X1=0|Y1=0|LineWidth=+1",
                     "|RECORD=25|OwnerIndex=0|Location.X=010|Text=N|IsHidden=T",
                     "|RECORD=25|OwnerIndex=0|Text=\xe9|%UTF8%Text=\xc3\xa9", "|RECORD=25|OwnerIndex=0|Text=x|Text=y",
-                    "|RECORD=25|OwnerIndex=0|TEXT=N|Location.X=32767|FontID=2", "|RECORD=1|OwnerIndex=0|CurrentPartID=2"})}},
+                    "|RECORD=25|OwnerIndex=0|TEXT=N|Location.X=32767|FontID=2", "|RECORD=1|OwnerIndex=0|CurrentPartID=2",
+                    "|RECORD=1|OwnerIndex=0|LibReference=R|CURRENTPARTID=3|PartCount=4",
+                    "|RECORD=8|OwnerIndex=1|Location.X=5|Radius=2|SecondaryRadius=2|Color=255|IsSolid=T",
+                    "|RECORD=8|OwnerIndex=0|Radius=3|SecondaryRadius=3",
+                    "|RECORD=12|OwnerIndex=1|Radius=5|Radius_Frac=73606|StartAngle=90.000|EndAngle=360.000",
+                    "|RECORD=45|OwnerIndex=1|Description=Chip|ModelName=R0603|ModelType=PCBLIB|DatafileCount=1|"
+                    "ModelDatafileEntity0=R0603|ModelDatafileKind0=PCBLib|IsCurrent=T|UniqueID=ABCDEFGH",
+                    "|RECORD=45|OwnerIndex=1|ModelName=R0603|DatafileCount=1|UseComponentLibrary=T",
+                    "|RECORD=17|OwnerIndex=0|Text=GND|ObjectDefinitionId=ABCD|ShowNetName=F|Style=4",
+                    "|RECORD=41|OwnerIndex=1|Text=x|Name=Value|NotAllowLibrarySynchronize=T",
+                    "|RECORD=41|OwnerIndex=1|Text=x|Name=Value|NOTALLOWLIBRARYSYNCHRONIZE=F",
+                    "|RECORD=22|OwnerPartId=-1|Location.X=10|Orientation=1|Symbol=Thin Cross|IsActive=T|SuppressAll=F|"
+                    "ConnectionPairsToSuppress=PNB_PNO"})}},
        false},
       {"records shown unparsed among parsed ones: owners, dropped owners and counts",
        {{"FileHeader",
@@ -386,7 +398,10 @@ TEST(SchDocJson, RandomDocumentsGiveWhatTheWholeDocumentGives) {
       "|RECORD=2|Name= A", "|RECORD=17|Text=GND|Style=2", "|RECORD=17|Text=X|IsCrossSheetConnector=T",
       "|RECORD=41|Text=10k|Name=Value", "|RECORD=41|Text=x|Name=ProbeValueDisplay", "|RECORD=34|Text=R1|Name=Designator",
       "|RECORD=27|LocationCount=2|X1=0|Y1=0|X2=10|Y2=0", "|RECORD=14|Corner.X=20|Corner.Y=30", "|RECORD=13|LineWidth=+1",
-      "|RECORD=25|Text=N", "|RECORD=25|Text=\xe9", "|RECORD=18|Name=P", "|RECORD=29", "|RECORD=99", "|RECORD=220"};
+      "|RECORD=25|Text=N", "|RECORD=25|Text=\xe9", "|RECORD=18|Name=P", "|RECORD=29", "|RECORD=99", "|RECORD=220",
+      "|RECORD=1|LibReference=R|CURRENTPARTID=2|PartCount=2", "|RECORD=8|Radius=2|SecondaryRadius=2|IsSolid=T",
+      "|RECORD=12|Radius=5|EndAngle=360.000", "|RECORD=45|ModelName=M|DatafileCount=1|ModelDatafileEntity0=M",
+      "|RECORD=45|ModelName=M|DatafileCount=1"};
   std::mt19937 random(7);
   const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   const auto records = [&](std::size_t count, bool additional) {

@@ -98,14 +98,14 @@ void* copy_of(SchRecordVariant variant, const void* record, bool held) {
 }
 
 // The common part that the parser of `variant` reads from fields it accepts as they are: what
-// every record reads and, for the graphical kinds (all but the pin and the lists of a component's
-// implementations), what they settle beyond it.
+// every record reads and, for the graphical kinds (all but the pin, a component's implementations
+// and the lists they hang in), what they settle beyond it.
 std::optional<RecordCommon> held_record_common(const RawFields& fields, SchRecordVariant variant) {
   auto common = parse_record_common(fields);
   if (!common) return std::nullopt;
   using V = SchRecordVariant;
-  const bool graphical =
-      variant != V::Pin && variant != V::ImplementationList && variant != V::MapDefinerList && variant != V::ImplParams;
+  const bool graphical = variant != V::Pin && variant != V::ImplementationList && variant != V::MapDefinerList &&
+                         variant != V::ImplParams && variant != V::Implementation;
   if (graphical) settle_graphical_record_common(*common);
   return std::move(*common);
 }

@@ -107,8 +107,8 @@ constexpr std::array kWrittenBackComponentKeys{
     written_back_text_key("ComponentDescription"),
     written_back_integer_key("PartCount", 0, 32767),
     written_back_integer_key("DisplayModeCount", 0, 255),
-    // A component's record object shows its current part last when the key is spelled otherwise.
-    WrittenBackKey{"CurrentPartId", WrittenBackForm::Integer, 0, 32767, false, 1, false, {}, true},
+    // Under every spelling: a record object shows the current part last when it is spelled otherwise.
+    written_back_integer_key("CurrentPartId", 0, 32767),
     written_back_integer_key("DisplayMode", 0, 255),
     written_back_integer_key("Orientation", 0, 3),
     written_back_true_key("IsMirrored"),
@@ -254,8 +254,10 @@ constexpr std::array kWrittenBackPowerPortKeys{
     written_back_integer_key("FontID", 1, 32767),
     written_back_integer_key("Orientation", 0, 3),
     written_back_integer_key("Style", 0, 10),
-    written_back_true_key("ShowNetName"),
+    written_back_flag_key("ShowNetName"),
     written_back_twin_key("%UTF8%Text"),
+    // Which object definition the port stands for; its writer drops a twin, so none is kept.
+    written_back_text_key("ObjectDefinitionId"),
 };
 
 constexpr std::array kWrittenBackJunctionKeys{
@@ -263,6 +265,49 @@ constexpr std::array kWrittenBackJunctionKeys{
     written_back_fraction_key("Location.X_Frac"), written_back_fraction_key("Location.Y_Frac"),
     written_back_colour_key("Color"),           written_back_colour_key("AreaColor"),
     written_back_integer_key("Size", 0, 32767), written_back_true_key("Locked"),
+};
+
+// Where a record is placed: the first keys of an ellipse's, an arc's and a no-ERC marker's.
+constexpr std::array kWrittenBackLocationKeys{
+    written_back_coordinate_key("Location.X"),
+    written_back_coordinate_key("Location.Y"),
+    written_back_fraction_key("Location.X_Frac"),
+    written_back_fraction_key("Location.Y_Frac"),
+};
+
+// An ellipse's and an arc's radius after their centre, then each one's own keys. An ellipse's
+// writer drops an owner index of 0, so only its other owners are kept as stored (see
+// kWrittenBackEllipse).
+constexpr std::array kWrittenBackRadiusKeys{
+    written_back_coordinate_key("Radius"),
+    written_back_fraction_key("Radius_Frac"),
+};
+constexpr std::array kWrittenBackEllipseOnlyKeys{
+    written_back_coordinate_key("SecondaryRadius"),
+    written_back_fraction_key("SecondaryRadius_Frac"),
+    written_back_integer_key("LineWidth", 0, 3),
+    written_back_colour_key("Color"),
+    written_back_colour_key("AreaColor"),
+    written_back_true_key("IsSolid"),
+    written_back_true_key("Transparent"),
+};
+constexpr std::array kWrittenBackArcOnlyKeys{
+    written_back_integer_key("LineWidth", 0, 3),
+    WrittenBackKey{"StartAngle", WrittenBackForm::Decimal},
+    WrittenBackKey{"EndAngle", WrittenBackForm::Decimal},
+    written_back_colour_key("Color"),
+};
+
+// A no-ERC marker's: what it suppresses, which its writer leaves as stored unless edited.
+constexpr std::array kWrittenBackNoErcOnlyKeys{
+    written_back_colour_key("Color"),
+    written_back_colour_key("AreaColor"),
+    written_back_integer_key("Orientation", 0, 3),
+    written_back_text_key("Symbol"),
+    written_back_flag_key("IsActive"),
+    written_back_flag_key("SuppressAll"),
+    written_back_text_key("ErrorKindSetToSuppress"),
+    written_back_text_key("ConnectionPairsToSuppress"),
 };
 
 // Designator and Parameter; the Parameter-only keys follow.
@@ -287,6 +332,31 @@ constexpr std::array kWrittenBackParameterOnlyKeys{
     written_back_text_key("Description"),
     written_back_true_key("NotAutoPosition"),
     written_back_twin_key("%UTF8%Description"),
+    // Negated flags, which their writer drops when false.
+    written_back_true_key("NotAllowLibrarySynchronize"),
+    written_back_true_key("NotAllowDatabaseSynchronize"),
+};
+
+// A component's model: its texts, the data files it counts (ModelDatafile0, ...) and its flags,
+// within what implementation_fields_kept allows beyond. The three flags of a model taken from the
+// component's library are written together, so they are left to the writer.
+constexpr WrittenBackKey written_back_datafile_key(std::string_view stem) {
+  return {stem, WrittenBackForm::Text, 0, 0, true, 0};
+}
+constexpr std::array kWrittenBackImplementationKeys{
+    written_back_text_key("Description"),
+    written_back_text_key("ModelName"),
+    written_back_text_key("ModelType"),
+    written_back_integer_key("DatafileCount", 0, 32767),
+    written_back_datafile_key("ModelDatafile"),
+    written_back_datafile_key("ModelDatafileEntity"),
+    written_back_datafile_key("ModelDatafileKind"),
+    written_back_text_key("ModelVaultGUID"),
+    written_back_text_key("ModelItemGUID"),
+    written_back_text_key("ModelRevisionGUID"),
+    written_back_true_key("IsCurrent"),
+    written_back_true_key("IntegratedModel"),
+    written_back_true_key("DatabaseModel"),
 };
 
 bool is_written_back_index(std::string_view digits, std::uint8_t first) {
@@ -461,6 +531,26 @@ bool fields_written_back(const RawFields& kept, std::uint8_t number, const Writt
   return true;
 }
 
+// Whether a model's fields, whose keys and forms are its kind's, are also written back as they are
+// once the record is written anew: texts of ASCII alone (its writer gives any other a twin), a
+// model type without blanks at either end (written trimmed), and the entity of every data file
+// they count named (its reader gives a data file without one the model's name, which its writer
+// then writes). Data files past the count are neither read nor written.
+bool implementation_fields_kept(const RawFields& kept) {
+  constexpr std::string_view kEntity = "ModelDatafileEntity";
+  std::int64_t count = 0;
+  if (const auto text = kept.get("DatafileCount")) count = parse_trimmed_i64(*text).value_or(0);
+  std::int64_t named = 0;
+  for (const auto& [key, value] : kept.fields()) {
+    if (!core::is_ascii_text(value)) return false;
+    if (core::ascii_equal_ignore_case(key, "ModelType") && !is_written_back_identifier(value)) return false;
+    if (key.size() <= kEntity.size() || !core::ascii_equal_ignore_case(key.substr(0, kEntity.size()), kEntity)) continue;
+    std::int64_t index = 0;
+    if (is_written_back_integer(key.substr(kEntity.size()), 0, 65535, index) && index < count) ++named;
+  }
+  return named == count;
+}
+
 // The kinds whose plain records are known to be written back as they are, with their keys.
 constexpr auto kWrittenBackComponent = written_back_key_index(written_back_keys(kWrittenBackComponentKeys));
 constexpr auto kWrittenBackPin = written_back_key_index(written_back_keys(kWrittenBackPinKeys));
@@ -472,6 +562,17 @@ constexpr auto kWrittenBackWire = written_back_key_index(written_back_keys(kWrit
 constexpr auto kWrittenBackNetLabel = written_back_key_index(written_back_keys(kWrittenBackNetLabelKeys));
 constexpr auto kWrittenBackPowerPort = written_back_key_index(written_back_keys(kWrittenBackPowerPortKeys));
 constexpr auto kWrittenBackJunction = written_back_key_index(written_back_keys(kWrittenBackJunctionKeys));
+constexpr auto kWrittenBackEllipse = written_back_key_index([] {
+  auto keys = written_back_keys(kWrittenBackLocationKeys, kWrittenBackRadiusKeys, kWrittenBackEllipseOnlyKeys);
+  keys[kWrittenBackOwnerIndexKey].low = 1;
+  return keys;
+}());
+constexpr auto kWrittenBackArc = written_back_key_index(
+    written_back_keys(kWrittenBackLocationKeys, kWrittenBackRadiusKeys, kWrittenBackArcOnlyKeys));
+constexpr auto kWrittenBackImplementation =
+    written_back_key_index(written_back_keys(kWrittenBackImplementationKeys));
+constexpr auto kWrittenBackNoErc =
+    written_back_key_index(written_back_keys(kWrittenBackLocationKeys, kWrittenBackNoErcOnlyKeys));
 constexpr auto kWrittenBackDesignator = written_back_key_index(written_back_keys(kWrittenBackParameterKeys));
 constexpr auto kWrittenBackParameter =
     written_back_key_index(written_back_keys(kWrittenBackParameterKeys, kWrittenBackParameterOnlyKeys));
@@ -491,7 +592,7 @@ struct WrittenBackKind {
   WrittenBackKeys keys;
 };
 
-constexpr std::array<WrittenBackKind, 16> kWrittenBackKindKeys{{
+constexpr std::array<WrittenBackKind, 20> kWrittenBackKindKeys{{
     {WrittenBackVariant::Component, written_back_keys_of(kWrittenBackComponent)},
     {WrittenBackVariant::Pin, written_back_keys_of(kWrittenBackPin)},
     {WrittenBackVariant::Rectangle, written_back_keys_of(kWrittenBackRectangle)},
@@ -503,9 +604,13 @@ constexpr std::array<WrittenBackKind, 16> kWrittenBackKindKeys{{
     {WrittenBackVariant::NetLabel, written_back_keys_of(kWrittenBackNetLabel)},
     {WrittenBackVariant::PowerPort, written_back_keys_of(kWrittenBackPowerPort)},
     {WrittenBackVariant::Junction, written_back_keys_of(kWrittenBackJunction)},
+    {WrittenBackVariant::Ellipse, written_back_keys_of(kWrittenBackEllipse)},
+    {WrittenBackVariant::Arc, written_back_keys_of(kWrittenBackArc)},
+    {WrittenBackVariant::NoErc, written_back_keys_of(kWrittenBackNoErc)},
     {WrittenBackVariant::Designator, written_back_keys_of(kWrittenBackDesignator)},
     {WrittenBackVariant::Parameter, written_back_keys_of(kWrittenBackParameter)},
     {WrittenBackVariant::ImplementationList, written_back_keys_of(kWrittenBackOwnedList)},
+    {WrittenBackVariant::Implementation, written_back_keys_of(kWrittenBackImplementation)},
     {WrittenBackVariant::MapDefinerList, written_back_keys_of(kWrittenBackOwnedList)},
     {WrittenBackVariant::ImplParams, written_back_keys_of(kWrittenBackOwnedList)},
 }};
@@ -530,7 +635,8 @@ bool kept_fields_written_back(const RawFields& kept, const WrittenBackKind& kind
   thread_local std::array<WrittenBackGuess, kWrittenBackKindKeys.size()> guesses;
   const auto place = static_cast<std::size_t>(&kind - kWrittenBackKindKeys.data());
   return fields_written_back(kept, static_cast<std::uint8_t>(written_back_kind_of(kind.variant)), kind.keys,
-                             kind.variant == WrittenBackVariant::Parameter, guesses[place], forms, owner_index);
+                             kind.variant == WrittenBackVariant::Parameter, guesses[place], forms, owner_index) &&
+         (kind.variant != WrittenBackVariant::Implementation || implementation_fields_kept(kept));
 }
 
 }  // namespace

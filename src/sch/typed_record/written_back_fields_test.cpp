@@ -199,14 +199,38 @@ TEST(WrittenBackFields, AnswersDoNotDependOnTheRecordsCheckedBefore) {
       {"|RECORD=4|Location.X=1|Text=a", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|Location.Y=1", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|Bogus=1", SchRecordKind::Label, false},
-      // Keys under any spelling, as older writers store them, but a twin's marker and a
-      // component's current part, which its record object moves when spelled otherwise.
+      // Keys under any spelling, as older writers store them, but a twin's marker.
       {"|RECORD=4|TEXT=a|Location.X=1", SchRecordKind::Label, true},
       {"|RECORD=4|text=a|LOCATION.x=1|%UTF8%TEXT=b", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|%utf8%Text=b", SchRecordKind::Label, false},
       {"|RECORD=27|LOCATIONCOUNT=2|X1=1|X1_FRAC=5|y1=2|X2=3|Y2=4", SchRecordKind::Wire, true},
       {"|RECORD=1|CurrentPartId=2|LibReference=R", SchRecordKind::Component, true},
-      {"|RECORD=1|CurrentPartID=2|LibReference=R", SchRecordKind::Component, false},
+      {"|RECORD=1|CurrentPartID=2|LibReference=R", SchRecordKind::Component, true},
+      {"|RECORD=1|CURRENTPARTID=2|LIBREFERENCE=R", SchRecordKind::Component, true},
+      // An ellipse's writer drops an owner index of 0; an arc's angles are kept as stored.
+      {"|RECORD=8|OwnerIndex=3|Radius=2|SecondaryRadius=2|LineWidth=1|IsSolid=T", SchRecordKind::Ellipse, true},
+      {"|RECORD=8|OwnerIndex=0|Radius=2", SchRecordKind::Ellipse, false},
+      {"|RECORD=12|OwnerIndex=0|Radius=5|Radius_Frac=73606|StartAngle=90.000|EndAngle=360.000", SchRecordKind::Arc,
+       true},
+      {"|RECORD=12|Radius=5|EndAngle=NaN", SchRecordKind::Arc, false},
+      // A model names the entity of every data file it counts; past the count, any.
+      {"|RECORD=45|ModelName=R|DatafileCount=1|ModelDatafileEntity0=R|IsCurrent=T", SchRecordKind::Implementation,
+       true},
+      {"|RECORD=45|ModelName=R|DatafileCount=1|ModelDatafileKind0=PCBLIB", SchRecordKind::Implementation, false},
+      {"|RECORD=45|ModelName=R|DatafileCount=1|ModelDatafileEntity0=R|ModelDatafileEntity3=S",
+       SchRecordKind::Implementation, true},
+      {"|RECORD=45|ModelName=R|UseComponentLibrary=T", SchRecordKind::Implementation, false},
+      // A power port's object definition and its net name shown or not; a parameter's negated
+      // flags, which their writer drops when false.
+      {"|RECORD=17|Text=GND|ObjectDefinitionId=A1|ShowNetName=F", SchRecordKind::PowerPort, true},
+      {"|RECORD=17|Text=GND|ObjectDefinitionId=A1|%UTF8%ObjectDefinitionId=A1", SchRecordKind::PowerPort, false},
+      {"|RECORD=41|Name=N|Text=v|NotAllowLibrarySynchronize=T", SchRecordKind::Parameter, true},
+      {"|RECORD=41|Name=N|Text=v|NOTALLOWLIBRARYSYNCHRONIZE=F", SchRecordKind::Parameter, false},
+      // A no-ERC marker as the public sheets hold them, and one turned past its four orientations.
+      {"|RECORD=22|IndexInSheet=3|OwnerPartId=-1|Location.X=10|Color=255|Orientation=1|Symbol=Thin Cross|IsActive=T|"
+       "SuppressAll=T|UniqueID=ABCD",
+       SchRecordKind::NoErc, true},
+      {"|RECORD=22|Orientation=4", SchRecordKind::NoErc, false},
       {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID=AB", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID=A B", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|Location.X=1|%UTF8%Text=b|||UniqueID= AB", SchRecordKind::Label, false},
