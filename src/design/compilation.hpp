@@ -113,8 +113,8 @@ compile_errors::GraphContractResult<IndexedStructuralGraph> render_structural_gr
 // The compiled view: the structural picture of a compiled design or system that the review and
 // rename commands query (definitions with instances, terminals, nets and the source behind
 // them, and the view's issues), with its c0 form "norvex_tembly.compiled_view.c0". The form is
-// rendered (compiled_view_c0_writer.hpp) only to prove that a view fits its limits, and read
-// when a review names a view file.
+// rendered (internal/compiled_view/view_document/compiled_view_c0_writer.hpp) only to prove that
+// a view fits its limits, and read when a review names a view file.
 
 namespace norvex::design::internal::compilation {
 
@@ -189,7 +189,8 @@ struct ValidatedCompiledView {
 // The compilation c0, the product of `compile` for a schematic document or a board project:
 // definitions (instances with known components, terminals with pins, nets with naming,
 // project, variants, source, realized schematic, boards, definition issues) and the
-// compilation's issues, written as "norvex_tembly.compilation.c0" (compilation_c0_writer.hpp).
+// compilation's issues, written as "norvex_tembly.compilation.c0"
+// (internal/compilation/compilation_c0_writer.hpp).
 
 namespace norvex::design::internal::compilation {
 

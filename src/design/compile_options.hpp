@@ -7,8 +7,8 @@
 namespace norvex::design {
 
 // The values of the compile options, below every folder that holds them: the project resolves
-// them (project/project_options.hpp adds where each came from), the compiled design model writes
-// them and the compiled view repeats them as its compile context.
+// them (internal/project/project_options.hpp adds where each came from), the compiled design
+// model writes them and the compiled view repeats them as its compile context.
 
 // The options the project file sets directly, read alike into the raw and the typed options.
 struct ProjectFileOptions {

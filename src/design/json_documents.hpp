@@ -10,13 +10,15 @@
 //   each taking a piece whole or not at all;
 // - the one writer of described rows (`write_json`, the member writers and the description of a
 //   diagnostic), with the writers of source keys, of a System's sources and of the view's
-//   members, each generated once in json_output's units;
-// - the readers of the same rows (`read_row`, generated once in json_input's units), which give
-//   both forms and every failure text from the rows' descriptions;
+//   members, each generated once in the units of internal/json_output;
+// - the readers of the same rows (`read_row`, generated once in the units of
+//   internal/json_input), which give both forms and every failure text from the rows'
+//   descriptions;
 // - the key a source locator is named by (`source_key_of_locator`), from its canonical text.
 // Defined here are the declarations only; this door includes nothing of design's stages, so the
 // stages that write or read documents include it too. A new document's rows are described once,
-// in json_rows.hpp or beside their writer in json_output, for both the writer and the reader.
+// in json_rows.hpp or beside their writer in internal/json_output, for both the writer and the
+// reader.
 
 #include <cstdint>
 #include <expected>

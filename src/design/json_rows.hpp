@@ -1368,7 +1368,8 @@ constexpr auto describe(RowOf<NativePageAttributes>) {
 // graph row is written as "type" (its constant tag), its members in order (an absent optional
 // reference leaves no trace), then "source_identity"; the same writer runs on every sink.
 // The types and the members of their JSON form, for the stages that build and read them;
-// graph_rows.hpp writes them and json_input/graph_row_readers.hpp reads them.
+// internal/json_output/graph_rows.hpp writes them and internal/json_input/graph_row_readers.hpp
+// reads them.
 // The rows that stand on a page (components, local nets, terminals, drawing links) are many to a
 // page: their page reference is a shared text, the rows of one page holding one copy of its id.
 
@@ -1678,8 +1679,9 @@ class GraphRowsTo final : public GraphRowReader {
   Count& count_;
 };
 
-// The members of the graph's JSON form in their order, for its one writer (graph_a0_json.hpp)
-// and its one reader (projection_parts/graph_reader.hpp): the three constants, then the ten
+// The members of the graph's JSON form in their order, for its one writer
+// (internal/compiled_graph/graph_a0_json.hpp) and its one reader
+// (internal/compiled_graph/projection_parts/graph_reader.hpp): the three constants, then the ten
 // collections.
 constexpr auto describe(json_output::RowOf<CompiledSchematicGraph>) {
   using R = CompiledSchematicGraph;
@@ -1728,9 +1730,10 @@ struct RealizedPageContext {
 // document's top-level issues. Written in one pass, members in a fixed order, a member marked
 // optional left out when absent and one typed "string or null" always written.
 // The types and the members of their JSON forms, for the stages that build them;
-// compilation_rows.hpp writes them. The texts many rows of one compilation repeat (the ids of
-// pages, bodies, contacts and terminals where other rows point at them, document keys, net refs)
-// are shared texts, so that all the rows naming one page or one net hold one copy of its id.
+// internal/json_output/compilation_rows.hpp writes them. The texts many rows of one compilation
+// repeat (the ids of pages, bodies, contacts and terminals where other rows point at them,
+// document keys, net refs) are shared texts, so that all the rows naming one page or one net
+// hold one copy of its id.
 
 namespace norvex::design::internal::json_output {
 

@@ -13,8 +13,10 @@
 // - the connectors of a child board a System pairs, resolved to the board's canonical nets
 //   (`resolve_paired_connector_endpoints`);
 // - the schematic sources it keeps, exported as documents (`RetainedSourceStore`,
-//   `render_source_document_json`, `check_source_document_export_limits`).
-// Its pages drawn are among the products (products.hpp). A new step of the preparation goes into
+//   `render_source_document_json`, `check_source_document_export_limits`), and the document a
+//   page is drawn from (`source_document_for_page`).
+// Its pages are drawn by the page-drawing library above design (prepared_graphics), which reads
+// what it needs of the preparation through drawing.hpp. A new step of the preparation goes into
 // its table of steps, beside the stage folders it runs.
 
 #include <string_view>

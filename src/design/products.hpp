@@ -13,14 +13,16 @@
 //   `design_b0_listing_rule`), each measured against the limits before it is written;
 // - the findings a compiled design tells (`compiled_design_findings`).
 // A caller that reads a result includes its type's door (model.hpp; the bill of materials'
-// rows are its stage's, bom/schematic_bom.hpp). The hierarchy document is built by
-// hierarchy_parts/schematic_hierarchy.hpp, the model's writer stands in serialization/.
+// rows are its stage's, internal/compiled_design/bom/schematic_bom.hpp, and above design the
+// bill of materials is the compiler's `compile_published`, compile.hpp). The hierarchy document
+// is built by internal/compiled_design/hierarchy_parts/schematic_hierarchy.hpp, the model's
+// writer stands in internal/compiled_design/serialization/.
 // The rows, writer and readers of the JSON documents are the door beside it, json_documents.hpp;
 // what the drawing of a page reads is drawing.hpp, and the pages drawn are the page-drawing
 // library's (prepared_graphics).
 // A new product of the compiled design is declared with the others it stands beside and lives in
-// a folder of its own; its rows are described once, in json_output, for both the writer and the
-// reader.
+// a folder of its own; its rows are described once, in internal/json_output, for both the writer
+// and the reader.
 
 #include <cstdint>
 #include <optional>
@@ -73,8 +75,8 @@ std::uint64_t count_compiled_design_diagnostics(const CompiledDesign& design);
 // The headline counts of the design (model.hpp holds their record).
 DesignResult<CompiledDesignSummary> summarize_compiled_design_model(const CompiledDesign& design);
 // The lines of the findings among every diagnostic the design holds (its own, its annotation's and
-// each row's), those that name no document under `entry` (source_losses.hpp): what every command
-// built on the compile tells on standard error.
+// each row's), those that name no document under `entry` (internal/source/source_losses.hpp):
+// what every command built on the compile tells on standard error.
 std::vector<source::FindingLine> compiled_design_findings(const CompiledDesign& design, std::string_view entry,
                                                   source::FindingLines::Told told = source::FindingLines::Told::Findings);
 

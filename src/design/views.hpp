@@ -342,7 +342,8 @@ constexpr auto describe(json_output::RowOf<SourceSelection>) {
 
 // The look-ups one query makes into the sources of the definitions it reaches, answered from
 // indexes built the first time a definition is reached and kept for the rest of the query
-// (query_index_rows.hpp holds them, for the queries that read them).
+// (internal/compiled_view/queries/query_index_rows.hpp holds them, for the queries that read
+// them).
 
 namespace norvex::design::internal::compiled_view {
 
