@@ -243,9 +243,8 @@ constexpr auto kAllWidthChecks = [] {
 constexpr PresetKey kSelectedFunctionsCountKey("PinSelectedFunctionsCount");
 constexpr PresetKey kDefinedFunctionsCountKey("PinDefinedFunctionsCount");
 
-}  // namespace
-
-bool pin_extras_are_default(const PinExtras& e) {
+// Whether every part but the propagation delay is as a pin without any of them has it.
+bool extras_default_but_delay(const PinExtras& e) {
   for (const PinTextPlacement* p :
        {&e.name_placement, &e.name_placement_as_read, &e.designator_placement, &e.designator_placement_as_read}) {
     if (!pin_placement_is_default(*p)) return false;
@@ -261,15 +260,49 @@ bool pin_extras_are_default(const PinExtras& e) {
   for (const TrackedBool* b : {&e.conglomerate_locked, &e.hide_name_as_function, &e.show_symbolic_name_as_function}) {
     if (!is_unset(*b)) return false;
   }
-  return pin_list_is_default(e.selected_functions) && pin_list_is_default(e.defined_functions) &&
-         pin_float_is_default(e.propagation_delay) && !e.binary_origin;
+  return pin_list_is_default(e.selected_functions) && pin_list_is_default(e.defined_functions) && !e.binary_origin;
 }
 
-const PinExtras& Pin::extras() const { return extras_.value_or_default(); }
+bool is_stored_zero_delay(const TrackedFloat& field) {
+  return std::bit_cast<std::uint64_t>(field.value) == 0 && std::bit_cast<std::uint64_t>(field.value_as_read) == 0 &&
+         field.present;
+}
 
-PinExtras& Pin::edit_extras() { return extras_.ensure(); }
+// The extras of every pin that differs from the defaults only by a propagation delay stored as zero.
+const PinExtras& zero_delay_extras() {
+  static const PinExtras extras = [] {
+    PinExtras zero;
+    zero.propagation_delay = TrackedFloat{0.0, 0.0, true};
+    return zero;
+  }();
+  return extras;
+}
 
-void Pin::set_extras(PinExtras extras) { extras_.assign_unless(std::move(extras), pin_extras_are_default); }
+}  // namespace
+
+bool pin_extras_are_default(const PinExtras& e) {
+  return pin_float_is_default(e.propagation_delay) && extras_default_but_delay(e);
+}
+
+const PinExtras& Pin::extras() const {
+  if (!extras_ && extras_zero_delay) return zero_delay_extras();
+  return extras_.value_or_default();
+}
+
+PinExtras& Pin::edit_extras() {
+  if (!extras_ && extras_zero_delay) extras_ = OutOfLine<PinExtras>(zero_delay_extras());
+  extras_zero_delay = false;
+  return extras_.ensure();
+}
+
+void Pin::set_extras(PinExtras extras) {
+  extras_zero_delay = is_stored_zero_delay(extras.propagation_delay) && extras_default_but_delay(extras);
+  if (extras_zero_delay) {
+    extras_.reset();
+    return;
+  }
+  extras_.assign_unless(std::move(extras), pin_extras_are_default);
+}
 
 PinSlotText pin_slot_text(const Pin& pin, std::size_t slot) {
   const PinExtras& extras = pin.extras();

@@ -162,6 +162,10 @@ struct Pin {
   bool conglomerate_touched : 1 = false;
   bool from_record : 1 = false;
   bool from_binary_record : 1 = false;
+  // Whether the pin, holding no extras of its own, has those of a pin that differs from the
+  // defaults only by a propagation delay stored as zero (every pin placed from a library stores
+  // one): they are shared by all such pins. Kept by set_extras and edit_extras alone.
+  bool extras_zero_delay : 1 = false;
   // Every pin placed from a library or drawn anew stores its part swap id, so it is kept here
   // rather than among the extras, which most pins then need none of.
   TrackedText swap_id_part;

@@ -365,6 +365,43 @@ TEST(TextPinWriter, ACopyEditsItsOwnRarelyUsedParts) {
   }
 }
 
+// Every pin placed from a library stores a propagation delay, nearly always zero: each such pin
+// reads, writes and edits its delay as a pin with any other delay or other rarely used parts does.
+TEST(TextPinWriter, APlacedPinKeepsItsStoredDelayThroughReadingAndEditing) {
+  struct Case {
+    Pairs stored;
+    double delay;
+    bool present;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{{"RECORD", "2"}, {"Name", "A"}, {"PinPropagationDelay", "0.000000E+000"}}, 0.0, true},
+           {{{"RECORD", "2"}, {"PinPropagationDelay", "0"}, {"SymBol_InnerEdge", "3"}}, 0.0, true},
+           {{{"RECORD", "2"}, {"PinPropagationDelay", "0"}, {"Description", "D"}}, 0.0, true},
+           {{{"RECORD", "2"}, {"PinPropagationDelay", "-0"}}, -0.0, true},
+           {{{"RECORD", "2"}, {"PinPropagationDelay", "1.5E-9"}}, 1.5e-9, true},
+           {{{"RECORD", "2"}, {"Name", "A"}}, 0.0, false},
+       }) {
+    const Pin original = read(c.stored);
+    const TrackedFloat& delay = original.extras().propagation_delay;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(delay.value), std::bit_cast<std::uint64_t>(c.delay)) << c.stored[1].second;
+    EXPECT_EQ(delay.present, c.present) << c.stored[1].second;
+    EXPECT_EQ(pin_extras_are_default(original.extras()), !c.present) << c.stored[1].second;
+
+    Pin copy = original;
+    copy.edit_extras().description.value = "E";
+    const TrackedFloat& edited_delay = copy.extras().propagation_delay;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(edited_delay.value), std::bit_cast<std::uint64_t>(c.delay));
+    EXPECT_EQ(edited_delay.present, c.present);
+
+    auto kept = write_text_pin(original);
+    auto edited = write_text_pin(copy);
+    ASSERT_TRUE(kept.has_value() && edited.has_value());
+    EXPECT_EQ(pairs_of(*kept), c.stored);
+    EXPECT_EQ(edited->get("Description"), "E");
+    EXPECT_EQ(edited->get("PinPropagationDelay"), kept->get("PinPropagationDelay"));
+  }
+}
+
 // Every pin placed from a library stores its part swap id, most of them nothing else beyond
 // the common keys: such a pin needs none of the rarely used parts, and its swap id is written
 // back as stored until it is edited, from the binary form as from the text one.

@@ -104,6 +104,33 @@ TEST(PrepareSourceIgnore, CompilerFieldNamesMatchInAnyCaseAndOnlyWhole) {
   }
 }
 
+// A pin's own parameter tells the field it gives by its name in any case; a name that only
+// begins as one, or a parameter of a component, gives none.
+TEST(PrepareSourceIgnore, PinOwnedParametersTellTheFieldTheyGive) {
+  const SchDocument d = document({
+      "|RECORD=1|OwnerIndex=0",                                  // 1
+      "|RECORD=2|OwnerIndex=1",                                  // 2
+      "|RECORD=41|OwnerIndex=2|Name=defaultnet|Text=a",          // 3
+      "|RECORD=41|OwnerIndex=2|Name=HIDDENNETNAME|Text=b",       // 4
+      "|RECORD=41|OwnerIndex=2|Name=PinSelectionMemory|Text=c",  // 5
+      "|RECORD=41|OwnerIndex=2|Name=pinUniqueID|Text=d",         // 6
+      "|RECORD=41|OwnerIndex=2|Name=PinUniqueIds|Text=e",        // 7
+      "|RECORD=41|OwnerIndex=1|Name=PinUniqueId|Text=f",         // 8
+  });
+  const SourceIgnore ignore = prepare_source_ignore(d, {}).value();
+  const auto owned = collect_pin_owned_parameters(d, ignore).value();
+  const std::vector<std::pair<std::size_t, PinOwnedField>> expected{{3, PinOwnedField::DefaultNet},
+                                                                    {4, PinOwnedField::HiddenNetName},
+                                                                    {5, PinOwnedField::PinSelectionMemory},
+                                                                    {6, PinOwnedField::PinUniqueId}};
+  std::vector<std::pair<std::size_t, PinOwnedField>> found;
+  for (const PinOwnedParameter& p : owned) {
+    EXPECT_EQ(p.pin, handle_at(d, 2));
+    found.emplace_back(position(d, p.parameter), p.field);
+  }
+  EXPECT_EQ(found, expected);
+}
+
 TEST(PrepareSourceIgnore, RefusesOwnersThatDoNotPrecedeTheirRecords) {
   const std::string broken =
       "InvalidSourceBundle { field: \"source_owners\", reason: \"normalized source ownership must preserve preceding "

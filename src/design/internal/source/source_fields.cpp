@@ -343,8 +343,8 @@ DesignResult<PinIdentityState> build_pin_identity_state(const SchDocument& docum
   auto owned = collect_pin_owned_parameters(document, ignore);
   if (!owned) return platform::forward_error(owned);
   for (const PinOwnedParameter& p : *owned) {
+    if (p.field != PinOwnedField::PinUniqueId) continue;
     const auto* parameter = p.parameter->get_if<SchRecordVariant::Parameter>();
-    if (!project::equal_ignoring_case(parameter->name.value, "PinUniqueId")) continue;
     const auto found = state.find(p.pin);
     if (found != state.end()) entries[static_cast<std::size_t>(found - entries.cbegin())].second = parameter->text.value;
   }

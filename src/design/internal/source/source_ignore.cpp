@@ -34,19 +34,23 @@ DesignError broken_ownership() {
       "source_owners", "normalized source ownership must preserve preceding physical warehouse slots"}};
 }
 
-// Whether the name is one of the ASCII names, ignoring case. Every parameter is asked this on
-// every walk, and nearly every name is ASCII: such a name is one of them only at its length.
-bool is_one_of(std::string_view name, std::initializer_list<std::string_view> ascii_names) {
-  if (core::is_ascii_text(name)) {
-    for (std::string_view field : ascii_names) {
-      if (field.size() == name.size() && core::ascii_equal_ignore_case(name, field)) return true;
+// The place among the ASCII names of the one the name is, ignoring case, or none. Every parameter
+// is asked this on every walk, and nearly every name is ASCII: such a name is one of them only at
+// its length.
+std::optional<std::size_t> one_of(std::string_view name, std::initializer_list<std::string_view> ascii_names) {
+  const bool ascii = core::is_ascii_text(name);
+  for (std::size_t at = 0; std::string_view field : ascii_names) {
+    if (ascii ? field.size() == name.size() && core::ascii_equal_ignore_case(name, field)
+              : project::equal_ignoring_case(name, field)) {
+      return at;
     }
-    return false;
+    ++at;
   }
-  for (std::string_view field : ascii_names) {
-    if (project::equal_ignoring_case(name, field)) return true;
-  }
-  return false;
+  return std::nullopt;
+}
+
+bool is_one_of(std::string_view name, std::initializer_list<std::string_view> ascii_names) {
+  return one_of(name, ascii_names).has_value();
 }
 
 // The record an owner reference names in the FileHeader or Additional warehouse, or null.
@@ -208,12 +212,14 @@ DesignResult<std::vector<PinOwnedParameter>> collect_pin_owned_parameters(const 
       const OwnerRef& owner = **step->owner;
       const SchRecord* pin = owner_record(document, owner);
       if (!pin || pin->variant() != SchRecordVariant::Pin) continue;
-      const std::string_view name = parameter_name(*step->record);
-      if (!is_one_of(name, {"DefaultNet", "HiddenNetName", "PinSelectionMemory", "PinUniqueId"})) continue;
+      // In the order of PinOwnedField.
+      const auto field =
+          one_of(parameter_name(*step->record), {"DefaultNet", "HiddenNetName", "PinSelectionMemory", "PinUniqueId"});
+      if (!field) continue;
       const std::uint64_t position = owner.index + (owner.warehouse == Warehouse::Additional ? file_header_count : 0);
       if (position >= owners.size()) continue;
       site.mark("owned_parameters", 1);
-      out.push_back({owners[position], step->record});
+      out.push_back({owners[position], step->record, static_cast<PinOwnedField>(*field)});
     }
     return out;
   });

@@ -23,10 +23,14 @@ struct HandleLess {
   bool operator()(const ObjectHandle& a, const ObjectHandle& b) const { return handle_order_key(a) < handle_order_key(b); }
 };
 
-// A parameter that describes its pin, with the pin it belongs to.
+// The compiler fields a pin's own parameter gives, by the parameter's name (compared ignoring case).
+enum class PinOwnedField : std::uint8_t { DefaultNet, HiddenNetName, PinSelectionMemory, PinUniqueId };
+
+// A parameter that describes its pin, with the pin it belongs to and the field it gives.
 struct PinOwnedParameter {
   ObjectHandle pin;
   const sch::SchRecord* parameter = nullptr;
+  PinOwnedField field = PinOwnedField::DefaultNet;
 };
 
 // The flag of a record's owner among the flags of the records before it in physical order

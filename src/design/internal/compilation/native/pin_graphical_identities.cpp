@@ -324,8 +324,9 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
   auto owned = source::collect_pin_owned_parameters(document, ignore);
   if (!owned) return platform::forward_error(owned);
   for (const source::PinOwnedParameter& p : *owned) {
+    if (p.field != source::PinOwnedField::PinUniqueId) continue;
     const auto* parameter = p.parameter->get_if<SchRecordVariant::Parameter>();
-    if (parameter == nullptr || !project::equal_ignoring_case(parameter->name.value, "PinUniqueId")) continue;
+    if (parameter == nullptr) continue;
     if (auto* row = row_of(pin_uids, p.pin)) {
       row->second = std::string_view(parameter->text.value);
     }

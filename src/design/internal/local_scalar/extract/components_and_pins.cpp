@@ -296,8 +296,7 @@ DesignResult<void> pin_texts(const source::SourceExtractionContext& context,
     const auto* record = parameter.parameter->get_if<SchRecordVariant::Parameter>();
     std::string_view* entry = hidden_names.find(parameter.pin);
     if (record == nullptr || entry == nullptr) continue;
-    const std::string_view name = record->name.value;
-    if (equal_ignoring_case(name, "DefaultNet") || equal_ignoring_case(name, "HiddenNetName")) {
+    if (parameter.field == source::PinOwnedField::DefaultNet || parameter.field == source::PinOwnedField::HiddenNetName) {
       *entry = record->text.value;
     }
   }
@@ -320,7 +319,7 @@ DesignResult<void> pin_texts(const source::SourceExtractionContext& context,
   for (const source::PinOwnedParameter& parameter : *owned) {
     const auto* record = parameter.parameter->get_if<SchRecordVariant::Parameter>();
     std::string_view* entry = identities.find(parameter.pin);
-    if (record != nullptr && entry != nullptr && equal_ignoring_case(record->name.value, "PinUniqueId")) {
+    if (record != nullptr && entry != nullptr && parameter.field == source::PinOwnedField::PinUniqueId) {
       *entry = record->text.value;
     }
   }
