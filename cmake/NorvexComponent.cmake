@@ -1,7 +1,7 @@
 # norvex_component(NAME DEPENDS <libs...> [TEST_DEPENDS <libs...>] [FOLDER_LAYERS_WITH_TESTS]
 #                  [LIBRARY_BATCH_SIZE <n>] [TEST_BATCH_SIZE <n>] [TEST_SHARDS <n>]
 #                  [GROUPS <folders...>] [ENTRY_HEADERS <headers...>] [LEAVING <names...>]
-#                  [HEAVY_UNITS] [HEAVY_TEST_UNITS])
+#                  [HEAVY_UNITS] [HEAVY_TEST_UNITS] [PRECOMPILED <header>])
 #
 # One component is one static library, norvex_<NAME>, made of every .cpp below the folder
 # that calls this, except tests (*_test.cpp), fuzz targets (*_fuzz.cpp), test support
@@ -29,6 +29,10 @@
 # tests) GoogleTest headers instead of parsing them again in every source: norvex_core and
 # core_tests make them once for every component built on core. Platform's tests make their own;
 # its library, one batch, parses them in that batch (UNSHARED_HEADERS_UNPRECOMPILED).
+# PRECOMPILED names a header of cmake/pch/ that the library makes its own precompiled header from
+# instead of taking core's: the common headers and those of its own that most of its batches
+# include (the design library: its 30 batches parse about 25,000 lines of the same headers each,
+# some 4 s of a batch's 10-35 s, against 14 s to precompile them once).
 # NORVEX_PCH=OFF builds without them: each unit then has only what it includes itself.
 #
 # NORVEX_UNITY=ON (the default, and what every profile of scripts/setup uses) compiles the
@@ -246,7 +250,7 @@ endfunction()
 
 function(norvex_component name)
   cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS;HEAVY_UNITS;HEAVY_TEST_UNITS;UNSHARED_HEADERS_UNPRECOMPILED"
-                        "LIBRARY_BATCH_SIZE;TEST_BATCH_SIZE;TEST_SHARDS" "DEPENDS;TEST_DEPENDS;GROUPS;ENTRY_HEADERS;LEAVING"
+                        "LIBRARY_BATCH_SIZE;TEST_BATCH_SIZE;TEST_SHARDS;PRECOMPILED" "DEPENDS;TEST_DEPENDS;GROUPS;ENTRY_HEADERS;LEAVING"
                         ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(ARG_GROUPS)
@@ -280,7 +284,9 @@ function(norvex_component name)
   # A library below core whose sources make one batch (platform) parses the common headers in that
   # batch: precompiling them first, for no other unit to take, parses them once more (about 2.7 s
   # of a 3 s library in the optimised build). Its header check then makes its own.
-  if(NOT ARG_UNSHARED_HEADERS_UNPRECOMPILED)
+  if(ARG_PRECOMPILED)
+    norvex_precompile(norvex_${name} ${ARG_PRECOMPILED})
+  elseif(NOT ARG_UNSHARED_HEADERS_UNPRECOMPILED)
     norvex_precompile(norvex_${name} norvex_common.hpp ${pch_owner})
   endif()
   norvex_unity(norvex_${name} ${ARG_LIBRARY_BATCH_SIZE})
