@@ -31,8 +31,9 @@
 # its library, one batch, parses them in that batch (UNSHARED_HEADERS_UNPRECOMPILED).
 # PRECOMPILED names a header of cmake/pch/ that the library makes its own precompiled header from
 # instead of taking core's: the common headers and those of its own that most of its batches
-# include (the design library: its 30 batches parse about 25,000 lines of the same headers each,
-# some 4 s of a batch's 10-35 s, against 14 s to precompile them once).
+# include (the design library: each of its batches parsed about 25,000 lines of the same headers,
+# 5 of a batch's 18 s of compile in the optimised build, 2 with them precompiled, against 12 s to
+# precompile them once).
 # NORVEX_PCH=OFF builds without them: each unit then has only what it includes itself.
 #
 # NORVEX_UNITY=ON (the default, and what every profile of scripts/setup uses) compiles the
@@ -73,11 +74,14 @@
 # schematic libraries in batches of 32 5-20% less, the core library in one batch a little less
 # (the optimised build saves about as much). Where the sources share little, a larger batch only
 # gives the optimiser more code at once: the board and multi-board libraries compile 5-10% dearer
-# in batches of 32 and keep the default. The design library takes batches of 12 for memory: in
-# batches of 32 it compiles cheaper, but its units peak at up to 2.7 GB instead of 1.6
-# (1.8 in batches of 16). The refactor library takes two batches of 26 instead of one of 51,
-# which peaked at 2.5 GB, the largest unit of a build, and ran for 95 s: 1.7 GB and 56 s at most
-# (a third batch of the one source left over would parse the shared headers for it alone).
+# in batches of 32 and keep the default. The design library takes batches of 18, 20 batches: in
+# batches of 32 it compiles cheaper still, but its units peaked at up to 2.7 GB in the test
+# build; in batches of 18, with its shared headers precompiled, its longest batch peaks at
+# 1.6 GB there, as batches of 12 did with only the common headers precompiled, and fewer batches
+# compile the inline code they share fewer times (two batches of 12 in one: 14% less compile time).
+# The refactor library takes two batches of 26 instead of one of 51, which peaked at 2.5 GB, the
+# largest unit of a build, and ran for 95 s: 1.7 GB and 56 s at most (a third batch of the one
+# source left over would parse the shared headers for it alone).
 # GROUPS names top-level folders that only group the component's modules (module folders inside
 # them): the batches take the sources in the order of their paths with the group folder left
 # out, so that moving a module into a group, or from one group to another, changes no batch.
