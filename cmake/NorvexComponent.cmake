@@ -76,9 +76,9 @@
 # gives the optimiser more code at once: the board and multi-board libraries compile 5-10% dearer
 # in batches of 32 and keep the default. The design library takes batches of 18, 20 batches: in
 # batches of 32 it compiles cheaper still, but its units peaked at up to 2.7 GB in the test
-# build; in batches of 18, with its shared headers precompiled, its longest batch peaks at
-# 1.6 GB there, as batches of 12 did with only the common headers precompiled, and fewer batches
-# compile the inline code they share fewer times (two batches of 12 in one: 14% less compile time).
+# build; in batches of 18, with its shared headers precompiled, they peak there at up to 1.9 GB
+# (1.6 in batches of 12), below the design tests' largest batch, and fewer batches compile the
+# inline code they share fewer times (two batches of 12 in one: 14% less compile time).
 # The refactor library takes two batches of 26 instead of one of 51, which peaked at 2.5 GB, the
 # largest unit of a build, and ran for 95 s: 1.7 GB and 56 s at most (a third batch of the one
 # source left over would parse the shared headers for it alone).
