@@ -4,7 +4,7 @@
 # units of the libraries and test binaries peak at 0.4 to 2.0 GB in the sanitized test build
 # (the design tests' largest batch of 10 at 2.0, the multi-board tests' single batch at 1.9, the
 # refactor library's first batch and the command tests' at 1.8-1.9, the design library's batches
-# of 12 at 1.3-1.5), about 1.5 GB on average over the time they run; the other steps are far
+# of 18 at 1.6-1.9), about 1.5 GB on average over the time they run; the other steps are far
 # smaller (each header parsed alone by the include check peaks at about 0.2 GB, none above 0.65).
 # norvex_component compiles the libraries' and tests' units in the Ninja pool
 # norvex_heavy_compile, sized here so that the units running at once, at that average, take at

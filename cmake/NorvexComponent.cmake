@@ -1,6 +1,7 @@
 # norvex_component(NAME DEPENDS <libs...> [TEST_DEPENDS <libs...>] [FOLDER_LAYERS_WITH_TESTS]
 #                  [LIBRARY_BATCH_SIZE <n>] [TEST_BATCH_SIZE <n>] [TEST_SHARDS <n>]
-#                  [GROUPS <folders...>] [ENTRY_HEADERS <headers...>] [LEAVING <names...>])
+#                  [GROUPS <folders...>] [ENTRY_HEADERS <headers...>] [LEAVING <names...>]
+#                  [PRECOMPILED <header>])
 #
 # One component is one static library, norvex_<NAME>, made of every .cpp below the folder
 # that calls this, except tests (*_test.cpp), fuzz targets (*_fuzz.cpp), test support
@@ -28,6 +29,11 @@
 # tests) GoogleTest headers instead of parsing them again in every source: norvex_core and
 # core_tests make them once for every component built on core. Platform's tests make their own;
 # its library, one batch, parses them in that batch (UNSHARED_HEADERS_UNPRECOMPILED).
+# PRECOMPILED names a header of cmake/pch/ that the library makes its own precompiled header from
+# instead of taking core's: the common headers and those of its own that most of its batches
+# include (the design library: each of its batches parsed about 25,000 lines of the same headers,
+# 5 of a batch's 18 s of compile in the optimised build, 2 with them precompiled, against 12 s to
+# precompile them once).
 # NORVEX_PCH=OFF builds without them: each unit then has only what it includes itself.
 #
 # NORVEX_UNITY=ON (the default, and what every profile of scripts/setup uses) compiles the
@@ -68,11 +74,14 @@
 # schematic libraries in batches of 32 5-20% less, the core library in one batch a little less
 # (the optimised build saves about as much). Where the sources share little, a larger batch only
 # gives the optimiser more code at once: the board and multi-board libraries compile 5-10% dearer
-# in batches of 32 and keep the default. The design library takes batches of 12 for memory: in
-# batches of 32 it compiles cheaper, but its units peak at up to 2.7 GB instead of 1.6
-# (1.8 in batches of 16). The refactor library takes two batches of 26 instead of one of 51,
-# which peaked at 2.5 GB, the largest unit of a build, and ran for 95 s: 1.7 GB and 56 s at most
-# (a third batch of the one source left over would parse the shared headers for it alone).
+# in batches of 32 and keep the default. The design library takes batches of 18, 20 batches: in
+# batches of 32 it compiles cheaper still, but its units peaked at up to 2.7 GB in the test
+# build; in batches of 18, with its shared headers precompiled, they peak there at up to 1.9 GB
+# (1.6 in batches of 12), below the design tests' largest batch, and fewer batches compile the
+# inline code they share fewer times (two batches of 12 in one: 14% less compile time).
+# The refactor library takes two batches of 26 instead of one of 51, which peaked at 2.5 GB, the
+# largest unit of a build, and ran for 95 s: 1.7 GB and 56 s at most (a third batch of the one
+# source left over would parse the shared headers for it alone).
 # GROUPS names top-level folders that only group the component's modules (module folders inside
 # them): the batches take the sources in the order of their paths with the group folder left
 # out, so that moving a module into a group, or from one group to another, changes no batch.
@@ -264,7 +273,7 @@ endfunction()
 
 function(norvex_component name)
   cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS;UNSHARED_HEADERS_UNPRECOMPILED"
-                        "LIBRARY_BATCH_SIZE;TEST_BATCH_SIZE;TEST_SHARDS" "DEPENDS;TEST_DEPENDS;GROUPS;ENTRY_HEADERS;LEAVING"
+                        "LIBRARY_BATCH_SIZE;TEST_BATCH_SIZE;TEST_SHARDS;PRECOMPILED" "DEPENDS;TEST_DEPENDS;GROUPS;ENTRY_HEADERS;LEAVING"
                         ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(ARG_GROUPS)
@@ -298,7 +307,9 @@ function(norvex_component name)
   # A library below core whose sources make one batch (platform) parses the common headers in that
   # batch: precompiling them first, for no other unit to take, parses them once more (about 2.7 s
   # of a 3 s library in the optimised build). Its header check then makes its own.
-  if(NOT ARG_UNSHARED_HEADERS_UNPRECOMPILED)
+  if(ARG_PRECOMPILED)
+    norvex_precompile(norvex_${name} ${ARG_PRECOMPILED})
+  elseif(NOT ARG_UNSHARED_HEADERS_UNPRECOMPILED)
     norvex_precompile(norvex_${name} norvex_common.hpp ${pch_owner})
   endif()
   norvex_unity(norvex_${name} ${ARG_LIBRARY_BATCH_SIZE})
