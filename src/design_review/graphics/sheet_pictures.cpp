@@ -9,8 +9,8 @@
 
 #include "core/checked_arithmetic.hpp"
 #include "core/compound_file_reader.hpp"
-#include "core/unicode_text.hpp"
 #include "sch/schdoc/schdoc_images.hpp"
+#include "sch/schdoc/schdoc_warehouse.hpp"
 #include "sch/storage/image_payload.hpp"
 #include "schematic/source/source_image/image_resource_cache.hpp"
 #include "schematic/source/source_image/image_resources.hpp"
@@ -55,9 +55,7 @@ std::optional<RasterPicture> raster_picture(std::string_view payload) {
 }
 
 // Whether a stream of a sheet file is its Storage stream, as the sheet's reader finds it.
-bool storage_path(std::string_view path) {
-  return path.find('/') == std::string_view::npos && core::ascii_equal_ignore_case(path, "Storage");
-}
+bool storage_path(std::string_view path) { return sch::schdoc::is_root_stream(path, "Storage"); }
 
 // The bytes of the sheet file's Storage stream as stored (compressed), the size of its pictures
 // as far as can be told without inflating them; none for a file that cannot be read.

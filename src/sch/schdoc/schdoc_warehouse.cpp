@@ -78,10 +78,14 @@ bool is_dropped_number(std::int64_t n) { return n == 220 || n == 221 || n == 222
 
 }  // namespace
 
+bool is_root_stream(std::string_view path, std::string_view name) {
+  return path.find('/') == std::string_view::npos && core::ascii_equal_ignore_case(path, name);
+}
+
 StreamBytes find_root_stream(const StreamMap& streams, std::string_view name) {
   static const StreamBytes kNoBytes = std::make_shared<const std::string>();
   for (const auto& [path, bytes] : streams) {
-    if (path.find('/') == std::string::npos && core::ascii_equal_ignore_case(path, name)) return bytes ? bytes : kNoBytes;
+    if (is_root_stream(path, name)) return bytes ? bytes : kNoBytes;
   }
   return nullptr;
 }

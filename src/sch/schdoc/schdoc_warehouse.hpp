@@ -65,8 +65,11 @@ SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::
 // The records keep a share of `bytes` for their stored form.
 SchResult<WarehouseStream> parse_warehouse_stream(const StreamBytes& bytes, std::string_view name, SourceCounts& counts);
 
-// The bytes of the first root stream (no "/" in its path) whose name equals `name` ignoring
-// ASCII case; null when there is none.
+// Whether a stream's path names the root stream `name`: no "/" in the path, and the name equal
+// ignoring ASCII case.
+bool is_root_stream(std::string_view path, std::string_view name);
+// The bytes of the first root stream whose path `is_root_stream` of `name`; null when there is
+// none.
 StreamBytes find_root_stream(const StreamMap& streams, std::string_view name);
 
 // FileHeader, each entry handed to `take`: required, and its HEADER must name the SchDoc format.
