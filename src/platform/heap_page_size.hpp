@@ -17,6 +17,10 @@
 
 #include <mimalloc.h>
 
+#include <cstdint>
+
+#include "platform/ordered_work.hpp"
+
 namespace norvex::platform::heap_page_size {
 
 // Defined by the program that includes this header: whether a run with these arguments takes
@@ -32,10 +36,24 @@ bool wants_large_heap_pages(int argc, char** argv);
 // segment or two, is unchanged. Beyond these, a thread's segments are committed whole as before.
 inline constexpr long kSegmentsCommittedAsUsed = 16;
 
+// That saving is only a large run's. A thread whose segments are committed as used takes them in
+// ordinary pages, each a fault of its own on its first write, and a few threads that read a small
+// project's sheets side by side spend about a twentieth of the compile so. A pool whose items are
+// estimated together at no more than this lets its threads commit their segments whole, in 2 MiB
+// pages; a larger one, as the real project's sheets listed four times already are, keeps them
+// committed as used. The option is read as each segment is taken, so it holds for the threads
+// that start after it is set.
+inline constexpr std::uint64_t kSmallPoolBytes = std::uint64_t{16} << 20;
+
+inline void choose_pool_heap(std::uint64_t items_bytes) {
+  mi_option_set(mi_option_eager_commit_delay, items_bytes <= kSmallPoolBytes ? 0 : kSegmentsCommittedAsUsed);
+}
+
 inline void choose_heap_page_size(int argc, char** argv, char**) {
   if (!wants_large_heap_pages(argc, argv)) return;
   mi_option_set(mi_option_large_os_pages, 1);
   mi_option_set(mi_option_eager_commit_delay, kSegmentsCommittedAsUsed);
+  platform::set_pool_heap_hook(choose_pool_heap);
 }
 
 [[gnu::section(".preinit_array"), gnu::used]] static void (*const choose_heap_page_size_at_start)(int, char**, char**) =

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <exception>
@@ -21,6 +22,15 @@ namespace norvex::platform {
 namespace {
 
 constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
+
+std::atomic<PoolHeapHook> pool_heap_hook{nullptr};
+
+// The estimates of all the items together, the most a 64-bit count holds when they add up to more.
+std::uint64_t total_estimate(std::span<const std::uint64_t> estimates) {
+  std::uint64_t total = 0;
+  for (const std::uint64_t estimate : estimates) total = estimate > kUnbounded - total ? kUnbounded : total + estimate;
+  return total;
+}
 
 // The small text files of the kernel's accounting, read whole; none when unreadable.
 std::optional<std::string> kernel_text(const char* path) {
@@ -291,6 +301,8 @@ WorkBounds bounded_work(std::span<const std::uint64_t> estimates, std::uint64_t 
   return bounded_work(estimates, budget, usable_processors(), available_memory_bytes());
 }
 
+void set_pool_heap_hook(PoolHeapHook hook) { pool_heap_hook.store(hook, std::memory_order_release); }
+
 void run_ordered_work(std::span<const std::uint64_t> estimates, const WorkBounds& bounds,
                       const std::function<std::uint64_t(std::size_t)>& make,
                       const std::function<bool(std::size_t)>& take, std::span<const std::size_t> starts) {
@@ -298,6 +310,7 @@ void run_ordered_work(std::span<const std::uint64_t> estimates, const WorkBounds
   const std::size_t threads = std::min(bounds.threads, count);
   if (threads <= 1) return run_in_turn(count, make, take);
   OrderedWork work(estimates, bounds, make, start_order(count, starts));
+  if (const PoolHeapHook hook = pool_heap_hook.load(std::memory_order_acquire)) hook(total_estimate(estimates));
   // The calling thread is one of the threads.
   Workers workers(work, threads - 1);
   for (std::size_t i = 0; i < count; ++i) {

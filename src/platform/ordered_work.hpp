@@ -50,6 +50,12 @@ WorkBounds bounded_work(std::span<const std::uint64_t> estimates, std::uint64_t 
 // The same with this machine's figures.
 WorkBounds bounded_work(std::span<const std::uint64_t> estimates, std::uint64_t budget);
 
+// What the program that owns the allocator is told before a pool's threads start: the estimates
+// of all the pool's items together, from which it may choose how those threads take their heaps.
+// None is set in a program that leaves its allocator as it is.
+using PoolHeapHook = void (*)(std::uint64_t items_bytes);
+void set_pool_heap_hook(PoolHeapHook hook);
+
 // Makes every item, `make(i)` on one of the pool's threads (the calling thread, while it waits,
 // among them), and takes them, `take(i)` on the calling thread in the order of i, each as soon
 // as it is made and the ones before it are taken. Items start in the order `starts` gives (each

@@ -308,5 +308,35 @@ TEST(OrderedWork, BoundsThePoolByProcessorsItemsAndMemory) {
   EXPECT_LE(bounded_work(ten, kGiB).threads, usable_processors());
 }
 
+// The program's allocator hook hears of a pool before its threads run an item, once, with all the
+// items' estimates (a sum too large for 64 bits held at the most); work on the calling thread
+// alone starts no thread and tells nothing.
+TEST(OrderedWork, TellsTheHeapHookOfEachPoolBeforeItsThreadsStart) {
+  static std::vector<std::uint64_t> told;
+  static std::atomic<int> made{0};
+  set_pool_heap_hook([](std::uint64_t bytes) {
+    told.push_back(bytes);
+    EXPECT_EQ(made.load(), 0);
+  });
+  const struct {
+    std::vector<std::uint64_t> estimates;
+    std::size_t threads;
+    std::vector<std::uint64_t> told;
+  } cases[] = {
+      {{3 * kMiB, 5 * kMiB, 1}, 3, {8 * kMiB + 1}},
+      {{UINT64_MAX - 1, 2, 7}, 2, {UINT64_MAX}},
+      {{3 * kMiB, 5 * kMiB}, 1, {}},
+      {{4 * kMiB}, 4, {}},
+  };
+  for (const auto& c : cases) {
+    told.clear();
+    made = 0;
+    run_ordered_work(c.estimates, WorkBounds{c.threads}, [&](std::size_t) { ++made; }, [](std::size_t) { return true; });
+    EXPECT_EQ(told, c.told) << c.estimates.size() << " items on " << c.threads;
+    EXPECT_EQ(made.load(), static_cast<int>(c.estimates.size()));
+  }
+  set_pool_heap_hook(nullptr);
+}
+
 }  // namespace
 }  // namespace norvex::platform
