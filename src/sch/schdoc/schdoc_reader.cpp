@@ -83,16 +83,16 @@ struct SortedSheetWarehouses {
 // once this returns, before the document's handle and owner lists are made.
 SchResult<SortedSheetWarehouses> read_sheet_warehouses(SchDocument& document, const KeptRecordSink& keep,
                                                        KeptFieldsSink keep_fields, const UntypedRecordTaker* untyped,
-                                                       std::size_t file_header_room) {
+                                                       std::size_t file_header_room, TypedAtRead typed) {
   SheetRecordSorter sorter(keep, std::move(keep_fields));
   sorter.reserve_file_header(file_header_room);
   auto file_header = scan_file_header_warehouse(
       document.stored_streams, document.source_counts,
-      [&](WarehouseEntry&& entry) { return sorter.take_file_header_entry(std::move(entry)); }, untyped);
+      [&](WarehouseEntry&& entry) { return sorter.take_file_header_entry(std::move(entry)); }, untyped, typed);
   if (!file_header) return platform::forward_error(file_header);
   auto additional = scan_optional_warehouse(
       document.stored_streams, "Additional", document.source_counts,
-      [&](WarehouseEntry&& entry) { return sorter.take_additional_entry(std::move(entry)); }, untyped);
+      [&](WarehouseEntry&& entry) { return sorter.take_additional_entry(std::move(entry)); }, untyped, typed);
   if (!additional) return platform::forward_error(additional);
   return SortedSheetWarehouses{std::move(*file_header), std::move(*additional), std::move(sorter.sheet()),
                                 sorter.file_header_findings(), sorter.additional_findings()};
@@ -109,7 +109,8 @@ struct PassedRecords {
 // The document of the streams; with `pass`, the records of FileHeader and Additional other than
 // the sheet go there instead of into the document.
 SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const PassedRecords* pass,
-                                           RowBodies pictures = RowBodies::Inflated) {
+                                           RowBodies pictures = RowBodies::Inflated,
+                                           TypedAtRead typed = TypedAtRead::AsAsked) {
   SchDocument document;
   document.filename = std::move(container.filename);
   document.source_path = std::move(container.source_path);
@@ -124,8 +125,9 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const Passe
     return {};
   };
   const std::size_t file_header_room = pass == nullptr ? reserve_kept_records(document) : 0;
-  auto sorted = pass != nullptr ? read_sheet_warehouses(document, pass->take, pass->take_fields, pass->untyped, file_header_room)
-                                : read_sheet_warehouses(document, keep, nullptr, nullptr, file_header_room);
+  auto sorted = pass != nullptr ? read_sheet_warehouses(document, pass->take, pass->take_fields, pass->untyped,
+                                                        file_header_room, typed)
+                                : read_sheet_warehouses(document, keep, nullptr, nullptr, file_header_room, typed);
   if (!sorted) return platform::forward_error(sorted);
   auto definitions = read_optional_warehouse(document.stored_streams, "ObjectDefinitions", document.source_counts);
   if (!definitions) return platform::forward_error(definitions);
@@ -199,8 +201,8 @@ SchResult<SchDocStreams> open_schdoc_streams(const std::filesystem::path& path) 
   return streams;
 }
 
-SchResult<SchDocument> read_schdoc_streams(SchDocStreams streams, RowBodies pictures) {
-  return read_schdoc_document(std::move(streams), nullptr, pictures);
+SchResult<SchDocument> read_schdoc_streams(SchDocStreams streams, RowBodies pictures, TypedAtRead typed) {
+  return read_schdoc_document(std::move(streams), nullptr, pictures, typed);
 }
 
 SchResult<SchDocument> read_schdoc_streams_passing_records(SchDocStreams streams, const KeptRecordSink& take) {

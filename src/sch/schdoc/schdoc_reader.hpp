@@ -27,8 +27,10 @@ SchResult<SchDocument> open_schdoc(const std::filesystem::path& path);
 SchResult<SchDocStreams> open_schdoc_streams(const std::filesystem::path& path);
 // With skipped `pictures`, the rows of the Storage stream are read for their names only: no
 // picture is inflated or bound to its Image record, so a reader that shows no picture neither
-// pays for nor fails on one.
-SchResult<SchDocument> read_schdoc_streams(SchDocStreams streams, RowBodies pictures = RowBodies::Inflated);
+// pays for nor fails on one. `typed` says which records are typed as they are read; the
+// document holds the same records either way.
+SchResult<SchDocument> read_schdoc_streams(SchDocStreams streams, RowBodies pictures = RowBodies::Inflated,
+                                           TypedAtRead typed = TypedAtRead::AsAsked);
 // Reads the streams as read_schdoc_streams does and fails where it fails, but hands each record
 // of FileHeader and Additional other than the sheet to `take` as soon as it is read instead of
 // keeping it, so that a reader that needs each record once never holds them all. The document

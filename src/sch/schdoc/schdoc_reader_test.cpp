@@ -293,6 +293,70 @@ TEST(SchDocReader, SpecialRecordNumbers) {
 
 // Each stream is held once: the records read from it and the streams built for writing share
 // the document's stored bytes.
+// A reader that types the pins, parameters and designators as it reads them holds the records a
+// reader typing them when asked holds: the same kinds, owners, typed values and written fields,
+// and the same written sheet; only they are no longer held as their fields. Twins, untrimmed
+// values and a record whose fields do not write back as read are among them.
+TEST(SchDocReader, TypingPinsAndParametersAtReadHoldsTheSameRecords) {
+  const std::string file = compound_file(
+      {{"FileHeader",
+        warehouse({std::string(kSheet), "|RECORD=1|LibReference=R|CurrentPartId=1|PartCount=1|UniqueID=ABCDEFGH",
+                   "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Name=A|Designator=1|Location.X=10|Location.Y=20|"
+                   "PinLength=30|PinConglomerate=1|Electrical=4|UniqueID=PINPINPI",
+                   "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Name= B |Designator=2|PinPropagationDelay=0",
+                   "|RECORD=41|OwnerIndex=1|Name=Value|Text=10k|Location.X=5|Location.Y=5",
+                   "|RECORD=41|OwnerIndex=1|Name=Comment|Text=a|%UTF8%Text=\xC3\xA4",
+                   "|RECORD=41|OwnerIndex=1|Name= Note |Text=x |IsHidden=T",
+                   "|RECORD=34|OwnerIndex=1|Name=Designator|Text=R1|UniqueID=DESIGNAT",
+                   "|RECORD=25|OwnerIndex=0|Text=NET|Location.X=1|Location.Y=2"})}});
+  const auto read = [&](TypedAtRead typed) {
+    auto streams = parse_schdoc_streams(file);
+    EXPECT_TRUE(streams.has_value());
+    auto document = read_schdoc_streams(std::move(*streams), RowBodies::Inflated, typed);
+    EXPECT_TRUE(document.has_value()) << (document ? "" : document.error().message());
+    return std::move(*document);
+  };
+  const SchDocument asked = read(TypedAtRead::AsAsked);
+  const SchDocument typed = read(TypedAtRead::PinsAndParameters);
+  EXPECT_EQ(refs(typed, Warehouse::FileHeader), refs(asked, Warehouse::FileHeader));
+  const auto& asked_records = asked.in(Warehouse::FileHeader).records;
+  const auto& typed_records = typed.in(Warehouse::FileHeader).records;
+  ASSERT_EQ(typed_records.size(), asked_records.size());
+  ASSERT_EQ(typed_records.size(), 9u);
+  std::size_t held_before = 0;
+  for (std::size_t i = 0; i < typed_records.size(); ++i) {
+    const SchRecord& a = asked_records[i];
+    const SchRecord& t = typed_records[i];
+    ASSERT_EQ(t.variant(), a.variant()) << i;
+    const bool typed_kind = t.variant() == SchRecordVariant::Pin || t.variant() == SchRecordVariant::Parameter ||
+                            t.variant() == SchRecordVariant::Designator;
+    if (typed_kind) {
+      EXPECT_EQ(t.held_fields(), nullptr) << i;
+      if (a.held_fields() != nullptr) ++held_before;
+    }
+    EXPECT_EQ(t.common().owner_index, a.common().owner_index) << i;
+    const auto unique_id = [](const SchRecord& r) {
+      return r.common().unique_id.has_value() ? std::string(r.common().unique_id.view()) : std::string("(none)");
+    };
+    EXPECT_EQ(unique_id(t), unique_id(a)) << i;
+    EXPECT_EQ(t.common().owner_part_id(), a.common().owner_part_id()) << i;
+    const auto a_written = serialize_schematic_record(a);
+    const auto t_written = serialize_schematic_record(t);
+    ASSERT_TRUE(a_written && t_written) << i;
+    EXPECT_EQ(t_written->fields(), a_written->fields()) << i;
+    const auto a_typed = serialize_typed_fields(a);
+    const auto t_typed = serialize_typed_fields(t);
+    ASSERT_TRUE(a_typed && t_typed) << i;
+    EXPECT_EQ(t_typed->fields(), a_typed->fields()) << i;
+  }
+  // The reader asked to type when asked held most of them as their fields.
+  EXPECT_GE(held_before, 4u);
+  const auto asked_streams = build_schdoc_streams(asked);
+  const auto typed_streams = build_schdoc_streams(typed);
+  ASSERT_TRUE(asked_streams && typed_streams);
+  EXPECT_EQ(*typed_streams->at("FileHeader"), *asked_streams->at("FileHeader"));
+}
+
 TEST(SchDocReader, RecordsAndWrittenStreamsShareTheStoredBytes) {
   SchDocument document = read_schdoc({{"FileHeader", warehouse({std::string(kSheet), "|RECORD=4|OwnerIndex=0|Text=a",
                                                          "|RECORD=4|OwnerIndex=0|Text=b"})},

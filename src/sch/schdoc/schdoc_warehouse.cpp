@@ -110,7 +110,8 @@ std::optional<std::string> weight_finding(const WarehouseStream& stream, std::st
 }
 
 SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::string_view name, SourceCounts& counts,
-                                                 const WarehouseEntrySink& take_entry, const UntypedRecordTaker* untyped) {
+                                                 const WarehouseEntrySink& take_entry, const UntypedRecordTaker* untyped,
+                                                 TypedAtRead typed) {
   WarehouseStream out;
   const bool object_definitions = core::ascii_equal_ignore_case(name, "ObjectDefinitions");
   const bool additional = core::ascii_equal_ignore_case(name, "Additional");
@@ -169,7 +170,10 @@ SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::
       }
     }
     const bool ignore_on_load = fields->get("IgnoreOnLoad") == std::optional<std::string_view>("T");
-    auto parsed = parse_schematic_record(std::move(*fields));
+    const bool type_now = typed == TypedAtRead::PinsAndParameters &&
+                          (*kind == SchRecordKind::Pin || *kind == SchRecordKind::Parameter ||
+                           *kind == SchRecordKind::Designator);
+    auto parsed = type_now ? parse_schematic_record_now(std::move(*fields)) : parse_schematic_record(std::move(*fields));
     if (!parsed) return std::unexpected(with_record_context(std::move(parsed.error()), name, index));
     const bool ignored_sheet = !object_definitions && parsed->kind() == SchRecordKind::Sheet && ignore_on_load;
     return take(WarehouseEntry{ignored_sheet ? WarehouseEntry::Kind::IgnoredSheet : WarehouseEntry::Kind::Record,
@@ -213,7 +217,8 @@ SchResult<WarehouseStream> parse_warehouse_stream(const StreamBytes& bytes, std:
 }
 
 SchResult<WarehouseStream> scan_file_header_warehouse(const StreamMap& streams, SourceCounts& counts,
-                                                      const WarehouseEntrySink& take, const UntypedRecordTaker* untyped) {
+                                                      const WarehouseEntrySink& take, const UntypedRecordTaker* untyped,
+                                                      TypedAtRead typed) {
   const StreamBytes bytes = find_root_stream(streams, "FileHeader");
   if (!bytes) return std::unexpected(malformed_record_error("FileHeader", 0, "SchDoc is missing required warehouse"));
   // A file of another kind saved under a sheet's name seldom frames its first record as a sheet
@@ -232,7 +237,7 @@ SchResult<WarehouseStream> scan_file_header_warehouse(const StreamMap& streams, 
       if (auto ok = check_header_value(*first, kSchDocHeaderText, "SchDoc"); !ok) return platform::forward_error(ok);
     }
   }
-  auto stream = scan_warehouse_stream(bytes, "FileHeader", counts, take, untyped);
+  auto stream = scan_warehouse_stream(bytes, "FileHeader", counts, take, untyped, typed);
   if (!stream) return stream;
   if (auto ok = check_header_value(stream->header, kSchDocHeaderText, "SchDoc"); !ok) return platform::forward_error(ok);
   return stream;
@@ -246,10 +251,11 @@ SchResult<WarehouseStream> read_optional_warehouse(const StreamMap& streams, std
 }
 
 SchResult<WarehouseStream> scan_optional_warehouse(const StreamMap& streams, std::string_view name, SourceCounts& counts,
-                                                   const WarehouseEntrySink& take, const UntypedRecordTaker* untyped) {
+                                                   const WarehouseEntrySink& take, const UntypedRecordTaker* untyped,
+                                                   TypedAtRead typed) {
   const StreamBytes bytes = find_root_stream(streams, name);
   if (!bytes) return WarehouseStream{};
-  return scan_warehouse_stream(bytes, name, counts, take, untyped);
+  return scan_warehouse_stream(bytes, name, counts, take, untyped, typed);
 }
 
 }  // namespace norvex::sch::schdoc

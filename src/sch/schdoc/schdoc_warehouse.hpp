@@ -50,6 +50,12 @@ struct WarehouseStream {
   std::uint64_t records_after_header = 0;
 };
 
+// Which object records a reader types as it reads them. Most kinds whose fields write back as
+// they were read are held as those fields and typed only when asked for, which spares a reader
+// that never asks; a reader that types every pin, parameter and designator of a sheet anyway
+// spares holding those first by typing them at once.
+enum class TypedAtRead : std::uint8_t { AsAsked, PinsAndParameters };
+
 // Takes one entry of a stream being read; an error stops the reading and is its result.
 using WarehouseEntrySink = std::function<SchResult<void>(WarehouseEntry&&)>;
 
@@ -59,7 +65,8 @@ using WarehouseEntrySink = std::function<SchResult<void>(WarehouseEntry&&)>;
 // FileHeader or Additional that it takes are handed on unparsed.
 SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::string_view name, SourceCounts& counts,
                                                  const WarehouseEntrySink& take,
-                                                 const UntypedRecordTaker* untyped = nullptr);
+                                                 const UntypedRecordTaker* untyped = nullptr,
+                                                 TypedAtRead typed = TypedAtRead::AsAsked);
 
 // The same with the entries kept in the stream.
 // The records keep a share of `bytes` for their stored form.
@@ -75,14 +82,16 @@ StreamBytes find_root_stream(const StreamMap& streams, std::string_view name);
 // FileHeader, each entry handed to `take`: required, and its HEADER must name the SchDoc format.
 SchResult<WarehouseStream> scan_file_header_warehouse(const StreamMap& streams, SourceCounts& counts,
                                                       const WarehouseEntrySink& take,
-                                                      const UntypedRecordTaker* untyped = nullptr);
+                                                      const UntypedRecordTaker* untyped = nullptr,
+                                                      TypedAtRead typed = TypedAtRead::AsAsked);
 // Additional or ObjectDefinitions: an empty stream when absent.
 SchResult<WarehouseStream> read_optional_warehouse(const StreamMap& streams, std::string_view name,
                                                    SourceCounts& counts);
 // The same with each entry handed to `take`.
 SchResult<WarehouseStream> scan_optional_warehouse(const StreamMap& streams, std::string_view name, SourceCounts& counts,
                                                    const WarehouseEntrySink& take,
-                                                   const UntypedRecordTaker* untyped = nullptr);
+                                                   const UntypedRecordTaker* untyped = nullptr,
+                                                   TypedAtRead typed = TypedAtRead::AsAsked);
 
 // Whether the stream's Weight disagrees with the records that follow its header.
 bool weight_irregular(const WarehouseStream& stream);

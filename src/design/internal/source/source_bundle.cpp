@@ -95,13 +95,15 @@ std::string_view last_component(std::string_view identity) {
 
 // Nothing compiled from a sheet draws its pictures: unless the bundle is read for drawing they
 // stay compressed in the sheet's streams instead of being inflated, and held for the whole run,
-// once per listed sheet.
+// once per listed sheet. The pins, parameters and designators are typed as they are read: the
+// empty-name findings, the ignore and the compile type nearly every one of them anyway, and
+// typing them later first holds each as its fields and reads its common part twice.
 sch::SchResult<sch::schdoc::SchDocument> read_listed_sheet(std::string bytes, std::string_view identity,
                                                             sch::RowBodies pictures) {
   auto streams = sch::schdoc::parse_schdoc_streams(std::move(bytes));
   if (!streams) return platform::forward_error(streams);
   if (const std::string_view name = last_component(identity); !name.empty()) streams->filename = std::string(name);
-  return sch::schdoc::read_schdoc_streams(std::move(*streams), pictures);
+  return sch::schdoc::read_schdoc_streams(std::move(*streams), pictures, sch::schdoc::TypedAtRead::PinsAndParameters);
 }
 
 // One diagnostic for a sheet read with findings, naming each of them.
