@@ -368,6 +368,28 @@ TEST(SourceFields, EveryStageReadsTheOneBindingOfItsDocument) {
   EXPECT_EQ((*unkept)[0].pins.at(1).record, record_at(d, 3));
 }
 
+// The parameters that describe pins are listed once for a document's prepared sets, beside its
+// binding, and serve every stage that asks; a copy of the document gets a list of its own records.
+TEST(SourceFields, PinOwnedParametersAreListedOnceForTheirDocument) {
+  const SchDocument d = document(kAdmissionRecords);
+  const SourceIgnore ignore = prepare_source_ignore(d, {}).value();
+  const SharedPinOwnedParameters first = shared_pin_owned_parameters(d, ignore).value();
+  const SharedComponentFields bound = shared_component_fields(d, ignore).value();
+  EXPECT_EQ(shared_pin_owned_parameters(d, ignore).value(), first);
+  EXPECT_EQ(shared_component_fields(d, ignore).value(), bound);
+  ASSERT_EQ(first->size(), 1u);
+  EXPECT_EQ((*first)[0].pin, handle_at(d, 6));
+  EXPECT_EQ(position(d, (*first)[0].parameter), 10u);
+
+  const SchDocument copy = d.clone();
+  const SharedPinOwnedParameters of_copy = shared_pin_owned_parameters(copy, ignore).value();
+  ASSERT_EQ(of_copy->size(), 1u);
+  EXPECT_EQ(position(copy, (*of_copy)[0].parameter), 10u);
+  const SharedPinOwnedParameters again = shared_pin_owned_parameters(d, ignore).value();
+  ASSERT_EQ(again->size(), 1u);
+  EXPECT_EQ(position(d, (*again)[0].parameter), 10u);
+}
+
 // A pin's identity is found by its handle whatever order the components hand their pins out in:
 // here the second component's pin comes first in the document.
 TEST(SourceFields, PinIdentitiesAreFoundByHandleInAnyOrder) {

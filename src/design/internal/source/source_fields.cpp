@@ -105,7 +105,7 @@ BindingCache* cache_for(const SchDocument& document, const SourceIgnore& ignore)
     counts[i++] = document.in(w).records.size();
   }
   if (cache->document_id != document.document_id || cache->records != records || cache->record_counts != counts) {
-    *cache = BindingCache{document.document_id, records, counts, nullptr};
+    *cache = BindingCache{document.document_id, records, counts, nullptr, nullptr};
   }
   return cache;
 }
@@ -269,6 +269,21 @@ DesignResult<SharedComponentFields> shared_component_fields(const SchDocument& d
   return shared;
 }
 
+DesignResult<SharedPinOwnedParameters> shared_pin_owned_parameters(const SchDocument& document,
+                                                                   const SourceIgnore& ignore) {
+  BindingCache* cache = cache_for(document, ignore);
+  if (cache != nullptr && cache->pin_owned_parameters) return cache->pin_owned_parameters;
+  auto owned = collect_pin_owned_parameters(document, ignore);
+  if (!owned) return platform::forward_error(owned);
+  SharedPinOwnedParameters shared;
+  if (!platform::try_allocating(
+          [&] { shared = std::make_shared<const std::vector<PinOwnedParameter>>(std::move(*owned)); })) {
+    return std::unexpected(allocation_failed("source_ignore_preparation", "owned_parameters", 1));
+  }
+  if (cache != nullptr) cache->pin_owned_parameters = shared;
+  return shared;
+}
+
 std::uint64_t count_unignored_component_pins(const SchDocument& document, const SourceIgnore& ignore) {
   const BindingCache* cache = cache_for(document, ignore);
   if (cache == nullptr || !cache->components) return list_unignored_component_pins(document, ignore).size();
@@ -340,9 +355,9 @@ DesignResult<PinIdentityState> build_pin_identity_state(const SchDocument& docum
       })) {
     return std::unexpected(allocation_failed(kPinPhase, kPinResource, pins));
   }
-  auto owned = collect_pin_owned_parameters(document, ignore);
+  auto owned = shared_pin_owned_parameters(document, ignore);
   if (!owned) return platform::forward_error(owned);
-  for (const PinOwnedParameter& p : *owned) {
+  for (const PinOwnedParameter& p : **owned) {
     if (p.field != PinOwnedField::PinUniqueId) continue;
     const auto* parameter = p.parameter->get_if<SchRecordVariant::Parameter>();
     const auto found = state.find(p.pin);

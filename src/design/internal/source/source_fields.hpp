@@ -136,6 +136,8 @@ DesignResult<std::vector<ComponentFields>> bind_component_fields(const sch::schd
 AuthoredComponentFacts read_authored_facts(const ComponentFields& fields);
 
 using SharedComponentFields = std::shared_ptr<const std::vector<ComponentFields>>;
+struct PinOwnedParameter;  // source_ignore.hpp
+using SharedPinOwnedParameters = std::shared_ptr<const std::vector<PinOwnedParameter>>;
 
 // What the ignore sets of a document keep of its binding, and of the document it was made from:
 // its id and its record lists, which stay where they are while the document lives or is moved,
@@ -145,6 +147,7 @@ struct BindingCache {
   std::array<const sch::SchRecord*, 2> records{};
   std::array<std::size_t, 2> record_counts{};
   SharedComponentFields components;
+  SharedPinOwnedParameters pin_owned_parameters;
 };
 
 // The document's components bound under `ignore`: the binding its sets keep, made on the first
@@ -152,6 +155,11 @@ struct BindingCache {
 // the refusal is the one bind_component_fields makes.
 DesignResult<SharedComponentFields> shared_component_fields(const sch::schdoc::SchDocument& document,
                                                            const SourceIgnore& ignore);
+
+// The parameters that describe the document's admitted pins, as collect_pin_owned_parameters
+// lists them: the list the sets keep, made on the first call, as the binding above is.
+DesignResult<SharedPinOwnedParameters> shared_pin_owned_parameters(const sch::schdoc::SchDocument& document,
+                                                                   const SourceIgnore& ignore);
 
 // The admitted pins of the document's admitted components, as list_unignored_component_pins
 // lists them: counted from the binding the sets keep when one is made, else listed afresh.

@@ -321,9 +321,9 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     pin_uids.emplace_back(handle, uid ? std::optional<std::string_view>(std::string_view(*uid)) : std::nullopt);
   }
   sort_by_handle(pin_uids);
-  auto owned = source::collect_pin_owned_parameters(document, ignore);
+  auto owned = source::shared_pin_owned_parameters(document, ignore);
   if (!owned) return platform::forward_error(owned);
-  for (const source::PinOwnedParameter& p : *owned) {
+  for (const source::PinOwnedParameter& p : **owned) {
     if (p.field != source::PinOwnedField::PinUniqueId) continue;
     const auto* parameter = p.parameter->get_if<SchRecordVariant::Parameter>();
     if (parameter == nullptr) continue;

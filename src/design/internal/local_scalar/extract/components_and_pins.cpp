@@ -290,9 +290,9 @@ DesignResult<void> pin_texts(const source::SourceExtractionContext& context,
     for (const auto& pin : binding.pins) hidden_names.assign(pin.handle, std::string_view());
   }
   hidden_names.seal();
-  auto owned = source::collect_pin_owned_parameters(*context.document, *context.ignore);
+  auto owned = source::shared_pin_owned_parameters(*context.document, *context.ignore);
   if (!owned) return platform::forward_error(owned);
-  for (const source::PinOwnedParameter& parameter : *owned) {
+  for (const source::PinOwnedParameter& parameter : **owned) {
     const auto* record = parameter.parameter->get_if<SchRecordVariant::Parameter>();
     std::string_view* entry = hidden_names.find(parameter.pin);
     if (record == nullptr || entry == nullptr) continue;
@@ -316,7 +316,7 @@ DesignResult<void> pin_texts(const source::SourceExtractionContext& context,
     }
   }
   identities.seal();
-  for (const source::PinOwnedParameter& parameter : *owned) {
+  for (const source::PinOwnedParameter& parameter : **owned) {
     const auto* record = parameter.parameter->get_if<SchRecordVariant::Parameter>();
     std::string_view* entry = identities.find(parameter.pin);
     if (record != nullptr && entry != nullptr && parameter.field == source::PinOwnedField::PinUniqueId) {
