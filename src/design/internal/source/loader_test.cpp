@@ -136,8 +136,8 @@ TEST(LoadStandaloneSource, OneReadableSchDocAndNothingElse) {
 }
 
 // Every compile types the pins, parameters and designators that take part, so the loaded sheet
-// holds them typed and lets their fields' held form go; every other record, and those of a part
-// set aside, stays as read. None counts as changed.
+// reads them typed, those of a part set aside with them, and never holds their fields' form;
+// every other record stays as read. None counts as changed.
 TEST(LoadStandaloneSource, HoldsTheRecordsEveryCompileTypesTyped) {
   const std::string bytes = schdoc({
       "|RECORD=1|OwnerIndex=0|LibReference=R|PartCount=2|CurrentPartId=1|UniqueID=AAAAAAAA",
@@ -158,7 +158,7 @@ TEST(LoadStandaloneSource, HoldsTheRecordsEveryCompileTypesTyped) {
   ASSERT_EQ(loaded.size(), as_read.size());
   for (std::size_t i : {2u, 3u, 4u, 7u, 8u}) ASSERT_TRUE(as_read[i].held_as_fields()) << i;
   for (std::size_t i = 0; i < loaded.size(); ++i) {
-    const bool typed_now = i == 2 || i == 3 || i == 4;
+    const bool typed_now = i == 2 || i == 3 || i == 4 || i == 7 || i == 8;
     EXPECT_EQ(loaded[i].held_as_fields(), as_read[i].held_as_fields() && !typed_now) << i;
     EXPECT_EQ(loaded[i].may_have_changed(), as_read[i].may_have_changed()) << i;
   }
