@@ -11,6 +11,7 @@
 #include "core/compound_file_reader.hpp"
 #include "sch/schdoc/schdoc_images.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
+#include "sch/schdoc/shared_storage_rows.hpp"
 #include "sch/storage/image_payload.hpp"
 #include "schematic/source/source_image/image_resource_cache.hpp"
 #include "schematic/source/source_image/image_resources.hpp"
@@ -86,10 +87,15 @@ std::optional<sch::schdoc::StreamMap> storage_stream(const std::filesystem::path
 
 struct SheetPicture {
   RasterPicture picture;
-  std::string payload;
+  sch::RowData payload;  // shared with the row it was read from
 };
 
 }  // namespace
+
+SheetPictures::SheetPictures(schematic::ImageResourceCache& cache)
+    : cache_(cache), shared_storage_(std::make_unique<sch::schdoc::SharedStorageRows>()) {}
+
+SheetPictures::~SheetPictures() = default;
 
 void SheetPictures::decode_ahead(std::span<const std::string> sheets) {
   {
@@ -103,7 +109,11 @@ void SheetPictures::decode_ahead(std::span<const std::string> sheets) {
   const auto leave = [&] {
     const std::lock_guard guard(lock_);
     ordered_ = true;
-    if (--decoders_ == 0) ahead_ = Ahead::Ended;
+    if (--decoders_ == 0) {
+      ahead_ = Ahead::Ended;
+      // No decoder reads a sheet's rows from now on: the compile keeps what it reads.
+      shared_storage_->close();
+    }
     changed_.notify_all();
   };
   try {
@@ -145,7 +155,7 @@ void SheetPictures::decode_sheet(const std::string& sheet) {
   const auto streams = storage_stream(sheet);
   if (!streams) return;
   sch::schdoc::SchDocument document;
-  if (!sch::schdoc::read_storage_stream(*streams, document)) return;
+  if (!sch::schdoc::read_storage_stream(*streams, document, sch::RowBodies::Inflated, shared_storage_.get())) return;
   std::vector<SheetPicture> found;
   for (auto& row : document.image_storage) {
     auto picture = raster_picture(row.data);
@@ -181,7 +191,7 @@ void SheetPictures::decode_sheet(const std::string& sheet) {
       done();
       throw;
     }
-    std::string().swap(sheet_picture.payload);
+    sheet_picture.payload = sch::RowData();
     done();
   }
 }
