@@ -204,26 +204,38 @@ std::string drawing_payload(std::uint32_t width, std::uint32_t height) {
   return *norvex::core::encode_png_rgba8(width, height, pixels, 1u << 25);
 }
 
-// One large picture made a page's resource: decoded, named and encoded again, at two sizes. The
-// heap's peak beside the picture's decoded size shows whether the picture was held whole.
+// One large picture made a page's resource, at two sizes: through a page's registry, which takes
+// it row by row, and beside it the whole picture decoded, then named and encoded. The heap's peak
+// beside the picture's decoded size shows whether the picture was held whole.
 void BM_LargePicture(benchmark::State& state) {
   const auto width = static_cast<std::uint32_t>(state.range(0));
   const auto height = static_cast<std::uint32_t>(state.range(1));
+  const bool whole = state.range(2) == 1;
   const std::string payload = drawing_payload(width, height);
   std::uint64_t allocations = 0, peak_heap = 0;
   for (auto _ : state) {
     const norvex::bench::AllocationScope scope;
-    sc::ImageResourceRegistry registry;
-    if (!registry.decode_embedded_image(payload)) state.SkipWithError("the picture was refused");
+    if (whole) {
+      auto image = norvex::core::decode_png_to_rgba8(payload, sc::kImageDecodedByteLimit);
+      if (!image) state.SkipWithError("the picture was refused");
+      auto resource = sc::normalize_rgba8_image(image->width, image->height, image->pixels, sc::kImageEncodedByteLimit,
+                                                sc::kImageDecodedByteLimit);
+      if (!resource) state.SkipWithError("the picture was refused");
+      benchmark::DoNotOptimize(resource);
+    } else {
+      sc::ImageResourceRegistry registry;
+      if (!registry.decode_embedded_image(payload)) state.SkipWithError("the picture was refused");
+    }
     allocations = scope.allocations();
     peak_heap = scope.peak_bytes();
   }
+  state.SetLabel(whole ? "whole" : "rows");
   const double decoded = static_cast<double>(width) * height * 4;
   state.counters["allocations"] = static_cast<double>(allocations);
   state.counters["peak_heap_MiB"] = static_cast<double>(peak_heap) / (1024.0 * 1024.0);
   state.counters["peak_heap_x_decoded"] = static_cast<double>(peak_heap) / decoded;
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(decoded));
 }
-BENCHMARK(BM_LargePicture)->Args({1600, 1100})->Args({3000, 2100})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargePicture)->Args({1600, 1100, 0})->Args({3000, 2100, 0})->Args({1600, 1100, 1})->Args({3000, 2100, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
