@@ -199,11 +199,16 @@ void SheetPictures::decode_sheet(const std::string& sheet) {
 void SheetPictures::stop() {
   const std::lock_guard guard(lock_);
   stopped_ = true;
+  // No decoder reads another sheet: rows left for one would be held for nothing.
+  shared_storage_->close();
 }
 
 std::uint64_t SheetPictures::largest_left_ahead() {
   const std::lock_guard guard(lock_);
-  if (ahead_ == Ahead::NotStarted) stopped_ = true;
+  if (ahead_ == Ahead::NotStarted) {
+    stopped_ = true;
+    shared_storage_->close();
+  }
   if (ahead_ != Ahead::Running) return 0;
   std::uint64_t largest = 0;
   for (const auto& [source, picture] : pictures_) {
@@ -216,7 +221,10 @@ std::uint64_t SheetPictures::largest_left_ahead() {
 
 void SheetPictures::await_ahead() {
   std::unique_lock guard(lock_);
-  if (ahead_ == Ahead::NotStarted) stopped_ = true;
+  if (ahead_ == Ahead::NotStarted) {
+    stopped_ = true;
+    shared_storage_->close();
+  }
   changed_.wait(guard, [&] { return ahead_ != Ahead::Running; });
 }
 
