@@ -2,7 +2,8 @@
 // (a tenth of them with bars over negated characters, their widths from one prefix walk) at two
 // sizes, an A0 sheet with reference zones, grid and title block, and a page's embedded
 // pictures (distinct PNG and SVG pictures, each met twice) turned into resources, beside a plain
-// PNG decode and encode of the same pixels. Time, heap and allocations should grow in step.
+// PNG decode and encode of the same pixels, and one large picture made a resource. Time, heap and
+// allocations should grow in step.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -186,5 +187,55 @@ void BM_PlainPngDecodeEncode(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PlainPngDecodeEncode)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
+
+// A drawing as sheets embed them: a white ground ruled with thin lines and a few filled boxes,
+// which compresses as such pictures do.
+std::string drawing_payload(std::uint32_t width, std::uint32_t height) {
+  std::string pixels(std::size_t{width} * height * 4, '\xFF');
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      char* p = pixels.data() + (std::size_t{y} * width + x) * 4;
+      const bool line = x % 97 == 0 || y % 61 == 0;
+      const bool box = (x / 150 + y / 110) % 5 == 0 && x % 150 > 20 && y % 110 > 20;
+      if (line) p[0] = p[1] = p[2] = 0;
+      if (box) p[0] = static_cast<char>(40 + (x / 150) * 16), p[2] = static_cast<char>(y / 110 * 8);
+    }
+  }
+  return *norvex::core::encode_png_rgba8(width, height, pixels, 1u << 25);
+}
+
+// One large picture made a page's resource, at two sizes: through a page's registry, which takes
+// it row by row, and beside it the whole picture decoded, then named and encoded. The heap's peak
+// beside the picture's decoded size shows whether the picture was held whole.
+void BM_LargePicture(benchmark::State& state) {
+  const auto width = static_cast<std::uint32_t>(state.range(0));
+  const auto height = static_cast<std::uint32_t>(state.range(1));
+  const bool whole = state.range(2) == 1;
+  const std::string payload = drawing_payload(width, height);
+  std::uint64_t allocations = 0, peak_heap = 0;
+  for (auto _ : state) {
+    const norvex::bench::AllocationScope scope;
+    if (whole) {
+      auto image = norvex::core::decode_png_to_rgba8(payload, sc::kImageDecodedByteLimit);
+      if (!image) state.SkipWithError("the picture was refused");
+      auto resource = sc::normalize_rgba8_image(image->width, image->height, image->pixels, sc::kImageEncodedByteLimit,
+                                                sc::kImageDecodedByteLimit);
+      if (!resource) state.SkipWithError("the picture was refused");
+      benchmark::DoNotOptimize(resource);
+    } else {
+      sc::ImageResourceRegistry registry;
+      if (!registry.decode_embedded_image(payload)) state.SkipWithError("the picture was refused");
+    }
+    allocations = scope.allocations();
+    peak_heap = scope.peak_bytes();
+  }
+  state.SetLabel(whole ? "whole" : "rows");
+  const double decoded = static_cast<double>(width) * height * 4;
+  state.counters["allocations"] = static_cast<double>(allocations);
+  state.counters["peak_heap_MiB"] = static_cast<double>(peak_heap) / (1024.0 * 1024.0);
+  state.counters["peak_heap_x_decoded"] = static_cast<double>(peak_heap) / decoded;
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(decoded));
+}
+BENCHMARK(BM_LargePicture)->Args({1600, 1100, 0})->Args({3000, 2100, 0})->Args({1600, 1100, 1})->Args({3000, 2100, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace

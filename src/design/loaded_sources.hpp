@@ -35,6 +35,10 @@
 #include "design/source_names.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 #include "sch/schdoc/schdoc_index.hpp"
+
+namespace norvex::sch::schdoc {
+class SharedStorageRows;
+}  // namespace norvex::sch::schdoc
 #include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::design::internal::source {
@@ -141,6 +145,8 @@ struct DesignSourceBundle {
   // Whether the sheets' pictures are inflated: only a road that draws the sheets shows them, so
   // every other road leaves them compressed in the sheets' streams.
   sch::RowBodies pictures = sch::RowBodies::Skipped;
+  // Where the inflated pictures are shared with another reader of the same sheets in the run.
+  sch::schdoc::SharedStorageRows* shared_storage = nullptr;
   // The identities of the project's documents, other than its schematic documents, that name a
   // folder on disk: found by the loader that reads the files, told as the bundle is loaded.
   std::vector<std::string> folder_documents;

@@ -38,13 +38,16 @@ DesignResult<std::filesystem::path> canonicalize_project_root(const std::filesys
 // error diagnostic and goes on without it; a listed sheet that does not exist stays a diagnostic.
 // A project of which no schematic document loads and no board document exists is refused too
 // (ProjectParse, naming it): it would make an empty product.
+// Inflated pictures are read through `shared_storage` where the run reads the sheets twice.
 DesignResult<LoadedDesign> load_native_project_whole(const std::filesystem::path& root, std::string_view project_path,
                                                      const project::DesignLimits& limits,
-                                                     sch::RowBodies pictures = sch::RowBodies::Skipped);
+                                                     sch::RowBodies pictures = sch::RowBodies::Skipped,
+                                                     sch::schdoc::SharedStorageRows* shared_storage = nullptr);
 // One schematic document without a project.
 DesignResult<LoadedDesign> load_native_schematics(const std::filesystem::path& root, std::string_view schdoc_path,
                                                   const project::DesignLimits& limits,
-                                                  sch::RowBodies pictures = sch::RowBodies::Skipped);
+                                                  sch::RowBodies pictures = sch::RowBodies::Skipped,
+                                                  sch::schdoc::SharedStorageRows* shared_storage = nullptr);
 // Only the project file, parsed.
 DesignResult<project::PrjPcbProject> read_project_file_at_root(const std::filesystem::path& root,
                                                                std::string_view project_path,

@@ -77,12 +77,15 @@ bool is_system_input(const std::filesystem::path& input) {
 }
 
 ReviewResult<NaturalRoot> prepare_natural_root(const std::filesystem::path& input, const ContractLimits& limits,
-                                               multiboard::system::PreparationObserver* preparation) {
+                                               multiboard::system::PreparationObserver* preparation,
+                                               sch::schdoc::SharedStorageRows* shared_storage) {
   if (!is_system_input(input)) {
     const design::DesignLimits design_limits;
     // The pages are drawn from this compilation's sources, so their pictures are read too; the
     // compilation itself is the one compile makes without them.
-    auto compiled = design::compile_entry_file(input, design_limits, limits, sch::RowBodies::Inflated);
+    auto compiled = design::compile_entry_file(input, design_limits, limits, sch::RowBodies::Inflated,
+                                               design::ProvedText::Dropped, nullptr,
+                                               design::PageGraph::Captured, shared_storage);
     if (!compiled) return std::unexpected(ReviewError::of(compiled.error()));
     return NaturalRoot{
         DesignRoot{std::make_shared<const design::ValidatedCompilation>(std::move(*compiled))}};

@@ -52,10 +52,12 @@ bool is_review_input(const std::filesystem::path& input);
 bool is_system_input(const std::filesystem::path& input);
 
 // A PrjMbd takes the System road, anything else the Design road; `preparation`, when given,
-// hears of each board of a System as it is prepared.
+// hears of each board of a System as it is prepared. A Design's sheets share their inflated
+// pictures through `shared_storage` with another reader of them in the run.
 ReviewResult<NaturalRoot> prepare_natural_root(const std::filesystem::path& input,
                                                const design::ContractLimits& limits,
-                                               multiboard::system::PreparationObserver* preparation = nullptr);
+                                               multiboard::system::PreparationObserver* preparation = nullptr,
+                                               sch::schdoc::SharedStorageRows* shared_storage = nullptr);
 
 // The root's compilation: the Design's own, or the System's realized once under `limits` and
 // kept in the prepared system.

@@ -278,6 +278,11 @@ std::expected<BmpSize, std::string> read_bmp_size(std::string_view file) {
   return BmpSize{h->width, h->height};
 }
 
+bool bmp_rows_top_first(std::string_view file) {
+  const auto h = read_header(file);
+  return !h || (h->compression != kRle8 && h->compression != kRle4);
+}
+
 std::expected<void, std::string> decode_bmp_into(std::string_view file, RasterTarget& target) {
   auto h = read_header(file);
   if (!h) return platform::forward_error(h);

@@ -30,5 +30,8 @@ std::expected<Rgba8Image, std::string> decode_bmp_rgba8(std::string_view file, s
 // The same picture handed to `target` row by row: top first for an uncompressed picture,
 // bottom first for a run-length one, whose rows no run reaches are never handed out.
 std::expected<void, std::string> decode_bmp_into(std::string_view file, RasterTarget& target);
+// Whether `decode_bmp_into` hands the rows of this file top first: every file but a run-length
+// picture (one it refuses among them, as it hands no row at all).
+bool bmp_rows_top_first(std::string_view file);
 
 }  // namespace norvex::core

@@ -360,15 +360,6 @@ std::uint64_t file_bytes_for(std::uint64_t stream) {
   return kHeadBytes + stream + kChunkOverhead * ((stream + kIdatBytes - 1) / kIdatBytes) + kEndBytes;
 }
 
-// The compressor of the image data, ended with its owner.
-struct Deflater {
-  z_stream stream{};
-  bool open = false;
-  ~Deflater() {
-    if (open) deflateEnd(&stream);
-  }
-};
-
 PngError zlib_error(int status, const z_stream& stream) {
   if (status == Z_MEM_ERROR) return {PngErrorKind::Memory, "out of memory for PNG compression"};
   return {PngErrorKind::Corrupt, stream.msg != nullptr ? stream.msg : "PNG compression failed"};
@@ -392,113 +383,6 @@ void narrow_stream_window(unsigned char* header, std::uint64_t data_bytes) {
   unsigned flags = header[1] & 0xE0;
   flags += 0x1F - ((cmf << 8) + flags) % 0x1F;
   header[1] = static_cast<unsigned char>(flags);
-}
-
-// The rows filtered one at a time and compressed at the fastest level as they come, each row
-// handed to the compressor on its own: the stream is then the one the common writers make. The
-// window is narrowed for a small image, and held to what fits into the file limit as it grows.
-std::expected<std::string, PngError> compress_rows(const unsigned char* pixels, std::uint32_t width,
-                                                   std::uint32_t height, std::uint64_t max_file_bytes) {
-  const std::size_t stride = static_cast<std::size_t>(width) * 4;
-  // The filtered data's size as the window choice reads it: rows of 8192 pixels or more, or
-  // 32768 rows or more, count as large whatever their size.
-  const std::uint64_t data_bytes =
-      stride < 32768 && height < 32768 ? (stride + 1) * std::uint64_t{height} : std::uint64_t{0xFFFFFFFFU};
-  int window_bits = 15;
-  if (data_bytes <= 16384) {
-    unsigned half_window = 1U << (window_bits - 1);
-    while (data_bytes + 262 <= half_window) {
-      half_window >>= 1;
-      --window_bits;
-    }
-  }
-  if (window_bits == 8) window_bits = 9;
-  // A first row alone has no row above for Up, Average and Paeth to look at; a one-pixel-wide
-  // image has no left neighbour for Sub, Average and Paeth.
-  int allowed = kAllowAll;
-  if (width == 1) allowed &= ~(kAllowSub | kAllowAverage | kAllowPaeth);
-  int first_allowed = allowed;
-  if (height == 1) first_allowed &= ~(kAllowUp | kAllowAverage | kAllowPaeth);
-  if (first_allowed == 0) first_allowed = kAllowNone;
-  // The strategy the common writers give for filtered data; a one-pixel image is left
-  // unfiltered and keeps the default. At the fastest level both compress alike.
-  const int strategy = first_allowed == kAllowNone ? Z_DEFAULT_STRATEGY : Z_FILTERED;
-
-  Deflater deflater;
-  // The compressor writes the bare deflate data; the zlib header and the checksum are written
-  // here, the checksum taken in lanes as the rows are filtered, as the compressor would write them.
-  if (const int status = deflateInit2(&deflater.stream, Z_BEST_SPEED, Z_DEFLATED, -window_bits, 8, strategy);
-      status != Z_OK) {
-    return std::unexpected(zlib_error(status, deflater.stream));
-  }
-  deflater.open = true;
-  std::string zeros;
-  std::string filtered;
-  std::string stream;  // sized to its room; `used` bytes are the stream so far
-  std::size_t used = 0;
-  if (!platform::try_allocating([&] {
-        zeros.assign(stride, '\0');
-        filtered.resize(stride + 1);
-        stream.resize(std::clamp<std::uint64_t>(deflateBound(&deflater.stream, data_bytes), 64, 1 << 20));
-      })) {
-    return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG output"});
-  }
-  auto* row_out = reinterpret_cast<unsigned char*>(filtered.data());
-  // Deflate with the window's size; the check bits make the two bytes a multiple of 31, and the
-  // level bits say "fastest" as zero.
-  const unsigned header = (8U + (static_cast<unsigned>(window_bits - 8) << 4)) << 8;
-  const unsigned checked_header = header + 31 - header % 31;
-  stream[0] = static_cast<char>(checked_header >> 8);
-  stream[1] = static_cast<char>(checked_header & 0xFF);
-  used = 2;
-  std::uint32_t checksum = kAdler32Start;
-  // Compresses the input the stream holds. The output is taken a chunk at a time, as the common
-  // writers take it: until the input is all taken, or with Z_FINISH to the stream's end.
-  const auto run = [&](int flush) -> std::expected<void, PngError> {
-    for (;;) {
-      if (used == stream.size() &&
-          !platform::try_allocating([&] { stream.resize(stream.size() < kIdatBytes ? kIdatBytes : stream.size() * 2); })) {
-        return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG output"});
-      }
-      const std::size_t room = std::min(stream.size() - used, kIdatBytes - used % kIdatBytes);
-      deflater.stream.next_out = reinterpret_cast<Bytef*>(stream.data() + used);
-      deflater.stream.avail_out = static_cast<uInt>(room);
-      const int status = deflate(&deflater.stream, flush);
-      used += room - deflater.stream.avail_out;
-      if (file_bytes_for(used) > max_file_bytes) {
-        return std::unexpected(PngError{PngErrorKind::Budget, "PNG output byte limit exceeded"});
-      }
-      if (status == Z_STREAM_END && flush == Z_FINISH) return {};
-      if (status != Z_OK) return std::unexpected(zlib_error(status, deflater.stream));
-      if (flush == Z_NO_FLUSH && deflater.stream.avail_in == 0) return {};
-      if (flush == Z_FINISH && deflater.stream.avail_out != 0) {
-        return std::unexpected(PngError{PngErrorKind::Corrupt, "PNG compression stopped before its end"});
-      }
-    }
-  };
-  for (std::uint32_t y = 0; y < height; ++y) {
-    const unsigned char* row = pixels + y * stride;
-    const unsigned char* prior = y == 0 ? reinterpret_cast<const unsigned char*>(zeros.data()) : row - stride;
-    filter_row(row, prior, stride, y == 0 ? first_allowed : allowed, row_out);
-    checksum = adler32_update(checksum, std::string_view(filtered.data(), stride + 1));
-    deflater.stream.next_in = row_out;
-    deflater.stream.avail_in = static_cast<uInt>(stride + 1);
-    if (auto ran = run(Z_NO_FLUSH); !ran) return platform::forward_error(ran);
-  }
-  deflater.stream.next_in = nullptr;
-  deflater.stream.avail_in = 0;
-  if (auto ended = run(Z_FINISH); !ended) return platform::forward_error(ended);
-  stream.resize(used);
-  unsigned char trailer[4];
-  store_be<std::uint32_t>(trailer, checksum);
-  if (!platform::try_allocating([&] { stream.append(reinterpret_cast<const char*>(trailer), sizeof trailer); })) {
-    return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG output"});
-  }
-  if (file_bytes_for(stream.size()) > max_file_bytes) {
-    return std::unexpected(PngError{PngErrorKind::Budget, "PNG output byte limit exceeded"});
-  }
-  if (data_bytes <= 16384) narrow_stream_window(reinterpret_cast<unsigned char*>(stream.data()), data_bytes);
-  return stream;
 }
 
 // Appends one chunk: length, type, data and the checksum of type and data.
@@ -600,6 +484,179 @@ std::expected<void, PngError> decode_png_into(std::string_view file, RasterTarge
   return decode_checked(file, target, false);
 }
 
+// The rows filtered one at a time and compressed at the fastest level as they come, each row
+// handed to the compressor on its own: the stream is then the one the common writers make. The
+// window is narrowed for a small image, and held to what fits into the file limit as it grows.
+struct PngRowEncoder::State {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::size_t stride = 0;
+  std::uint64_t max_file_bytes = 0;
+  // The filtered data's size as the window choice reads it.
+  std::uint64_t data_bytes = 0;
+  int allowed = kAllowAll;
+  int first_allowed = kAllowAll;
+  z_stream deflater{};  // opened by `start`, ended with the state
+  bool open = false;
+  std::string zeros;     // the row above the first
+  std::string filtered;  // the filter type byte and the filtered bytes of a row
+  std::string stream;    // sized to its room; `used` bytes are the stream so far
+  std::size_t used = 0;
+  std::uint32_t checksum = kAdler32Start;
+  std::uint32_t next_row = 0;
+  const unsigned char* prior = nullptr;
+
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() {
+    if (open) deflateEnd(&deflater);
+  }
+
+  // Compresses the input the stream holds. The output is taken a chunk at a time, as the common
+  // writers take it: until the input is all taken, or with Z_FINISH to the stream's end.
+  std::expected<void, PngError> run(int flush) {
+    for (;;) {
+      if (used == stream.size() &&
+          !platform::try_allocating([&] { stream.resize(stream.size() < kIdatBytes ? kIdatBytes : stream.size() * 2); })) {
+        return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG output"});
+      }
+      const std::size_t room = std::min(stream.size() - used, kIdatBytes - used % kIdatBytes);
+      deflater.next_out = reinterpret_cast<Bytef*>(stream.data() + used);
+      deflater.avail_out = static_cast<uInt>(room);
+      const int status = deflate(&deflater, flush);
+      used += room - deflater.avail_out;
+      if (file_bytes_for(used) > max_file_bytes) {
+        return std::unexpected(PngError{PngErrorKind::Budget, "PNG output byte limit exceeded"});
+      }
+      if (status == Z_STREAM_END && flush == Z_FINISH) return {};
+      if (status != Z_OK) return std::unexpected(zlib_error(status, deflater));
+      if (flush == Z_NO_FLUSH && deflater.avail_in == 0) return {};
+      if (flush == Z_FINISH && deflater.avail_out != 0) {
+        return std::unexpected(PngError{PngErrorKind::Corrupt, "PNG compression stopped before its end"});
+      }
+    }
+  }
+};
+
+PngRowEncoder::PngRowEncoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
+PngRowEncoder::PngRowEncoder(PngRowEncoder&&) noexcept = default;
+PngRowEncoder& PngRowEncoder::operator=(PngRowEncoder&&) noexcept = default;
+PngRowEncoder::~PngRowEncoder() = default;
+
+std::expected<PngRowEncoder, PngError> PngRowEncoder::start(std::uint32_t width, std::uint32_t height,
+                                                            std::uint64_t max_file_bytes) {
+  const auto bytes = checked_rgba8_byte_len(width, height);
+  if (!bytes) return std::unexpected(PngError{PngErrorKind::Unsupported, bytes.error()});
+  std::unique_ptr<State> state;
+  if (!platform::try_allocating([&] { state = std::make_unique<State>(); })) {
+    return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG output"});
+  }
+  State& s = *state;
+  s.width = width;
+  s.height = height;
+  s.stride = static_cast<std::size_t>(width) * 4;
+  s.max_file_bytes = max_file_bytes;
+  // Rows of 8192 pixels or more, or 32768 rows or more, count as large whatever their size.
+  s.data_bytes = s.stride < 32768 && height < 32768 ? (s.stride + 1) * std::uint64_t{height} : std::uint64_t{0xFFFFFFFFU};
+  int window_bits = 15;
+  if (s.data_bytes <= 16384) {
+    unsigned half_window = 1U << (window_bits - 1);
+    while (s.data_bytes + 262 <= half_window) {
+      half_window >>= 1;
+      --window_bits;
+    }
+  }
+  if (window_bits == 8) window_bits = 9;
+  // A first row alone has no row above for Up, Average and Paeth to look at; a one-pixel-wide
+  // image has no left neighbour for Sub, Average and Paeth.
+  if (width == 1) s.allowed &= ~(kAllowSub | kAllowAverage | kAllowPaeth);
+  s.first_allowed = s.allowed;
+  if (height == 1) s.first_allowed &= ~(kAllowUp | kAllowAverage | kAllowPaeth);
+  if (s.first_allowed == 0) s.first_allowed = kAllowNone;
+  // The strategy the common writers give for filtered data; a one-pixel image is left
+  // unfiltered and keeps the default. At the fastest level both compress alike.
+  const int strategy = s.first_allowed == kAllowNone ? Z_DEFAULT_STRATEGY : Z_FILTERED;
+
+  // The compressor writes the bare deflate data; the zlib header and the checksum are written
+  // here, the checksum taken in lanes as the rows are filtered, as the compressor would write them.
+  if (const int status = deflateInit2(&s.deflater, Z_BEST_SPEED, Z_DEFLATED, -window_bits, 8, strategy);
+      status != Z_OK) {
+    return std::unexpected(zlib_error(status, s.deflater));
+  }
+  s.open = true;
+  if (!platform::try_allocating([&] {
+        s.zeros.assign(s.stride, '\0');
+        s.filtered.resize(s.stride + 1);
+        s.stream.resize(std::clamp<std::uint64_t>(deflateBound(&s.deflater, s.data_bytes), 64, 1 << 20));
+      })) {
+    return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG output"});
+  }
+  // Deflate with the window's size; the check bits make the two bytes a multiple of 31, and the
+  // level bits say "fastest" as zero.
+  const unsigned header = (8U + (static_cast<unsigned>(window_bits - 8) << 4)) << 8;
+  const unsigned checked_header = header + 31 - header % 31;
+  s.stream[0] = static_cast<char>(checked_header >> 8);
+  s.stream[1] = static_cast<char>(checked_header & 0xFF);
+  s.used = 2;
+  s.prior = reinterpret_cast<const unsigned char*>(s.zeros.data());
+  return PngRowEncoder(std::move(state));
+}
+
+std::expected<void, PngError> PngRowEncoder::add_row(const unsigned char* row) {
+  State& s = *state_;
+  if (s.next_row == s.height) return std::unexpected(PngError{PngErrorKind::Unsupported, "PNG rows exceed its height"});
+  auto* out = reinterpret_cast<unsigned char*>(s.filtered.data());
+  filter_row(row, s.prior, s.stride, s.next_row == 0 ? s.first_allowed : s.allowed, out);
+  s.checksum = adler32_update(s.checksum, std::string_view(s.filtered.data(), s.stride + 1));
+  s.deflater.next_in = out;
+  s.deflater.avail_in = static_cast<uInt>(s.stride + 1);
+  if (auto ran = s.run(Z_NO_FLUSH); !ran) return ran;
+  s.prior = row;
+  ++s.next_row;
+  return {};
+}
+
+std::expected<std::string, PngError> PngRowEncoder::finish() {
+  State& s = *state_;
+  if (s.next_row != s.height) {
+    return std::unexpected(PngError{PngErrorKind::Unsupported, "PNG rows fall short of its height"});
+  }
+  s.deflater.next_in = nullptr;
+  s.deflater.avail_in = 0;
+  if (auto ended = s.run(Z_FINISH); !ended) return platform::forward_error(ended);
+  std::string& stream = s.stream;
+  stream.resize(s.used);
+  unsigned char trailer[4];
+  store_be<std::uint32_t>(trailer, s.checksum);
+  if (!platform::try_allocating([&] { stream.append(reinterpret_cast<const char*>(trailer), sizeof trailer); })) {
+    return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG output"});
+  }
+  if (file_bytes_for(stream.size()) > s.max_file_bytes) {
+    return std::unexpected(PngError{PngErrorKind::Budget, "PNG output byte limit exceeded"});
+  }
+  if (s.data_bytes <= 16384) narrow_stream_window(reinterpret_cast<unsigned char*>(stream.data()), s.data_bytes);
+
+  std::string file;
+  if (!platform::try_reserve(file, file_bytes_for(stream.size()))) {
+    return std::unexpected(PngError{PngErrorKind::Memory, "PNG output could not be allocated"});
+  }
+  static constexpr unsigned char kSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+  file.append(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
+  // Width, height, depth 8, colour type 6 (RGBA), compression, filter and interlace 0.
+  unsigned char fields[13] = {};
+  store_be<std::uint32_t>(fields, s.width);
+  store_be<std::uint32_t>(fields + 4, s.height);
+  fields[8] = 8;
+  fields[9] = 6;
+  append_chunk(file, "IHDR", std::string_view(reinterpret_cast<const char*>(fields), sizeof fields));
+  for (std::size_t at = 0; at < stream.size(); at += kIdatBytes) {
+    append_chunk(file, "IDAT", std::string_view(stream).substr(at, kIdatBytes));
+  }
+  append_chunk(file, "IEND", {});
+  return file;
+}
+
 std::expected<std::string, PngError> encode_png_rgba8(std::uint32_t width, std::uint32_t height,
                                                      std::string_view pixels, std::uint64_t max_file_bytes) {
   const auto bytes = checked_rgba8_byte_len(width, height);
@@ -607,26 +664,14 @@ std::expected<std::string, PngError> encode_png_rgba8(std::uint32_t width, std::
   if (pixels.size() != *bytes) {
     return std::unexpected(PngError{PngErrorKind::Unsupported, "pixel byte count differs from width x height x 4"});
   }
-  auto stream = compress_rows(reinterpret_cast<const unsigned char*>(pixels.data()), width, height, max_file_bytes);
-  if (!stream) return platform::forward_error(stream);
-  std::string file;
-  if (!platform::try_reserve(file, file_bytes_for(stream->size()))) {
-    return std::unexpected(PngError{PngErrorKind::Memory, "PNG output could not be allocated"});
+  auto encoder = PngRowEncoder::start(width, height, max_file_bytes);
+  if (!encoder) return platform::forward_error(encoder);
+  const std::size_t stride = static_cast<std::size_t>(width) * 4;
+  const auto* rows = reinterpret_cast<const unsigned char*>(pixels.data());
+  for (std::uint32_t y = 0; y < height; ++y) {
+    if (auto added = encoder->add_row(rows + y * stride); !added) return platform::forward_error(added);
   }
-  static constexpr unsigned char kSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-  file.append(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
-  // Width, height, depth 8, colour type 6 (RGBA), compression, filter and interlace 0.
-  unsigned char fields[13] = {};
-  store_be<std::uint32_t>(fields, width);
-  store_be<std::uint32_t>(fields + 4, height);
-  fields[8] = 8;
-  fields[9] = 6;
-  append_chunk(file, "IHDR", std::string_view(reinterpret_cast<const char*>(fields), sizeof fields));
-  for (std::size_t at = 0; at < stream->size(); at += kIdatBytes) {
-    append_chunk(file, "IDAT", std::string_view(*stream).substr(at, kIdatBytes));
-  }
-  append_chunk(file, "IEND", {});
-  return file;
+  return encoder->finish();
 }
 
 }  // namespace norvex::core

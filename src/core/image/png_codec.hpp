@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -65,8 +66,34 @@ std::expected<void, PngError> decode_png_into(std::string_view file, RasterTarge
 
 // Encodes RGBA8 pixels (width x height x 4 bytes, rows top first) as a PNG file at the fastest
 // compression level with every filter tried; a file that would pass `max_file_bytes` is
-// refused with Budget.
+// refused with Budget. The rows go through a `PngRowEncoder`.
 std::expected<std::string, PngError> encode_png_rgba8(std::uint32_t width, std::uint32_t height,
                                                      std::string_view pixels, std::uint64_t max_file_bytes);
+
+
+// The PNG file of `encode_png_rgba8` made as the rows come, top first: each row is filtered and
+// compressed as it is handed over, so the picture need not be held whole. The bytes are the same
+// as those of the whole picture encoded at once, and so are the refusals, each given by the
+// call where it arises (the output limit as the stream grows, and at its end).
+class PngRowEncoder {
+ public:
+  // The sides checked as `encode_png_rgba8` checks them, the compressor made ready.
+  static std::expected<PngRowEncoder, PngError> start(std::uint32_t width, std::uint32_t height,
+                                                      std::uint64_t max_file_bytes);
+  PngRowEncoder(PngRowEncoder&&) noexcept;
+  PngRowEncoder& operator=(PngRowEncoder&&) noexcept;
+  ~PngRowEncoder();
+
+  // The next row, width x 4 bytes. The row handed before stays as it was until this call: it is
+  // the row above, which the filters read.
+  std::expected<void, PngError> add_row(const unsigned char* row);
+  // Once every row is handed over: the whole file.
+  std::expected<std::string, PngError> finish();
+
+ private:
+  struct State;
+  explicit PngRowEncoder(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace norvex::core

@@ -53,22 +53,25 @@ std::expected<Rgba8Image, std::string> decode_raster_rgba8(std::string_view byte
   return std::unexpected("the picture's leading bytes name no raster format");
 }
 
-std::expected<Rgba8Image, std::string> decode_raster_reduced(std::string_view bytes, RasterSize size) {
+std::expected<void, std::string> decode_raster_into(std::string_view bytes, RasterTarget& target) {
   auto format = detect_raster_format(bytes);
   if (!format) return platform::forward_error(format);
-  ReducedRasterTarget target(size);
-  std::expected<void, std::string> decoded;
   switch (*format) {
-    case RasterFormat::Bmp: decoded = decode_bmp_into(bytes, target); break;
-    case RasterFormat::Jpeg: decoded = decode_jpeg_into(bytes, target); break;
-    case RasterFormat::Gif: decoded = decode_gif_into(bytes, target); break;
+    case RasterFormat::Bmp: return decode_bmp_into(bytes, target);
+    case RasterFormat::Jpeg: return decode_jpeg_into(bytes, target);
+    case RasterFormat::Gif: return decode_gif_into(bytes, target);
     case RasterFormat::Png: {
       auto png = decode_png_into(bytes, target);
-      if (!png) decoded = std::unexpected(std::move(png.error().reason));
-      break;
+      if (!png) return std::unexpected(std::move(png.error().reason));
+      return {};
     }
   }
-  if (!decoded) return platform::forward_error(decoded);
+  return std::unexpected("the picture's leading bytes name no raster format");
+}
+
+std::expected<Rgba8Image, std::string> decode_raster_reduced(std::string_view bytes, RasterSize size) {
+  ReducedRasterTarget target(size);
+  if (auto decoded = decode_raster_into(bytes, target); !decoded) return platform::forward_error(decoded);
   return std::move(target).finish();
 }
 

@@ -11,8 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/image/encoded_raster.hpp"
 #include "core/image/image_fixture_test_support.hpp"
 #include "core/image/jpeg_decoder.hpp"
+#include "core/image/png_codec.hpp"
+#include "core/image/rgba8_pixel_digest.hpp"
 #include "core/image/rgba8_reduction.hpp"
 #include "core/image/svg_rasterizer.hpp"
 
@@ -260,6 +263,59 @@ TEST(RasterDecoder, APictureThatCannotBeReducedInRowsIsRefused) {
   const auto larger = decode_raster_reduced(framed_gif(), {4, 2});
   ASSERT_FALSE(larger.has_value());
   EXPECT_EQ(larger.error(), "GIF picture is smaller than its reduced size");
+}
+
+// The row road to a pixel identity and a PNG gives what the whole picture gives, or no answer at
+// all where the rows do not come top first once each (runs, bottom first; interlacing, in
+// passes) or a limit is passed, so that the caller takes the whole picture's road.
+TEST(RasterDecoder, APictureEncodedInRowsIsTheWholePictureEncoded) {
+  struct Case {
+    std::string name;
+    std::string file;
+    bool in_rows;
+  };
+  std::vector<Case> cases;
+  for (const BmpCase& c : bmp_cases()) {
+    cases.push_back({c.name, c.file, std::string_view(c.name).find("runs") == std::string_view::npos});
+  }
+  for (const PngCase& c : png_cases()) {
+    cases.push_back({c.name, c.file, std::string_view(c.name).find("interlaced") == std::string_view::npos});
+  }
+  cases.push_back({"plain RGBA PNG", testing::png_file(2, 2, 6, 8, rgba({kRed, kClear, {1, 2, 3, 4}, kWhite})), true});
+  cases.push_back({"grey PNG wider than a vector", testing::halves_png(67, 3), true});
+  cases.push_back({"JPEG", testing::jpeg_file(9, 3, std::string(9 * 3 * 3, '\x70')), true});
+  cases.push_back({"GIF frame ending above the screen's foot", framed_gif(), true});
+  // The row above a frame inside its screen is never handed over, and the frame's transparent
+  // pixel at the foot is left alone: both stay clear.
+  const std::string colours = byte_string({255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+  cases.push_back({"GIF frame inside its screen",
+                   testing::gif_file(3, 4, colours, {testing::GifFrame{1, 1, 2, 3, {0, 1, 1, 0, 2, 0}, 2}}), true});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto whole = decode_raster_rgba8(c.file, 1 << 20);
+    ASSERT_TRUE(whole.has_value()) << whole.error();
+    const auto encoded = encode_raster_rows(c.file, 1 << 20, 1 << 20);
+    ASSERT_EQ(encoded.has_value(), c.in_rows) << (encoded ? "" : encoded.error());
+    if (!encoded) continue;
+    EXPECT_EQ(encoded->width, whole->width);
+    EXPECT_EQ(encoded->height, whole->height);
+    EXPECT_EQ(encoded->id, rgba8_pixel_digest(whole->width, whole->height, whole->pixels));
+    const auto png = encode_png_rgba8(whole->width, whole->height, whole->pixels, 1 << 20);
+    ASSERT_TRUE(png.has_value());
+    EXPECT_EQ(encoded->png, *png);
+  }
+
+  // The limits of the whole road hold here too: the decoded bytes, and the file's.
+  const std::string file = testing::png_file(2, 2, 6, 8, rgba({kRed, kGreen, kBlue, kWhite}));
+  EXPECT_FALSE(encode_raster_rows(file, 15, 1 << 20).has_value());
+  const auto png = encode_raster_rows(file, 16, 1 << 20);
+  ASSERT_TRUE(png.has_value());
+  EXPECT_FALSE(encode_raster_rows(file, 16, png->png.size() - 1).has_value());
+  EXPECT_TRUE(encode_raster_rows(file, 16, png->png.size()).has_value());
+  // A file cut short is refused as the whole road refuses it.
+  const std::string cut = file.substr(0, file.size() - 20);
+  EXPECT_FALSE(decode_raster_rgba8(cut, 1 << 20).has_value());
+  EXPECT_FALSE(encode_raster_rows(cut, 1 << 20, 1 << 20).has_value());
 }
 
 TEST(SvgRasterizer, RendersAtTheCanvasScaleWithStraightAlpha) {

@@ -4,18 +4,27 @@
 
 #include "core/image/checked_rgba8.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 #include "platform/memory.hpp"
 
 namespace norvex::core {
 
-std::expected<void, RasterTargetError> WholeRasterTarget::begin(std::string_view format, std::uint32_t width,
-                                                                std::uint32_t height) {
+std::expected<std::uint64_t, RasterTargetError> checked_target_bytes(std::string_view format, std::uint32_t width,
+                                                                     std::uint32_t height,
+                                                                     std::uint64_t max_decoded_bytes) {
   const auto bytes = checked_rgba8_byte_len(width, height);
   if (!bytes) return std::unexpected(RasterTargetError{RasterTargetFailure::Budget, bytes.error()});
-  if (*bytes > max_decoded_bytes_) {
+  if (*bytes > max_decoded_bytes) {
     return std::unexpected(
         RasterTargetError{RasterTargetFailure::Budget, fmt::format("{} pixels exceed the decoded byte limit", format)});
   }
+  return *bytes;
+}
+
+std::expected<void, RasterTargetError> WholeRasterTarget::begin(std::string_view format, std::uint32_t width,
+                                                                std::uint32_t height) {
+  const auto bytes = checked_target_bytes(format, width, height, max_decoded_bytes_);
+  if (!bytes) return platform::forward_error(bytes);
   image_.width = width;
   image_.height = height;
   if (!platform::try_reserve(image_.pixels, *bytes)) {

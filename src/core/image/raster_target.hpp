@@ -50,6 +50,13 @@ class RasterTarget {
   virtual void row_done(std::uint32_t y) = 0;
 };
 
+// The byte length of the picture's pixels, held to `max_decoded_bytes` and to the sides and the
+// byte count of `checked_rgba8_byte_len`: what a target that takes the picture at its own size
+// checks as it begins.
+std::expected<std::uint64_t, RasterTargetError> checked_target_bytes(std::string_view format, std::uint32_t width,
+                                                                     std::uint32_t height,
+                                                                     std::uint64_t max_decoded_bytes);
+
 // The whole picture at its own size, held to `max_decoded_bytes` (and to the sides and the byte
 // count of `checked_rgba8_byte_len`) before anything is reserved. A decoder that writes every
 // byte itself asks for an uncleared buffer.

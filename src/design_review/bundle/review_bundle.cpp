@@ -238,7 +238,7 @@ ReviewResult<void> build_bundle_beside_pictures(const std::filesystem::path& inp
                                                 pub::ReviewPathSet& published, const pub::ReviewPathSet& earlier,
                                                 const ContractLimits& limits, const ReviewProgress& progress,
                                                 ReviewBundleStatistics* statistics, graphics::SheetPictures& pictures) {
-  auto prepared = prepare_natural_root(input, limits, progress.preparation);
+  auto prepared = prepare_natural_root(input, limits, progress.preparation, &pictures.shared_storage());
   if (!prepared) return platform::forward_error(prepared);
   NaturalRoot& natural_root = *prepared;
   const bool system_root = std::holds_alternative<SystemRoot>(natural_root);

@@ -11,6 +11,7 @@
 #include "core/compound_file_reader.hpp"
 #include "sch/schdoc/schdoc_images.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
+#include "sch/schdoc/shared_storage_rows.hpp"
 #include "sch/storage/image_payload.hpp"
 #include "schematic/source/source_image/image_resource_cache.hpp"
 #include "schematic/source/source_image/image_resources.hpp"
@@ -86,10 +87,15 @@ std::optional<sch::schdoc::StreamMap> storage_stream(const std::filesystem::path
 
 struct SheetPicture {
   RasterPicture picture;
-  std::string payload;
+  sch::RowData payload;  // shared with the row it was read from
 };
 
 }  // namespace
+
+SheetPictures::SheetPictures(schematic::ImageResourceCache& cache)
+    : cache_(cache), shared_storage_(std::make_unique<sch::schdoc::SharedStorageRows>()) {}
+
+SheetPictures::~SheetPictures() = default;
 
 void SheetPictures::decode_ahead(std::span<const std::string> sheets) {
   {
@@ -103,7 +109,11 @@ void SheetPictures::decode_ahead(std::span<const std::string> sheets) {
   const auto leave = [&] {
     const std::lock_guard guard(lock_);
     ordered_ = true;
-    if (--decoders_ == 0) ahead_ = Ahead::Ended;
+    if (--decoders_ == 0) {
+      ahead_ = Ahead::Ended;
+      // No decoder reads a sheet's rows from now on: the compile keeps what it reads.
+      shared_storage_->close();
+    }
     changed_.notify_all();
   };
   try {
@@ -145,7 +155,7 @@ void SheetPictures::decode_sheet(const std::string& sheet) {
   const auto streams = storage_stream(sheet);
   if (!streams) return;
   sch::schdoc::SchDocument document;
-  if (!sch::schdoc::read_storage_stream(*streams, document)) return;
+  if (!sch::schdoc::read_storage_stream(*streams, document, sch::RowBodies::Inflated, shared_storage_.get())) return;
   std::vector<SheetPicture> found;
   for (auto& row : document.image_storage) {
     auto picture = raster_picture(row.data);
@@ -181,7 +191,7 @@ void SheetPictures::decode_sheet(const std::string& sheet) {
       done();
       throw;
     }
-    std::string().swap(sheet_picture.payload);
+    sheet_picture.payload = sch::RowData();
     done();
   }
 }
@@ -189,11 +199,16 @@ void SheetPictures::decode_sheet(const std::string& sheet) {
 void SheetPictures::stop() {
   const std::lock_guard guard(lock_);
   stopped_ = true;
+  // No decoder reads another sheet: rows left for one would be held for nothing.
+  shared_storage_->close();
 }
 
 std::uint64_t SheetPictures::largest_left_ahead() {
   const std::lock_guard guard(lock_);
-  if (ahead_ == Ahead::NotStarted) stopped_ = true;
+  if (ahead_ == Ahead::NotStarted) {
+    stopped_ = true;
+    shared_storage_->close();
+  }
   if (ahead_ != Ahead::Running) return 0;
   std::uint64_t largest = 0;
   for (const auto& [source, picture] : pictures_) {
@@ -206,7 +221,10 @@ std::uint64_t SheetPictures::largest_left_ahead() {
 
 void SheetPictures::await_ahead() {
   std::unique_lock guard(lock_);
-  if (ahead_ == Ahead::NotStarted) stopped_ = true;
+  if (ahead_ == Ahead::NotStarted) {
+    stopped_ = true;
+    shared_storage_->close();
+  }
   changed_.wait(guard, [&] { return ahead_ != Ahead::Running; });
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -26,13 +27,15 @@ class ImageResourceCache;
 
 namespace norvex::sch::schdoc {
 struct SchDocument;
+class SharedStorageRows;
 }  // namespace norvex::sch::schdoc
 
 namespace norvex::design_review::graphics {
 
 class SheetPictures {
  public:
-  explicit SheetPictures(schematic::ImageResourceCache& cache) : cache_(cache) {}
+  explicit SheetPictures(schematic::ImageResourceCache& cache);
+  ~SheetPictures();
   SheetPictures(const SheetPictures&) = delete;
   SheetPictures& operator=(const SheetPictures&) = delete;
 
@@ -57,6 +60,9 @@ class SheetPictures {
   bool decoded_ahead(std::string_view source_sha256) const;
 
   schematic::ImageResourceCache& cache() { return cache_; }
+  // The sheets' inflated Storage rows, shared with the compile that reads the same sheets: each
+  // stream is inflated once, by whichever of the two reads it first, while the decoding ahead runs.
+  sch::schdoc::SharedStorageRows& shared_storage() { return *shared_storage_; }
 
  private:
   enum class State { Waiting, Decoding, Decoded, Taken };
@@ -69,6 +75,7 @@ class SheetPictures {
   void decode_sheet(const std::string& sheet);
 
   schematic::ImageResourceCache& cache_;
+  std::unique_ptr<sch::schdoc::SharedStorageRows> shared_storage_;
   mutable std::mutex lock_;
   std::condition_variable changed_;
   std::map<std::string, Picture, std::less<>> pictures_;  // by the SHA-256 of their source bytes

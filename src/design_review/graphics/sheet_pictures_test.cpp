@@ -148,5 +148,42 @@ TEST(SheetPictures, APageWaitsForItsPictureBeingDecodedAhead) {
   }
 }
 
+// The sheet read through the decoding's shared Storage rows, as the compile reads it: the bytes
+// of its picture's row.
+std::shared_ptr<const std::string> read_through_share(const fs::path& sheet, SheetPictures& pictures) {
+  auto streams = sch::schdoc::open_schdoc_streams(sheet);
+  EXPECT_TRUE(streams.has_value());
+  if (!streams) return nullptr;
+  streams->shared_storage = &pictures.shared_storage();
+  auto document = sch::schdoc::read_schdoc_streams(std::move(*streams), sch::RowBodies::Inflated);
+  EXPECT_TRUE(document.has_value());
+  if (!document || document->image_storage.empty()) return nullptr;
+  return document->image_storage.front().data.share();
+}
+
+// Rows a reading of the sheet left for the decoding ahead go once the decoding has ended, or
+// where it never starts, so that nothing is held for no one: a later reading inflates its own.
+// The picture is decoded ahead all the same.
+TEST(SheetPictures, RowsLeftForTheDecodingAheadGoOnceItEndsOrNeverStarts) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path sheet = dir.path() / "Top.SchDoc";
+  write_picture_sheet(sheet);
+  const std::string sheets[] = {sheet.string()};
+  for (const bool started : {true, false}) {
+    SCOPED_TRACE(started ? "decoded ahead after the reading" : "never decoded ahead");
+    schematic::ImageResourceCache cache;
+    SheetPictures pictures(cache);
+    if (!started) EXPECT_EQ(pictures.largest_left_ahead(), 0u);
+    const auto first = read_through_share(sheet, pictures);
+    pictures.decode_ahead(sheets);
+    EXPECT_EQ(cached(cache, four_pixels()) != nullptr, started);
+    const auto second = read_through_share(sheet, pictures);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(*first, *second);
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design_review::graphics

@@ -9,6 +9,7 @@
 #include "core/checked_arithmetic.hpp"
 #include "sch/primitives/image_record.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
+#include "sch/schdoc/shared_storage_rows.hpp"
 #include "sch/storage/blob.hpp"
 #include "sch/storage/image_payload.hpp"
 #include "platform/forward_error.hpp"
@@ -29,14 +30,17 @@ void for_each_image(Document& document, Visit&& visit) {
 
 }  // namespace
 
-SchResult<void> read_storage_stream(const StreamMap& streams, SchDocument& document, RowBodies bodies) {
+SchResult<void> read_storage_stream(const StreamMap& streams, SchDocument& document, RowBodies bodies,
+                                    SharedStorageRows* shared) {
   document.image_storage.clear();
   document.storage_irregular = false;
   const StreamBytes bytes = find_root_stream(streams, "Storage");
   if (!bytes || bytes->empty()) return {};
   bool binary_mode = false;
   BlobBudget budget{document.limits.decompressed_blob_bytes, document.limits.total_decompressed_blob_bytes, 0};
-  auto stream = decode_auxiliary_stream(*bytes, "Icon storage", binary_mode, budget, bodies);
+  auto stream = shared != nullptr && bodies == RowBodies::Inflated
+                    ? shared->decode(bytes, budget.blob_bytes, budget.total_bytes)
+                    : decode_auxiliary_stream(*bytes, "Icon storage", binary_mode, budget, bodies);
   if (!stream) return platform::forward_error(stream);
   const std::size_t row_count = stream->rows.size();
   core::add_saturating(document.source_counts.framed_records, 1);

@@ -14,11 +14,14 @@
 
 namespace norvex::sch::schdoc {
 
+class SharedStorageRows;
+
 // Decodes the Storage stream (absent or empty: no rows) under the document's decompression
 // limits, drops rows whose names repeat ignoring case, and sets `storage_irregular`. With
-// skipped bodies the rows hold their names only and their bytes are not counted.
+// skipped bodies the rows hold their names only and their bytes are not counted. Inflated rows
+// are taken through `shared` where the run reads the stream twice.
 SchResult<void> read_storage_stream(const StreamMap& streams, SchDocument& document,
-                                    RowBodies bodies = RowBodies::Inflated);
+                                    RowBodies bodies = RowBodies::Inflated, SharedStorageRows* shared = nullptr);
 
 // Orientation, file name, embedding flag and bound payload of every Image record of FileHeader,
 // then Additional, in record order.

@@ -116,6 +116,7 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const Passe
   document.source_path = std::move(container.source_path);
   document.stored_streams = std::move(container.streams);
   document.storage_paths = std::move(container.storage_paths);
+  SharedStorageRows* const shared_storage = container.shared_storage;
   if (auto ok = check_root_name_collisions(document); !ok) return platform::forward_error(ok);
 
   const KeptRecordSink keep = [&document](SchRecord& record, const KeptRecordPlace& place) -> SchResult<void> {
@@ -172,7 +173,7 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const Passe
   if (auto ok = translate_font_ids(*table, *fonts, fonts->size()); !ok) return platform::forward_error(ok);
   document.fonts = std::move(*table);
 
-  if (auto ok = read_storage_stream(document.stored_streams, document, pictures); !ok) {
+  if (auto ok = read_storage_stream(document.stored_streams, document, pictures, shared_storage); !ok) {
     return platform::forward_error(ok);
   }
   assign_document_image_storage(document);

@@ -12,6 +12,8 @@
 
 namespace norvex::sch::schdoc {
 
+class SharedStorageRows;
+
 // A SchDoc's streams as read from its file, before any record is parsed, with the names the
 // document will carry.
 struct SchDocStreams {
@@ -19,6 +21,8 @@ struct SchDocStreams {
   std::vector<std::string> storage_paths;
   std::string filename = "unknown.SchDoc";
   std::optional<std::string> source_path;
+  // Where the inflated Storage rows are shared, for a run that reads the sheet twice.
+  SharedStorageRows* shared_storage = nullptr;
 };
 
 // Reads a SchDoc file whole; the document remembers the path it was read from.

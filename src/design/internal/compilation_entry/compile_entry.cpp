@@ -454,6 +454,7 @@ struct EntryRoad {
   const project::DesignLimits& design_limits;
   const project::ContractLimits& contract_limits;
   sch::RowBodies pictures;
+  sch::schdoc::SharedStorageRows* shared_storage;
   ProvedText text;
   platform::StagedOutputFile* written;
   prepared_design::PageGraph graph;
@@ -506,8 +507,10 @@ NativeCompilationResult<void> resolve_entry_input(EntryRoad& road) {
 NativeCompilationResult<void> load_entry(EntryRoad& road) {
   const fs::path file_name = road.canonical.filename();
   auto loaded = road.kind == "schdoc"
-                    ? source::load_native_schematics(road.root, file_name.native(), road.design_limits, road.pictures)
-                    : source::load_native_project_whole(road.root, file_name.native(), road.design_limits, road.pictures);
+                    ? source::load_native_schematics(road.root, file_name.native(), road.design_limits, road.pictures,
+                                                     road.shared_storage)
+                    : source::load_native_project_whole(road.root, file_name.native(), road.design_limits, road.pictures,
+                                                        road.shared_storage);
   if (!loaded) return entry_input_failure(std::move(loaded.error()));
   road.loaded = std::move(*loaded);
   // A road that draws no page writes no sheet back either: the stored streams, which only a
@@ -580,8 +583,9 @@ NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path&
                                                                  const project::ContractLimits& contract_limits,
                                                                  sch::RowBodies pictures, ProvedText text,
                                                                  platform::StagedOutputFile* written,
-                                                                 prepared_design::PageGraph graph) {
-  EntryRoad road{input, design_limits, contract_limits, pictures, text, written, graph};
+                                                                 prepared_design::PageGraph graph,
+                                                                 sch::schdoc::SharedStorageRows* shared_storage) {
+  EntryRoad road{input, design_limits, contract_limits, pictures, shared_storage, text, written, graph};
   for (const auto& [stage, step] : kEntrySteps) {
     const core::StageScope measured(stage);
     if (auto ran = step(road); !ran) return platform::forward_error(ran);

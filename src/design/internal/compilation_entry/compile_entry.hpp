@@ -20,6 +20,10 @@
 #include "sch/storage/auxiliary_stream.hpp"
 
 // Named here, defined where they are made: a caller of the road needs none of them whole.
+namespace norvex::sch::schdoc {
+class SharedStorageRows;
+}  // namespace norvex::sch::schdoc
+
 namespace norvex::design::internal::prepared_design {
 struct PreparedDesign;
 struct PreparedGraphicsCapture;
@@ -63,11 +67,13 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
 // that validation writes the text as it proves it, for a road that publishes it
 // (check_written_compilation_output). `graph` says whether the compiled schematic graph stays for
 // the drawing of the pages or goes once the compilation has read it, for a road that draws none.
+// `shared_storage` shares the inflated pictures with another reader of the sheets in the run.
 compile_errors::NativeCompilationResult<ValidatedCompilation> compile_entry_file(
     const std::filesystem::path& input, const project::DesignLimits& design_limits,
     const project::ContractLimits& contract_limits, sch::RowBodies pictures = sch::RowBodies::Skipped,
     ProvedText text = ProvedText::Dropped, platform::StagedOutputFile* written = nullptr,
-    prepared_design::PageGraph graph = prepared_design::PageGraph::Captured);
+    prepared_design::PageGraph graph = prepared_design::PageGraph::Captured,
+    sch::schdoc::SharedStorageRows* shared_storage = nullptr);
 
 // The notes, text frames and labels of one schematic document of a compilation made from files,
 // under the smaller of the given limits and those the compilation was validated under.

@@ -103,7 +103,8 @@ DesignResult<std::string> companion_file_identity(std::string_view project_ident
 }
 
 DesignResult<LoadedDesign> load_native_project(const fs::path& root, std::string_view project_path,
-                                               const project::DesignLimits& limits, sch::RowBodies pictures) {
+                                               const project::DesignLimits& limits, sch::RowBodies pictures,
+                                               sch::schdoc::SharedStorageRows* shared_storage) {
   auto identity = checked_source_identity(project_path, limits);
   if (!identity) return platform::forward_error(identity);
   auto project_bytes = read_project_bytes(root, *identity, limits);
@@ -150,13 +151,15 @@ DesignResult<LoadedDesign> load_native_project(const fs::path& root, std::string
                                        std::move(companions[1]), limits);
   if (!bundle) return platform::forward_error(bundle);
   bundle->pictures = pictures;
+  bundle->shared_storage = shared_storage;
   bundle->folder_documents = std::move(unusable->folders);
   if (auto again = project::validate_design_limits(limits); !again) return platform::forward_error(again);
   return load_project_from_bundle(std::move(*bundle), std::move(*project), limits);
 }
 
 DesignResult<LoadedDesign> load_native_schematics(const fs::path& root, std::string_view schdoc_path,
-                                                  const project::DesignLimits& limits, sch::RowBodies pictures) {
+                                                  const project::DesignLimits& limits, sch::RowBodies pictures,
+                                                  sch::schdoc::SharedStorageRows* shared_storage) {
   auto identity = checked_source_identity(schdoc_path, limits);
   if (!identity) return platform::forward_error(identity);
   auto bytes = read_design_source(root, *identity);
@@ -166,12 +169,14 @@ DesignResult<LoadedDesign> load_native_schematics(const fs::path& root, std::str
   auto bundle = validate_source_bundle(std::nullopt, std::nullopt, std::move(sources), std::nullopt, std::nullopt, limits);
   if (!bundle) return platform::forward_error(bundle);
   bundle->pictures = pictures;
+  bundle->shared_storage = shared_storage;
   return load_standalone_source(std::move(*bundle), limits);
 }
 
 DesignResult<LoadedDesign> load_native_project_whole(const fs::path& root, std::string_view project_path,
-                                                     const project::DesignLimits& limits, sch::RowBodies pictures) {
-  auto loaded = load_native_project(root, project_path, limits, pictures);
+                                                     const project::DesignLimits& limits, sch::RowBodies pictures,
+                                                     sch::schdoc::SharedStorageRows* shared_storage) {
+  auto loaded = load_native_project(root, project_path, limits, pictures, shared_storage);
   if (!loaded) return loaded;
   for (const DesignDiagnostic& diagnostic : loaded->diagnostics) {
     if (diagnostic.code != kUnreadableProjectSchematic || !diagnostic.source_id) continue;

@@ -19,7 +19,8 @@ namespace norvex::design::internal::source {
 // only for a road that draws them.
 DesignResult<LoadedDesign> load_native_project(const std::filesystem::path& root, std::string_view project_path,
                                                const project::DesignLimits& limits,
-                                               sch::RowBodies pictures = sch::RowBodies::Skipped);
+                                               sch::RowBodies pictures = sch::RowBodies::Skipped,
+                                               sch::schdoc::SharedStorageRows* shared_storage = nullptr);
 
 DesignResult<std::string> companion_file_identity(std::string_view project_identity, std::string_view extension);
 std::optional<std::filesystem::path> canonical_file_under_root(const std::filesystem::path& root, std::string_view identity);

@@ -99,10 +99,12 @@ std::string_view last_component(std::string_view identity) {
 // empty-name findings, the ignore and the compile type nearly every one of them anyway, and
 // typing them later first holds each as its fields and reads its common part twice.
 sch::SchResult<sch::schdoc::SchDocument> read_listed_sheet(std::string bytes, std::string_view identity,
-                                                            sch::RowBodies pictures) {
+                                                            sch::RowBodies pictures,
+                                                            sch::schdoc::SharedStorageRows* shared_storage) {
   auto streams = sch::schdoc::parse_schdoc_streams(std::move(bytes));
   if (!streams) return platform::forward_error(streams);
   if (const std::string_view name = last_component(identity); !name.empty()) streams->filename = std::string(name);
+  streams->shared_storage = shared_storage;
   return sch::schdoc::read_schdoc_streams(std::move(*streams), pictures, sch::schdoc::TypedAtRead::PinsAndParameters);
 }
 
@@ -203,9 +205,9 @@ struct ReadSheet {
   std::optional<DesignResult<std::vector<UnnamedObjects>>> unnamed;  // once the ignore is made
 };
 
-ReadSheet read_sheet(std::string bytes, std::string_view identity, sch::RowBodies pictures,
+ReadSheet read_sheet(std::string bytes, std::string_view identity, const DesignSourceBundle& bundle,
                      const project::DesignLimits& limits) {
-  ReadSheet sheet{read_listed_sheet(std::move(bytes), identity, pictures), std::nullopt};
+  ReadSheet sheet{read_listed_sheet(std::move(bytes), identity, bundle.pictures, bundle.shared_storage), std::nullopt};
   if (!sheet.document) return sheet;
   // What the compile cannot make of records the reader kept whole is told with what it could
   // not read: the sheet's page and every product made of the sheet carry both.
@@ -248,7 +250,7 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
   std::vector<std::optional<ReadSheet>> sheets(bundle.sources.size());
   const auto make = [&](std::size_t i) {
     auto& [identity, bytes] = bundle.sources[i];
-    sheets[i] = read_sheet(std::move(bytes), identity, bundle.pictures, limits);
+    sheets[i] = read_sheet(std::move(bytes), identity, bundle, limits);
     bytes.clear();
   };
   DesignResult<void> outcome;

@@ -7,6 +7,7 @@
 #include "core/base64.hpp"
 #include "core/bytes.hpp"
 #include "core/image/checked_rgba8.hpp"
+#include "core/image/encoded_raster.hpp"
 #include "core/image/png_codec.hpp"
 #include "core/image/raster_decoder.hpp"
 #include "core/image/rgba8_reduction.hpp"
@@ -113,6 +114,44 @@ ImageResult<DecodedPicture> decode_raster(std::string_view bytes, std::uint64_t 
   return DecodedPicture{std::move(*image), *size};
 }
 
+// The resource of pixels already named and encoded.
+NormalizedImageResource encoded_resource(std::string id, const std::string& png, std::uint32_t width,
+                                         std::uint32_t height, std::uint64_t decoded_bytes) {
+  NormalizedImageResource resource;
+  resource.id = std::move(id);
+  resource.encoded_sha256 = core::sha256_hex(png);
+  resource.encoded_bytes = png.size();
+  resource.decoded_rgba_bytes = decoded_bytes;
+  resource.data_base64 = core::encode_base64(png);
+  resource.width_px = width;
+  resource.height_px = height;
+  return resource;
+}
+
+// A resource with the size of the picture it was made from.
+struct MadeResource {
+  NormalizedImageResource resource;
+  core::RasterSize source;
+};
+
+// A raster picture the page has room for at its own size, decoded, named and encoded row by row
+// so that it is never held whole, with the size its header states; none where that road gives no
+// answer. The whole picture's road is then taken, which meets every refusal with its own words.
+
+std::optional<MadeResource> stream_raster(std::string_view bytes, std::uint64_t remaining_encoded,
+                                             std::uint64_t remaining_decoded) {
+  const auto size = core::probe_raster_size(bytes);
+  if (!size) return std::nullopt;
+  const auto length = checked_length(size->width, size->height);
+  if (!length || *length > remaining_decoded) return std::nullopt;
+  auto encoded = core::encode_raster_rows(bytes, remaining_decoded, remaining_encoded);
+  if (!encoded) return std::nullopt;
+  const auto decoded = checked_length(encoded->width, encoded->height);
+  if (!decoded || *decoded > remaining_decoded) return std::nullopt;
+  return MadeResource{encoded_resource(std::move(encoded->id), encoded->png, encoded->width, encoded->height, *decoded),
+                         *size};
+}
+
 }  // namespace
 
 ImageResult<std::string_view> pick_preview_source(const sch::DecodedImagePayload& split) {
@@ -186,8 +225,7 @@ ImageResult<NormalizedImageResource> normalize_rgba8_image(std::uint32_t width, 
   if (*length > remaining_decoded) {
     return std::unexpected(ImageFailure::limit("image exceeds remaining Paint IR decoded resource budget"));
   }
-  NormalizedImageResource resource;
-  resource.id = core::rgba8_pixel_digest(width, height, pixels);
+  std::string id = core::rgba8_pixel_digest(width, height, pixels);
   auto png = core::encode_png_rgba8(width, height, pixels, remaining_encoded);
   if (!png) {
     switch (png.error().kind) {
@@ -197,13 +235,7 @@ ImageResult<NormalizedImageResource> normalize_rgba8_image(std::uint32_t width, 
       default: return std::unexpected(ImageFailure::backend("image PNG encode failed: " + png.error().reason));
     }
   }
-  resource.encoded_sha256 = core::sha256_hex(*png);
-  resource.encoded_bytes = png->size();
-  resource.decoded_rgba_bytes = *length;
-  resource.data_base64 = core::encode_base64(*png);
-  resource.width_px = width;
-  resource.height_px = height;
-  return resource;
+  return encoded_resource(std::move(id), *png, width, height, *length);
 }
 
 ImageResult<ImageResourceRef> ImageResourceRegistry::store(NormalizedImageResource resource) {
@@ -254,15 +286,21 @@ ImageResult<ImageResourceRef> ImageResourceRegistry::decode_embedded_image(std::
     if (*reused) digest_cache_.emplace(std::move(key), **reused);
     return *reused;
   }
-  auto picture = vector_source ? rasterize_svg(source, remaining_decoded) : decode_raster(source, remaining_decoded);
-  if (!picture) return platform::forward_error(picture);
-  const core::RasterSize source_size = picture->source;
-  auto resource = normalize_rgba8_image_within_budget(std::move(picture->image), remaining_encoded, remaining_decoded);
-  if (!resource) return platform::forward_error(resource);
+  std::optional<MadeResource> made;
+  if (!vector_source) made = stream_raster(source, remaining_encoded, remaining_decoded);
+  if (!made) {
+    auto picture = vector_source ? rasterize_svg(source, remaining_decoded) : decode_raster(source, remaining_decoded);
+    if (!picture) return platform::forward_error(picture);
+    auto resource = normalize_rgba8_image_within_budget(std::move(picture->image), remaining_encoded, remaining_decoded);
+    if (!resource) return platform::forward_error(resource);
+    made.emplace(MadeResource{std::move(*resource), picture->source});
+  }
+  const core::RasterSize source_size = made->source;
+  NormalizedImageResource& resource = made->resource;
   // A reduced picture's size depends on what this page had left, so other pages make their own.
-  const bool reduced = resource->width_px != source_size.width || resource->height_px != source_size.height;
-  if (run_cache_ != nullptr && !reduced) run_cache_->remember_source(key, *resource, vector_source);
-  auto stored = store(std::move(*resource));
+  const bool reduced = resource.width_px != source_size.width || resource.height_px != source_size.height;
+  if (run_cache_ != nullptr && !reduced) run_cache_->remember_source(key, resource, vector_source);
+  auto stored = store(std::move(resource));
   if (!stored) return stored;
   stored->source_width = source_size.width;
   stored->source_height = source_size.height;
