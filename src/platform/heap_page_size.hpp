@@ -17,6 +17,8 @@
 
 #include <mimalloc.h>
 
+#include "platform/freed_memory.hpp"
+
 namespace norvex::platform::heap_page_size {
 
 // Defined by the program that includes this header: whether a run with these arguments takes
@@ -32,7 +34,17 @@ bool wants_large_heap_pages(int argc, char** argv);
 // segment or two, is unchanged. Beyond these, a thread's segments are committed whole as before.
 inline constexpr long kSegmentsCommittedAsUsed = 16;
 
+// How long the allocator keeps memory a thread has freed before it gives it back to the system
+// once asked to be prompt (`give_freed_memory_back_promptly`), in milliseconds; its own default is
+// 25. The real project's review, its pages drawn two large ones at a time, peaks about 20 MiB
+// lower at 2 than at 25, for about 5% more processor time in all; at 0 every free gives back at
+// once, and the pages fault the same memory in again: some 15% more.
+inline constexpr long kPromptReturnMilliseconds = 2;
+
+inline void return_freed_memory_promptly() { mi_option_set(mi_option_decommit_delay, kPromptReturnMilliseconds); }
+
 inline void choose_heap_page_size(int argc, char** argv, char**) {
+  register_prompt_return_setting(return_freed_memory_promptly);
   if (!wants_large_heap_pages(argc, argv)) return;
   mi_option_set(mi_option_large_os_pages, 1);
   mi_option_set(mi_option_eager_commit_delay, kSegmentsCommittedAsUsed);
