@@ -21,6 +21,10 @@ using core::saturating_add;
 constexpr std::uint64_t kPageFactor = 16;
 constexpr std::uint64_t kSourceJsonFactor = 4;
 constexpr std::uint64_t kNotesFactor = 1;
+// The notes' read-back takes its values out of the text onto a scratch tape, whose first block
+// of entries is 1 MiB however short the text: the most a notes row holds is that block, not the
+// sheet's bytes.
+constexpr std::uint64_t kNotesReadBackBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t kCompileFactor = 8;
 // The rows in flight may hold half as much again as a compile: they are made with freed memory
 // given back promptly (`platform::give_freed_memory_back_promptly`), so what they hold is what
@@ -70,7 +74,7 @@ std::uint64_t row_memory_estimate(RowMaking making, const RootSources& sources, 
   if (sources.document == nullptr) return budget;
   const std::uint64_t stored = stored_document_bytes(*sources.document);
   switch (making) {
-    case RowMaking::Notes: return saturating_times(stored, kNotesFactor);
+    case RowMaking::Notes: return saturating_add(saturating_times(stored, kNotesFactor), kNotesReadBackBytes);
     case RowMaking::SourceJson: return saturating_times(stored, kSourceJsonFactor);
     case RowMaking::Page: break;
   }
