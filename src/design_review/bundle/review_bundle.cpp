@@ -308,15 +308,11 @@ ReviewResult<void> build_bundle_beside_pictures(const std::filesystem::path& inp
     return review_failure("Review compilation exceeds max_output_bytes including its newline");
   }
   snapshot_text->push_back('\n');
-  if (auto written = pub::check_owned_file_set(root, pub::kCompilationFile, *snapshot_text); !written) return written;
-  // Written, the text is let go before the pages are drawn.
-  std::string().swap(*snapshot_text);
-  published.emplace(pub::kCompilationFile);
-  manifest.compilation = std::string(pub::kCompilationFile);
 
+  // compilation.json is written first of all, beside the first pages.
   PublishedRows rows;
   if (auto served = publish_review_rows({natural_root, snapshot, definitions, plan, root, destinations, *boards, limits,
-                                         progress, pictures, statistics},
+                                         progress, pictures, statistics, &*snapshot_text},
                                         manifest, published, rows);
       !served) {
     return served;

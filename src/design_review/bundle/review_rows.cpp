@@ -16,6 +16,7 @@
 #include "design_review/review_graphics_error.hpp"
 #include "design_review/validation/review_validation.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/freed_memory.hpp"
 #include "platform/ordered_work.hpp"
 #include "prepared_graphics/page_graphics.hpp"
 
@@ -288,37 +289,59 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
     return outcome.has_value();
   };
   const RowMemory memory = row_memory(natural_root, tasks, context.pictures);
-  // The pictures still decoded ahead of the pages are held to the rows' bound with them: one
-  // more item, after the rows and started before them all, waits on one of the pool's threads
-  // for the decoding to end and counts meanwhile for the largest picture it has left. (Given a
-  // thread of its own, the pool goes on with one more thread of rows once the pictures end,
-  // which holds more than the bound allows for.)
-  const std::size_t ahead = tasks.size();
-  std::vector<std::uint64_t> estimates = memory.estimates;
+  // The work's items: the snapshot's file first, then the rows, then the pictures still decoded
+  // ahead of the pages, which are held to the rows' bound with them: that item, started before
+  // them all, waits on one of the pool's threads for the decoding to end and counts meanwhile for
+  // the largest picture it has left. (Given a thread of its own, the pool goes on with one more
+  // thread of rows once the pictures end, which holds more than the bound allows for.)
+  constexpr std::size_t snapshot_file = 0;
+  const auto row_of = [](std::size_t item) { return item - 1; };
+  const std::size_t ahead = tasks.size() + 1;
+  std::vector<std::uint64_t> estimates{0};
+  estimates.insert(estimates.end(), memory.estimates.begin(), memory.estimates.end());
   estimates.push_back(context.pictures.largest_left_ahead());
   // The pages, the longest to make first (judged by what they hold), start before the small
   // rows, which fill in beside them: the rows end together instead of behind the last large page.
-  std::vector<std::size_t> starts(estimates.size());
-  starts[0] = ahead;
-  for (std::size_t i = 0; i < ahead; ++i) starts[i + 1] = i;
+  // The snapshot's file comes last in this order: its turn to be taken comes first, so the
+  // calling thread writes it at once while the pool's threads begin the largest pages.
+  std::vector<std::size_t> starts;
+  starts.reserve(estimates.size());
+  starts.push_back(ahead);
+  for (std::size_t item = 1; item < ahead; ++item) starts.push_back(item);
   std::stable_sort(starts.begin() + 1, starts.end(), [&](std::size_t a, std::size_t b) {
-    const bool page_a = tasks[a].kind == RowTask::Kind::Page;
-    const bool page_b = tasks[b].kind == RowTask::Kind::Page;
+    const bool page_a = tasks[row_of(a)].kind == RowTask::Kind::Page;
+    const bool page_b = tasks[row_of(b)].kind == RowTask::Kind::Page;
     if (page_a != page_b) return page_a;
     return page_a && estimates[a] > estimates[b];
   });
+  starts.push_back(snapshot_file);
+  ReviewResult<void> snapshot_written;
   // A made row holds next to nothing until its turn: its files are staged on disk.
-  const std::function<std::uint64_t(std::size_t)> making = [&](std::size_t i) -> std::uint64_t {
-    if (i == ahead) {
+  const std::function<std::uint64_t(std::size_t)> making = [&](std::size_t item) -> std::uint64_t {
+    if (item == snapshot_file) {
+      if (context.snapshot_text != nullptr) {
+        snapshot_written = pub::check_owned_file_set(root, pub::kCompilationFile, *context.snapshot_text);
+        // Written, the text is let go while the pages are drawn.
+        std::string().swap(*context.snapshot_text);
+      }
+    } else if (item == ahead) {
       context.pictures.await_ahead();
     } else {
-      make(i);
+      make(row_of(item));
     }
     return 0;
   };
+  const auto take_snapshot = [&] {
+    if (context.snapshot_text == nullptr) return true;
+    outcome = std::move(snapshot_written);
+    if (!outcome) return false;
+    published.emplace(pub::kCompilationFile);
+    manifest.compilation = std::string(pub::kCompilationFile);
+    return true;
+  };
   // A failed row starts no more pictures either.
-  const std::function<bool(std::size_t)> taking = [&](std::size_t i) {
-    if (i == ahead || take(i)) return true;
+  const std::function<bool(std::size_t)> taking = [&](std::size_t item) {
+    if (item == ahead || (item == snapshot_file ? take_snapshot() : take(row_of(item)))) return true;
     context.pictures.stop();
     return false;
   };
@@ -329,6 +352,9 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
   // A page waiting for room lets the small rows behind it start: a thread then makes notes and
   // source exports rather than waiting while the largest pages are drawn.
   bounds.pass_over = true;
+  // The rows' bound counts what they use: the memory each thread frees goes back at once rather
+  // than wait beside the others' for a reuse.
+  platform::give_freed_memory_back_promptly();
   platform::run_ordered_work(estimates, bounds, making, taking, starts);
   return outcome;
 }

@@ -4,9 +4,10 @@
 // rows (notes, source exports and pages side by side on the program's worker pool, the pages
 // started first, held to the memory the rows' sources suggest), its files staged as it is made,
 // and published in row order, each staged file placed in its turn (the PCB contexts and the
-// rows only listed, in their turn). What is published, the manifest's rows, the progress lines and
-// the first failure are those of the rows served one by one; the root compilation is held
-// against the snapshot once, before the first page is drawn.
+// rows only listed, in their turn), the snapshot's file before them all. What is published, the
+// manifest's rows, the progress lines and the first failure are those of the rows served one by
+// one after the snapshot's file; the root compilation is held against the snapshot once, before
+// the first page is drawn.
 
 #include <map>
 #include <string>
@@ -41,6 +42,10 @@ struct ReviewRowsContext {
   // several pages is decoded and encoded once for the whole bundle.
   graphics::SheetPictures& pictures;
   ReviewBundleStatistics* statistics = nullptr;
+  // The snapshot's text, to be written as compilation.json before any row is published: written
+  // while the first pages are drawn rather than before them, and let go once written. None when
+  // it is written already.
+  std::string* snapshot_text = nullptr;
 };
 
 // What the bundle's self-validation holds the published pages and source exports to.

@@ -15,14 +15,23 @@ namespace {
 using core::saturating_add;
 
 // Judged on real sheets: a drawn page holds its commands, their JSON, the bindings and the SVG
-// at about 16 times the sheet's stored bytes, its pictures apart (measured whole, a review of the
-// real project drawing its pages three at a time peaks at about 2.4 times its compile, two at a
-// time 2.2); the tagged JSON of a sheet and its strict read-back about 4 times; its notes at
-// most the sheet again; a compile about 8 times its sheets.
+// at about 16 times the sheet's stored bytes, its pictures apart; the tagged JSON of a sheet and
+// its strict read-back about 4 times; its notes at most the sheet again; a compile about 8 times
+// its sheets.
 constexpr std::uint64_t kPageFactor = 16;
 constexpr std::uint64_t kSourceJsonFactor = 4;
 constexpr std::uint64_t kNotesFactor = 1;
+// The notes' read-back takes its values out of the text onto a scratch tape, whose first block
+// of entries is 1 MiB however short the text: the most a notes row holds is that block, not the
+// sheet's bytes.
+constexpr std::uint64_t kNotesReadBackBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t kCompileFactor = 8;
+// The rows in flight may hold half as much again as a compile: they are made with freed memory
+// given back promptly (`platform::give_freed_memory_back_promptly`), so what they hold is what
+// they use. Measured whole, a review of the real project, its largest pages then drawn four at a
+// time, peaks at about 2.4 times its compile, as it did with twice the room held back for the
+// memory its threads kept.
+constexpr std::uint64_t kRowsFactor = 12;
 
 std::uint64_t saturating_times(std::uint64_t a, std::uint64_t factor) {
   std::uint64_t product = 0;
@@ -65,7 +74,7 @@ std::uint64_t row_memory_estimate(RowMaking making, const RootSources& sources, 
   if (sources.document == nullptr) return budget;
   const std::uint64_t stored = stored_document_bytes(*sources.document);
   switch (making) {
-    case RowMaking::Notes: return saturating_times(stored, kNotesFactor);
+    case RowMaking::Notes: return saturating_add(saturating_times(stored, kNotesFactor), kNotesReadBackBytes);
     case RowMaking::SourceJson: return saturating_times(stored, kSourceJsonFactor);
     case RowMaking::Page: break;
   }
@@ -77,7 +86,7 @@ std::uint64_t row_memory_estimate(RowMaking making, const RootSources& sources, 
 }
 
 std::uint64_t rows_memory_budget(std::span<const design::LoadedSchematicSource> documents) {
-  return saturating_times(stored_sources_bytes(documents), kCompileFactor);
+  return saturating_times(stored_sources_bytes(documents), kRowsFactor);
 }
 
 }  // namespace norvex::design_review

@@ -31,14 +31,14 @@ enum class RowMaking { Notes, SourceJson, Page };
 
 // The most a row's making holds at once: a page its drawing commands, their texts and SVG, its
 // pictures decoded and, where its design is compiled again for each page, that compilation; a
-// source export its text and the JSON read back; the notes their records. A row whose document
-// the root does not keep is given the budget, so that it is made alone. The pictures `decoded`
-// holds or decodes ahead are not decoded by the page.
+// source export its text and the JSON read back; the notes their records and their read-back. A
+// row whose document the root does not keep is given the budget, so that it is made alone. The
+// pictures `decoded` holds or decodes ahead are not decoded by the page.
 std::uint64_t row_memory_estimate(RowMaking making, const RootSources& sources, std::uint64_t budget,
                                   const graphics::SheetPictures* decoded = nullptr);
 
-// What the rows in flight may hold together: about as much as compiling the documents holds
-// again, so that a review made side by side stays within a small multiple of a compile.
+// What the rows in flight may hold together: about half as much again as compiling the documents
+// holds, so that a review made side by side stays within a small multiple of a compile.
 std::uint64_t rows_memory_budget(std::span<const design::LoadedSchematicSource> documents);
 
 }  // namespace norvex::design_review
