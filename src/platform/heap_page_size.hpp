@@ -19,7 +19,6 @@
 
 #include <cstdint>
 
-#include "platform/freed_memory.hpp"
 #include "platform/ordered_work.hpp"
 
 namespace norvex::platform::heap_page_size {
@@ -50,17 +49,7 @@ inline void choose_pool_heap(std::uint64_t items_bytes) {
   mi_option_set(mi_option_eager_commit_delay, items_bytes <= kSmallPoolBytes ? 0 : kSegmentsCommittedAsUsed);
 }
 
-// How long the allocator keeps memory a thread has freed before it gives it back to the system
-// once asked to be prompt (`give_freed_memory_back_promptly`), in milliseconds; its own default is
-// 25. The real project's review, its pages drawn two large ones at a time, peaks about 20 MiB
-// lower at 2 than at 25, for about 5% more processor time in all; at 0 every free gives back at
-// once, and the pages fault the same memory in again: some 15% more.
-inline constexpr long kPromptReturnMilliseconds = 2;
-
-inline void return_freed_memory_promptly() { mi_option_set(mi_option_decommit_delay, kPromptReturnMilliseconds); }
-
 inline void choose_heap_page_size(int argc, char** argv, char**) {
-  register_prompt_return_setting(return_freed_memory_promptly);
   if (!wants_large_heap_pages(argc, argv)) return;
   mi_option_set(mi_option_large_os_pages, 1);
   mi_option_set(mi_option_eager_commit_delay, kSegmentsCommittedAsUsed);

@@ -16,7 +16,6 @@
 #include "design_review/review_graphics_error.hpp"
 #include "design_review/validation/review_validation.hpp"
 #include "platform/forward_error.hpp"
-#include "platform/freed_memory.hpp"
 #include "platform/ordered_work.hpp"
 #include "prepared_graphics/page_graphics.hpp"
 
@@ -352,9 +351,6 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
   // A page waiting for room lets the small rows behind it start: a thread then makes notes and
   // source exports rather than waiting while the largest pages are drawn.
   bounds.pass_over = true;
-  // The rows' bound counts what they use: the memory each thread frees goes back at once rather
-  // than wait beside the others' for a reuse.
-  platform::give_freed_memory_back_promptly();
   platform::run_ordered_work(estimates, bounds, making, taking, starts);
   return outcome;
 }

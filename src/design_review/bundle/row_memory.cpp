@@ -15,9 +15,10 @@ namespace {
 using core::saturating_add;
 
 // Judged on real sheets: a drawn page holds its commands, their JSON, the bindings and the SVG
-// at about 16 times the sheet's stored bytes, its pictures apart; the tagged JSON of a sheet and
-// its strict read-back about 4 times; its notes at most the sheet again; a compile about 8 times
-// its sheets.
+// at about 16 times the sheet's stored bytes, its pictures apart (measured whole, a review of the
+// real project drawing its pages three at a time peaks at about 2.4 times its compile, two at a
+// time 2.2); the tagged JSON of a sheet and its strict read-back about 4 times; its notes at
+// most the sheet again; a compile about 8 times its sheets.
 constexpr std::uint64_t kPageFactor = 16;
 constexpr std::uint64_t kSourceJsonFactor = 4;
 constexpr std::uint64_t kNotesFactor = 1;
@@ -26,12 +27,6 @@ constexpr std::uint64_t kNotesFactor = 1;
 // sheet's bytes.
 constexpr std::uint64_t kNotesReadBackBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t kCompileFactor = 8;
-// The rows in flight may hold half as much again as a compile: they are made with freed memory
-// given back promptly (`platform::give_freed_memory_back_promptly`), so what they hold is what
-// they use. Measured whole, a review of the real project, its largest pages then drawn four at a
-// time, peaks at about 2.4 times its compile, as it did with twice the room held back for the
-// memory its threads kept.
-constexpr std::uint64_t kRowsFactor = 12;
 
 std::uint64_t saturating_times(std::uint64_t a, std::uint64_t factor) {
   std::uint64_t product = 0;
@@ -86,7 +81,7 @@ std::uint64_t row_memory_estimate(RowMaking making, const RootSources& sources, 
 }
 
 std::uint64_t rows_memory_budget(std::span<const design::LoadedSchematicSource> documents) {
-  return saturating_times(stored_sources_bytes(documents), kRowsFactor);
+  return saturating_times(stored_sources_bytes(documents), kCompileFactor);
 }
 
 }  // namespace norvex::design_review
