@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 }
 
-bool LimitedJsonBuffer::write(std::string_view piece) {
+bool LimitedJsonBuffer::write_through(std::string_view piece) {
   const std::uint64_t total = bytes_.size() + piece.size();
   if (total > limit_) {
     exceeded_ = true;
@@ -25,6 +25,8 @@ bool LimitedJsonBuffer::write(std::string_view piece) {
     if (!platform::try_reserve(bytes_, std::min(grown, limit_))) return fail(kAllocationFailed);
   }
   bytes_.append(piece);
+  room_ = static_cast<std::size_t>(
+      std::min<std::uint64_t>(bytes_.capacity() - bytes_.size(), limit_ - bytes_.size()));
   return true;
 }
 
