@@ -86,65 +86,59 @@ class LimitedJsonBuffer : public SinkFailure {
 
   explicit LimitedJsonBuffer(std::uint64_t limit) : limit_(limit) {}
   // Inline: a long document hands its buffer millions of pieces, nearly all short ones that fit
-  // the room already reserved, and these cost a copy each rather than a call.
+  // the room already made, and these cost a copy each rather than a call.
   [[gnu::always_inline]] bool write(std::string_view piece) {
     if (piece.size() > room_) return write_through(piece);
-    append_in_room(piece.size(), [&](char* to) { core::copy_piece(to, piece.data(), piece.size()); });
+    core::copy_piece(bytes_.data() + size_, piece.data(), piece.size());
+    taken(piece.size());
     return true;
   }
   template <std::same_as<std::string_view>... Pieces>
   [[gnu::always_inline]] bool write_joined(Pieces... pieces) {
     const std::size_t total = (std::size_t{0} + ... + pieces.size());
     if (total > room_) return (write(pieces) && ...);
-    append_in_room(total, [&](char* to) {
-      ((core::copy_piece(to, pieces.data(), pieces.size()), to += pieces.size()), ...);
-    });
+    char* to = bytes_.data() + size_;
+    ((core::copy_piece(to, pieces.data(), pieces.size()), to += pieces.size()), ...);
+    taken(total);
     return true;
   }
   // The pieces, then the text and its closing quotation mark, when no byte of the text needs an
-  // escape and all fit the room reserved; else nothing, and false.
+  // escape and all fit the room made; else nothing, and false.
   template <std::same_as<std::string_view>... Pieces>
   [[gnu::always_inline]] bool write_joined_if_plain(std::string_view text, Pieces... pieces) {
     const std::size_t total = (std::size_t{0} + ... + pieces.size()) + text.size() + 1;
     if (total > room_) return false;
-    const std::size_t before = bytes_.size();
-    bool plain = false;
-    bytes_.resize_and_overwrite(before + total, [&](char* data, std::size_t size) {
-      char* to = data + before;
-      ((core::copy_piece(to, pieces.data(), pieces.size()), to += pieces.size()), ...);
-      plain = core::json_writer_detail::copy_text_if_plain(to, text);
-      if (!plain) return before;
-      to[text.size()] = '"';
-      return size;
-    });
-    if (plain) room_ -= total;
-    return plain;
+    char* to = bytes_.data() + size_;
+    ((core::copy_piece(to, pieces.data(), pieces.size()), to += pieces.size()), ...);
+    if (!core::json_writer_detail::copy_text_if_plain(to, text)) return false;
+    to[text.size()] = '"';
+    taken(total);
+    return true;
   }
   bool exceeded() const { return exceeded_; }
   std::uint64_t limit() const { return limit_; }
-  const std::string& bytes() const { return bytes_; }
+  std::string_view bytes() const { return std::string_view(bytes_.data(), size_); }
   std::string take() {
+    bytes_.resize(size_);
+    size_ = 0;
     room_ = 0;
     return std::move(bytes_);
   }
 
  private:
-  // A piece that does not fit the room: one past the limit, or one the string must grow for.
+  // A piece that does not fit the room: one past the limit, or one the buffer must grow for.
   bool write_through(std::string_view piece);
-  template <class Copy>
-  [[gnu::always_inline]] void append_in_room(std::size_t size, Copy&& copy) {
-    const std::size_t before = bytes_.size();
-    bytes_.resize_and_overwrite(before + size, [&](char* data, std::size_t total) {
-      copy(data + before);
-      return total;
-    });
+  [[gnu::always_inline]] void taken(std::size_t size) {
+    size_ += size;
     room_ -= size;
   }
 
+  // The bytes written are the first `size_` of the string; the rest is room not yet written,
+  // of which the limit lets the next pieces take `room_`.
   std::string bytes_;
-  std::uint64_t limit_;
-  // What the string holds beyond its bytes without growing, and the limit lets it take.
+  std::size_t size_ = 0;
   std::size_t room_ = 0;
+  std::uint64_t limit_;
   bool exceeded_ = false;
 };
 
