@@ -181,6 +181,9 @@ SchematicGraphicsResult<RawSourceMap> Collection::run() {
   }
 
   RawSourceMap sources;
+  if (auto reserved = design::reserve_items(sources, entries_.size(), "prepared_graphics", "raw_source_keys"); !reserved) {
+    return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::SourceEvidence{std::move(reserved.error())}});
+  }
   for (std::uint64_t i = 0; i < entries_.size(); ++i) {
     if (!slots_[i]) continue;
     if (auto charged = charge(document_path_.size()); !charged) return platform::forward_error(charged);
