@@ -44,13 +44,15 @@ TEST(JsonSinks, LimitedBufferTakesJoinedPiecesAsItTakesThemAlone) {
     EXPECT_EQ(buffer.bytes(), alone + std::string(c.kept));
     EXPECT_EQ(buffer.exceeded(), !c.second);
   }
-  // A text that needs an escape, or does not fit the room, leaves the buffer as it was.
-  LimitedJsonBuffer plain(64);
-  ASSERT_TRUE(plain.write("{"));
+  // A text that needs an escape, or does not fit the room, leaves the buffer as it was; the
+  // room is what the buffer made when it last grew, here by doubling its hundred bytes.
+  LimitedJsonBuffer plain(256);
+  const std::string hundred(100, 'x');
+  ASSERT_TRUE(plain.write(hundred) && plain.write("{"));
   EXPECT_TRUE(plain.write_joined_if_plain("ab", std::string_view("\"k\":\"")));
   EXPECT_FALSE(plain.write_joined_if_plain("a\"b", std::string_view(",\"k\":\"")));
-  EXPECT_FALSE(plain.write_joined_if_plain(std::string(60, 'c'), std::string_view(",\"k\":\"")));
-  EXPECT_EQ(plain.bytes(), "{\"k\":\"ab\"");
+  EXPECT_FALSE(plain.write_joined_if_plain(std::string(120, 'c'), std::string_view(",\"k\":\"")));
+  EXPECT_EQ(plain.bytes(), hundred + "{\"k\":\"ab\"");
   EXPECT_FALSE(plain.exceeded());
 }
 
