@@ -861,13 +861,27 @@ bool is_short_integer(std::string_view token) {
   return true;
 }
 
+// A fraction without an exponent and without a leading zero: "-" at most once, then digits, one
+// ".", and at least one digit after it. Every such text is a number, whatever its length.
+bool is_plain_fraction(std::string_view token) {
+  const std::size_t first = token.starts_with('-') ? 1 : 0;
+  const std::size_t point = token.find('.', first);
+  if (point == std::string_view::npos || point == first || point + 1 == token.size()) return false;
+  if (token[first] == '0' && point > first + 1) return false;
+  for (std::size_t i = first; i < token.size(); ++i) {
+    if (i != point && !is_digit(static_cast<unsigned char>(token[i]))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void StrictJsonStream::number_done(std::size_t end) {
   const std::string_view token = token_through(end);
   token_cut_ = false;
   if (refused_) return;
-  if (is_short_integer(token)) return value_done();
+  // Most numbers of a drawing are of these two forms, which need no reading to be judged.
+  if (is_short_integer(token) || is_plain_fraction(token)) return value_done();
   JsonTextReader::Options options;
   options.check_utf8 = false;
   options.refuse_out_of_range_numbers = false;

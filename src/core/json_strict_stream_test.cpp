@@ -129,6 +129,35 @@ TEST(StrictJsonStream, FindsTheByteThatEndsARunAtAnyPlace) {
   }
 }
 
+// A number is judged alike whatever its form and however a piece cuts it: fractions of any
+// length, with or without an exponent, and the forms that are not numbers.
+TEST(StrictJsonStream, JudgesNumbersOfEveryFormAlike) {
+  const StrictJsonFault leading{"invalid_json", "/1", "leading zero in number"};
+  const StrictJsonFault invalid{"invalid_json", "/1", "invalid number"};
+  const StrictJsonFault after{"invalid_json", "", "unexpected token"};
+  const std::pair<std::string_view, std::optional<StrictJsonFault>> numbers[] = {
+      {"1.5", std::nullopt},
+      {"-0.25", std::nullopt},
+      {"-0.0", std::nullopt},
+      {"16500.00041682507", std::nullopt},
+      {"123456789012345678901234567890.000000000000000000001", std::nullopt},
+      {"1.5e3", std::nullopt},
+      {"-2.5E-7", std::nullopt},
+      {"01.5", leading},
+      {"-01.5", leading},
+      {"1.", invalid},
+      {"-.5", invalid},
+      {"1.e5", invalid},
+      {"1.5.2", after},
+      {"1.5-2", after},
+  };
+  for (const auto& [number, fault] : numbers) {
+    const std::string text = "[0," + std::string(number) + "]";
+    SCOPED_TRACE(text);
+    expect_verdict_however_cut(text, roomy(), fault);
+  }
+}
+
 // The bytes that open and close containers, and literals, mean the same at every place and
 // however a piece cuts them: where they may stand, what may follow them, and their faults.
 TEST(StrictJsonStream, ReadsBracketsAndLiteralsAtEveryPlace) {

@@ -20,6 +20,7 @@
 // in json_rows.hpp or beside their writer in internal/json_output, for both the writer and the
 // reader.
 
+#include <concepts>
 #include <cstdint>
 #include <expected>
 #include <limits>
@@ -36,6 +37,7 @@
 #include "core/json_rows/json_members.hpp"
 #include "core/json_rows/row_fields.hpp"
 #include "core/json_rows/row_writer.hpp"
+#include "core/json_writer.hpp"
 #include "design/errors.hpp"
 #include "design/json_rows.hpp"
 
@@ -74,20 +76,68 @@ class SinkFailure {
 };
 
 // A buffer that checks its byte limit before every piece; it may hold exactly `limit` bytes.
+// Pieces may come joined: joined pieces that fit are taken at once, and any others one by one,
+// so that a refused piece is still the one the writer would have handed over alone.
 class LimitedJsonBuffer : public SinkFailure {
  public:
+  static constexpr bool kJoinsPieces = true;
   static constexpr std::string_view kLimitExceeded = "JSON byte limit exceeded";
   static constexpr std::string_view kAllocationFailed = "JSON buffer allocation failed";
 
   explicit LimitedJsonBuffer(std::uint64_t limit) : limit_(limit) {}
-  bool write(std::string_view piece);
+  // Inline: a long document hands its buffer millions of pieces, nearly all short ones that fit
+  // the room already made, and these cost a copy each rather than a call.
+  [[gnu::always_inline]] bool write(std::string_view piece) {
+    if (piece.size() > room_) return write_through(piece);
+    core::copy_piece(bytes_.data() + size_, piece.data(), piece.size());
+    taken(piece.size());
+    return true;
+  }
+  template <std::same_as<std::string_view>... Pieces>
+  [[gnu::always_inline]] bool write_joined(Pieces... pieces) {
+    const std::size_t total = (std::size_t{0} + ... + pieces.size());
+    if (total > room_) return (write(pieces) && ...);
+    char* to = bytes_.data() + size_;
+    ((core::copy_piece(to, pieces.data(), pieces.size()), to += pieces.size()), ...);
+    taken(total);
+    return true;
+  }
+  // The pieces, then the text and its closing quotation mark, when no byte of the text needs an
+  // escape and all fit the room made; else nothing, and false.
+  template <std::same_as<std::string_view>... Pieces>
+  [[gnu::always_inline]] bool write_joined_if_plain(std::string_view text, Pieces... pieces) {
+    const std::size_t total = (std::size_t{0} + ... + pieces.size()) + text.size() + 1;
+    if (total > room_) return false;
+    char* to = bytes_.data() + size_;
+    ((core::copy_piece(to, pieces.data(), pieces.size()), to += pieces.size()), ...);
+    if (!core::json_writer_detail::copy_text_if_plain(to, text)) return false;
+    to[text.size()] = '"';
+    taken(total);
+    return true;
+  }
   bool exceeded() const { return exceeded_; }
   std::uint64_t limit() const { return limit_; }
-  const std::string& bytes() const { return bytes_; }
-  std::string take() { return std::move(bytes_); }
+  std::string_view bytes() const { return std::string_view(bytes_.data(), size_); }
+  std::string take() {
+    bytes_.resize(size_);
+    size_ = 0;
+    room_ = 0;
+    return std::move(bytes_);
+  }
 
  private:
+  // A piece that does not fit the room: one past the limit, or one the buffer must grow for.
+  bool write_through(std::string_view piece);
+  [[gnu::always_inline]] void taken(std::size_t size) {
+    size_ += size;
+    room_ -= size;
+  }
+
+  // The bytes written are the first `size_` of the string; the rest is room not yet written,
+  // of which the limit lets the next pieces take `room_`.
   std::string bytes_;
+  std::size_t size_ = 0;
+  std::size_t room_ = 0;
   std::uint64_t limit_;
   bool exceeded_ = false;
 };

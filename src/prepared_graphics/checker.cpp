@@ -1,10 +1,13 @@
 #include "prepared_graphics/checker.hpp"
 
+#include <functional>
 #include <limits>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
+#include "core/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::prepared_graphics {
@@ -29,8 +32,8 @@ SchematicGraphicsResult<SourceBindingPositions> check_paint_bindings(
     return std::unexpected(graphics_message_error("paint bindings scope or exact artifact digest mismatch"));
   }
 
-  // One pass over the commands: the drawn occurrences, sorted by id.
-  std::map<std::string_view, const BeginGroup*, std::less<>> actual;
+  // One pass over the commands: the drawn occurrences by id. Only asked for ids, never walked.
+  std::unordered_map<std::string_view, const BeginGroup*, core::StringHash, std::equal_to<>> actual;
   for (const auto& command : commands) {
     const auto* group = std::get_if<BeginGroup>(&command.kind);
     if (group == nullptr) continue;
@@ -44,7 +47,7 @@ SchematicGraphicsResult<SourceBindingPositions> check_paint_bindings(
 
   // One pass over the bindings.
   SourceBindingPositions positions;
-  std::set<std::string_view, std::less<>> seen;
+  std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> seen;
   std::uint64_t relationships = 0;
   for (std::uint64_t position = 0; position < bindings.bindings.size(); ++position) {
     const design::PaintOccurrenceBinding& binding = bindings.bindings[position];

@@ -12,7 +12,7 @@ using design::LimitedJsonBuffer;
 std::string written(const PaintCommand& command) {
   LimitedJsonBuffer buffer(1 << 20);
   EXPECT_TRUE(serialize_limited(command, buffer)) << buffer.failure();
-  return buffer.bytes();
+  return std::string(buffer.bytes());
 }
 
 Stroke thin_stroke() {

@@ -1,9 +1,11 @@
 #include "prepared_graphics/paint_json.hpp"
 
-#include <set>
+#include <functional>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
+#include "core/seeded_hash.hpp"
 #include "design/drawing.hpp"
 #include "design/json_documents.hpp"
 #include "platform/forward_error.hpp"
@@ -42,7 +44,7 @@ SchematicGraphicsResult<design::PaintBindingsC0> build_paint_bindings(
     const RawSourceMap& sources, std::uint64_t max_graphical_links, std::uint64_t max_string_bytes,
     PaintSourceProofs* proofs) {
   design::PaintBindingsC0 out;
-  std::set<std::string_view, std::less<>> seen;
+  std::unordered_set<std::string_view, core::StringHash, std::equal_to<>> seen;
   for (const auto& command : commands) {
     const auto* group = std::get_if<BeginGroup>(&command.kind);
     if (group == nullptr) continue;

@@ -115,6 +115,9 @@ class Collection {
   std::unordered_map<UniqueIdKey, std::uint64_t, UniqueIdKeyHash> unique_id_counts_;
   std::vector<State> states_;
   std::vector<std::optional<design::OwnedSourceLocator>> slots_;
+  // The key of each slot, taken once as the slot is filled: the owner's key is written into
+  // each of its children's locators, and the map is keyed by the same text.
+  std::vector<std::string> keys_;
   std::uint64_t total_ = 0;
 };
 
@@ -172,15 +175,19 @@ SchematicGraphicsResult<RawSourceMap> Collection::run() {
 
   states_.assign(entries_.size(), State::Unvisited);
   slots_.assign(entries_.size(), std::nullopt);
+  keys_.assign(entries_.size(), std::string());
   for (std::uint64_t i = 0; i < entries_.size(); ++i) {
     if (auto resolved = resolve(i, 0); !resolved) return platform::forward_error(resolved);
   }
 
   RawSourceMap sources;
+  if (auto reserved = design::reserve_items(sources, entries_.size(), "prepared_graphics", "raw_source_keys"); !reserved) {
+    return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::SourceEvidence{std::move(reserved.error())}});
+  }
   for (std::uint64_t i = 0; i < entries_.size(); ++i) {
     if (!slots_[i]) continue;
     if (auto charged = charge(document_path_.size()); !charged) return platform::forward_error(charged);
-    std::string key = design::source_key_of_locator(*slots_[i]);
+    std::string key = std::move(keys_[i]);
     design::SchematicSourceKey source_key{std::string(document_path_), std::move(*slots_[i])};
     if (auto valid = design::validate_schematic_source_key(source_key); !valid) {
       return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Contract{std::move(valid.error())}});
@@ -209,7 +216,7 @@ SchematicGraphicsResult<void> Collection::resolve(std::uint64_t position, std::u
   if (entry.owner != kNoOwner) {
     if (auto owner = resolve(entry.owner, depth + 1); !owner) return owner;
     if (!slots_[entry.owner]) return done();
-    owner_key = design::source_key_of_locator(*slots_[entry.owner]);
+    owner_key = keys_[entry.owner];
   }
   const sch::SchRecord& record = *entry.record;
   const std::uint8_t record_number = record.record_number();
@@ -226,6 +233,7 @@ SchematicGraphicsResult<void> Collection::resolve(std::uint64_t position, std::u
     if (auto charged = charge(kLocatorCharge); !charged) return charged;
     slots_[position] = design::SourceOrdinalLocator{std::move(owner_key), *kind,
                                                 static_cast<std::int64_t>(entry.source_ordinal)};
+    keys_[position] = design::source_key_of_locator(*slots_[position]);
     return done();
   }
   const auto stored = stored_unique_id(fields);
@@ -236,6 +244,7 @@ SchematicGraphicsResult<void> Collection::resolve(std::uint64_t position, std::u
   if (auto charged = charge(parsed.size()); !charged) return charged;
   if (auto charged = charge(kLocatorCharge); !charged) return charged;
   slots_[position] = design::PersistedUidLocator{std::move(owner_key), *kind, std::string(parsed)};
+  keys_[position] = design::source_key_of_locator(*slots_[position]);
   return done();
 }
 

@@ -3,7 +3,7 @@
 // The records of one retained schematic document that a drawing may claim as its sources, and
 // the proof that a drawn group's claim names one of them exactly.
 
-#include <map>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,8 +29,10 @@ struct RawSchematicSource {
   bool operator==(const RawSchematicSource&) const = default;
 };
 
-// Source key text ("source:sha256:...") to its raw source, in byte order of the keys.
-using RawSourceMap = std::map<std::string, RawSchematicSource, std::less<>>;
+// Source key text ("source:sha256:...") to its raw source. Nothing walks it in any order: it is
+// only asked for keys, which share their first fourteen bytes, so a tree would compare those at
+// every step.
+using RawSourceMap = std::unordered_map<std::string, RawSchematicSource, core::StringHash, std::equal_to<>>;
 
 // Every record of the document (FileHeader, then Additional) that an exact, persisted locator
 // names: by its stored UniqueID when that is unique among its siblings of its kind, else, when it

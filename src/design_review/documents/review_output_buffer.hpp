@@ -38,7 +38,7 @@ class ReviewOutputBuffer {
   bool write(std::string_view piece);
   const std::optional<platform::IoError>& failure() const { return failure_; }
 
-  const std::string& bytes() const { return bytes_.bytes(); }
+  std::string_view bytes() const { return bytes_.bytes(); }
   std::string take() { return bytes_.take(); }
   std::uint64_t limit() const { return bytes_.limit(); }
 

@@ -13,18 +13,27 @@ namespace {
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 }
 
-bool LimitedJsonBuffer::write(std::string_view piece) {
-  const std::uint64_t total = bytes_.size() + piece.size();
+bool LimitedJsonBuffer::write_through(std::string_view piece) {
+  const std::uint64_t total = size_ + piece.size();
   if (total > limit_) {
     exceeded_ = true;
     return fail(kLimitExceeded);
   }
-  if (bytes_.capacity() - bytes_.size() < piece.size()) {
-    const std::uint64_t grown = std::max<std::uint64_t>({2 * static_cast<std::uint64_t>(bytes_.capacity()), total, 8});
-    // Never more than the limit: the buffer cannot hold more.
-    if (!platform::try_reserve(bytes_, std::min(grown, limit_))) return fail(kAllocationFailed);
+  if (bytes_.size() - size_ < piece.size()) {
+    // Doubling, never past the limit: the buffer cannot hold more.
+    const std::uint64_t grown =
+        std::min(std::max<std::uint64_t>({2 * static_cast<std::uint64_t>(bytes_.size()), total, 8}), limit_);
+    // Only the bytes written are carried over; the new room is left unwritten.
+    bytes_.resize(size_);
+    if (grown > bytes_.max_size() || !platform::try_allocating([&] {
+          bytes_.resize_and_overwrite(static_cast<std::size_t>(grown), [](char*, std::size_t room) { return room; });
+        })) {
+      return fail(kAllocationFailed);
+    }
   }
-  bytes_.append(piece);
+  core::copy_piece(bytes_.data() + size_, piece.data(), piece.size());
+  size_ += piece.size();
+  room_ = static_cast<std::size_t>(std::min<std::uint64_t>(bytes_.size() - size_, limit_ - size_));
   return true;
 }
 

@@ -22,6 +22,40 @@ TEST(JsonSinks, LimitedBufferHoldsExactlyItsLimitAndRefusesThePieceBeyond) {
   EXPECT_TRUE(zero.bytes().empty());
 }
 
+// Joined pieces are taken at once only where all of them fit; else one by one, so that the
+// bytes kept and the refusal are those of the pieces written alone, across the buffer's growth.
+TEST(JsonSinks, LimitedBufferTakesJoinedPiecesAsItTakesThemAlone) {
+  struct Case {
+    std::uint64_t limit;
+    bool first, second;
+    std::string_view kept;  // after the forty bytes written alone
+  };
+  const std::string alone(40, 'a');
+  for (const Case& c : {Case{100, true, true, "[\"x\"][\"x\"]"}, Case{48, true, false, "[\"x\"]["},
+                        Case{44, false, false, "[\"x\""}, Case{40, false, false, ""}}) {
+    SCOPED_TRACE(c.limit);
+    LimitedJsonBuffer buffer(c.limit);
+    ASSERT_TRUE(buffer.write(alone));
+    const auto joined = [&] {
+      return buffer.write_joined(std::string_view("["), std::string_view("\"x\""), std::string_view("]"));
+    };
+    EXPECT_EQ(joined(), c.first);
+    EXPECT_EQ(joined(), c.second);
+    EXPECT_EQ(buffer.bytes(), alone + std::string(c.kept));
+    EXPECT_EQ(buffer.exceeded(), !c.second);
+  }
+  // A text that needs an escape, or does not fit the room, leaves the buffer as it was; the
+  // room is what the buffer made when it last grew, here by doubling its hundred bytes.
+  LimitedJsonBuffer plain(256);
+  const std::string hundred(100, 'x');
+  ASSERT_TRUE(plain.write(hundred) && plain.write("{"));
+  EXPECT_TRUE(plain.write_joined_if_plain("ab", std::string_view("\"k\":\"")));
+  EXPECT_FALSE(plain.write_joined_if_plain("a\"b", std::string_view(",\"k\":\"")));
+  EXPECT_FALSE(plain.write_joined_if_plain(std::string(120, 'c'), std::string_view(",\"k\":\"")));
+  EXPECT_EQ(plain.bytes(), hundred + "{\"k\":\"ab\"");
+  EXPECT_FALSE(plain.exceeded());
+}
+
 TEST(JsonSinks, CountersDifferInWhatARefusedPieceLeaves) {
   struct Case {
     std::string_view second;

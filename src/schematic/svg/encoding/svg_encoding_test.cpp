@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace norvex::schematic::svg {
 namespace {
@@ -51,6 +55,39 @@ TEST(SvgNumber, CompactTextSnapsRoundsAndFallsBack) {
            {-std::numeric_limits<double>::infinity(), "<none>"},
        }) {
     EXPECT_EQ(compact(c.in), c.out) << c.in;
+  }
+}
+
+// Between the whole values and the shortest texts, a number has the library's fixed text with
+// four decimals (the exact binary value rounded, ties to even) without its trailing zeros, over
+// the whole range and at the ties of every magnitude.
+TEST(SvgNumber, FourDecimalsAgreeWithTheLibrarysFixedText) {
+  const auto library = [](double x) {
+    char buffer[64];
+    std::size_t size = static_cast<std::size_t>(
+        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, 4).ptr - buffer);
+    while (size > 0 && buffer[size - 1] == '0') --size;
+    while (size > 0 && buffer[size - 1] == '.') --size;
+    return std::string(buffer, size);
+  };
+  std::vector<double> values;
+  std::mt19937_64 random(20270102);
+  for (int i = 0; i < 20000; ++i) {
+    const double magnitude = std::pow(10.0, std::uniform_real_distribution<double>(-4.3, 9.0)(random));
+    values.push_back(i % 2 == 0 ? magnitude : -magnitude);
+  }
+  for (double unit = 1.0 / 32; unit < 1e8; unit *= 2) {
+    for (double k : {1.0, 3.0, 5.0, 7.0, 1001.0}) values.push_back(k * unit);
+  }
+  for (double x : {0.00005, 0.000051, 0.99995, 12.00005, 123456789.00005, 999999999.99994}) {
+    values.push_back(x);
+    values.push_back(-x);
+  }
+  for (const double x : values) {
+    // Within a thousandth of a half unit the text is snapped, which the library does not do.
+    if (std::fabs(x) >= 1 && std::fabs(x - std::nearbyint(2 * x) / 2) <= 0.001) continue;
+    if (std::fabs(x) < 0.00005 || std::fabs(x) >= 1000000000.0 || std::trunc(x) == x) continue;
+    EXPECT_EQ(compact(x), library(x)) << x;
   }
 }
 

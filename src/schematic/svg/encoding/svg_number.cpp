@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/json_number.hpp"
@@ -21,6 +22,44 @@ std::optional<SvgNumberText> shortest_number_text(double x) {
   return SvgNumberText::of(core::ecmascript_double_text(x).view());
 }
 
+namespace {
+
+// The value in fixed notation with four decimals, as the library writes it (the exact binary
+// value rounded, ties to even), then without trailing zeros or a trailing point; for
+// 0.00005 <= |x| < 2^30. The value is m * 2^e with m below 2^53, so m * 10^4 fits 128 bits and
+// the rounding is done on that exact product.
+std::size_t four_decimals(char* out, double x) {
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(x), &exponent);
+  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  // Within the range above the shift is at least 23 and at most 67.
+  const int shift = 53 - exponent;
+  const unsigned __int128 product = static_cast<unsigned __int128>(m) * 10000u;
+  unsigned __int128 units = product >> shift;
+  const unsigned __int128 rest = product - (units << shift);
+  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+  if (rest > half || (rest == half && (units & 1) != 0)) ++units;
+  const auto whole = static_cast<std::uint64_t>(units / 10000u);
+  auto decimals = static_cast<unsigned>(units % 10000u);
+  std::size_t size = 0;
+  if (std::signbit(x)) out[size++] = '-';
+  size = static_cast<std::size_t>(std::to_chars(out + size, out + SvgNumberText::kCapacity, whole).ptr - out);
+  if (decimals == 0) return size;
+  int digits = 4;
+  while (decimals % 10 == 0) {
+    decimals /= 10;
+    --digits;
+  }
+  out[size++] = '.';
+  for (int i = digits - 1; i >= 0; --i) {
+    out[size + static_cast<std::size_t>(i)] = static_cast<char>('0' + decimals % 10);
+    decimals /= 10;
+  }
+  return size + static_cast<std::size_t>(digits);
+}
+
+}  // namespace
+
 std::optional<SvgNumberText> format_svg_number(double x) {
   if (!std::isfinite(x)) return std::nullopt;
   if (x == 0) return SvgNumberText::of("0");
@@ -36,12 +75,7 @@ std::optional<SvgNumberText> format_svg_number(double x) {
   }
   const double magnitude = std::fabs(x);
   if (magnitude >= 0.00005 && magnitude < kWholeLimit) {
-    // Fixed notation rounds the exact binary value, ties to even.
-    const auto done = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, 4);
-    std::size_t size = static_cast<std::size_t>(done.ptr - buffer);
-    while (size > 0 && buffer[size - 1] == '0') --size;
-    while (size > 0 && buffer[size - 1] == '.') --size;
-    return SvgNumberText::of(std::string_view(buffer, size));
+    return SvgNumberText::of(std::string_view(buffer, four_decimals(buffer, x)));
   }
   return shortest_number_text(x);
 }

@@ -74,58 +74,99 @@ const std::optional<std::string>* owner_of(const PaintSourceLocator& locator) {
 
 }  // namespace
 
-PaintValidationResult<std::string> canonical_source_locator(const PaintSourceLocator& locator) {
-  // Members in byte order of their names, which are all ASCII.
-  std::string out = "{";
-  std::visit(
-      [&](const auto& l) {
-        using L = std::decay_t<decltype(l)>;
-        const std::string_view kind = kLocatorKindNames[locator.index()];
-        const std::string_view record_kind = record_kind_wire_name(l.record_kind);
-        if constexpr (std::is_same_v<L, PersistedUidLocator>) {
-          text_member(out, "kind", kind);
-          optional_member(out, "owner_source_key", l.owner_source_key);
-          text_member(out, "record_kind", record_kind);
-          text_member(out, "unique_id", l.unique_id);
-        } else if constexpr (std::is_same_v<L, SourceOrdinalLocator>) {
-          text_member(out, "kind", kind);
-          optional_member(out, "owner_source_key", l.owner_source_key);
-          text_member(out, "record_kind", record_kind);
-          integer_member(out, "source_ordinal", l.source_ordinal);
-        } else if constexpr (std::is_same_v<L, TemplateOrdinalLocator>) {
-          text_member(out, "kind", kind);
-          integer_member(out, "ordinal", l.ordinal);
-          text_member(out, "record_kind", record_kind);
-          text_member(out, "template_kind", l.template_kind);
-        } else if constexpr (std::is_same_v<L, SyntheticLocator>) {
-          text_member(out, "kind", kind);
-          text_member(out, "namespace", l.name_space);
-          integer_member(out, "ordinal", l.ordinal);
-          text_member(out, "record_kind", record_kind);
-        } else if constexpr (std::is_same_v<L, PlacementLocator>) {
-          text_member(out, "base_source_key", l.base_source_key);
-          text_member(out, "instance_id", l.instance_id);
-          text_member(out, "kind", kind);
-          text_member(out, "record_kind", record_kind);
-          optional_member(out, "unique_id", l.unique_id);
-        } else {
-          text_member(out, "base_source_key", l.base_source_key);
-          text_member(out, "kind", kind);
-          text_member(out, "record_kind", record_kind);
-          optional_member(out, "unique_id", l.unique_id);
-        }
-        if (record_kind.empty()) out.clear();
-      },
-      locator);
-  if (out.empty()) return document_failure("/source/locator", "invalid locator value");
+namespace {
+
+// The position of a locator's form in the locator variant, which names its kind.
+template <class L, std::size_t I = 0>
+constexpr std::size_t locator_index() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, PaintSourceLocator>, L>) {
+    return I;
+  } else {
+    return locator_index<L, I + 1>();
+  }
+}
+
+// The canonical text of a locator of one form, or nothing when its record kind has no name.
+template <class L>
+std::string canonical_text(const L& l) {
+  // Members in byte order of their names, which are all ASCII. Room for the usual text is made
+  // at once: a locator that names its owner holds that owner's key.
+  std::string out;
+  out.reserve(256);
+  out += '{';
+  const std::string_view kind = kLocatorKindNames[locator_index<L>()];
+  const std::string_view record_kind = record_kind_wire_name(l.record_kind);
+  if (record_kind.empty()) return std::string();
+  if constexpr (std::is_same_v<L, PersistedUidLocator>) {
+    text_member(out, "kind", kind);
+    optional_member(out, "owner_source_key", l.owner_source_key);
+    text_member(out, "record_kind", record_kind);
+    text_member(out, "unique_id", l.unique_id);
+  } else if constexpr (std::is_same_v<L, SourceOrdinalLocator>) {
+    text_member(out, "kind", kind);
+    optional_member(out, "owner_source_key", l.owner_source_key);
+    text_member(out, "record_kind", record_kind);
+    integer_member(out, "source_ordinal", l.source_ordinal);
+  } else if constexpr (std::is_same_v<L, TemplateOrdinalLocator>) {
+    text_member(out, "kind", kind);
+    integer_member(out, "ordinal", l.ordinal);
+    text_member(out, "record_kind", record_kind);
+    text_member(out, "template_kind", l.template_kind);
+  } else if constexpr (std::is_same_v<L, SyntheticLocator>) {
+    text_member(out, "kind", kind);
+    text_member(out, "namespace", l.name_space);
+    integer_member(out, "ordinal", l.ordinal);
+    text_member(out, "record_kind", record_kind);
+  } else if constexpr (std::is_same_v<L, PlacementLocator>) {
+    text_member(out, "base_source_key", l.base_source_key);
+    text_member(out, "instance_id", l.instance_id);
+    text_member(out, "kind", kind);
+    text_member(out, "record_kind", record_kind);
+    optional_member(out, "unique_id", l.unique_id);
+  } else {
+    text_member(out, "base_source_key", l.base_source_key);
+    text_member(out, "kind", kind);
+    text_member(out, "record_kind", record_kind);
+    optional_member(out, "unique_id", l.unique_id);
+  }
   out += '}';
   return out;
 }
 
-PaintValidationResult<std::string> locator_source_key(const PaintSourceLocator& locator) {
-  auto text = canonical_source_locator(locator);
+template <class L>
+PaintValidationResult<std::string> checked_canonical_text(const L& locator) {
+  std::string out = canonical_text(locator);
+  if (out.empty()) return document_failure("/source/locator", "invalid locator value");
+  return out;
+}
+
+template <class L>
+PaintValidationResult<std::string> source_key_of(const L& locator) {
+  auto text = checked_canonical_text(locator);
   if (!text) return platform::forward_error(text);
   return "source:sha256:" + core::sha256_hex(*text);
+}
+
+}  // namespace
+
+PaintValidationResult<std::string> canonical_source_locator(const PaintSourceLocator& locator) {
+  return std::visit([](const auto& l) { return checked_canonical_text(l); }, locator);
+}
+PaintValidationResult<std::string> canonical_source_locator(const PersistedUidLocator& locator) {
+  return checked_canonical_text(locator);
+}
+PaintValidationResult<std::string> canonical_source_locator(const SourceOrdinalLocator& locator) {
+  return checked_canonical_text(locator);
+}
+
+PaintValidationResult<std::string> locator_source_key(const PaintSourceLocator& locator) {
+  return std::visit([](const auto& l) { return source_key_of(l); }, locator);
+}
+PaintValidationResult<std::string> locator_source_key(const PersistedUidLocator& locator) {
+  return source_key_of(locator);
+}
+PaintValidationResult<std::string> locator_source_key(const SourceOrdinalLocator& locator) {
+  return source_key_of(locator);
 }
 
 bool has_source_key_syntax(std::string_view key) {

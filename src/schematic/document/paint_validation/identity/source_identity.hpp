@@ -21,6 +21,12 @@ namespace norvex::schematic::paint_validation {
 PaintValidationResult<std::string> canonical_source_locator(const paint_ir::PaintSourceLocator& locator);
 // "source:sha256:" and the 64 lowercase hexadecimal digits of the canonical text's digest.
 PaintValidationResult<std::string> locator_source_key(const paint_ir::PaintSourceLocator& locator);
+// The same of a locator of either persisted form, read where it stands rather than copied into
+// the locator variant first.
+PaintValidationResult<std::string> canonical_source_locator(const paint_ir::PersistedUidLocator& locator);
+PaintValidationResult<std::string> canonical_source_locator(const paint_ir::SourceOrdinalLocator& locator);
+PaintValidationResult<std::string> locator_source_key(const paint_ir::PersistedUidLocator& locator);
+PaintValidationResult<std::string> locator_source_key(const paint_ir::SourceOrdinalLocator& locator);
 // Same kind and every member equal, texts byte for byte.
 inline bool locator_eq(const paint_ir::PaintSourceLocator& a, const paint_ir::PaintSourceLocator& b) { return a == b; }
 // "source:sha256:" and 64 lowercase hexadecimal digits.
