@@ -256,7 +256,9 @@ SchResult<SchDocument> read_schdoc_container(const core::CompoundFile& file) {
 SchResult<SchDocStreams> parse_schdoc_streams(std::string bytes) {
   auto file = core::parse_compound_file(std::move(bytes));
   if (!file) return std::unexpected(SchError{SchError::Ole{"parse SchDoc bytes", std::nullopt, std::move(file.error())}});
-  return container_streams(std::move(*file));
+  // Copied out of the file's bytes, not made of them: a compile holds the streams of every sheet
+  // it reads, and made of the files' buffers they raised its peak by a few percent.
+  return container_streams(*file);
 }
 
 SchResult<SchDocument> parse_schdoc_bytes(std::string bytes) {
