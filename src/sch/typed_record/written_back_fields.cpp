@@ -7,7 +7,6 @@
 #include <cstring>
 #include <limits>
 #include <span>
-#include <stdexcept>
 #include <string_view>
 
 #include "core/byte_words.hpp"
@@ -24,34 +23,11 @@ namespace {
 
 using WrittenBackVariant = SchRecordVariant;
 
-// A key's text held in the table that lists it. A view would be an address, which the loader
-// fixes up in every run of the program, whatever the run does, on each page such a table
-// touches: held in place, the tables below need none.
-template <std::size_t Capacity>
-class KeyText {
- public:
-  constexpr KeyText() = default;
-  constexpr KeyText(std::string_view text) : size_(static_cast<std::uint8_t>(text.size())) {
-    // Too long a key fails the table's constant evaluation.
-    if (text.size() > Capacity) throw std::length_error("a written-back key longer than its room");
-    for (std::size_t i = 0; i < text.size(); ++i) text_[i] = text[i];
-  }
-  constexpr KeyText(const char* text) : KeyText(std::string_view(text)) {}
-  constexpr std::size_t size() const { return size_; }
-  constexpr const char* data() const { return text_.data(); }
-  constexpr operator std::string_view() const { return {text_.data(), size_}; }
-  friend constexpr bool operator==(const KeyText& a, std::string_view b) { return std::string_view(a) == b; }
-
- private:
-  std::array<char, Capacity> text_{};
-  std::uint8_t size_ = 0;
-};
-
 // One key a kind's writer leaves as stored when its value has the form. An indexed key is its
 // stem followed by a number from `first_index` without leading zeros and its suffix (X1, Y12,
 // X3_Frac).
 struct WrittenBackKey {
-  KeyText<39> key;
+  std::string_view key;
   WrittenBackForm form;
   std::int64_t low = 0;
   std::int64_t high = 0;
@@ -59,7 +35,7 @@ struct WrittenBackKey {
   std::uint8_t first_index = 1;
   // A parameter's name, by its field or its twin: see is_probe_name.
   bool parameter_name = false;
-  KeyText<7> suffix = {};
+  std::string_view suffix = {};
   // Only this spelling of the key, not any other a map would match.
   bool exact = false;
 };
