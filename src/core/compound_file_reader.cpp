@@ -457,6 +457,51 @@ CfbResult<std::string> CompoundFile::read_stream(std::string_view path) const {
   return read_chain(*chain, entry.size);
 }
 
+std::optional<std::string> CompoundFile::take_stream(std::string_view path) && {
+  const auto index = find_entry(path);
+  if (!index) return std::nullopt;
+  const CompoundDirEntry& entry = entries_[*index];
+  if (entry.size == 0 || entry.in_mini_stream) return std::nullopt;
+  auto chain = follow_sector_chain(fat_, entry.start_sector);
+  if (!chain) return std::nullopt;
+  // The pieces read_chain would copy, each checked as it checks them before any is moved. Every
+  // sector lies after the one before, so each piece starts at or after the end of those moved
+  // before it and is still as the file held it when it is moved.
+  struct Piece {
+    std::uint64_t offset;
+    std::uint64_t size;
+  };
+  const std::uint64_t length = bytes_.size();
+  const std::uint64_t limit = entry.size;
+  std::vector<Piece> pieces;
+  std::uint64_t total = 0;
+  std::size_t i = 0;
+  while (i < chain->size() && total < limit) {
+    const std::uint32_t s = (*chain)[i];
+    if (i > 0 && s <= (*chain)[i - 1]) return std::nullopt;
+    const std::uint64_t offset = (static_cast<std::uint64_t>(s) + 1) * sector_size_;
+    if (offset >= length) return std::nullopt;
+    std::size_t run = 1;
+    while (i + run < chain->size() && (*chain)[i + run] == s + run) ++run;
+    std::uint64_t take = std::min<std::uint64_t>(run * static_cast<std::uint64_t>(sector_size_), length - offset);
+    const std::uint64_t whole = (length - offset + sector_size_ - 1) / sector_size_;
+    if (whole < run) run = static_cast<std::size_t>(whole);
+    take = std::min<std::uint64_t>(take, limit - total);
+    if (!platform::try_emplace_back(pieces, Piece{offset, take})) return std::nullopt;
+    total += take;
+    i += run;
+  }
+  std::uint64_t at = 0;
+  for (const Piece& piece : pieces) {
+    std::memmove(bytes_.data() + at, bytes_.data() + piece.offset, static_cast<std::size_t>(piece.size));
+    at += piece.size;
+  }
+  bytes_.resize(static_cast<std::size_t>(at));
+  std::string out = std::move(bytes_);
+  bytes_.clear();
+  return out;
+}
+
 std::vector<std::string> CompoundFile::list_entries(bool streams, bool storages) const {
   std::vector<std::string> out;
   const std::optional<std::uint32_t> empty_path = find_exact_path(std::string_view());

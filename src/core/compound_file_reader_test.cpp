@@ -130,6 +130,57 @@ RawFile mini_stream_file(std::uint32_t root_size, std::uint32_t stream_size, std
   return f;
 }
 
+// A stream taken from a file let go is the stream read_stream reads, made of the file's own
+// bytes; a stream that cannot be taken so leaves the file as it was, to be read as ever.
+TEST(CompoundFileReader, TakesAStreamInPlaceOnlyWhereItReadsTheSame) {
+  struct Case {
+    std::initializer_list<std::uint32_t> fat;
+    std::uint32_t start;
+    std::uint32_t size;
+    bool taken;
+  };
+  const Case cases[] = {
+      {{0xFFFFFFFD, kEnd, 3, kEnd, kEnd}, 2, 1000, true},     // sectors in a row
+      {{0xFFFFFFFD, kEnd, 4, kEnd, 3}, 2, 1500, false},       // further on with a gap, then back
+      {{0xFFFFFFFD, kEnd, 4, kEnd, kEnd}, 2, 1000, true},     // further on with a gap
+      {{0xFFFFFFFD, kEnd, kEnd, kEnd, kEnd}, 2, 1000, true},  // a chain shorter than the size
+      {{0xFFFFFFFD, kEnd, 3, 9}, 2, 512, true},               // leaving the file after the size is read
+      {{0xFFFFFFFD, kEnd, kEnd, 2, kEnd}, 3, 1000, false},    // a sector before the one before it
+      {{0xFFFFFFFD, kEnd, 9}, 2, 1000, false},                // leaving the file
+      {{0xFFFFFFFD, kEnd, 3, 2}, 2, 1000, false},             // a loop
+  };
+  for (const Case& c : cases) {
+    RawFile f = one_stream_file(c.size);
+    f.set_fat(c.fat);
+    f.set_directory(1, {RawEntry{.name = "Root Entry", .type = 5, .child = 1},
+                        RawEntry{.name = "S", .type = 2, .start = c.start, .size_low = c.size}});
+    f.sectors[4] = std::string(512, 'c');
+    const auto file = parse_compound_file(f.bytes());
+    ASSERT_TRUE(file.has_value()) << file.error().message();
+    const auto read = file->read_stream("S");
+    auto kept = parse_compound_file(f.bytes());
+    ASSERT_TRUE(kept.has_value());
+    const std::optional<std::string> taken = std::move(*kept).take_stream("S");
+    const std::string text = std::to_string(c.start) + " " + std::to_string(c.size);
+    ASSERT_EQ(taken.has_value(), c.taken) << text;
+    if (taken) {
+      ASSERT_TRUE(read.has_value()) << text;
+      EXPECT_EQ(*taken, *read) << text;
+      continue;
+    }
+    const auto again = kept->read_stream("S");
+    ASSERT_EQ(again.has_value(), read.has_value()) << text;
+    if (read) EXPECT_EQ(*again, *read) << text;
+    if (!read) EXPECT_EQ(again.error().structured(), read.error().structured()) << text;
+  }
+  // A stream in the mini stream is read from there.
+  RawFile mini = mini_stream_file(512, 100, {1, kEnd});
+  auto file = parse_compound_file(mini.bytes());
+  ASSERT_TRUE(file.has_value()) << file.error().message();
+  EXPECT_FALSE(std::move(*file).take_stream("S").has_value());
+  EXPECT_EQ(file->read_stream("S"), std::string(64, 'a') + std::string(36, 'b'));
+}
+
 TEST(CompoundFileReader, MiniSectorsMissingFromTheMiniStreamBreakTheStream) {
   struct Case {
     std::uint32_t root_size;

@@ -519,7 +519,11 @@ class JsonBufferedStringSink {
  private:
   static constexpr std::size_t kBufferBytes = 4096;
   // Room reserved in the string is made ready a stretch at a time, just ahead of the writing.
-  static constexpr std::size_t kPreparedStretch = std::size_t{1} << 20;
+  // Reservations are made generously, from estimates, and a page made ready is as costly as one
+  // written: a short stretch keeps what is made ready and never written to a fraction of a page
+  // run, where a stretch of a MiB made a dump of a sheet of a few hundred KiB back twice the
+  // pages it wrote.
+  static constexpr std::size_t kPreparedStretch = std::size_t{64} << 10;
 
   // A string reserved far ahead (a long document) has its reserved room backed by huge pages
   // where the system can, and its next stretch of that room backed in one call rather than a

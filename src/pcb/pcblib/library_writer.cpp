@@ -80,7 +80,7 @@ std::size_t pad_count(const SourceFreeFootprint& footprint) {
 }
 
 PcbResult<std::string> library_data_stream(const LibraryLevelInput& input) {
-  LayerTableRows rows(default_library_data_rows().begin(), default_library_data_rows().end());
+  LayerTableRows rows = default_library_data_rows();
   for (const MechanicalLayerEntry& entry : input.mechanical_layer_settings) {
     if (const auto* setting = std::get_if<MechanicalLayerSetting>(&entry)) {
       std::optional<std::string_view> name;

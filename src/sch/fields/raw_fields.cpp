@@ -542,6 +542,32 @@ void RawFields::reuse_store_when_unshared(const StoreRef& store) {
   if (store && store.unique()) store->reuse_last_chunk();
 }
 
+void RawFields::hold_apart() {
+  if (!store_ || store_.unique()) return;
+  // An edited map's fields are its own; the fields it was read as stay in the store, where the
+  // map compares with them.
+  const bool own = (flags_ & kOwnFields) != 0;
+  Edits* edits = own ? &own_edits() : nullptr;
+  const Field* read = edits != nullptr ? edits->read_fields : nullptr;
+  const std::size_t read_count = read != nullptr ? edits->read_count : 0;
+  const auto any_decoded = [](const Field* fields, std::size_t count) {
+    return std::any_of(fields, fields + count, [](const Field& f) { return (f.sizes & 0xFF) == kDecodedKey; });
+  };
+  if (any_decoded(fields_, size_) || any_decoded(read, read_count)) return;
+  StoreRef apart = new_store(store_->stream());
+  if (!own) {
+    Field* fields = apart->take(size_);
+    std::copy(fields_, fields_ + size_, fields);
+    fields_ = fields;
+  }
+  if (read != nullptr) {
+    Field* fields = apart->take(read_count);
+    std::copy(read, read + read_count, fields);
+    edits->read_fields = fields;
+  }
+  store_ = std::move(apart);
+}
+
 RawFields RawFields::from_stored(const std::shared_ptr<const std::string>& stream, std::string_view payload,
                                  std::vector<core::RecordField>& spans) {
   return from_stored(new_store(stream), payload, spans);

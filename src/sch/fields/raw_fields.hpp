@@ -242,6 +242,11 @@ class RawFields {
   // fields is taken again from the start, so that a reader keeping no record of a stream reads
   // all of it through the same small room.
   static void reuse_store_when_unshared(const StoreRef& store);
+  // Gives a map read from a stream a store of its own for its fields, so that a reader holding
+  // it and nothing else read from the stream leaves the stream's store to be taken again from
+  // the start (reuse_store_when_unshared) for the records after it. A map that holds a text
+  // decoded in the store, which a typed record may view, keeps its store.
+  void hold_apart();
 
   // Most keys looked up are absent; the key filter rules out nearly all of them here.
   [[gnu::always_inline]] std::optional<std::string_view> get(std::string_view key) const {

@@ -297,6 +297,58 @@ TEST(RawFields, TextsDecodedFromAStreamStayWithEveryRecordReadFromIt) {
   EXPECT_EQ(folded.fields(), (FieldList{{"%UTF8%Owner", "\xC2\xA6"}, {"Owner", "|"}}));
 }
 
+// A reader that holds one record of a stream and lets the rest go in turn: the held map, held
+// apart, keeps its fields while the stream's store takes its room again for every record after
+// it; one holding a text decoded in the store keeps that store, and the text with it.
+TEST(RawFields, AMapHeldApartKeepsItsFieldsWhileTheRecordsAfterItShareTheStore) {
+  struct Case {
+    std::string_view held;
+    bool edited;  // changed and changed back before the map is held apart
+    FieldList fields;
+  };
+  const Case cases[] = {
+      {"|RECORD=31|Name=sheet||Size=4", false, {{"RECORD", "31"}, {"Name", "sheet"}, {"UNHANDLED0", ""}, {"Size", "4"}}},
+      {"|RECORD=31|Name=sheet|Size=4", true, {{"RECORD", "31"}, {"Name", "sheet"}, {"Size", "4"}}},
+      {"|RECORD=31|Name=caf\xE9|Size=4", false, {{"RECORD", "31"}, {"Name", "caf\xC3\xA9"}, {"Size", "4"}}},
+  };
+  for (const Case& c : cases) {
+    std::string bytes(c.held);
+    std::vector<std::pair<std::size_t, std::size_t>> extents;
+    for (int i = 0; i < 2000; ++i) {
+      const std::string payload = "|RECORD=27|Location.X=" + std::to_string(i) + "|Name=W" + std::to_string(i);
+      extents.emplace_back(bytes.size(), payload.size());
+      bytes += payload;
+    }
+    const auto stream = std::make_shared<const std::string>(std::move(bytes));
+    std::vector<core::RecordField> spans;
+    RawFields held;
+    std::string_view name;
+    {
+      const RawFields::StoreRef store = RawFields::new_store(stream);
+      held = RawFields::from_stored(store, std::string_view(*stream).substr(0, c.held.size()), spans);
+      held.set_stored_extent(0, c.held.size());
+      if (c.edited) {
+        held.set("name", "other");
+        held.set("name", "sheet");
+      }
+      name = *held.get("Name");
+      held.hold_apart();
+      RawFields::reuse_store_when_unshared(store);
+      for (std::size_t i = 0; i < extents.size(); ++i) {
+        const RawFields later = RawFields::from_stored(store, std::string_view(*stream).substr(extents[i].first, extents[i].second), spans);
+        ASSERT_EQ(later.get("location.x"), std::to_string(i)) << c.held;
+        ASSERT_EQ(later.get("Name"), "W" + std::to_string(i)) << c.held;
+        RawFields::reuse_store_when_unshared(store);
+      }
+    }
+    EXPECT_EQ(held.fields(), c.fields) << c.held;
+    EXPECT_EQ(name, c.fields[1].second) << c.held;
+    EXPECT_EQ(held.get("size"), "4") << c.held;
+    // An edited map still compares its fields with those it was read as.
+    EXPECT_EQ(held.same_as_stored(), true) << c.held;
+  }
+}
+
 TEST(RawFields, AnEditedFieldOwnsItsText) {
   RawFields fields = read_in_place("|A=1|B=2|C=3");
   {

@@ -90,12 +90,25 @@ FloatRead read_float(std::string_view t, double& out) {
 
 std::string_view interop_record_kind_name(std::uint32_t record_number) {
   // Every record object names its kind, so the names are found by number rather than searched.
-  static constexpr auto kByNumber = [] {
-    std::array<std::string_view, 256> names{};
-    for (const auto& entry : kKindNames) names[entry.number] = entry.name;
+  // They are held as one text and where each name lies in it: a table of views would be
+  // addresses, which the loader fixes up at every start of the program.
+  struct NamesByNumber {
+    std::array<char, 1024> text{};
+    std::array<std::uint16_t, 256> start{};
+    std::array<std::uint8_t, 256> size{};
+  };
+  static constexpr NamesByNumber kByNumber = [] {
+    NamesByNumber names;
+    std::size_t at = 0;
+    for (const auto& entry : kKindNames) {
+      names.start[entry.number] = static_cast<std::uint16_t>(at);
+      names.size[entry.number] = static_cast<std::uint8_t>(entry.name.size());
+      for (const char c : entry.name) names.text[at++] = c;
+    }
     return names;
   }();
-  return record_number < kByNumber.size() ? kByNumber[record_number] : std::string_view();
+  if (record_number >= kByNumber.start.size()) return {};
+  return {kByNumber.text.data() + kByNumber.start[record_number], kByNumber.size[record_number]};
 }
 
 std::expected<InteropFieldScalar, FieldValueRefusal> interop_field_scalar(std::string_view t, bool infer_floats) {

@@ -314,7 +314,11 @@ class RecordObjectWriter {
     } else if (auto read = fields_.read(record); !read) {
       return read;
     }
-    return write_record_object(objects, record.record_number(), position, fields_.fields(), {});
+    auto written = write_record_object(objects, record.record_number(), position, fields_.fields(), {});
+    // Nothing of a record is held once it is written, so that the records after it share their
+    // stream's room for fields in turn.
+    fields_.let_go();
+    return written;
   }
 
  private:

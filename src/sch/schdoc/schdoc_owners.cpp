@@ -226,6 +226,10 @@ SchResult<void> SheetRecordSorter::take_file_header_entry(WarehouseEntry&& entry
     // The last sheet record is the document's; one before it is lost with the fields it held.
     if (sheet_) file_header_replaced_sheets_.add(sheet_index_);
     sheet_ = std::move(*entry.record);
+    // Held to the end, the sheet would keep the stream's records from sharing one room in turn
+    // where the records after it are passed on as fields and let go. A reader that keeps them
+    // all is left as it was: there, a store of the sheet's own only added to the peak.
+    if (fields_sink_) sheet_->hold_fields_apart();
     sheet_index_ = entry.index;
     return {};
   }

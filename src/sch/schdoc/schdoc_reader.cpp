@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "core/case_mapping.hpp"
 #include "core/checked_reserve.hpp"
@@ -34,6 +35,37 @@ SchResult<SchDocStreams> container_streams(const core::CompoundFile& file) {
     out.streams.emplace(path, std::make_shared<const std::string>(std::move(*bytes)));
   }
   out.storage_paths = file.list_entries(false, true);
+  return out;
+}
+
+// The same from a file let go with its streams: the largest stream, when it is most of the
+// file, is made of the file's own bytes rather than copied out of them. That spares a sheet's
+// reading memory as large as its records, on which every page written first costs a fault.
+SchResult<SchDocStreams> container_streams(core::CompoundFile&& file) {
+  const std::vector<std::string> paths = file.list_entries(true, false);
+  std::size_t largest = paths.size();
+  std::uint64_t largest_size = 0;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const auto entry = file.find_entry(paths[i]);
+    if (entry && file.entries()[*entry].size > largest_size) {
+      largest = i;
+      largest_size = file.entries()[*entry].size;
+    }
+  }
+  // A stream that is a small part of the file would hold the rest of the file's bytes unused.
+  if (largest == paths.size() || largest_size < file.bytes().size() / 4 * 3) return container_streams(std::as_const(file));
+  // Any failure is met again on the usual road, which reports the first stream it fails on.
+  SchDocStreams out;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (i == largest) continue;
+    auto bytes = file.read_stream(paths[i]);
+    if (!bytes) return container_streams(std::as_const(file));
+    out.streams.emplace(paths[i], std::make_shared<const std::string>(std::move(*bytes)));
+  }
+  out.storage_paths = file.list_entries(false, true);
+  auto taken = std::move(file).take_stream(paths[largest]);
+  if (!taken) return container_streams(std::as_const(file));
+  out.streams.emplace(paths[largest], std::make_shared<const std::string>(std::move(*taken)));
   return out;
 }
 
@@ -193,7 +225,7 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const Passe
 SchResult<SchDocStreams> open_schdoc_streams(const std::filesystem::path& path) {
   auto file = core::open_compound_file(path);
   if (!file) return std::unexpected(SchError{SchError::Ole{"open SchDoc", std::nullopt, std::move(file.error())}});
-  auto streams = container_streams(*file);
+  auto streams = container_streams(std::move(*file));
   if (!streams) return streams;
   streams->source_path = core::utf8_lossy(path.string());
   // A name that is not valid Unicode is not shown in part.
@@ -227,6 +259,8 @@ SchResult<SchDocument> read_schdoc_container(const core::CompoundFile& file) {
 SchResult<SchDocStreams> parse_schdoc_streams(std::string bytes) {
   auto file = core::parse_compound_file(std::move(bytes));
   if (!file) return std::unexpected(SchError{SchError::Ole{"parse SchDoc bytes", std::nullopt, std::move(file.error())}});
+  // Copied out of the file's bytes, not made of them: a compile holds the streams of every sheet
+  // it reads, and made of the files' buffers they raised its peak by a few percent.
   return container_streams(*file);
 }
 

@@ -130,6 +130,9 @@ SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::
       auto number = parse_record_number(fields.get("RECORD"), name, 0);
       if (!number) return platform::forward_error(number);
       out.header = std::move(fields);
+      // Held with the stream's result, the header leaves the records after it to share one room
+      // in turn where they are taken as fields and let go.
+      if (untyped != nullptr) out.header.hold_apart();
     }
     std::optional<std::int32_t> weight;
     if (auto text = out.header.get("Weight")) weight = parse_trimmed_i32(*text);

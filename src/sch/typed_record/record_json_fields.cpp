@@ -75,6 +75,11 @@ SchResult<void> RecordJsonFieldTexts::read(const SchRecord& record, UnkeptRecord
   return {};
 }
 
+void RecordJsonFieldTexts::let_go() {
+  fields_.clear();
+  serialized_ = RawFields();
+}
+
 void RecordJsonFieldTexts::read_kept(const SchRecord& record) {
   const RawFields& kept = record.common().kept_fields;
   kept_record_json_field_texts(record.variant(), kept, kept, fields_);

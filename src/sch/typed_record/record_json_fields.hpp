@@ -27,6 +27,9 @@ class RecordJsonFieldTexts {
   // The same for a record known to write back exactly the fields it keeps, without writing it.
   void read_kept(const SchRecord& record);
   const std::vector<FieldText>& fields() const { return fields_; }
+  // Lets go of what the last record read left here, its written fields' share of the stream
+  // they were read from above all, keeping only the room of the list.
+  void let_go();
 
  private:
   RawFields serialized_;

@@ -233,6 +233,10 @@ const RecordCommon& SchRecord::common() const {
   return ops_of(variant_).common(record_);
 }
 
+void SchRecord::hold_fields_apart() {
+  if (!held_as_fields_ && record_ != nullptr) ops_of(variant_).common(record_).kept_fields.hold_apart();
+}
+
 RecordCommon& SchRecord::common_mut() {
   may_have_changed_ = true;
   if (held_as_fields_) {

@@ -324,6 +324,9 @@ class SchRecord {
   const RecordCommon& common() const;
   // The common part, open to change (which marks the record).
   RecordCommon& common_mut();
+  // For a typed record: its kept fields in a store of their own (RawFields::hold_apart), for a
+  // reader that holds it beside records it lets go. No field changes, so the record is not marked.
+  void hold_fields_apart();
   // Frees the record from its collection: no identity lock, no token, OwnerIndex 0,
   // IndexInSheet absent, and those keys and OwnerIndexAdditionalList gone from the kept fields.
   void clear_ownership();
