@@ -196,19 +196,24 @@ void SheetPictures::decode_sheet(const std::string& sheet) {
   }
 }
 
-void SheetPictures::stop() {
-  const std::lock_guard guard(lock_);
+void SheetPictures::stop_locked() {
   stopped_ = true;
   // No decoder reads another sheet: rows left for one would be held for nothing.
   shared_storage_->close();
 }
 
+void SheetPictures::stop_if_not_started_locked() {
+  if (ahead_ == Ahead::NotStarted) stop_locked();
+}
+
+void SheetPictures::stop() {
+  const std::lock_guard guard(lock_);
+  stop_locked();
+}
+
 std::uint64_t SheetPictures::largest_left_ahead() {
   const std::lock_guard guard(lock_);
-  if (ahead_ == Ahead::NotStarted) {
-    stopped_ = true;
-    shared_storage_->close();
-  }
+  stop_if_not_started_locked();
   if (ahead_ != Ahead::Running) return 0;
   std::uint64_t largest = 0;
   for (const auto& [source, picture] : pictures_) {
@@ -221,10 +226,7 @@ std::uint64_t SheetPictures::largest_left_ahead() {
 
 void SheetPictures::await_ahead() {
   std::unique_lock guard(lock_);
-  if (ahead_ == Ahead::NotStarted) {
-    stopped_ = true;
-    shared_storage_->close();
-  }
+  stop_if_not_started_locked();
   changed_.wait(guard, [&] { return ahead_ != Ahead::Running; });
 }
 

@@ -73,6 +73,10 @@ class SheetPictures {
   enum class Ahead { NotStarted, Running, Ended };
   void decode_sheets(std::span<const std::string> sheets);
   void decode_sheet(const std::string& sheet);
+  // With the lock held: no decoder takes another sheet from now on.
+  void stop_locked();
+  // With the lock held: a decoding that has not begun never will.
+  void stop_if_not_started_locked();
 
   schematic::ImageResourceCache& cache_;
   std::unique_ptr<sch::schdoc::SharedStorageRows> shared_storage_;
