@@ -59,6 +59,35 @@ CompoundDirEntry decode_entry(const std::uint8_t* r, std::uint32_t index, std::u
 
 std::uint64_t text_hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
+// The pieces of the file that the sectors of `chain` cover, in the chain's order, the bytes of a
+// stream of at most `limit`: consecutive sectors make one piece, the last piece ends at the limit
+// or the end of the file, and a sector that starts past the end of the file is reported as
+// missing. `piece(offset, size)` is given each and says whether to go on.
+template <class Piece>
+CfbResult<void> for_each_chain_piece(std::span<const std::uint32_t> chain, std::uint64_t length,
+                                     std::uint32_t sector_size, std::optional<std::uint64_t> limit,
+                                     Piece&& piece) {
+  std::uint64_t total = 0;
+  std::size_t i = 0;
+  while (i < chain.size()) {
+    if (limit && total >= *limit) break;
+    const std::uint32_t s = chain[i];
+    const std::uint64_t offset = (static_cast<std::uint64_t>(s) + 1) * sector_size;
+    if (offset >= length) return std::unexpected(Error{Error::SectorOutOfBounds{s}});
+    std::size_t run = 1;
+    while (i + run < chain.size() && chain[i + run] == s + run) ++run;
+    std::uint64_t take = std::min<std::uint64_t>(run * static_cast<std::uint64_t>(sector_size), length - offset);
+    // Within the run, a sector that starts past the end of the file is reported as missing.
+    const std::uint64_t whole = (length - offset + sector_size - 1) / sector_size;
+    if (whole < run) run = static_cast<std::size_t>(whole);
+    if (limit) take = std::min<std::uint64_t>(take, *limit - total);
+    if (!piece(offset, take)) break;
+    total += take;
+    i += run;
+  }
+  return {};
+}
+
 }  // namespace
 
 void CompoundPathIndex::reserve(std::size_t count) {
@@ -392,23 +421,11 @@ CfbResult<std::string> CompoundFile::read_chain(std::span<const std::uint32_t> c
   // A sheet's records are most of its file: their stream is backed in one call before it is
   // copied rather than by a fault for each page the copy reaches.
   platform::prepare_pages_for_writing(out.data(), static_cast<std::size_t>(expected));
-  std::size_t i = 0;
-  while (i < chain.size()) {
-    if (limit && out.size() >= *limit) break;
-    const std::uint32_t s = chain[i];
-    const std::uint64_t offset = (static_cast<std::uint64_t>(s) + 1) * sector_size_;
-    if (offset >= length) return std::unexpected(Error{Error::SectorOutOfBounds{s}});
-    // Consecutive sectors are copied in one piece.
-    std::size_t run = 1;
-    while (i + run < chain.size() && chain[i + run] == s + run) ++run;
-    std::uint64_t take = std::min<std::uint64_t>(run * static_cast<std::uint64_t>(sector_size_), length - offset);
-    // Within the run, a sector that starts past the end of the file is reported as missing.
-    const std::uint64_t whole = (length - offset + sector_size_ - 1) / sector_size_;
-    if (whole < run) run = static_cast<std::size_t>(whole);
-    if (limit) take = std::min<std::uint64_t>(take, *limit - out.size());
-    out.append(bytes_.data() + offset, static_cast<std::size_t>(take));
-    i += run;
-  }
+  auto walked = for_each_chain_piece(chain, length, sector_size_, limit, [&](std::uint64_t offset, std::uint64_t size) {
+    out.append(bytes_.data() + offset, static_cast<std::size_t>(size));
+    return true;
+  });
+  if (!walked) return std::unexpected(std::move(walked.error()));
   return out;
 }
 
@@ -465,32 +482,22 @@ std::optional<std::string> CompoundFile::take_stream(std::string_view path) && {
   auto chain = follow_sector_chain(fat_, entry.start_sector);
   if (!chain) return std::nullopt;
   // The pieces read_chain would copy, each checked as it checks them before any is moved. Every
-  // sector lies after the one before, so each piece starts at or after the end of those moved
-  // before it and is still as the file held it when it is moved.
+  // piece lies after the one before, so each starts at or after the end of those moved before it
+  // and is still as the file held it when it is moved.
   struct Piece {
     std::uint64_t offset;
     std::uint64_t size;
   };
-  const std::uint64_t length = bytes_.size();
-  const std::uint64_t limit = entry.size;
   std::vector<Piece> pieces;
-  std::uint64_t total = 0;
-  std::size_t i = 0;
-  while (i < chain->size() && total < limit) {
-    const std::uint32_t s = (*chain)[i];
-    if (i > 0 && s <= (*chain)[i - 1]) return std::nullopt;
-    const std::uint64_t offset = (static_cast<std::uint64_t>(s) + 1) * sector_size_;
-    if (offset >= length) return std::nullopt;
-    std::size_t run = 1;
-    while (i + run < chain->size() && (*chain)[i + run] == s + run) ++run;
-    std::uint64_t take = std::min<std::uint64_t>(run * static_cast<std::uint64_t>(sector_size_), length - offset);
-    const std::uint64_t whole = (length - offset + sector_size_ - 1) / sector_size_;
-    if (whole < run) run = static_cast<std::size_t>(whole);
-    take = std::min<std::uint64_t>(take, limit - total);
-    if (!platform::try_emplace_back(pieces, Piece{offset, take})) return std::nullopt;
-    total += take;
-    i += run;
-  }
+  bool taken = true;
+  std::uint64_t end = 0;
+  const auto walked =
+      for_each_chain_piece(*chain, bytes_.size(), sector_size_, entry.size, [&](std::uint64_t offset, std::uint64_t size) {
+        taken = offset >= end && platform::try_emplace_back(pieces, Piece{offset, size});
+        end = offset + size;
+        return taken;
+      });
+  if (!walked || !taken) return std::nullopt;
   std::uint64_t at = 0;
   for (const Piece& piece : pieces) {
     std::memmove(bytes_.data() + at, bytes_.data() + piece.offset, static_cast<std::size_t>(piece.size));
