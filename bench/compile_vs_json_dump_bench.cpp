@@ -155,8 +155,8 @@ std::expected<std::uint64_t, std::string> json_dump_sheets(const std::vector<std
     if (!streams) return std::unexpected(streams.error().structured());
     auto text = norvex::sch::json::render_schdoc_streams_json(std::move(*streams), false);
     if (!text) return std::unexpected(text.error().structured());
-    benchmark::DoNotOptimize(text->data());
-    bytes += text->size() + 1;
+    benchmark::DoNotOptimize(text->held.data());
+    bytes += text->text().size() + 1;
   }
   return bytes;
 }

@@ -122,7 +122,7 @@ double json_dump_seconds(const std::vector<fs::path>& sheets) {
     auto streams = norvex::sch::schdoc::open_schdoc_streams(sheet);
     if (!streams) continue;
     auto text = norvex::sch::json::render_schdoc_streams_json(std::move(*streams), false);
-    if (text) benchmark::DoNotOptimize(text->data());
+    if (text) benchmark::DoNotOptimize(text->held.data());
   }
   return norvex::bench::seconds_since(start);
 }

@@ -202,7 +202,7 @@ void BM_SchDocJsonDumpFromFile(benchmark::State& state) {
       state.SkipWithError(text.error().structured().c_str());
       return;
     }
-    json_bytes = text->size();
+    json_bytes = text->text().size();
     benchmark::DoNotOptimize(text);
   };
   double cpu = 1e9;

@@ -31,7 +31,7 @@ int not_a_sheet_error(const std::filesystem::path& input) {
   return usage_error();
 }
 
-sch::SchResult<std::string> render_schdoc(const std::filesystem::path& input, bool tagged) {
+sch::SchResult<sch::json::SchDocJsonText> render_schdoc(const std::filesystem::path& input, bool tagged) {
   auto streams = sch::schdoc::open_schdoc_streams(input);
   if (!streams) return platform::forward_error(streams);
   // Nothing of the document is held once its text is made.
@@ -42,13 +42,14 @@ sch::SchResult<std::string> render_schdoc(const std::filesystem::path& input, bo
   return text;
 }
 
-sch::SchResult<std::string> render_schlib(const std::filesystem::path& input, bool tagged) {
+sch::SchResult<sch::json::SchDocJsonText> render_schlib(const std::filesystem::path& input, bool tagged) {
   auto library = sch::schlib::open_schlib(input);
   if (!library) return platform::forward_error(library);
   auto text = tagged ? sch::json::serialize_schlib_json_tagged(*library) : sch::json::serialize_schlib_json(*library);
+  if (!text) return platform::forward_error(text);
   // The library's document has no member for what the reading lost, so only the console tells it.
-  if (text) warn_sheet_read_in_part(input, sch::schlib::unread_symbol_findings(*library));
-  return text;
+  warn_sheet_read_in_part(input, sch::schlib::unread_symbol_findings(*library));
+  return sch::json::SchDocJsonText{std::move(*text), 0};
 }
 
 }  // namespace
@@ -67,7 +68,7 @@ int run_json_dump_command(const ArgumentList& args) {
     return usage_error();
   }
   const std::filesystem::path path(input);
-  sch::SchResult<std::string> text;
+  sch::SchResult<sch::json::SchDocJsonText> text;
   if (core::has_extension_ignore_case(path, "SchDoc")) {
     text = render_schdoc(path, tagged);
   } else if (core::has_extension_ignore_case(path, "SchLib")) {
@@ -81,7 +82,7 @@ int run_json_dump_command(const ArgumentList& args) {
     print_error_line("error: " + path.string() + ": " + text.error().structured());
     return 1;
   }
-  return print_json_to_stdout(*text);
+  return print_json_to_stdout(text->text());
 }
 
 }  // namespace norvex::cli

@@ -382,8 +382,8 @@ SchResult<std::string> render(const schdoc::SchDocument& document, const SchDocu
 
 }  // namespace
 
-std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::SchDocStreams& streams, bool tagged,
-                                                                  std::vector<std::string>* findings) {
+std::optional<SchDocJsonText> render_schdoc_streams_json_in_one_pass(const schdoc::SchDocStreams& streams, bool tagged,
+                                                                     std::vector<std::string>* findings) {
   const SchDocumentLimits limits;  // what a document read from streams carries
   if (!schdoc::validate_sch_document_limits(limits)) return std::nullopt;
   // The record objects after the sheet's, which comes first however late it is read. Their text
@@ -392,8 +392,11 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
   for (std::string_view name : {"FileHeader", "Additional"}) {
     if (const auto bytes = schdoc::find_root_stream(streams.streams, name)) stream_bytes += bytes->size();
   }
+  // Room for the beginning is kept before them: a sheet's header and object take one or two KiB.
+  constexpr std::size_t kBeginningRoom = 4096;
   std::string text;
-  core::reserve_bounded(text, std::min<std::uint64_t>(limits.json_output_bytes, stream_bytes * 3 + 65536));
+  core::reserve_bounded(text, std::min<std::uint64_t>(limits.json_output_bytes, stream_bytes * 3 + 65536) + kBeginningRoom);
+  text.resize(kBeginningRoom);
   core::JsonBufferedStringSink objects_out(text);
   core::json_rows::JsonArrayOut<core::JsonBufferedStringSink> later_objects(objects_out, kInteropLayout,
                                                                             objects_array_level(tagged));
@@ -403,8 +406,9 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
   const auto within_limit = [&](SchResult<void> written) -> SchResult<void> {
     if (!written) return written;
     // Past the limit the text is not wanted: the reading stops here.
-    if (objects_out.size() > limits.json_output_bytes) {
-      return std::unexpected(limit_exceeded_error("json_output_bytes", objects_out.size(), limits.json_output_bytes));
+    const std::size_t objects_size = objects_out.size() - kBeginningRoom;
+    if (objects_size > limits.json_output_bytes) {
+      return std::unexpected(limit_exceeded_error("json_output_bytes", objects_size, limits.json_output_bytes));
     }
     return {};
   };
@@ -447,12 +451,21 @@ std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::
     return {};
   };
   if (!write_schdoc_text(frame_out, *document, counts, tagged, write_sheet)) return std::nullopt;
-  if (frame_out.counter().exceeded() || frame.size() + text.size() > limits.json_output_bytes) return std::nullopt;
-  text.insert(0, frame, 0, splice);
+  if (frame_out.counter().exceeded() || frame.size() + text.size() - kBeginningRoom > limits.json_output_bytes) {
+    return std::nullopt;
+  }
+  SchDocJsonText out;
+  if (splice <= kBeginningRoom) {
+    out.begin = kBeginningRoom - splice;
+    frame.copy(text.data() + out.begin, splice);
+  } else {
+    text.replace(0, kBeginningRoom, frame, 0, splice);
+  }
   text.append(frame, splice);
-  if (utf8_problem(text)) return std::nullopt;
+  out.held = std::move(text);
+  if (utf8_problem(out.text())) return std::nullopt;
   if (findings != nullptr) *findings = document->reading_findings;
-  return text;
+  return out;
 }
 
 SchResult<std::string> serialize_schdoc_json(const schdoc::SchDocument& document) {
@@ -465,16 +478,18 @@ SchResult<std::string> serialize_schdoc_json_tagged(const schdoc::SchDocument& d
   return render(document, limits, true, "serialize tagged SchDoc JSON");
 }
 
-SchResult<std::string> render_schdoc_streams_json(schdoc::SchDocStreams streams, bool tagged,
-                                                  std::vector<std::string>* findings) {
+SchResult<SchDocJsonText> render_schdoc_streams_json(schdoc::SchDocStreams streams, bool tagged,
+                                                     std::vector<std::string>* findings) {
   // Only a success comes from the one pass; any failure is met again on the usual road, which
   // gives the error it would give.
   if (auto text = render_schdoc_streams_json_in_one_pass(streams, tagged, findings)) return std::move(*text);
   auto document = schdoc::read_schdoc_streams(std::move(streams), RowBodies::Skipped);
   if (!document) return platform::forward_error(document);
   if (findings != nullptr) *findings = document->reading_findings;
-  return tagged ? serialize_schdoc_json_tagged(*document, document->limits.json_output_bytes)
-                : serialize_schdoc_json(*document);
+  auto text = tagged ? serialize_schdoc_json_tagged(*document, document->limits.json_output_bytes)
+                     : serialize_schdoc_json(*document);
+  if (!text) return platform::forward_error(text);
+  return SchDocJsonText{std::move(*text), 0};
 }
 
 }  // namespace norvex::sch::json

@@ -28,12 +28,21 @@ SchResult<std::string> serialize_schdoc_json_tagged(const schdoc::SchDocument& d
 // holds and nothing of them, so their bytes are never inflated: a large or damaged picture
 // neither costs nor fails the dump. With `findings`, the document's reading findings are put
 // there too (the header lists them as "Issues").
-SchResult<std::string> render_schdoc_streams_json(schdoc::SchDocStreams streams, bool tagged,
-                                                  std::vector<std::string>* findings = nullptr);
+// The text is held after room that was kept for its beginning: see SchDocJsonText.
+struct SchDocJsonText {
+  // The text's bytes from `begin` on. The beginning of a text rendered in one pass (the header
+  // and the sheet's object) is known only once every record is written behind it; it is put in
+  // the room kept before them rather than moving them all.
+  std::string held;
+  std::size_t begin = 0;
+  std::string_view text() const { return std::string_view(held).substr(begin); }
+};
+SchResult<SchDocJsonText> render_schdoc_streams_json(schdoc::SchDocStreams streams, bool tagged,
+                                                     std::vector<std::string>* findings = nullptr);
 // Its text where the records can be rendered in one pass while the streams are read; none
 // where the reading or the rendering fails (or the text would pass the output limit), which
 // render_schdoc_streams_json then meets again reading the document whole.
-std::optional<std::string> render_schdoc_streams_json_in_one_pass(const schdoc::SchDocStreams& streams, bool tagged,
-                                                                  std::vector<std::string>* findings = nullptr);
+std::optional<SchDocJsonText> render_schdoc_streams_json_in_one_pass(const schdoc::SchDocStreams& streams, bool tagged,
+                                                                     std::vector<std::string>* findings = nullptr);
 
 }  // namespace norvex::sch::json

@@ -171,9 +171,10 @@ JsonDumpOutcome json_dump_outcomes(const std::string& bytes, bool tagged) {
   if (!streams) return out;
   const auto one_pass = render_schdoc_streams_json_in_one_pass(*streams, tagged);
   out.in_one_pass = one_pass.has_value();
-  out.streamed = text_or_error(render_schdoc_streams_json(std::move(*streams), tagged));
+  auto streamed = render_schdoc_streams_json(std::move(*streams), tagged);
+  out.streamed = streamed ? std::string(streamed->text()) : "error: " + streamed.error().structured();
   if (one_pass) {
-    EXPECT_EQ(*one_pass, out.streamed);
+    EXPECT_EQ(one_pass->text(), out.streamed);
   }
   return out;
 }
@@ -190,6 +191,9 @@ TEST(SchDocJson, RenderingWhileReadingGivesWhatTheWholeDocumentGives) {
   std::string broken_storage = storage;
   const std::size_t row = 4 + static_cast<std::uint8_t>(storage[0]);
   broken_storage.replace(row, 4, std::string("\x02\x00\x00\x01", 4));
+  // A sheet of many fonts, whose header and object come to several KiB.
+  std::string many_fonts = "|RECORD=31|FontIdCount=100";
+  for (int i = 1; i <= 100; ++i) many_fonts += fmt::format("|Size{0}=10|FontName{0}=Font number {0}", i);
   struct Case {
     const char* name;
     std::map<std::string, std::string> streams;
@@ -201,6 +205,7 @@ TEST(SchDocJson, RenderingWhileReadingGivesWhatTheWholeDocumentGives) {
                                   "|RECORD=2|OwnerIndex=3", "|RECORD=4|OwnerIndex=-1", "|RECORD=13|OwnerIndex=9",
                                   "|RECORD=220", "|RECORD=41|OwnerIndex=5"})}},
        false},
+      {"a sheet of many fonts", {{"FileHeader", warehouse({many_fonts, "|RECORD=4|OwnerIndex=0|Text=x"})}}, false},
       {"two sheets, the later one first", {{"FileHeader", warehouse({"|RECORD=31|Marker=first", "|RECORD=4", sheet})}}, false},
       {"an ignored sheet", {{"FileHeader", warehouse({"|RECORD=4", "|RECORD=31|IgnoreOnLoad=T|FontIdCount=0"})}}, false},
       {"no sheet", {{"FileHeader", warehouse({"|RECORD=4|OwnerIndex=0"})}}, false},
@@ -383,8 +388,8 @@ TEST(SchDocJson, PicturesAreCountedWithoutBeingInflated) {
     auto sound = render_schdoc_streams_json(schdoc::parse_schdoc_streams(sheet_with(storage)).value(), tagged);
     auto counted = render_schdoc_streams_json(schdoc::parse_schdoc_streams(sheet_with(damaged)).value(), tagged);
     ASSERT_TRUE(sound.has_value() && counted.has_value());
-    EXPECT_NE(sound->find("\"EmbeddedImageCount\": 1"), std::string::npos) << *sound;
-    EXPECT_EQ(*counted, *sound);
+    EXPECT_NE(sound->text().find("\"EmbeddedImageCount\": 1"), std::string::npos) << sound->text();
+    EXPECT_EQ(counted->text(), sound->text());
   }
 }
 
