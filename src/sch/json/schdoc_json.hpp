@@ -21,6 +21,16 @@ SchResult<std::string> serialize_schdoc_json(const schdoc::SchDocument& document
 // `output_limit`.
 SchResult<std::string> serialize_schdoc_json_tagged(const schdoc::SchDocument& document, std::uint64_t output_limit);
 
+// A document's text held after room that was kept for its beginning: the bytes of `held` from
+// `begin` on. The beginning of a text rendered in one pass (the header and the sheet's object) is
+// known only once every record is written behind it; it is put in the room kept before them
+// rather than moving them all.
+struct SchDocJsonText {
+  std::string held;
+  std::size_t begin = 0;
+  std::string_view text() const { return std::string_view(held).substr(begin); }
+};
+
 // What json-dump prints for the document of a SchDoc file's streams: serialize_schdoc_json of
 // it, or serialize_schdoc_json_tagged under its own output limit, or the error of reading or
 // rendering it. The records are rendered while the streams are read, each let go once written,
@@ -28,15 +38,6 @@ SchResult<std::string> serialize_schdoc_json_tagged(const schdoc::SchDocument& d
 // holds and nothing of them, so their bytes are never inflated: a large or damaged picture
 // neither costs nor fails the dump. With `findings`, the document's reading findings are put
 // there too (the header lists them as "Issues").
-// The text is held after room that was kept for its beginning: see SchDocJsonText.
-struct SchDocJsonText {
-  // The text's bytes from `begin` on. The beginning of a text rendered in one pass (the header
-  // and the sheet's object) is known only once every record is written behind it; it is put in
-  // the room kept before them rather than moving them all.
-  std::string held;
-  std::size_t begin = 0;
-  std::string_view text() const { return std::string_view(held).substr(begin); }
-};
 SchResult<SchDocJsonText> render_schdoc_streams_json(schdoc::SchDocStreams streams, bool tagged,
                                                      std::vector<std::string>* findings = nullptr);
 // Its text where the records can be rendered in one pass while the streams are read; none
