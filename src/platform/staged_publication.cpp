@@ -384,7 +384,9 @@ PublishResult<bool> StagedOutputFile::read_back(const std::function<bool(std::st
   check_invariant(scratch_, "only a scratch file is read back");
   if (failure_) return std::unexpected(*failure_);
   if (held_) return take(*held_);
-  auto read = file_.read_from_start(std::size_t{1} << 20, take);
+  // A pipe takes 64 KiB at a time, and a file written from a chunk that size is written as
+  // fast; a larger chunk would only be fresh memory to clear and fault in, a compile's largest.
+  auto read = file_.read_from_start(std::size_t{64} << 10, take);
   if (!read) return failure(PublishError::Step::ReadBack, fs::path(), std::move(read.error()));
   return *read;
 }

@@ -348,16 +348,19 @@ std::optional<std::string> unreadable_path_finding(const SchDocument& document) 
 }
 
 std::optional<std::string> unreadable_number_finding(const SchDocument& document) {
-  static constexpr std::array<std::string_view, 1> kSheetKeys{"Display_Unit"};
-  static constexpr std::array<std::string_view, 2> kPlaceKeys{"Location.X", "Location.Y"};
+  // Every record of the sheet is asked for these keys: their filter bits are worked out once,
+  // when compiling, rather than for each record.
+  static constexpr std::array<PresetKey, 1> kSheetKeys{PresetKey("Display_Unit")};
+  static constexpr std::array<PresetKey, 2> kPlaceKeys{PresetKey("Location.X"), PresetKey("Location.Y")};
   FindingTally records;
   for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
     for (const SchRecord& record : document.in(w).records) {
       const bool sheet = record.kind() == SchRecordKind::Sheet;
-      const std::span<const std::string_view> keys = sheet ? std::span<const std::string_view>(kSheetKeys)
-                                                           : std::span<const std::string_view>(kPlaceKeys);
-      for (const std::string_view key : keys) {
-        const auto text = record.common().kept_fields.get(key);
+      const std::span<const PresetKey> keys =
+          sheet ? std::span<const PresetKey>(kSheetKeys) : std::span<const PresetKey>(kPlaceKeys);
+      for (const PresetKey& preset : keys) {
+        const std::string_view key = preset;
+        const auto text = record.common().kept_fields.get(preset);
         if (!text || parse_trimmed_i64(*text)) continue;
         const auto& unique_id = record.common().unique_id;
         if (sheet) {

@@ -1,6 +1,7 @@
 #include "design/internal/prepared_compiled_view/owned_source_records.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -101,6 +102,24 @@ class HandleTable {
   core::PositionSlots slots_;
 };
 
+// Whether a record of this variant needs its UniqueID among the locators: one of a kind that
+// can have a locator, or of a kind that shares its RECORD number with one (a cross-sheet
+// connector with a power port), whose UniqueID makes a copy of such a record ambiguous. Reading
+// the UniqueID of every other record (lines, texts, parameters: most of a sheet) only costs a
+// visit to each.
+bool needs_unique_id(SchRecordVariant variant) {
+  static const auto by_number = [] {
+    std::array<bool, 256> numbers{};
+    for (std::size_t v = 0; v < sch::kSchRecordVariantCount; ++v) {
+      if (locatable_kind(static_cast<SchRecordVariant>(v))) {
+        numbers[static_cast<std::uint8_t>(sch::detail::kVariantKinds[v])] = true;
+      }
+    }
+    return numbers;
+  }();
+  return by_number[static_cast<std::uint8_t>(sch::detail::kVariantKinds[static_cast<std::size_t>(variant)])];
+}
+
 // The records of one document and the locators found so far.
 class DocumentLocators {
  public:
@@ -148,7 +167,11 @@ DocumentLocators::DocumentLocators(const SchDocument& document) {
       std::uint64_t& counter = owner ? *child_counts.try_emplace(*owner, 0).first : top_level_count;
       const ObjectHandle handle = list.handles[i];
       // A handle met again keeps its first place in the order and takes the later record.
-      const SourceRecord entry{owner, &list.records[i], record_unique_id(list.records[i]), counter++, false};
+      // A record without a locator is never compared by its UniqueID, nor is it the owner of a
+      // record that has one: it is entered without it.
+      const sch::SchRecord& record = list.records[i];
+      const std::string_view unique_id = needs_unique_id(record.variant()) ? record_unique_id(record) : std::string_view();
+      const SourceRecord entry{owner, &record, unique_id, counter++, false};
       if (auto [kept, entered] = table_.try_emplace(handle, entry); !entered) *kept = entry;
     }
   }

@@ -90,6 +90,28 @@ TEST(OwnedSourceRecords, SameSourcesSameList) {
   EXPECT_EQ(first->size(), 12u);
 }
 
+// A UniqueID shared by two records of one RECORD number under one owner tells neither apart,
+// even where one of them, a cross-sheet connector, has no locator of its own; shared with a
+// record of another number it still tells the record apart.
+TEST(OwnedSourceRecords, AUniqueIdSharedUnderOneRecordNumberLocatesNeither) {
+  const auto document = fixture::read_schdoc({{"FileHeader", fixture::warehouse({
+                                                  std::string(fixture::kSheet),
+                                                  "|RECORD=17|UniqueID=SHAREDAA|Text=VCC|Location.X=1|Location.Y=1",
+                                                  "|RECORD=17|UniqueID=SHAREDAA|Text=VCC|IsCrossSheetConnector=T|Location.X=2",
+                                                  "|RECORD=17|UniqueID=SHAREDBB|Text=GND|Location.X=3|Location.Y=3",
+                                                  "|RECORD=4|UniqueID=SHAREDBB|Text=note|Location.X=4|Location.Y=4",
+                                              })}});
+  const std::string identity = "Ports.SchDoc";
+  const std::vector<source::SourceView> views{{&identity, &document, nullptr}};
+  const std::vector<LogicalSourceDocument> documents{{"doc", 0}};
+  auto records = collect_owned_source_records(documents, views);
+  ASSERT_TRUE(records.has_value()) << records.error().structured();
+  ASSERT_EQ(records->size(), 2u);
+  EXPECT_EQ((*records)[0].source_key.locator,
+            json_output::OwnedSourceLocator(SourceOrdinalLocator{std::nullopt, SchematicObjectKind::Sheet, 0}));
+  EXPECT_EQ((*records)[1].source_key.locator,
+            json_output::OwnedSourceLocator(PersistedUidLocator{std::nullopt, SchematicObjectKind::PowerPort, "SHAREDBB"}));
+}
 
 // An owner chain longer than a short scan, listed child first, so that each owner's locator is
 // made on the way up from its first child and found again by the next; and a cycle of two, of
