@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::string_view kGraphicsTooLong = "Published graphics exceeds the caller byte limit";
 constexpr std::string_view kGraphicsDiffer = "Published graphics bytes differ from the live pair";
+constexpr std::size_t kReceiptThreads = 4;
 
 ReviewResult<void> check_file_receipt(const FileReceipt& receipt, std::string_view bytes) {
   if (!receipt_names(receipt, bytes)) return review_failure(std::string(kGraphicsDiffer));
@@ -108,6 +109,9 @@ PublishedReceipts PublishedReceipts::take(const publication::ReviewOutputRoot& r
   for (const auto& file : files) estimates.push_back(file.second);
   platform::WorkBounds bounds = platform::bounded_work(estimates, std::numeric_limits<std::uint64_t>::max());
   bounds.memory_bytes = std::numeric_limits<std::uint64_t>::max();
+  // A bundle's files are digested in a few milliseconds on a few threads; each thread more adds
+  // its stack and its heap to the run's memory for little time saved.
+  bounds.threads = std::min<std::size_t>(bounds.threads, kReceiptThreads);
   platform::run_ordered_work(
       estimates, bounds, [&](std::size_t i) { results[i].emplace(published_file_receipt(root, files[i].first, limit)); },
       [](std::size_t) { return true; });
