@@ -125,6 +125,16 @@ IoResult<LimitedRead> DirectoryHandle::read_at_most(std::string_view name, std::
   return read_open_file_at_most(*fd, st, max_bytes);
 }
 
+IoResult<LimitedRead> DirectoryHandle::read_in_pieces(std::string_view name, std::uint64_t max_bytes,
+                                                      const ReadPiece& piece) const {
+  auto plain = plain_name(name);
+  if (!plain) return platform::forward_error(plain);
+  struct stat st{};
+  auto fd = open_regular_fd_at(fd_, plain->c_str(), O_NOFOLLOW, st);
+  if (!fd) return platform::forward_error(fd);
+  return read_open_file_in_pieces(*fd, st, max_bytes, piece);
+}
+
 IoResult<std::optional<FileStatus>> DirectoryHandle::status(std::string_view name) const {
   auto plain = plain_name(name);
   if (!plain) return platform::forward_error(plain);

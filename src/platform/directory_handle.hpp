@@ -48,6 +48,8 @@ class DirectoryHandle {
   IoResult<WritableFile> create_new(std::string_view name) const;
   // The regular file `name` whole, at most `max_bytes` (not through a link).
   IoResult<LimitedRead> read_at_most(std::string_view name, std::uint64_t max_bytes) const;
+  // The same read handed on a piece at a time (see ReadPiece).
+  IoResult<LimitedRead> read_in_pieces(std::string_view name, std::uint64_t max_bytes, const ReadPiece& piece) const;
   // The metadata of the entry itself, or none when there is no entry of that name.
   IoResult<std::optional<FileStatus>> status(std::string_view name) const;
   IoResult<void> remove_file(std::string_view name) const;

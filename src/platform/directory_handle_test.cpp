@@ -34,6 +34,42 @@ class DirectoryHandleTest : public ::testing::Test {
   fs::path dir_;
 };
 
+// A file read in pieces hands on exactly the bytes the whole read gives, across the size of one
+// piece, and is refused at the same limit.
+TEST_F(DirectoryHandleTest, AFileReadInPiecesIsTheFileReadWhole) {
+  auto out = DirectoryHandle::open(dir_ / "out");
+  ASSERT_TRUE(out.has_value());
+  struct Case {
+    std::size_t size;
+    std::uint64_t limit;
+  };
+  const Case cases[] = {{0, 0}, {5, 5}, {5, 4}, {65536, 65536}, {65537, 1 << 20}, {200000, 200000}, {200000, 199999}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::string bytes(c.size, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+    std::ofstream(dir_ / "out" / "f.bin", std::ios::binary) << bytes;
+    std::string pieces;
+    std::size_t count = 0;
+    const auto read = out->read_in_pieces("f.bin", c.limit, [&](std::string_view piece) {
+      pieces.append(piece);
+      ++count;
+    });
+    const auto whole = out->read_at_most("f.bin", c.limit);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(read->exceeded, whole->exceeded);
+    EXPECT_EQ(read->size, whole->size);
+    EXPECT_TRUE(read->bytes.empty());
+    if (whole->exceeded) {
+      EXPECT_EQ(count, 0u);
+    } else {
+      EXPECT_EQ(pieces, bytes);
+    }
+  }
+  EXPECT_TRUE(out->read_in_pieces("missing", 10, [](std::string_view) {}).error().is(IoErrorKind::NotFound));
+}
+
 std::vector<fs::path> handle_syncs;
 void record_handle_sync(const fs::path& path) { handle_syncs.push_back(path); }
 

@@ -198,6 +198,36 @@ IoResult<LimitedRead> read_open_file_at_most(int descriptor, const struct stat& 
   return LimitedRead{std::move(bytes), false, size};
 }
 
+IoResult<LimitedRead> read_open_file_in_pieces(int descriptor, const struct stat& st, std::uint64_t max_bytes,
+                                               const ReadPiece& piece) {
+  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+    ::close(descriptor);
+    return LimitedRead{{}, true, static_cast<std::uint64_t>(st.st_size)};
+  }
+  // One buffer, used again for every piece: nothing of the file is held, and no fresh memory
+  // is touched however large it is.
+  char buffer[1 << 16];
+  std::uint64_t size = 0;
+  for (;;) {
+    const ssize_t r = ::read(descriptor, buffer, sizeof buffer);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      const IoError failure = IoError::last();
+      ::close(descriptor);
+      return std::unexpected(failure);
+    }
+    if (r == 0) break;
+    size += static_cast<std::uint64_t>(r);
+    if (size > max_bytes) {
+      ::close(descriptor);
+      return LimitedRead{{}, true, size};
+    }
+    piece(std::string_view(buffer, static_cast<std::size_t>(r)));
+  }
+  ::close(descriptor);
+  return LimitedRead{{}, false, size};
+}
+
 IoResult<std::string> read_file(const fs::path& path) {
   auto read = read_file_at_most(path, std::numeric_limits<std::uint64_t>::max());
   if (!read) return platform::forward_error(read);

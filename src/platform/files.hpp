@@ -30,6 +30,11 @@ struct LimitedRead {
 };
 IoResult<LimitedRead> read_file_at_most(const std::filesystem::path& path, std::uint64_t max_bytes);
 
+// The same read handed to `piece` a buffer at a time, never held whole, for a reader that only
+// digests what it reads. `bytes` stays empty; `exceeded` and `size` are those of the whole read,
+// and once the file is found too large no further piece is handed on.
+using ReadPiece = std::function<void(std::string_view)>;
+
 // The absolute path with every link and "." or ".." resolved; the path must exist.
 IoResult<std::filesystem::path> canonical_path(const std::filesystem::path& path);
 

@@ -1,6 +1,7 @@
 #include "design_review/graphics/graphics_artifacts.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "design_review/documents/paint_bindings_reader.hpp"
 #include "design_review/natural_root.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/ordered_work.hpp"
 #include "prepared_graphics/page_graphics.hpp"
 
 namespace norvex::design_review::graphics {
@@ -19,8 +21,12 @@ using design::ContractLimits;
 
 namespace {
 
+constexpr std::string_view kGraphicsTooLong = "Published graphics exceeds the caller byte limit";
+constexpr std::string_view kGraphicsDiffer = "Published graphics bytes differ from the live pair";
+constexpr std::size_t kReceiptThreads = 4;
+
 ReviewResult<void> check_file_receipt(const FileReceipt& receipt, std::string_view bytes) {
-  if (!receipt_names(receipt, bytes)) return review_failure("Published graphics bytes differ from the live pair");
+  if (!receipt_names(receipt, bytes)) return review_failure(std::string(kGraphicsDiffer));
   return {};
 }
 
@@ -28,7 +34,7 @@ ReviewResult<std::string> read_published_graphics_file(const publication::Review
                                                        std::string_view relative, std::uint64_t limit) {
   auto read = publication::read_published_file(root, relative, limit);
   if (!read) return platform::forward_error(read);
-  if (read->exceeded) return review_failure("Published graphics exceeds the caller byte limit");
+  if (read->exceeded) return review_failure(std::string(kGraphicsTooLong));
   return std::move(read->bytes);
 }
 
@@ -79,6 +85,50 @@ FileReceipt file_receipt_of(std::string_view bytes) { return {core::sha256_hex(b
 
 bool receipt_names(const FileReceipt& receipt, std::string_view bytes) {
   return bytes.size() == receipt.bytes && core::sha256_hex(bytes) == receipt.sha256;
+}
+
+ReviewResult<PublishedReceipt> published_file_receipt(const publication::ReviewOutputRoot& root,
+                                                      std::string_view relative, std::uint64_t limit) {
+  core::Sha256 digest;
+  auto read = publication::read_published_file_in_pieces(root, relative, limit,
+                                                         [&](std::string_view piece) { digest.update(piece); });
+  if (!read) return platform::forward_error(read);
+  if (read->exceeded) return PublishedReceipt{{}, true};
+  return PublishedReceipt{{core::digest_to_hex(digest.finish()), read->size}, false};
+}
+
+PublishedReceipts PublishedReceipts::take(const publication::ReviewOutputRoot& root,
+                                          std::vector<std::pair<std::string, std::uint64_t>> files,
+                                          std::uint64_t limit) {
+  std::vector<std::optional<ReviewResult<PublishedReceipt>>> results(files.size());
+  // Each file is read through one small buffer on the stack and held nowhere, so no bound on
+  // memory holds the pool back; its length still tells the program how much the pool reads, and
+  // so how its threads take their heaps.
+  std::vector<std::uint64_t> estimates;
+  core::reserve_bounded(estimates, files.size());
+  for (const auto& file : files) estimates.push_back(file.second);
+  platform::WorkBounds bounds = platform::bounded_work(estimates, std::numeric_limits<std::uint64_t>::max());
+  bounds.memory_bytes = std::numeric_limits<std::uint64_t>::max();
+  // A bundle's files are digested in a few milliseconds on a few threads; each thread more adds
+  // its stack and its heap to the run's memory for little time saved.
+  bounds.threads = std::min<std::size_t>(bounds.threads, kReceiptThreads);
+  platform::run_ordered_work(
+      estimates, bounds, [&](std::size_t i) { results[i].emplace(published_file_receipt(root, files[i].first, limit)); },
+      [](std::size_t) { return true; });
+  PublishedReceipts receipts;
+  receipts.limit_ = limit;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    receipts.taken_.insert_or_assign(std::move(files[i].first), std::move(*results[i]));
+  }
+  return receipts;
+}
+
+ReviewResult<PublishedReceipt> PublishedReceipts::of(const publication::ReviewOutputRoot& root,
+                                                     std::string_view relative, std::uint64_t limit) const {
+  if (limit == limit_) {
+    if (const auto found = taken_.find(relative); found != taken_.end()) return found->second;
+  }
+  return published_file_receipt(root, relative, limit);
 }
 
 ReviewResult<void> read_checked_paint_bindings(std::string_view paint_ir, std::string_view bindings,
@@ -163,31 +213,39 @@ ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, co
 
 ReviewResult<void> check_graphics_receipts(const GraphicsReceipt& receipt, const GraphicsRequest& request,
                                            const documents::ReviewArtifact& artifact,
-                                           const publication::ReviewOutputRoot& root, const ContractLimits& limits) {
+                                           const publication::ReviewOutputRoot& root, const ContractLimits& limits,
+                                           const PublishedReceipts& on_disk_receipts) {
   if (!(receipt.request == request) || !(artifact == receipt.artifact)) {
     return review_failure("Graphics outcome differs from its actual current-operation receipt");
   }
   if (!receipt.files) return {};
   const std::uint64_t limit = std::min(limits.max_input_bytes, limits.max_output_bytes);
   const auto& files = *receipt.files;
+  // Texts that passed the read-back under these limits before publication, found on disk with
+  // the same digests, are the same bytes and would pass again: each file is then only digested
+  // as it is read, in the same order (Paint IR, bindings, SVG).
+  if (receipt.texts_checked_under && *receipt.texts_checked_under == limits) {
+    const std::pair<const std::string*, const FileReceipt*> in_order[] = {
+        {&request.paint_ir_path, &files[1]}, {&request.bindings_path, &files[2]}, {&request.svg_path, &files[0]}};
+    for (const auto& [path, expected] : in_order) {
+      auto on_disk = on_disk_receipts.of(root, *path, limit);
+      if (!on_disk) return platform::forward_error(on_disk);
+      if (on_disk->exceeded) return review_failure(std::string(kGraphicsTooLong));
+      if (!(on_disk->receipt == *expected)) return review_failure(std::string(kGraphicsDiffer));
+    }
+    return {};
+  }
   auto paint_ir = read_published_graphics_file(root, request.paint_ir_path, limit);
   if (!paint_ir) return platform::forward_error(paint_ir);
   if (auto same = check_file_receipt(files[1], *paint_ir); !same) return same;
-  // The bytes on disk are the ones the receipts name; checked before publication under these
-  // limits, they would pass again.
-  const bool checked_before = receipt.texts_checked_under && *receipt.texts_checked_under == limits;
-  if (!checked_before) {
-    if (auto strict = design::validate_strict_json(*paint_ir, limits); !strict) {
-      return std::unexpected(ReviewError::of(strict.error()));
-    }
+  if (auto strict = design::validate_strict_json(*paint_ir, limits); !strict) {
+    return std::unexpected(ReviewError::of(strict.error()));
   }
   auto bindings = read_published_graphics_file(root, request.bindings_path, limit);
   if (!bindings) return platform::forward_error(bindings);
   if (auto same = check_file_receipt(files[2], *bindings); !same) return same;
-  if (!checked_before) {
-    if (auto checked = check_paint_bindings_texts(*paint_ir, files[1].sha256, *bindings, request, limits); !checked) {
-      return checked;
-    }
+  if (auto checked = check_paint_bindings_texts(*paint_ir, files[1].sha256, *bindings, request, limits); !checked) {
+    return checked;
   }
   auto svg = read_published_graphics_file(root, request.svg_path, limit);
   if (!svg) return platform::forward_error(svg);

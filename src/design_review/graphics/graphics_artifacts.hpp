@@ -7,6 +7,7 @@
 // as unavailable, not written.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,33 @@ struct FileReceipt {
 // compared first, so that bytes of another length are not hashed).
 FileReceipt file_receipt_of(std::string_view bytes);
 bool receipt_names(const FileReceipt& receipt, std::string_view bytes);
+
+// The receipt of a published file as it now lies on disk, digested as it is read and never held
+// whole; `exceeded` instead when it is longer than `limit`.
+struct PublishedReceipt {
+  FileReceipt receipt;
+  bool exceeded = false;
+};
+ReviewResult<PublishedReceipt> published_file_receipt(const publication::ReviewOutputRoot& root,
+                                                      std::string_view relative, std::uint64_t limit);
+
+// The receipts of published files as they now lie on disk, taken side by side on the worker
+// pool, then handed out by path as each check comes to it: what a check is handed is what it
+// would have read itself, only digested earlier. A path not taken under that limit is read when
+// it is asked for.
+class PublishedReceipts {
+ public:
+  PublishedReceipts() = default;
+  // Each path with the length its receipt names, which is what its turn on the pool is judged by.
+  static PublishedReceipts take(const publication::ReviewOutputRoot& root,
+                                std::vector<std::pair<std::string, std::uint64_t>> files, std::uint64_t limit);
+  ReviewResult<PublishedReceipt> of(const publication::ReviewOutputRoot& root, std::string_view relative,
+                                    std::uint64_t limit) const;
+
+ private:
+  std::uint64_t limit_ = 0;
+  std::map<std::string, ReviewResult<PublishedReceipt>, std::less<>> taken_;
+};
 
 struct GraphicsReceipt {
   GraphicsRequest request;
@@ -83,6 +111,7 @@ ReviewResult<GraphicsReceipt> place_graphics_artifacts(StagedGraphics staged, co
 ReviewResult<void> check_graphics_receipts(const GraphicsReceipt& receipt, const GraphicsRequest& request,
                                            const documents::ReviewArtifact& artifact,
                                            const publication::ReviewOutputRoot& root,
-                                           const design::ContractLimits& limits);
+                                           const design::ContractLimits& limits,
+                                           const PublishedReceipts& on_disk = {});
 
 }  // namespace norvex::design_review::graphics

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -170,10 +171,19 @@ TEST(GraphicsReceipts, EachChangeAfterPublicationIsFoundInReadingOrder) {
     documents::ReviewArtifact artifact = page.receipt->artifact;
     ContractLimits limits;
     c.change(page.out, artifact, limits, page.largest_file());
-    const auto checked = check_graphics_receipts(*page.receipt, page.request, artifact, *page.root, limits);
-    if (c.failure.empty()) {
-      EXPECT_TRUE(checked.has_value()) << checked.error().text;
-    } else {
+    // The files read by the check itself, and digested beforehand side by side, as the bundle's
+    // self-check does: the outcome is the same.
+    const PublishedReceipts read_by_the_check;
+    const PublishedReceipts taken_before = PublishedReceipts::take(
+        *page.root,
+        {{page.request.svg_path, 0}, {page.request.paint_ir_path, 0}, {page.request.bindings_path, 0}},
+        std::min(limits.max_input_bytes, limits.max_output_bytes));
+    for (const PublishedReceipts* on_disk : {&read_by_the_check, &taken_before}) {
+      const auto checked = check_graphics_receipts(*page.receipt, page.request, artifact, *page.root, limits, *on_disk);
+      if (c.failure.empty()) {
+        EXPECT_TRUE(checked.has_value()) << checked.error().text;
+        continue;
+      }
       std::string expected = c.failure;
       if (const auto at = expected.find("{graphics}"); at != std::string::npos) {
         expected.replace(at, 10, (page.out / "schematic_graphics").string());

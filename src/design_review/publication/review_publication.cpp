@@ -170,13 +170,35 @@ ReviewResult<void> check_destination_in_plan(const ReviewOutputRoot& root, std::
   return staged->place();
 }
 
-ReviewResult<platform::LimitedRead> read_published_file(const ReviewOutputRoot& root, std::string_view relative,
-                                                        std::uint64_t limit) {
+namespace {
+
+// The folder of a published regular file, reached through real folders.
+ReviewResult<DirectoryHandle> published_file_folder(const ReviewOutputRoot& root, std::string_view relative) {
   auto folder = root.folder_of(relative, false);
   if (!folder) return platform::forward_error(folder);
-  const std::string_view name = last_segment(relative);
-  if (auto regular = check_published_regular_file(*folder, name); !regular) return platform::forward_error(regular);
-  auto read = folder->read_at_most(name, limit);
+  if (auto regular = check_published_regular_file(*folder, last_segment(relative)); !regular) {
+    return platform::forward_error(regular);
+  }
+  return std::move(*folder);
+}
+
+}  // namespace
+
+ReviewResult<platform::LimitedRead> read_published_file(const ReviewOutputRoot& root, std::string_view relative,
+                                                        std::uint64_t limit) {
+  auto folder = published_file_folder(root, relative);
+  if (!folder) return platform::forward_error(folder);
+  auto read = folder->read_at_most(last_segment(relative), limit);
+  if (!read) return std::unexpected(ReviewError::from_io(std::move(read.error())));
+  return std::move(*read);
+}
+
+ReviewResult<platform::LimitedRead> read_published_file_in_pieces(const ReviewOutputRoot& root,
+                                                                  std::string_view relative, std::uint64_t limit,
+                                                                  const platform::ReadPiece& piece) {
+  auto folder = published_file_folder(root, relative);
+  if (!folder) return platform::forward_error(folder);
+  auto read = folder->read_in_pieces(last_segment(relative), limit, piece);
   if (!read) return std::unexpected(ReviewError::from_io(std::move(read.error())));
   return std::move(*read);
 }

@@ -123,5 +123,9 @@ ReviewResult<void> remove_earlier_file(const ReviewOutputRoot& root, std::string
 // read and comes back marked exceeded.
 ReviewResult<platform::LimitedRead> read_published_file(const ReviewOutputRoot& root, std::string_view relative,
                                                         std::uint64_t limit);
+// The same read handed to `piece` a buffer at a time, for a reader that only digests the file.
+ReviewResult<platform::LimitedRead> read_published_file_in_pieces(const ReviewOutputRoot& root,
+                                                                  std::string_view relative, std::uint64_t limit,
+                                                                  const platform::ReadPiece& piece);
 
 }  // namespace norvex::design_review::publication

@@ -483,7 +483,8 @@ ReviewResult<void> check_tagged_source_envelope(std::string_view bytes, const Co
 // what it holds reads back as its kind's document.
 ReviewResult<void> check_written_artifact(const ValidationInputs& in, const ReviewOperationPlan& plan,
                                           const ReviewArtifact& artifact, const documents::ArtifactWritten& written,
-                                          const GraphicsRequest* request, SeenPaths& seen) {
+                                          const GraphicsRequest* request, SeenPaths& seen,
+                                          const graphics::PublishedReceipts& on_disk_receipts) {
   const auto& limits = in.limits;
   const std::uint64_t read_limit = std::min(limits.max_input_bytes, limits.max_output_bytes);
   const bool extra_paths = written.paint_ir || written.bindings;
@@ -495,16 +496,21 @@ ReviewResult<void> check_written_artifact(const ValidationInputs& in, const Revi
       if (written.file != planned->file) return review_failure("Written source path does not match its exact definition/document plan");
       if (extra_paths) return review_failure("Only schematic graphics may declare Paint IR/bindings paths");
       if (auto path = check_written_review_path(written.file, in.root, in.published, seen); !path) return path;
-      auto bytes = read_written(in.root, written.file, read_limit, "Source artifact exceeds the caller JSON byte limit");
-      if (!bytes) return platform::forward_error(bytes);
-      const graphics::FileReceipt* receipt = nullptr;
+      constexpr std::string_view too_long = "Source artifact exceeds the caller JSON byte limit";
+      // The export this run checked and wrote, found on disk with the digest of what it wrote,
+      // is the same bytes and would pass again: it is only digested as it is read.
       if (in.checked_sources != nullptr) {
         const auto found = in.checked_sources->find(written.file);
-        if (found != in.checked_sources->end()) receipt = &found->second;
+        if (found != in.checked_sources->end()) {
+          auto on_disk = on_disk_receipts.of(in.root, written.file, read_limit);
+          if (!on_disk) return platform::forward_error(on_disk);
+          if (on_disk->exceeded) return review_failure(std::string(too_long));
+          if (on_disk->receipt == found->second) break;
+        }
       }
-      if (receipt == nullptr || !graphics::receipt_names(*receipt, *bytes)) {
-        if (auto envelope = check_tagged_source_envelope(*bytes, limits); !envelope) return envelope;
-      }
+      auto bytes = read_written(in.root, written.file, read_limit, too_long);
+      if (!bytes) return platform::forward_error(bytes);
+      if (auto envelope = check_tagged_source_envelope(*bytes, limits); !envelope) return envelope;
       break;
     }
     case ReviewArtifactKind::Notes: {
@@ -629,6 +635,21 @@ ReviewResult<void> validate_review_bundle(const ValidationInputs& in) {
     const auto& graphics_requests = plan->graphics_requests.entries();
     for (std::size_t i = 0; i < in.receipts.size(); ++i) receipt_of_request.try_emplace(&graphics_requests[i], &in.receipts[i]);
   }
+  // The files whose receipts this run holds are digested side by side before the artifacts are
+  // checked one by one, each check then handed the digest it would have taken itself.
+  const std::uint64_t read_limit = std::min(limits.max_input_bytes, limits.max_output_bytes);
+  std::vector<std::pair<std::string, std::uint64_t>> receipted;
+  for (const graphics::GraphicsReceipt& receipt : in.receipts) {
+    if (!receipt.files || !receipt.texts_checked_under || !(*receipt.texts_checked_under == limits)) continue;
+    const auto& files = *receipt.files;
+    receipted.emplace_back(receipt.request.svg_path, files[0].bytes);
+    receipted.emplace_back(receipt.request.paint_ir_path, files[1].bytes);
+    receipted.emplace_back(receipt.request.bindings_path, files[2].bytes);
+  }
+  if (in.checked_sources != nullptr) {
+    for (const auto& [file, receipt] : *in.checked_sources) receipted.emplace_back(file, receipt.bytes);
+  }
+  const graphics::PublishedReceipts on_disk = graphics::PublishedReceipts::take(in.root, std::move(receipted), read_limit);
   std::set<ScopeKey> seen_scopes;
   std::size_t matched_graphics = 0;
   for (const ReviewArtifact& artifact : manifest.artifacts) {
@@ -645,7 +666,8 @@ ReviewResult<void> validate_review_bundle(const ValidationInputs& in) {
       if (!request) return review_failure("Graphics scope is not in the current operation plan");
       auto receipt = receipt_of_request.find(request);
       if (receipt == receipt_of_request.end()) return review_failure("Graphics outcome has no current-operation receipt");
-      if (auto checked = graphics::check_graphics_receipts(*receipt->second, *request, artifact, in.root, limits); !checked) {
+      if (auto checked = graphics::check_graphics_receipts(*receipt->second, *request, artifact, in.root, limits, on_disk);
+          !checked) {
         return checked;
       }
       ++matched_graphics;
@@ -682,7 +704,9 @@ ReviewResult<void> validate_review_bundle(const ValidationInputs& in) {
     }
     const auto& written = std::get<documents::ArtifactWritten>(artifact.status);
     if (!plan) return review_failure("Written source artifacts require a trusted current-operation plan");
-    if (auto checked = check_written_artifact(in, *plan, artifact, written, request, seen); !checked) return checked;
+    if (auto checked = check_written_artifact(in, *plan, artifact, written, request, seen, on_disk); !checked) {
+      return checked;
+    }
   }
   if (matched_graphics != in.receipts.size()) return review_failure("Graphics receipts are not the actual completed artifact prefix");
   if (manifest.complete) {

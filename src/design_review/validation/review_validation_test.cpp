@@ -152,6 +152,14 @@ TEST_F(ReviewValidation, ASourceReceiptExcusesOnlyTheBytesItNames) {
   EXPECT_TRUE(validated().has_value());
   std::ofstream(dir_.path() / "out" / file, std::ios::binary) << broken;
   EXPECT_EQ(validated().error().text, "Tagged source Objects entries must be objects");
+  // The bytes it names, grown past the read limit, are refused for their length.
+  ContractLimits limits;
+  limits.max_input_bytes = 2048;
+  std::ofstream(dir_.path() / "out" / file, std::ios::binary) << envelope << std::string(2049 - envelope.size(), ' ');
+  EXPECT_EQ(validate_review_bundle({manifest, &compilation_, *root_, published_, limits, &*plan_, {}, nullptr, &checked})
+                .error()
+                .text,
+            "Source artifact exceeds the caller JSON byte limit");
 }
 
 TEST(TaggedSourceEnvelope, RefusesEveryOtherShape) {
