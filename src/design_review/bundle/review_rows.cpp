@@ -319,24 +319,22 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
   std::vector<std::uint64_t> estimates{0};
   estimates.insert(estimates.end(), memory.estimates.begin(), memory.estimates.end());
   estimates.push_back(context.pictures.largest_left_ahead());
-  // The pages, the longest to make first (judged by what they hold), start before the small
-  // rows, which fill in beside them: the rows end together instead of behind the last large page.
-  // A routing context starts before them all: its board is parsed whole, which takes as long as a
-  // middling page, and made in its turn it would hold up the calling thread, whose turns come
-  // first, just as the pages' turns come. The snapshot's file comes last in this order: its turn
-  // to be taken comes first, so the calling thread writes it at once while the pool's threads
-  // begin the largest pages.
-  const auto rank = [&](std::size_t item) {
-    const RowTask::Kind kind = tasks[row_of(item)].kind;
-    return kind == RowTask::Kind::PcbContext ? 0 : kind == RowTask::Kind::Page ? 1 : 2;
-  };
+  // The rows start the longest to make first, judged by what they hold, pages, source exports
+  // and notes alike, and the small rows fill in beside them: the rows end together instead of
+  // behind the last large page, and the large source exports, whose turns come before every
+  // page's, are not all left to the calling thread as their turns come. A routing context, which
+  // the estimates do not judge, starts before them all: its board is parsed whole, which takes as
+  // long as a middling page. The snapshot's file comes last in this order: its turn to be taken
+  // comes first, so the calling thread writes it at once while the pool's threads begin the
+  // largest rows.
+  const auto routing = [&](std::size_t item) { return tasks[row_of(item)].kind == RowTask::Kind::PcbContext; };
   std::vector<std::size_t> starts;
   starts.reserve(estimates.size());
   starts.push_back(ahead);
   for (std::size_t item = 1; item < ahead; ++item) starts.push_back(item);
   std::stable_sort(starts.begin() + 1, starts.end(), [&](std::size_t a, std::size_t b) {
-    if (rank(a) != rank(b)) return rank(a) < rank(b);
-    return rank(a) == 1 && estimates[a] > estimates[b];
+    if (routing(a) != routing(b)) return routing(a);
+    return estimates[a] > estimates[b];
   });
   starts.push_back(snapshot_file);
   ReviewResult<void> snapshot_written;
