@@ -289,6 +289,13 @@ compile_errors::GraphContractResult<void> check_written_compilation_output(Valid
 compile_errors::GraphContractResult<std::string> render_compilation_c0_output(const CompilationC0& compilation,
                                                                               const project::ContractLimits& limits);
 
+// The same text of the validated compilation, with room for `spare` bytes more that the caller
+// appends to it. Where the validation kept the length of the text it proved, the output ceiling
+// is checked first and the text written into a buffer of exactly that room, which never grows
+// (growing, a long text is copied while both copies are held); the validation keeps its length.
+compile_errors::GraphContractResult<std::string> render_validated_compilation_output(
+    const ValidatedCompilation& validated, const project::ContractLimits& limits, std::uint64_t spare);
+
 }  // namespace norvex::design::internal::compilation
 
 // ---- A validated compilation as a later stage sees it, under limits never wider than its own
@@ -350,6 +357,7 @@ using internal::compilation::ProvedText;
 using internal::compilation::read_compiled_view_c0;
 using internal::compilation::render_compilation_c0_json;
 using internal::compilation::render_compilation_c0_output;
+using internal::compilation::render_validated_compilation_output;
 using internal::compilation::validate_compilation;
 using internal::compilation::ValidatedCompilation;
 using internal::compilation::ValidatedCompiledView;

@@ -82,9 +82,10 @@ ReviewResult<NaturalRoot> prepare_natural_root(const std::filesystem::path& inpu
   if (!is_system_input(input)) {
     const design::DesignLimits design_limits;
     // The pages are drawn from this compilation's sources, so their pictures are read too; the
-    // compilation itself is the one compile makes without them.
+    // compilation itself is the one compile makes without them. The length of its text is kept
+    // for the bundle's copy of it.
     auto compiled = design::compile_entry_file(input, design_limits, limits, sch::RowBodies::Inflated,
-                                               design::ProvedText::Dropped, nullptr,
+                                               design::ProvedText::Kept, nullptr,
                                                design::PageGraph::Captured, shared_storage);
     if (!compiled) return std::unexpected(ReviewError::of(compiled.error()));
     return NaturalRoot{

@@ -255,7 +255,11 @@ ReviewResult<void> build_bundle_beside_pictures(const std::filesystem::path& inp
   if (auto valid = design::validate_contract_limits(limits); !valid) {
     return std::unexpected(ReviewError::of(valid.error()));
   }
-  auto snapshot_text = design::render_compilation_c0_json(snapshot, limits.max_output_bytes, "output_too_large");
+  // A Design's text is written at the length its validation proved, with room for its newline.
+  const auto* design_root = std::get_if<DesignRoot>(&natural_root);
+  auto snapshot_text =
+      design_root ? design::render_validated_compilation_output(*design_root->compilation, limits, 1)
+                  : design::render_compilation_c0_json(snapshot, limits.max_output_bytes, "output_too_large");
   if (!snapshot_text) return std::unexpected(ReviewError::of(snapshot_text.error()));
 
   const inventory::DefinitionIndex definitions(snapshot);

@@ -79,9 +79,18 @@ struct StagedText {
   std::optional<graphics::FileReceipt> receipt;
 };
 
-// A row made away from its turn: notes or a source export staged, or a drawn page's files
-// staged. Its bytes are on disk by then: a made row waiting for its turn holds next to nothing.
-using RowProduct = std::variant<std::monostate, ReviewResult<StagedText>, ReviewResult<graphics::StagedGraphics>>;
+// A routing context made away from its turn: its file staged, or the reason its board is
+// missing, which the manifest gives in its place.
+struct StagedContext {
+  std::optional<pub::StagedReviewFile> file;
+  std::optional<std::string> missing;
+};
+
+// A row made away from its turn: notes, a source export or a routing context staged, or a drawn
+// page's files staged. Its bytes are on disk by then: a made row waiting for its turn holds next
+// to nothing.
+using RowProduct = std::variant<std::monostate, ReviewResult<StagedText>, ReviewResult<StagedContext>,
+                                ReviewResult<graphics::StagedGraphics>>;
 
 // The text staged at the planned file, with its receipt when asked for.
 ReviewResult<StagedText> stage_text(ReviewResult<std::string> text, const PlannedExport& planned,
@@ -94,8 +103,21 @@ ReviewResult<StagedText> stage_text(ReviewResult<std::string> text, const Planne
   return StagedText{std::move(*file), std::move(receipt)};
 }
 
-// What each row's making holds at most, and what the rows in flight may hold together: as
-// much again as compiling the documents behind them.
+// The routing context of the planned board, or the reason the board is missing.
+ReviewResult<StagedContext> stage_context(const PlannedExport& planned, std::string_view document_path,
+                                          const ReviewRowsContext& context) {
+  auto missing = pcb_context::pcb_source_missing_reason(context.boards, document_path);
+  if (!missing) return review_failure(std::move(missing.error()));
+  if (*missing) return StagedContext{std::nullopt, std::move(*missing)};
+  auto text = pcb_context::write_pcb_routing_context(context.boards, planned.document_path, context.limits);
+  if (!text) return review_failure(std::move(text.error()));
+  auto file = pub::stage_destination_in_plan(context.root, planned.file, *text, context.destinations);
+  if (!file) return platform::forward_error(file);
+  return StagedContext{std::move(*file), std::nullopt};
+}
+
+// What each row's making holds at most, and what the rows in flight may hold together: half
+// as much again as compiling the documents behind them holds.
 struct RowMemory {
   std::vector<std::uint64_t> estimates;
   std::uint64_t budget = 0;
@@ -155,7 +177,6 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
   const ReviewOperationPlan& plan = context.plan;
   const pub::ReviewOutputRoot& root = context.root;
   const pub::ReviewPathSet& destinations = context.destinations;
-  const pcb_context::CapturedPcbSources& boards = context.boards;
   const design::ContractLimits& limits = context.limits;
   const ReviewProgress& progress = context.progress;
   ReviewBundleStatistics* statistics = context.statistics;
@@ -199,6 +220,8 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
       ReviewResult<std::string> text = records ? notes::write_notes_document(*records, *rows[i].document_path, limits)
                                                 : ReviewResult<std::string>(platform::forward_error(records));
       products[i] = stage_text(std::move(text), *task.planned, context, false);
+    } else if (task.kind == RowTask::Kind::PcbContext) {
+      products[i] = stage_context(*task.planned, *rows[i].document_path, context);
     } else if (task.kind == RowTask::Kind::Page) {
       const GraphicsRequest& request = *task.request;
       graphics::PreparedPage page =
@@ -234,19 +257,16 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
       }
       case RowTask::Kind::PcbContext: {
         const PlannedExport* planned_context = task.planned;
-        auto missing = pcb_context::pcb_source_missing_reason(boards, *row.document_path);
-        if (!missing) return review_failure(std::move(missing.error()));
-        if (*missing) {
+        auto& staged = std::get<ReviewResult<StagedContext>>(products[i]);
+        if (!staged) return platform::forward_error(staged);
+        if (staged->missing) {
           manifest.artifacts.push_back(inventory::unavailable_row(ReviewArtifactKind::PcbRulesAndClasses,
                                                                   planned_context->definition_ref, std::nullopt,
-                                                                  std::nullopt, *row.document_path, **missing));
+                                                                  std::nullopt, *row.document_path,
+                                                                  std::move(*staged->missing)));
           return {};
         }
-        auto text = pcb_context::write_pcb_routing_context(boards, planned_context->document_path, limits);
-        if (!text) return review_failure(std::move(text.error()));
-        if (auto written = pub::check_destination_in_plan(root, planned_context->file, *text, destinations); !written) {
-          return written;
-        }
+        if (auto placed = staged->file->place(); !placed) return placed;
         published.insert(planned_context->file);
         manifest.artifacts.push_back(
             written_artifact(ReviewArtifactKind::PcbRulesAndClasses, *planned_context, *row.document_path));
@@ -299,19 +319,22 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
   std::vector<std::uint64_t> estimates{0};
   estimates.insert(estimates.end(), memory.estimates.begin(), memory.estimates.end());
   estimates.push_back(context.pictures.largest_left_ahead());
-  // The pages, the longest to make first (judged by what they hold), start before the small
-  // rows, which fill in beside them: the rows end together instead of behind the last large page.
-  // The snapshot's file comes last in this order: its turn to be taken comes first, so the
-  // calling thread writes it at once while the pool's threads begin the largest pages.
+  // The rows start the longest to make first, judged by what they hold, pages, source exports
+  // and notes alike, and the small rows fill in beside them: the rows end together instead of
+  // behind the last large page, and the large source exports, whose turns come before every
+  // page's, are not all left to the calling thread as their turns come. A routing context, which
+  // the estimates do not judge, starts before them all: its board is parsed whole, which takes as
+  // long as a middling page. The snapshot's file comes last in this order: its turn to be taken
+  // comes first, so the calling thread writes it at once while the pool's threads begin the
+  // largest rows.
+  const auto routing = [&](std::size_t item) { return tasks[row_of(item)].kind == RowTask::Kind::PcbContext; };
   std::vector<std::size_t> starts;
   starts.reserve(estimates.size());
   starts.push_back(ahead);
   for (std::size_t item = 1; item < ahead; ++item) starts.push_back(item);
   std::stable_sort(starts.begin() + 1, starts.end(), [&](std::size_t a, std::size_t b) {
-    const bool page_a = tasks[row_of(a)].kind == RowTask::Kind::Page;
-    const bool page_b = tasks[row_of(b)].kind == RowTask::Kind::Page;
-    if (page_a != page_b) return page_a;
-    return page_a && estimates[a] > estimates[b];
+    if (routing(a) != routing(b)) return routing(a);
+    return estimates[a] > estimates[b];
   });
   starts.push_back(snapshot_file);
   ReviewResult<void> snapshot_written;

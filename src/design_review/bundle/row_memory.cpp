@@ -27,6 +27,10 @@ constexpr std::uint64_t kNotesFactor = 1;
 // sheet's bytes.
 constexpr std::uint64_t kNotesReadBackBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t kCompileFactor = 8;
+// The rows in flight may hold half as much again as a compile of their documents: the real
+// project's three largest pages are then drawn at once, beside the notes and source exports, and
+// its review peaks at about 2.45 times its compile (at one compile, two pages at a time, 2.2).
+constexpr std::uint64_t kRowsFactor = 12;
 
 std::uint64_t saturating_times(std::uint64_t a, std::uint64_t factor) {
   std::uint64_t product = 0;
@@ -81,7 +85,7 @@ std::uint64_t row_memory_estimate(RowMaking making, const RootSources& sources, 
 }
 
 std::uint64_t rows_memory_budget(std::span<const design::LoadedSchematicSource> documents) {
-  return saturating_times(stored_sources_bytes(documents), kCompileFactor);
+  return saturating_times(stored_sources_bytes(documents), kRowsFactor);
 }
 
 }  // namespace norvex::design_review

@@ -37,8 +37,8 @@ enum class RowMaking { Notes, SourceJson, Page };
 std::uint64_t row_memory_estimate(RowMaking making, const RootSources& sources, std::uint64_t budget,
                                   const graphics::SheetPictures* decoded = nullptr);
 
-// What the rows in flight may hold together: about as much as compiling the documents holds
-// again, so that a review made side by side stays within a small multiple of a compile.
+// What the rows in flight may hold together: half as much again as compiling the documents
+// holds, so that a review made side by side stays within a small multiple of a compile.
 std::uint64_t rows_memory_budget(std::span<const design::LoadedSchematicSource> documents);
 
 }  // namespace norvex::design_review

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checked_arithmetic.hpp"
 #include "core/checked_reserve.hpp"
 #include "core/stage_probe.hpp"
 #include "design/internal/compilation/compilation_c0_writer.hpp"
@@ -52,11 +53,9 @@ compile_errors::GraphContractResult<std::uint64_t> prove_compilation_text(const 
       limits, [&](auto& sink) { return write_compilation_c0(sink, compilation); }, written);
 }
 
-// The length of the text proved, let go, under the output ceiling.
-compile_errors::GraphContractResult<std::uint64_t> take_proved_output_bytes(ValidatedCompilation& validated,
-                                                                            const project::ContractLimits& limits) {
-  const std::uint64_t bytes = validated.proved_text.value();
-  validated.proved_text.reset();
+// The length of the text proved under the output ceiling.
+compile_errors::GraphContractResult<std::uint64_t> proved_output_bytes(std::uint64_t bytes,
+                                                                       const project::ContractLimits& limits) {
   auto checked = project::validate_contract_limits(limits);
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
   if (bytes > checked->max_output_bytes) {
@@ -64,6 +63,27 @@ compile_errors::GraphContractResult<std::uint64_t> take_proved_output_bytes(Vali
         project::SchematicContractError::make("output_too_large", "", jo::LimitedJsonBuffer::kLimitExceeded)));
   }
   return bytes;
+}
+
+// The length of the text proved, let go, under the output ceiling.
+compile_errors::GraphContractResult<std::uint64_t> take_proved_output_bytes(ValidatedCompilation& validated,
+                                                                            const project::ContractLimits& limits) {
+  const std::uint64_t bytes = validated.proved_text.value();
+  validated.proved_text.reset();
+  return proved_output_bytes(bytes, limits);
+}
+
+// The compilation written as it was when proved, `bytes` long, into a buffer with `spare` bytes
+// of room beyond them; a longer text is the writer's fault.
+compile_errors::GraphContractResult<std::string> write_proved_text(const CompilationC0& compilation,
+                                                                   std::uint64_t bytes, std::uint64_t spare) {
+  std::uint64_t room = 0;
+  if (core::add_wraps(bytes, spare, &room)) return compile_errors::relationship_failure(jo::LimitedJsonBuffer::kAllocationFailed);
+  auto buffer = jo::JsonByteVec::with_capacity(room);
+  if (!buffer) return compile_errors::relationship_failure(jo::LimitedJsonBuffer::kAllocationFailed);
+  if (!write_compilation_c0(*buffer, compilation)) return compile_errors::relationship_failure(buffer->failure());
+  if (buffer->bytes().size() > bytes) return compile_errors::relationship_failure(jo::JsonByteVec::kOutgrown);
+  return buffer->take();
 }
 
 // The issues of the view: each compilation issue as a query issue, its owners found through an
@@ -195,6 +215,14 @@ compile_errors::GraphContractResult<std::string> render_compilation_c0_output(co
   return render_compilation_c0_json(compilation, checked->max_output_bytes, "output_too_large");
 }
 
+compile_errors::GraphContractResult<std::string> render_validated_compilation_output(
+    const ValidatedCompilation& validated, const project::ContractLimits& limits, std::uint64_t spare) {
+  if (!validated.proved_text) return render_compilation_c0_output(validated.compilation, limits);
+  auto bytes = proved_output_bytes(*validated.proved_text, limits);
+  if (!bytes) return platform::forward_error(bytes);
+  return write_proved_text(validated.compilation, *bytes, spare);
+}
+
 compile_errors::GraphContractResult<void> check_written_compilation_output(ValidatedCompilation& validated,
                                                                            const project::ContractLimits& limits) {
   platform::check_invariant(validated.proved_text.has_value(), "the compilation's text was written as it was proved");
@@ -208,13 +236,7 @@ compile_errors::GraphContractResult<std::string> take_compilation_c0_output(Vali
   if (!validated.proved_text) return render_compilation_c0_output(validated.compilation, limits);
   auto bytes = take_proved_output_bytes(validated, limits);
   if (!bytes) return platform::forward_error(bytes);
-  auto buffer = jo::JsonByteVec::with_capacity(*bytes);
-  if (!buffer) return compile_errors::relationship_failure(jo::LimitedJsonBuffer::kAllocationFailed);
-  // The same compilation is written as it was when proved; a longer text is the writer's fault.
-  if (!write_compilation_c0(*buffer, validated.compilation)) {
-    return compile_errors::relationship_failure(buffer->failure());
-  }
-  return buffer->take();
+  return write_proved_text(validated.compilation, *bytes, 0);
 }
 
 }  // namespace norvex::design::internal::compilation

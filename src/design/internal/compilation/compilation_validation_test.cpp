@@ -653,8 +653,20 @@ TEST(CompilationValidation, KeepsTheTextItProvedAndRefusesAsWithoutIt) {
     project::ContractLimits limits;
     ceilings[i](limits);
     ValidatedCompilation taking = validate_compilation(small_compilation(), {}, {}, ProvedText::Kept).value();
-    auto taken = take_compilation_c0_output(taking, limits);
     auto written = render_compilation_c0_output(taking.compilation, limits);
+    // Written with room for a newline, the text is the same, and the length stays for a taker.
+    for (const std::uint64_t spare : {0, 1}) {
+      auto roomy = render_validated_compilation_output(taking, limits, spare);
+      ASSERT_EQ(roomy.has_value(), written.has_value()) << i;
+      if (written) {
+        EXPECT_EQ(*roomy, *written) << i;
+        EXPECT_GE(roomy->capacity(), written->size() + spare) << i;
+      } else {
+        EXPECT_EQ(roomy.error().message(), written.error().message()) << i;
+      }
+      EXPECT_EQ(taking.proved_text, rendered.size()) << i;
+    }
+    auto taken = take_compilation_c0_output(taking, limits);
     ASSERT_EQ(taken.has_value(), written.has_value()) << i;
     if (written) {
       EXPECT_EQ(*taken, *written) << i;
@@ -670,9 +682,17 @@ TEST(CompilationValidation, KeepsTheTextItProvedAndRefusesAsWithoutIt) {
   // A compilation that writes longer than its proved text is refused, never printed cut short.
   ValidatedCompilation changed = validate_compilation(small_compilation(), {}, {}, ProvedText::Kept).value();
   changed.compilation.root_definition_ref += "x";
+  // So is one written with room to spare, where the buffer alone would have taken the longer text.
+  auto roomy = render_validated_compilation_output(changed, {}, 64);
+  ASSERT_FALSE(roomy.has_value());
+  EXPECT_EQ(roomy.error().message(), jo::JsonByteVec::kOutgrown);
   auto taken = take_compilation_c0_output(changed, {});
   ASSERT_FALSE(taken.has_value());
   EXPECT_EQ(taken.error().message(), jo::JsonByteVec::kOutgrown);
+
+  // A validation that dropped its length writes the text as a rendering does.
+  const ValidatedCompilation dropped = validate_compilation(small_compilation(), {}).value();
+  EXPECT_EQ(render_validated_compilation_output(dropped, {}, 1).value(), rendered);
 }
 
 // The compilation's text is checked as it is written, in the writer's small pieces over many
