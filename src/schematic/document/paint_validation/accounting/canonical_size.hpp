@@ -133,7 +133,16 @@ PaintValidationResult<> account_stroke_field(CanonicalObjectState& s, const pain
 PaintValidationResult<> account_brush_field(CanonicalObjectState& s, const paint_ir::Brush& brush);
 PaintValidationResult<> account_paint_field(CanonicalObjectState& s, const paint_ir::Paint& paint);
 PaintValidationResult<> account_filled_paint_field(CanonicalObjectState& s, const paint_ir::FilledPaint& paint);
-PaintValidationResult<> account_source_field(CanonicalObjectState& s, const std::optional<paint_ir::PaintSource>& source);
+// The source of a command being counted. `known` is what the same value added when it was
+// counted before at the same depth: it is added again without walking the value, unless the
+// count would then pass a limit, where the value is walked to fail where it fails. `measured`
+// receives what the value added whenever it was walked.
+struct SourceSizes {
+  std::optional<MeasuredSource> known;
+  std::optional<MeasuredSource> measured;
+};
+PaintValidationResult<> account_source_field(CanonicalObjectState& s, const std::optional<paint_ir::PaintSource>& source,
+                                             SourceSizes* sizes = nullptr);
 
 // The extensions object as a value (a map in key order).
 PaintValidationResult<> account_extensions(CanonicalSizeCounter& counter, const paint_ir::PaintExtensions& extensions);
