@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,19 +42,26 @@ class CanonicalSizeCounter {
   std::uint64_t depth = 0;
 
   void push(PathSegment segment) {
-    if (path_size_ < path_.size()) path_[path_size_] = segment;
+    if (path_size_ < kPathRoom) std::construct_at(slot(path_size_), segment);
     ++path_size_;
   }
   void pop() { --path_size_; }
   std::size_t path_size() const { return path_size_; }
-  const PathSegment& segment(std::size_t i) const { return path_[i]; }
+  const PathSegment& segment(std::size_t i) const {
+    return *std::launder(reinterpret_cast<const PathSegment*>(path_ + i * sizeof(PathSegment)));
+  }
 
   PaintValidationResult<> add_bytes(std::uint64_t n);
   PaintValidationResult<> add_units(std::uint64_t n);
 
  private:
   // Depth is at most 64 and every level holds one segment, the start of the path included.
-  std::array<PathSegment, 80> path_{};
+  static constexpr std::size_t kPathRoom = 80;
+  PathSegment* slot(std::size_t i) { return reinterpret_cast<PathSegment*>(path_ + i * sizeof(PathSegment)); }
+
+  // Room for the segments, each made as it is pushed: a count is started for every command
+  // drawn, and most paths stay a few segments long.
+  alignas(PathSegment) unsigned char path_[kPathRoom * sizeof(PathSegment)];
   std::size_t path_size_ = 0;
 };
 
