@@ -46,20 +46,8 @@ CanonicalSizeCounter::CanonicalSizeCounter(std::initializer_list<PathSegment> pa
   for (const PathSegment& segment : path) push(segment);
 }
 
-PaintValidationResult<> CanonicalSizeCounter::add_bytes(std::uint64_t n) {
-  if (n > kCanonicalByteLimit || byte_total > kCanonicalByteLimit - n) {
-    return fail(*this, PaintValidationClass::Limit, kCodeCollectionLimit, "canonical_byte_limit");
-  }
-  byte_total += n;
-  return {};
-}
-
-PaintValidationResult<> CanonicalSizeCounter::add_units(std::uint64_t n) {
-  if (n > kUtf16UnitLimit || utf16_total > kUtf16UnitLimit - n) {
-    return fail(*this, PaintValidationClass::Limit, kCodeCollectionLimit, "utf16_unit_limit");
-  }
-  utf16_total += n;
-  return {};
+std::unexpected<PaintValidationError> CanonicalSizeCounter::limit_failure(std::string_view reason) const {
+  return fail(*this, PaintValidationClass::Limit, kCodeCollectionLimit, reason);
 }
 
 std::string json_pointer_segment(std::string_view segment) {

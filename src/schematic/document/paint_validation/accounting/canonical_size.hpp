@@ -51,10 +51,23 @@ class CanonicalSizeCounter {
     return *std::launder(reinterpret_cast<const PathSegment*>(path_ + i * sizeof(PathSegment)));
   }
 
-  PaintValidationResult<> add_bytes(std::uint64_t n);
-  PaintValidationResult<> add_units(std::uint64_t n);
+  // Inline: a count adds a few bytes for nearly every token it walks, and only a count past its
+  // limit makes its failure.
+  PaintValidationResult<> add_bytes(std::uint64_t n) {
+    if (n > kCanonicalByteLimit || byte_total > kCanonicalByteLimit - n) [[unlikely]] {
+      return limit_failure("canonical_byte_limit");
+    }
+    byte_total += n;
+    return {};
+  }
+  PaintValidationResult<> add_units(std::uint64_t n) {
+    if (n > kUtf16UnitLimit || utf16_total > kUtf16UnitLimit - n) [[unlikely]] return limit_failure("utf16_unit_limit");
+    utf16_total += n;
+    return {};
+  }
 
  private:
+  std::unexpected<PaintValidationError> limit_failure(std::string_view reason) const;
   // Depth is at most 64 and every level holds one segment, the start of the path included.
   static constexpr std::size_t kPathRoom = 80;
   PathSegment* slot(std::size_t i) { return reinterpret_cast<PathSegment*>(path_ + i * sizeof(PathSegment)); }
