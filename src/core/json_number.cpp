@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace norvex::core {
@@ -38,20 +39,24 @@ ShortestDigits shortest_double_digits(double value) {
     out.count = 1;
     return out;
   }
-  // The shortest round-trip form in scientific notation, d[.ddd]e[+-]x, taken apart.
+  // The shortest round-trip form in scientific notation, d[.ddd]e[+-]xx[x], taken apart: the
+  // exponent's sign and its two or three digits end the text.
   char buffer[40];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific).ptr;
-  const char* p = buffer;
-  for (; p < end && *p != 'e'; ++p) {
-    if (*p != '.') out.digits[out.count++] = *p;
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific).ptr;
+  const char* e = end - 4;
+  if (*e != 'e') --e;
+  out.digits[0] = buffer[0];
+  std::size_t count = 1;
+  if (buffer[1] == '.') {
+    const auto further = static_cast<std::size_t>(e - (buffer + 2));
+    std::memcpy(out.digits + 1, buffer + 2, further);
+    count += further;
   }
-  while (out.count > 1 && out.digits[out.count - 1] == '0') --out.count;
-  ++p;  // the 'e'
-  const bool negative_exponent = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
+  while (count > 1 && out.digits[count - 1] == '0') --count;
+  out.count = static_cast<std::uint8_t>(count);
   int exponent = 0;
-  std::from_chars(p, end, exponent);
-  out.exponent = negative_exponent ? -exponent : exponent;
+  for (const char* p = e + 2; p < end; ++p) exponent = exponent * 10 + (*p - '0');
+  out.exponent = e[1] == '-' ? -exponent : exponent;
   return out;
 }
 

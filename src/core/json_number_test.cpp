@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace norvex::core {
 namespace {
@@ -39,6 +42,30 @@ TEST(JsonDoubleText, ShortestDigitsInPlainAndExponentLayouts) {
   EXPECT_EQ(d.view(), "125");
   EXPECT_EQ(d.exponent, -3);
   EXPECT_TRUE(d.negative);
+}
+
+TEST(JsonDoubleText, ShortestDigitsReadBackAcrossEveryExponentLength) {
+  // Exponents of one, two and three digits, on either side of each change of length.
+  for (const double magnitude : {1.0, 9.999999999999999e-10, 1e-10, 1e-99, 1e-100, 9.87e99, 1e100, 2.5e-308,
+                                 4.9e-324, 1.7976931348623157e308, 123456.789, 0.30000000000000004}) {
+    for (const double value : {magnitude, -magnitude, std::nextafter(magnitude, 0.0)}) {
+      if (value == 0) continue;  // the next value down from the least
+      const ShortestDigits d = shortest_double_digits(value);
+      ASSERT_GE(d.count, 1u);
+      EXPECT_NE(d.digits[d.count - 1], '0') << value;
+      std::string text = d.negative ? "-" : "";
+      text += d.digits[0];
+      if (d.count > 1) text += "." + std::string(d.digits + 1, d.count - 1);
+      text += "e" + std::to_string(d.exponent);
+      double back = 0;
+      std::from_chars(text.data(), text.data() + text.size(), back);
+      EXPECT_EQ(back, value) << text;
+      char shortest[40];
+      const char* end =
+          std::to_chars(shortest, shortest + sizeof shortest, std::fabs(value), std::chars_format::scientific).ptr;
+      EXPECT_EQ(std::string_view(shortest, end).substr(0, 1), std::string_view(d.digits, 1)) << text;
+    }
+  }
 }
 
 TEST(EcmascriptDoubleText, CanonicalFormsSwitchToExponentsOutsideTheirOwnRange) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace norvex::core {
 
@@ -115,6 +116,16 @@ std::size_t count_characters(std::string_view utf8, bool pairs_count_twice) {
   std::int32_t i = 0;
   std::size_t count = 0;
   while (i < length) {
+    // Eight ASCII bytes are eight characters: most texts are taken eight bytes at a time.
+    if (length - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        count += 8;
+        continue;
+      }
+    }
     UChar32 c;
     U8_NEXT(bytes, i, length, c);
     count += (pairs_count_twice && c > 0xFFFF) ? 2 : 1;

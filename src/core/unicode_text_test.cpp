@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace norvex::core {
 namespace {
 
@@ -12,6 +14,29 @@ TEST(UnicodeText, CountsTrimsAndRepairs) {
   EXPECT_EQ(trim_unicode_white_space(" \t"), "");
   EXPECT_EQ(utf8_lossy("ok\xC3(\xE2\x82x"), "ok\xEF\xBF\xBD(\xEF\xBF\xBDx");
   EXPECT_EQ(utf8_lossy("Grüße"), "Grüße");
+}
+
+TEST(UnicodeText, CountsAreTheSameWhereverACharacterFallsInALongText) {
+  struct Case {
+    const char* text;
+    std::size_t scalars;
+    std::size_t units;
+  };
+  // Each beyond ASCII, a broken sequence (one replaced character per maximal part) among them.
+  for (const Case& c : std::initializer_list<Case>{{"\xC3\xA9", 1, 1},
+                                                   {"\xE2\x82\xAC", 1, 1},
+                                                   {"\xF0\x9F\x98\x80", 1, 2},
+                                                   {"\xE2\x82", 1, 1},
+                                                   {"\xFF", 1, 1},
+                                                   {"\x80\x80", 2, 2}}) {
+    for (std::size_t before = 0; before <= 17; ++before) {
+      for (const std::size_t after : {std::size_t{0}, std::size_t{3}, std::size_t{9}}) {
+        const std::string text = std::string(before, 'a') + c.text + std::string(after, 'b');
+        EXPECT_EQ(scalar_count(text), before + c.scalars + after) << c.text << " after " << before;
+        EXPECT_EQ(utf16_length(text), before + c.units + after) << c.text << " after " << before;
+      }
+    }
+  }
 }
 
 TEST(UnicodeText, TrimLooksAtBothEndsWhateverTheOtherHolds) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -248,6 +249,33 @@ SchematicGraphicsResult<void> Collection::resolve(std::uint64_t position, std::u
   return done();
 }
 
+// Whether the claimed locator, read back as the compiled products read a locator, gives the
+// retained one: it is of one of the two persisted forms and equal to it, with texts of printable
+// ASCII, a kind that has its name and an ordinal that a JSON number holds exactly, so that its
+// text reads back as itself.
+bool reads_back_as_retained(const schematic::paint_ir::PaintSourceLocator& claimed,
+                            const design::OwnedSourceLocator& retained) {
+  const auto printable = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+  };
+  const auto reads_back = [&](const std::optional<std::string>& owner, schematic::paint_ir::PaintRecordKind kind,
+                              std::string_view text) {
+    return (!owner || printable(*owner)) && printable(text) &&
+           static_cast<std::size_t>(kind) < std::size(schematic::paint_ir::kPaintRecordKindNames);
+  };
+  if (const auto* uid = std::get_if<design::PersistedUidLocator>(&claimed)) {
+    const auto* kept = std::get_if<design::PersistedUidLocator>(&retained);
+    return kept != nullptr && *uid == *kept && reads_back(uid->owner_source_key, uid->record_kind, uid->unique_id);
+  }
+  if (const auto* ordinal = std::get_if<design::SourceOrdinalLocator>(&claimed)) {
+    const auto* kept = std::get_if<design::SourceOrdinalLocator>(&retained);
+    constexpr std::int64_t kExact = (std::int64_t{1} << 53) - 1;
+    return kept != nullptr && *ordinal == *kept && ordinal->source_ordinal >= -kExact &&
+           ordinal->source_ordinal <= kExact && reads_back(ordinal->owner_source_key, ordinal->record_kind, {});
+  }
+  return false;
+}
+
 }  // namespace
 
 SchematicGraphicsResult<RawSourceMap> collect_raw_schematic_sources(const SchDocument& document,
@@ -263,19 +291,22 @@ SchematicGraphicsResult<const RawSchematicSource*> resolve_paint_source(const Ra
     return std::unexpected(graphics_message_error("paint source locator is not retained raw source evidence"));
   }
   // The claimed locator is read back as the compiled products read a locator, so that only the
-  // two persisted forms can name a retained record. The text, a few dozen bytes of its own making,
-  // is read as a value in memory: a read from text keeps a scratch tape sized for whole
-  // documents, which a page asking this for each of its objects would make again every time.
-  auto written = design::JsonByteVec::growable();
-  if (!design::write_json(written, source.locator)) return std::unexpected(graphics_message_error(written.failure()));
-  auto value = core::parse_json_strict(written.bytes());
-  if (!value) return std::unexpected(graphics_message_error(value.error().message()));
-  auto claimed = core::json_read::read_json<design::OwnedSourceLocator>(*value);
-  // Read from a text of its own making, the failure's place says nothing: the message alone.
-  if (!claimed) return std::unexpected(graphics_message_error(claimed.error().message));
+  // two persisted forms can name a retained record; one that reads back as the retained locator
+  // is taken as it is. The text, a few dozen bytes of its own making, is read as a value in
+  // memory: a read from text keeps a scratch tape sized for whole documents, which a page asking
+  // this for each of its objects would make again every time.
   const design::OwnedSourceLocator& retained = found->second.source_key.locator;
-  if (*claimed != retained) {
-    return std::unexpected(graphics_message_error("paint source locator disagrees with retained raw source"));
+  if (!reads_back_as_retained(source.locator, retained)) {
+    auto written = design::JsonByteVec::growable();
+    if (!design::write_json(written, source.locator)) return std::unexpected(graphics_message_error(written.failure()));
+    auto value = core::parse_json_strict(written.bytes());
+    if (!value) return std::unexpected(graphics_message_error(value.error().message()));
+    auto claimed = core::json_read::read_json<design::OwnedSourceLocator>(*value);
+    // Read from a text of its own making, the failure's place says nothing: the message alone.
+    if (!claimed) return std::unexpected(graphics_message_error(claimed.error().message));
+    if (*claimed != retained) {
+      return std::unexpected(graphics_message_error("paint source locator disagrees with retained raw source"));
+    }
   }
   // The group's own kind and UniqueID must tell the same story as its locator.
   const bool agrees = std::visit(

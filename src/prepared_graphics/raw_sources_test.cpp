@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,31 @@ TEST(PaintSourceResolution, OnlyTheExactRetainedClaimResolves) {
       {"kind differs", other_kind, "paint source link kind or UID contradicts its locator"},
   };
   for (const Case& c : cases) EXPECT_EQ(resolved(c.claim), c.error) << c.name;
+}
+
+TEST(PaintSourceResolution, AClaimEqualToItsRetainedLocatorResolvesOnlyWhereItsTextReadsBack) {
+  const SchDocument document = sheet_of({"|RECORD=14|UniqueID=RECT"});
+  const RawSourceMap collected_sources = collected(document);
+  const auto found = std::find_if(collected_sources.begin(), collected_sources.end(), [](const auto& entry) {
+    return std::holds_alternative<jo::PersistedUidLocator>(entry.second.source_key.locator);
+  });
+  ASSERT_NE(found, collected_sources.end());
+  struct Case {
+    const char* owner;
+    bool resolves;
+  };
+  // A text that is not UTF-8 cannot be read back, so no claim of it names the record, however
+  // equal the two locators are.
+  for (const Case& c : {Case{"source:sha256:00", true}, Case{"caf\xC3\xA9", true}, Case{"a\x01b", true},
+                        Case{"a\xFFb", false}}) {
+    RawSourceMap sources{*found};
+    auto& retained = std::get<jo::PersistedUidLocator>(sources.begin()->second.source_key.locator);
+    retained.owner_source_key = std::string(c.owner);
+    const PaintSource claim = claim_of(*sources.begin(), "RECT");
+    const auto result = resolve_paint_source(sources, claim);
+    EXPECT_EQ(result.has_value(), c.resolves) << c.owner << (result ? "" : result.error().message());
+    if (result) EXPECT_EQ(*result, &sources.begin()->second) << c.owner;
+  }
 }
 
 }  // namespace

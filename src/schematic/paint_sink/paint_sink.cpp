@@ -194,19 +194,27 @@ SourceRenderResult<void> PaintSink::begin_group(PaintGroupKind kind, PaintPass p
   group.source = std::move(source);
   std::string occurrence_id = group.occurrence_id;
   const std::uint64_t index = commands_.size();
-  if (auto r = push_command(PaintCommand{std::move(group), {}}, PaintCost{1, 0, *units, 0}, end_bytes); !r) return r;
+  std::optional<pv::MeasuredSource> source_size;
+  if (auto r = push_command(PaintCommand{std::move(group), {}}, PaintCost{1, 0, *units, 0}, end_bytes, &source_size);
+      !r) {
+    return r;
+  }
 
   std::optional<std::uint64_t> boundary;
+  std::optional<pv::MeasuredSource> boundary_source_size;
   if (kind == PaintGroupKind::Source || kind == PaintGroupKind::DerivedSource) {
     boundary = index;
+    boundary_source_size = source_size;
   } else if (!open_groups_.empty()) {
     boundary = open_groups_.back().identity_boundary;
+    boundary_source_size = open_groups_.back().boundary_source_size;
   }
   if (!open_groups_.empty()) ++open_groups_.back().child_count;
   totals_.reserved_utf16_units += end_units;
   ++totals_.reserved_commands;
   OpenGroup open;
   open.identity_boundary = boundary;
+  open.boundary_source_size = boundary_source_size;
   open.occurrence_id = std::move(occurrence_id);
   open.reserved_utf16_units = end_units;
   open.reserved_canonical_bytes = end_bytes;
@@ -382,7 +390,8 @@ SourceRenderResult<void> PaintSink::apply_stack_command(const PaintCommand& comm
   }
 }
 
-SourceRenderResult<void> PaintSink::push_command(PaintCommand command, PaintCost cost, std::uint64_t reserved) {
+SourceRenderResult<void> PaintSink::push_command(PaintCommand command, PaintCost cost, std::uint64_t reserved,
+                                                 std::optional<pv::MeasuredSource>* source_size) {
   if (cost.commands != 1) return invalid_geometry("single command cost differs");
   const auto bounds = pv::paint_command_bounds(command, current_transform_);
   if (!bounds) return invalid_geometry("invalid generated control bounds");
@@ -404,17 +413,20 @@ SourceRenderResult<void> PaintSink::push_command(PaintCommand command, PaintCost
   if (!fits(pv::kStyleElementLimit, used.style_elements, cost.style_elements)) return sink_limit("style_element_limit");
 
   const std::size_t kind = command.kind.index();
+  pv::SourceSizes source_sizes;
   if (kind >= 2 && kind <= 5) {
     if (open_groups_.empty()) return invalid_source("command is outside the root");
   } else if (kind >= 6) {
     const std::optional<PaintSource>& own = *command_source(command);
     if (!(own == current_group_source())) return invalid_source("draw source differs from identity boundary");
     if (open_groups_.empty()) return invalid_source("command is outside the root");
+    // The source is the boundary's own, measured already when the group has drawn before.
+    source_sizes.known = open_groups_.back().boundary_source_size;
   }
 
   const std::uint64_t index = commands_.size();
   pv::CanonicalSizeCounter counter({pv::PathSegment::member("commands"), pv::PathSegment::element(index)}, 2);
-  if (auto r = pv::account_paint_command(command, counter); !r) return validation(std::move(r.error()));
+  if (auto r = pv::account_paint_command(command, counter, &source_sizes); !r) return validation(std::move(r.error()));
   if (counter.utf16_total != cost.utf16_units) return invalid_geometry("generated UTF16 cost differs");
   const std::uint64_t bytes = counter.byte_total + (index > 0 ? 1 : 0);
   const auto entries = command_extension_entries(command, index);
@@ -451,6 +463,8 @@ SourceRenderResult<void> PaintSink::push_command(PaintCommand command, PaintCost
   totals_.used.utf16_units += cost.utf16_units;
   totals_.used.style_elements += cost.style_elements;
   commands_.push_back(std::move(command));
+  if (kind >= 6 && source_sizes.measured) open_groups_.back().boundary_source_size = source_sizes.measured;
+  if (source_size != nullptr) *source_size = source_sizes.known ? source_sizes.known : source_sizes.measured;
   return {};
 }
 

@@ -26,6 +26,9 @@ namespace norvex::schematic {
 struct OpenGroup {
   paint_validation::AnalyticBounds bounds;
   std::optional<std::uint64_t> identity_boundary;
+  // What the boundary's source adds to a command's canonical count, once it is measured: every
+  // command drawn in the group carries that same source.
+  std::optional<paint_validation::MeasuredSource> boundary_source_size;
   std::string occurrence_id;
   std::uint64_t child_count = 0;
   std::uint64_t reserved_utf16_units = 0;
@@ -68,7 +71,10 @@ class PaintSink {
   SourceRenderResult<void> begin_group(paint_ir::PaintGroupKind kind, paint_ir::PaintPass pass,
                                        std::optional<paint_ir::PaintSource> source);
   SourceRenderResult<void> end_group();
-  SourceRenderResult<void> push_command(paint_ir::PaintCommand command, PaintCost cost, std::uint64_t reserved_bytes);
+  // With `source_size`, what the command's source added to its canonical count when that was
+  // measured.
+  SourceRenderResult<void> push_command(paint_ir::PaintCommand command, PaintCost cost, std::uint64_t reserved_bytes,
+                                        std::optional<paint_validation::MeasuredSource>* source_size = nullptr);
   SourceRenderResult<void> push_drawing_command(paint_ir::PaintCommand command, PaintCost cost);
   // How every painter draws one command of canonical cost `cost`: the cost, with the bounds
   // points the command would add, is checked against every budget, and only then is the command

@@ -84,6 +84,13 @@ struct AnalyticBounds {
   void unite(const AnalyticBounds& other);
 };
 
+// What a source's value adds to a canonical count: its bytes and the UTF-16 units of its
+// strings.
+struct MeasuredSource {
+  std::uint64_t bytes = 0;
+  std::uint64_t units = 0;
+};
+
 // The transformed point added to the bounds; both pairs finite, else "/point".
 PaintValidationResult<> include_transformed_point(AnalyticBounds& bounds, double x, double y, const Affine& transform);
 

@@ -46,20 +46,8 @@ CanonicalSizeCounter::CanonicalSizeCounter(std::initializer_list<PathSegment> pa
   for (const PathSegment& segment : path) push(segment);
 }
 
-PaintValidationResult<> CanonicalSizeCounter::add_bytes(std::uint64_t n) {
-  if (n > kCanonicalByteLimit || byte_total > kCanonicalByteLimit - n) {
-    return fail(*this, PaintValidationClass::Limit, kCodeCollectionLimit, "canonical_byte_limit");
-  }
-  byte_total += n;
-  return {};
-}
-
-PaintValidationResult<> CanonicalSizeCounter::add_units(std::uint64_t n) {
-  if (n > kUtf16UnitLimit || utf16_total > kUtf16UnitLimit - n) {
-    return fail(*this, PaintValidationClass::Limit, kCodeCollectionLimit, "utf16_unit_limit");
-  }
-  utf16_total += n;
-  return {};
+std::unexpected<PaintValidationError> CanonicalSizeCounter::limit_failure(std::string_view reason) const {
+  return fail(*this, PaintValidationClass::Limit, kCodeCollectionLimit, reason);
 }
 
 std::string json_pointer_segment(std::string_view segment) {
@@ -500,12 +488,26 @@ PaintValidationResult<> account_locator_members(CanonicalObjectState& o, const p
 }  // namespace
 
 PaintValidationResult<> account_source_field(CanonicalObjectState& s,
-                                             const std::optional<paint_ir::PaintSource>& source) {
+                                             const std::optional<paint_ir::PaintSource>& source,
+                                             SourceSizes* sizes) {
   return account_member(s, "source", [&](CanonicalSizeCounter& c) -> PaintValidationResult<> {
     if (!source) return account_json_null(c);
+    if (sizes != nullptr && sizes->known) {
+      const MeasuredSource& known = *sizes->known;
+      // Within both limits the walk would pass and add the same; past either it is taken to
+      // fail where it fails.
+      if (known.bytes <= kCanonicalByteLimit && c.byte_total <= kCanonicalByteLimit - known.bytes &&
+          known.units <= kUtf16UnitLimit && c.utf16_total <= kUtf16UnitLimit - known.units) {
+        c.byte_total += known.bytes;
+        c.utf16_total += known.units;
+        return {};
+      }
+    }
+    const std::uint64_t bytes_before = c.byte_total;
+    const std::uint64_t units_before = c.utf16_total;
     const paint_ir::PaintSource& src = *source;
     CanonicalObjectState o{c};
-    return begin_json_object(o)
+    auto walked = begin_json_object(o)
         | [&] { return account_string_field(o, "source_key", src.source_key); }
         | [&] {
           return account_member(o, "locator", [&](CanonicalSizeCounter& lc) {
@@ -521,6 +523,10 @@ PaintValidationResult<> account_source_field(CanonicalObjectState& s,
         | [&] { return account_role_field(o, src.role); }
         | [&] { return account_extensions_field(o, src.extensions); }
         | [&] { return end_json_object(o); };
+    if (walked && sizes != nullptr) {
+      sizes->measured = MeasuredSource{c.byte_total - bytes_before, c.utf16_total - units_before};
+    }
+    return walked;
   });
 }
 

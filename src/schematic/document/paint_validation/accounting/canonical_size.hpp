@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,19 +42,39 @@ class CanonicalSizeCounter {
   std::uint64_t depth = 0;
 
   void push(PathSegment segment) {
-    if (path_size_ < path_.size()) path_[path_size_] = segment;
+    if (path_size_ < kPathRoom) std::construct_at(slot(path_size_), segment);
     ++path_size_;
   }
   void pop() { --path_size_; }
   std::size_t path_size() const { return path_size_; }
-  const PathSegment& segment(std::size_t i) const { return path_[i]; }
+  const PathSegment& segment(std::size_t i) const {
+    return *std::launder(reinterpret_cast<const PathSegment*>(path_ + i * sizeof(PathSegment)));
+  }
 
-  PaintValidationResult<> add_bytes(std::uint64_t n);
-  PaintValidationResult<> add_units(std::uint64_t n);
+  // Inline: a count adds a few bytes for nearly every token it walks, and only a count past its
+  // limit makes its failure.
+  PaintValidationResult<> add_bytes(std::uint64_t n) {
+    if (n > kCanonicalByteLimit || byte_total > kCanonicalByteLimit - n) [[unlikely]] {
+      return limit_failure("canonical_byte_limit");
+    }
+    byte_total += n;
+    return {};
+  }
+  PaintValidationResult<> add_units(std::uint64_t n) {
+    if (n > kUtf16UnitLimit || utf16_total > kUtf16UnitLimit - n) [[unlikely]] return limit_failure("utf16_unit_limit");
+    utf16_total += n;
+    return {};
+  }
 
  private:
+  std::unexpected<PaintValidationError> limit_failure(std::string_view reason) const;
   // Depth is at most 64 and every level holds one segment, the start of the path included.
-  std::array<PathSegment, 80> path_{};
+  static constexpr std::size_t kPathRoom = 80;
+  PathSegment* slot(std::size_t i) { return reinterpret_cast<PathSegment*>(path_ + i * sizeof(PathSegment)); }
+
+  // Room for the segments, each made as it is pushed: a count is started for every command
+  // drawn, and most paths stay a few segments long.
+  alignas(PathSegment) unsigned char path_[kPathRoom * sizeof(PathSegment)];
   std::size_t path_size_ = 0;
 };
 
@@ -133,7 +155,16 @@ PaintValidationResult<> account_stroke_field(CanonicalObjectState& s, const pain
 PaintValidationResult<> account_brush_field(CanonicalObjectState& s, const paint_ir::Brush& brush);
 PaintValidationResult<> account_paint_field(CanonicalObjectState& s, const paint_ir::Paint& paint);
 PaintValidationResult<> account_filled_paint_field(CanonicalObjectState& s, const paint_ir::FilledPaint& paint);
-PaintValidationResult<> account_source_field(CanonicalObjectState& s, const std::optional<paint_ir::PaintSource>& source);
+// The source of a command being counted. `known` is what the same value added when it was
+// counted before at the same depth: it is added again without walking the value, unless the
+// count would then pass a limit, where the value is walked to fail where it fails. `measured`
+// receives what the value added whenever it was walked.
+struct SourceSizes {
+  std::optional<MeasuredSource> known;
+  std::optional<MeasuredSource> measured;
+};
+PaintValidationResult<> account_source_field(CanonicalObjectState& s, const std::optional<paint_ir::PaintSource>& source,
+                                             SourceSizes* sizes = nullptr);
 
 // The extensions object as a value (a map in key order).
 PaintValidationResult<> account_extensions(CanonicalSizeCounter& counter, const paint_ir::PaintExtensions& extensions);

@@ -51,7 +51,7 @@ PaintValidationResult<> account_figures_field(CanonicalObjectState& s, const std
   });
 }
 
-PaintValidationResult<> account_kind_members(CanonicalObjectState& o, const PaintCommandKind& kind) {
+PaintValidationResult<> account_kind_members(CanonicalObjectState& o, const PaintCommandKind& kind, SourceSizes* sizes) {
   return std::visit(
       [&](const auto& k) -> PaintValidationResult<> {
         using K = std::decay_t<decltype(k)>;
@@ -61,7 +61,7 @@ PaintValidationResult<> account_kind_members(CanonicalObjectState& o, const Pain
               | [&] { return account_wire_name_field(o, "role", group_kind_wire_name(k.role)); }
               | [&] { return account_wire_name_field(o, "paint_pass", paint_pass_wire_name(k.paint_pass)); }
               | [&] { return account_optional_number_array_field(o, "bounds_mil", k.bounds_mil); }
-              | [&] { return account_source_field(o, k.source); };
+              | [&] { return account_source_field(o, k.source, sizes); };
         } else if constexpr (std::is_same_v<K, EndGroup>) {
           return account_string_field(o, "occurrence_id", k.occurrence_id);
         } else if constexpr (std::is_same_v<K, PushTransform>) {
@@ -74,7 +74,7 @@ PaintValidationResult<> account_kind_members(CanonicalObjectState& o, const Pain
           return account_member(o, "points_mil",
                                 [&](CanonicalSizeCounter& c) { return account_number_array_list(c, k.points_mil); })
               | [&] { return account_stroke_field(o, k.stroke); }
-              | [&] { return account_source_field(o, k.source); };
+              | [&] { return account_source_field(o, k.source, sizes); };
         } else if constexpr (std::is_same_v<K, DrawArc>) {
           return account_number_array_field(o, "center_mil", k.center_mil)
               | [&] { return account_number_field(o, "width_mil", k.width_mil); }
@@ -82,48 +82,48 @@ PaintValidationResult<> account_kind_members(CanonicalObjectState& o, const Pain
               | [&] { return account_number_field(o, "start_degree", k.start_degree); }
               | [&] { return account_number_field(o, "sweep_degree", k.sweep_degree); }
               | [&] { return account_stroke_field(o, k.stroke); }
-              | [&] { return account_source_field(o, k.source); };
+              | [&] { return account_source_field(o, k.source, sizes); };
         } else if constexpr (std::is_same_v<K, DrawEllipse>) {
           return account_number_array_field(o, "center_mil", k.center_mil)
               | [&] { return account_number_field(o, "width_mil", k.width_mil); }
               | [&] { return account_number_field(o, "height_mil", k.height_mil); }
               | [&] { return account_paint_field(o, k.paint); }
-              | [&] { return account_source_field(o, k.source); };
+              | [&] { return account_source_field(o, k.source, sizes); };
         } else if constexpr (std::is_same_v<K, DrawPolygons>) {
           return account_figures_field(o, k.figures_mil)
               | [&] { return account_filled_paint_field(o, k.paint); }
-              | [&] { return account_source_field(o, k.source); };
+              | [&] { return account_source_field(o, k.source, sizes); };
         } else if constexpr (std::is_same_v<K, DrawRoundedRectangle>) {
           return account_number_array_field(o, "rect_mil", k.rect_mil)
               | [&] { return account_number_field(o, "radius_x_mil", k.radius_x_mil); }
               | [&] { return account_number_field(o, "radius_y_mil", k.radius_y_mil); }
               | [&] { return account_paint_field(o, k.paint); }
-              | [&] { return account_source_field(o, k.source); };
+              | [&] { return account_source_field(o, k.source, sizes); };
         } else if constexpr (std::is_same_v<K, DrawText>) {
           return account_number_array_field(o, "anchor_mil", k.anchor_mil)
               | [&] { return account_string_field(o, "text", k.text); }
               | [&] { return account_font_field(o, k.font); }
               | [&] { return account_brush_field(o, k.brush); }
-              | [&] { return account_source_field(o, k.source); };
+              | [&] { return account_source_field(o, k.source, sizes); };
         } else {
           static_assert(std::is_same_v<K, DrawImage>);
           return account_number_array_field(o, "destination_mil", k.destination_mil)
               | [&] { return account_number_array_field(o, "source_pixel", k.source_pixel); }
               | [&] { return account_number_field(o, "opacity", k.opacity); }
               | [&] { return account_string_field(o, "resource_id", k.resource_id); }
-              | [&] { return account_source_field(o, k.source); };
+              | [&] { return account_source_field(o, k.source, sizes); };
         }
       },
       kind);
 }
 
 PaintValidationResult<> account_command_object(const PaintCommandKind& kind, const PaintExtensions& extensions,
-                                               CanonicalSizeCounter& c) {
+                                               CanonicalSizeCounter& c, SourceSizes* sizes) {
   CanonicalObjectState o{c};
   return begin_json_object(o)
       | [&] { return over_byte_limit(c); }
       | [&] { return account_string_field(o, "kind", kCommandKindNames[kind.index()]); }
-      | [&] { return account_kind_members(o, kind); }
+      | [&] { return account_kind_members(o, kind, sizes); }
       | [&] { return account_extensions_field(o, extensions); }
       | [&] { return end_json_object(o); };
 }
@@ -148,11 +148,12 @@ PaintValidationResult<> account_list_field(CanonicalObjectState& s, std::string_
 
 }  // namespace
 
-PaintValidationResult<> account_paint_command(const PaintCommand& command, CanonicalSizeCounter& counter) {
+PaintValidationResult<> account_paint_command(const PaintCommand& command, CanonicalSizeCounter& counter,
+                                              SourceSizes* sizes) {
   if (const auto* end = std::get_if<EndGroup>(&command.kind)) {
     return account_end_group_command(*end, command.extensions, counter);
   }
-  return account_command_object(command.kind, command.extensions, counter);
+  return account_command_object(command.kind, command.extensions, counter, sizes);
 }
 
 PaintValidationResult<> account_end_group_command(const EndGroup& group, const PaintExtensions& extensions,

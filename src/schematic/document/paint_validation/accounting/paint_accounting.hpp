@@ -10,7 +10,9 @@
 namespace norvex::schematic::paint_validation {
 
 PaintValidationResult<> account_paint_header(const paint_ir::PaintIrDocument& document, CanonicalSizeCounter& counter);
-PaintValidationResult<> account_paint_command(const paint_ir::PaintCommand& command, CanonicalSizeCounter& counter);
+// With `sizes`, the command's source is counted as SourceSizes says.
+PaintValidationResult<> account_paint_command(const paint_ir::PaintCommand& command, CanonicalSizeCounter& counter,
+                                              SourceSizes* sizes = nullptr);
 PaintValidationResult<> account_end_group_command(const paint_ir::EndGroup& group,
                                                   const paint_ir::PaintExtensions& extensions,
                                                   CanonicalSizeCounter& counter);

@@ -97,6 +97,81 @@ TEST(PaintAccounting, FailuresNameTheirPlaceInTheDocument) {
   EXPECT_EQ(measured_command(safe).bytes, 35u + 4 + 17);
 }
 
+TEST(PaintAccounting, SourceSizeKnownBeforeCountsAsItsWalk) {
+  PaintSource persisted;
+  persisted.source_key = "sheet/ä/1";
+  persisted.locator = PersistedUidLocator{std::nullopt, PaintRecordKind::Line, "ABCDEFGH"};
+  persisted.unique_id = "ABCDEFGH";
+  PaintSource placed;
+  placed.source_key = "sheet/\"2\"";
+  placed.locator = PlacementLocator{"base", "inst\n1", PaintRecordKind::Component, "U𝄞"};
+  placed.part_id = 3;
+  placed.display_mode = -1;
+  placed.role = PaintSourceRole::Object;
+  placed.extensions = PaintExtensions::from_entries({{"k", core::JsonValue::array({core::JsonValue::string("v")})}});
+  const auto lines = [](std::optional<PaintSource> source) {
+    DrawLines command;
+    command.points_mil = {{0, 0}, {1.5, 2}};
+    command.source = std::move(source);
+    return PaintCommand{command, {}};
+  };
+  const auto text = [](std::optional<PaintSource> source) {
+    DrawText command;
+    command.anchor_mil = {10, 20};
+    command.text = "R1";
+    command.source = std::move(source);
+    return PaintCommand{command, {}};
+  };
+  for (const PaintCommand& command : {lines(persisted), lines(placed), text(placed), lines(std::nullopt)}) {
+    const MeasuredSize walked = measured_command(command);
+    SourceSizes first;
+    CanonicalSizeCounter measuring({PathSegment::member("commands"), PathSegment::element(0)}, 2);
+    ASSERT_TRUE(account_paint_command(command, measuring, &first).has_value());
+    EXPECT_EQ(measuring.byte_total, walked.bytes);
+    EXPECT_EQ(measuring.utf16_total, walked.utf16_units);
+    if (!command_source(command)->has_value()) {
+      EXPECT_FALSE(first.measured.has_value());
+      continue;
+    }
+    ASSERT_TRUE(first.measured.has_value());
+    SourceSizes again{first.measured, std::nullopt};
+    CanonicalSizeCounter reusing({PathSegment::member("commands"), PathSegment::element(1)}, 2);
+    ASSERT_TRUE(account_paint_command(command, reusing, &again).has_value());
+    EXPECT_EQ(reusing.byte_total, walked.bytes);
+    EXPECT_EQ(reusing.utf16_total, walked.utf16_units);
+    EXPECT_FALSE(again.measured.has_value());
+  }
+
+  // Started at each count near a limit, a command with its source's size known passes where the
+  // walk passes and fails where and as it fails, the failures inside the source included.
+  const PaintCommand command = lines(placed);
+  const MeasuredSize walked = measured_command(command);
+  SourceSizes first;
+  CanonicalSizeCounter measuring({PathSegment::member("commands"), PathSegment::element(0)}, 2);
+  ASSERT_TRUE(account_paint_command(command, measuring, &first).has_value());
+  for (const bool bytes_limit : {true, false}) {
+    bool failed_inside_source = false;
+    const std::uint64_t span = (bytes_limit ? walked.bytes : walked.utf16_units) + 2;
+    for (std::uint64_t left = 0; left <= span; ++left) {
+      const auto outcome = [&](SourceSizes* sizes) {
+        CanonicalSizeCounter counter({PathSegment::member("commands"), PathSegment::element(7)}, 2);
+        if (bytes_limit) {
+          counter.byte_total = kCanonicalByteLimit - left;
+        } else {
+          counter.utf16_total = kUtf16UnitLimit - left;
+        }
+        const auto result = account_paint_command(command, counter, sizes);
+        return result ? std::string("passed") : std::string(result.error().reason) + " at " + result.error().path;
+      };
+      SourceSizes known{first.measured, std::nullopt};
+      const std::string walk = outcome(nullptr);
+      EXPECT_EQ(outcome(&known), walk) << left;
+      failed_inside_source = failed_inside_source || walk.find("/source") != std::string::npos;
+    }
+    EXPECT_TRUE(failed_inside_source) << bytes_limit;
+  }
+}
+
 TEST(PaintAccounting, LongestTextFitsAsKeyOrImageDataButNotAsPlainValue) {
   const std::string letters(134217726, 'x');
   CanonicalSizeCounter as_key;
