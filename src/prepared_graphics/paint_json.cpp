@@ -30,11 +30,9 @@ SchematicGraphicsResult<std::string> render_strict(const Value& value, const des
   if (auto strict = design::validate_strict_json(buffer.bytes(), limits); !strict) {
     return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Framing{std::move(strict.error())}});
   }
-  // The buffer grew by doubling; the text is held beside the rest of its page until the page is
-  // published, so it keeps only its own length.
-  std::string text = buffer.take();
-  text.shrink_to_fit();
-  return text;
+  // The buffer grew by doubling, but the room past the text was never written, so the page holds
+  // no memory for it; copying the text to its own length would write the whole text again.
+  return buffer.take();
 }
 
 }  // namespace
