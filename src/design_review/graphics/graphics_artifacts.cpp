@@ -211,6 +211,16 @@ ReviewResult<GraphicsReceipt> write_graphics_artifacts(PreparedPage prepared, co
   return place_graphics_artifacts(std::move(*staged), request, published);
 }
 
+std::optional<std::array<DigestedFile, 3>> files_checked_by_digest(const GraphicsReceipt& receipt,
+                                                                   const ContractLimits& limits) {
+  if (!receipt.files || !receipt.texts_checked_under || !(*receipt.texts_checked_under == limits)) return std::nullopt;
+  const auto& files = *receipt.files;
+  const auto& request = receipt.request;
+  return std::array<DigestedFile, 3>{DigestedFile{&request.paint_ir_path, &files[1]},
+                                     DigestedFile{&request.bindings_path, &files[2]},
+                                     DigestedFile{&request.svg_path, &files[0]}};
+}
+
 ReviewResult<void> check_graphics_receipts(const GraphicsReceipt& receipt, const GraphicsRequest& request,
                                            const documents::ReviewArtifact& artifact,
                                            const publication::ReviewOutputRoot& root, const ContractLimits& limits,
@@ -224,10 +234,8 @@ ReviewResult<void> check_graphics_receipts(const GraphicsReceipt& receipt, const
   // Texts that passed the read-back under these limits before publication, found on disk with
   // the same digests, are the same bytes and would pass again: each file is then only digested
   // as it is read, in the same order (Paint IR, bindings, SVG).
-  if (receipt.texts_checked_under && *receipt.texts_checked_under == limits) {
-    const std::pair<const std::string*, const FileReceipt*> in_order[] = {
-        {&request.paint_ir_path, &files[1]}, {&request.bindings_path, &files[2]}, {&request.svg_path, &files[0]}};
-    for (const auto& [path, expected] : in_order) {
+  if (const auto digested = files_checked_by_digest(receipt, limits)) {
+    for (const auto& [path, expected] : *digested) {
       auto on_disk = on_disk_receipts.of(root, *path, limit);
       if (!on_disk) return platform::forward_error(on_disk);
       if (on_disk->exceeded) return review_failure(std::string(kGraphicsTooLong));

@@ -6,6 +6,7 @@
 // files on disk. A page that fails on its own (refused, undecodable, over a budget) is recorded
 // as unavailable, not written.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -71,6 +72,17 @@ struct GraphicsReceipt {
   // digests under the same limits have that outcome already and are not read through again.
   std::optional<design::ContractLimits> texts_checked_under;
 };
+
+// A published file that a receipt's check takes by its digest alone, with the receipt it must match.
+struct DigestedFile {
+  const std::string* path;
+  const FileReceipt* expected;
+};
+// The files of a receipt whose texts passed the read-back under `limits` before publication, in the
+// order its check meets them (Paint IR, bindings, SVG); none for any other receipt, whose files
+// are read through again.
+std::optional<std::array<DigestedFile, 3>> files_checked_by_digest(const GraphicsReceipt& receipt,
+                                                                   const design::ContractLimits& limits);
 
 inline constexpr std::string_view kBindingsContradict =
     "Graphics bindings contradict their exact occurrence/document/physical page or paint bytes";

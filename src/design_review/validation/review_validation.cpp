@@ -640,11 +640,9 @@ ReviewResult<void> validate_review_bundle(const ValidationInputs& in) {
   const std::uint64_t read_limit = std::min(limits.max_input_bytes, limits.max_output_bytes);
   std::vector<std::pair<std::string, std::uint64_t>> receipted;
   for (const graphics::GraphicsReceipt& receipt : in.receipts) {
-    if (!receipt.files || !receipt.texts_checked_under || !(*receipt.texts_checked_under == limits)) continue;
-    const auto& files = *receipt.files;
-    receipted.emplace_back(receipt.request.svg_path, files[0].bytes);
-    receipted.emplace_back(receipt.request.paint_ir_path, files[1].bytes);
-    receipted.emplace_back(receipt.request.bindings_path, files[2].bytes);
+    if (const auto digested = graphics::files_checked_by_digest(receipt, limits)) {
+      for (const auto& [path, expected] : *digested) receipted.emplace_back(*path, expected->bytes);
+    }
   }
   if (in.checked_sources != nullptr) {
     for (const auto& [file, receipt] : *in.checked_sources) receipted.emplace_back(file, receipt.bytes);
