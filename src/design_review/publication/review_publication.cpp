@@ -163,13 +163,6 @@ ReviewResult<StagedReviewFile> stage_destination_in_plan(const ReviewOutputRoot&
   return stage_review_file(root, relative, content);
 }
 
-ReviewResult<void> check_destination_in_plan(const ReviewOutputRoot& root, std::string_view relative,
-                                             std::string_view content, const ReviewPathSet& destinations) {
-  auto staged = stage_destination_in_plan(root, relative, content, destinations);
-  if (!staged) return platform::forward_error(staged);
-  return staged->place();
-}
-
 namespace {
 
 // The folder of a published regular file, reached through real folders.

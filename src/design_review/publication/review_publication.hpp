@@ -95,17 +95,14 @@ class StagedReviewFile {
 };
 ReviewResult<StagedReviewFile> stage_review_file(const ReviewOutputRoot& root, std::string_view relative,
                                                  std::string_view content);
-// `check_destination_in_plan`'s checks, then the file staged.
+// Only a path of the plan ("Review destination is not in the current operation plan", tested
+// before the path rule), then the file staged.
 ReviewResult<StagedReviewFile> stage_destination_in_plan(const ReviewOutputRoot& root, std::string_view relative,
                                                          std::string_view content, const ReviewPathSet& destinations);
 
 // Only the three owned files: else "Review writer can replace only its three owned files".
 ReviewResult<void> check_owned_file_set(const ReviewOutputRoot& root, std::string_view relative,
                                         std::string_view content);
-// Only a path of the plan ("Review destination is not in the current operation plan", tested
-// before the path rule).
-ReviewResult<void> check_destination_in_plan(const ReviewOutputRoot& root, std::string_view relative,
-                                             std::string_view content, const ReviewPathSet& destinations);
 
 // The files that the manifest of an earlier bundle in the root lists as written (each artifact's
 // file, Paint IR and bindings), read before this run's first manifest replaces it, so that the

@@ -73,10 +73,12 @@ TEST_F(ReviewPublication, TheNameGatesComeBeforeAnythingIsWritten) {
     EXPECT_EQ(refused.error().text, "Review writer can replace only its three owned files");
   }
   const ReviewPathSet plan{"notes/a.json"};
-  auto outside = check_destination_in_plan(*root_, "../x", "x", plan);
+  auto outside = stage_destination_in_plan(*root_, "../x", "x", plan);
   ASSERT_FALSE(outside.has_value());
   EXPECT_EQ(outside.error().text, "Review destination is not in the current operation plan");
-  EXPECT_TRUE(check_destination_in_plan(*root_, "notes/a.json", "x", plan).has_value());
+  auto inside = stage_destination_in_plan(*root_, "notes/a.json", "x", plan);
+  ASSERT_TRUE(inside.has_value());
+  EXPECT_TRUE(inside->place().has_value());
   EXPECT_EQ(entries(base_ / "out"), 1u);
 }
 
