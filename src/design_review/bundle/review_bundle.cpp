@@ -210,12 +210,17 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   graphics::SheetPictures pictures(images);
   const std::vector<std::string> sheets = design_input_sheets(input);
   std::optional<ReviewResult<void>> built;
-  // The bundle and the decoders; the last decoder, its pictures done, closes the files of an
-  // earlier bundle that the bundle's publications replace (where there are none to decode, that
-  // is an item of its own).
+  // The bundle, the decoders, and the closing of the files of an earlier bundle that the
+  // bundle's publications replace, on a thread of its own that allocates nothing. The bundle
+  // starts last, so that the pool's threads take the others and the bundle is made on the calling
+  // thread, whose heap the run then grows rather than a worker's (a review so peaks lower).
   constexpr std::size_t kBundle = 0;
-  const std::vector<std::uint64_t> estimates(1 + std::max<std::size_t>(1, sheets.empty() ? 0 : kPictureDecoders), 0);
+  const std::size_t decoders = sheets.empty() ? 0 : kPictureDecoders;
+  const std::vector<std::uint64_t> estimates(2 + decoders, 0);
   const std::size_t closing = estimates.size() - 1;
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 1; i < estimates.size(); ++i) starts.push_back(i);
+  starts.push_back(kBundle);
   platform::WorkBounds bounds;
   bounds.threads = std::min<std::size_t>(estimates.size(), platform::usable_processors());
   const std::function<void(std::size_t)> make = [&](std::size_t i) {
@@ -232,14 +237,15 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
       } stop{pictures, root.replaced_files()};
       built.emplace(build_bundle_beside_pictures(input, root, manifest, published, earlier, limits, progress,
                                                  statistics, pictures));
+    } else if (i == closing) {
+      root.replaced_files().close_until_ended();
     } else {
-      if (!sheets.empty()) pictures.decode_ahead(sheets);
-      if (i == closing) root.replaced_files().close_until_ended();
+      pictures.decode_ahead(sheets);
     }
   };
   // The bundle made, the pictures end with it (its pages have waited for those they show).
   const std::function<bool(std::size_t)> take = [](std::size_t) { return false; };
-  platform::run_ordered_work(estimates, bounds, make, take);
+  platform::run_ordered_work(estimates, bounds, make, take, starts);
   return std::move(*built);
 }
 
