@@ -151,6 +151,14 @@ IoResult<std::optional<FileStatus>> DirectoryHandle::status(std::string_view nam
   return std::optional<FileStatus>(status);
 }
 
+std::optional<int> DirectoryHandle::hold_entry(std::string_view name) const {
+  auto plain = plain_name(name);
+  if (!plain) return std::nullopt;
+  const int held = ::openat(fd_, plain->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (held < 0) return std::nullopt;
+  return held;
+}
+
 IoResult<void> DirectoryHandle::remove_file(std::string_view name) const {
   auto plain = plain_name(name);
   if (!plain) return platform::forward_error(plain);

@@ -52,6 +52,10 @@ class DirectoryHandle {
   IoResult<LimitedRead> read_in_pieces(std::string_view name, std::uint64_t max_bytes, const ReadPiece& piece) const;
   // The metadata of the entry itself, or none when there is no entry of that name.
   IoResult<std::optional<FileStatus>> status(std::string_view name) const;
+  // A descriptor of the entry itself that neither reads nor writes it (a link is not followed),
+  // which keeps the file it names alive while it is open; none when there is no such entry or it
+  // cannot be had. The caller closes it.
+  std::optional<int> hold_entry(std::string_view name) const;
   IoResult<void> remove_file(std::string_view name) const;
   // Renames `from` over `to`, both in this folder, in one step.
   IoResult<void> rename_replace(std::string_view from, std::string_view to) const;

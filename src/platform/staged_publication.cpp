@@ -1,5 +1,7 @@
 #include "platform/staged_publication.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <limits>
@@ -11,6 +13,7 @@
 #include "platform/files.hpp"
 #include "platform/invariant.hpp"
 #include "platform/process.hpp"
+#include "platform/placed_files.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::platform {
@@ -253,11 +256,14 @@ PublishResult<void> StagedAt::place(const PublishOptions& options) {
       return failure(PublishError::Step::DestinationNotRegular, destination, std::move(source), std::move(leftover));
     }
   }
+  const std::optional<int> replaced = options.replaced != nullptr ? folder_.hold_entry(name_) : std::nullopt;
   if (auto placed = folder_.rename_replace(staged, name_); !placed) {
+    if (replaced) (void)::close(*replaced);
     auto leftover = remove_staged_at(folder_, staged);
     return failure(PublishError::Step::Publish, destination, std::move(placed.error()), std::move(leftover));
   }
-  if (auto synced = folder_.sync(); !synced) {
+  if (replaced) options.replaced->keep(*replaced);
+  if (auto synced = options.flushes != nullptr ? options.flushes->defer(folder_) : folder_.sync(); !synced) {
     return failure(PublishError::Step::SyncFolder, folder_.path(), std::move(synced.error()));
   }
   return {};

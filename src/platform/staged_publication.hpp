@@ -22,6 +22,9 @@
 
 namespace norvex::platform {
 
+class ReplacedFiles;
+class FolderFlushes;
+
 // What the part of a temporary name between its prefix and its counter shows.
 enum class NameStamp {
   ProcessId,        // the process's identifier
@@ -90,6 +93,12 @@ struct PublishOptions {
   // Inside a held folder only: called once the staged file is complete, before the check and the
   // rename. Tests change the tree under a running publication with it.
   std::function<void()> before_placing;
+  // Inside a held folder only: the file the rename replaces, if any, is held open across the
+  // rename and handed here, so that freeing its data is left to whoever closes it.
+  ReplacedFiles* replaced = nullptr;
+  // Inside a held folder only: the folder's flush after the rename is left to `flushes`, which
+  // makes it once for all the renames in it (a folder it cannot keep is flushed at once).
+  FolderFlushes* flushes = nullptr;
 };
 
 struct PublishError {

@@ -26,6 +26,7 @@
 #include "platform/invariant.hpp"
 #include "platform/forward_error.hpp"
 #include "platform/ordered_work.hpp"
+#include "platform/placed_files.hpp"
 #include "schematic/source/source_image/image_resource_cache.hpp"
 
 namespace norvex::design_review {
@@ -209,25 +210,42 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   graphics::SheetPictures pictures(images);
   const std::vector<std::string> sheets = design_input_sheets(input);
   std::optional<ReviewResult<void>> built;
-  const std::vector<std::uint64_t> estimates(sheets.empty() ? 1 : 1 + kPictureDecoders, 0);
+  // The bundle, the decoders, and the closing of the files of an earlier bundle that the
+  // bundle's publications replace, on a thread of its own that allocates nothing. The bundle
+  // starts last, so that the pool's threads take the others and the bundle is made on the calling
+  // thread, whose heap the run then grows rather than a worker's (a review so peaks lower).
+  constexpr std::size_t kBundle = 0;
+  const std::size_t decoders = sheets.empty() ? 0 : kPictureDecoders;
+  const std::vector<std::uint64_t> estimates(2 + decoders, 0);
+  const std::size_t closing = estimates.size() - 1;
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 1; i < estimates.size(); ++i) starts.push_back(i);
+  starts.push_back(kBundle);
   platform::WorkBounds bounds;
   bounds.threads = std::min<std::size_t>(estimates.size(), platform::usable_processors());
   const std::function<void(std::size_t)> make = [&](std::size_t i) {
-    if (i == 0) {
-      // However the bundle ends, no picture starts after it.
+    if (i == kBundle) {
+      // However the bundle ends, no picture starts after it, and the files it replaced are let
+      // go of while the rest of the run ends.
       struct StopPictures {
         graphics::SheetPictures& pictures;
-        ~StopPictures() { pictures.stop(); }
-      } stop{pictures};
+        platform::ReplacedFiles& replaced;
+        ~StopPictures() {
+          pictures.stop();
+          replaced.end();
+        }
+      } stop{pictures, root.replaced_files()};
       built.emplace(build_bundle_beside_pictures(input, root, manifest, published, earlier, limits, progress,
                                                  statistics, pictures));
+    } else if (i == closing) {
+      root.replaced_files().close_until_ended();
     } else {
       pictures.decode_ahead(sheets);
     }
   };
   // The bundle made, the pictures end with it (its pages have waited for those they show).
   const std::function<bool(std::size_t)> take = [](std::size_t) { return false; };
-  platform::run_ordered_work(estimates, bounds, make, take);
+  platform::run_ordered_work(estimates, bounds, make, take, starts);
   return std::move(*built);
 }
 

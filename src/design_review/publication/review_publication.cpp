@@ -7,6 +7,7 @@
 
 #include "core/json.hpp"
 #include "platform/interruption.hpp"
+#include "platform/placed_files.hpp"
 #include "platform/staged_publication.hpp"
 #include "platform/forward_error.hpp"
 
@@ -54,6 +55,18 @@ ReviewResult<void> check_review_output_path(std::string_view relative) {
     if (slash == std::string_view::npos) return {};
     start = slash + 1;
   }
+}
+
+ReviewOutputRoot::ReviewOutputRoot(DirectoryHandle handle, bool created)
+    : handle_(std::move(handle)),
+      created_(created),
+      replaced_(std::make_unique<platform::ReplacedFiles>()),
+      flushes_(std::make_unique<platform::FolderFlushes>()) {}
+ReviewOutputRoot::ReviewOutputRoot(ReviewOutputRoot&&) noexcept = default;
+ReviewOutputRoot& ReviewOutputRoot::operator=(ReviewOutputRoot&&) noexcept = default;
+// A road that ends without a manifest still leaves its renames on disk.
+ReviewOutputRoot::~ReviewOutputRoot() {
+  if (flushes_) (void)flushes_->flush();
 }
 
 ReviewResult<ReviewOutputRoot> ReviewOutputRoot::prepare(const fs::path& output) {
@@ -132,20 +145,35 @@ ReviewResult<StagedReviewFile> stage_review_file(const ReviewOutputRoot& root, s
   if (auto owned = check_owned_regular_file(*folder, name); !owned) return platform::forward_error(owned);
   auto staged = platform::StagedAt::stage(std::move(*folder), name, content, platform::staged_review_names());
   if (!staged) return std::unexpected(publication_failure(std::move(staged.error())));
-  return StagedReviewFile(std::move(*staged));
+  return StagedReviewFile(std::move(*staged), root);
 }
 
 ReviewResult<void> StagedReviewFile::place(const PublicationHooks& hooks) {
-  auto placed = staged_.place({.destination_regular_or_missing = true, .before_placing = hooks.before_placing});
+  auto placed = staged_.place({.destination_regular_or_missing = true,
+                               .before_placing = hooks.before_placing,
+                               .replaced = &root_->replaced_files(),
+                               .flushes = &root_->folder_flushes()});
   if (!placed) return std::unexpected(publication_failure(std::move(placed.error())));
   return {};
 }
 
 ReviewResult<void> publish_review_file(const ReviewOutputRoot& root, std::string_view relative, std::string_view content,
                                        const PublicationHooks& hooks) {
+  // The manifest names only files whose renames are on disk, and is on disk itself once written.
+  const bool manifest = relative == kManifestFile;
+  const auto flush = [&]() -> ReviewResult<void> {
+    if (auto flushed = root.folder_flushes().flush(); !flushed) {
+      return std::unexpected(ReviewError::from_io(std::move(flushed.error())));
+    }
+    return {};
+  };
+  if (manifest) {
+    if (auto flushed = flush(); !flushed) return flushed;
+  }
   auto staged = stage_review_file(root, relative, content);
   if (!staged) return platform::forward_error(staged);
-  return staged->place(hooks);
+  if (auto placed = staged->place(hooks); !placed) return placed;
+  return manifest ? flush() : ReviewResult<void>{};
 }
 
 ReviewResult<void> check_owned_file_set(const ReviewOutputRoot& root, std::string_view relative,

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -52,10 +53,23 @@ class ReviewOutputRoot {
   // each missing folder is created when `create` is set, else its absence is the I/O error.
   ReviewResult<platform::DirectoryHandle> folder_of(std::string_view relative, bool create) const;
 
+  // The files of an earlier bundle that this root's publications replace, held until a thread
+  // that closes them lets them go (`close_until_ended`), or until the root goes.
+  platform::ReplacedFiles& replaced_files() const { return *replaced_; }
+  // The folders this root's publications renamed in, flushed each once before the manifest that
+  // lists what they hold is written.
+  platform::FolderFlushes& folder_flushes() const { return *flushes_; }
+
+  ReviewOutputRoot(ReviewOutputRoot&&) noexcept;
+  ReviewOutputRoot& operator=(ReviewOutputRoot&&) noexcept;
+  ~ReviewOutputRoot();
+
  private:
-  ReviewOutputRoot(platform::DirectoryHandle handle, bool created) : handle_(std::move(handle)), created_(created) {}
+  ReviewOutputRoot(platform::DirectoryHandle handle, bool created);
   platform::DirectoryHandle handle_;
   bool created_ = false;
+  std::unique_ptr<platform::ReplacedFiles> replaced_;
+  std::unique_ptr<platform::FolderFlushes> flushes_;
 };
 
 // A review writes only into a bundle root it made, an empty folder, or the root of an earlier
@@ -78,20 +92,24 @@ struct PublicationHooks {
   std::function<void()> before_placing;
 };
 
-// Publishes one file without a name check (the initial manifest's road).
+// Publishes one file without a name check (the initial manifest's road). The folders renamed in
+// are flushed once each as the manifest is written: those of the files it lists before it, and
+// its own after it.
 ReviewResult<void> publish_review_file(const ReviewOutputRoot& root, std::string_view relative, std::string_view content,
                                        const PublicationHooks& hooks = {});
 // A file of the bundle made away from its turn: staged beside its destination now (the folders
 // walked, the destination checked, the bytes written and flushed), placed in its turn (the
-// destination checked again, the rename, the folder flushed), which is `publish_review_file`
-// in two steps. One never placed leaves nothing behind.
+// destination checked again, the rename), which is `publish_review_file` in two steps. One never
+// placed leaves nothing behind.
 class StagedReviewFile {
  public:
-  explicit StagedReviewFile(platform::StagedAt staged) : staged_(std::move(staged)) {}
+  // The file it replaces, if any, and the flush of its folder are left to the root.
+  StagedReviewFile(platform::StagedAt staged, const ReviewOutputRoot& root) : staged_(std::move(staged)), root_(&root) {}
   ReviewResult<void> place(const PublicationHooks& hooks = {});
 
  private:
   platform::StagedAt staged_;
+  const ReviewOutputRoot* root_;
 };
 ReviewResult<StagedReviewFile> stage_review_file(const ReviewOutputRoot& root, std::string_view relative,
                                                  std::string_view content);

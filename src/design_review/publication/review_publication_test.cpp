@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/testing_temp_dir.hpp"
+#include "platform/files.hpp"
+#include "platform/placed_files.hpp"
 #include "platform/staged_publication.hpp"
 
 namespace norvex::design_review::publication {
@@ -64,6 +67,28 @@ TEST_F(ReviewPublication, ReplacesAnOwnedFileAndLeavesNoStagedFile) {
   EXPECT_EQ(slurp(base_ / "out" / "notes" / "a.json"), "{}");
   EXPECT_EQ(entries(base_ / "out"), 2u);
   EXPECT_EQ(entries(base_ / "out" / "notes"), 1u);
+}
+
+std::vector<fs::path> flushed_folders;
+void record_flush(const fs::path& folder) { flushed_folders.push_back(folder); }
+
+// The files of the bundle are renamed into place without their folders' flushes; the manifest
+// flushes every folder renamed in before it is written and its own after it, so that it never
+// names a file whose name is not yet on disk. The file a rename replaced is held until it is
+// let go of, its data freed away from the publication.
+TEST_F(ReviewPublication, TheManifestFlushesTheFoldersItsFilesWereRenamedIn) {
+  std::ofstream(base_ / "out" / "notes" / "a.json") << "old";
+  flushed_folders.clear();
+  platform::set_directory_sync_observer(record_flush);
+  ASSERT_TRUE(publish_review_file(*root_, "notes/a.json", "{}").has_value());
+  ASSERT_TRUE(check_owned_file_set(*root_, "README.md", "new").has_value());
+  EXPECT_TRUE(flushed_folders.empty());
+  EXPECT_EQ(root_->replaced_files().held(), 1u);
+  ASSERT_TRUE(check_owned_file_set(*root_, kManifestFile, "{}").has_value());
+  platform::set_directory_sync_observer(nullptr);
+  EXPECT_EQ(flushed_folders, (std::vector<fs::path>{base_ / "out" / "notes", base_ / "out", base_ / "out"}));
+  EXPECT_EQ(root_->folder_flushes().pending(), 0u);
+  EXPECT_EQ(slurp(base_ / "out" / "notes" / "a.json"), "{}");
 }
 
 TEST_F(ReviewPublication, TheNameGatesComeBeforeAnythingIsWritten) {
