@@ -88,4 +88,22 @@ bool norvex::platform::heap_page_size::wants_large_heap_pages(int argc, char** a
 void norvex::platform::heap_page_size::start_heap(bool large_heap_pages) { loads_program_allocator = large_heap_pages; }
 #endif
 
-int main(int argc, char** argv) { return norvex::cli::run_program(argc, argv); }
+#ifdef NORVEX_PROGRAM_ENDS_AT_ONCE
+#include <cstdio>
+#include <cstdlib>
+#endif
+
+int main(int argc, char** argv) {
+  const int status = norvex::cli::run_program(argc, argv);
+#ifdef NORVEX_PROGRAM_ENDS_AT_ONCE
+  // Once the command has run, what the process still holds the system takes back as it ends. The
+  // destructors of the program's static objects and the handlers registered to run at exit would
+  // only free memory first, each faulting in a page of code of its own on the way. What the C
+  // library still buffers for its streams is written first, as exit would write it. The sanitized
+  // builds end as usual, so that their leak check runs.
+  std::fflush(nullptr);
+  std::_Exit(status);
+#else
+  return status;
+#endif
+}
