@@ -37,6 +37,10 @@
 //       writes FILE again with the object type its directory records for the entry at PATH
 //       changed to TYPE (0 to 255), every other byte as it was: a stream recorded as a storage,
 //       or a storage as a stream
+//   norvex_damage_fixtures cut-chain FILE PATH
+//       writes FILE again with the chain of sectors of the stream at PATH ending after half of
+//       them (its FAT or mini FAT entry), its recorded size and every other byte as they were;
+//       status 3 when the chain holds fewer than two sectors
 //
 // The damage is deterministic: the same sheet and kind always give the same bytes.
 
@@ -279,6 +283,7 @@ int usage() {
       "       norvex_damage_fixtures kinds\n"
       "       norvex_damage_fixtures unpack FILE DIR\n"
       "       norvex_damage_fixtures retype FILE PATH TYPE\n"
+      "       norvex_damage_fixtures cut-chain FILE PATH\n"
       "       norvex_damage_fixtures pack DIR FILE\n",
       stderr);
   return 2;
@@ -501,6 +506,21 @@ int retype(const fs::path& file, const std::string& path, const std::string& typ
   return 0;
 }
 
+int cut_chain(const fs::path& file, const std::string& path) {
+  const std::string bytes = read_file(file);
+  const auto compound = norvex::core::parse_compound_file(bytes);
+  if (!compound || !compound->find_exact_path(path)) {
+    std::fprintf(stderr, "%s: no entry %s we can read\n", file.c_str(), path.c_str());
+    return 1;
+  }
+  const auto cut = norvex::core::testing::with_chain_cut(bytes, path);
+  if (!cut) return 3;
+  const fs::path staged = file.string() + ".cut";
+  norvex::testing::write_test_file(staged, *cut);
+  fs::rename(staged, file);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
@@ -512,6 +532,7 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "unpack") return unpack(args[1], args[2]);
     if (args.size() == 3 && args[0] == "pack") return pack(args[1], args[2]);
     if (args.size() == 4 && args[0] == "retype") return retype(args[1], args[2], args[3]);
+    if (args.size() == 3 && args[0] == "cut-chain") return cut_chain(args[1], args[2]);
     if (args.size() == 4 && args[0] == "system") return write_system(args[1], fs::path(args[2]), args[3]);
     if (args.size() == 2 && args[0] == "system") return write_system(args[1], std::nullopt, {});
     if (args.size() == 2 && args[0] == "board") return write_board(args[1]);

@@ -563,8 +563,8 @@ std::string unlisted_entry_finding(const CompoundDirEntry& entry, UnlistedEntry:
          " bytes but no storage reaches it, not read";
 }
 
-std::vector<UnlistedEntryFinding> unlisted_entry_findings(const CompoundFile& file) {
-  std::vector<UnlistedEntryFinding> findings;
+std::vector<CompoundFileFinding> unlisted_entry_findings(const CompoundFile& file) {
+  std::vector<CompoundFileFinding> findings;
   for (const UnlistedEntry& unlisted : file.unlisted_entries()) {
     const CompoundDirEntry& entry = file.entries()[unlisted.index];
     findings.push_back({entry.path, unlisted_entry_finding(entry, unlisted.kind)});
@@ -572,9 +572,18 @@ std::vector<UnlistedEntryFinding> unlisted_entry_findings(const CompoundFile& fi
   return findings;
 }
 
+std::optional<std::string> short_stream_finding(const CompoundFile& file, std::string_view path, std::uint64_t read) {
+  const std::optional<std::uint32_t> index = file.find_entry(path);
+  if (!index) return std::nullopt;
+  const CompoundDirEntry& entry = file.entries()[*index];
+  if (read >= entry.size) return std::nullopt;
+  return "stream " + entry.path + " records " + std::to_string(entry.size) + " bytes but its sectors hold " +
+         std::to_string(read) + ", the rest not read";
+}
+
 std::vector<std::string> unlisted_entry_texts(const CompoundFile& file) {
   std::vector<std::string> texts;
-  for (UnlistedEntryFinding& finding : unlisted_entry_findings(file)) texts.push_back(std::move(finding.text));
+  for (CompoundFileFinding& finding : unlisted_entry_findings(file)) texts.push_back(std::move(finding.text));
   return texts;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/compound_file_error.hpp"
-#include "core/compound_file_unlisted.hpp"
+#include "core/compound_file_findings.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::core {
@@ -146,9 +146,13 @@ inline constexpr std::uint64_t kMaxDirectoryPathBytes = 268435456;
 
 CfbResult<CompoundFile> parse_compound_file(std::string bytes);
 // The finding of each of the file's unlisted entries, in directory order.
-std::vector<UnlistedEntryFinding> unlisted_entry_findings(const CompoundFile& file);
+std::vector<CompoundFileFinding> unlisted_entry_findings(const CompoundFile& file);
 // The same, their texts only.
 std::vector<std::string> unlisted_entry_texts(const CompoundFile& file);
+// The finding of a stream that read as `read` bytes, when that is less than the size its entry
+// records: its chain of sectors ends early, and the rest of its bytes are nowhere in the file.
+// None when the stream read whole.
+std::optional<std::string> short_stream_finding(const CompoundFile& file, std::string_view path, std::uint64_t read);
 // Reads the whole file and parses it; an unreadable file is Io "{path}: {system text}".
 CfbResult<CompoundFile> open_compound_file(const std::filesystem::path& path);
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/compound_file_test_support.hpp"
@@ -404,7 +407,7 @@ TEST(CompoundFileReader, FindsEntriesWhoseContentsNoListingGives) {
                 "entry Parent is recorded as a stream but holds entries, not read as a storage",
                 "directory entry 7 (Lost) holds 10 bytes but no storage reaches it, not read"}));
   std::vector<std::string> paths;
-  for (const UnlistedEntryFinding& finding : unlisted_entry_findings(*file)) paths.push_back(finding.path);
+  for (const CompoundFileFinding& finding : unlisted_entry_findings(*file)) paths.push_back(finding.path);
   EXPECT_EQ(paths, (std::vector<std::string>{"Hollowed", "Odd", "Parent", ""}));
 
   // What our writer lays out, storages nested and empty ones among them, holds none.
@@ -415,6 +418,30 @@ TEST(CompoundFileReader, FindsEntriesWhoseContentsNoListingGives) {
   auto written = parse_compound_file(tree.serialize().value());
   ASSERT_TRUE(written.has_value()) << written.error().message();
   EXPECT_TRUE(written->unlisted_entries().empty());
+}
+
+// A chain of sectors that ends before the size its entry records reads as the bytes it holds;
+// the finding says how many of the recorded bytes are nowhere in the file. A stream read whole
+// gives none, in the mini stream or beyond it.
+TEST(CompoundFileReader, FindsAStreamWhoseSectorsEndBeforeItsSize) {
+  CompoundFileTree tree;
+  tree.add_stream("Big", std::string(5000, 'b'));       // ten 512-byte sectors
+  tree.add_stream("Dir/Small", std::string(300, 's'));  // five mini sectors
+  const std::string bytes = tree.serialize().value();
+  auto intact = parse_compound_file(bytes);
+  ASSERT_TRUE(intact.has_value()) << intact.error().message();
+  EXPECT_EQ(short_stream_finding(*intact, "Big", 5000), std::nullopt);
+  EXPECT_EQ(short_stream_finding(*intact, "Dir/Small", 300), std::nullopt);
+  for (const auto& [path, read] :
+       std::initializer_list<std::pair<std::string_view, std::uint64_t>>{{"Big", 2560}, {"Dir/Small", 128}}) {
+    auto cut = parse_compound_file(testing::with_chain_cut(bytes, path).value());
+    ASSERT_TRUE(cut.has_value()) << cut.error().message();
+    const std::string stream = cut->read_stream(path).value();
+    EXPECT_EQ(stream.size(), read) << path;
+    EXPECT_EQ(short_stream_finding(*cut, path, stream.size()),
+              "stream " + std::string(path) + " records " + std::to_string(path == "Big" ? 5000 : 300) +
+                  " bytes but its sectors hold " + std::to_string(read) + ", the rest not read");
+  }
 }
 
 // Storages nested `depth` deep, each named `name`.

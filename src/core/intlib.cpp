@@ -187,6 +187,8 @@ IntLibResult<std::string> read_intlib_stream(const CompoundFile& container, std:
   const std::string normalized = normalize_intlib_stream_path(stream_path);
   auto bytes = container.read_stream(normalized);
   if (!bytes) return std::unexpected(IntLibError{IntLibError::Ole{std::move(bytes.error())}});
+  // A source cut short would be extracted as a whole library.
+  if (auto cut = short_stream_finding(container, normalized, bytes->size())) return std::unexpected(metadata_error(*cut));
   return decode_intlib_stream(*bytes, normalized, max_inflated_bytes);
 }
 

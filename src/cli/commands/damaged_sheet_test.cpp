@@ -121,14 +121,19 @@ void expect_finding_told(const CommandRuns& run, const std::string& finding) {
 
 // A stream of the real sheet whose directory entry records it as a storage read as absent: the
 // sheet's pictures, or its Additional records, were gone and every command said nothing. Each
-// now tells the entry, beside its product, which carries it too.
-TEST(DamagedSheet, EveryCommandTellsOfAStreamRecordedAsAStorage) {
+// now tells the entry, beside its product, which carries it too; and so for a stream whose
+// sectors end before its size.
+TEST(DamagedSheet, EveryCommandTellsOfAStreamTheFileDoesNotHoldWhole) {
   const std::string sheet = platform::read_file(norvex::testing::corpus_project_folder() / "Schematics" / "10_Misc.SchDoc").value();
   for (const auto& [stream, finding] : std::initializer_list<std::pair<std::string_view, std::string>>{
            {"Storage", "entry Storage is recorded as a storage but holds 6381 bytes, not read"},
            {"Additional", "entry Additional is recorded as a storage but holds 75 bytes, not read"}}) {
     expect_finding_told(run_commands(core::testing::with_entry_type(sheet, stream, 1)), finding);
   }
+  // The sheet's pictures cut where their sectors' chain ends early read as a shorter stream:
+  // the page drew its logo approximately for want of an image, and json-dump said nothing.
+  expect_finding_told(run_commands(core::testing::with_chain_cut(sheet, "Storage").value()),
+                      "stream Storage records 6381 bytes but its sectors hold 3072, the rest not read");
 }
 
 // The board's one sheet written again with a Weight that reads two of its eight records.

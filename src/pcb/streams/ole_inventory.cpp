@@ -129,15 +129,18 @@ PcbResult<OleInventory> capture_ole_inventory(const core::CompoundFile& file) {
   OleInventory inventory;
   inventory.root_class_id = file.entries()[*file.root()].class_id;
   inventory.storages = file.list_entries(false, true);
+  inventory.container_findings = core::unlisted_entry_findings(file);
   for (std::string& path : file.list_entries(true, false)) {
     auto bytes = file.read_stream(path);
     if (!bytes) {
       inventory.unreadable.emplace_back(std::move(path), bytes.error().message());
       continue;
     }
+    if (auto cut = core::short_stream_finding(file, path, bytes->size())) {
+      inventory.container_findings.push_back({path, std::move(*cut)});
+    }
     inventory.add_stream(std::move(path), std::move(*bytes));
   }
-  inventory.container_findings = core::unlisted_entry_findings(file);
   return inventory;
 }
 

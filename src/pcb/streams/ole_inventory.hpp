@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/compound_file_unlisted.hpp"
+#include "core/compound_file_findings.hpp"
 #include "pcb/pcb_error.hpp"
 
 namespace norvex::core {
@@ -40,8 +40,9 @@ class OleInventory {
   // Streams whose bytes could not be read: path and the text of the reader's error.
   std::vector<std::pair<std::string, std::string>> unreadable;
   // What the file holds that no listing of its streams and storages gave
-  // (`core::unlisted_entry_findings`): a reader of the inventory does not see all of the file.
-  std::vector<core::UnlistedEntryFinding> container_findings;
+  // (`core::unlisted_entry_findings`), then the streams whose sectors end before their size
+  // (`core::short_stream_finding`): a reader of the inventory does not see all of the file.
+  std::vector<core::CompoundFileFinding> container_findings;
   std::array<std::uint8_t, 16> root_class_id{};
 
   // Appends a stream and points its path at it (a later stream of the same path wins).

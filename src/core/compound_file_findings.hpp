@@ -1,7 +1,8 @@
 #pragma once
 
-// What a compound file holds that its listings of streams and storages do not give, in a header
-// of its own for the readers that keep the findings beside what they read.
+// What a compound file holds that its readers do not get: entries its listings of streams and
+// storages do not give, and streams whose sectors end before their size. In a header of its own
+// for the readers that keep the findings beside what they read.
 
 #include <cstdint>
 #include <string>
@@ -22,9 +23,9 @@ struct UnlistedEntry {
   std::uint32_t index = 0;
 };
 
-// An unlisted entry as a reading tells it: its path (empty when no path reaches it) and its
-// finding (`unlisted_entry_finding`).
-struct UnlistedEntryFinding {
+// What a reading tells of such an entry or stream: its path (empty when no path reaches it) and
+// the finding's text.
+struct CompoundFileFinding {
   std::string path;
   std::string text;
 };
