@@ -41,6 +41,8 @@
 //       writes FILE again with the chain of sectors of the stream at PATH ending after half of
 //       them (its FAT or mini FAT entry), its recorded size and every other byte as they were;
 //       status 3 when the chain holds fewer than two sectors
+//   norvex_damage_fixtures cut-directory FILE
+//       the same for the chain of the file's directory; status 3 when it fills one sector
 //
 // The damage is deterministic: the same sheet and kind always give the same bytes.
 
@@ -284,6 +286,7 @@ int usage() {
       "       norvex_damage_fixtures unpack FILE DIR\n"
       "       norvex_damage_fixtures retype FILE PATH TYPE\n"
       "       norvex_damage_fixtures cut-chain FILE PATH\n"
+      "       norvex_damage_fixtures cut-directory FILE\n"
       "       norvex_damage_fixtures pack DIR FILE\n",
       stderr);
   return 2;
@@ -521,6 +524,20 @@ int cut_chain(const fs::path& file, const std::string& path) {
   return 0;
 }
 
+int cut_directory(const fs::path& file) {
+  const std::string bytes = read_file(file);
+  if (!norvex::core::parse_compound_file(bytes)) {
+    std::fprintf(stderr, "%s: not a compound file we can read\n", file.c_str());
+    return 1;
+  }
+  const auto cut = norvex::core::testing::with_directory_cut(bytes);
+  if (!cut) return 3;
+  const fs::path staged = file.string() + ".cut";
+  norvex::testing::write_test_file(staged, *cut);
+  fs::rename(staged, file);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
@@ -533,6 +550,7 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "pack") return pack(args[1], args[2]);
     if (args.size() == 4 && args[0] == "retype") return retype(args[1], args[2], args[3]);
     if (args.size() == 3 && args[0] == "cut-chain") return cut_chain(args[1], args[2]);
+    if (args.size() == 2 && args[0] == "cut-directory") return cut_directory(args[1]);
     if (args.size() == 4 && args[0] == "system") return write_system(args[1], fs::path(args[2]), args[3]);
     if (args.size() == 2 && args[0] == "system") return write_system(args[1], std::nullopt, {});
     if (args.size() == 2 && args[0] == "board") return write_board(args[1]);

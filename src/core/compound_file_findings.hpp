@@ -18,13 +18,17 @@ struct UnlistedEntry {
     StreamWithEntries,   // a stream whose child link reaches entries: only a storage has them
     NeitherKind,         // an object type that is neither stream nor storage, holding something
     Unreached,           // an entry with bytes that the tree from the root never reaches
+    LinkOutside,         // a link of a reached entry to a number past the directory's end
   };
   Kind kind = Kind::Unreached;
   std::uint32_t index = 0;
+  std::uint32_t link = 0;  // for LinkOutside: the number linked to
+  bool sibling_link = false;  // for LinkOutside: a left or right link, not the child link
 };
 
-// What a reading tells of such an entry or stream: its path (empty when no path reaches it) and
-// the finding's text.
+// What a reading tells of such an entry or stream: where what it lost lies (the entry's own path;
+// for a sibling link past the directory's end, the path of the storage whose entries it led to;
+// empty when no path tells, which may be anywhere) and the finding's text.
 struct CompoundFileFinding {
   std::string path;
   std::string text;

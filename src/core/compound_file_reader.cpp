@@ -527,8 +527,18 @@ std::vector<UnlistedEntry> CompoundFile::unlisted_entries() const {
   const std::optional<std::uint32_t> empty_path = find_exact_path(std::string_view());
   const auto n = static_cast<std::uint32_t>(entries_.size());
   for (const CompoundDirEntry& entry : entries_) {
+    const bool reached = entry.index == 0 || !entry.path.empty() || empty_path == entry.index;
+    // A directory cut short leaves the links into its lost part: the entries they led to, and
+    // all below them, are nowhere in the file.
+    if (reached) {
+      for (const auto& [link, sibling] : {std::pair{entry.left_sibling, true}, std::pair{entry.right_sibling, true},
+                                          std::pair{entry.child, false}}) {
+        if (link != kNoEntry && link >= n) {
+          out.push_back(UnlistedEntry{UnlistedEntry::Kind::LinkOutside, entry.index, link, sibling});
+        }
+      }
+    }
     if (entry.index == 0) continue;
-    const bool reached = !entry.path.empty() || empty_path == entry.index;
     // Only a link to an allocated entry can lead anywhere: the walk skips the rest.
     const bool has_child = entry.child < n && entries_[entry.child].object_type != kObjectUnallocated;
     std::optional<UnlistedEntry::Kind> kind;
@@ -541,14 +551,17 @@ std::vector<UnlistedEntry> CompoundFile::unlisted_entries() const {
     } else if (entry.size != 0 || has_child) {
       kind = UnlistedEntry::Kind::NeitherKind;
     }
-    if (kind) out.push_back(UnlistedEntry{*kind, entry.index});
+    if (kind) out.push_back(UnlistedEntry{*kind, entry.index, 0, false});
   }
   return out;
 }
 
-std::string unlisted_entry_finding(const CompoundDirEntry& entry, UnlistedEntry::Kind kind) {
+std::string unlisted_entry_finding(const CompoundDirEntry& entry, const UnlistedEntry& unlisted) {
   const std::string size = std::to_string(entry.size);
-  switch (kind) {
+  switch (unlisted.kind) {
+    case UnlistedEntry::Kind::LinkOutside:
+      return (entry.index == 0 ? std::string("the root entry") : "entry " + entry.path) + " links to directory entry " +
+             std::to_string(unlisted.link) + ", which the directory does not hold, not read";
     case UnlistedEntry::Kind::StorageWithBytes:
       return "entry " + entry.path + " is recorded as a storage but holds " + size + " bytes, not read";
     case UnlistedEntry::Kind::StreamWithEntries:
@@ -567,7 +580,13 @@ std::vector<CompoundFileFinding> unlisted_entry_findings(const CompoundFile& fil
   std::vector<CompoundFileFinding> findings;
   for (const UnlistedEntry& unlisted : file.unlisted_entries()) {
     const CompoundDirEntry& entry = file.entries()[unlisted.index];
-    findings.push_back({entry.path, unlisted_entry_finding(entry, unlisted.kind)});
+    // Entries a sibling link led to were the parent's; the root's siblings, anyone's.
+    std::string where = entry.path;
+    if (unlisted.kind == UnlistedEntry::Kind::LinkOutside && unlisted.sibling_link) {
+      const std::size_t slash = entry.index == 0 ? std::string::npos : where.rfind('/');
+      where.resize(slash == std::string::npos ? 0 : slash);
+    }
+    findings.push_back({std::move(where), unlisted_entry_finding(entry, unlisted)});
   }
   return findings;
 }

@@ -38,7 +38,7 @@ struct CompoundDirEntry {
 // The finding of an unlisted entry, in the words a reading tells it with: the entry (by its
 // path, or by its number and name when no path reaches it), what it is recorded as and what of
 // it is not read.
-std::string unlisted_entry_finding(const CompoundDirEntry& entry, UnlistedEntry::Kind kind);
+std::string unlisted_entry_finding(const CompoundDirEntry& entry, const UnlistedEntry& unlisted);
 
 // The header values the reader uses.
 struct CompoundHeader {

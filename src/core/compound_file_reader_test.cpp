@@ -372,8 +372,9 @@ TEST(CompoundFileReader, RefusesARootEntryThatCannotBeRead) {
 }
 
 // Each entry's kind is recorded apart from what it holds: a storage with a size, a stream with
-// entries below it, an entry of neither kind and an entry no link reaches hold what neither
-// listing gives, and each is found with the words a reading tells it by. An entry of either
+// entries below it, an entry of neither kind, an entry no link reaches and a link past the
+// directory's end hold what neither listing gives, and each is found with the words a reading
+// tells it by. An entry of either
 // kind holding nothing else, or one of neither kind holding nothing, loses nothing.
 TEST(CompoundFileReader, FindsEntriesWhoseContentsNoListingGives) {
   RawFile f = one_stream_file(10);
@@ -388,15 +389,16 @@ TEST(CompoundFileReader, FindsEntriesWhoseContentsNoListingGives) {
                       RawEntry{.name = "Blank", .type = 7, .right = 9},
                       RawEntry{.name = "Lost", .type = 2, .start = 4, .size_low = 10},
                       RawEntry{.name = "LostEmpty", .type = 2},
-                      RawEntry{.name = "Store", .type = 1, .child = 10},
-                      RawEntry{.name = "Inner", .type = 2, .start = 4, .size_low = 1}});
+                      RawEntry{.name = "Store", .type = 1, .right = 40, .child = 10},
+                      RawEntry{.name = "Inner", .type = 2, .left = 41, .child = 42, .start = 4, .size_low = 1}});
   auto file = parse_compound_file(f.bytes());
   ASSERT_TRUE(file.has_value()) << file.error().message();
   EXPECT_EQ(file->list_entries(true, false), (std::vector<std::string>{"Kept", "Parent", "Parent/Child", "Store/Inner"}));
 
   using K = UnlistedEntry::Kind;
   const std::vector<std::pair<K, std::uint32_t>> expected = {
-      {K::StorageWithBytes, 2}, {K::NeitherKind, 3}, {K::StreamWithEntries, 4}, {K::Unreached, 7}};
+      {K::StorageWithBytes, 2}, {K::NeitherKind, 3}, {K::StreamWithEntries, 4}, {K::Unreached, 7},
+      {K::LinkOutside, 9}, {K::LinkOutside, 10}, {K::LinkOutside, 10}};
   std::vector<std::pair<K, std::uint32_t>> found;
   for (const UnlistedEntry& unlisted : file->unlisted_entries()) found.emplace_back(unlisted.kind, unlisted.index);
   EXPECT_EQ(found, expected);
@@ -405,10 +407,15 @@ TEST(CompoundFileReader, FindsEntriesWhoseContentsNoListingGives) {
                 "entry Hollowed is recorded as a storage but holds 10 bytes, not read",
                 "entry Odd is recorded as object type 9, neither stream nor storage; its 7 bytes are not read",
                 "entry Parent is recorded as a stream but holds entries, not read as a storage",
-                "directory entry 7 (Lost) holds 10 bytes but no storage reaches it, not read"}));
+                "directory entry 7 (Lost) holds 10 bytes but no storage reaches it, not read",
+                "entry Store links to directory entry 40, which the directory does not hold, not read",
+                "entry Store/Inner links to directory entry 41, which the directory does not hold, not read",
+                "entry Store/Inner links to directory entry 42, which the directory does not hold, not read"}));
   std::vector<std::string> paths;
   for (const CompoundFileFinding& finding : unlisted_entry_findings(*file)) paths.push_back(finding.path);
-  EXPECT_EQ(paths, (std::vector<std::string>{"Hollowed", "Odd", "Parent", ""}));
+  // Where each loss lies: the entries a sibling link led to were its parent's (the root's for
+  // Store, so anyone's), those of a child link its own.
+  EXPECT_EQ(paths, (std::vector<std::string>{"Hollowed", "Odd", "Parent", "", "", "Store", "Store/Inner"}));
 
   // What our writer lays out, storages nested and empty ones among them, holds none.
   CompoundFileTree tree;

@@ -167,6 +167,16 @@ inline std::optional<std::string> with_chain_cut(std::string bytes, std::string_
   return bytes;
 }
 
+// The bytes of a file whose directory's chain of sectors ends after half of them; none when the
+// directory fills one sector alone.
+inline std::optional<std::string> with_directory_cut(std::string bytes) {
+  const auto file = parse_compound_file(bytes).value();
+  const auto chain = follow_sector_chain(file.fat(), file.header().first_directory_sector).value();
+  if (chain.size() < 2) return std::nullopt;
+  set_u32(bytes, table_entry_offset(file, chain[chain.size() / 2 - 1], false), kEnd);
+  return bytes;
+}
+
 // The bytes of a file with the object type of the entry at `path` changed.
 inline std::string with_entry_type(std::string bytes, std::string_view path, std::uint8_t type) {
   const auto file = parse_compound_file(bytes).value();

@@ -92,8 +92,8 @@ ContextResult<std::string> write_pcb_routing_context(const CapturedPcbSources& s
   const auto* available = std::get_if<PcbSourceAvailable>(*outcome);
   if (!available) return std::unexpected(ContextError("A missing PCB source cannot produce routing context"));
   // The board's sections are found by listing its streams: with an entry of a section the
-  // context reads that no listing gave, or one no path reaches, which may be one of them, the
-  // context would claim the section whole.
+  // context reads that no listing gave or whose sectors end early, or one no path reaches, which
+  // may be one of them, the context would claim the section whole.
   for (const core::CompoundFileFinding& lost : available->board.inventory->container_findings) {
     if (lost.path.empty() || reads_section_of(lost.path)) {
       return std::unexpected(ContextError(std::string(selector) + ": PCB source holds what was not read: " + lost.text));
