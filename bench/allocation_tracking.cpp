@@ -14,6 +14,10 @@
 #include "platform/heap_page_size.hpp"
 
 bool norvex::platform::heap_page_size::wants_large_heap_pages(int, char**) { return true; }
+// The benchmarks link the allocator, which serves every allocation of theirs.
+void norvex::platform::heap_page_size::start_heap(bool large_heap_pages) {
+  if (large_heap_pages) take_large_heap_pages(mi_option_set);
+}
 #endif
 
 namespace {

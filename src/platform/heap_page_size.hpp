@@ -13,7 +13,8 @@
 // its options as it starts, before any constructor of the program runs, so the option is set
 // from the program's pre-initialisation array, which the loader runs before the initialisers of
 // every library. Looking at the arguments and setting an option only reads and stores plain
-// values, which is safe that early.
+// values, which is safe that early. The program reaches the options as it reaches the allocator:
+// linked in, or loaded for the runs that take it (see start_heap).
 
 #include <mimalloc.h>
 
@@ -26,6 +27,18 @@ namespace norvex::platform::heap_page_size {
 // Defined by the program that includes this header: whether a run with these arguments takes
 // its heap in 2 MiB pages.
 bool wants_large_heap_pages(int argc, char** argv);
+
+// How the program sets one of the allocator's options.
+using OptionSetter = void (*)(mi_option_t option, long value);
+
+// Defined by the program that includes this header, called once at start with the answer above,
+// before anything is allocated: it sets up its allocator for the run, calling
+// take_large_heap_pages (below) with its way to the allocator's options for a run that takes
+// them, then or before the run's first allocation.
+void start_heap(bool large_heap_pages);
+
+// The setter the options of a run in 2 MiB pages were set with.
+inline OptionSetter chosen_option_setter = nullptr;
 
 // A run that takes 2 MiB pages also has the first segments each thread of the allocator takes
 // committed as their pages are used rather than whole as they are taken. A segment committed whole
@@ -46,15 +59,18 @@ inline constexpr long kSegmentsCommittedAsUsed = 16;
 inline constexpr std::uint64_t kSmallPoolBytes = std::uint64_t{16} << 20;
 
 inline void choose_pool_heap(std::uint64_t items_bytes) {
-  mi_option_set(mi_option_eager_commit_delay, items_bytes <= kSmallPoolBytes ? 0 : kSegmentsCommittedAsUsed);
+  chosen_option_setter(mi_option_eager_commit_delay, items_bytes <= kSmallPoolBytes ? 0 : kSegmentsCommittedAsUsed);
 }
 
-inline void choose_heap_page_size(int argc, char** argv, char**) {
-  if (!wants_large_heap_pages(argc, argv)) return;
-  mi_option_set(mi_option_large_os_pages, 1);
-  mi_option_set(mi_option_eager_commit_delay, kSegmentsCommittedAsUsed);
+// Has the allocator, whose options `set` sets, take the run's heap in 2 MiB pages.
+inline void take_large_heap_pages(OptionSetter set) {
+  chosen_option_setter = set;
+  set(mi_option_large_os_pages, 1);
+  set(mi_option_eager_commit_delay, kSegmentsCommittedAsUsed);
   platform::set_pool_heap_hook(choose_pool_heap);
 }
+
+inline void choose_heap_page_size(int argc, char** argv, char**) { start_heap(wants_large_heap_pages(argc, argv)); }
 
 [[gnu::section(".preinit_array"), gnu::used]] static void (*const choose_heap_page_size_at_start)(int, char**, char**) =
     choose_heap_page_size;

@@ -1,4 +1,5 @@
 #include "platform/memory.hpp"
+#include "platform/program_allocation.hpp"
 
 #include <sys/mman.h>
 #include <sys/sysinfo.h>
@@ -37,11 +38,13 @@ std::uint64_t machine_memory_bytes() {
 
 }  // namespace
 
-void* allocate_or_refuse(std::size_t size) {
+void* allocate_or_refuse(std::size_t size) { return allocate_or_refuse_through(size, std::malloc); }
+
+void* allocate_or_refuse_through(std::size_t size, void* (*allocate)(std::size_t)) {
   static const std::uint64_t ceiling = machine_memory_bytes();
   if (size > ceiling) throw std::bad_alloc();
   for (;;) {
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    if (void* memory = allocate(size == 0 ? 1 : size)) return memory;
     const std::new_handler handler = std::get_new_handler();
     if (handler == nullptr) throw std::bad_alloc();
     handler();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/files.hpp"
 #include "platform/memory.hpp"
 #include "platform/out_of_memory.hpp"
+#include "platform/program_allocation.hpp"
 
 namespace norvex::platform {
 namespace {
@@ -91,6 +93,37 @@ TEST(OutOfMemory, TheProgramsAllocationRefusesMoreThanTheMachineHas) {
     if (size > 0) static_cast<char*>(memory)[size - 1] = 'x';
     std::free(memory);
   }
+}
+
+// Through the allocator a program chose, the same: what no machine could keep is refused before
+// that allocator is asked, an empty request asks it for one byte, and a refusal of its own, once
+// the new-handler has nothing to free, is std::bad_alloc.
+std::vector<std::size_t> asked_sizes;
+void* counting_allocate(std::size_t size) {
+  asked_sizes.push_back(size);
+  return std::malloc(size);
+}
+void* refusing_allocate(std::size_t size) {
+  asked_sizes.push_back(size);
+  return nullptr;
+}
+
+TEST(OutOfMemory, TheProgramsAllocationGoesThroughTheAllocatorItChose) {
+  asked_sizes.clear();
+  EXPECT_THROW((void)allocate_or_refuse_through(std::size_t{1} << 62, counting_allocate), std::bad_alloc);
+  EXPECT_TRUE(asked_sizes.empty());
+  for (const std::size_t size : {std::size_t{0}, std::size_t{24}, std::size_t{1} << 20}) {
+    void* memory = allocate_or_refuse_through(size, counting_allocate);
+    ASSERT_NE(memory, nullptr) << size;
+    if (size > 0) static_cast<char*>(memory)[size - 1] = 'x';
+    std::free(memory);
+  }
+  EXPECT_EQ(asked_sizes, (std::vector<std::size_t>{1, 24, std::size_t{1} << 20}));
+  asked_sizes.clear();
+  const std::new_handler before = std::set_new_handler(nullptr);
+  EXPECT_THROW((void)allocate_or_refuse_through(64, refusing_allocate), std::bad_alloc);
+  std::set_new_handler(before);
+  EXPECT_EQ(asked_sizes, (std::vector<std::size_t>{64}));
 }
 
 // The sanitizers' allocator ends the process itself when memory is refused, so a real

@@ -123,18 +123,22 @@ struct ShownText {
 // aside) or another character that begins no number is a string, and digits without a leading
 // zero short enough to fit are the number they spell, shown as they are; interop_field settles
 // the rest.
-[[gnu::always_inline]] inline SchResult<ShownText> shown_field_text(std::string_view text) {
+[[gnu::always_inline]] inline std::optional<ShownText::As> settled_by_first_bytes(std::string_view text) {
   constexpr std::size_t kDigitsThatFit = 18;
-  if (!text.empty()) {
-    const unsigned first = static_cast<unsigned char>(text.front());
-    if (first - unsigned{'1'} < 9u && text.size() <= kDigitsThatFit &&
-        std::all_of(text.begin() + 1, text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      return ShownText{ShownText::As::Json, text};
-    }
-    if (first - unsigned{'0'} >= 10u && first != '-' && (text.size() != 1 || (first != 'T' && first != 'F'))) {
-      return ShownText{ShownText::As::String, text};
-    }
+  if (text.empty()) return std::nullopt;
+  const unsigned first = static_cast<unsigned char>(text.front());
+  if (first - unsigned{'1'} < 9u && text.size() <= kDigitsThatFit &&
+      std::all_of(text.begin() + 1, text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return ShownText::As::Json;
   }
+  if (first - unsigned{'0'} >= 10u && first != '-' && (text.size() != 1 || (first != 'T' && first != 'F'))) {
+    return ShownText::As::String;
+  }
+  return std::nullopt;
+}
+
+[[gnu::always_inline]] inline SchResult<ShownText> shown_field_text(std::string_view text) {
+  if (const auto as = settled_by_first_bytes(text)) return ShownText{*as, text};
   auto value = interop_field(text, false);
   if (!value) return platform::forward_error(value);
   return ShownText{ShownText::As::Value, {}, *value};
@@ -165,39 +169,58 @@ SchResult<void> write_field_member(core::json_rows::JsonObjectOut<Sink>& object,
 // without a leading zero), T as true, and any other text as any field's; each member whose value
 // needs no escape as one piece with its separator, name and colon. The field at `last`, if any,
 // is written after all the others.
+constexpr std::string_view kAfterTakenName = "\": ";
+constexpr std::string_view kAfterTakenNameQuote = "\": \"";
+constexpr std::string_view kTakenQuote = "\"";
+
+// A taken member whose text its first bytes do not settle as plain, written as any field's text
+// shows; apart, so that the members they settle are written without its room for a value.
+template <class Sink>
+[[gnu::noinline]] SchResult<void> write_unsettled_member(Sink& sink, std::string_view before, const FieldText& field) {
+  auto shown = shown_field_text(field.value);
+  if (!shown) return platform::forward_error(shown);
+  switch (shown->as) {
+    case ShownText::As::Json: sink.write_joined(before, field.key, kAfterTakenName, shown->text); break;
+    case ShownText::As::String:
+      if (!core::json_writer_detail::text_needs_escape(shown->text)) {
+        sink.write_joined(before, field.key, kAfterTakenNameQuote, shown->text, kTakenQuote);
+      } else {
+        sink.write_joined(before, field.key, kAfterTakenName);
+        core::write_json_string(sink, shown->text);
+      }
+      break;
+    case ShownText::As::Value:
+      sink.write_joined(before, field.key, kAfterTakenName);
+      write_interop_scalar(sink, shown->value);
+      break;
+  }
+  return {};
+}
+
 template <class Sink>
 SchResult<void> write_taken_members(Sink& sink, std::size_t level, const FieldRange& fields,
                                     std::span<const WrittenBackForm> forms, std::size_t last) {
   const std::string_view before = core::json_writer_detail::joined_break(level);
-  constexpr std::string_view kAfterName = "\": ";
-  constexpr std::string_view kAfterNameQuote = "\": \"";
-  constexpr std::string_view kQuote = "\"";
   constexpr std::string_view kTrue = "\": true";
   const auto write_member = [&](const FieldText& field, WrittenBackForm form) -> SchResult<void> {
     switch (form) {
       case WrittenBackForm::RecordNumber: return {};
-      case WrittenBackForm::Integer: sink.write_joined(before, field.key, kAfterName, field.value); return {};
+      case WrittenBackForm::Integer: sink.write_joined(before, field.key, kAfterTakenName, field.value); return {};
       case WrittenBackForm::True: sink.write_joined(before, field.key, kTrue); return {};
       default: break;
     }
-    auto shown = shown_field_text(field.value);
-    if (!shown) return platform::forward_error(shown);
-    switch (shown->as) {
-      case ShownText::As::Json: sink.write_joined(before, field.key, kAfterName, shown->text); break;
-      case ShownText::As::String:
-        if (!core::json_writer_detail::text_needs_escape(shown->text)) {
-          sink.write_joined(before, field.key, kAfterNameQuote, shown->text, kQuote);
-        } else {
-          sink.write_joined(before, field.key, kAfterName);
-          core::write_json_string(sink, shown->text);
-        }
-        break;
-      case ShownText::As::Value:
-        sink.write_joined(before, field.key, kAfterName);
-        write_interop_scalar(sink, shown->value);
-        break;
+    // Most texts are settled by their first bytes, and most strings need no escape.
+    if (const auto as = settled_by_first_bytes(field.value)) {
+      if (*as == ShownText::As::Json) {
+        sink.write_joined(before, field.key, kAfterTakenName, field.value);
+        return {};
+      }
+      if (!core::json_writer_detail::text_needs_escape(field.value)) {
+        sink.write_joined(before, field.key, kAfterTakenNameQuote, field.value, kTakenQuote);
+        return {};
+      }
     }
-    return {};
+    return write_unsettled_member(sink, before, field);
   };
   std::size_t i = 0;
   std::optional<FieldText> moved;
@@ -226,6 +249,26 @@ std::size_t field_shown_last(SchRecordKind kind, const FieldRange& fields) {
   return std::string_view::npos;
 }
 
+// The record object of fields taken unparsed, from the forms found for them (see below): the
+// record's kind and place, then the fields' members. Apart from the object of any other fields, so
+// that it is written without the other's room for the fields shown in place of the first members.
+template <class Sink>
+[[gnu::noinline]] SchResult<void> write_taken_record_object(core::json_rows::JsonArrayOut<Sink>& objects,
+                                                            std::uint8_t record_number, std::size_t position,
+                                                            const FieldRange& fields,
+                                                            std::span<const WrittenBackForm> forms, std::size_t last) {
+  if (!objects.next()) return {};
+  core::json_rows::JsonObjectOut<Sink> object(objects.sink(), kInteropLayout, objects.inner_level());
+  object.open();
+  object.str("ObjectType", interop_record_kind_name(record_number));
+  object.value_text("ObjectIndex", core::json_integer_text(position).view());
+  if (auto written = write_taken_members(object.sink(), object.inner_level(), fields, forms, last); !written) {
+    return written;
+  }
+  object.close();
+  return {};
+}
+
 // The record object of a record's fields as the next element of `objects`, written straight
 // from them: "ObjectType" and "ObjectIndex" first, then every field but RECORD in order. A field
 // named exactly ObjectType or ObjectIndex gives that member its value in place; the fields of a
@@ -238,23 +281,22 @@ SchResult<void> write_record_object(core::json_rows::JsonArrayOut<Sink>& objects
                                     std::size_t last = std::string_view::npos) {
   // The forms serve a sink that joins pieces, within the levels it joins; any other writes the
   // fields as any record's, which shows them the same.
-  bool taken = false;
   if constexpr (core::sink_joins_pieces<Sink>() && std::is_same_v<Fields, FieldRange>) {
-    taken = !forms.empty() && objects.inner_level() + 1 <= core::json_writer_detail::kJoinedLevels;
+    if (!forms.empty() && objects.inner_level() + 1 <= core::json_writer_detail::kJoinedLevels) {
+      return write_taken_record_object(objects, record_number, position, fields, forms, last);
+    }
   }
   std::optional<std::string_view> type_field;
   std::optional<std::string_view> index_field;
-  if (!taken) {
+  for (const FieldText field : fields) {
+    if (field.key == "ObjectType") type_field = field.value;
+    if (field.key == "ObjectIndex") index_field = field.value;
+  }
+  // A field shown in place of one of the first members is written before those before it,
+  // which may fail in turn: the first field in order that cannot be shown is the one reported.
+  if (type_field || index_field) {
     for (const FieldText field : fields) {
-      if (field.key == "ObjectType") type_field = field.value;
-      if (field.key == "ObjectIndex") index_field = field.value;
-    }
-    // A field shown in place of one of the first members is written before those before it,
-    // which may fail in turn: the first field in order that cannot be shown is the one reported.
-    if (type_field || index_field) {
-      for (const FieldText field : fields) {
-        if (auto value = interop_field(field.value, false); !value) return platform::forward_error(value);
-      }
+      if (auto value = interop_field(field.value, false); !value) return platform::forward_error(value);
     }
   }
   if (!objects.next()) return {};
@@ -273,15 +315,6 @@ SchResult<void> write_record_object(core::json_rows::JsonArrayOut<Sink>& objects
     write_shown_member(object, "ObjectIndex", *shown);
   } else {
     object.value_text("ObjectIndex", core::json_integer_text(position).view());
-  }
-  if constexpr (std::is_same_v<Fields, FieldRange>) {
-    if (taken) {
-      if (auto written = write_taken_members(object.sink(), object.inner_level(), fields, forms, last); !written) {
-        return written;
-      }
-      object.close();
-      return {};
-    }
   }
   std::size_t at = 0;
   std::optional<FieldText> moved;
