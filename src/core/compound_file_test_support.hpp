@@ -1,13 +1,19 @@
 #pragma once
 
-// Test helpers for compound files: little-endian access and a builder of hand-made files
-// with any sector size, for inputs our writer never produces.
+// Test helpers for compound files: little-endian access, a builder of hand-made files with any
+// sector size, for inputs our writer never produces, and damage done in place to one field of a
+// file's directory or tables.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/compound_file_reader.hpp"
 
 namespace norvex::core::testing {
 
@@ -117,5 +123,55 @@ struct RawFile {
     return out;
   }
 };
+
+// Where the directory record of an entry lies in the file's bytes, for damage done to one field
+// of it. The file must read: its directory chain is followed as the reader followed it.
+inline std::size_t directory_record_offset(const CompoundFile& file, std::uint32_t index) {
+  const auto chain = follow_sector_chain(file.fat(), file.header().first_directory_sector).value();
+  const std::uint32_t per_sector = file.sector_size() / 128;
+  return static_cast<std::size_t>(chain.at(index / per_sector) + 1) * file.sector_size() + (index % per_sector) * 128;
+}
+
+// Where the FAT entry of a sector (or the mini FAT entry of a mini sector) lies in the file's
+// bytes. The file must read: its tables are found as the reader found them.
+inline std::size_t table_entry_offset(const CompoundFile& file, std::uint32_t sector, bool mini) {
+  const std::uint32_t per_sector = file.sector_size() / 4;
+  std::vector<std::uint32_t> table_sectors;
+  if (mini) {
+    table_sectors = follow_sector_chain(file.fat(), file.header().first_mini_fat_sector).value();
+  } else {
+    const auto fat_sectors = static_cast<std::size_t>(std::max(file.header().fat_sector_count, 0));
+    for (std::size_t i = 0; i < fat_sectors && i < 109; ++i) table_sectors.push_back(file.header().difat[i]);
+    // Beyond the header's slots, each DIFAT sector holds one less than a sector's worth and then
+    // the next DIFAT sector.
+    for (std::uint32_t difat = file.header().first_difat_sector; table_sectors.size() < fat_sectors && difat < 0xFFFFFFFA;) {
+      const std::size_t at = static_cast<std::size_t>(difat + 1) * file.sector_size();
+      for (std::uint32_t k = 0; k + 1 < per_sector && table_sectors.size() < fat_sectors; ++k) {
+        table_sectors.push_back(get_u32(file.bytes(), at + 4 * k));
+      }
+      difat = get_u32(file.bytes(), at + 4 * (per_sector - 1));
+    }
+  }
+  return static_cast<std::size_t>(table_sectors.at(sector / per_sector) + 1) * file.sector_size() +
+         (sector % per_sector) * 4;
+}
+
+// The bytes of a file whose stream at `path` has its chain of sectors end after half of them,
+// its recorded size as it was; none when the chain holds fewer than two sectors.
+inline std::optional<std::string> with_chain_cut(std::string bytes, std::string_view path) {
+  const auto file = parse_compound_file(bytes).value();
+  const CompoundDirEntry& entry = file.entries()[file.find_exact_path(path).value()];
+  const auto chain = follow_sector_chain(entry.in_mini_stream ? file.mini_fat() : file.fat(), entry.start_sector).value();
+  if (chain.size() < 2) return std::nullopt;
+  set_u32(bytes, table_entry_offset(file, chain[chain.size() / 2 - 1], entry.in_mini_stream), kEnd);
+  return bytes;
+}
+
+// The bytes of a file with the object type of the entry at `path` changed.
+inline std::string with_entry_type(std::string bytes, std::string_view path, std::uint8_t type) {
+  const auto file = parse_compound_file(bytes).value();
+  bytes[directory_record_offset(file, file.find_exact_path(path).value()) + 66] = static_cast<char>(type);
+  return bytes;
+}
 
 }  // namespace norvex::core::testing

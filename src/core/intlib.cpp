@@ -187,6 +187,8 @@ IntLibResult<std::string> read_intlib_stream(const CompoundFile& container, std:
   const std::string normalized = normalize_intlib_stream_path(stream_path);
   auto bytes = container.read_stream(normalized);
   if (!bytes) return std::unexpected(IntLibError{IntLibError::Ole{std::move(bytes.error())}});
+  // A source cut short would be extracted as a whole library.
+  if (auto cut = short_stream_finding(container, normalized, bytes->size())) return std::unexpected(metadata_error(*cut));
   return decode_intlib_stream(*bytes, normalized, max_inflated_bytes);
 }
 
@@ -262,6 +264,11 @@ std::string libpkg_text(const std::vector<IntLibSource>& sources) {
 IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metadata, const fs::path& output_dir,
                                                     const IntLibExtractOptions& options, const IntLibLimits& limits,
                                                     const IntLibSourceCheck& check) {
+  // The sources are found by listing the streams: an entry no listing gives may be a source
+  // that would be missing from the extraction, unsaid.
+  if (const std::vector<std::string> lost = unlisted_entry_texts(metadata.container); !lost.empty()) {
+    return std::unexpected(metadata_error(utf8_lossy(metadata.path.native()) + " holds what was not read: " + lost.front()));
+  }
   if (auto r = platform::create_directory_tree(output_dir); !r) return std::unexpected(io_error(r.error()));
   auto sources = collect_intlib_sources(metadata);
   if (!sources) return platform::forward_error(sources);

@@ -129,11 +129,15 @@ PcbResult<OleInventory> capture_ole_inventory(const core::CompoundFile& file) {
   OleInventory inventory;
   inventory.root_class_id = file.entries()[*file.root()].class_id;
   inventory.storages = file.list_entries(false, true);
+  inventory.container_findings = core::unlisted_entry_findings(file);
   for (std::string& path : file.list_entries(true, false)) {
     auto bytes = file.read_stream(path);
     if (!bytes) {
       inventory.unreadable.emplace_back(std::move(path), bytes.error().message());
       continue;
+    }
+    if (auto cut = core::short_stream_finding(file, path, bytes->size())) {
+      inventory.container_findings.push_back({path, std::move(*cut)});
     }
     inventory.add_stream(std::move(path), std::move(*bytes));
   }
@@ -170,6 +174,13 @@ PcbResult<std::string> serialize_ole_inventory(const OleInventory& inventory) {
     context.path = path;
     return std::unexpected(
         make_pcb_error(PcbErrorKind::Ole, std::move(context), "source stream could not be read: " + message));
+  }
+  // Written from the inventory, the file would lose what its listings did not give.
+  if (!inventory.container_findings.empty()) {
+    PcbErrorContext context;
+    context.operation = std::string(kOperation);
+    return std::unexpected(make_pcb_error(PcbErrorKind::Ole, std::move(context),
+                                          "source file holds what was not read: " + inventory.container_findings.front().text));
   }
   std::vector<StreamView> views;
   if (!platform::try_reserve(views, inventory.streams.size())) {

@@ -29,9 +29,11 @@ SchResult<SchDocStreams> container_streams(const core::CompoundFile& file) {
   // The streams are taken out of the compound file so that the file's own bytes can be let go
   // before the records are parsed: each stream is then held once.
   SchDocStreams out;
+  out.container_findings = core::unlisted_entry_texts(file);
   for (const std::string& path : file.list_entries(true, false)) {
     auto bytes = file.read_stream(path);
     if (!bytes) return std::unexpected(SchError{SchError::Ole{"read SchLib stream", path, std::move(bytes.error())}});
+    if (auto cut = core::short_stream_finding(file, path, bytes->size())) out.container_findings.push_back(std::move(*cut));
     out.streams.emplace(path, std::make_shared<const std::string>(std::move(*bytes)));
   }
   out.storage_paths = file.list_entries(false, true);
@@ -56,15 +58,21 @@ SchResult<SchDocStreams> container_streams(core::CompoundFile&& file) {
   if (largest == paths.size() || largest_size < file.bytes().size() / 4 * 3) return container_streams(std::as_const(file));
   // Any failure is met again on the usual road, which reports the first stream it fails on.
   SchDocStreams out;
+  out.container_findings = core::unlisted_entry_texts(file);
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (i == largest) continue;
     auto bytes = file.read_stream(paths[i]);
     if (!bytes) return container_streams(std::as_const(file));
+    if (auto cut = core::short_stream_finding(file, paths[i], bytes->size())) out.container_findings.push_back(std::move(*cut));
     out.streams.emplace(paths[i], std::make_shared<const std::string>(std::move(*bytes)));
   }
   out.storage_paths = file.list_entries(false, true);
   auto taken = std::move(file).take_stream(paths[largest]);
   if (!taken) return container_streams(std::as_const(file));
+  // Only the entry's recorded size is read of the file now, never its bytes.
+  if (auto cut = core::short_stream_finding(file, paths[largest], taken->size())) {
+    out.container_findings.push_back(std::move(*cut));
+  }
   out.streams.emplace(paths[largest], std::make_shared<const std::string>(std::move(*taken)));
   return out;
 }
@@ -148,6 +156,7 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const Passe
   document.source_path = std::move(container.source_path);
   document.stored_streams = std::move(container.streams);
   document.storage_paths = std::move(container.storage_paths);
+  document.reading_findings = std::move(container.container_findings);
   SharedStorageRows* const shared_storage = container.shared_storage;
   if (auto ok = check_root_name_collisions(document); !ok) return platform::forward_error(ok);
 

@@ -23,12 +23,14 @@ bool is_top_level(std::string_view path) { return path.find('/') == std::string_
 std::expected<ContainerStreams, SchError> read_schlib_streams(const core::CompoundFile& file) {
   // Streams ordered by the bytes of their paths, read whole once.
   std::map<std::string, std::string, std::less<>> streams;
+  ContainerStreams container;
+  container.container_findings = core::unlisted_entry_texts(file);
   for (std::string& path : file.list_entries(true, false)) {
     auto bytes = file.read_stream(path);
     if (!bytes) return std::unexpected(schlib_ole_error("read SchLib stream", path, std::move(bytes.error())));
+    if (auto cut = core::short_stream_finding(file, path, bytes->size())) container.container_findings.push_back(std::move(*cut));
     streams.insert_or_assign(std::move(path), std::move(*bytes));
   }
-  ContainerStreams container;
   container.storages = file.list_entries(false, true);
 
   {
