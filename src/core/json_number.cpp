@@ -31,14 +31,29 @@ JsonNumberText json_integer_text(std::uint64_t value) {
   return text;
 }
 
-ShortestDigits shortest_double_digits(double value) {
+namespace {
+
+// The digits of the doubles a thread formatted last, one slot per few bits of each value's
+// pattern. A drawing writes the same few thousand coordinates over and over, counting each text's
+// length as it draws and writing it afterwards, so most values are found here; a slot keeps the
+// value whose digits it holds, so a value meets only its own digits. Zero is never kept, so the
+// empty slot's pattern of zero bits holds nothing.
+struct RecentDigits {
+  static constexpr unsigned kBits = 10;
+  struct Slot {
+    std::uint64_t pattern = 0;
+    ShortestDigits digits;
+  };
+  Slot slots[std::size_t{1} << kBits];
+
+  static std::size_t slot_of(std::uint64_t pattern) {
+    return static_cast<std::size_t>((pattern * 0x9E3779B97F4A7C15ULL) >> (64 - kBits));
+  }
+};
+
+ShortestDigits digits_of_nonzero(double value) {
   ShortestDigits out;
   out.negative = std::signbit(value);
-  if (value == 0) {
-    out.digits[0] = '0';
-    out.count = 1;
-    return out;
-  }
   // The shortest round-trip form in scientific notation, d[.ddd]e[+-]xx[x], taken apart: the
   // exponent's sign and its two or three digits end the text.
   char buffer[40];
@@ -58,6 +73,27 @@ ShortestDigits shortest_double_digits(double value) {
   for (const char* p = e + 2; p < end; ++p) exponent = exponent * 10 + (*p - '0');
   out.exponent = e[1] == '-' ? -exponent : exponent;
   return out;
+}
+
+}  // namespace
+
+ShortestDigits shortest_double_digits(double value) {
+  if (value == 0) {
+    ShortestDigits out;
+    out.negative = std::signbit(value);
+    out.digits[0] = '0';
+    out.count = 1;
+    return out;
+  }
+  thread_local RecentDigits recent;
+  std::uint64_t pattern = 0;
+  std::memcpy(&pattern, &value, sizeof pattern);
+  RecentDigits::Slot& slot = recent.slots[RecentDigits::slot_of(pattern)];
+  if (slot.pattern != pattern) {
+    slot.digits = digits_of_nonzero(value);
+    slot.pattern = pattern;
+  }
+  return slot.digits;
 }
 
 namespace {

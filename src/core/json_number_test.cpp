@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norvex::core {
 namespace {
@@ -65,6 +66,29 @@ TEST(JsonDoubleText, ShortestDigitsReadBackAcrossEveryExponentLength) {
           std::to_chars(shortest, shortest + sizeof shortest, std::fabs(value), std::chars_format::scientific).ptr;
       EXPECT_EQ(std::string_view(shortest, end).substr(0, 1), std::string_view(d.digits, 1)) << text;
     }
+  }
+}
+
+TEST(JsonDoubleText, DigitsOfAValueMetAgainAreItsOwnWhateverWasFormattedBetween) {
+  // Far more values than the digits remembered, so that each is met again after others have
+  // taken its place, and values a bit apart (-v and v, neighbours) that share most of their bits.
+  std::vector<double> values;
+  for (int i = 1; i <= 5000; ++i) {
+    const double value = i * 0.254 + 1000.0 / i;
+    values.insert(values.end(), {value, -value, std::nextafter(value, 0.0), value * 1e-9});
+  }
+  std::vector<std::string> first;
+  for (const double value : values) first.emplace_back(json_double_text(value).view());
+  for (std::size_t pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const std::size_t at = pass == 0 ? values.size() - 1 - i : (i * 7919) % values.size();
+      ASSERT_EQ(json_double_text(values[at]).view(), first[at]) << at;
+    }
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    double back = 0;
+    std::from_chars(first[i].data(), first[i].data() + first[i].size(), back);
+    ASSERT_EQ(back, values[i]) << first[i];
   }
 }
 

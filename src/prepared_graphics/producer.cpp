@@ -224,6 +224,11 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
     svg_options.known_encoding = [images](std::string_view id, std::string_view encoded_sha256) {
       return images->encoded_from(id, encoded_sha256);
     };
+    svg_options.made_resource = [images](const schematic::paint_ir::PaintResource& r) {
+      return r.encoded_bytes >= 0 && r.width_px >= 0 && r.height_px >= 0 &&
+             images->made_here(r.id, r.encoded_sha256, r.data_base64, static_cast<std::uint64_t>(r.encoded_bytes),
+                               static_cast<std::uint64_t>(r.width_px), static_cast<std::uint64_t>(r.height_px));
+    };
     return schematic::svg::render_paint_ir_svg(*drawn, std::move(svg_options), effective.max_output_bytes);
   });
   if (!svg) return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Svg{std::move(svg.error())}});

@@ -173,12 +173,15 @@ SvgRenderResult<void> check_resource_contents(const paint_ir::PaintIrDocument& d
     if (r.encoded_bytes < 0) return invalid_resource();
     const auto encoded = static_cast<std::uint64_t>(r.encoded_bytes);
     if (encoded > kEncodedByteLimit || base64_length(r.encoded_bytes) < r.data_base64.size()) return invalid_resource();
-    const auto bytes = core::decode_base64_canonical(r.data_base64);
-    if (!bytes || bytes->size() != encoded || core::sha256_hex(*bytes) != r.encoded_sha256) return invalid_resource();
     if (r.width_px < 0 || r.height_px < 0 || r.width_px > UINT32_MAX || r.height_px > UINT32_MAX) {
       return invalid_resource();
     }
     if (encoded <= 32) return invalid_resource();
+    // Every fault below is the same refusal, so a resource the caller made itself, which has none
+    // of them, is not decoded to look for them.
+    if (options.made_resource && options.made_resource(r)) continue;
+    const auto bytes = core::decode_base64_canonical(r.data_base64);
+    if (!bytes || bytes->size() != encoded || core::sha256_hex(*bytes) != r.encoded_sha256) return invalid_resource();
     const auto header = core::read_png_header(*bytes);
     if (!header || !core::is_plain_rgba8(*header) || header->width != static_cast<std::uint64_t>(r.width_px) ||
         header->height != static_cast<std::uint64_t>(r.height_px)) {

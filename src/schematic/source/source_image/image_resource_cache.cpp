@@ -27,4 +27,18 @@ bool ImageResourceCache::encoded_from(std::string_view id, std::string_view enco
   return encodings_.contains(encoding);
 }
 
+bool ImageResourceCache::made_here(std::string_view id, std::string_view encoded_sha256, std::string_view data_base64,
+                                   std::uint64_t encoded_bytes, std::uint64_t width_px, std::uint64_t height_px) const {
+  const std::lock_guard guard(lock_);
+  // A run makes a few dozen resources at most, so they are looked through.
+  for (const auto& [source, cached] : by_source_) {
+    const NormalizedImageResource& made = cached.resource;
+    if (made.id == id && made.encoded_sha256 == encoded_sha256 && made.encoded_bytes == encoded_bytes &&
+        made.width_px == width_px && made.height_px == height_px && made.data_base64 == data_base64) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace norvex::schematic

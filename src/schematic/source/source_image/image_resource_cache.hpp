@@ -36,6 +36,11 @@ class ImageResourceCache {
   // Records that the PNG with `encoded_sha256` was encoded here from the pixels named `id`.
   void remember_encoding(std::string_view id, std::string_view encoded_sha256);
   bool encoded_from(std::string_view id, std::string_view encoded_sha256) const;
+  // Whether a resource of this id, digest, data and sizes is one this run made of a picture's
+  // pixels and remembered for the picture's source bytes: its data is then an encoding made here
+  // of the pixels of its id, at that size, with that digest.
+  bool made_here(std::string_view id, std::string_view encoded_sha256, std::string_view data_base64,
+                 std::uint64_t encoded_bytes, std::uint64_t width_px, std::uint64_t height_px) const;
 
  private:
   mutable std::mutex lock_;

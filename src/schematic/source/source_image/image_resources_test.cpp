@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "core/base64.hpp"
 #include "core/image/image_fixture_test_support.hpp"
 #include "core/image/png_codec.hpp"
@@ -285,6 +289,40 @@ TEST(ImageResourceCache, APictureOnALaterPageIsTheResourceTheFirstPageMade) {
     EXPECT_TRUE(run.encoded_from(resources.front().id, resources.front().encoded_sha256));
     EXPECT_EQ(resource_fields(resources), expected);
   }
+}
+
+// The run knows a resource as its own only with the very data, digest, id and sizes it made.
+TEST(ImageResourceCache, KnowsAResourceAsMadeHereOnlyAsItMadeIt) {
+  ImageResourceCache run;
+  ImageResourceRegistry registry(&run);
+  ASSERT_TRUE(registry.decode_embedded_image(png_pixel(10, 20, 30)));
+  const auto resources = registry.drain_resources();
+  ASSERT_EQ(resources.size(), 1u);
+  const paint_ir::PaintResource& made = resources.front();
+  const auto known = [&](const paint_ir::PaintResource& r) {
+    return run.made_here(r.id, r.encoded_sha256, r.data_base64, static_cast<std::uint64_t>(r.encoded_bytes),
+                         static_cast<std::uint64_t>(r.width_px), static_cast<std::uint64_t>(r.height_px));
+  };
+  EXPECT_TRUE(known(made));
+  const std::vector<std::pair<const char*, std::function<void(paint_ir::PaintResource&)>>> changes{
+      {"one byte of data", [](paint_ir::PaintResource& r) { r.data_base64[r.data_base64.size() / 2] ^= 1; }},
+      {"data cut short", [](paint_ir::PaintResource& r) { r.data_base64.resize(r.data_base64.size() - 4); }},
+      {"another digest", [](paint_ir::PaintResource& r) { r.encoded_sha256[0] ^= 1; }},
+      {"another id", [](paint_ir::PaintResource& r) { r.id.back() ^= 1; }},
+      {"another encoded size", [](paint_ir::PaintResource& r) { ++r.encoded_bytes; }},
+      {"another width", [](paint_ir::PaintResource& r) { ++r.width_px; }},
+      {"another height", [](paint_ir::PaintResource& r) { ++r.height_px; }},
+  };
+  for (const auto& [name, change] : changes) {
+    paint_ir::PaintResource changed = made;
+    change(changed);
+    EXPECT_FALSE(known(changed)) << name;
+  }
+  // Nor does a run that made nothing, though another made the same resource.
+  const ImageResourceCache other;
+  EXPECT_FALSE(other.made_here(made.id, made.encoded_sha256, made.data_base64,
+                               static_cast<std::uint64_t>(made.encoded_bytes), static_cast<std::uint64_t>(made.width_px),
+                               static_cast<std::uint64_t>(made.height_px)));
 }
 
 // What a later page takes from the run is held to that page's budgets as a fresh decode would

@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+namespace norvex::schematic::paint_ir {
+struct PaintResource;
+}  // namespace norvex::schematic::paint_ir
+
 namespace norvex::schematic::svg {
 
 // How one page is written; every optional part absent means its default.
@@ -27,6 +31,10 @@ struct SvgRenderOptions {
   // Whether the caller itself encoded the PNG with this SHA-256 from the pixels of this id: such
   // a resource's pixels are not decoded again to prove its id. None: every picture is decoded.
   std::function<bool(std::string_view id, std::string_view encoded_sha256)> known_encoding;
+  // Whether the caller itself made this resource, its data the encoding it made of the pixels of
+  // its id, at its size, with its digest: such a resource's data is not decoded again to prove
+  // its digest, its size and its header, nor its pixels its id. None: every resource's data is.
+  std::function<bool(const paint_ir::PaintResource&)> made_resource;
   // Whether the document is the paint sink's, unchanged since it was finished: the sink held its
   // header, every command and every resource to the canonical size limits as they were added,
   // made its groups, identities, sources and bounds itself to their rules, and proved each drawing
