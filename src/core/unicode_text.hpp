@@ -2,6 +2,8 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,12 +18,20 @@ char32_t next_code_point(std::string_view text, std::size_t& pos);
 void append_utf8(std::string& out, char32_t c);
 // The number of bytes append_utf8 writes for a character.
 constexpr std::size_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
-// Whether every byte of a text is below 0x80.
+// Whether every byte of a text is below 0x80. Eight bytes are looked at a time: names and
+// designators are asked this over and over, and a byte at a time was most of their compares.
 inline bool is_ascii_text(std::string_view text) {
-  for (char ch : text) {
-    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  const char* at = text.data();
+  std::size_t left = text.size();
+  std::uint64_t bytes = 0;
+  for (; left >= 8; at += 8, left -= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    bytes |= word;
+    if ((bytes & 0x8080808080808080u) != 0) return false;
   }
-  return true;
+  for (; left > 0; ++at, --left) bytes |= static_cast<unsigned char>(*at);
+  return (bytes & 0x8080808080808080u) == 0;
 }
 
 // Whether the bytes are well-formed UTF-8 throughout.
