@@ -33,6 +33,10 @@
 //       writes FILE again as a compound file of what DIR holds (the inverse of unpack), with
 //       the root class of the FILE it replaces, so that a sweep damages any stream or storage
 //       by changing DIR
+//   norvex_damage_fixtures retype FILE PATH TYPE
+//       writes FILE again with the object type its directory records for the entry at PATH
+//       changed to TYPE (0 to 255), every other byte as it was: a stream recorded as a storage,
+//       or a storage as a stream
 //
 // The damage is deterministic: the same sheet and kind always give the same bytes.
 
@@ -54,6 +58,7 @@
 
 #include "core/bytes.hpp"
 #include "core/compound_file_reader.hpp"
+#include "core/compound_file_test_support.hpp"
 #include "core/compound_file_writer.hpp"
 #include "core/testing_frames.hpp"
 #include "core/testing_temp_dir.hpp"
@@ -273,6 +278,7 @@ int usage() {
       "       norvex_damage_fixtures sheet KIND SHEET\n"
       "       norvex_damage_fixtures kinds\n"
       "       norvex_damage_fixtures unpack FILE DIR\n"
+      "       norvex_damage_fixtures retype FILE PATH TYPE\n"
       "       norvex_damage_fixtures pack DIR FILE\n",
       stderr);
   return 2;
@@ -479,6 +485,22 @@ int pack(const fs::path& dir, const fs::path& file) {
 
 }  // namespace
 
+int retype(const fs::path& file, const std::string& path, const std::string& type) {
+  const int value = std::stoi(type);
+  if (value < 0 || value > 255) return usage();
+  const std::string bytes = read_file(file);
+  const auto compound = norvex::core::parse_compound_file(bytes);
+  if (!compound || !compound->find_exact_path(path)) {
+    std::fprintf(stderr, "%s: no entry %s we can read\n", file.c_str(), path.c_str());
+    return 1;
+  }
+  const fs::path staged = file.string() + ".retyped";
+  norvex::testing::write_test_file(staged,
+                                   norvex::core::testing::with_entry_type(bytes, path, static_cast<std::uint8_t>(value)));
+  fs::rename(staged, file);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
@@ -489,6 +511,7 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "sheet") return damage_sheet(args[1], args[2]);
     if (args.size() == 3 && args[0] == "unpack") return unpack(args[1], args[2]);
     if (args.size() == 3 && args[0] == "pack") return pack(args[1], args[2]);
+    if (args.size() == 4 && args[0] == "retype") return retype(args[1], args[2], args[3]);
     if (args.size() == 4 && args[0] == "system") return write_system(args[1], fs::path(args[2]), args[3]);
     if (args.size() == 2 && args[0] == "system") return write_system(args[1], std::nullopt, {});
     if (args.size() == 2 && args[0] == "board") return write_board(args[1]);

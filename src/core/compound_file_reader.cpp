@@ -522,4 +522,60 @@ std::vector<std::string> CompoundFile::list_entries(bool streams, bool storages)
   return out;
 }
 
+std::vector<UnlistedEntry> CompoundFile::unlisted_entries() const {
+  std::vector<UnlistedEntry> out;
+  const std::optional<std::uint32_t> empty_path = find_exact_path(std::string_view());
+  const auto n = static_cast<std::uint32_t>(entries_.size());
+  for (const CompoundDirEntry& entry : entries_) {
+    if (entry.index == 0) continue;
+    const bool reached = !entry.path.empty() || empty_path == entry.index;
+    // Only a link to an allocated entry can lead anywhere: the walk skips the rest.
+    const bool has_child = entry.child < n && entries_[entry.child].object_type != kObjectUnallocated;
+    std::optional<UnlistedEntry::Kind> kind;
+    if (!reached) {
+      if (entry.size != 0) kind = UnlistedEntry::Kind::Unreached;
+    } else if (entry.object_type == kObjectStorage) {
+      if (entry.size != 0) kind = UnlistedEntry::Kind::StorageWithBytes;
+    } else if (entry.object_type == kObjectStream) {
+      if (has_child) kind = UnlistedEntry::Kind::StreamWithEntries;
+    } else if (entry.size != 0 || has_child) {
+      kind = UnlistedEntry::Kind::NeitherKind;
+    }
+    if (kind) out.push_back(UnlistedEntry{*kind, entry.index});
+  }
+  return out;
+}
+
+std::string unlisted_entry_finding(const CompoundDirEntry& entry, UnlistedEntry::Kind kind) {
+  const std::string size = std::to_string(entry.size);
+  switch (kind) {
+    case UnlistedEntry::Kind::StorageWithBytes:
+      return "entry " + entry.path + " is recorded as a storage but holds " + size + " bytes, not read";
+    case UnlistedEntry::Kind::StreamWithEntries:
+      return "entry " + entry.path + " is recorded as a stream but holds entries, not read as a storage";
+    case UnlistedEntry::Kind::NeitherKind:
+      return "entry " + entry.path + " is recorded as object type " + std::to_string(entry.object_type) +
+             ", neither stream nor storage; its " + size + " bytes are not read";
+    case UnlistedEntry::Kind::Unreached:
+      break;
+  }
+  return "directory entry " + std::to_string(entry.index) + " (" + entry.name + ") holds " + size +
+         " bytes but no storage reaches it, not read";
+}
+
+std::vector<UnlistedEntryFinding> unlisted_entry_findings(const CompoundFile& file) {
+  std::vector<UnlistedEntryFinding> findings;
+  for (const UnlistedEntry& unlisted : file.unlisted_entries()) {
+    const CompoundDirEntry& entry = file.entries()[unlisted.index];
+    findings.push_back({entry.path, unlisted_entry_finding(entry, unlisted.kind)});
+  }
+  return findings;
+}
+
+std::vector<std::string> unlisted_entry_texts(const CompoundFile& file) {
+  std::vector<std::string> texts;
+  for (UnlistedEntryFinding& finding : unlisted_entry_findings(file)) texts.push_back(std::move(finding.text));
+  return texts;
+}
+
 }  // namespace norvex::core

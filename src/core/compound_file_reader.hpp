@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/compound_file_error.hpp"
+#include "core/compound_file_unlisted.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::core {
@@ -33,6 +34,11 @@ struct CompoundDirEntry {
   std::uint64_t size = 0;
   bool in_mini_stream = false;
 };
+
+// The finding of an unlisted entry, in the words a reading tells it with: the entry (by its
+// path, or by its number and name when no path reaches it), what it is recorded as and what of
+// it is not read.
+std::string unlisted_entry_finding(const CompoundDirEntry& entry, UnlistedEntry::Kind kind);
 
 // The header values the reader uses.
 struct CompoundHeader {
@@ -104,6 +110,10 @@ class CompoundFile {
   // The paths of the reachable streams (object type 2) and/or storages (object type 1), in
   // directory order; never the root.
   std::vector<std::string> list_entries(bool streams, bool storages) const;
+  // The entries whose bytes or entries no listing hands out, in directory order (see
+  // `UnlistedEntry`). A reader that takes a file's streams by listing them tells each of
+  // these, as what it read of the file is then not all the file holds.
+  std::vector<UnlistedEntry> unlisted_entries() const;
 
   // One whole sector, zero-padded when the file ends inside it.
   CfbResult<std::string> read_sector(std::uint32_t sector) const;
@@ -135,6 +145,10 @@ class CompoundFile {
 inline constexpr std::uint64_t kMaxDirectoryPathBytes = 268435456;
 
 CfbResult<CompoundFile> parse_compound_file(std::string bytes);
+// The finding of each of the file's unlisted entries, in directory order.
+std::vector<UnlistedEntryFinding> unlisted_entry_findings(const CompoundFile& file);
+// The same, their texts only.
+std::vector<std::string> unlisted_entry_texts(const CompoundFile& file);
 // Reads the whole file and parses it; an unreadable file is Io "{path}: {system text}".
 CfbResult<CompoundFile> open_compound_file(const std::filesystem::path& path);
 

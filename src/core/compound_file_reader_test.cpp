@@ -368,6 +368,55 @@ TEST(CompoundFileReader, RefusesARootEntryThatCannotBeRead) {
   EXPECT_EQ(file->read_stream("S").value(), std::string(10, 'a'));
 }
 
+// Each entry's kind is recorded apart from what it holds: a storage with a size, a stream with
+// entries below it, an entry of neither kind and an entry no link reaches hold what neither
+// listing gives, and each is found with the words a reading tells it by. An entry of either
+// kind holding nothing else, or one of neither kind holding nothing, loses nothing.
+TEST(CompoundFileReader, FindsEntriesWhoseContentsNoListingGives) {
+  RawFile f = one_stream_file(10);
+  f.set_fat({0xFFFFFFFD, 2, 3, kEnd, kEnd});  // the directory in sectors 1 to 3, the bytes in 4
+  f.sectors[4] = std::string(512, 'a');
+  f.set_directory(1, {RawEntry{.name = "Root Entry", .type = 5, .child = 1},
+                      RawEntry{.name = "Kept", .type = 2, .right = 2, .start = 4, .size_low = 10},
+                      RawEntry{.name = "Hollowed", .type = 1, .right = 3, .start = 4, .size_low = 10},
+                      RawEntry{.name = "Odd", .type = 9, .right = 4, .start = 4, .size_low = 7},
+                      RawEntry{.name = "Parent", .type = 2, .right = 6, .child = 5},
+                      RawEntry{.name = "Child", .type = 2, .start = 4, .size_low = 3},
+                      RawEntry{.name = "Blank", .type = 7, .right = 9},
+                      RawEntry{.name = "Lost", .type = 2, .start = 4, .size_low = 10},
+                      RawEntry{.name = "LostEmpty", .type = 2},
+                      RawEntry{.name = "Store", .type = 1, .child = 10},
+                      RawEntry{.name = "Inner", .type = 2, .start = 4, .size_low = 1}});
+  auto file = parse_compound_file(f.bytes());
+  ASSERT_TRUE(file.has_value()) << file.error().message();
+  EXPECT_EQ(file->list_entries(true, false), (std::vector<std::string>{"Kept", "Parent", "Parent/Child", "Store/Inner"}));
+
+  using K = UnlistedEntry::Kind;
+  const std::vector<std::pair<K, std::uint32_t>> expected = {
+      {K::StorageWithBytes, 2}, {K::NeitherKind, 3}, {K::StreamWithEntries, 4}, {K::Unreached, 7}};
+  std::vector<std::pair<K, std::uint32_t>> found;
+  for (const UnlistedEntry& unlisted : file->unlisted_entries()) found.emplace_back(unlisted.kind, unlisted.index);
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(unlisted_entry_texts(*file),
+            (std::vector<std::string>{
+                "entry Hollowed is recorded as a storage but holds 10 bytes, not read",
+                "entry Odd is recorded as object type 9, neither stream nor storage; its 7 bytes are not read",
+                "entry Parent is recorded as a stream but holds entries, not read as a storage",
+                "directory entry 7 (Lost) holds 10 bytes but no storage reaches it, not read"}));
+  std::vector<std::string> paths;
+  for (const UnlistedEntryFinding& finding : unlisted_entry_findings(*file)) paths.push_back(finding.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"Hollowed", "Odd", "Parent", ""}));
+
+  // What our writer lays out, storages nested and empty ones among them, holds none.
+  CompoundFileTree tree;
+  tree.add_stream("A/B/Data", std::string(5000, 'x'));
+  tree.add_stream("FileHeader", "header");
+  tree.storages.insert("Empty");
+  auto written = parse_compound_file(tree.serialize().value());
+  ASSERT_TRUE(written.has_value()) << written.error().message();
+  EXPECT_TRUE(written->unlisted_entries().empty());
+}
+
 // Storages nested `depth` deep, each named `name`.
 std::string nested_storages(std::uint32_t depth, const std::string& name) {
   CompoundFileTree tree;

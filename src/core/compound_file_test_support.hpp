@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/compound_file_reader.hpp"
+
 namespace norvex::core::testing {
 
 // The FAT entry that ends a chain, written out here rather than taken from the format header
@@ -117,5 +119,20 @@ struct RawFile {
     return out;
   }
 };
+
+// Where the directory record of an entry lies in the file's bytes, for damage done to one field
+// of it. The file must read: its directory chain is followed as the reader followed it.
+inline std::size_t directory_record_offset(const CompoundFile& file, std::uint32_t index) {
+  const auto chain = follow_sector_chain(file.fat(), file.header().first_directory_sector).value();
+  const std::uint32_t per_sector = file.sector_size() / 128;
+  return static_cast<std::size_t>(chain.at(index / per_sector) + 1) * file.sector_size() + (index % per_sector) * 128;
+}
+
+// The bytes of a file with the object type of the entry at `path` changed.
+inline std::string with_entry_type(std::string bytes, std::string_view path, std::uint8_t type) {
+  const auto file = parse_compound_file(bytes).value();
+  bytes[directory_record_offset(file, file.find_exact_path(path).value()) + 66] = static_cast<char>(type);
+  return bytes;
+}
 
 }  // namespace norvex::core::testing

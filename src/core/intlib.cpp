@@ -262,6 +262,11 @@ std::string libpkg_text(const std::vector<IntLibSource>& sources) {
 IntLibResult<IntLibExtraction> extract_intlib_files(const IntLibMetadata& metadata, const fs::path& output_dir,
                                                     const IntLibExtractOptions& options, const IntLibLimits& limits,
                                                     const IntLibSourceCheck& check) {
+  // The sources are found by listing the streams: an entry no listing gives may be a source
+  // that would be missing from the extraction, unsaid.
+  if (const std::vector<std::string> lost = unlisted_entry_texts(metadata.container); !lost.empty()) {
+    return std::unexpected(metadata_error(utf8_lossy(metadata.path.native()) + " holds what was not read: " + lost.front()));
+  }
   if (auto r = platform::create_directory_tree(output_dir); !r) return std::unexpected(io_error(r.error()));
   auto sources = collect_intlib_sources(metadata);
   if (!sources) return platform::forward_error(sources);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "cli/program_runner_test_support.hpp"
 #include "core/bytes.hpp"
+#include "core/compound_file_test_support.hpp"
 #include "core/testing_corpus.hpp"
 #include "core/testing_frames.hpp"
 #include "core/testing_temp_dir.hpp"
@@ -113,6 +117,18 @@ void expect_finding_told(const CommandRuns& run, const std::string& finding) {
   EXPECT_NE(run.dump.out.find("\"Issues\": [\n      \"" + finding + "\"\n    ]"), std::string::npos) << run.dump.out.substr(0, 2000);
   EXPECT_NE(run.manifest.find(finding), std::string::npos) << run.manifest;
   EXPECT_NE(run.bindings.find("\"reason\":\"" + finding + "\""), std::string::npos) << run.bindings.substr(0, 500);
+}
+
+// A stream of the real sheet whose directory entry records it as a storage read as absent: the
+// sheet's pictures, or its Additional records, were gone and every command said nothing. Each
+// now tells the entry, beside its product, which carries it too.
+TEST(DamagedSheet, EveryCommandTellsOfAStreamRecordedAsAStorage) {
+  const std::string sheet = platform::read_file(norvex::testing::corpus_project_folder() / "Schematics" / "10_Misc.SchDoc").value();
+  for (const auto& [stream, finding] : std::initializer_list<std::pair<std::string_view, std::string>>{
+           {"Storage", "entry Storage is recorded as a storage but holds 6381 bytes, not read"},
+           {"Additional", "entry Additional is recorded as a storage but holds 75 bytes, not read"}}) {
+    expect_finding_told(run_commands(core::testing::with_entry_type(sheet, stream, 1)), finding);
+  }
 }
 
 // The board's one sheet written again with a Weight that reads two of its eight records.

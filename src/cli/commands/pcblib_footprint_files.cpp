@@ -84,6 +84,10 @@ std::vector<FootprintLoss> pcblib_losses(const pcb::pcblib::PcbLibrary& library,
     if (path != "Library/Data") continue;
     losses.push_back({"the library's footprints", fmt::format("its catalog Library/Data could not be read: {}", reason)});
   }
+  // An entry of the file that no listing gave may be a footprint's or the catalog's.
+  for (const core::UnlistedEntryFinding& finding : library.inventory->container_findings) {
+    losses.push_back({named.empty() ? std::string("the library") : named, finding.text});
+  }
   if (library.foreign_header) {
     losses.push_back({named.empty() ? std::string("the library") : named,
                       "its FileHeader is not framed like a footprint library's, so no footprint was read"});

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "core/checked_reserve.hpp"
+#include "core/compound_file_reader.hpp"
+#include "core/unicode_text.hpp"
 #include "design_review/pcb_context/class_joins.hpp"
 #include "design_review/pcb_context/routing_context_check.hpp"
 #include "design_review/pcb_context/scope/rule_projection.hpp"
@@ -30,6 +32,16 @@ ContextResult<void> check_section_intact(std::string_view section, std::uint64_t
 ContextResult<void> check_count(std::size_t count, const design::ContractLimits& limits) {
   if (count > limits.max_array_elements) return std::unexpected(ContextError(kCollectionExceeded));
   return {};
+}
+
+// Whether an entry path is one of the sections the context reads, or lies within one.
+bool reads_section_of(std::string_view path) {
+  const std::string_view first = path.substr(0, path.find('/'));
+  // Sections are found whatever the case of their names.
+  for (std::string_view section : {"Nets6", "Classes6", "DifferentialPairs6", "Rules6"}) {
+    if (core::ascii_equal_ignore_case(first, section)) return true;
+  }
+  return false;
 }
 
 template <class T>
@@ -79,6 +91,14 @@ ContextResult<std::string> write_pcb_routing_context(const CapturedPcbSources& s
   if (!outcome) return platform::forward_error(outcome);
   const auto* available = std::get_if<PcbSourceAvailable>(*outcome);
   if (!available) return std::unexpected(ContextError("A missing PCB source cannot produce routing context"));
+  // The board's sections are found by listing its streams: with an entry of a section the
+  // context reads that no listing gave, or one no path reaches, which may be one of them, the
+  // context would claim the section whole.
+  for (const core::UnlistedEntryFinding& lost : available->board.inventory->container_findings) {
+    if (lost.path.empty() || reads_section_of(lost.path)) {
+      return std::unexpected(ContextError(std::string(selector) + ": PCB source holds what was not read: " + lost.text));
+    }
+  }
   const auto board = pcb::parse_pcbdoc(available->board.inventory);
   if (!board) return std::unexpected(board.error().message());
   auto board_name = pcb_source_basename(selector);

@@ -7,8 +7,12 @@
 #include <fmt/format.h>
 
 #include <fstream>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
 #include <sstream>
 
+#include "core/compound_file_test_support.hpp"
 #include "core/testing_corpus.hpp"
 #include "core/testing_frames.hpp"
 #include "core/testing_temp_dir.hpp"
@@ -165,6 +169,38 @@ TEST(RoutingContextBuilder, ADamagedSectionFailsNamingItsUnreadBytes) {
     ASSERT_FALSE(text) << c.section;
     EXPECT_NE(text.error().find(fmt::format("section {} failed to parse: 1 bytes left unread", c.section)),
               std::string::npos)
+        << text.error();
+  }
+}
+
+// A section whose data stream the board's directory records as a storage reads as absent: the
+// context would claim the board had no nets. It fails instead, naming the board and the entry.
+// An entry of a section the context does not read leaves it as it was.
+TEST(RoutingContextBuilder, ASectionRecordedAsAnotherKindFailsNamingTheEntry) {
+  norvex::testing::ScopedTempDir folder;
+  const std::string intact = (folder.path() / "intact.PcbDoc").string();
+  norvex::testing::write_test_file(intact, review_board_bytes());
+  const auto intact_sources = capture(intact);
+  ASSERT_TRUE(intact_sources);
+  const auto expected = write_pcb_routing_context(*intact_sources, intact, {});
+  ASSERT_TRUE(expected) << expected.error();
+  for (const auto& [entry, fails] : std::initializer_list<std::pair<std::string_view, bool>>{
+           {"Nets6/Data", true}, {"Rules6", true}, {"Components6/Header", false}}) {
+    const std::string selector = (folder.path() / "intact.PcbDoc").string();
+    norvex::testing::write_test_file(selector, core::testing::with_entry_type(review_board_bytes(), entry,
+                                                                              entry == "Rules6" ? 2 : 1));
+    const auto sources = capture(selector);
+    ASSERT_TRUE(sources);
+    const auto text = write_pcb_routing_context(*sources, selector, {});
+    if (!fails) {
+      ASSERT_TRUE(text) << entry << ": " << text.error();
+      EXPECT_EQ(*text, *expected) << entry;
+      continue;
+    }
+    ASSERT_FALSE(text) << entry;
+    EXPECT_EQ(text.error().find(selector + ": PCB source holds what was not read: entry " + std::string(entry) +
+                                " is recorded as a "),
+              0u)
         << text.error();
   }
 }

@@ -137,6 +137,7 @@ PcbResult<OleInventory> capture_ole_inventory(const core::CompoundFile& file) {
     }
     inventory.add_stream(std::move(path), std::move(*bytes));
   }
+  inventory.container_findings = core::unlisted_entry_findings(file);
   return inventory;
 }
 
@@ -170,6 +171,13 @@ PcbResult<std::string> serialize_ole_inventory(const OleInventory& inventory) {
     context.path = path;
     return std::unexpected(
         make_pcb_error(PcbErrorKind::Ole, std::move(context), "source stream could not be read: " + message));
+  }
+  // Written from the inventory, the file would lose what its listings did not give.
+  if (!inventory.container_findings.empty()) {
+    PcbErrorContext context;
+    context.operation = std::string(kOperation);
+    return std::unexpected(make_pcb_error(PcbErrorKind::Ole, std::move(context),
+                                          "source file holds what was not read: " + inventory.container_findings.front().text));
   }
   std::vector<StreamView> views;
   if (!platform::try_reserve(views, inventory.streams.size())) {

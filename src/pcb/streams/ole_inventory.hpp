@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/compound_file_unlisted.hpp"
 #include "pcb/pcb_error.hpp"
 
 namespace norvex::core {
@@ -38,6 +39,9 @@ class OleInventory {
   std::vector<InventoryStream> streams;
   // Streams whose bytes could not be read: path and the text of the reader's error.
   std::vector<std::pair<std::string, std::string>> unreadable;
+  // What the file holds that no listing of its streams and storages gave
+  // (`core::unlisted_entry_findings`): a reader of the inventory does not see all of the file.
+  std::vector<core::UnlistedEntryFinding> container_findings;
   std::array<std::uint8_t, 16> root_class_id{};
 
   // Appends a stream and points its path at it (a later stream of the same path wins).
@@ -63,7 +67,8 @@ class OleInventory {
 };
 
 // Copies every storage and stream of the compound file. A stream whose bytes cannot be read is
-// listed in `unreadable`; only a file without a root entry fails.
+// listed in `unreadable`, and an entry no listing gives in `container_findings`; only a file
+// without a root entry fails.
 PcbResult<OleInventory> capture_ole_inventory(const core::CompoundFile& file);
 
 // The case-insensitive stream lookup of an inventory: full Unicode upper-case forms of the

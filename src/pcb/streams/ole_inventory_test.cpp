@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <tuple>
+
 #include "core/compound_file_reader.hpp"
+#include "core/compound_file_test_support.hpp"
 #include "core/compound_file_writer.hpp"
 
 namespace norvex::pcb {
@@ -64,6 +68,25 @@ TEST(OleInventory, AStreamThatCannotBeReadIsKeptOutAndBlocksWritingBack) {
   EXPECT_EQ(written.error().kind(), PcbErrorKind::Ole);
   EXPECT_EQ(written.error().context().path, "Bad");
   EXPECT_EQ(written.error().detail().message, "source stream could not be read: " + inventory.unreadable[0].second);
+}
+
+// A board's storage recorded as a stream loses its streams from the storages a reader looks
+// in, and a stream recorded as a storage loses its bytes: either is told with the inventory, and
+// writing the inventory back, which would lose it for good, is refused.
+TEST(OleInventory, AnEntryRecordedAsAnotherKindIsToldAndBlocksWritingBack) {
+  const std::string bytes = compound({{"FileHeader", "head"}, {"Nets6/Data", std::string(300, 'n')}});
+  for (const auto& [path, type, finding] : std::initializer_list<std::tuple<std::string, std::uint8_t, std::string>>{
+           {"Nets6", 2, "entry Nets6 is recorded as a stream but holds entries, not read as a storage"},
+           {"Nets6/Data", 1, "entry Nets6/Data is recorded as a storage but holds 300 bytes, not read"}}) {
+    const OleInventory inventory = capture(core::testing::with_entry_type(bytes, path, type));
+    ASSERT_EQ(inventory.container_findings.size(), 1u);
+    EXPECT_EQ(inventory.container_findings[0].path, path);
+    EXPECT_EQ(inventory.container_findings[0].text, finding);
+    auto written = serialize_ole_inventory(inventory);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().detail().message, "source file holds what was not read: " + finding);
+  }
+  EXPECT_TRUE(capture(bytes).container_findings.empty());
 }
 
 TEST(OleInventory, CaseInsensitiveLookupFallsBackToTheFirstStreamOfAnUpperCaseForm) {

@@ -35,6 +35,7 @@ SchResult<SchDocStreams> container_streams(const core::CompoundFile& file) {
     out.streams.emplace(path, std::make_shared<const std::string>(std::move(*bytes)));
   }
   out.storage_paths = file.list_entries(false, true);
+  out.container_findings = core::unlisted_entry_texts(file);
   return out;
 }
 
@@ -63,6 +64,7 @@ SchResult<SchDocStreams> container_streams(core::CompoundFile&& file) {
     out.streams.emplace(paths[i], std::make_shared<const std::string>(std::move(*bytes)));
   }
   out.storage_paths = file.list_entries(false, true);
+  out.container_findings = core::unlisted_entry_texts(file);
   auto taken = std::move(file).take_stream(paths[largest]);
   if (!taken) return container_streams(std::as_const(file));
   out.streams.emplace(paths[largest], std::make_shared<const std::string>(std::move(*taken)));
@@ -148,6 +150,7 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const Passe
   document.source_path = std::move(container.source_path);
   document.stored_streams = std::move(container.streams);
   document.storage_paths = std::move(container.storage_paths);
+  document.reading_findings = std::move(container.container_findings);
   SharedStorageRows* const shared_storage = container.shared_storage;
   if (auto ok = check_root_name_collisions(document); !ok) return platform::forward_error(ok);
 

@@ -19,6 +19,9 @@ class SharedStorageRows;
 struct SchDocStreams {
   StreamMap streams;
   std::vector<std::string> storage_paths;
+  // What the file holds that no listing of its streams gave (`core::unlisted_entry_texts`):
+  // the first of the document's reading findings.
+  std::vector<std::string> container_findings;
   std::string filename = "unknown.SchDoc";
   std::optional<std::string> source_path;
   // Where the inflated Storage rows are shared, for a run that reads the sheet twice.

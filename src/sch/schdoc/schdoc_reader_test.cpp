@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/compound_file_reader.hpp"
+#include "core/compound_file_test_support.hpp"
 #include "sch/pins/pin.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/record/record_common.hpp"
@@ -191,6 +192,26 @@ TEST(SchDocReader, WeightBoundsTheRecordsReadAndTellsWhatItLeftUnread) {
   EXPECT_EQ(additional.reading_findings,
             std::vector<std::string>{
                 "Additional stream: no Weight that reads as a number but 1 object record follows, 1 not read"});
+}
+
+// A stream whose directory entry records another kind holds bytes no listing of streams gives:
+// the sheet reads on without them, and its findings name the entry first.
+TEST(SchDocReader, TellsAStreamRecordedAsAnotherKind) {
+  const std::string label = framed_text_record("|RECORD=4|OwnerIndex=0");
+  const std::string bytes = compound_file({{"FileHeader", warehouse({std::string(kSheet)})},
+                                           {"Additional", header_record(1) + label}});
+  for (const auto& [type, finding] : std::initializer_list<std::pair<std::uint8_t, std::string>>{
+           {1, "entry Additional is recorded as a storage but holds 111 bytes, not read"},
+           {9, "entry Additional is recorded as object type 9, neither stream nor storage; its 111 bytes are not read"}}) {
+    auto document = parse_schdoc_bytes(core::testing::with_entry_type(bytes, "Additional", type));
+    ASSERT_TRUE(document.has_value()) << document.error().structured();
+    EXPECT_TRUE(document->in(Warehouse::Additional).records.empty());
+    EXPECT_EQ(document->reading_findings, std::vector<std::string>{finding});
+  }
+  auto intact = parse_schdoc_bytes(bytes);
+  ASSERT_TRUE(intact.has_value()) << intact.error().structured();
+  EXPECT_EQ(intact->in(Warehouse::Additional).records.size(), 1u);
+  EXPECT_TRUE(intact->reading_findings.empty());
 }
 
 // A record whose length prefix is damaged ends the read with an error naming the stream, the

@@ -30,6 +30,7 @@ std::expected<ContainerStreams, SchError> read_schlib_streams(const core::Compou
   }
   ContainerStreams container;
   container.storages = file.list_entries(false, true);
+  container.container_findings = core::unlisted_entry_texts(file);
 
   {
     std::unordered_set<std::string> folded_storages;

@@ -20,6 +20,8 @@ namespace norvex::sch::schlib {
 struct ContainerStreams {
   LibraryStreamMap streams;
   std::vector<std::string> storages;  // directory order
+  // What the file holds that neither list gave (`core::unlisted_entry_texts`).
+  std::vector<std::string> container_findings;
 
   // The bytes of the stream whose folded path equals the folded name; nullptr when none.
   const std::string* find_ignoring_case(std::string_view name) const { return streams.find(name); }

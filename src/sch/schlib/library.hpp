@@ -79,6 +79,9 @@ struct SchLibrary {
   bool symbols_changed = false;
   // In file order: the symbols passed over, then those the header lists and the file lacks.
   std::vector<UnreadSymbol> unread_symbols;
+  // What the file holds that no listing of its streams and storages gave, so that no symbol or
+  // stream read from it stands for all of it.
+  std::vector<std::string> container_findings;
 };
 
 // What one read has counted so far; every addition stops at the largest value.

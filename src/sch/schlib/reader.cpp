@@ -261,6 +261,7 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) 
   if (!container) return platform::forward_error(container);
   FieldCounters counters;
   SchLibrary library;
+  library.container_findings = std::move(container->container_findings);
 
   const std::string* header_stream = container->find_ignoring_case("FileHeader");
   if (header_stream == nullptr) return std::unexpected(container_error("FileHeader", "SchLib is missing FileHeader"));
@@ -355,6 +356,12 @@ std::vector<std::string> unread_symbol_findings(const SchLibrary& library) {
     findings.push_back(
         fmt::format("symbol {} {}: {}", unread.name, unread.read_in_part ? "read in part" : "left out", unread.reason));
   }
+  for (std::string& finding : whole_library_findings(library)) findings.push_back(std::move(finding));
+  return findings;
+}
+
+std::vector<std::string> whole_library_findings(const SchLibrary& library) {
+  std::vector<std::string> findings = library.container_findings;
   if (auto lost = lost_records_finding(library)) findings.push_back(std::move(*lost));
   return findings;
 }

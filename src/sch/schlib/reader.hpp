@@ -18,8 +18,12 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file);
 
 // One text per symbol the read could not take whole: "symbol {name} left out: {reason}" for one
 // passed over, "symbol {name} read in part: {reason}" for one whose Data stream is cut short; then
-// `lost_records_finding`.
+// `whole_library_findings`.
 std::vector<std::string> unread_symbol_findings(const SchLibrary& library);
+
+// What the read lost that no symbol accounts for: the entries of the file that no listing gave
+// (`container_findings`), then `lost_records_finding`.
+std::vector<std::string> whole_library_findings(const SchLibrary& library);
 
 // The FileHeader's Weight counts the records of every symbol's Data stream, plus one, and every
 // writer keeps it so; the reading does not go by it. Fewer records than it counts mean that a

@@ -36,6 +36,10 @@ std::expected<void, std::string> extract_one_board(const fs::path& path, const f
   if (auto made = create_output_directory(folder); !made) return platform::forward_error(made);
   auto file = pcb::pcblib::open_pcbdoc_file(path);
   if (!file) return std::unexpected(file.error().message());
+  // A footprint whose streams no listing gave would be missing from the libraries, unsaid.
+  if (const auto& lost = file->inventory->container_findings; !lost.empty()) {
+    return std::unexpected(path.string() + " holds what was not read: " + lost.front().text);
+  }
   auto board = pcb::parse_pcbdoc(file->inventory);
   if (!board) return std::unexpected(board.error().message());
   pcb::extraction::ExtractionLeftOut left_out;

@@ -1,6 +1,7 @@
 #include "cli/commands/split/split_schlib_road.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "cli/console.hpp"
 #include "sch/schlib/reader.hpp"
@@ -19,10 +20,11 @@ std::expected<SplitTally, std::string> split_schlib_road(const std::filesystem::
   if (!rows) return std::unexpected(rows.error().structured());
   SplitTally tally;
   for (const auto& row : *rows) ++(row.output_path ? tally.succeeded : tally.failed);
-  // Records lost between whole frames leave no symbol to name: the library as a whole is the
-  // failure, and no file written passes for all of it.
-  if (auto lost = sch::schlib::lost_records_finding(*library)) {
-    print_error_line(fmt::format("Cannot split {} whole: {}", input.string(), *lost));
+  // Records lost between whole frames, or entries of the file no listing gave, leave no symbol
+  // to name: the library as a whole is the failure, and no file written passes for all of it.
+  const std::vector<std::string> lost = sch::schlib::whole_library_findings(*library);
+  if (!lost.empty()) {
+    print_error_line(fmt::format("Cannot split {} whole: {}", input.string(), fmt::join(lost, "; ")));
     ++tally.failed;
   }
   return tally;
