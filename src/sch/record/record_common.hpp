@@ -196,7 +196,7 @@ RecordCommon new_authored_record_common(std::uint64_t& state);
 
 // Whether a text is nothing but up to 18 digits after an optional '-', as nearly every integer
 // text is, and then its value.
-inline bool read_plain_i64(std::string_view text, std::int64_t& out) {
+[[gnu::always_inline]] inline bool read_plain_i64(std::string_view text, std::int64_t& out) {
   if (text.empty() || text.size() > 18 || static_cast<unsigned>(text.back() - '0') > 9) return false;
   const bool negative = text.front() == '-';
   std::int64_t value = 0;
@@ -215,13 +215,13 @@ std::optional<std::int64_t> parse_i64_by_full_rules(std::string_view text);
 // Plain digits are read in line: an optional handed back from a call is built in memory a part
 // at a time and read back whole, which the processor cannot forward, and that stall was half of
 // every integer read; in line, the value never leaves the registers.
-inline std::optional<std::int64_t> parse_trimmed_i64(std::string_view text) {
+[[gnu::always_inline]] inline std::optional<std::int64_t> parse_trimmed_i64(std::string_view text) {
   std::int64_t value = 0;
   if (read_plain_i64(text, value)) return value;
   return parse_i64_by_full_rules(text);
 }
 // The same within the signed 32-bit range; none outside it.
-inline std::optional<std::int32_t> parse_trimmed_i32(std::string_view text) {
+[[gnu::always_inline]] inline std::optional<std::int32_t> parse_trimmed_i32(std::string_view text) {
   std::int64_t value = 0;
   if (!read_plain_i64(text, value)) {
     const auto v = parse_i64_by_full_rules(text);
