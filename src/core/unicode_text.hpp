@@ -2,8 +2,11 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "core/byte_words.hpp"
 
 namespace norvex::core {
 
@@ -16,12 +19,13 @@ char32_t next_code_point(std::string_view text, std::size_t& pos);
 void append_utf8(std::string& out, char32_t c);
 // The number of bytes append_utf8 writes for a character.
 constexpr std::size_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
-// Whether every byte of a text is below 0x80.
+// Whether every byte of a text is below 0x80. Its words are looked at eight bytes at a time:
+// names and designators are asked this over and over, and a byte at a time was most of their
+// comparisons.
 inline bool is_ascii_text(std::string_view text) {
-  for (char ch : text) {
-    if (static_cast<unsigned char>(ch) >= 0x80) return false;
-  }
-  return true;
+  return !any_text_byte(
+      text, [](std::uint64_t word) { return (word & kEveryByteHigh) != 0; },
+      [](unsigned char byte) { return byte >= 0x80; });
 }
 
 // Whether the bytes are well-formed UTF-8 throughout.

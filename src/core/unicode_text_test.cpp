@@ -39,6 +39,24 @@ TEST(UnicodeText, CountsAreTheSameWhereverACharacterFallsInALongText) {
   }
 }
 
+TEST(UnicodeText, AsciiTextIsToldWhereverItsFirstHighByteFalls) {
+  // Texts read eight bytes at a time and the rest one by one: a high byte in any place of the
+  // words or of the tail, or at a text's very end, makes it other than ASCII.
+  for (std::size_t size = 0; size <= 25; ++size) {
+    const std::string ascii(size, '\x7F');
+    EXPECT_TRUE(is_ascii_text(ascii)) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      for (const char high : {'\x80', '\xFF'}) {
+        std::string text = ascii;
+        text[at] = high;
+        EXPECT_FALSE(is_ascii_text(text)) << size << " at " << at;
+        // A view that ends before the high byte is ASCII.
+        EXPECT_TRUE(is_ascii_text(std::string_view(text).substr(0, at))) << size << " at " << at;
+      }
+    }
+  }
+}
+
 TEST(UnicodeText, TrimLooksAtBothEndsWhateverTheOtherHolds) {
   struct Case {
     const char* text;

@@ -31,10 +31,12 @@ std::string_view CompactText::far_view() const noexcept {
 
 void CompactText::set_far(std::uint8_t tag, const char* pointer, std::size_t size) noexcept {
   std::memcpy(bytes_, &pointer, sizeof pointer);
-  bytes_[8] = static_cast<char>(size & 0xFF);
-  bytes_[9] = static_cast<char>((size >> 8) & 0xFF);
-  bytes_[10] = static_cast<char>((size >> 16) & 0xFF);
-  bytes_[kTagAt] = static_cast<char>(tag);
+  // The length's three bytes and the tag, stored at once as they are read: stored a byte at a
+  // time, they were read back whole before the stores could be forwarded, a stall on every text
+  // made so.
+  static_assert(std::endian::native == std::endian::little);
+  const std::uint32_t size_and_tag = static_cast<std::uint32_t>(size & 0xFFFFFFu) | std::uint32_t{tag} << 24;
+  std::memcpy(bytes_ + 8, &size_and_tag, sizeof size_and_tag);
 }
 
 CompactText CompactText::viewing(std::string_view kept) {

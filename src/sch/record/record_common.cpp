@@ -57,28 +57,7 @@ CollectionToken CollectionToken::fresh_block(std::uint64_t count) {
   return t;
 }
 
-namespace {
-
-// The value of a text that is nothing but up to 18 digits after an optional '-', as nearly
-// every integer text is; none for any other text (which parse_trimmed_i64 reads by its full
-// rules).
-std::optional<std::int64_t> parse_plain_i64(std::string_view text) {
-  if (text.empty() || text.size() > 18 || static_cast<unsigned>(text.back() - '0') > 9) return std::nullopt;
-  const bool negative = text.front() == '-';
-  std::int64_t value = 0;
-  for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
-    const auto d = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
-    if (d > 9) return std::nullopt;
-    value = value * 10 + static_cast<std::int64_t>(d);
-  }
-  return negative ? -value : value;
-}
-
-}  // namespace
-
-std::optional<std::int64_t> parse_trimmed_i64(std::string_view text) {
-  // Nearly every integer text is a few digits, maybe after a '-', with nothing around them.
-  if (const auto plain = parse_plain_i64(text)) return plain;
+std::optional<std::int64_t> parse_i64_by_full_rules(std::string_view text) {
   std::size_t b = 0;
   while (b < text.size() && core::is_ascii_space(text[b])) ++b;
   std::size_t e = text.size();
@@ -114,14 +93,6 @@ std::optional<std::int64_t> parse_trimmed_i64(std::string_view text) {
   if (negative) return acc;
   if (acc == std::numeric_limits<std::int64_t>::min()) return std::nullopt;
   return -acc;
-}
-
-std::optional<std::int32_t> parse_trimmed_i32(std::string_view text) {
-  const auto v = parse_trimmed_i64(text);
-  if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<std::int32_t>(*v);
 }
 
 SchResult<std::int64_t> parse_integer_field(std::string_view text, std::string_view field) {

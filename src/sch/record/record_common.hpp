@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -192,10 +194,45 @@ SchResult<void> append_record_common_owner_only(std::string& out, const RecordCo
 // OwnerPartDisplayMode 0 (as read too), not loaded, and one fresh UniqueID drawn from `state`.
 RecordCommon new_authored_record_common(std::uint64_t& state);
 
+// Whether a text is nothing but up to 18 digits after an optional '-', as nearly every integer
+// text is, and then its value.
+[[gnu::always_inline]] inline bool read_plain_i64(std::string_view text, std::int64_t& out) {
+  if (text.empty() || text.size() > 18 || static_cast<unsigned>(text.back() - '0') > 9) return false;
+  const bool negative = text.front() == '-';
+  std::int64_t value = 0;
+  for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+    const auto d = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
+    if (d > 9) return false;
+    value = value * 10 + static_cast<std::int64_t>(d);
+  }
+  out = negative ? -value : value;
+  return true;
+}
+// Any integer text, by the rules below.
+std::optional<std::int64_t> parse_i64_by_full_rules(std::string_view text);
+
 // Integer texts: ASCII white space around, trailing NULs, an optional sign, decimal digits.
-std::optional<std::int64_t> parse_trimmed_i64(std::string_view text);
+// Plain digits are read in line: an optional handed back from a call is built in memory a part
+// at a time and read back whole, which the processor cannot forward, and that stall was half of
+// every integer read; in line, the value never leaves the registers.
+[[gnu::always_inline]] inline std::optional<std::int64_t> parse_trimmed_i64(std::string_view text) {
+  std::int64_t value = 0;
+  if (read_plain_i64(text, value)) return value;
+  return parse_i64_by_full_rules(text);
+}
 // The same within the signed 32-bit range; none outside it.
-std::optional<std::int32_t> parse_trimmed_i32(std::string_view text);
+[[gnu::always_inline]] inline std::optional<std::int32_t> parse_trimmed_i32(std::string_view text) {
+  std::int64_t value = 0;
+  if (!read_plain_i64(text, value)) {
+    const auto v = parse_i64_by_full_rules(text);
+    if (!v) return std::nullopt;
+    value = *v;
+  }
+  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(value);
+}
 SchResult<std::int64_t> parse_integer_field(std::string_view text, std::string_view field);
 SchResult<void> check_field_range(std::string_view field, std::int64_t value, std::int64_t min, std::int64_t max);
 

@@ -34,23 +34,25 @@ DesignError broken_ownership() {
       "source_owners", "normalized source ownership must preserve preceding physical warehouse slots"}};
 }
 
-// The place among the ASCII names of the one the name is, ignoring case, or none. Every parameter
-// is asked this on every walk, and nearly every name is ASCII: such a name is one of them only at
-// its length.
-std::optional<std::size_t> one_of(std::string_view name, std::initializer_list<std::string_view> ascii_names) {
+// The place among the ASCII names of the one the name is, ignoring case, or the number of names
+// when it is none. Every parameter is asked this on every walk, and nearly every name is ASCII:
+// such a name is one of them only at its length. The place is a plain number: an optional handed
+// back was built in memory a part at a time and read back whole, a stall on every call.
+std::size_t place_among(std::string_view name, std::initializer_list<std::string_view> ascii_names) {
   const bool ascii = core::is_ascii_text(name);
-  for (std::size_t at = 0; std::string_view field : ascii_names) {
+  std::size_t at = 0;
+  for (std::string_view field : ascii_names) {
     if (ascii ? field.size() == name.size() && core::ascii_equal_ignore_case(name, field)
               : project::equal_ignoring_case(name, field)) {
-      return at;
+      break;
     }
     ++at;
   }
-  return std::nullopt;
+  return at;
 }
 
 bool is_one_of(std::string_view name, std::initializer_list<std::string_view> ascii_names) {
-  return one_of(name, ascii_names).has_value();
+  return place_among(name, ascii_names) < ascii_names.size();
 }
 
 // The record an owner reference names in the FileHeader or Additional warehouse, or null.
@@ -213,13 +215,14 @@ DesignResult<std::vector<PinOwnedParameter>> collect_pin_owned_parameters(const 
       const SchRecord* pin = owner_record(document, owner);
       if (!pin || pin->variant() != SchRecordVariant::Pin) continue;
       // In the order of PinOwnedField.
-      const auto field =
-          one_of(parameter_name(*step->record), {"DefaultNet", "HiddenNetName", "PinSelectionMemory", "PinUniqueId"});
-      if (!field) continue;
+      const std::initializer_list<std::string_view> pin_owned_names = {"DefaultNet", "HiddenNetName",
+                                                                       "PinSelectionMemory", "PinUniqueId"};
+      const std::size_t field = place_among(parameter_name(*step->record), pin_owned_names);
+      if (field == pin_owned_names.size()) continue;
       const std::uint64_t position = owner.index + (owner.warehouse == Warehouse::Additional ? file_header_count : 0);
       if (position >= owners.size()) continue;
       site.mark("owned_parameters", 1);
-      out.push_back({owners[position], step->record, static_cast<PinOwnedField>(*field)});
+      out.push_back({owners[position], step->record, static_cast<PinOwnedField>(field)});
     }
     return out;
   });
