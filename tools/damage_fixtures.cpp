@@ -370,6 +370,14 @@ int write_board_system(const fs::path& root, const std::vector<std::string>& pro
   return 0;
 }
 
+// Writes the bytes beside the file and renames them over it, so that a sweep never reads a
+// half-written file.
+void replace_file(const fs::path& file, const std::string& bytes) {
+  const fs::path staged = file.string() + ".staged";
+  norvex::testing::write_test_file(staged, bytes);
+  fs::rename(staged, file);
+}
+
 int damage_sheet(std::string_view kind, const fs::path& path) {
   const auto found = std::find_if(damages().begin(), damages().end(), [&](const auto& d) { return d.first == kind; });
   if (found == damages().end()) return usage();
@@ -385,10 +393,7 @@ int damage_sheet(std::string_view kind, const fs::path& path) {
                  kind.data());
     return 1;
   }
-  // Written beside the sheet and renamed over it, so that a sweep never reads a half-written one.
-  const fs::path staged = path.string() + ".damaged";
-  norvex::testing::write_test_file(staged, bytes);
-  fs::rename(staged, path);
+  replace_file(path, bytes);
   return 0;
 }
 
@@ -485,9 +490,7 @@ int pack(const fs::path& dir, const fs::path& file) {
     std::fprintf(stderr, "%s: cannot be written as a compound file\n", dir.c_str());
     return 1;
   }
-  const fs::path staged = file.string() + ".packed";
-  norvex::testing::write_test_file(staged, *bytes);
-  fs::rename(staged, file);
+  replace_file(file, *bytes);
   return 0;
 }
 
@@ -502,10 +505,7 @@ int retype(const fs::path& file, const std::string& path, const std::string& typ
     std::fprintf(stderr, "%s: no entry %s we can read\n", file.c_str(), path.c_str());
     return 1;
   }
-  const fs::path staged = file.string() + ".retyped";
-  norvex::testing::write_test_file(staged,
-                                   norvex::core::testing::with_entry_type(bytes, path, static_cast<std::uint8_t>(value)));
-  fs::rename(staged, file);
+  replace_file(file, norvex::core::testing::with_entry_type(bytes, path, static_cast<std::uint8_t>(value)));
   return 0;
 }
 
@@ -518,9 +518,7 @@ int cut_chain(const fs::path& file, const std::string& path) {
   }
   const auto cut = norvex::core::testing::with_chain_cut(bytes, path);
   if (!cut) return 3;
-  const fs::path staged = file.string() + ".cut";
-  norvex::testing::write_test_file(staged, *cut);
-  fs::rename(staged, file);
+  replace_file(file, *cut);
   return 0;
 }
 
@@ -532,9 +530,7 @@ int cut_directory(const fs::path& file) {
   }
   const auto cut = norvex::core::testing::with_directory_cut(bytes);
   if (!cut) return 3;
-  const fs::path staged = file.string() + ".cut";
-  norvex::testing::write_test_file(staged, *cut);
-  fs::rename(staged, file);
+  replace_file(file, *cut);
   return 0;
 }
 
