@@ -185,6 +185,10 @@ SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,
     const std::uint64_t record = body + 4;
     const bool complete = record <= size;
     header.runs_past_end = !complete;
+    if (complete && body > 1) {
+      const std::size_t text_end = bytes.substr(4, body - 1).find('\0');
+      if (text_end != std::string_view::npos) header.past_text = body - 1 - text_end;
+    }
     if (complete && body > 0 && static_cast<std::uint8_t>(bytes[record - 1]) == 0) {
       header.header_terminated = true;
     } else {
@@ -260,6 +264,7 @@ SchResult<FramedAuxiliaryRows> decode_auxiliary_rows(std::string_view bytes, con
   const std::uint64_t size = bytes.size();
   std::uint64_t pos = header.consumed;
   if (header.runs_past_end) out.losses.push_back({AuxiliaryLossKind::HeaderCut, 0, 0, size, {}});
+  if (header.past_text > 0) out.losses.push_back({AuxiliaryLossKind::HeaderPastText, 0, 0, header.past_text, {}});
   // The weight is only a claim: the loop ends with the bytes, whatever count the header gives.
   std::int64_t slot = 0;
   for (; slot < header.weight && pos < size; ++slot) {
@@ -345,6 +350,11 @@ std::vector<std::string> auxiliary_loss_texts(std::string_view label, std::int32
     switch (loss.kind) {
       case AuxiliaryLossKind::HeaderCut:
         texts.push_back(fmt::format("{} stream: its header record runs past the stream's end, no row read", label));
+        break;
+      case AuxiliaryLossKind::HeaderPastText:
+        texts.push_back(fmt::format(
+            "{} stream: its header record holds {} bytes after the 0 byte that ends its text, not read as rows", label,
+            loss.count));
         break;
       case AuxiliaryLossKind::FrameCut:
         texts.push_back(fmt::format("{} stream: {} bytes at byte {} are too few for a record's frame, not read", label,

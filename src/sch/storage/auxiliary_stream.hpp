@@ -80,12 +80,16 @@ struct AuxiliaryHeader {
   bool header_terminated = false;
   // The header record is not whole: the stream ends inside it (or before its frame word ends).
   bool runs_past_end = false;
+  // The bytes a whole text header holds after the 0 byte that ends its text, when that is not
+  // its last byte: a length that took in what follows it.
+  std::uint64_t past_text = 0;
 };
 
 // What a read of a stream did not take of its bytes, or of the rows its header counts. The
 // reading goes on past each; the readers that show or rewrite the rows tell them.
 enum class AuxiliaryLossKind : std::uint8_t {
   HeaderCut,     // the stream ends inside its header record: no row is read
+  HeaderPastText,  // a text header holds bytes after the 0 byte that ends its text
   FrameCut,      // fewer than 4 bytes are left where a record's frame starts
   NotARow,       // a record of another mode or marker, passed over
   RowCut,        // a row's record runs past the stream's end: its body is not read
@@ -112,6 +116,7 @@ struct AuxiliaryStream {
 
 // One text per loss, each starting "{label} stream: ", in the order given:
 // "its header record runs past the stream's end, no row read",
+// "its header record holds {n} bytes after the 0 byte that ends its text, not read as rows",
 // "{n} bytes at byte {p} are too few for a record's frame, not read",
 // "record {i} at byte {p} is not a row, its {n} bytes not read",
 // "row {i} \"{name}\" at byte {p} runs past the stream's end, its body not read",

@@ -251,6 +251,10 @@ TEST(AuxiliaryStream, TellsEachKindOfLoss) {
             }),
             {"S stream: row 0 at byte " + p0 + " frames 2 bytes after its body, not read"}},
            {whole + "xyz", {"S stream: Weight=2 but 3 bytes follow its last row, not read"}},
+           {edited([&](std::string& b) { b[0] = static_cast<char>(b[0] + (second - first)); }),
+            {"S stream: its header record holds " + std::to_string(second - first) +
+                 " bytes after the 0 byte that ends its text, not read as rows",
+             "S stream: Weight=0 but " + std::to_string(second_length) + " bytes follow its last row, not read"}},
        }) {
     bool binary = false;
     BlobBudget budget;
