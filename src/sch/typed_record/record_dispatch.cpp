@@ -110,15 +110,18 @@ bool cross_sheet_flag(const RawFields& fields) { return parse_loose_flag(fields.
 
 // The keys whose "%UTF8%" twins the text kinds read only through their twin-preferring text
 // reader, which takes a twin's value over its plain field's: labels and hyperlinks read Text and
-// URL so, parameters and designators Name, Text and Description.
+// URL so, parameters and designators Name, Text and Description. Pins read their part swap id so,
+// which a pin placed from a library often stores beside its twin.
 constexpr std::string_view kLabelTwinKeys[] = {"Text", "URL"};
 constexpr std::string_view kParameterTwinKeys[] = {"Name", "Text", "Description"};
+constexpr std::string_view kPinTwinKeys[] = {"SwapIDPart"};
 
 std::span<const std::string_view> keys_read_through_twins(const RawFields& fields) {
   const auto record = fields.get("RECORD");
   const auto number = record ? parse_trimmed_i64(*record) : std::nullopt;
   if (!number) return {};
   switch (*number) {
+    case 2: return kPinTwinKeys;
     case 4:
     case 226: return kLabelTwinKeys;
     case 34:
