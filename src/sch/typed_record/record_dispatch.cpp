@@ -110,15 +110,18 @@ bool cross_sheet_flag(const RawFields& fields) { return parse_loose_flag(fields.
 
 // The keys whose "%UTF8%" twins the text kinds read only through their twin-preferring text
 // reader, which takes a twin's value over its plain field's: labels and hyperlinks read Text and
-// URL so, parameters and designators Name, Text and Description.
+// URL so, parameters and designators Name, Text and Description. Pins read their part swap id so,
+// which a pin placed from a library often stores beside its twin.
 constexpr std::string_view kLabelTwinKeys[] = {"Text", "URL"};
 constexpr std::string_view kParameterTwinKeys[] = {"Name", "Text", "Description"};
+constexpr std::string_view kPinTwinKeys[] = {"SwapIDPart"};
 
 std::span<const std::string_view> keys_read_through_twins(const RawFields& fields) {
   const auto record = fields.get("RECORD");
   const auto number = record ? parse_trimmed_i64(*record) : std::nullopt;
   if (!number) return {};
   switch (*number) {
+    case 2: return kPinTwinKeys;
     case 4:
     case 226: return kLabelTwinKeys;
     case 34:
@@ -341,13 +344,19 @@ SchResult<SchRecord> parse_schematic_record_now(RawFields fields) {
   bool twin_anywhere = false;
   bool untrimmed = false;
   // Fields that are what their stored bytes decode to hold the twin marker only where those
-  // bytes hold a '%', which most records have none of.
+  // bytes hold it: decoding keeps every ASCII byte as it is and makes none of other bytes, and
+  // most records have no marker.
   const auto stored = fields.matches_source() ? fields.source_bytes() : std::nullopt;
-  const bool marker_possible = !stored || stored->find('%') != std::string_view::npos;
+  const bool marker_possible = !stored || stored->find(core::kUtf8Prefix) != std::string_view::npos;
   for (const auto& [key, value] : fields.fields()) {
     if (marker_possible) {
-      if (key.size() >= core::kUtf8Prefix.size() && key.starts_with(core::kUtf8Prefix)) twin_key = true;
-      if (contains_twin_marker(key) || contains_twin_marker(value)) twin_anywhere = true;
+      // A twin's key holds the marker; once one is found, only twin keys are still looked for.
+      if (key.size() >= core::kUtf8Prefix.size() && key.front() == core::kUtf8Prefix.front() &&
+          key.starts_with(core::kUtf8Prefix)) {
+        twin_key = twin_anywhere = true;
+      } else if (!twin_anywhere && (contains_twin_marker(key) || contains_twin_marker(value))) {
+        twin_anywhere = true;
+      }
     }
     if (!untrimmed && has_untrimmed_ends(value)) untrimmed = true;
   }

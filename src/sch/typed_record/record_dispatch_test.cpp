@@ -212,6 +212,9 @@ std::string twin_read_texts(const SchRecord& record) {
   } else if (const auto* designator = record.get_if<V::Designator>()) {
     add_text("Name", designator->name);
     add_text("Text", designator->text);
+  } else if (const auto* pin = record.get_if<V::Pin>()) {
+    add_text("Name", pin->name);
+    add_text("SwapIDPart", pin->swap_id_part);
   }
   return out + "UniqueID=" + record.common().unique_id.value_or("none");
 }
@@ -244,6 +247,16 @@ TEST(RecordDispatch, TwinsReadInPlaceReadAsFolded) {
       {"|RECORD=4|Text=?|%UTF8%Text=\xCE\xA9|UniqueID=A?|%UTF8%UniqueID=A\xCE\xA9",
        "Text=\xCE\xA9/\xCE\xA9/up URL=//-- UniqueID=A\xCE\xA9"},
       {"|RECORD=27|%UTF8%Text=\xCE\xA9|Text=?|Color= 5 ", "UniqueID=none"},
+      // Pins read their part swap id through its twin: a pin of the common keys, one of others,
+      // an escaped bar and untrimmed values; a twin of a name, which the pin reads otherwise, and
+      // a twin without its plain field are folded.
+      {"|RECORD=2|OwnerIndex=1|Name=A|SwapIDPart=?|%UTF8%SwapIDPart=\xCE\xA9|UniqueID=P",
+       "Name=A/A/-p SwapIDPart=\xCE\xA9/\xCE\xA9/up UniqueID=P"},
+      {"|RECORD=2|Name=A |SwapIdPin=s|SwapIDPart=?|%UTF8%SwapIDPart=a\xC2\xA6\xCE\xA9 ",
+       "Name=A /A /-p SwapIDPart=a|\xCE\xA9 /a|\xCE\xA9 /up UniqueID=none"},
+      {"|RECORD=2|Name=?|%UTF8%Name=\xCE\xA9|SwapIDPart=?|%UTF8%SwapIDPart=\xCE\xA9",
+       "Name=\xCE\xA9/\xCE\xA9/up SwapIDPart=\xCE\xA9/\xCE\xA9/up UniqueID=none"},
+      {"|RECORD=2|Name=A|%UTF8%SwapIDPart=\xCE\xA9", "Name=A/A/-p SwapIDPart=\xCE\xA9/\xCE\xA9/up UniqueID=none"},
   };
   for (const Case& c : cases) {
     const std::string stream = norvex::testing::framed_text_record(c.payload);

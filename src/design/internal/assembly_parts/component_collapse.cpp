@@ -9,6 +9,7 @@
 
 #include "core/checked_arithmetic.hpp"
 #include "core/checked_reserve.hpp"
+#include "core/unicode_text.hpp"
 #include "design/internal/assembly_parts/component_expressions.hpp"
 #include "design/internal/budget.hpp"
 #include "design/internal/components_parts/components_phase.hpp"
@@ -245,11 +246,18 @@ DesignResult<PhysicalComponentInterface> build_interface(
 }  // namespace
 
 bool is_directive_parameter_name(std::string_view name) {
-  for (const std::string_view directive :
-       {"Rule", "ClassName", "CompClassName", "DifferentialPair", "DifferentialPairClassName"}) {
-    if (naming::compare_ignore_case(name, directive) == 0) return true;
+  constexpr std::string_view kDirectives[] = {"Rule", "ClassName", "CompClassName", "DifferentialPair",
+                                              "DifferentialPairClassName"};
+  // Every component's every parameter is asked. An ASCII name is one of them only at its length,
+  // letter for letter in either case; a name beyond ASCII is compared by its upper-case units,
+  // some of which are ASCII letters.
+  if (core::is_ascii_text(name)) {
+    return std::ranges::any_of(kDirectives, [&](std::string_view directive) {
+      return core::ascii_equal_ignore_case(name, directive);
+    });
   }
-  return false;
+  return std::ranges::any_of(
+      kDirectives, [&](std::string_view directive) { return naming::compare_ignore_case(name, directive) == 0; });
 }
 
 std::string join_with_backslash(std::string_view first, std::string_view second) {

@@ -248,6 +248,22 @@ TEST(ComponentDirectives, OnlyRepeatedDirectivesAreDropped) {
   }
 }
 
+TEST(ComponentDirectives, DirectiveNamesAreKnownInAnyCase) {
+  struct Case {
+    std::string_view name;
+    bool directive;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"Rule", true}, {"rULE", true}, {"CompClassName", true}, {"DIFFERENTIALPAIRCLASSNAME", true},
+           {"differentialpair", true}, {"Rules", false}, {"Rul", false}, {"Class Name", false}, {"", false},
+           {"Comment", false},
+           // Beyond ASCII a name is compared by its upper-case letters, and the long s is no S.
+           {"Cla\xC5\xBFsName", false}, {"R\xC3\xBCle", false}, {"Rule\xC2\xA0", false},
+       }) {
+    EXPECT_EQ(is_directive_parameter_name(c.name), c.directive) << c.name;
+  }
+}
+
 TEST(ComponentDirectives, AnnotationPathsJoinWithOneBackslash) {
   EXPECT_EQ(join_with_backslash("", "U1"), "\\U1");
   EXPECT_EQ(join_with_backslash("P", ""), "P");

@@ -178,8 +178,11 @@ DesignResult<std::vector<LogicalDocumentSource>> gather_logical_document_sources
   for (const std::size_t index : design.compile_order) {
     const source::LoadedSchematicSource& loaded = design.schematic_sources[index];
     LogicalDocumentSource source;
-    const auto sheet_number =
-        logical_hierarchy::find_document_parameter_text(loaded.document, loaded.source_ignore, "SheetNumber");
+    // The sheet's numbers, found in one walk of its records.
+    constexpr std::string_view kNumberNames[] = {"SheetNumber", "DocumentNumber"};
+    std::optional<std::string_view> numbers[std::size(kNumberNames)];
+    logical_hierarchy::find_document_parameter_texts(loaded.document, loaded.source_ignore, kNumberNames, numbers);
+    const std::optional<std::string_view> sheet_number = numbers[0];
     if (design.project) {
       const auto& documents = design.project->documents;
       for (std::size_t d = 0; d < documents.size(); ++d) {
@@ -211,8 +214,7 @@ DesignResult<std::vector<LogicalDocumentSource>> gather_logical_document_sources
     if (!copy.result()) return platform::forward_error(copy.result());
     source.has_sheet_number_parameter = sheet_number.has_value();
     source.sheet_number = numbering_text(sheet_number);
-    const auto own_number =
-        logical_hierarchy::find_document_parameter_text(loaded.document, loaded.source_ignore, "DocumentNumber");
+    const std::optional<std::string_view> own_number = numbers[1];
     if (own_number) {
       source.document_number =
           own_number->empty() || *own_number == "*" ? *project_number : std::optional<std::string>(*own_number);

@@ -11,6 +11,14 @@ std::optional<std::string_view> find_document_parameter_text(const sch::schdoc::
                                                              const source::SourceIgnore& ignore,
                                                              std::string_view name) {
   std::optional<std::string_view> found;
+  find_document_parameter_texts(document, ignore, std::span(&name, 1), std::span(&found, 1));
+  return found;
+}
+
+void find_document_parameter_texts(const sch::schdoc::SchDocument& document, const source::SourceIgnore& ignore,
+                                   std::span<const std::string_view> names,
+                                   std::span<std::optional<std::string_view>> found) {
+  for (auto& text : found) text.reset();
   source::SourceRecordWalk walk(document);
   while (const auto item = walk.next(true)) {
     if (ignore.excludes(item->handle)) continue;
@@ -18,9 +26,12 @@ std::optional<std::string_view> find_document_parameter_text(const sch::schdoc::
     if (parameter == nullptr) continue;
     const auto slot = source::resolve_field_owner(document, *item->record, *item->owner);
     if (!slot || slot->warehouse != sch::schdoc::Warehouse::FileHeader || slot->index != 0) continue;
-    if (naming::compare_ignore_case(parameter->name.value, name) == 0) found = std::string_view(parameter->text.value);
+    for (std::size_t i = 0; i < names.size() && i < found.size(); ++i) {
+      if (naming::compare_ignore_case(parameter->name.value, names[i]) == 0) {
+        found[i] = std::string_view(parameter->text.value);
+      }
+    }
   }
-  return found;
 }
 
 }  // namespace norvex::design::internal::logical_hierarchy

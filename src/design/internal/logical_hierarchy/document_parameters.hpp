@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace norvex::sch::schdoc {
@@ -18,5 +19,10 @@ namespace norvex::design::internal::logical_hierarchy {
 std::optional<std::string_view> find_document_parameter_text(const sch::schdoc::SchDocument& document,
                                                              const source::SourceIgnore& ignore,
                                                              std::string_view name);
+// The same for each of `names` at once, in one walk of the document: `found[i]` is the text of
+// `names[i]` (the spans are of one length).
+void find_document_parameter_texts(const sch::schdoc::SchDocument& document, const source::SourceIgnore& ignore,
+                                   std::span<const std::string_view> names,
+                                   std::span<std::optional<std::string_view>> found);
 
 }  // namespace norvex::design::internal::logical_hierarchy

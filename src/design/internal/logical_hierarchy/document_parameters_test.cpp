@@ -27,6 +27,13 @@ TEST(DocumentParameterText, LastDocumentLevelParameterThatTakesPart) {
   EXPECT_EQ(find_document_parameter_text(*document, *ignore, "SheetNumber"), "4");
   EXPECT_EQ(find_document_parameter_text(*document, *ignore, "DocumentNumber"), "");
   EXPECT_EQ(find_document_parameter_text(*document, *ignore, "Title"), std::nullopt);
+  // Several names in one walk find what each finds alone, a name asked twice included.
+  constexpr std::string_view kNames[] = {"DocumentNumber", "Title", "SHEETNUMBER", "DocumentNumber"};
+  std::optional<std::string_view> found[std::size(kNames)] = {"stale", "stale", "stale", "stale"};
+  find_document_parameter_texts(*document, *ignore, kNames, found);
+  for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    EXPECT_EQ(found[i], find_document_parameter_text(*document, *ignore, kNames[i])) << kNames[i];
+  }
 }
 
 }  // namespace
