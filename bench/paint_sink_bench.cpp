@@ -84,7 +84,7 @@ std::expected<ir::PaintIrDocument, std::string> build_document(std::int64_t comm
       ok = ok && step(sink.begin_group(ir::PaintGroupKind::Source, ir::PaintPass::Ordinary, wire));
       const double x = static_cast<double>(object % 1000) * 10;
       const double y = static_cast<double>(object / 1000) * 10;
-      const std::optional<ir::PaintSource> source = sink.current_group_source();
+      const ir::SharedPaintSource source = sink.current_group_source();
       const auto line_cost = norvex::schematic::draw_lines_cost(2, stroke_style, source, {});
       // Lines of a child without a source repeat no source link.
       const auto plain_cost = norvex::schematic::draw_lines_cost(2, stroke_style, std::nullopt, {});

@@ -3,7 +3,8 @@
 // its checked paint bindings and its SVG page, five rounds, the median set beside the median of
 // json-dump over the same sheets with their ratio; each stage of the drawing (raw sources,
 // component designators, painter, both JSON writers, the bindings and their check, SVG) with its
-// CPU, peak heap and allocations; then generated projects of 10 and 100 sheets for growth. A
+// CPU, peak heap, what it leaves held (for the painter, the drawn page) and allocations; then
+// generated projects of 10 and 100 sheets for growth. A
 // page the painters of the build refuse is counted as refused with its reason, and the stages it
 // passed are still measured.
 
@@ -63,16 +64,25 @@ class StageTotals final : public norvex::core::StageProbe {
     row.cpu_s += cpu_seconds() - opened.cpu_start;
     row.allocations += heap.allocations;
     row.peak_bytes = std::max(row.peak_bytes, heap.peak_bytes);
+    row.held_bytes = std::max(row.held_bytes, heap.retained_bytes);
   }
   void print(const char* what) const {
     for (const char* name : {"raw_sources", "render_overrides", "paint", "paint_json", "paint_bindings", "bindings_check",
                              "bindings_json", "svg", "compilation_copy"}) {
       const auto found = rows_.find(name);
       if (found == rows_.end()) continue;
-      std::fprintf(stderr, "%s: stage %-17s CPU %9.1f ms, peak heap %8.2f MiB, %10llu allocations\n", what, name,
-                   found->second.cpu_s * 1000.0, static_cast<double>(found->second.peak_bytes) / norvex::bench::kMiB,
+      std::fprintf(stderr, "%s: stage %-17s CPU %9.1f ms, peak heap %8.2f MiB, held after %8.2f MiB, %10llu allocations\n",
+                   what, name, found->second.cpu_s * 1000.0,
+                   static_cast<double>(found->second.peak_bytes) / norvex::bench::kMiB,
+                   static_cast<double>(found->second.held_bytes) / norvex::bench::kMiB,
                    static_cast<unsigned long long>(found->second.allocations));
     }
+  }
+  // The most one stage left held over the pages: for the painter, the largest drawn page's
+  // commands and resources, which the page holds until its SVG is written.
+  std::int64_t held_after(std::string_view stage) const {
+    const auto found = rows_.find(std::string(stage));
+    return found == rows_.end() ? 0 : found->second.held_bytes;
   }
 
  private:
@@ -80,6 +90,7 @@ class StageTotals final : public norvex::core::StageProbe {
     double cpu_s = 0;
     std::uint64_t allocations = 0;
     std::uint64_t peak_bytes = 0;
+    std::int64_t held_bytes = 0;
   };
   struct Open {
     std::string_view name;
@@ -174,6 +185,7 @@ void measure_project(benchmark::State& state, const fs::path& project_file, cons
     state.counters["json_dump_ms"] = dump * 1000.0;
     state.counters["ratio"] = dump > 0 ? drawing / dump : 0.0;
     state.counters["peak_heap_MiB"] = static_cast<double>(peak_heap) / norvex::bench::kMiB;
+    state.counters["drawn_page_held_MiB"] = static_cast<double>(stages.held_after("paint")) / norvex::bench::kMiB;
   }
 }
 

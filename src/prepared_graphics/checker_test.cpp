@@ -19,6 +19,7 @@ using schematic::paint_ir::PaintCommand;
 using schematic::paint_ir::PaintGroupKind;
 using schematic::paint_ir::PaintIrDocument;
 using schematic::paint_ir::PaintSource;
+using schematic::paint_ir::SharedPaintSource;
 
 constexpr std::string_view kCheckedPath = "/p/Sheet.SchDoc";
 
@@ -51,7 +52,7 @@ PaintSource claim_for(const RawSourceMap::value_type& entry) {
   return source;
 }
 
-PaintCommand group(std::string id, PaintGroupKind role, std::optional<PaintSource> source = std::nullopt) {
+PaintCommand group(std::string id, PaintGroupKind role, SharedPaintSource source = std::nullopt) {
   return PaintCommand{BeginGroup{std::move(id), "g", role, {}, std::nullopt, std::move(source)}, {}};
 }
 PaintCommand end(std::string id) { return PaintCommand{EndGroup{std::move(id)}, {}}; }

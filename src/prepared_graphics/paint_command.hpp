@@ -34,10 +34,22 @@ constexpr auto describe(RowOf<PaintIrDocument>) {
 
 }  // namespace norvex::prepared_graphics::paint_rows
 
-// The command and the document are described here; lookup by argument finds their descriptions
-// in their own namespace.
+namespace norvex::prepared_graphics::paint_rows {
+
+// A command's source, which the commands of its group share: written as the source it holds, or
+// null.
+template <class Sink>
+bool write_json(Sink& sink, const schematic::paint_ir::SharedPaintSource& source) {
+  return source ? design::write_json(sink, *source) : core::json_rows::write_null(sink);
+}
+
+}  // namespace norvex::prepared_graphics::paint_rows
+
+// The command and the document are described here, and the shared source written; lookup by
+// argument finds them in their own namespace.
 namespace norvex::schematic::paint_ir {
 using prepared_graphics::paint_rows::describe;
+using prepared_graphics::paint_rows::write_json;
 }  // namespace norvex::schematic::paint_ir
 
 namespace norvex::prepared_graphics::paint_rows {

@@ -24,6 +24,7 @@ using schematic::PaintCost;
 using schematic::PaintSink;
 using schematic::paint_ir::PaintGroupKind;
 using schematic::paint_ir::PaintRecordKind;
+using schematic::paint_ir::SharedPaintSource;
 
 std::string written_document(const PaintIrDocument& document) {
   auto buffer = JsonByteVec::growable();
@@ -195,8 +196,11 @@ TEST(PaintIrDocumentRoundTrip, SingleFieldCorruptionsAreRefusedAtTheirPath) {
       {[&](PaintIrDocument& d) {
          const std::string key = std::get<BeginGroup>(d.commands[sourced].kind).source->source_key;
          for (PaintCommand& command : d.commands) {
-           auto* source = const_cast<std::optional<PaintSource>*>(schematic::paint_ir::command_source(command));
-           if (source != nullptr && *source && (*source)->source_key == key) (*source)->source_key.back() ^= 1;
+           auto* source = const_cast<SharedPaintSource*>(schematic::paint_ir::command_source(command));
+           if (source == nullptr || !*source || (*source)->source_key != key) continue;
+           PaintSource changed = **source;
+           changed.source_key.back() ^= 1;
+           *source = std::move(changed);
          }
        },
        at(sourced, "/source/source_key")},
@@ -233,8 +237,8 @@ TEST(PaintIrCanonicalCount, EveryValueFormCountsWhatTheOracleWrites) {
     return testing::canonical_text_of(buffer.bytes()).size();
   };
   const PaintSource owned = source_of(PaintRecordKind::Pin, 4, std::string(78, 'a'));
-  std::vector<std::optional<PaintSource>> sources = {std::nullopt, owned, source_of(PaintRecordKind::Wire, 1, {}),
-                                                     source_of(PaintRecordKind::Bus, 2, {})};
+  std::vector<SharedPaintSource> sources = {std::nullopt, owned, source_of(PaintRecordKind::Wire, 1, {}),
+                                           source_of(PaintRecordKind::Bus, 2, {})};
   PaintSource placement = owned;
   placement.locator = schematic::paint_ir::PlacementLocator{"b", "i\x01", PaintRecordKind::Component, std::nullopt};
   sources.push_back(placement);

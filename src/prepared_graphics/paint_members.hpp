@@ -213,7 +213,7 @@ constexpr auto describe(RowOf<BeginGroup>) {
   using R = BeginGroup;
   return row_fields("BeginGroup", constant("kind", "begin_group"), field("occurrence_id", &R::occurrence_id),
                     field("name", &R::name), field("role", &R::role), field("paint_pass", &R::paint_pass),
-                    nullable("bounds_mil", &R::bounds_mil), nullable("source", &R::source));
+                    nullable("bounds_mil", &R::bounds_mil), field("source", &R::source));
 }
 constexpr auto describe(RowOf<EndGroup>) {
   return row_fields("EndGroup", constant("kind", "end_group"), field("occurrence_id", &EndGroup::occurrence_id));
@@ -229,20 +229,20 @@ constexpr auto describe(RowOf<PopClip>) { return row_fields("PopClip", constant(
 constexpr auto describe(RowOf<DrawLines>) {
   using R = DrawLines;
   return row_fields("DrawLines", constant("kind", "draw_lines"), field("points_mil", &R::points_mil),
-                    field("stroke", &R::stroke), nullable("source", &R::source));
+                    field("stroke", &R::stroke), field("source", &R::source));
 }
 constexpr auto describe(RowOf<DrawArc>) {
   using R = DrawArc;
   return row_fields("DrawArc", constant("kind", "draw_arc"), field("center_mil", &R::center_mil),
                     field("width_mil", &R::width_mil), field("height_mil", &R::height_mil),
                     field("start_degree", &R::start_degree), field("sweep_degree", &R::sweep_degree),
-                    field("stroke", &R::stroke), nullable("source", &R::source));
+                    field("stroke", &R::stroke), field("source", &R::source));
 }
 constexpr auto describe(RowOf<DrawEllipse>) {
   using R = DrawEllipse;
   return row_fields("DrawEllipse", constant("kind", "draw_ellipse"), field("center_mil", &R::center_mil),
                     field("width_mil", &R::width_mil), field("height_mil", &R::height_mil),
-                    field("paint", &R::paint), nullable("source", &R::source));
+                    field("paint", &R::paint), field("source", &R::source));
 }
 // A polygon set's fill carries its fill rule; its stroke is the plain stroke paint.
 constexpr auto describe(RowOf<PolygonFill>) {
@@ -253,14 +253,14 @@ constexpr auto describe(RowOf<PolygonFill>) {
 constexpr auto describe(RowOf<DrawPolygons>) {
   using R = DrawPolygons;
   return row_fields("DrawPolygons", constant("kind", "draw_polygons"), field("figures_mil", &R::figures_mil),
-                    field("paint", &R::paint), nullable("source", &R::source));
+                    field("paint", &R::paint), field("source", &R::source));
 }
 constexpr auto describe(RowOf<DrawRoundedRectangle>) {
   using R = DrawRoundedRectangle;
   return row_fields("DrawRoundedRectangle", constant("kind", "draw_rounded_rectangle"),
                     field("rect_mil", &R::rect_mil), field("radius_x_mil", &R::radius_x_mil),
                     field("radius_y_mil", &R::radius_y_mil), field("paint", &R::paint),
-                    nullable("source", &R::source));
+                    field("source", &R::source));
 }
 constexpr auto describe(RowOf<PaintFont>) {
   using R = PaintFont;
@@ -275,13 +275,13 @@ constexpr auto describe(RowOf<DrawText>) {
   using R = DrawText;
   return row_fields("DrawText", constant("kind", "draw_text"), field("anchor_mil", &R::anchor_mil),
                     field("text", &R::text), field("font", &R::font), field("brush", &R::brush),
-                    nullable("source", &R::source));
+                    field("source", &R::source));
 }
 constexpr auto describe(RowOf<DrawImage>) {
   using R = DrawImage;
   return row_fields("DrawImage", constant("kind", "draw_image"), field("destination_mil", &R::destination_mil),
                     field("source_pixel", &R::source_pixel), field("opacity", &R::opacity),
-                    field("resource_id", &R::resource_id), nullable("source", &R::source));
+                    field("resource_id", &R::resource_id), field("source", &R::source));
 }
 
 }  // namespace norvex::prepared_graphics::paint_rows

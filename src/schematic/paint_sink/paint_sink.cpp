@@ -73,7 +73,7 @@ bool pass_fits(PaintGroupKind kind, PaintPass pass) {
   return false;
 }
 
-const std::optional<PaintSource> kNoSource;
+const SharedPaintSource kNoSource;
 
 }  // namespace
 
@@ -100,7 +100,7 @@ SourceRenderResult<PaintSink> PaintSink::set_header(PaintIrDocument header) {
   return sink;
 }
 
-const std::optional<PaintSource>& PaintSink::current_group_source() const {
+const SharedPaintSource& PaintSink::current_group_source() const {
   if (open_groups_.empty() || !open_groups_.back().identity_boundary) return kNoSource;
   const std::uint64_t index = *open_groups_.back().identity_boundary;
   if (index >= commands_.size()) return kNoSource;
@@ -136,7 +136,7 @@ SourceRenderResult<void> PaintSink::check_cost_with_optional_bounds(PaintCost& c
   return with_bounds ? check_cost_with_bounds(cost) : check_cost(cost);
 }
 
-SourceRenderResult<void> PaintSink::begin_group(PaintGroupKind kind, PaintPass pass, std::optional<PaintSource> source) {
+SourceRenderResult<void> PaintSink::begin_group(PaintGroupKind kind, PaintPass pass, SharedPaintSource source) {
   if (source && kind != PaintGroupKind::Source && kind != PaintGroupKind::DerivedSource) {
     return invalid_source("structural group source must be null");
   }
@@ -290,7 +290,7 @@ SourceRenderResult<std::uint64_t> PaintSink::command_extension_entries(const Pai
     return {};
   };
   if (auto r = at(command.extensions, "/extensions"); !r) return platform::forward_error(r);
-  const std::optional<PaintSource>* source = command_source(command);
+  const SharedPaintSource* source = command_source(command);
   if (source != nullptr && *source) {
     if (auto r = at((*source)->extensions, "/source/extensions"); !r) return platform::forward_error(r);
   }
@@ -417,7 +417,7 @@ SourceRenderResult<void> PaintSink::push_command(PaintCommand command, PaintCost
   if (kind >= 2 && kind <= 5) {
     if (open_groups_.empty()) return invalid_source("command is outside the root");
   } else if (kind >= 6) {
-    const std::optional<PaintSource>& own = *command_source(command);
+    const SharedPaintSource& own = *command_source(command);
     if (!(own == current_group_source())) return invalid_source("draw source differs from identity boundary");
     if (open_groups_.empty()) return invalid_source("command is outside the root");
     // The source is the boundary's own, measured already when the group has drawn before.

@@ -69,7 +69,7 @@ class PaintSink {
   static SourceRenderResult<PaintSink> set_header(paint_ir::PaintIrDocument header);
 
   SourceRenderResult<void> begin_group(paint_ir::PaintGroupKind kind, paint_ir::PaintPass pass,
-                                       std::optional<paint_ir::PaintSource> source);
+                                       paint_ir::SharedPaintSource source);
   SourceRenderResult<void> end_group();
   // With `source_size`, what the command's source added to its canonical count when that was
   // measured.
@@ -85,7 +85,7 @@ class PaintSink {
   SourceRenderResult<void> emit(const PaintCost& cost, Make&& make);
 
   // The source of the innermost identity boundary; none outside one.
-  const std::optional<paint_ir::PaintSource>& current_group_source() const;
+  const paint_ir::SharedPaintSource& current_group_source() const;
   SourceRenderResult<void> check_cost(const PaintCost& cost) const;
   // Adds the bounds points a drawing command with bounds would cause to `cost`, then checks it.
   SourceRenderResult<void> check_cost_with_bounds(PaintCost& cost) const;

@@ -131,6 +131,49 @@ TEST(PaintSink, DrawingAddsBoundsPointsAndStacksStayInsideTheirGroup) {
   EXPECT_TRUE(paint_validation::validate_paint_ir_document(*document, paint_validation::PaintResourceIndex()).has_value());
 }
 
+TEST(PaintSink, TheCommandsOfAGroupShareItsSource) {
+  PaintSink sink = new_sink();
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt)), "");
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary,
+                                     uid_source(PaintRecordKind::Wire, "W1"))),
+            "");
+  ASSERT_EQ(outcome(draw_line(sink, 0)), "");
+  ASSERT_EQ(outcome(draw_line(sink, 20)), "");
+  // A source made apart is the group's when its value is: it is accepted, and holds its own.
+  const SharedPaintSource apart = uid_source(PaintRecordKind::Wire, "W1");
+  const auto style = stroke_cost(valid_stroke());
+  ASSERT_EQ(outcome(sink.push_drawing_command({DrawLines{{{0, 0}, {1, 1}}, valid_stroke(), apart}, {}},
+                                              *draw_lines_cost(2, *style, apart, {}))),
+            "");
+  const SharedPaintSource other = uid_source(PaintRecordKind::Wire, "W2");
+  EXPECT_EQ(outcome(sink.push_drawing_command({DrawLines{{{0, 0}, {1, 1}}, valid_stroke(), other}, {}},
+                                              *draw_lines_cost(2, *style, other, {}))),
+            "draw source differs from identity boundary");
+  ASSERT_EQ(sink.command_count(), 5u);
+  ASSERT_TRUE(group_at(sink, 1).source);
+  const PaintSource* held = &*group_at(sink, 1).source;
+  EXPECT_EQ(&*std::get<DrawLines>(sink.commands()[2].kind).source, held);
+  EXPECT_EQ(&*std::get<DrawLines>(sink.commands()[3].kind).source, held);
+  EXPECT_NE(&*std::get<DrawLines>(sink.commands()[4].kind).source, held);
+  EXPECT_EQ(std::get<DrawLines>(sink.commands()[4].kind).source, group_at(sink, 1).source);
+
+  // Shared or not, two sources are equal when both hold none or equal values.
+  struct Case {
+    SharedPaintSource a, b;
+    bool equal;
+  };
+  const SharedPaintSource none;
+  for (const Case& c : {Case{none, SharedPaintSource(std::nullopt), true}, Case{none, apart, false},
+                        Case{apart, group_at(sink, 1).source, true}, Case{apart, apart, true},
+                        Case{apart, other, false}}) {
+    EXPECT_EQ(c.a == c.b, c.equal);
+    EXPECT_EQ(c.b == c.a, c.equal);
+    EXPECT_EQ(c.a.copy() == c.b.copy(), c.equal);
+  }
+  EXPECT_TRUE(none == std::nullopt);
+  EXPECT_FALSE(apart == std::nullopt);
+}
+
 TEST(PaintSink, EmitChecksTheCostWithItsBoundsBeforeTheCommandIsMade) {
   const PaintCost line = *draw_lines_cost(2, *stroke_cost(valid_stroke()), std::nullopt, {});
   // In the root group of an empty scene a drawn line also needs the scene's and the root's

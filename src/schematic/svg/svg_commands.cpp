@@ -243,7 +243,7 @@ SvgRenderResult<void> pop_clip(SvgWriterState& state, std::uint64_t i) {
   return write_body(state, {"</g>"});
 }
 
-bool same_source(const std::optional<paint_ir::PaintSource>& command, const paint_ir::PaintSource* boundary) {
+bool same_source(const paint_ir::SharedPaintSource& command, const paint_ir::PaintSource* boundary) {
   if (!command) return boundary == nullptr;
   return boundary != nullptr && *command == *boundary;
 }

@@ -30,7 +30,7 @@ SvgDocumentBuilder::SvgDocumentBuilder(PaintSourceKind kind, NumberList viewport
   document_.viewport_mil = std::move(viewport);
 }
 
-SvgDocumentBuilder& SvgDocumentBuilder::begin(PaintGroupKind role, std::optional<PaintSource> source) {
+SvgDocumentBuilder& SvgDocumentBuilder::begin(PaintGroupKind role, SharedPaintSource source) {
   std::string occurrence = "group:0";
   if (!open_.empty()) {
     const auto& parent = std::get<BeginGroup>(document_.commands[open_.back().command].kind);

@@ -23,7 +23,7 @@ class SvgDocumentBuilder {
  public:
   explicit SvgDocumentBuilder(paint_ir::PaintSourceKind kind = paint_ir::PaintSourceKind::Schdoc,
                               paint_ir::NumberList viewport = {0, 0, 11000, 8500});
-  SvgDocumentBuilder& begin(paint_ir::PaintGroupKind role, std::optional<paint_ir::PaintSource> source = std::nullopt);
+  SvgDocumentBuilder& begin(paint_ir::PaintGroupKind role, paint_ir::SharedPaintSource source = std::nullopt);
   SvgDocumentBuilder& end();
   SvgDocumentBuilder& transform(paint_ir::NumberList matrix);
   SvgDocumentBuilder& pop_transform();
@@ -38,7 +38,7 @@ class SvgDocumentBuilder {
   struct Open {
     std::size_t command = 0;
     std::uint64_t children = 0;
-    std::optional<paint_ir::PaintSource> boundary;
+    paint_ir::SharedPaintSource boundary;
     paint_validation::AnalyticBounds bounds;
   };
   paint_ir::PaintIrDocument document_;

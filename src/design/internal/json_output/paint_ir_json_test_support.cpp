@@ -470,11 +470,11 @@ Read<PaintSourceLocator> locator_of(const JsonValue& v, const std::string& path)
   return locator;
 }
 
-Read<std::optional<PaintSource>> source(Members& outer) {
+Read<SharedPaintSource> source(Members& outer) {
   auto v_read = outer.next("source");
   if (!v_read) return platform::forward_error(v_read);
   auto& v = *v_read;
-  if (v->is_null()) return std::optional<PaintSource>();
+  if (v->is_null()) return SharedPaintSource();
   Members m(*v, outer.at("source"));
   PaintSource s;
   auto key = text(m, "source_key");
@@ -505,7 +505,7 @@ Read<std::optional<PaintSource>> source(Members& outer) {
   if (!ext) return platform::forward_error(ext);
   s.extensions = std::move(*ext);
   if (auto checked = m.done(); !checked) return platform::forward_error(checked);
-  return std::optional<PaintSource>(std::move(s));
+  return SharedPaintSource(std::move(s));
 }
 
 Read<PaintFont> font_of(const JsonValue& v, const std::string& path) {

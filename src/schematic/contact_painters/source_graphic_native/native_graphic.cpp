@@ -44,7 +44,7 @@ SourceRenderResult<void> paint_label(const SourceDocument& document, Slot slot, 
                                      PaintSink& sink) {
   namespace literal = source_document_literal_native;
   if (slot >= view.source_links.size()) return refuse_invalid_source("source link slot is outside the view");
-  const std::optional<paint_ir::PaintSource>& link = view.source_links[slot];
+  const paint_ir::SharedPaintSource& link = view.source_links[slot];
   if (document.is_template_member(slot)) {
     auto context = literal::template_literal_ancestor(document, view.root, slot);
     if (!context) return std::unexpected(source_document::to_source_render_error(std::move(context).error()));

@@ -180,7 +180,7 @@ SourceRenderResult<void> paint_entry(const SourceDocument& document, Slot e, con
   if (auto vertical = fonts.font_is_vertical(*font); !vertical) return platform::forward_error(vertical);
   const std::string color_text = native_color_to_rgba_hex(color);
   const paint_ir::Brush brush = solid_brush(color_text);
-  const std::optional<paint_ir::PaintSource>& source = view.source_links[e];
+  const paint_ir::SharedPaintSource& source = view.source_links[e];
 
   const bool negated = name.find('\\') != std::string_view::npos;
   std::optional<PaintCost> text_cost;

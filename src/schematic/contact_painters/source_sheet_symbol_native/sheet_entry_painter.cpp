@@ -83,7 +83,7 @@ SourceRenderResult<void> paint_sheet_entry_name(const SheetEntryGetter& getter, 
   const std::string_view name = entry.name.value.view();
   const bool negated = name.find('\\') != std::string_view::npos;
   // A copy: the sink's own entry moves as commands are pushed.
-  const std::optional<paint_ir::PaintSource> source = sink.current_group_source();
+  const paint_ir::SharedPaintSource source = sink.current_group_source();
   auto font_cost = registry.paint_font_cost(*font);
   if (!font_cost) return platform::forward_error(font_cost);
   auto cost = text_command_cost(name, *font_cost, brush, source, {});
@@ -164,7 +164,7 @@ SourceRenderResult<void> paint_sheet_symbol_field(Slot slot, const SourceView& v
   if (utf16_len(text) > kMaxPaintTextUnits) return std::unexpected(limit_refusal("utf16_unit_limit"));
   const paint_ir::Brush brush = solid_brush(native_color_to_rgba_hex(color));
   // A copy: the sink's own entry moves as commands are pushed.
-  const std::optional<paint_ir::PaintSource> source = sink.current_group_source();
+  const paint_ir::SharedPaintSource source = sink.current_group_source();
   auto font_cost = registry.paint_font_cost(*font);
   if (!font_cost) return platform::forward_error(font_cost);
   auto cost = text_command_cost(text, *font_cost, brush, source, {});

@@ -2,9 +2,9 @@
 
 namespace norvex::schematic::paint_ir {
 
-const std::optional<PaintSource>* command_source(const PaintCommand& command) {
+const SharedPaintSource* command_source(const PaintCommand& command) {
   return std::visit(
-      [](const auto& kind) -> const std::optional<PaintSource>* {
+      [](const auto& kind) -> const SharedPaintSource* {
         if constexpr (requires { kind.source; }) {
           return &kind.source;
         } else {

@@ -6,6 +6,7 @@
 // point has two numbers, a rectangle four and a transform six is checked where they are read.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,39 @@ struct PaintSource {
   PaintSourceRole role = PaintSourceRole::Object;
   PaintExtensions extensions;
   bool operator==(const PaintSource&) const = default;
+};
+
+// A command's source, or none, held once for every command that carries it: the commands a
+// group draws each carry the group's own source, and the group the source of the record it
+// draws, so that they share one value rather than each holding a copy. It reads as an optional
+// source does, and two are equal when both hold none or equal sources. What it holds never
+// changes; another source is another value.
+class SharedPaintSource {
+ public:
+  using shared_value_type = PaintSource;
+
+  SharedPaintSource() = default;
+  SharedPaintSource(std::nullopt_t) {}
+  SharedPaintSource(PaintSource source) : held_(std::make_shared<const PaintSource>(std::move(source))) {}
+  SharedPaintSource(std::optional<PaintSource> source) {
+    if (source) held_ = std::make_shared<const PaintSource>(std::move(*source));
+  }
+
+  bool has_value() const { return held_ != nullptr; }
+  explicit operator bool() const { return held_ != nullptr; }
+  const PaintSource& operator*() const { return *held_; }
+  const PaintSource* operator->() const { return held_.get(); }
+  // The source as a value of its own, for what keeps it apart from the drawing.
+  std::optional<PaintSource> copy() const { return held_ ? std::optional<PaintSource>(*held_) : std::nullopt; }
+  void reset() { held_.reset(); }
+
+  friend bool operator==(const SharedPaintSource& a, const SharedPaintSource& b) {
+    return a.held_ == b.held_ || (a.held_ && b.held_ && *a.held_ == *b.held_);
+  }
+  friend bool operator==(const SharedPaintSource& a, std::nullopt_t) { return !a.held_; }
+
+ private:
+  std::shared_ptr<const PaintSource> held_;
 };
 
 // ---- Styles
@@ -150,7 +184,7 @@ struct BeginGroup {
   PaintGroupKind role = PaintGroupKind::Root;
   PaintPass paint_pass = PaintPass::Ordinary;
   std::optional<NumberList> bounds_mil;
-  std::optional<PaintSource> source;
+  SharedPaintSource source;
   bool operator==(const BeginGroup&) const = default;
 };
 struct EndGroup {
@@ -174,7 +208,7 @@ struct PopClip {
 struct DrawLines {
   PointList points_mil;
   Stroke stroke;
-  std::optional<PaintSource> source;
+  SharedPaintSource source;
   bool operator==(const DrawLines&) const = default;
 };
 struct DrawArc {
@@ -184,7 +218,7 @@ struct DrawArc {
   double start_degree = 0;
   double sweep_degree = 0;
   Stroke stroke;
-  std::optional<PaintSource> source;
+  SharedPaintSource source;
   bool operator==(const DrawArc&) const = default;
 };
 struct DrawEllipse {
@@ -192,13 +226,13 @@ struct DrawEllipse {
   double width_mil = 0;
   double height_mil = 0;
   Paint paint;
-  std::optional<PaintSource> source;
+  SharedPaintSource source;
   bool operator==(const DrawEllipse&) const = default;
 };
 struct DrawPolygons {
   std::vector<PointList> figures_mil;
   FilledPaint paint;
-  std::optional<PaintSource> source;
+  SharedPaintSource source;
   bool operator==(const DrawPolygons&) const = default;
 };
 struct DrawRoundedRectangle {
@@ -206,7 +240,7 @@ struct DrawRoundedRectangle {
   double radius_x_mil = 0;
   double radius_y_mil = 0;
   Paint paint;
-  std::optional<PaintSource> source;
+  SharedPaintSource source;
   bool operator==(const DrawRoundedRectangle&) const = default;
 };
 // The extension (true) of a draw_text command that is one laid-out line, or a piece of one, of a
@@ -218,7 +252,7 @@ struct DrawText {
   std::string text;
   PaintFont font;
   Brush brush;
-  std::optional<PaintSource> source;
+  SharedPaintSource source;
   bool operator==(const DrawText&) const = default;
 };
 struct DrawImage {
@@ -226,7 +260,7 @@ struct DrawImage {
   NumberList source_pixel;
   double opacity = 0;
   std::string resource_id;
-  std::optional<PaintSource> source;
+  SharedPaintSource source;
   bool operator==(const DrawImage&) const = default;
 };
 
@@ -240,7 +274,7 @@ struct PaintCommand {
 };
 
 // The source a command carries: a group's or a drawing command's; none for the rest.
-const std::optional<PaintSource>* command_source(const PaintCommand& command);
+const SharedPaintSource* command_source(const PaintCommand& command);
 // Whether the command draws (any kind from draw_lines on).
 inline bool is_drawing_command(const PaintCommand& command) { return command.kind.index() >= 6; }
 

@@ -37,7 +37,7 @@ SourceRenderResult<std::uint64_t> sum_units(std::uint64_t start, Steps&&... step
 }
 
 SourceRenderResult<PaintCost> command_cost(std::string_view kind, std::uint64_t own_points, const PaintCost& style,
-                                           const std::optional<PaintSource>& source,
+                                           const SharedPaintSource& source,
                                            const PaintExtensions& extensions) {
   if (style.geometry_points > UINT64_MAX - own_points) return cost_limit("geometry_point_limit");
   auto units = sum_units(
@@ -107,7 +107,7 @@ SourceRenderResult<std::uint64_t> extensions_cost(const PaintExtensions& extensi
   return units;
 }
 
-SourceRenderResult<std::uint64_t> source_cost(const std::optional<PaintSource>& source) {
+SourceRenderResult<std::uint64_t> source_cost(const SharedPaintSource& source) {
   if (!source) return 0;
   const PaintSource& s = *source;
   const auto text = [](const std::string& t) {
@@ -244,29 +244,29 @@ SourceRenderResult<PaintCost> font_cost(const PaintFont& font) {
 }
 
 SourceRenderResult<PaintCost> draw_lines_cost(std::uint64_t points, const PaintCost& style,
-                                              const std::optional<PaintSource>& source,
+                                              const SharedPaintSource& source,
                                               const PaintExtensions& extensions) {
   return command_cost("draw_lines", points, style, source, extensions);
 }
 SourceRenderResult<PaintCost> draw_polygons_cost(std::uint64_t points, const PaintCost& style,
-                                                 const std::optional<PaintSource>& source,
+                                                 const SharedPaintSource& source,
                                                  const PaintExtensions& extensions) {
   return command_cost("draw_polygons", points, style, source, extensions);
 }
-SourceRenderResult<PaintCost> draw_arc_cost(const PaintCost& style, const std::optional<PaintSource>& source,
+SourceRenderResult<PaintCost> draw_arc_cost(const PaintCost& style, const SharedPaintSource& source,
                                             const PaintExtensions& extensions) {
   return command_cost("draw_arc", 1, style, source, extensions);
 }
 SourceRenderResult<PaintCost> draw_rounded_rectangle_cost(const PaintCost& style,
-                                                          const std::optional<PaintSource>& source,
+                                                          const SharedPaintSource& source,
                                                           const PaintExtensions& extensions) {
   return command_cost("draw_rounded_rectangle", 4, style, source, extensions);
 }
-SourceRenderResult<PaintCost> draw_image_cost(const PaintCost& style, const std::optional<PaintSource>& source,
+SourceRenderResult<PaintCost> draw_image_cost(const PaintCost& style, const SharedPaintSource& source,
                                               const PaintExtensions& extensions) {
   return command_cost("draw_image", 8, style, source, extensions);
 }
-SourceRenderResult<PaintCost> draw_text_cost(const PaintCost& style, const std::optional<PaintSource>& source,
+SourceRenderResult<PaintCost> draw_text_cost(const PaintCost& style, const SharedPaintSource& source,
                                              const PaintExtensions& extensions) {
   return command_cost("draw_text", 1, style, source, extensions);
 }

@@ -23,7 +23,7 @@ struct PaintCost {
 
 std::uint64_t utf16_len(std::string_view text);
 SourceRenderResult<std::uint64_t> extensions_cost(const paint_ir::PaintExtensions& extensions);
-SourceRenderResult<std::uint64_t> source_cost(const std::optional<paint_ir::PaintSource>& source);
+SourceRenderResult<std::uint64_t> source_cost(const paint_ir::SharedPaintSource& source);
 SourceRenderResult<PaintCost> brush_cost(const paint_ir::Brush& brush);
 SourceRenderResult<PaintCost> stroke_cost(const paint_ir::Stroke& stroke);
 SourceRenderResult<PaintCost> paint_cost(const paint_ir::Paint& paint);
@@ -31,19 +31,19 @@ SourceRenderResult<PaintCost> filled_paint_cost(const paint_ir::FilledPaint& pai
 SourceRenderResult<PaintCost> font_cost(const paint_ir::PaintFont& font);
 
 SourceRenderResult<PaintCost> draw_lines_cost(std::uint64_t points, const PaintCost& style,
-                                              const std::optional<paint_ir::PaintSource>& source,
+                                              const paint_ir::SharedPaintSource& source,
                                               const paint_ir::PaintExtensions& extensions);
 SourceRenderResult<PaintCost> draw_polygons_cost(std::uint64_t points, const PaintCost& style,
-                                                 const std::optional<paint_ir::PaintSource>& source,
+                                                 const paint_ir::SharedPaintSource& source,
                                                  const paint_ir::PaintExtensions& extensions);
-SourceRenderResult<PaintCost> draw_arc_cost(const PaintCost& style, const std::optional<paint_ir::PaintSource>& source,
+SourceRenderResult<PaintCost> draw_arc_cost(const PaintCost& style, const paint_ir::SharedPaintSource& source,
                                             const paint_ir::PaintExtensions& extensions);
 SourceRenderResult<PaintCost> draw_rounded_rectangle_cost(const PaintCost& style,
-                                                          const std::optional<paint_ir::PaintSource>& source,
+                                                          const paint_ir::SharedPaintSource& source,
                                                           const paint_ir::PaintExtensions& extensions);
-SourceRenderResult<PaintCost> draw_image_cost(const PaintCost& style, const std::optional<paint_ir::PaintSource>& source,
+SourceRenderResult<PaintCost> draw_image_cost(const PaintCost& style, const paint_ir::SharedPaintSource& source,
                                               const paint_ir::PaintExtensions& extensions);
-SourceRenderResult<PaintCost> draw_text_cost(const PaintCost& style, const std::optional<paint_ir::PaintSource>& source,
+SourceRenderResult<PaintCost> draw_text_cost(const PaintCost& style, const paint_ir::SharedPaintSource& source,
                                              const paint_ir::PaintExtensions& extensions);
 
 SourceRenderResult<PaintCost> add_paint_cost(const PaintCost& a, const PaintCost& b);

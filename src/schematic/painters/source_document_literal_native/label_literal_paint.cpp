@@ -54,7 +54,7 @@ bool owned_by_part(const source_document::SourceDocument& document, Slot slot) {
 bool refuses_font0_labels(const FontRegistry&) { return false; }
 
 NativeImportResult<void> paint_label_text(Slot slot, const SourceView& view, std::uint32_t color,
-                                          const std::optional<paint_ir::PaintSource>& link, const sch::LabelRecord& label,
+                                          const paint_ir::SharedPaintSource& link, const sch::LabelRecord& label,
                                           std::string_view text, FontRegistry& registry,
                                           PaintSink& sink) {
   const std::int64_t font_id = label.font_id.value;
@@ -109,7 +109,7 @@ NativeImportResult<void> paint_label_text(Slot slot, const SourceView& view, std
 }
 
 NativeImportResult<void> paint_plain_label(Slot slot, const SourceView& view, std::uint32_t color,
-                                           const std::optional<paint_ir::PaintSource>& link,
+                                           const paint_ir::SharedPaintSource& link,
                                            FontRegistry& registry, PaintSink& sink) {
   auto shown = plain_label_text(slot, view);
   if (!shown) return platform::forward_error(shown);
@@ -118,7 +118,7 @@ NativeImportResult<void> paint_plain_label(Slot slot, const SourceView& view, st
 
 NativeImportResult<void> paint_literal_label(Slot slot, const SourceView& view, std::uint32_t formula_color,
                                              std::uint32_t color, const DocumentLiteralContext& context,
-                                             const std::optional<paint_ir::PaintSource>& link,
+                                             const paint_ir::SharedPaintSource& link,
                                              FontRegistry& registry, PaintSink& sink,
                                              const DocumentFormulaPage* page_work) {
   auto shown = literal_label_text(slot, view, context, sink, page_work);

@@ -24,17 +24,17 @@ inline constexpr std::uint32_t kFormulaLabelColor = 8421504;  // #808080
 bool refuses_font0_labels(const FontRegistry& registry);
 
 NativeImportResult<void> paint_label_text(Slot slot, const SourceView& view, std::uint32_t color,
-                                          const std::optional<paint_ir::PaintSource>& link, const sch::LabelRecord& label,
+                                          const paint_ir::SharedPaintSource& link, const sch::LabelRecord& label,
                                           std::string_view text, FontRegistry& registry,
                                           PaintSink& sink);
 
 NativeImportResult<void> paint_plain_label(Slot slot, const SourceView& view, std::uint32_t color,
-                                           const std::optional<paint_ir::PaintSource>& link,
+                                           const paint_ir::SharedPaintSource& link,
                                            FontRegistry& registry, PaintSink& sink);
 
 NativeImportResult<void> paint_literal_label(Slot slot, const SourceView& view, std::uint32_t formula_color,
                                              std::uint32_t color, const DocumentLiteralContext& context,
-                                             const std::optional<paint_ir::PaintSource>& link,
+                                             const paint_ir::SharedPaintSource& link,
                                              FontRegistry& registry, PaintSink& sink,
                                              const DocumentFormulaPage* page_work = nullptr);
 

@@ -33,7 +33,7 @@ SourceRenderResult<void> paint_harness_type_label(Slot slot, const SourceView& v
   if (!font) return platform::forward_error(font);
   if (label.text.empty()) return {};
   const paint_ir::Brush brush = solid_brush(native_color_to_rgba_hex(formula ? label.formula_color : label.color));
-  const std::optional<paint_ir::PaintSource>& source = view.source_links[slot];
+  const paint_ir::SharedPaintSource& source = view.source_links[slot];
   auto font_cost = registry.paint_font_cost(*font);
   if (!font_cost) return platform::forward_error(font_cost);
   auto cost = text_command_cost(label.text, *font_cost, brush, source, {});

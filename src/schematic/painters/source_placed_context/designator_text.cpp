@@ -90,7 +90,7 @@ SourceRenderResult<void> paint_placed_text(Slot slot, const SourceView& view, st
   if (!font) return platform::forward_error(font);
   const bool formula = !text.empty() && text.front() == '=';
   paint_ir::Brush brush = solid_brush(native_color_to_rgba_hex(formula ? style.formula_color : style.color));
-  const std::optional<paint_ir::PaintSource>& source = view.source_links[slot];
+  const paint_ir::SharedPaintSource& source = view.source_links[slot];
   PaintCost cost;
   if (!text.empty()) {
     auto font_cost = registry.paint_font_cost(*font);

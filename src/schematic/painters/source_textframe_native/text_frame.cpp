@@ -489,7 +489,7 @@ SourceRenderResult<void> paint_frame_text(std::u16string_view text, const FrameT
           }
         } else if (!piece.empty()) {
           if (auto ok = check_source_link_slot(view, slot); !ok) return ok;
-          const std::optional<paint_ir::PaintSource>& source = view.source_links[slot];
+          const paint_ir::SharedPaintSource& source = view.source_links[slot];
           if (core::has_lone_surrogate(piece)) {
             return std::unexpected(appearance_refusal(slot, "unrepresentable_textframe_utf16"));
           }

@@ -112,7 +112,7 @@ TextPoint raised_anchor_point(NativeIntPoint anchor, float height, std::int64_t 
 
 SourceRenderResult<PaintCost> text_command_cost(std::string_view text, const PaintCost& font_cost,
                                                 const paint_ir::Brush& brush,
-                                                const std::optional<paint_ir::PaintSource>& source,
+                                                const paint_ir::SharedPaintSource& source,
                                                 const paint_ir::PaintExtensions& extensions) {
   auto b = brush_cost(brush);
   if (!b) return platform::forward_error(b);
@@ -157,7 +157,7 @@ SourceRenderResult<void> emit_text(std::uint64_t slot, FontIdentityId identity, 
 
 SourceRenderResult<void> emit_text_at(std::uint64_t slot, const NativeShapeFrame& frame, FontIdentityId identity,
                                       std::int64_t quarter_turns, TextPoint anchor, std::string text,
-                                      paint_ir::Brush brush, std::optional<paint_ir::PaintSource> source,
+                                      paint_ir::Brush brush, paint_ir::SharedPaintSource source,
                                       FontRegistry& registry, PaintSink& sink) {
   auto font_frame = registry.font_frame(identity, slot, static_cast<double>(quarter_turns * 90));
   if (!font_frame) return platform::forward_error(font_frame);

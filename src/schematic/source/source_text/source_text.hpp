@@ -67,7 +67,7 @@ bool text_fits_i32(double v);
 // The cost of a draw_text command of the text, font cost, brush, source and extensions.
 SourceRenderResult<PaintCost> text_command_cost(std::string_view text, const PaintCost& font_cost,
                                                 const paint_ir::Brush& brush,
-                                                const std::optional<paint_ir::PaintSource>& source,
+                                                const paint_ir::SharedPaintSource& source,
                                                 const paint_ir::PaintExtensions& extensions);
 
 // Fills in the font of the identity at the frame, checks the budget, pins the font's frame and
@@ -81,7 +81,7 @@ SourceRenderResult<void> emit_text(std::uint64_t slot, FontIdentityId identity, 
 // the quarter turns.
 SourceRenderResult<void> emit_text_at(std::uint64_t slot, const NativeShapeFrame& frame, FontIdentityId identity,
                                       std::int64_t quarter_turns, TextPoint anchor, std::string text,
-                                      paint_ir::Brush brush, std::optional<paint_ir::PaintSource> source,
+                                      paint_ir::Brush brush, paint_ir::SharedPaintSource source,
                                       FontRegistry& registry, PaintSink& sink);
 
 struct OverbarPlacement {

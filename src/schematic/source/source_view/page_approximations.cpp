@@ -62,7 +62,7 @@ bool PageApproximations::record(std::uint64_t slot, std::string_view reason) {
   });
 }
 
-void PageApproximations::attach_sources(std::span<const std::optional<paint_ir::PaintSource>> links) {
+void PageApproximations::attach_sources(std::span<const paint_ir::SharedPaintSource> links) {
   for (ApproximatedObject& object : objects_) {
     if (object.slot < links.size()) object.source = links[object.slot];
   }

@@ -25,7 +25,7 @@ struct ApproximatedObject {
   // decoder's message for a picture.
   std::string reason;
   // The object's source as its drawing names it; none for an object without one.
-  std::optional<paint_ir::PaintSource> source;
+  paint_ir::SharedPaintSource source;
   // What a reader of the page knows it by: its kind in words and its designator, net name,
   // sheet symbol name or file, e.g. "part U1", "net label D[0..3]", "picture logo.png".
   std::string name;
@@ -43,7 +43,7 @@ class PageApproximations {
   bool record(std::uint64_t slot, std::string_view reason);
   bool contains(std::uint64_t slot) const;
   // Names each object by the page's source link of its slot, once the page is drawn.
-  void attach_sources(std::span<const std::optional<paint_ir::PaintSource>> links);
+  void attach_sources(std::span<const paint_ir::SharedPaintSource> links);
   // Gives each object the name `name_of(slot)` returns.
   template <class NameOf>
   void attach_names(NameOf&& name_of) {

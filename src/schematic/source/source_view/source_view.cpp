@@ -87,12 +87,12 @@ SourceRenderResult<const sch::SheetRecord*> root_sheet_record(const SourceView& 
   return sheet;
 }
 
-SourceRenderResult<void> begin_source_group(Slot slot, std::span<const std::optional<paint_ir::PaintSource>> links,
+SourceRenderResult<void> begin_source_group(Slot slot, std::span<const paint_ir::SharedPaintSource> links,
                                             std::uint64_t slot_count, PaintSink& sink) {
   if (slot >= slot_count || slot >= links.size()) {
     return std::unexpected(view_refusal("source link slot is outside the view"));
   }
-  const std::optional<paint_ir::PaintSource>& link = links[slot];
+  const paint_ir::SharedPaintSource& link = links[slot];
   auto units = source_cost(link);
   if (!units) return platform::forward_error(units);
   if (auto fits = sink.check_cost(PaintCost{0, 0, *units, 0}); !fits) return platform::forward_error(fits);

@@ -63,7 +63,7 @@ struct SourceView {
   std::span<const std::uint8_t> table_a;
   std::span<const std::uint8_t> masked;  // 1 = compile-masked
   std::span<const std::uint8_t> table_c;
-  std::span<const std::optional<paint_ir::PaintSource>> source_links;  // none: no source
+  std::span<const paint_ir::SharedPaintSource> source_links;  // none: no source
   Slot root = 0;  // the current slot; 0 for the document's own view
   std::uint64_t word = 0;
   // The flag byte: set, Label fonts are realized as stored and the port, note and harness
@@ -95,7 +95,7 @@ struct SourceViewTables {
   std::vector<std::uint8_t> table_a;
   std::vector<std::uint8_t> masked;
   std::vector<std::uint8_t> table_c;
-  std::vector<std::optional<paint_ir::PaintSource>> source_links;
+  std::vector<paint_ir::SharedPaintSource> source_links;
 };
 // The tables of an imported document: its painter marks as tables A and C, its compile-mask
 // flags, and a source link per slot from its identities (none where a slot has none; a link
@@ -130,7 +130,7 @@ SourceRenderResult<const sch::SheetRecord*> root_sheet_record(const SourceView& 
 
 // Opens the source group of a slot's link (no source for an empty link) after the slot check
 // and the budget check of the link's UTF-16 units; the group stays open for the caller.
-SourceRenderResult<void> begin_source_group(Slot slot, std::span<const std::optional<paint_ir::PaintSource>> links,
+SourceRenderResult<void> begin_source_group(Slot slot, std::span<const paint_ir::SharedPaintSource> links,
                                             std::uint64_t slot_count, PaintSink& sink);
 // begin_source_group for the view's root.
 SourceRenderResult<void> open_root_source_group(const SourceView& view, PaintSink& sink);

@@ -488,7 +488,7 @@ PaintValidationResult<> account_locator_members(CanonicalObjectState& o, const p
 }  // namespace
 
 PaintValidationResult<> account_source_field(CanonicalObjectState& s,
-                                             const std::optional<paint_ir::PaintSource>& source,
+                                             const paint_ir::SharedPaintSource& source,
                                              SourceSizes* sizes) {
   return account_member(s, "source", [&](CanonicalSizeCounter& c) -> PaintValidationResult<> {
     if (!source) return account_json_null(c);

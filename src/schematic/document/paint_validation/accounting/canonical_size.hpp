@@ -163,7 +163,7 @@ struct SourceSizes {
   std::optional<MeasuredSource> known;
   std::optional<MeasuredSource> measured;
 };
-PaintValidationResult<> account_source_field(CanonicalObjectState& s, const std::optional<paint_ir::PaintSource>& source,
+PaintValidationResult<> account_source_field(CanonicalObjectState& s, const paint_ir::SharedPaintSource& source,
                                              SourceSizes* sizes = nullptr);
 
 // The extensions object as a value (a map in key order).

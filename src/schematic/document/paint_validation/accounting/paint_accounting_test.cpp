@@ -109,13 +109,13 @@ TEST(PaintAccounting, SourceSizeKnownBeforeCountsAsItsWalk) {
   placed.display_mode = -1;
   placed.role = PaintSourceRole::Object;
   placed.extensions = PaintExtensions::from_entries({{"k", core::JsonValue::array({core::JsonValue::string("v")})}});
-  const auto lines = [](std::optional<PaintSource> source) {
+  const auto lines = [](SharedPaintSource source) {
     DrawLines command;
     command.points_mil = {{0, 0}, {1.5, 2}};
     command.source = std::move(source);
     return PaintCommand{command, {}};
   };
-  const auto text = [](std::optional<PaintSource> source) {
+  const auto text = [](SharedPaintSource source) {
     DrawText command;
     command.anchor_mil = {10, 20};
     command.text = "R1";

@@ -24,7 +24,7 @@ struct Frame {
   std::uint64_t child_counter = 0;
   std::size_t transform_depth = 0;
   std::uint64_t clip_depth = 0;
-  const std::optional<PaintSource>* boundary = nullptr;  // null pointer: no boundary
+  const SharedPaintSource* boundary = nullptr;  // null pointer: no boundary
 };
 
 struct State {
@@ -262,7 +262,7 @@ PaintValidationResult<> validate_command(State& s, const PaintCommand& command, 
   if (auto r = validate_paint_extensions(command.extensions, "/extensions", s.budget); !r) {
     return platform::forward_error(r);
   }
-  const std::optional<PaintSource>* source = command_source(command);
+  const SharedPaintSource* source = command_source(command);
   if (source != nullptr && *source) {
     if (auto r = validate_command_source(s.sources, **source, index, s.occurrences.size(), s.budget); !r) return r;
   }
@@ -305,12 +305,12 @@ PaintValidationResult<> validate_command(State& s, const PaintCommand& command, 
     default: break;
   }
   // A drawing command: its source is its innermost identity boundary's.
-  const std::optional<PaintSource>& own = *source;
+  const SharedPaintSource& own = *source;
   bool matches = true;
   if (s.frames.empty()) {
     matches = !own;
   } else {
-    const std::optional<PaintSource>* boundary = s.frames.back().boundary;
+    const SharedPaintSource* boundary = s.frames.back().boundary;
     if (own) {
       matches = boundary != nullptr && *boundary && **boundary == *own;
     } else {

@@ -15,7 +15,7 @@ using namespace paint_ir;
 using paint_ir::test_values::uid_source;
 using paint_ir::test_values::valid_stroke;
 
-PaintCommand group(std::string id, PaintGroupKind role, std::optional<PaintSource> source = std::nullopt,
+PaintCommand group(std::string id, PaintGroupKind role, SharedPaintSource source = std::nullopt,
                    std::optional<NumberList> bounds = std::nullopt) {
   std::string name = "root";
   if (role != PaintGroupKind::Root) {
@@ -27,7 +27,7 @@ PaintCommand group(std::string id, PaintGroupKind role, std::optional<PaintSourc
           {}};
 }
 PaintCommand end(std::string id) { return {EndGroup{std::move(id)}, {}}; }
-PaintCommand line(NumberList a, NumberList b, std::optional<PaintSource> source = std::nullopt) {
+PaintCommand line(NumberList a, NumberList b, SharedPaintSource source = std::nullopt) {
   return {DrawLines{{std::move(a), std::move(b)}, valid_stroke(), std::move(source)}, {}};
 }
 

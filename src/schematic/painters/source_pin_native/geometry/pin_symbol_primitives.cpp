@@ -57,7 +57,7 @@ SourceRenderResult<paint_ir::PointList> map_points(SymbolFrame& frame, std::span
   return out;
 }
 
-std::optional<paint_ir::PaintSource> command_source_of(const SymbolDestination& destination) {
+paint_ir::SharedPaintSource command_source_of(const SymbolDestination& destination) {
   return destination.deferred != nullptr ? destination.deferred->source() : destination.sink->current_group_source();
 }
 
@@ -207,7 +207,7 @@ SourceRenderResult<void> emit_symbol_lines(SymbolFrame& frame, std::span<const N
   if (!stroke) return platform::forward_error(stroke);
   auto style = stroke_cost(*stroke);
   if (!style) return platform::forward_error(style);
-  std::optional<paint_ir::PaintSource> source = command_source_of(frame.destination);
+  paint_ir::SharedPaintSource source = command_source_of(frame.destination);
   auto cost = draw_lines_cost(points.size(), *style, source, {});
   if (!cost) return platform::forward_error(cost);
   return emit_symbol_command(frame.destination, *cost, [&]() -> SourceRenderResult<PaintCommand> {
@@ -230,7 +230,7 @@ SourceRenderResult<void> emit_symbol_triangle(SymbolFrame& frame, const std::arr
   }
   auto style = filled_paint_cost(paint);
   if (!style) return platform::forward_error(style);
-  std::optional<paint_ir::PaintSource> source = command_source_of(frame.destination);
+  paint_ir::SharedPaintSource source = command_source_of(frame.destination);
   auto cost = draw_polygons_cost(3, *style, source, {});
   if (!cost) return platform::forward_error(cost);
   return emit_symbol_command(frame.destination, *cost, [&]() -> SourceRenderResult<PaintCommand> {
@@ -247,7 +247,7 @@ SourceRenderResult<void> emit_symbol_arc(SymbolFrame& frame, NativeIntPoint cent
   if (!stroke) return platform::forward_error(stroke);
   auto style = stroke_cost(*stroke);
   if (!style) return platform::forward_error(style);
-  std::optional<paint_ir::PaintSource> source = command_source_of(frame.destination);
+  paint_ir::SharedPaintSource source = command_source_of(frame.destination);
   auto cost = draw_arc_cost(*style, source, {});
   if (!cost) return platform::forward_error(cost);
   return emit_symbol_command(frame.destination, *cost, [&]() -> SourceRenderResult<PaintCommand> {
@@ -289,7 +289,7 @@ SourceRenderResult<void> emit_symbol_disc(SymbolFrame& frame) {
   paint_ir::Paint paint = paint_ir::FillPaint{solid_brush(native_color_to_rgba_hex(frame.fill_color))};
   auto style = paint_cost(paint);
   if (!style) return platform::forward_error(style);
-  std::optional<paint_ir::PaintSource> source = command_source_of(frame.destination);
+  paint_ir::SharedPaintSource source = command_source_of(frame.destination);
   auto cost = draw_rounded_rectangle_cost(*style, source, {});
   if (!cost) return platform::forward_error(cost);
   const auto disc = [&]() -> SourceRenderResult<PaintCommand> {

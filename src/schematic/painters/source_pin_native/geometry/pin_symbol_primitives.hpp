@@ -26,8 +26,8 @@ class DeferredPinCommands {
  public:
   static constexpr std::size_t kMaxCommands = 131072;
 
-  const std::optional<paint_ir::PaintSource>& source() const { return source_; }
-  void set_source(std::optional<paint_ir::PaintSource> source) { source_ = std::move(source); }
+  const paint_ir::SharedPaintSource& source() const { return source_; }
+  void set_source(paint_ir::SharedPaintSource source) { source_ = std::move(source); }
   bool empty() const { return commands_.empty(); }
   std::size_t size() const { return commands_.size(); }
   std::size_t capacity() const { return commands_.capacity(); }
@@ -41,7 +41,7 @@ class DeferredPinCommands {
   SourceRenderResult<void> append(paint_ir::PaintCommand command, const PaintCost& cost);
 
  private:
-  std::optional<paint_ir::PaintSource> source_;
+  paint_ir::SharedPaintSource source_;
   std::vector<std::pair<paint_ir::PaintCommand, PaintCost>> commands_;
   PaintCost total_;
 };
