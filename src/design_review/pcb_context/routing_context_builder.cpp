@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/bytes.hpp"
 #include "core/checked_reserve.hpp"
 #include "core/compound_file_reader.hpp"
 #include "core/unicode_text.hpp"
@@ -19,14 +20,49 @@ using documents::RoutingContextDiagnostic;
 
 constexpr std::string_view kExactSource = "PCB context requires its exact source and basename display";
 
-// A section kept only up to its first unreadable record would make the document claim the
-// board's rules and classes whole, so a damaged section ends the build.
-ContextResult<void> check_section_intact(std::string_view section, std::uint64_t unreadable_bytes) {
-  if (unreadable_bytes == 0) return {};
-  return std::unexpected(
+ContextError section_error(std::string_view selector, std::string_view section, std::string_view reason) {
+  return ContextError(
+      std::string(selector) + ": " +
       pcb::make_pcb_error(pcb::PcbErrorKind::Decode, pcb::error_context_for_stream("read routing context", section, ""),
-                          fmt::format("section {} failed to parse: {} bytes left unread", section, unreadable_bytes))
+                          fmt::format("section {} failed to parse: {}", section, reason))
           .message());
+}
+
+// A section kept only up to its first unreadable record, with its last record cut short by the
+// end of its stream (the board keeps what remains of it), or with fewer records than its Header
+// counts would make the document claim the board's nets, rules and classes whole, so a damaged
+// section ends the build, naming the board. Its records are framed by a length prefix after
+// `leader` bytes.
+template <class Section>
+ContextResult<void> check_section_intact(std::string_view selector, std::string_view section, const Section* read,
+                                         std::size_t leader) {
+  if (read == nullptr) return {};
+  if (read->unreadable_bytes != 0) {
+    return std::unexpected(
+        section_error(selector, section, fmt::format("{} bytes left unread", read->unreadable_bytes)));
+  }
+  const std::string_view data = read->data;
+  std::uint64_t held = 0;
+  std::uint64_t at = 0;
+  for (; held < read->record_count && at + leader + 4 <= data.size(); ++held) {
+    const std::uint64_t declared = core::load_le<std::uint32_t>(data.data() + at + leader);
+    const std::uint64_t left = data.size() - at - leader - 4;
+    if (declared > left) {
+      return std::unexpected(section_error(
+          selector, section, fmt::format("its record {} declares {} bytes, the stream ends after {}", held, declared, left)));
+    }
+    at += leader + 4 + declared;
+  }
+  if (held < read->record_count) {
+    return std::unexpected(section_error(
+        selector, section, fmt::format("its Header counts {} records, its data holds {}", read->record_count, held)));
+  }
+  if (at < data.size()) {
+    return std::unexpected(section_error(selector, section,
+                                         fmt::format("its data holds {} bytes after the {} records its Header counts",
+                                                     data.size() - at, read->record_count)));
+  }
+  return {};
 }
 
 ContextResult<void> check_count(std::size_t count, const design::ContractLimits& limits) {
@@ -115,12 +151,14 @@ ContextResult<std::string> write_pcb_routing_context(const CapturedPcbSources& s
   const pcb::PropertySection* classes = board->property_section(pcb::PropertySectionKind::Classes6);
   const auto& pairs = board->differential_pairs;
   const auto& rules = board->rules;
-  for (auto [name, unreadable, count] :
-       {std::tuple{"Nets6", nets ? nets->unreadable_bytes : 0, nets ? nets->records.size() : 0},
-        std::tuple{"Classes6", classes ? classes->unreadable_bytes : 0, classes ? classes->records.size() : 0},
-        std::tuple{"DifferentialPairs6", pairs ? pairs->unreadable_bytes : 0, pairs ? pairs->records.size() : 0},
-        std::tuple{"Rules6", rules ? rules->unreadable_bytes : 0, rules ? rules->records.size() : 0}}) {
-    if (auto intact = check_section_intact(name, unreadable); !intact) return failed(intact);
+  if (auto intact = check_section_intact(selector, "Nets6", nets, 0); !intact) return failed(intact);
+  if (auto intact = check_section_intact(selector, "Classes6", classes, 0); !intact) return failed(intact);
+  if (auto intact = check_section_intact(selector, "DifferentialPairs6", pairs ? &*pairs : nullptr, 0); !intact) {
+    return failed(intact);
+  }
+  if (auto intact = check_section_intact(selector, "Rules6", rules ? &*rules : nullptr, 2); !intact) return failed(intact);
+  for (std::size_t count : {nets ? nets->records.size() : 0, classes ? classes->records.size() : 0,
+                            pairs ? pairs->records.size() : 0, rules ? rules->records.size() : 0}) {
     if (auto counted = check_count(count, *valid); !counted) return failed(counted);
   }
   std::span<const pcb::PropertyRecord> class_records;

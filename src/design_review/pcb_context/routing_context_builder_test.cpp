@@ -205,6 +205,57 @@ TEST(RoutingContextBuilder, ASectionRecordedAsAnotherKindFailsNamingTheEntry) {
   }
 }
 
+// A section the context reads whose records end before its stream says, or before or after the
+// count its Header gives, was read as a shorter section: the board keeps a last record cut short
+// as long as what remains, and reads only as many records as the Header counts. The context
+// would have claimed the board's nets, classes, pairs or rules whole. It fails, naming the board.
+TEST(RoutingContextBuilder, ASectionThatEndsBeforeOrAfterItsRecordsFailsNamingTheBoard) {
+  struct Case {
+    std::uint32_t count;  // what the Header counts; the data holds two records
+    std::size_t cut;      // bytes taken off the data's end
+    std::string told;
+  };
+  for (std::string_view name : {"Nets6", "Classes6", "DifferentialPairs6", "Rules6"}) {
+    const std::string leader = name == "Rules6" ? std::string("\x01\x00", 2) : std::string();
+    const std::string data = leader + framed_text_record("|NAME=A") + leader + framed_text_record("|NAME=B|UNIQUEID=X");
+    const std::size_t second = leader.size() + framed_text_record("|NAME=A").size();
+    const std::size_t declared = framed_text_record("|NAME=B|UNIQUEID=X").size() - 4;
+    for (const Case& c : std::initializer_list<Case>{
+             {2, 5, fmt::format("its record 1 declares {} bytes, the stream ends after {}", declared, declared - 5)},
+             {3, 0, "its Header counts 3 records, its data holds 2"},
+             {1, 0, fmt::format("its data holds {} bytes after the 1 records its Header counts", data.size() - second)},
+         }) {
+      pcb::testing::BoardDescription board;
+      board.extra_streams = {{std::string(name) + "/Header", u32(c.count)},
+                             {std::string(name) + "/Data", data.substr(0, data.size() - c.cut)}};
+      const auto bytes = pcb::testing::write_board(board);
+      ASSERT_TRUE(bytes);
+      norvex::testing::ScopedTempDir folder;
+      const std::string selector = (folder.path() / "cut.PcbDoc").string();
+      norvex::testing::write_test_file(selector, *bytes);
+      const auto sources = capture(selector);
+      ASSERT_TRUE(sources);
+      const auto text = write_pcb_routing_context(*sources, selector, {});
+      ASSERT_FALSE(text) << name << " " << c.told;
+      EXPECT_EQ(text.error().find(selector + ": "), 0u) << text.error();
+      EXPECT_NE(text.error().find(fmt::format("section {} failed to parse: {}", name, c.told)), std::string::npos)
+          << text.error();
+    }
+  }
+  // The same cut made by lowering the size the file's directory records for the stream.
+  const std::string bytes = review_board_bytes();
+  const std::string nets = core::parse_compound_file(bytes).value().read_stream("Nets6/Data").value();
+  norvex::testing::ScopedTempDir folder;
+  const std::string selector = (folder.path() / "lowered.PcbDoc").string();
+  norvex::testing::write_test_file(selector,
+                                   core::testing::with_entry_size(bytes, "Nets6/Data", static_cast<std::uint32_t>(nets.size() - 3)));
+  const auto sources = capture(selector);
+  ASSERT_TRUE(sources);
+  const auto text = write_pcb_routing_context(*sources, selector, {});
+  ASSERT_FALSE(text);
+  EXPECT_NE(text.error().find("section Nets6 failed to parse: its record 4 declares "), std::string::npos) << text.error();
+}
+
 TEST(PcbSources, CaptureReadsEachBoardOnceAndFailsOnAnythingButAMissingFile) {
   norvex::testing::ScopedTempDir folder;
   const std::string board = (folder.path() / "b.PcbDoc").string();
