@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <system_error>
 
 namespace norvex::core {
@@ -85,10 +86,14 @@ ShortestDigits shortest_double_digits(double value) {
     out.count = 1;
     return out;
   }
-  thread_local RecentDigits recent;
+  // Made on a thread's first use, not with the thread: every thread's block of thread-local
+  // storage is cleared when it starts, and 40 KiB of slots there cost every run of the program,
+  // even one that formats no number, ten fresh pages.
+  thread_local std::unique_ptr<RecentDigits> recent;
+  if (!recent) [[unlikely]] recent = std::make_unique<RecentDigits>();
   std::uint64_t pattern = 0;
   std::memcpy(&pattern, &value, sizeof pattern);
-  RecentDigits::Slot& slot = recent.slots[RecentDigits::slot_of(pattern)];
+  RecentDigits::Slot& slot = recent->slots[RecentDigits::slot_of(pattern)];
   if (slot.pattern != pattern) {
     slot.digits = digits_of_nonzero(value);
     slot.pattern = pattern;

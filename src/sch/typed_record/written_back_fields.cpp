@@ -23,11 +23,31 @@ namespace {
 
 using WrittenBackVariant = SchRecordVariant;
 
+// A key's text held in its table rather than pointed to: a table of addresses is fixed up by the
+// loader, a page written at every start of the program, and the tables below were seven pages.
+template <std::size_t Capacity>
+struct WrittenBackKeyText {
+  char bytes[Capacity] = {};
+  std::uint8_t length = 0;
+
+  constexpr WrittenBackKeyText() = default;
+  // Only made when compiling: a key longer than the room fails the build.
+  constexpr WrittenBackKeyText(std::string_view text) : length(static_cast<std::uint8_t>(text.size())) {
+    if (text.size() > Capacity) throw "a written-back key longer than its room";
+    std::copy(text.begin(), text.end(), bytes);
+  }
+  template <std::size_t N>
+  constexpr WrittenBackKeyText(const char (&text)[N]) : WrittenBackKeyText(std::string_view(text, N - 1)) {}
+  constexpr operator std::string_view() const { return {bytes, length}; }
+  constexpr const char* data() const { return bytes; }
+  constexpr std::size_t size() const { return length; }
+};
+
 // One key a kind's writer leaves as stored when its value has the form. An indexed key is its
 // stem followed by a number from `first_index` without leading zeros and its suffix (X1, Y12,
 // X3_Frac).
 struct WrittenBackKey {
-  std::string_view key;
+  WrittenBackKeyText<39> key;
   WrittenBackForm form;
   std::int64_t low = 0;
   std::int64_t high = 0;
@@ -35,7 +55,7 @@ struct WrittenBackKey {
   std::uint8_t first_index = 1;
   // A parameter's name, by its field or its twin: see is_probe_name.
   bool parameter_name = false;
-  std::string_view suffix = {};
+  WrittenBackKeyText<7> suffix = {};
   // Only this spelling of the key, not any other a map would match.
   bool exact = false;
 };
@@ -83,7 +103,7 @@ constexpr std::array kWrittenBackCommonKeys{
     written_back_true_key("IsNotAccesible"),
 };
 constexpr std::size_t kWrittenBackOwnerIndexKey = 1;
-static_assert(kWrittenBackCommonKeys[kWrittenBackOwnerIndexKey].key == "OwnerIndex");
+static_assert(std::string_view(kWrittenBackCommonKeys[kWrittenBackOwnerIndexKey].key) == "OwnerIndex");
 
 // The common keys followed by a kind's, in one table searched once per field.
 template <std::size_t... Sizes>
