@@ -383,9 +383,9 @@ class StructureScan {
   // told by their quotation marks, one that a backslash escapes by the odd run of backslashes
   // before it, and the brackets outside them are counted to the one that closes the container.
   // Where the scan byte by byte might refuse what the container holds (an escaped code point, a
-  // control byte in a string, a number with an exponent or a number of 64 bytes or more, nesting
-  // past the reading's allowance) or the text ends first, it gives up and leaves the scan where it
-  // was, for the scan byte by byte to read the container and find what it finds.
+  // control byte in a string, a number with an exponent, a stretch of 64 bytes that may all be one
+  // number's, nesting past the reading's allowance) or the text ends first, it gives up and leaves
+  // the scan where it was, for the scan byte by byte to read the container and find what it finds.
   [[gnu::target("avx2")]] bool skip_container_in_blocks() {
     constexpr std::uint64_t kOddBits = 0xAAAAAAAAAAAAAAAAULL;
     std::size_t depth = depth_;
