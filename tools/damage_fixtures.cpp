@@ -43,6 +43,11 @@
 //       status 3 when the chain holds fewer than two sectors
 //   norvex_damage_fixtures cut-directory FILE
 //       the same for the chain of the file's directory; status 3 when it fills one sector
+//   norvex_damage_fixtures resize FILE PATH SIZE
+//       writes FILE again with the size its directory records for the stream at PATH set to
+//       SIZE, its sectors and every other byte as they were: a stream that reads as shorter
+//       than it is; status 3 when SIZE is not below the recorded size, or when it would move the
+//       stream across the cutoff between mini sectors and whole ones (that reads other bytes)
 //
 // The damage is deterministic: the same sheet and kind always give the same bytes.
 
@@ -287,6 +292,7 @@ int usage() {
       "       norvex_damage_fixtures retype FILE PATH TYPE\n"
       "       norvex_damage_fixtures cut-chain FILE PATH\n"
       "       norvex_damage_fixtures cut-directory FILE\n"
+      "       norvex_damage_fixtures resize FILE PATH SIZE\n"
       "       norvex_damage_fixtures pack DIR FILE\n",
       stderr);
   return 2;
@@ -534,6 +540,22 @@ int cut_directory(const fs::path& file) {
   return 0;
 }
 
+int resize(const fs::path& file, const std::string& path, const std::string& size_text) {
+  const unsigned long long size = std::stoull(size_text);
+  const std::string bytes = read_file(file);
+  const auto compound = norvex::core::parse_compound_file(bytes);
+  const auto index = compound ? compound->find_exact_path(path) : std::nullopt;
+  if (!index) {
+    std::fprintf(stderr, "%s: no entry %s we can read\n", file.c_str(), path.c_str());
+    return 1;
+  }
+  const std::uint64_t recorded = compound->entries()[*index].size;
+  const std::uint64_t cutoff = compound->header().mini_stream_cutoff;
+  if (size >= recorded || (recorded >= cutoff) != (size >= cutoff)) return 3;
+  replace_file(file, norvex::core::testing::with_entry_size(bytes, path, static_cast<std::uint32_t>(size)));
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
@@ -547,6 +569,7 @@ int main(int argc, char** argv) {
     if (args.size() == 4 && args[0] == "retype") return retype(args[1], args[2], args[3]);
     if (args.size() == 3 && args[0] == "cut-chain") return cut_chain(args[1], args[2]);
     if (args.size() == 2 && args[0] == "cut-directory") return cut_directory(args[1]);
+    if (args.size() == 4 && args[0] == "resize") return resize(args[1], args[2], args[3]);
     if (args.size() == 4 && args[0] == "system") return write_system(args[1], fs::path(args[2]), args[3]);
     if (args.size() == 2 && args[0] == "system") return write_system(args[1], std::nullopt, {});
     if (args.size() == 2 && args[0] == "board") return write_board(args[1]);

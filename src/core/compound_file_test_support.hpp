@@ -184,4 +184,11 @@ inline std::string with_entry_type(std::string bytes, std::string_view path, std
   return bytes;
 }
 
+// The bytes of a file whose entry at `path` records `size` bytes, its sectors as they were.
+inline std::string with_entry_size(std::string bytes, std::string_view path, std::uint32_t size) {
+  const auto file = parse_compound_file(bytes).value();
+  set_u32(bytes, directory_record_offset(file, file.find_exact_path(path).value()) + 120, size);
+  return bytes;
+}
+
 }  // namespace norvex::core::testing

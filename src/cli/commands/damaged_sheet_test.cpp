@@ -63,6 +63,7 @@ CommandRuns run_commands(const std::string& bytes) {
   return run;
 }
 
+void expect_findings_told(const CommandRuns& run, const std::vector<std::string>& findings);
 void expect_finding_told(const CommandRuns& run, const std::string& finding);
 
 // A damaged length prefix in the real sheet was read as the end of the sheet: compile said it
@@ -100,7 +101,7 @@ TEST(DamagedSheet, EveryCommandTellsOfAWeightThatDisagreesWithTheRecords) {
   }
 }
 
-void expect_finding_told(const CommandRuns& run, const std::string& finding) {
+void expect_findings_told(const CommandRuns& run, const std::vector<std::string>& findings) {
   for (const auto* result : {&run.compile, &run.dump, &run.design}) {
     EXPECT_EQ(result->status, 0) << result->err;
     std::size_t lines = 0;
@@ -108,21 +109,39 @@ void expect_finding_told(const CommandRuns& run, const std::string& finding) {
       ++lines;
       const std::string line = result->err.substr(at, result->err.find('\n', at) - at);
       EXPECT_NE(line.find("10_Misc.SchDoc"), std::string::npos) << line;
-      EXPECT_NE(line.find(finding), std::string::npos) << line;
+      for (const std::string& finding : findings) EXPECT_NE(line.find(finding), std::string::npos) << line;
     }
     EXPECT_EQ(lines, 1u) << result->err;
   }
   EXPECT_NE(run.compiled.find("\"partly_read_schematic_source\""), std::string::npos);
-  EXPECT_NE(run.compiled.find(finding), std::string::npos);
-  EXPECT_NE(run.dump.out.find("\"Issues\": [\n      \"" + finding + "\"\n    ]"), std::string::npos) << run.dump.out.substr(0, 2000);
-  EXPECT_NE(run.manifest.find(finding), std::string::npos) << run.manifest;
-  EXPECT_NE(run.bindings.find("\"reason\":\"" + finding + "\""), std::string::npos) << run.bindings.substr(0, 500);
+  // json-dump lists the issues, one a line, their texts escaped as JSON.
+  const std::string issues_opening = "\"Issues\": [\n";
+  const std::size_t issues = run.dump.out.find(issues_opening);
+  ASSERT_NE(issues, std::string::npos) << run.dump.out.substr(0, 2000);
+  const std::size_t listed = issues + issues_opening.size();
+  const std::string block = run.dump.out.substr(listed, run.dump.out.find("\n    ]", listed) - listed);
+  std::vector<std::string> entries;
+  for (std::size_t at = 0; at <= block.size();) {
+    const std::size_t end = std::min(block.find('\n', at), block.size());
+    entries.push_back(block.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(entries.size(), findings.size()) << block;
+  for (std::size_t k = 0; k < findings.size(); ++k) {
+    EXPECT_NE(entries[k].find(findings[k]), std::string::npos) << entries[k];
+    EXPECT_NE(run.compiled.find(findings[k]), std::string::npos) << findings[k];
+    EXPECT_NE(run.manifest.find(findings[k]), std::string::npos) << run.manifest;
+    EXPECT_NE(run.bindings.find(findings[k]), std::string::npos) << run.bindings.substr(0, 500);
+  }
+  EXPECT_NE(run.bindings.find("\"reason\":\""), std::string::npos) << run.bindings.substr(0, 500);
 }
+
+void expect_finding_told(const CommandRuns& run, const std::string& finding) { expect_findings_told(run, {finding}); }
 
 // A stream of the real sheet whose directory entry records it as a storage read as absent: the
 // sheet's pictures, or its Additional records, were gone and every command said nothing. Each
 // now tells the entry, beside its product, which carries it too; and so for a stream whose
-// sectors end before its size.
+// sectors end before its size, and for one whose size ends inside a picture.
 TEST(DamagedSheet, EveryCommandTellsOfAStreamTheFileDoesNotHoldWhole) {
   const std::string sheet = platform::read_file(norvex::testing::corpus_project_folder() / "Schematics" / "10_Misc.SchDoc").value();
   for (const auto& [stream, finding] : std::initializer_list<std::pair<std::string_view, std::string>>{
@@ -132,8 +151,13 @@ TEST(DamagedSheet, EveryCommandTellsOfAStreamTheFileDoesNotHoldWhole) {
   }
   // The sheet's pictures cut where their sectors' chain ends early read as a shorter stream:
   // the page drew its logo approximately for want of an image, and json-dump said nothing.
-  expect_finding_told(run_commands(core::testing::with_chain_cut(sheet, "Storage").value()),
-                      "stream Storage records 6381 bytes but its sectors hold 3072, the rest not read");
+  // The rows' reading then tells which picture that cut (the text holds the row's name first).
+  const std::string logo_cut = " at byte 34 runs past the stream's end, its body not read";
+  expect_findings_told(run_commands(core::testing::with_chain_cut(sheet, "Storage").value()),
+                       {"stream Storage records 6381 bytes but its sectors hold 3072, the rest not read", logo_cut});
+  // A recorded size lowered into the logo's row read as a shorter, intact stream whose last
+  // picture was empty; the reading of the rows alone can tell it.
+  expect_finding_told(run_commands(core::testing::with_entry_size(sheet, "Storage", 6381 - 100)), logo_cut);
 }
 
 // The board's one sheet written again with a Weight that reads two of its eight records.

@@ -100,14 +100,15 @@ SchResult<std::string> encode_pin_frac_stream(const std::vector<PinFracRow>& row
 SchResult<PinFracState> read_pin_frac_stream(std::string_view bytes, SideStreamTally& tally) {
   auto header = read_auxiliary_header(bytes, kPinFracStream, tally.binary_mode);
   if (!header) return platform::forward_error(header);
-  auto framed = decode_auxiliary_rows(bytes, *header, kPinFracStream, tally.binary_mode, tally.blobs, true, nullptr);
+  auto framed = decode_auxiliary_rows(bytes, *header, kPinFracStream, tally.binary_mode, tally.blobs, true);
   if (!framed) return platform::forward_error(framed);
+  tally.add_losses(kPinFracStream, header->weight, framed->losses);
   PinFracState state;
   state.bytes = std::string(bytes);
-  if (auto room = reserve_items(state.rows, framed->size(), "read_pin_frac_stream/rows"); !room) {
+  if (auto room = reserve_items(state.rows, framed->rows.size(), "read_pin_frac_stream/rows"); !room) {
     return platform::forward_error(room);
   }
-  for (FramedAuxiliaryRow& framed_row : *framed) {
+  for (FramedAuxiliaryRow& framed_row : framed->rows) {
     PinFracRow row;
     if (framed_row.byte_name) {
       row.pin_index = *framed_row.byte_name;

@@ -158,6 +158,9 @@ SchResult<std::optional<PinTextDataState>> read_pin_text_data(const SymbolStream
 }  // namespace
 
 void SideStreamTally::add_rows(std::uint64_t count) { rows = count > kMax - rows ? kMax : rows + count; }
+void SideStreamTally::add_losses(std::string_view stream, std::int32_t weight, std::span<const AuxiliaryLoss> found) {
+  for (std::string& loss : auxiliary_loss_texts(stream, weight, found)) losses.push_back(std::move(loss));
+}
 void SideStreamTally::add_row_bytes(std::uint64_t count) {
   row_bytes = count > kMax - row_bytes ? kMax : row_bytes + count;
 }
@@ -165,6 +168,7 @@ void SideStreamTally::add_row_bytes(std::uint64_t count) {
 SchResult<AuxiliaryStream> decode_side_stream(std::string_view bytes, std::string_view name, SideStreamTally& tally) {
   auto stream = decode_auxiliary_stream(bytes, name, tally.binary_mode, tally.blobs);
   if (!stream) return stream;
+  tally.add_losses(name, stream->weight, stream->losses);
   std::uint64_t body_bytes = 0;
   for (const AuxiliaryRow& row : stream->rows) body_bytes += row.data.size();
   tally.add_rows(stream->rows.size());

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,9 +32,12 @@ struct SideStreamTally {
   std::uint64_t row_bytes = 0;
   bool binary_mode = false;
   BlobBudget blobs;
+  // What the side streams read so far did not take, one text each (`auxiliary_loss_texts`).
+  std::vector<std::string> losses;
 
   void add_rows(std::uint64_t count);
   void add_row_bytes(std::uint64_t count);
+  void add_losses(std::string_view stream, std::int32_t weight, std::span<const AuxiliaryLoss> found);
 };
 
 // One PinFrac row: the fractions added to a pin's location and length.

@@ -59,6 +59,7 @@ SchResult<std::vector<PinVerticalMarginRow>> read_pin_vertical_margin_stream(std
                                                                               SideStreamTally& tally) {
   auto stream = decode_auxiliary_stream(bytes, kPinVerticalMarginStream, tally.binary_mode, tally.blobs);
   if (!stream) return platform::forward_error(stream);
+  tally.add_losses(kPinVerticalMarginStream, stream->weight, stream->losses);
   std::vector<PinVerticalMarginRow> rows;
   if (auto room = reserve_items(rows, stream->rows.size(), "read_pin_vertical_margin_stream/rows"); !room) {
     return platform::forward_error(room);

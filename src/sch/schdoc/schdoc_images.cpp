@@ -4,8 +4,6 @@
 #include <limits>
 #include <memory>
 
-#include <fmt/format.h>
-
 #include "core/checked_arithmetic.hpp"
 #include "sch/primitives/image_record.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
@@ -59,14 +57,10 @@ SchResult<void> read_storage_stream(const StreamMap& streams, SchDocument& docum
     }
   }
   document.storage_irregular = irregular;
-  // Pictures the header does not count, or that end before it says, are not shown: the user is
-  // told. The other findings about the header lose nothing.
-  if (!stream->trailing_bytes.empty()) {
-    document.reading_findings.push_back(fmt::format("Storage stream: Weight={} but {} bytes follow its last row, not read",
-                                                    stream->weight, stream->trailing_bytes.size()));
-  } else if (weight > row_count) {
-    document.reading_findings.push_back(
-        fmt::format("Storage stream: Weight={} but {} rows follow", stream->weight, row_count));
+  // Pictures the header does not count, that end before it says, or whose bytes the read did not
+  // take are not shown whole: the user is told. The other findings about the header lose nothing.
+  for (std::string& loss : auxiliary_loss_texts("Storage", stream->weight, stream->losses)) {
+    document.reading_findings.push_back(std::move(loss));
   }
   return {};
 }

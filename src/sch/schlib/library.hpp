@@ -82,6 +82,10 @@ struct SchLibrary {
   // What the file holds that no listing of its streams and storages gave, so that no symbol or
   // stream read from it stands for all of it.
   std::vector<std::string> container_findings;
+  // What the reading of the library's own streams did not take: a FileHeader frame cut short
+  // (the fields after it, the symbols' descriptions among them), then the Storage stream's
+  // losses (`auxiliary_loss_texts`), pictures the symbols show that are not read whole.
+  std::vector<std::string> stream_findings;
 };
 
 // What one read has counted so far; every addition stops at the largest value.

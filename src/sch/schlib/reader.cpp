@@ -266,6 +266,13 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) 
   const std::string* header_stream = container->find_ignoring_case("FileHeader");
   if (header_stream == nullptr) return std::unexpected(container_error("FileHeader", "SchLib is missing FileHeader"));
   const std::vector<RawRecord> header_records = parse_raw_record_stream(*header_stream);
+  // The header is read as far as it goes; what a frame cut short leaves out is lost to every
+  // symbol the header describes, so it is the library's finding.
+  if (const std::optional<FrameFault> fault = first_frame_fault(*header_stream)) {
+    library.stream_findings.push_back(
+        SchError{SchError::MalformedRecord{"FileHeader", fault->frame_index, fault->byte_offset, fault->reason}}
+            .structured());
+  }
   count_records(header_records, counters);
   auto header = first_record_fields(header_records, "FileHeader");
   if (!header) return platform::forward_error(header);
@@ -301,6 +308,9 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) 
     if (!decoded) return platform::forward_error(decoded);
     FieldCounters::add(counters.records, decoded->rows.size());
     for (const AuxiliaryRow& row : decoded->rows) FieldCounters::add(counters.payload_bytes, row.data.size());
+    for (std::string& loss : auxiliary_loss_texts("Storage", decoded->weight, decoded->losses)) {
+      library.stream_findings.push_back(std::move(loss));
+    }
     library.storage_rows = dedupe_rows_ignoring_case(std::move(decoded->rows));
   }
 
@@ -314,6 +324,7 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) 
     // A frame that does not hold together ends the records the stream gives up, so what is
     // read before it is only part of the symbol.
     const std::optional<FrameFault> fault = data != nullptr ? first_frame_fault(*data) : std::nullopt;
+    const std::size_t losses_before = tally.losses.size();
     auto symbol = read_symbol(storage, reference, *container, library.fonts, counters, tally);
     if (!symbol) return platform::forward_error(symbol);
     std::optional<std::string> fault_reason;
@@ -321,6 +332,14 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file) 
       fault_reason = SchError{SchError::MalformedRecord{storage + "/Data", fault->frame_index, fault->byte_offset,
                                                         fault->reason}}
                          .structured();
+    } else if (tally.losses.size() > losses_before) {
+      // What a pin side stream of the symbol did not take leaves its pins read in part.
+      std::string reason;
+      for (std::size_t k = losses_before; k < tally.losses.size(); ++k) {
+        if (!reason.empty()) reason += "; ";
+        reason += tally.losses[k];
+      }
+      fault_reason = std::move(reason);
     }
     if (!*symbol) {
       library.unread_symbols.push_back({storage, false, fault_reason.value_or(passed_over_reason(storage, data))});
@@ -362,6 +381,7 @@ std::vector<std::string> unread_symbol_findings(const SchLibrary& library) {
 
 std::vector<std::string> whole_library_findings(const SchLibrary& library) {
   std::vector<std::string> findings = library.container_findings;
+  findings.insert(findings.end(), library.stream_findings.begin(), library.stream_findings.end());
   if (auto lost = lost_records_finding(library)) findings.push_back(std::move(*lost));
   return findings;
 }

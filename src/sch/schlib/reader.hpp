@@ -22,7 +22,8 @@ std::expected<SchLibrary, SchError> read_schlib(const core::CompoundFile& file);
 std::vector<std::string> unread_symbol_findings(const SchLibrary& library);
 
 // What the read lost that no symbol accounts for: the entries of the file that no listing gave
-// (`container_findings`), then `lost_records_finding`.
+// (`container_findings`), what the reading of FileHeader and Storage did not take (`stream_findings`), then
+// `lost_records_finding`.
 std::vector<std::string> whole_library_findings(const SchLibrary& library);
 
 // The FileHeader's Weight counts the records of every symbol's Data stream, plus one, and every

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "sch/schlib/file_format.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
+#include "sch/storage/blob.hpp"
 #include "sch/schlib/schlib_test_support.hpp"
 
 namespace norvex::sch::schlib {
@@ -58,6 +60,35 @@ TEST(SchLibReader, RefusesBrokenContainersWithTheirReasons) {
     auto result = read_raw(c.file);
     ASSERT_FALSE(result.has_value()) << c.expected;
     EXPECT_NE(result.error().structured().find(c.expected), std::string::npos) << result.error().structured();
+  }
+}
+
+// A Storage stream cut inside a picture's row read as whole, with the picture empty, and a
+// FileHeader cut inside its fields read as far as it went; the library now tells each beside the
+// findings no symbol accounts for.
+TEST(SchLibReader, TellsItsOwnStreamsCutShort) {
+  std::string storage = text_record({{"HEADER", "Icon storage"}, {"Weight", "1"}});
+  const std::size_t row = storage.size();
+  append_binary_row(storage, "a.png", compress_blob("picture bytes").value());
+  const std::string header = text_record(
+      {{"HEADER", "Mivron for Windows - Schematic Library Editor Binary File Version 5.0"}, {"CompDescr0", "a resistor"}});
+  struct Case {
+    std::string header;
+    std::string storage;
+    std::string told;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {kHeaderRecord, storage.substr(0, storage.size() - 3),
+            "Storage stream: row 0 \"a.png\" at byte " + std::to_string(row) + " runs past the stream's end, its body not read"},
+           {header.substr(0, header.size() - 5), storage,
+            "MalformedRecord { stream: \"FileHeader\", record_index: 0, byte_offset: 0, reason: \"record frame runs past the end "
+            "of the stream"},
+       }) {
+    auto library = read_raw(raw_file({{"FileHeader", c.header}, {"S/Data", kComponent}, {"Storage", c.storage}}));
+    ASSERT_TRUE(library.has_value()) << library.error().structured();
+    const std::vector<std::string> told = whole_library_findings(*library);
+    ASSERT_EQ(told.size(), 1u) << c.told;
+    EXPECT_EQ(told[0].rfind(c.told, 0), 0u) << told[0];
   }
 }
 

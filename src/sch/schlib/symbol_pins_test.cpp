@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "core/bytes.hpp"
+#include "core/compound_file_test_support.hpp"
 #include "core/sha256.hpp"
 #include "core/testing_command.hpp"
 #include "core/testing_temp_dir.hpp"
@@ -102,6 +104,37 @@ TEST(SchLibPins, AnEditedSymbolIsWrittenWithItsSideStreamsAndTheOthersStayAsRead
   EXPECT_EQ(pins.back()->location.value.x.fraction, 12345);
   EXPECT_EQ(pins[0]->extras().description.value, sch::testing::side_stream_pin(0).extras().description.value);
   EXPECT_EQ(pins[3]->name.value, sch::testing::side_stream_pin(3).name.value);
+}
+
+// Where the last record of a framed stream starts.
+std::size_t last_record_start(std::string_view stream) {
+  std::size_t at = 0;
+  for (std::size_t next = 0; next + 4 <= stream.size();) {
+    at = next;
+    next += 4 + (core::load_le<std::uint32_t>(stream.data() + next) & 0xFFFFFF);
+  }
+  return at;
+}
+
+// A side stream whose recorded size ends inside its last row read as a shorter, intact one:
+// the pin it describes lost its fraction, text or parameter, and nothing said so. Each now leaves
+// its symbol read in part, naming the stream and the row.
+TEST(SchLibPins, ASideStreamCutShortLeavesItsSymbolReadInPart) {
+  const std::string stored = platform::read_file(fs::path(NORVEX_TESTDATA_DIR) / "schlib" / "pins.SchLib").value();
+  std::size_t side_streams = 0;
+  for (const auto& [path, bytes] : streams_of(stored)) {
+    if (path.rfind("U1/", 0) != 0 || path == "U1/Data") continue;
+    ++side_streams;
+    const std::size_t last = last_record_start(bytes);
+    const SchLibrary library = read_bytes(core::testing::with_entry_size(stored, path, static_cast<std::uint32_t>(last + 6)));
+    const std::vector<std::string> findings = unread_symbol_findings(library);
+    ASSERT_EQ(findings.size(), 1u) << path;
+    const std::string told = "symbol U1 read in part: " + path.substr(3) + " stream: row ";
+    EXPECT_EQ(findings[0].rfind(told, 0), 0u) << findings[0];
+    EXPECT_NE(findings[0].find("at byte " + std::to_string(last) + " runs past the stream's end"), std::string::npos)
+        << findings[0];
+  }
+  EXPECT_EQ(side_streams, 10u);
 }
 
 // Every stream of the file as another compound-file implementation reads it, with digests.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <fmt/format.h>
+
 #include "core/bytes.hpp"
 #include "core/record_encoding.hpp"
 #include "core/unicode_text.hpp"
@@ -27,11 +29,12 @@ SchError binary_header_error() {
 }
 
 // Fills `framed` and gives true when the record yields a row; false when it has none.
+// `content_end` is set to where the row's compressed bytes end, which may lie past the stream.
 SchResult<bool> decode_auxiliary_row(std::string_view bytes, std::size_t p,
                                      std::uint64_t body_length, std::uint64_t ordinal,
                                      std::string_view stream_name, BlobBudget& budget,
                                      bool byte_name_form, RowBodies bodies, std::uint64_t* next_position,
-                                     FramedAuxiliaryRow& framed) {
+                                     std::uint64_t* content_end, FramedAuxiliaryRow& framed) {
   const std::uint64_t size = bytes.size();
   if (body_length <= 5) {
     return std::unexpected(
@@ -54,6 +57,7 @@ SchResult<bool> decode_auxiliary_row(std::string_view bytes, std::size_t p,
         kAuxiliaryStream, ordinal, p + 10 + n, "compressed length runs past the framed record body"));
   }
   const auto name_bytes = bytes.substr(p + 6, n);
+  *content_end = p + 10 + n + compressed;
   if (byte_name) {
     framed.byte_name = static_cast<std::uint8_t>(name_bytes[0]);
     *next_position = std::min(size, p + 10 + n + compressed);
@@ -169,6 +173,7 @@ SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,
     binary_mode = false;
     header.findings = {AuxiliaryFinding::HeaderKeyMissing, AuxiliaryFinding::WeightMissing};
     header.consumed = size;
+    header.runs_past_end = true;
     return header;
   }
   const std::uint32_t word = core::read_le_zero_padded<std::uint32_t>(bytes, 0);
@@ -179,6 +184,11 @@ SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,
     binary_mode = false;
     const std::uint64_t record = body + 4;
     const bool complete = record <= size;
+    header.runs_past_end = !complete;
+    if (complete && body > 1) {
+      const std::size_t text_end = bytes.substr(4, body - 1).find('\0');
+      if (text_end != std::string_view::npos) header.past_text = body - 1 - text_end;
+    }
     if (complete && body > 0 && static_cast<std::uint8_t>(bytes[record - 1]) == 0) {
       header.header_terminated = true;
     } else {
@@ -232,6 +242,7 @@ SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,
   const std::uint64_t record = body + 4;
   if (record > size) {
     header.consumed = size;
+    header.runs_past_end = true;
     return header;
   }
   if (body < 2) return std::unexpected(binary_header_error());
@@ -246,46 +257,66 @@ SchResult<AuxiliaryHeader> read_auxiliary_header(std::string_view bytes,
   return header;
 }
 
-SchResult<std::vector<FramedAuxiliaryRow>> decode_auxiliary_rows(
-    std::string_view bytes, const AuxiliaryHeader& header,
-    std::string_view stream_name, bool& binary_mode, BlobBudget& budget, bool byte_name_form,
-    std::size_t* end_position, RowBodies bodies) {
-  std::vector<FramedAuxiliaryRow> rows;
+SchResult<FramedAuxiliaryRows> decode_auxiliary_rows(std::string_view bytes, const AuxiliaryHeader& header,
+                                                     std::string_view stream_name, bool& binary_mode,
+                                                     BlobBudget& budget, bool byte_name_form, RowBodies bodies) {
+  FramedAuxiliaryRows out;
   const std::uint64_t size = bytes.size();
   std::uint64_t pos = header.consumed;
+  if (header.runs_past_end) out.losses.push_back({AuxiliaryLossKind::HeaderCut, 0, 0, size, {}});
+  if (header.past_text > 0) out.losses.push_back({AuxiliaryLossKind::HeaderPastText, 0, 0, header.past_text, {}});
   // The weight is only a claim: the loop ends with the bytes, whatever count the header gives.
-  for (std::int64_t slot = 0; slot < header.weight && pos < size; ++slot) {
+  std::int64_t slot = 0;
+  for (; slot < header.weight && pos < size; ++slot) {
+    const auto ordinal = static_cast<std::uint64_t>(slot);
     if (size - pos < 4) {
       binary_mode = false;
+      out.losses.push_back({AuxiliaryLossKind::FrameCut, ordinal, pos, size - pos, {}});
       pos = size;
+      ++slot;
       break;
     }
     const std::uint32_t word = core::read_le_zero_padded<std::uint32_t>(bytes, pos);
     std::uint64_t body = word & 0xFFFFFF;
     if ((word >> 24) != 1) {
       binary_mode = false;
-      pos = std::min(size, pos + 4 + body);
+      const std::uint64_t next = std::min(size, pos + 4 + body);
+      out.losses.push_back({AuxiliaryLossKind::NotARow, ordinal, pos, next - pos, {}});
+      pos = next;
       continue;
     }
     binary_mode = true;
     body = frame_payload_length(bytes, static_cast<std::size_t>(pos), word);
     if (body == 0) {
-      return std::unexpected(malformed_record_at(
-          kAuxiliaryStream, static_cast<std::uint64_t>(slot), pos,
-          "binary row has no body (ReadByte reads past it)"));
+      return std::unexpected(malformed_record_at(kAuxiliaryStream, ordinal, pos,
+                                                 "binary row has no body (ReadByte reads past it)"));
     }
     std::uint64_t next = std::min(size, pos + 4 + body);
     if (pos + 4 < size && static_cast<std::uint8_t>(bytes[pos + 4]) == kRowMarker) {
       FramedAuxiliaryRow framed;
-      auto found = decode_auxiliary_row(bytes, pos, body, static_cast<std::uint64_t>(slot),
-                                        stream_name, budget, byte_name_form, bodies, &next, framed);
+      std::uint64_t content_end = pos + 4 + body;
+      auto found = decode_auxiliary_row(bytes, pos, body, ordinal, stream_name, budget, byte_name_form, bodies,
+                                        &next, &content_end, framed);
       if (!found) return platform::forward_error(found);
-      if (*found) rows.push_back(std::move(framed));
+      if (!*found) {
+        out.losses.push_back({AuxiliaryLossKind::RowCut, ordinal, pos, size - pos, {}});
+      } else if (content_end > size) {
+        out.losses.push_back({AuxiliaryLossKind::RowCut, ordinal, pos, size - pos, framed.row.name});
+      } else if (next > content_end) {
+        out.losses.push_back({AuxiliaryLossKind::RowSurplus, ordinal, pos, next - content_end, {}});
+      }
+      if (*found) out.rows.push_back(std::move(framed));
+    } else {
+      out.losses.push_back({AuxiliaryLossKind::NotARow, ordinal, pos, next - pos, {}});
     }
     pos = next;
   }
-  if (end_position != nullptr) *end_position = static_cast<std::size_t>(pos);
-  return rows;
+  if (!header.runs_past_end && slot < header.weight) {
+    out.losses.push_back({AuxiliaryLossKind::RowsMissing, static_cast<std::uint64_t>(slot), pos, out.rows.size(), {}});
+  }
+  if (pos < size) out.losses.push_back({AuxiliaryLossKind::TrailingBytes, 0, pos, size - pos, {}});
+  out.end = static_cast<std::size_t>(pos);
+  return out;
 }
 
 SchResult<AuxiliaryStream> decode_auxiliary_stream(std::string_view bytes,
@@ -293,22 +324,68 @@ SchResult<AuxiliaryStream> decode_auxiliary_stream(std::string_view bytes,
                                                    bool& binary_mode, BlobBudget& budget, RowBodies bodies) {
   auto header = read_auxiliary_header(bytes, expected_name, binary_mode);
   if (!header) return platform::forward_error(header);
-  std::size_t end = header->consumed;
-  auto framed = decode_auxiliary_rows(bytes, *header, expected_name, binary_mode, budget, false, &end, bodies);
+  auto framed = decode_auxiliary_rows(bytes, *header, expected_name, binary_mode, budget, false, bodies);
   if (!framed) return platform::forward_error(framed);
   AuxiliaryStream stream;
-  if (auto room = reserve_items(stream.rows, framed->size(), "decode_auxiliary_stream/rows"); !room) {
+  if (auto room = reserve_items(stream.rows, framed->rows.size(), "decode_auxiliary_stream/rows"); !room) {
     return platform::forward_error(room);
   }
-  for (FramedAuxiliaryRow& row : *framed) stream.rows.push_back(std::move(row.row));
+  for (FramedAuxiliaryRow& row : framed->rows) stream.rows.push_back(std::move(row.row));
   stream.findings = std::move(header->findings);
   stream.weight = header->weight;
   stream.header_terminated = header->header_terminated;
-  if (end < bytes.size()) {
-    stream.trailing_bytes.assign(bytes.substr(end));
+  stream.losses = std::move(framed->losses);
+  if (framed->end < bytes.size()) {
+    stream.trailing_bytes.assign(bytes.substr(framed->end));
     stream.findings.push_back(AuxiliaryFinding::TrailingData);
   }
   return stream;
+}
+
+std::vector<std::string> auxiliary_loss_texts(std::string_view label, std::int32_t weight,
+                                              std::span<const AuxiliaryLoss> losses) {
+  std::vector<std::string> texts;
+  texts.reserve(losses.size());
+  for (const AuxiliaryLoss& loss : losses) {
+    switch (loss.kind) {
+      case AuxiliaryLossKind::HeaderCut:
+        texts.push_back(fmt::format("{} stream: its header record runs past the stream's end, no row read", label));
+        break;
+      case AuxiliaryLossKind::HeaderPastText:
+        texts.push_back(fmt::format(
+            "{} stream: its header record holds {} bytes after the 0 byte that ends its text, not read as rows", label,
+            loss.count));
+        break;
+      case AuxiliaryLossKind::FrameCut:
+        texts.push_back(fmt::format("{} stream: {} bytes at byte {} are too few for a record's frame, not read", label,
+                                    loss.count, loss.offset));
+        break;
+      case AuxiliaryLossKind::NotARow:
+        texts.push_back(fmt::format("{} stream: record {} at byte {} is not a row, its {} bytes not read", label,
+                                    loss.record, loss.offset, loss.count));
+        break;
+      case AuxiliaryLossKind::RowCut:
+        texts.push_back(loss.row_name.empty()
+                            ? fmt::format("{} stream: row {} at byte {} runs past the stream's end, not read", label,
+                                          loss.record, loss.offset)
+                            : fmt::format("{} stream: row {} \"{}\" at byte {} runs past the stream's end, its body "
+                                          "not read",
+                                          label, loss.record, loss.row_name, loss.offset));
+        break;
+      case AuxiliaryLossKind::RowSurplus:
+        texts.push_back(fmt::format("{} stream: row {} at byte {} frames {} bytes after its body, not read", label,
+                                    loss.record, loss.offset, loss.count));
+        break;
+      case AuxiliaryLossKind::RowsMissing:
+        texts.push_back(fmt::format("{} stream: Weight={} but {} rows follow", label, weight, loss.count));
+        break;
+      case AuxiliaryLossKind::TrailingBytes:
+        texts.push_back(fmt::format("{} stream: Weight={} but {} bytes follow its last row, not read", label, weight,
+                                    loss.count));
+        break;
+    }
+  }
+  return texts;
 }
 
 }  // namespace norvex::sch

@@ -78,6 +78,31 @@ struct AuxiliaryHeader {
   std::size_t consumed = 0;
   std::int32_t weight = 0;
   bool header_terminated = false;
+  // The header record is not whole: the stream ends inside it (or before its frame word ends).
+  bool runs_past_end = false;
+  // The bytes a whole text header holds after the 0 byte that ends its text, when that is not
+  // its last byte: a length that took in what follows it.
+  std::uint64_t past_text = 0;
+};
+
+// What a read of a stream did not take of its bytes, or of the rows its header counts. The
+// reading goes on past each; the readers that show or rewrite the rows tell them.
+enum class AuxiliaryLossKind : std::uint8_t {
+  HeaderCut,     // the stream ends inside its header record: no row is read
+  HeaderPastText,  // a text header holds bytes after the 0 byte that ends its text
+  FrameCut,      // fewer than 4 bytes are left where a record's frame starts
+  NotARow,       // a record of another mode or marker, passed over
+  RowCut,        // a row's record runs past the stream's end: its body is not read
+  RowSurplus,    // bytes framed with a row after its compressed body
+  RowsMissing,   // the stream ends before the rows its header counts
+  TrailingBytes, // bytes after the last row the header counts
+};
+struct AuxiliaryLoss {
+  AuxiliaryLossKind kind = AuxiliaryLossKind::TrailingBytes;
+  std::uint64_t record = 0;  // the row slot, from 0
+  std::uint64_t offset = 0;  // where it starts in the stream
+  std::uint64_t count = 0;   // the bytes not read; for RowsMissing, the rows the stream holds
+  std::string row_name;      // a cut row's name, when the name itself is whole
 };
 
 struct AuxiliaryStream {
@@ -86,7 +111,19 @@ struct AuxiliaryStream {
   std::vector<AuxiliaryFinding> findings;
   std::int32_t weight = 0;
   bool header_terminated = false;
+  std::vector<AuxiliaryLoss> losses;  // in stream order
 };
+
+// One text per loss, each starting "{label} stream: ", in the order given:
+// "its header record runs past the stream's end, no row read",
+// "its header record holds {n} bytes after the 0 byte that ends its text, not read as rows",
+// "{n} bytes at byte {p} are too few for a record's frame, not read",
+// "record {i} at byte {p} is not a row, its {n} bytes not read",
+// "row {i} \"{name}\" at byte {p} runs past the stream's end, its body not read",
+// "row {i} at byte {p} frames {n} bytes after its body, not read",
+// "Weight={w} but {n} rows follow", "Weight={w} but {n} bytes follow its last row, not read".
+std::vector<std::string> auxiliary_loss_texts(std::string_view label, std::int32_t weight,
+                                              std::span<const AuxiliaryLoss> losses);
 
 // The payload length of one binary row frame: the marker, the name length byte, the name, the
 // 4-byte compressed size and the compressed bytes. It must fit the 24 bits of a frame.
@@ -123,10 +160,16 @@ struct FramedAuxiliaryRow {
   std::optional<std::uint8_t> byte_name;
 };
 
+struct FramedAuxiliaryRows {
+  std::vector<FramedAuxiliaryRow> rows;
+  std::size_t end = 0;  // where the last slot the header counts ends
+  std::vector<AuxiliaryLoss> losses;  // the header's and the rows' losses, trailing bytes included
+};
+
 // The row loop after the header, with the one-byte name form accepted when asked.
-SchResult<std::vector<FramedAuxiliaryRow>> decode_auxiliary_rows(
-    std::string_view bytes, const AuxiliaryHeader& header,
-    std::string_view stream_name, bool& binary_mode, BlobBudget& budget, bool byte_name_form,
-    std::size_t* end_position, RowBodies bodies = RowBodies::Inflated);
+SchResult<FramedAuxiliaryRows> decode_auxiliary_rows(std::string_view bytes, const AuxiliaryHeader& header,
+                                                     std::string_view stream_name, bool& binary_mode,
+                                                     BlobBudget& budget, bool byte_name_form,
+                                                     RowBodies bodies = RowBodies::Inflated);
 
 }  // namespace norvex::sch

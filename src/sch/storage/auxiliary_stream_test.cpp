@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sch/storage/test_bytes.hpp"
+#include "core/bytes.hpp"
 #include "core/testing_frames.hpp"
 
 #include <initializer_list>
@@ -192,6 +193,74 @@ TEST(AuxiliaryStream, HostileFramingFailsOrStops) {
       EXPECT_NE(error_text(decoded.error()).find(c.reason), std::string::npos)
           << error_text(decoded.error());
     }
+  }
+}
+
+// A stream cut anywhere reads without error, keeps the rows it holds whole, and tells what it
+// lost: nothing of a cut may read as an intact, shorter stream.
+TEST(AuxiliaryStream, EveryCutOfTheStreamIsToldAsALoss) {
+  std::string long_body;
+  for (int i = 0; i < 300; ++i) long_body.push_back(static_cast<char>('a' + i % 23));
+  const std::vector<AuxiliaryRow> rows{row("first.png", "first picture"), row("second.bmp", long_body), row("z", "z")};
+  const std::string whole = encode_auxiliary_stream("Icon storage", rows).value();
+  for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+    bool binary = false;
+    BlobBudget budget;
+    auto decoded = decode_auxiliary_stream(std::string_view(whole).substr(0, cut), "Icon storage", binary, budget);
+    ASSERT_TRUE(decoded.has_value()) << cut << ": " << error_text(decoded.error());
+    EXPECT_EQ(decoded->losses.empty(), cut == 0 || cut == whole.size()) << cut;
+    const auto texts = auxiliary_loss_texts("Storage", decoded->weight, decoded->losses);
+    EXPECT_EQ(texts.size(), decoded->losses.size());
+    for (std::size_t k = 0; k < decoded->rows.size(); ++k) {
+      EXPECT_EQ(decoded->rows[k].name, rows[k].name) << cut;
+      if (decoded->rows[k].stored_bytes) {
+        EXPECT_EQ(decoded->rows[k].data, rows[k].data) << cut;
+      }
+    }
+  }
+}
+
+TEST(AuxiliaryStream, TellsEachKindOfLoss) {
+  const std::string whole = encode_auxiliary_stream("S", std::vector<AuxiliaryRow>{row("a", "abc"), row("b", "xyz")}).value();
+  const std::size_t first = 4 + std::string_view("|HEADER=S|Weight=2").size() + 1;
+  const std::size_t second = first + 4 + (core::load_le<std::uint32_t>(whole.data() + first) & 0xFFFFFF);
+  const std::size_t second_length = whole.size() - second;
+  const std::string p0 = std::to_string(first), p1 = std::to_string(second);
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> told;
+  };
+  const auto edited = [&](auto&& edit) {
+    std::string bytes = whole;
+    edit(bytes);
+    return bytes;
+  };
+  for (const Case& c : std::vector<Case>{
+           {whole.substr(0, whole.size() - 5), {"S stream: row 1 \"b\" at byte " + p1 + " runs past the stream's end, its body not read"}},
+           {whole.substr(0, second + 7), {"S stream: row 1 at byte " + p1 + " runs past the stream's end, not read"}},
+           {whole.substr(0, second + 3), {"S stream: 3 bytes at byte " + p1 + " are too few for a record's frame, not read"}},
+           {whole.substr(0, second), {"S stream: Weight=2 but 1 rows follow"}},
+           {whole.substr(0, 10), {"S stream: its header record runs past the stream's end, no row read"}},
+           {edited([&](std::string& b) { b[second + 3] = 0; }),
+            {"S stream: record 1 at byte " + p1 + " is not a row, its " + std::to_string(second_length) + " bytes not read"}},
+           {edited([&](std::string& b) { b[second + 4] = static_cast<char>(0xD1); }),
+            {"S stream: record 1 at byte " + p1 + " is not a row, its " + std::to_string(second_length) + " bytes not read"}},
+           {edited([&](std::string& b) {
+              b[first] = static_cast<char>(b[first] + 2);
+              b.insert(second, "??");
+            }),
+            {"S stream: row 0 at byte " + p0 + " frames 2 bytes after its body, not read"}},
+           {whole + "xyz", {"S stream: Weight=2 but 3 bytes follow its last row, not read"}},
+           {edited([&](std::string& b) { b[0] = static_cast<char>(b[0] + (second - first)); }),
+            {"S stream: its header record holds " + std::to_string(second - first) +
+                 " bytes after the 0 byte that ends its text, not read as rows",
+             "S stream: Weight=0 but " + std::to_string(second_length) + " bytes follow its last row, not read"}},
+       }) {
+    bool binary = false;
+    BlobBudget budget;
+    auto decoded = decode_auxiliary_stream(c.bytes, "S", binary, budget);
+    ASSERT_TRUE(decoded.has_value()) << error_text(decoded.error());
+    EXPECT_EQ(auxiliary_loss_texts("S", decoded->weight, decoded->losses), c.told);
   }
 }
 
