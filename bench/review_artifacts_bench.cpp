@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,12 @@
 #include "design_review/documents/notes_document.hpp"
 #include "design_review/documents/review_manifest.hpp"
 #include "design_review/documents/routing_context.hpp"
+#include "design_review/validation/review_validation.hpp"
 
 // The review documents at two sizes each: write and read-back throughput against copying the
 // same bytes, the most heap held while writing and while reading, and for the routing context
-// the native-constraints warning lookups of every rule.
+// the native-constraints warning lookups of every rule; and the shape check of a source export
+// read back, at two sizes.
 
 namespace {
 
@@ -182,5 +185,29 @@ void BM_ReviewManifest(benchmark::State& state) {
   time_document(state, [&] { return write_review_manifest(document, UINT64_MAX); }, nullptr);
 }
 BENCHMARK(BM_ReviewManifest)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A source export's text of `records` rows, each row an object of a dozen members as the
+// exports write them: names with overline backslashes, coordinates, flags and nested arrays.
+std::string tagged_source(std::size_t records) {
+  std::string text = R"({"schema":"norvex_tembly.schdoc.interop.a0","document":{"Header":{"HEADER":"Protel for Windows"},"Objects":[)";
+  for (std::size_t i = 0; i < records; ++i) {
+    if (i > 0) text += ',';
+    const std::string n = std::to_string(i);
+    text += R"({"RECORD":"25","OwnerIndex":")" + n + R"(","Location.X":")" + std::to_string(i * 10 % 9000) +
+            R"(","Location.Y":")" + std::to_string(i * 7 % 6000) + R"(","Text":"R\E\S\E\T\_)" + n +
+            R"(","Color":"128","FontID":"1","IsHidden":"T","UniqueID":"UID)" + n +
+            R"(","Points":[{"X":1,"Y":2},{"X":3.5,"Y":-4}],"Note":"a "quoted" {brace} [bracket]"})";
+  }
+  text += "]}}";
+  return text;
+}
+
+void BM_TaggedSourceShape(benchmark::State& state) {
+  const std::size_t records = static_cast<std::size_t>(state.range(0));
+  time_document(
+      state, [&] { return std::optional<std::string>(tagged_source(records)); },
+      [&](const std::string& text) { return norvex::design_review::validation::check_tagged_source_shape(text).has_value(); });
+}
+BENCHMARK(BM_TaggedSourceShape)->Arg(20'000)->Arg(80'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -24,25 +24,30 @@ constexpr std::array<std::uint8_t, 256> kValues = make_values();
 
 std::string encode_base64(std::string_view bytes) {
   std::string out;
-  core::reserve_bounded(out, (bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    std::uint32_t v = (static_cast<std::uint8_t>(bytes[i]) << 16) | (static_cast<std::uint8_t>(bytes[i + 1]) << 8) |
-                      static_cast<std::uint8_t>(bytes[i + 2]);
-    out.push_back(kAlphabet[(v >> 18) & 63]);
-    out.push_back(kAlphabet[(v >> 12) & 63]);
-    out.push_back(kAlphabet[(v >> 6) & 63]);
-    out.push_back(kAlphabet[v & 63]);
-  }
-  std::size_t left = bytes.size() - i;
-  if (left > 0) {
-    std::uint32_t v = static_cast<std::uint8_t>(bytes[i]) << 16;
-    if (left == 2) v |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
-    out.push_back(kAlphabet[(v >> 18) & 63]);
-    out.push_back(kAlphabet[(v >> 12) & 63]);
-    out.push_back(left == 2 ? kAlphabet[(v >> 6) & 63] : '=');
-    out.push_back('=');
-  }
+  const std::size_t size = (bytes.size() + 2) / 3 * 4;
+  core::reserve_bounded(out, size);
+  // Written in place: a character pushed at a time checks the room on every one.
+  out.resize_and_overwrite(size, [&](char* text, std::size_t) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3, text += 4) {
+      const std::uint32_t v = (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
+      text[0] = kAlphabet[(v >> 18) & 63];
+      text[1] = kAlphabet[(v >> 12) & 63];
+      text[2] = kAlphabet[(v >> 6) & 63];
+      text[3] = kAlphabet[v & 63];
+    }
+    const std::size_t left = bytes.size() - i;
+    if (left > 0) {
+      std::uint32_t v = std::uint32_t{in[i]} << 16;
+      if (left == 2) v |= std::uint32_t{in[i + 1]} << 8;
+      text[0] = kAlphabet[(v >> 18) & 63];
+      text[1] = kAlphabet[(v >> 12) & 63];
+      text[2] = left == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+      text[3] = '=';
+    }
+    return size;
+  });
   return out;
 }
 

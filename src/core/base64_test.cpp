@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 
 namespace norvex::core {
 namespace {
@@ -21,6 +22,20 @@ TEST(Base64, EncodesWithPaddingAndTheStandardAlphabet) {
     const auto back = decode_base64_canonical(c.out);
     ASSERT_TRUE(back.has_value()) << c.out;
     EXPECT_EQ(*back, c.in);
+  }
+}
+
+// Texts of every length up to a few hundred bytes, holding every byte value, read back whole.
+TEST(Base64, EveryLengthAndByteReadsBack) {
+  std::string bytes;
+  for (std::size_t n = 0; n < 300; ++n) {
+    SCOPED_TRACE(n);
+    const std::string text = encode_base64(bytes);
+    EXPECT_EQ(text.size(), (n + 2) / 3 * 4);
+    const auto back = decode_base64_canonical(text);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, bytes);
+    bytes.push_back(static_cast<char>(n * 167 + 13));
   }
 }
 

@@ -7,14 +7,22 @@ namespace norvex::core {
 std::string sha256_hex(std::string_view bytes) { return digest_to_hex(sha256_digest(bytes)); }
 
 std::string digest_to_hex(const Sha256Digest& digest) {
+  std::string out;
+  append_digest_hex(out, digest);
+  return out;
+}
+
+void append_digest_hex(std::string& out, const Sha256Digest& digest) {
   static constexpr char kDigits[] = "0123456789abcdef";
   // Sized once and written in place: a digit pushed at a time checks the room on every one.
-  std::string out(2 * digest.size(), '0');
-  for (std::size_t i = 0; i < digest.size(); ++i) {
-    out[2 * i] = kDigits[digest[i] >> 4];
-    out[2 * i + 1] = kDigits[digest[i] & 0xF];
-  }
-  return out;
+  const std::size_t at = out.size();
+  out.resize_and_overwrite(at + 2 * digest.size(), [&](char* text, std::size_t size) {
+    for (std::size_t i = 0; i < digest.size(); ++i) {
+      text[at + 2 * i] = kDigits[digest[i] >> 4];
+      text[at + 2 * i + 1] = kDigits[digest[i] & 0xF];
+    }
+    return size;
+  });
 }
 
 // The plain context structure: it is copied by value, which the opaque message-digest contexts

@@ -18,6 +18,8 @@ Sha256Digest sha256_digest(std::string_view bytes);
 
 // The digest as 64 lowercase hexadecimal digits, two per byte.
 std::string digest_to_hex(const Sha256Digest& digest);
+// The same digits after the text already in `out`.
+void append_digest_hex(std::string& out, const Sha256Digest& digest);
 
 // A digest taken over bytes given piece by piece. A copy goes on from the same state, so that
 // many texts sharing a prefix digest the prefix once.

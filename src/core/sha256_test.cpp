@@ -28,6 +28,10 @@ TEST(Sha256, DigestHexKeepsLeadingZeroDigits) {
   digest[1] = 0xa0;
   digest[31] = 0xff;
   EXPECT_EQ(digest_to_hex(digest), "0fa0" + std::string(58, '0') + "ff");
+  // After a text, which stays as it was.
+  std::string key = "source:sha256:";
+  append_digest_hex(key, digest);
+  EXPECT_EQ(key, "source:sha256:0fa0" + std::string(58, '0') + "ff");
 }
 
 }  // namespace

@@ -513,12 +513,19 @@ struct PngRowEncoder::State {
     if (open) deflateEnd(&deflater);
   }
 
+  // The stream given room for `size` bytes. Only the bytes the compressor writes are ever read,
+  // so the room is left unwritten: a picture whose stream is a small part of its bound keeps its
+  // memory untouched past what it fills.
+  void make_room(std::size_t size) {
+    stream.resize_and_overwrite(size, [](char*, std::size_t room) { return room; });
+  }
+
   // Compresses the input the stream holds. The output is taken a chunk at a time, as the common
   // writers take it: until the input is all taken, or with Z_FINISH to the stream's end.
   std::expected<void, PngError> run(int flush) {
     for (;;) {
       if (used == stream.size() &&
-          !platform::try_allocating([&] { stream.resize(stream.size() < kIdatBytes ? kIdatBytes : stream.size() * 2); })) {
+          !platform::try_allocating([&] { make_room(stream.size() < kIdatBytes ? kIdatBytes : stream.size() * 2); })) {
         return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG output"});
       }
       const std::size_t room = std::min(stream.size() - used, kIdatBytes - used % kIdatBytes);
@@ -588,7 +595,7 @@ std::expected<PngRowEncoder, PngError> PngRowEncoder::start(std::uint32_t width,
   if (!platform::try_allocating([&] {
         s.zeros.assign(s.stride, '\0');
         s.filtered.resize(s.stride + 1);
-        s.stream.resize(std::clamp<std::uint64_t>(deflateBound(&s.deflater, s.data_bytes), 64, 1 << 20));
+        s.make_room(std::clamp<std::uint64_t>(deflateBound(&s.deflater, s.data_bytes), 64, 1 << 20));
       })) {
     return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG output"});
   }

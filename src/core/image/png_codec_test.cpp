@@ -141,6 +141,8 @@ TEST(PngCodec, EncodesTheBytesOfTheLibrarysOwnFilterSearch) {
          if (y % 50 < 25) return static_cast<int>(x * 3 + y + c);
          return static_cast<int>((x / 16) * 40 + c * 9);
        }},
+      // Noise whose stream outgrows the room first made for it.
+      {"noise past the first room", 700, 500, noise},
   };
   std::set<int> filters_seen;
   for (const Case& c : cases) {

@@ -57,7 +57,8 @@ std::uint64_t embedded_picture_bytes(const sch::schdoc::SchDocument& document,
                                      const graphics::SheetPictures* decoded) {
   std::uint64_t total = 0;
   for (const auto& row : document.image_storage) {
-    auto payload = schematic::embedded_image_source(row.data);
+    auto payload = decoded != nullptr ? schematic::embedded_image_source(row.data.share(), &decoded->cache())
+                                      : schematic::embedded_image_source(row.data);
     if (!payload) continue;
     // A page takes a picture the run has decoded already, or decodes ahead of it, as it stands.
     if (decoded != nullptr && decoded->decoded_ahead(payload->sha256)) continue;

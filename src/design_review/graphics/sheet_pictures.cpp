@@ -42,8 +42,8 @@ struct RasterPicture {
   std::uint64_t pixel_bytes = 0;
 };
 
-std::optional<RasterPicture> raster_picture(std::string_view payload) {
-  auto source = schematic::embedded_image_source(payload);
+std::optional<RasterPicture> raster_picture(const sch::RowData& payload, schematic::ImageResourceCache& cache) {
+  auto source = schematic::embedded_image_source(payload.share(), &cache);
   if (!source || !source->split.image_format || !raster(*source->split.image_format)) return std::nullopt;
   std::uint64_t pixel_bytes = 0;
   if (const auto size = sch::sniff_image_format(source->source)) {
@@ -158,7 +158,7 @@ void SheetPictures::decode_sheet(const std::string& sheet) {
   if (!sch::schdoc::read_storage_stream(*streams, document, sch::RowBodies::Inflated, shared_storage_.get())) return;
   std::vector<SheetPicture> found;
   for (auto& row : document.image_storage) {
-    auto picture = raster_picture(row.data);
+    auto picture = raster_picture(row.data, cache_);
     if (!picture) continue;
     {
       const std::lock_guard guard(lock_);
@@ -186,7 +186,7 @@ void SheetPictures::decode_sheet(const std::string& sheet) {
     try {
       // A registry of its own for each picture: it is decoded as the first picture of a page is.
       schematic::ImageResourceRegistry registry(&cache_);
-      (void)registry.decode_embedded_image(sheet_picture.payload);
+      (void)registry.decode_embedded_image(sheet_picture.payload.share());
     } catch (...) {
       done();
       throw;
@@ -232,7 +232,7 @@ void SheetPictures::await_ahead() {
 
 void SheetPictures::await_pictures(const sch::schdoc::SchDocument& document) {
   for (const auto& row : document.image_storage) {
-    const auto found = raster_picture(row.data);
+    const auto found = raster_picture(row.data, cache_);
     if (!found) continue;
     std::unique_lock guard(lock_);
     Picture& picture = pictures_.try_emplace(found->source_sha256, Picture{State::Waiting, found->pixel_bytes}).first->second;

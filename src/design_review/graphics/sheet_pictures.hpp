@@ -59,7 +59,7 @@ class SheetPictures {
   // Whether the picture of these source bytes is in the cache, or being decoded ahead of the pages.
   bool decoded_ahead(std::string_view source_sha256) const;
 
-  schematic::ImageResourceCache& cache() { return cache_; }
+  schematic::ImageResourceCache& cache() const { return cache_; }
   // The sheets' inflated Storage rows, shared with the compile that reads the same sheets: each
   // stream is inflated once, by whichever of the two reads it first, while the decoding ahead runs.
   sch::schdoc::SharedStorageRows& shared_storage() { return *shared_storage_; }

@@ -1,6 +1,13 @@
 #include "design_review/validation/review_validation.hpp"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -9,6 +16,7 @@
 #include "core/json.hpp"
 #include "core/json_string_decoder.hpp"
 #include "core/json_text_reader.hpp"
+#include "core/processor_features.hpp"
 #include "core/unicode_text.hpp"
 #include "design_review/notes/notes_builder.hpp"
 #include "design_review/pcb_context/routing_context_check.hpp"
@@ -238,6 +246,28 @@ std::expected<EnvelopeShape, core::JsonSyntaxError> read_envelope_shape(std::str
   return shape;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The bits of the 64 bytes in two halves that equal `byte`.
+[[gnu::target("avx2")]] inline std::uint64_t bytes_equal(__m256i low, __m256i high, char byte) {
+  const __m256i wanted = _mm256_set1_epi8(byte);
+  const auto low_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, wanted)));
+  const auto high_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, wanted)));
+  return low_bits | (std::uint64_t{high_bits} << 32);
+}
+
+// The bits of the 32 bytes from `low` to `high` (unsigned, both included): moved so that the
+// range starts at the least signed byte, then told by one signed comparison.
+[[gnu::target("avx2")]] inline std::uint32_t half_between(__m256i half, char low, char high) {
+  const __m256i moved = _mm256_add_epi8(half, _mm256_set1_epi8(static_cast<char>(-128 - low)));
+  const __m256i top = _mm256_set1_epi8(static_cast<char>(-128 + (high - low)));
+  return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(moved, top)));
+}
+
+[[gnu::target("avx2")]] inline std::uint64_t bytes_between(__m256i low_half, __m256i high_half, char low, char high) {
+  return half_between(low_half, low, high) | (std::uint64_t{half_between(high_half, low, high)} << 32);
+}
+#endif
+
 // A text the strict check has passed, followed through its structure alone: it is one
 // well-formed value of valid UTF-8, so its strings are stepped over to their closing quotation
 // marks and its other scalars to the byte that ends them, nothing decoded. The shape is given only
@@ -279,6 +309,9 @@ class StructureScan {
   // Steps over the value at hand, containers and all.
   bool skip_value() {
     const std::size_t base = depth_;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (char c = 0; peek(c) && (c == '{' || c == '[') && core::has_avx2() && skip_container_in_blocks()) return true;
+#endif
     do {
       char c = 0;
       if (!peek(c)) return false;
@@ -344,6 +377,70 @@ class StructureScan {
     ++pos_;
     return true;
   }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+  // The container that opens at the byte at hand, stepped over 64 bytes at a time: its strings are
+  // told by their quotation marks, one that a backslash escapes by the odd run of backslashes
+  // before it, and the brackets outside them are counted to the one that closes the container.
+  // Where the scan byte by byte might refuse what the container holds (an escaped code point, a
+  // control byte in a string, a number with an exponent, a stretch of 64 bytes that may all be one
+  // number's, nesting past the reading's allowance) or the text ends first, it gives up and leaves
+  // the scan where it was, for the scan byte by byte to read the container and find what it finds.
+  [[gnu::target("avx2")]] bool skip_container_in_blocks() {
+    constexpr std::uint64_t kOddBits = 0xAAAAAAAAAAAAAAAAULL;
+    std::size_t depth = depth_;
+    std::uint64_t next_escaped = 0;  // the first byte of the next block is escaped
+    std::uint64_t in_string = 0;     // all bits set while the block before ended inside a string
+    std::uint64_t last_digit = 0;    // the block before ended in a digit outside strings
+    for (std::size_t block = pos_; block < text_.size(); block += 64) {
+      char padded[64];
+      const char* bytes = text_.data() + block;
+      if (text_.size() - block < 64) {
+        std::memset(padded, ' ', sizeof padded);
+        std::memcpy(padded, bytes, text_.size() - block);
+        bytes = padded;
+      }
+      const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+      const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
+      // The bytes a backslash escapes: after each run of backslashes, the byte after its odd ones.
+      const std::uint64_t backslash = bytes_equal(low, high, '\\');
+      std::uint64_t escaped = next_escaped;
+      next_escaped = 0;
+      if (backslash != 0) {
+        const std::uint64_t starts = backslash & ~escaped;
+        const std::uint64_t codes = (((starts << 1) | kOddBits) - starts) ^ kOddBits;
+        escaped = codes ^ (backslash | escaped);
+        next_escaped = (codes & backslash) >> 63;
+      }
+      // Inside strings: from an unescaped quotation mark that opens one up to the one that closes it.
+      std::uint64_t quotes = bytes_equal(low, high, '"') & ~escaped;
+      for (int step = 1; step < 64; step *= 2) quotes ^= quotes << step;
+      const std::uint64_t inside = quotes ^ in_string;
+      in_string = static_cast<std::uint64_t>(-static_cast<std::int64_t>(inside >> 63));
+      const std::uint64_t digits = bytes_between(low, high, '0', '9') & ~inside;
+      const std::uint64_t exponents = (bytes_equal(low, high, 'e') | bytes_equal(low, high, 'E')) & ~inside;
+      const std::uint64_t signs = bytes_equal(low, high, '-') | bytes_equal(low, high, '+') | bytes_equal(low, high, '.');
+      if ((escaped & bytes_equal(low, high, 'u')) != 0 || (bytes_between(low, high, 0, 0x1F) & inside) != 0 ||
+          (exponents & ((digits << 1) | last_digit)) != 0 || ((digits | exponents | (signs & ~inside)) == ~std::uint64_t{0})) {
+        return false;
+      }
+      last_digit = digits >> 63;
+      const std::uint64_t opening = (bytes_equal(low, high, '{') | bytes_equal(low, high, '[')) & ~inside;
+      const std::uint64_t closing = (bytes_equal(low, high, '}') | bytes_equal(low, high, ']')) & ~inside;
+      for (std::uint64_t brackets = opening | closing; brackets != 0; brackets &= brackets - 1) {
+        const std::uint64_t bit = brackets & -brackets;
+        if ((opening & bit) != 0) {
+          if (depth + 1 >= core::JsonTextReader::kDefaultNestingAllowance) return false;
+          ++depth;
+        } else if (--depth == depth_) {
+          pos_ = block + static_cast<std::size_t>(std::countr_zero(bit)) + 1;
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+#endif
 
   bool next(bool& first, char closing, bool& has) {
     char c = 0;

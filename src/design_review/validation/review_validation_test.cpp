@@ -204,8 +204,27 @@ TEST(TaggedSourceEnvelope, JudgesAStrictTextAsItsFullReadingDoes) {
       {head + R"({"S":"caf\u00e9"},1)" + tail, "Tagged source Objects entries must be objects"},
       {head + "{\"D\":" + deep + "}" + tail, nullptr},
       {head + "{\"D\":" + std::string(124, '[') + std::string(124, ']') + "}" + tail, nullptr},
+      // Brackets and quotation marks inside strings, escaped ones, runs of backslashes, strings
+      // and numbers across every 64-byte boundary, and what follows an object in the same stretch.
+      {head + R"({"K":"}]{[","L":"\\\"}\\"},{"M":"\\"},"}")" + tail, "Tagged source Objects entries must be objects"},
+      {head + R"({"K":"]\"}"},[{"x":1}])" + tail, "Tagged source Objects entries must be objects"},
+      {head + R"({"N":12,"E":"1e5","F":1.25e2})" + tail, nullptr},
+      {head + R"({"S":"a\u0041"},{"T":true,"F":false})" + tail, nullptr},
+      {head + R"({"S":"a\\u0041"},{"T":true,"F":false},"x")" + tail, "Tagged source Objects entries must be objects"},
+      {head + "{\"N\":7." + std::string(70, '7') + "},\"x\"" + tail, "Tagged source Objects entries must be objects"},
+      {head + "{\"N\":-0." + std::string(300, '1') + "}" + tail, nullptr},
   };
-  for (const auto& [text, message] : cases) {
+  // The same objects shifted across the 64-byte stretches the scan reads.
+  std::vector<std::pair<std::string, const char*>> shifted(std::begin(cases), std::end(cases));
+  for (std::size_t pad = 1; pad < 66; ++pad) {
+    const std::string spaces(pad, ' ');
+    shifted.emplace_back(head + spaces + R"({"A":")" + std::string(pad, '\\') + std::string(pad % 2, '\\') +
+                             R"(","B":[[{}],"]"]},)" + spaces + "{\"C\":\"" + std::string(pad, 'x') + "\\\"]\"}" + tail,
+                         nullptr);
+    shifted.emplace_back(head + spaces + R"({"A":")" + std::string(pad, 'y') + R"(\"}"},)" + spaces + "\"}\"" + tail,
+                         "Tagged source Objects entries must be objects");
+  }
+  for (const auto& [text, message] : shifted) {
     ASSERT_TRUE(design::internal::project::validate_strict_json(text, {}).has_value()) << text;
     const auto parsed = core::parse_json_strict(text);
     const auto verdict = check_tagged_source_shape(text);

@@ -169,7 +169,7 @@ SourceRenderResult<std::optional<std::string_view>> paint_native_image(Slot slot
     reason = raster->reason;
     resource = registry.register_rgba8_image(size.width, size.height, std::move(raster->pixels));
   } else {
-    resource = registry.decode_embedded_image(payload);
+    resource = linked ? registry.decode_embedded_image(payload) : registry.decode_embedded_image(image->payload);
   }
   if (!resource) {
     if (linked) return image_refusal(slot, kLinkedLoader);

@@ -1,5 +1,7 @@
 #include "schematic/source/source_image/image_resource_cache.hpp"
 
+#include "core/sha256.hpp"
+
 namespace norvex::schematic {
 
 const CachedImageResource* ImageResourceCache::find_source(std::string_view source_sha256) const {
@@ -39,6 +41,29 @@ bool ImageResourceCache::made_here(std::string_view id, std::string_view encoded
     }
   }
   return false;
+}
+
+std::string ImageResourceCache::payload_source_digest(const std::shared_ptr<const std::string>& payload,
+                                                      std::string_view source) {
+  const auto same = [&](const KnownPayload& known) {
+    return !known.payload.owner_before(payload) && !payload.owner_before(known.payload);
+  };
+  {
+    const std::lock_guard guard(lock_);
+    if (const auto found = payload_digests_.find(payload.get()); found != payload_digests_.end() && same(found->second)) {
+      return found->second.source_sha256;
+    }
+  }
+  // Digested outside the lock: pages drawn side by side wait on no one's picture but their own.
+  std::string digest = core::sha256_hex(source);
+  const std::lock_guard guard(lock_);
+  // The entries of payloads gone are dropped once the entries have doubled since this was last done.
+  if (payload_digests_.size() >= 2 * payload_digests_pruned_at_ + 16) {
+    std::erase_if(payload_digests_, [](const auto& entry) { return entry.second.payload.expired(); });
+    payload_digests_pruned_at_ = payload_digests_.size();
+  }
+  payload_digests_.insert_or_assign(payload.get(), KnownPayload{payload, digest});
+  return digest;
 }
 
 }  // namespace norvex::schematic

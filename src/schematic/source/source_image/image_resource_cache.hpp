@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -42,8 +43,23 @@ class ImageResourceCache {
   bool made_here(std::string_view id, std::string_view encoded_sha256, std::string_view data_base64,
                  std::uint64_t encoded_bytes, std::uint64_t width_px, std::uint64_t height_px) const;
 
+  // The SHA-256 of `source`, the bytes picked from `payload` to decode its picture from
+  // (embedded_image_source), taken once for as long as that payload lives: a sheet's picture is
+  // named so by the decoding ahead, the rows' memory estimate, the page's wait for its pictures
+  // and its painter, each from the one row the sheet's reader shares with them all. A payload is
+  // known by the object shared and its owner, which is held weakly: while the entry lives no other
+  // payload can take that object's place, and the row's bytes themselves go with their last owner.
+  std::string payload_source_digest(const std::shared_ptr<const std::string>& payload, std::string_view source);
+
  private:
+  struct KnownPayload {
+    std::weak_ptr<const std::string> payload;
+    std::string source_sha256;
+  };
+
   mutable std::mutex lock_;
+  std::map<const std::string*, KnownPayload> payload_digests_;
+  std::size_t payload_digests_pruned_at_ = 0;  // their count when those of payloads gone were last dropped
   std::map<std::string, CachedImageResource, std::less<>> by_source_;
   std::set<std::pair<std::string, std::string>, std::less<>> encodings_;
 };

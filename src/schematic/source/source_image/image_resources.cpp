@@ -258,18 +258,46 @@ ImageResult<ImageResourceRef> ImageResourceRegistry::store(NormalizedImageResour
   return ImageResourceRef{found->first, width, height, width, height};
 }
 
-ImageResult<EmbeddedImageSource> embedded_image_source(std::string_view payload) {
+namespace {
+
+// A payload split and its source bytes picked, not yet named.
+ImageResult<EmbeddedImageSource> split_embedded_image(std::string_view payload) {
   auto split = sch::decode_embedded_image_payload(payload);
   if (!split) {
     return std::unexpected(ImageFailure::invalid_source("invalid embedded image payload: " + split.error().message()));
   }
   auto source = pick_preview_source(*split);
   if (!source) return platform::forward_error(source);
-  return EmbeddedImageSource{*split, *source, core::sha256_hex(*source)};
+  return EmbeddedImageSource{*split, *source, {}};
+}
+
+}  // namespace
+
+ImageResult<EmbeddedImageSource> embedded_image_source(std::string_view payload) {
+  auto named = split_embedded_image(payload);
+  if (named) named->sha256 = core::sha256_hex(named->source);
+  return named;
+}
+
+ImageResult<EmbeddedImageSource> embedded_image_source(const std::shared_ptr<const std::string>& payload,
+                                                       ImageResourceCache* cache) {
+  if (payload == nullptr) return embedded_image_source(std::string_view());
+  if (cache == nullptr) return embedded_image_source(std::string_view(*payload));
+  auto named = split_embedded_image(*payload);
+  if (named) named->sha256 = cache->payload_source_digest(payload, named->source);
+  return named;
 }
 
 ImageResult<ImageResourceRef> ImageResourceRegistry::decode_embedded_image(std::string_view payload) {
-  auto named = embedded_image_source(payload);
+  return decode_named_image(embedded_image_source(payload));
+}
+
+ImageResult<ImageResourceRef> ImageResourceRegistry::decode_embedded_image(
+    const std::shared_ptr<const std::string>& payload) {
+  return decode_named_image(embedded_image_source(payload, run_cache_));
+}
+
+ImageResult<ImageResourceRef> ImageResourceRegistry::decode_named_image(ImageResult<EmbeddedImageSource> named) {
   if (!named) return platform::forward_error(named);
   const sch::DecodedImagePayload& split = named->split;
   const std::string_view source = named->source;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,7 @@ struct ImageResourceRef {
 };
 
 class ImageResourceCache;
+struct EmbeddedImageSource;
 
 class ImageResourceRegistry {
  public:
@@ -90,6 +92,9 @@ class ImageResourceRegistry {
   // size; only where no size fits, or it cannot be reduced, is it refused as it would be at its
   // own size.
   ImageResult<ImageResourceRef> decode_embedded_image(std::string_view payload);
+  // The same for a payload a sheet's row shares, whose source bytes are named once a run through
+  // the run's cache (embedded_image_source).
+  ImageResult<ImageResourceRef> decode_embedded_image(const std::shared_ptr<const std::string>& payload);
   // Pixels another stage rasterised (width x height x 4 bytes, rows top first).
   ImageResult<ImageResourceRef> register_rgba8_image(std::uint32_t width, std::uint32_t height, std::string pixels);
 
@@ -103,6 +108,7 @@ class ImageResourceRegistry {
 
  private:
   ImageResult<ImageResourceRef> store(NormalizedImageResource resource);
+  ImageResult<ImageResourceRef> decode_named_image(ImageResult<EmbeddedImageSource> named);
   // The resource an earlier page made of the same source bytes, held to this page's budgets;
   // none when it must be decoded afresh.
   std::optional<ImageResult<ImageResourceRef>> reuse(std::string_view source, bool vector_source,
@@ -129,6 +135,10 @@ struct EmbeddedImageSource {
   std::string sha256;
 };
 ImageResult<EmbeddedImageSource> embedded_image_source(std::string_view payload);
+// The same for a payload a sheet's row shares; with a run's cache, its digest is the one taken the
+// first time the run named this payload, for as long as the payload lives.
+ImageResult<EmbeddedImageSource> embedded_image_source(const std::shared_ptr<const std::string>& payload,
+                                                       ImageResourceCache* cache);
 
 // The remaining decoded budget for an image of that size on a page holding `resource_count`
 // resources and `decoded_total` decoded bytes.

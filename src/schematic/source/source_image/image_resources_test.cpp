@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -289,6 +291,46 @@ TEST(ImageResourceCache, APictureOnALaterPageIsTheResourceTheFirstPageMade) {
     EXPECT_TRUE(run.encoded_from(resources.front().id, resources.front().encoded_sha256));
     EXPECT_EQ(resource_fields(resources), expected);
   }
+}
+
+// A payload a sheet's row shares is named as its bytes are, however often it is named, and a
+// payload made where one let go stood is named as its own bytes are.
+TEST(ImageResourceCache, ASharedPayloadIsNamedAsItsBytesAre) {
+  const std::string jpeg_2x1 = core::testing::jpeg_file(2, 1, core::testing::byte_string({0, 0, 255, 0, 0, 255}));
+  const std::string preview_2x1 = bmp_file(2, 1, 24, 0, "", core::testing::byte_string({0, 255, 0, 0, 255, 0, 0, 0}));
+  const std::string payloads[] = {
+      png_pixel(10, 20, 30),
+      png_pixel(10, 20, 31),
+      bmp_pixel(1, 2, 3),
+      wrapped(preview_2x1, "TJPEGImage", jpeg_2x1),  // named by its preview
+      wrapped(bmp_pixel(0, 255, 0), "TJPEGImage", jpeg_2x1),  // named by its JPEG
+      "not a picture",
+  };
+  ImageResourceCache run;
+  for (int round = 0; round < 40; ++round) {
+    const std::string& bytes = payloads[round % std::size(payloads)];
+    SCOPED_TRACE(round);
+    const auto alone = embedded_image_source(bytes);
+    ASSERT_TRUE(alone) << alone.error().message;
+    // Made afresh each round: most take the place of one let go in the round before.
+    const auto shared = std::make_shared<const std::string>(bytes);
+    for (int again = 0; again < 2; ++again) {
+      const auto named = embedded_image_source(shared, &run);
+      ASSERT_TRUE(named) << named.error().message;
+      EXPECT_EQ(named->sha256, alone->sha256);
+      EXPECT_EQ(named->source, std::string_view(*shared).substr(alone->source.data() - bytes.data(), alone->source.size()));
+    }
+  }
+  // A page's registry takes the shared payload's picture as it takes the same bytes given whole.
+  const auto shared = std::make_shared<const std::string>(payloads[0]);
+  ImageResourceRegistry registry(&run);
+  auto ref = registry.decode_embedded_image(shared);
+  ASSERT_TRUE(ref) << ref.error().message;
+  ImageResourceRegistry alone;
+  auto expected = alone.decode_embedded_image(payloads[0]);
+  ASSERT_TRUE(expected) << expected.error().message;
+  EXPECT_EQ(ref->id, expected->id);
+  EXPECT_EQ(resource_fields(registry.drain_resources()), resource_fields(alone.drain_resources()));
 }
 
 // The run knows a resource as its own only with the very data, digest, id and sizes it made.

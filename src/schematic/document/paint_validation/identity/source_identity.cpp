@@ -144,7 +144,13 @@ template <class L>
 PaintValidationResult<std::string> source_key_of(const L& locator) {
   auto text = checked_canonical_text(locator);
   if (!text) return platform::forward_error(text);
-  return "source:sha256:" + core::sha256_hex(*text);
+  // The key written once at its length, its prefix and digits in place.
+  constexpr std::string_view kPrefix = "source:sha256:";
+  std::string key;
+  key.reserve(kPrefix.size() + 64);
+  key.append(kPrefix);
+  core::append_digest_hex(key, core::sha256_digest(*text));
+  return key;
 }
 
 }  // namespace
