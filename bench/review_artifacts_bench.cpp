@@ -189,7 +189,7 @@ BENCHMARK(BM_ReviewManifest)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Ite
 // A source export's text of `records` rows, each row an object of a dozen members as the
 // exports write them: names with overline backslashes, coordinates, flags and nested arrays.
 std::string tagged_source(std::size_t records) {
-  std::string text = R"({"schema":"norvex_tembly.schdoc.interop.a0","document":{"Header":{"HEADER":"Protel for Windows"},"Objects":[)";
+  std::string text = R"({"schema":"norvex_tembly.schdoc.interop.a0","document":{"Header":{"HEADER":"Schematic document"},"Objects":[)";
   for (std::size_t i = 0; i < records; ++i) {
     if (i > 0) text += ',';
     const std::string n = std::to_string(i);
