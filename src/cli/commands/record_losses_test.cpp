@@ -126,6 +126,17 @@ TEST(RecordLosses, EveryCommandTellsWhatADamagedSheetLeftOut) {
             "1 field of a place or unit is not a number, read as 0 (Location.X of PowerPort PORTGND)", false},
            {"the sheet's unit emptied", [](Records& r) { r[0] += "|Display_Unit="; },
             "1 field of a place or unit is not a number, read as 0 (Display_Unit of the sheet)", false},
+           // Every coordinate of every kind is held to the same rule, not only the whole parts of
+           // a place: a fraction, a shape's outline, a vertex beyond what a counted path reads.
+           {"a power port's place fraction with a letter in it", [](Records& r) { r[3] += "|Location.X_Frac=5Q"; },
+            "1 field of a place or unit is not a number, read as 0 (Location.X_Frac of PowerPort PORTGND)", false},
+           {"a vertex of a line's outline that is not a number",
+            [](Records& r) { r.push_back("|RECORD=6|OwnerIndex=0|LocationCount=2|X1=1|Y1=1|X2=5Q|Y2=1|UniqueID=LINEONE"); },
+            "1 field of a place or unit is not a number, read as 0 (X2 of Polyline LINEONE)", false},
+           {"a counted wire vertex beyond 32 bits", [](Records& r) { set_field(r[1], "X1", "4294967316"); },
+            "1 wiring path holds a coordinate that is not a number, read as 0 (X1 of wire WIREONE)", false},
+           {"a designator's owner that is not a number", [](Records& r) { set_field(r[5], "OwnerIndex", "4Q"); },
+            "1 field naming a record's owner or part is not a number, read as 0 (OwnerIndex of a Designator)", false},
        }) {
     SCOPED_TRACE(c.name);
     Records records = board_records();

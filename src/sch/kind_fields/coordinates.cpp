@@ -85,6 +85,11 @@ constexpr PresetPointKeys kPresetPointKeys[] = {
 
 }  // namespace
 
+bool coord_text_reads(std::string_view text) {
+  const auto parsed = parse_trimmed_i64(text);
+  return parsed && fits_i32(*parsed);
+}
+
 std::int64_t coord_whole_of(std::string_view text) {
   const auto parsed = parse_trimmed_i64(text);
   return parsed && fits_i32(*parsed) ? low_16_bits_signed(*parsed) : 0;

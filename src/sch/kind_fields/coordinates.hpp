@@ -56,6 +56,9 @@ struct CoordRead {
   std::int64_t fraction = 0;
   bool present = false;  // the whole key was in the record
 };
+// Whether a coordinate's stored text, whole part or fraction, reads as the number it spells: an
+// integer in the signed 32-bit range. Any other text reads as 0.
+bool coord_text_reads(std::string_view text);
 // The whole part of a value in the signed 32-bit range is reduced to its low 16 bits as a signed
 // number (40000 reads as -25536); anything else reads as 0.
 std::int64_t coord_whole_of(std::string_view text);

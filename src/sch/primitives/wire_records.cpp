@@ -100,12 +100,24 @@ bool path_reads(const RawFields& fields, const VertexKeyParts& parts) {
 
 }  // namespace
 
+bool unreadable_vertex_field(const RawFields& fields, std::string_view key, std::string_view value, bool counted_only) {
+  const auto parts = vertex_key_parts(key);
+  if (!parts) return false;
+  // A counted path reads each part within 32 bits, the numbered one as a full 64-bit value: only
+  // a text that neither reads is held against the rules of the path, which cost a look at its
+  // counts.
+  const bool reads_numbered = parse_trimmed_i64(value).has_value();
+  if (reads_numbered && coord_text_reads(value)) return false;
+  const bool counted =
+      read_integer_or_zero(fields, "LocationCount") != 0 || read_integer_or_zero(fields, "ExtraLocationCount") != 0;
+  if (!counted && (counted_only || reads_numbered)) return false;
+  return path_reads(fields, *parts);
+}
+
 std::optional<std::string> unreadable_path_key(const RawFields& fields) {
-  // Paths that read whole, nearly all, cost one look at each key; only a vertex key whose text is
-  // no number is held against the rules of the path.
+  // Paths that read whole, nearly all, cost one look at each key.
   for (const auto& [key, value] : fields.fields()) {
-    const auto parts = vertex_key_parts(key);
-    if (parts && !parse_trimmed_i64(value) && path_reads(fields, *parts)) return std::string(key);
+    if (unreadable_vertex_field(fields, key, value, false)) return std::string(key);
   }
   return std::nullopt;
 }

@@ -50,6 +50,11 @@ SchResult<WireData> parse_wire_data(RawFields fields);
 // path reads as 0: the vertex lands where its wire was never drawn and leaves the nets it joined.
 // None when every vertex reads as stored.
 std::optional<std::string> unreadable_path_key(const RawFields& fields);
+// Whether the field `key` = `value` of these fields is a vertex key that their path reads and
+// whose text is not a number it reads as spelled, which reads as 0. A wire's path reads the
+// counted vertices when a count is stored, else the numbered ones; an outline (`counted_only`)
+// reads only counted vertices.
+bool unreadable_vertex_field(const RawFields& fields, std::string_view key, std::string_view value, bool counted_only);
 SchResult<RawFields> write_wire_data(const WireData& record, std::uint8_t record_number);
 
 }  // namespace norvex::sch

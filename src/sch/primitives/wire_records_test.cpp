@@ -31,8 +31,31 @@ TEST(WirePath, NamesTheFirstPartItReadsThatIsNotANumber) {
            {"|X1=10|Y1=10|x2=twenty|Y2=10", "x2"},
            {"|X1=10|Y1=10|X3=abc|Y3=10", std::nullopt},
            {"|LocationCount=-1|X1=abc", std::nullopt},
+           // A counted path reads each part within 32 bits, the numbered one as a 64-bit value.
+           {"|LocationCount=2|X1=4294967306|Y1=10|X2=20|Y2=10", "X1"},
+           {"|X1=4294967306|Y1=10|X2=20|Y2=10", std::nullopt},
        }) {
     EXPECT_EQ(unreadable_path_key(record(c.fields)), c.key) << c.fields;
+  }
+}
+
+// A shape's outline reads its counted vertices only: numbered keys it does not count are never
+// read, and so never taken for damage.
+TEST(WirePath, AnOutlineNamesOnlyTheCountedVerticesItReads) {
+  struct Case {
+    const char* fields;
+    const char* key;
+    const char* value;
+    bool unreadable;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"|LocationCount=2|X1=1|Y1=1|X2=5Q|Y2=1", "X2", "5Q", true},
+           {"|LocationCount=1|X1=1|Y1=1|X2=5Q|Y2=1", "X2", "5Q", false},
+           {"|X1=1|Y1=1|X2=5Q|Y2=1", "X2", "5Q", false},
+           {"|LocationCount=2|X1=1|Y1=1|X2=2|Y2=1", "X2", "2", false},
+           {"|LocationCount=2|X1=1|Y1=1|X2=2|Y2=1|Color=5Q", "Color", "5Q", false},
+       }) {
+    EXPECT_EQ(unreadable_vertex_field(record(c.fields), c.key, c.value, true), c.unreadable) << c.fields;
   }
 }
 

@@ -12,6 +12,8 @@
 #include "platform/invariant.hpp"
 #include "sch/record/record_codec.hpp"
 #include "sch/primitives/parameter_records.hpp"
+#include "sch/kind_fields/coordinates.hpp"
+#include "sch/kind_fields/vertex_list.hpp"
 #include "sch/primitives/wire_records.hpp"
 #include "sch/record/record_common.hpp"
 #include "sch/schdoc/finding_tally.hpp"
@@ -19,6 +21,74 @@
 namespace norvex::sch::schdoc {
 
 namespace {
+
+// Whether a key names a coordinate of a place, a size or a length, whole part or fraction, other
+// than a path's vertex: a point's Name.X and Name.Y, a length stored under its key and the key
+// followed by "_Frac", and any such fraction. The readers take each within 32 bits and read any
+// other text as 0. Every field of every record is asked, so the common keys are turned away by
+// their last byte and their length before any text is compared.
+bool is_coordinate_key(std::string_view key) {
+  const std::size_t size = key.size();
+  if (size < 2) return false;
+  const char last = static_cast<char>(key.back() | 0x20);
+  if (key[size - 2] == '.') return last == 'x' || last == 'y';
+  constexpr std::string_view kFraction = "_Frac";
+  if (last == 'c' && size > kFraction.size() && core::ascii_equal_ignore_case(key.substr(size - 5), kFraction)) {
+    return !vertex_key_parts(key.substr(0, size - kFraction.size()));
+  }
+  // The lengths stored with a fraction beside their whole part, by their length.
+  static constexpr std::string_view kLengths[] = {
+      "CornerXRadius",   "CornerYRadius",   "CustomMarginWidth", "CustomX",
+      "CustomY",         "DistanceFromTop", "Height",            "HotSpotGridSize",
+      "Length",          "PinLength",       "PinPackageLength",  "PrimaryConnectionPosition",
+      "Radius",          "ScaleFactor",     "SecondaryRadius",   "SnapGridSize",
+      "TextMargin",      "VisibleGridSize", "Width",             "XSize",
+      "YSize"};
+  static constexpr std::uint32_t kLengthSizes = [] {
+    std::uint32_t sizes = 0;
+    for (std::string_view length : kLengths) sizes |= std::uint32_t{1} << length.size();
+    return sizes;
+  }();
+  if (size >= 32 || (kLengthSizes & (std::uint32_t{1} << size)) == 0) return false;
+  for (std::string_view length : kLengths) {
+    if (length.size() == size && static_cast<char>(length.back() | 0x20) == last &&
+        core::ascii_equal_ignore_case(length, key)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A field of a record as a finding names it: by the record's kind and identifier.
+std::string field_of_record(const SchRecord& record, std::string_view key) {
+  if (record.kind() == SchRecordKind::Sheet) return fmt::format("{} of the sheet", key);
+  const auto& unique_id = record.common().unique_id;
+  if (unique_id.has_value() && !unique_id.view().empty()) {
+    return fmt::format("{} of {} {}", key, record_kind_name(record.kind()), unique_id.view());
+  }
+  return fmt::format("{} of a {}", key, record_kind_name(record.kind()));
+}
+
+// Whether a text is a whole number of at most nine digits, with a minus sign or not, and so
+// within 32 bits.
+[[gnu::always_inline]] inline bool is_short_plain_number(std::string_view text) {
+  const std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() <= start || text.size() - start > 9) return false;
+  for (std::size_t i = start; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i] - '0') > 9) return false;
+  }
+  return true;
+}
+
+// Whether a key may name a vertex of a path (X3, ey12_Frac): a cheap look before the parts are
+// read.
+bool may_be_vertex_key(std::string_view key) {
+  std::size_t at = 0;
+  if (key.size() >= 3 && (key[0] | 0x20) == 'e') at = 1;
+  if (key.size() < at + 2) return false;
+  const char axis = static_cast<char>(key[at] | 0x20);
+  return (axis == 'x' || axis == 'y') && key[at + 1] >= '1' && key[at + 1] <= '9';
+}
 
 std::optional<std::int64_t> raw_integer(const SchRecord& record, std::string_view key) {
   auto text = record.common().kept_fields.get(key);
@@ -348,27 +418,25 @@ std::optional<std::string> unreadable_path_finding(const SchDocument& document) 
 }
 
 std::optional<std::string> unreadable_number_finding(const SchDocument& document) {
-  // Every record of the sheet is asked for these keys: their filter bits are worked out once,
-  // when compiling, rather than for each record.
-  static constexpr std::array<PresetKey, 1> kSheetKeys{PresetKey("Display_Unit")};
-  static constexpr std::array<PresetKey, 2> kPlaceKeys{PresetKey("Location.X"), PresetKey("Location.Y")};
   FindingTally records;
   for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
     for (const SchRecord& record : document.in(w).records) {
-      const bool sheet = record.kind() == SchRecordKind::Sheet;
-      const std::span<const PresetKey> keys =
-          sheet ? std::span<const PresetKey>(kSheetKeys) : std::span<const PresetKey>(kPlaceKeys);
-      for (const PresetKey& preset : keys) {
-        const std::string_view key = preset;
-        const auto text = record.common().kept_fields.get(preset);
-        if (!text || parse_trimmed_i64(*text)) continue;
-        const auto& unique_id = record.common().unique_id;
-        if (sheet) {
-          records.add(fmt::format("{} of the sheet", key));
-        } else if (unique_id.has_value() && !unique_id.view().empty()) {
-          records.add(fmt::format("{} of {} {}", key, record_kind_name(record.kind()), unique_id.view()));
-        } else {
-          records.add(fmt::format("{} of a {}", key, record_kind_name(record.kind())));
+      const SchRecordKind kind = record.kind();
+      const RawFields& fields = record.common().kept_fields;
+      // A wire's or a bus's path is told of as a wiring path, above.
+      const bool wiring = kind == SchRecordKind::Wire || kind == SchRecordKind::Bus;
+      const auto add = [&](std::string_view key) { records.add(field_of_record(record, key)); };
+      for (const auto& [key, value] : fields.fields()) {
+        // Most values are short plain numbers, which every reader of a coordinate or a unit takes
+        // as they are: only the others are held against their keys.
+        if (is_short_plain_number(value)) continue;
+        if (is_coordinate_key(key)) {
+          if (!coord_text_reads(value)) add(key);
+        } else if (!wiring && may_be_vertex_key(key) && unreadable_vertex_field(fields, key, value, true)) {
+          add(key);
+        } else if (kind == SchRecordKind::Sheet && core::ascii_equal_ignore_case(key, "Display_Unit") &&
+                   !parse_trimmed_i64(value)) {
+          add(key);
         }
       }
     }
@@ -377,6 +445,27 @@ std::optional<std::string> unreadable_number_finding(const SchDocument& document
   const bool one = records.count == 1;
   return fmt::format("{} field{} of a place or unit {} not a number, read as 0 ({})", records.count, one ? "" : "s",
                      one ? "is" : "are", records.named());
+}
+
+std::optional<std::string> unreadable_owner_finding(const SchDocument& document) {
+  // Every record of the sheet is asked for these keys: their filter bits are worked out once,
+  // when compiling, rather than for each record.
+  static constexpr std::array<PresetKey, 3> kOwnerKeys{PresetKey("OwnerIndex"), PresetKey("OwnerPartId"),
+                                                       PresetKey("OwnerPartDisplayMode")};
+  FindingTally records;
+  for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
+    for (const SchRecord& record : document.in(w).records) {
+      for (const PresetKey& preset : kOwnerKeys) {
+        const auto text = record.common().kept_fields.get(preset);
+        if (!text || parse_trimmed_i32(*text)) continue;
+        records.add(field_of_record(record, preset));
+      }
+    }
+  }
+  if (records.count == 0) return std::nullopt;
+  const bool one = records.count == 1;
+  return fmt::format("{} field{} naming a record's owner or part {} not a number, read as 0 ({})", records.count,
+                     one ? "" : "s", one ? "is" : "are", records.named());
 }
 
 }  // namespace norvex::sch::schdoc

@@ -87,10 +87,20 @@ std::optional<std::string> unowned_part_pin_finding(const SchDocument& document)
 // it joined. None when every path reads as stored.
 std::optional<std::string> unreadable_path_finding(const SchDocument& document);
 
-// The finding of the records whose place or the sheet's unit is stored as a text that is not a
-// number (an emptied Location.X, say), which reads as 0: a net label or a power port then sits
-// where it was never drawn, the sheet's coordinates are scaled as another unit, and what they
-// joined comes apart. None when every such field reads as stored.
+// The finding of the records whose coordinates or the sheet's unit are stored as a text that is
+// not a number the readers take (an emptied Location.X, a Location.X_Frac with a letter in it, a
+// size beyond 32 bits, a vertex of a shape's outline), which reads as 0: a net label or a power
+// port then sits where it was never drawn, a sheet symbol's entries move along its edge, a shape
+// is drawn to the origin, the sheet's coordinates are scaled as another unit, and what they
+// joined comes apart. Every coordinate of every record is looked at, whatever its kind: a point's
+// Name.X and Name.Y, a length and the fraction beside it. None when every such field reads as
+// stored.
 std::optional<std::string> unreadable_number_finding(const SchDocument& document);
+
+// The finding of the records whose owner, part or display mode is stored as a text that is not a
+// number within 32 bits, which reads as 0: the record then belongs to the sheet's first record
+// rather than its owner (a component loses its designator), or to every part of its component.
+// None when every such field reads as stored.
+std::optional<std::string> unreadable_owner_finding(const SchDocument& document);
 
 }  // namespace norvex::sch::schdoc
