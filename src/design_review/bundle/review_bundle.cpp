@@ -274,11 +274,21 @@ ReviewResult<void> build_bundle_beside_pictures(const std::filesystem::path& inp
     return std::unexpected(ReviewError::of(valid.error()));
   }
   // A Design's text is written at the length its validation proved, with room for its newline.
+  // Where that length is within the output ceiling with its newline, the text is written as
+  // compilation.json is, beside the first pages, rather than before them all: the checks its
+  // writing would fail have passed.
   const auto* design_root = std::get_if<DesignRoot>(&natural_root);
-  auto snapshot_text =
-      design_root ? design::render_validated_compilation_output(*design_root->compilation, limits, 1)
-                  : design::render_compilation_c0_json(snapshot, limits.max_output_bytes, "output_too_large");
-  if (!snapshot_text) return std::unexpected(ReviewError::of(snapshot_text.error()));
+  const std::optional<std::uint64_t> proved =
+      design_root != nullptr ? design_root->compilation->proved_text : std::nullopt;
+  const design::ValidatedCompilation* snapshot_written_later =
+      proved && *proved < limits.max_output_bytes ? design_root->compilation.get() : nullptr;
+  std::string snapshot_text;
+  if (snapshot_written_later == nullptr) {
+    auto text = design_root ? design::render_validated_compilation_output(*design_root->compilation, limits, 1)
+                            : design::render_compilation_c0_json(snapshot, limits.max_output_bytes, "output_too_large");
+    if (!text) return std::unexpected(ReviewError::of(text.error()));
+    snapshot_text = std::move(*text);
+  }
 
   const inventory::DefinitionIndex definitions(snapshot);
   auto entry_path = inventory::root_source_entry_path(snapshot, definitions);
@@ -326,15 +336,17 @@ ReviewResult<void> build_bundle_beside_pictures(const std::filesystem::path& inp
   auto boards = pcb_context::load_pcb_context_sources(board_selectors, limits);
   if (!boards) return review_failure(std::move(boards.error()));
 
-  if (snapshot_text->size() >= limits.max_output_bytes) {
-    return review_failure("Review compilation exceeds max_output_bytes including its newline");
+  if (snapshot_written_later == nullptr) {
+    if (snapshot_text.size() >= limits.max_output_bytes) {
+      return review_failure("Review compilation exceeds max_output_bytes including its newline");
+    }
+    snapshot_text.push_back('\n');
   }
-  snapshot_text->push_back('\n');
 
   // compilation.json is written first of all, beside the first pages.
   PublishedRows rows;
   if (auto served = publish_review_rows({natural_root, snapshot, definitions, plan, root, destinations, *boards, limits,
-                                         progress, pictures, statistics, &*snapshot_text},
+                                         progress, pictures, statistics, &snapshot_text, snapshot_written_later},
                                         manifest, published, rows);
       !served) {
     return served;
