@@ -189,7 +189,8 @@ ReviewResult<void> build_bundle_beside_pictures(const std::filesystem::path& inp
                                                 documents::DesignReviewManifestC1& manifest,
                                                 pub::ReviewPathSet& published, const pub::ReviewPathSet& earlier,
                                                 const ContractLimits& limits, const ReviewProgress& progress,
-                                                ReviewBundleStatistics* statistics, graphics::SheetPictures& pictures);
+                                                ReviewBundleStatistics* statistics, graphics::SheetPictures& pictures,
+                                                std::shared_ptr<void>* made_from);
 
 }  // namespace
 
@@ -204,7 +205,8 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
                                               documents::DesignReviewManifestC1& manifest,
                                               pub::ReviewPathSet& published, const pub::ReviewPathSet& earlier,
                                               const ContractLimits& limits,
-                                              const ReviewProgress& progress, ReviewBundleStatistics* statistics) {
+                                              const ReviewProgress& progress, ReviewBundleStatistics* statistics,
+                                              std::shared_ptr<void>* made_from) {
   progress.line(fmt::format("Preparing data-first review: {}\n", core::utf8_lossy(input.native())));
   schematic::ImageResourceCache images;
   graphics::SheetPictures pictures(images);
@@ -236,7 +238,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
         }
       } stop{pictures, root.replaced_files()};
       built.emplace(build_bundle_beside_pictures(input, root, manifest, published, earlier, limits, progress,
-                                                 statistics, pictures));
+                                                 statistics, pictures, made_from));
     } else if (i == closing) {
       root.replaced_files().close_until_ended();
     } else {
@@ -255,7 +257,8 @@ ReviewResult<void> build_bundle_beside_pictures(const std::filesystem::path& inp
                                                 documents::DesignReviewManifestC1& manifest,
                                                 pub::ReviewPathSet& published, const pub::ReviewPathSet& earlier,
                                                 const ContractLimits& limits, const ReviewProgress& progress,
-                                                ReviewBundleStatistics* statistics, graphics::SheetPictures& pictures) {
+                                                ReviewBundleStatistics* statistics, graphics::SheetPictures& pictures,
+                                                std::shared_ptr<void>* made_from) {
   auto prepared = prepare_natural_root(input, limits, progress.preparation, &pictures.shared_storage());
   if (!prepared) return platform::forward_error(prepared);
   NaturalRoot& natural_root = *prepared;
@@ -388,6 +391,15 @@ ReviewResult<void> build_bundle_beside_pictures(const std::filesystem::path& inp
       (root.path() / pub::kManifestFile).string()));
   if (std::string pages = page_outcome_lines(manifest.artifacts); !pages.empty()) progress.line(pages);
   if (error_found) progress.line(fmt::format("{}\n", kErrorFindingIssue));
+  // Letting go of the root's sheets and compilation and of the boards takes a few milliseconds
+  // of freeing; a caller about to end does without it.
+  if (made_from != nullptr) {
+    struct MadeFrom {
+      NaturalRoot root;
+      pcb_context::CapturedPcbSources boards;
+    };
+    *made_from = std::make_shared<MadeFrom>(MadeFrom{std::move(natural_root), std::move(*boards)});
+  }
   return {};
 }
 
