@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "cli/commands/commands.hpp"
@@ -69,8 +70,11 @@ int run_design_review_command(const ArgumentList& args) {
   }
 
   ConsolePreparationObserver preparation(ProgressWriteFailure::EndsProgram);
-  const dr::ReviewRunEnd end =
-      dr::run_design_review(input, parsed->output, {dr::write_review_progress, &preparation});
+  dr::ReviewRunEnd end = dr::run_design_review(input, parsed->output, {dr::write_review_progress, &preparation});
+  // What the review was made from goes with the process, as the program's own objects do, rather
+  // than being freed first; the next review run in the same process lets the last one go.
+  static std::shared_ptr<void> made_from;
+  made_from = std::move(end.made_from);
   const int status = end.result ? 0 : review_failed(end.result.error());
   if (end.interruption) platform::end_as_interrupted(*end.interruption);
   return status;

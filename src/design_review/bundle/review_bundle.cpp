@@ -189,7 +189,8 @@ ReviewResult<void> build_bundle_beside_pictures(const std::filesystem::path& inp
                                                 documents::DesignReviewManifestC1& manifest,
                                                 pub::ReviewPathSet& published, const pub::ReviewPathSet& earlier,
                                                 const ContractLimits& limits, const ReviewProgress& progress,
-                                                ReviewBundleStatistics* statistics, graphics::SheetPictures& pictures);
+                                                ReviewBundleStatistics* statistics, graphics::SheetPictures& pictures,
+                                                std::shared_ptr<void>* made_from);
 
 }  // namespace
 
@@ -204,7 +205,8 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
                                               documents::DesignReviewManifestC1& manifest,
                                               pub::ReviewPathSet& published, const pub::ReviewPathSet& earlier,
                                               const ContractLimits& limits,
-                                              const ReviewProgress& progress, ReviewBundleStatistics* statistics) {
+                                              const ReviewProgress& progress, ReviewBundleStatistics* statistics,
+                                              std::shared_ptr<void>* made_from) {
   progress.line(fmt::format("Preparing data-first review: {}\n", core::utf8_lossy(input.native())));
   schematic::ImageResourceCache images;
   graphics::SheetPictures pictures(images);
@@ -236,7 +238,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
         }
       } stop{pictures, root.replaced_files()};
       built.emplace(build_bundle_beside_pictures(input, root, manifest, published, earlier, limits, progress,
-                                                 statistics, pictures));
+                                                 statistics, pictures, made_from));
     } else if (i == closing) {
       root.replaced_files().close_until_ended();
     } else {
@@ -255,7 +257,8 @@ ReviewResult<void> build_bundle_beside_pictures(const std::filesystem::path& inp
                                                 documents::DesignReviewManifestC1& manifest,
                                                 pub::ReviewPathSet& published, const pub::ReviewPathSet& earlier,
                                                 const ContractLimits& limits, const ReviewProgress& progress,
-                                                ReviewBundleStatistics* statistics, graphics::SheetPictures& pictures) {
+                                                ReviewBundleStatistics* statistics, graphics::SheetPictures& pictures,
+                                                std::shared_ptr<void>* made_from) {
   auto prepared = prepare_natural_root(input, limits, progress.preparation, &pictures.shared_storage());
   if (!prepared) return platform::forward_error(prepared);
   NaturalRoot& natural_root = *prepared;
@@ -274,11 +277,21 @@ ReviewResult<void> build_bundle_beside_pictures(const std::filesystem::path& inp
     return std::unexpected(ReviewError::of(valid.error()));
   }
   // A Design's text is written at the length its validation proved, with room for its newline.
+  // Where that length is within the output ceiling with its newline, the text is written as
+  // compilation.json is, beside the first pages, rather than before them all: the checks its
+  // writing would fail have passed.
   const auto* design_root = std::get_if<DesignRoot>(&natural_root);
-  auto snapshot_text =
-      design_root ? design::render_validated_compilation_output(*design_root->compilation, limits, 1)
-                  : design::render_compilation_c0_json(snapshot, limits.max_output_bytes, "output_too_large");
-  if (!snapshot_text) return std::unexpected(ReviewError::of(snapshot_text.error()));
+  const std::optional<std::uint64_t> proved =
+      design_root != nullptr ? design_root->compilation->proved_text : std::nullopt;
+  const design::ValidatedCompilation* snapshot_written_later =
+      proved && *proved < limits.max_output_bytes ? design_root->compilation.get() : nullptr;
+  std::string snapshot_text;
+  if (snapshot_written_later == nullptr) {
+    auto text = design_root ? design::render_validated_compilation_output(*design_root->compilation, limits, 1)
+                            : design::render_compilation_c0_json(snapshot, limits.max_output_bytes, "output_too_large");
+    if (!text) return std::unexpected(ReviewError::of(text.error()));
+    snapshot_text = std::move(*text);
+  }
 
   const inventory::DefinitionIndex definitions(snapshot);
   auto entry_path = inventory::root_source_entry_path(snapshot, definitions);
@@ -326,15 +339,17 @@ ReviewResult<void> build_bundle_beside_pictures(const std::filesystem::path& inp
   auto boards = pcb_context::load_pcb_context_sources(board_selectors, limits);
   if (!boards) return review_failure(std::move(boards.error()));
 
-  if (snapshot_text->size() >= limits.max_output_bytes) {
-    return review_failure("Review compilation exceeds max_output_bytes including its newline");
+  if (snapshot_written_later == nullptr) {
+    if (snapshot_text.size() >= limits.max_output_bytes) {
+      return review_failure("Review compilation exceeds max_output_bytes including its newline");
+    }
+    snapshot_text.push_back('\n');
   }
-  snapshot_text->push_back('\n');
 
   // compilation.json is written first of all, beside the first pages.
   PublishedRows rows;
   if (auto served = publish_review_rows({natural_root, snapshot, definitions, plan, root, destinations, *boards, limits,
-                                         progress, pictures, statistics, &*snapshot_text},
+                                         progress, pictures, statistics, &snapshot_text, snapshot_written_later},
                                         manifest, published, rows);
       !served) {
     return served;
@@ -376,6 +391,15 @@ ReviewResult<void> build_bundle_beside_pictures(const std::filesystem::path& inp
       (root.path() / pub::kManifestFile).string()));
   if (std::string pages = page_outcome_lines(manifest.artifacts); !pages.empty()) progress.line(pages);
   if (error_found) progress.line(fmt::format("{}\n", kErrorFindingIssue));
+  // Letting go of the root's sheets and compilation and of the boards takes a few milliseconds
+  // of freeing; a caller about to end does without it.
+  if (made_from != nullptr) {
+    struct MadeFrom {
+      NaturalRoot root;
+      pcb_context::CapturedPcbSources boards;
+    };
+    *made_from = std::make_shared<MadeFrom>(MadeFrom{std::move(natural_root), std::move(*boards)});
+  }
   return {};
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,9 @@ struct ReviewBundleStatistics {
 // this run produced. `earlier` holds the files the manifest of an earlier bundle in the root
 // listed (`publication::earlier_bundle_files`): once the bundle has validated itself, those of
 // them that this run did not write again are removed, before the final manifest says the bundle
-// is complete, so that a complete bundle holds no other review's pages.
+// is complete, so that a complete bundle holds no other review's pages. Where `made_from` is
+// given, a complete bundle hands it what it was made from (the natural root and the boards)
+// instead of letting it go: a caller about to end lets the system take it back.
 ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input,
                                               const publication::ReviewOutputRoot& root,
                                               documents::DesignReviewManifestC1& manifest,
@@ -47,7 +50,8 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
                                               const publication::ReviewPathSet& earlier,
                                               const design::ContractLimits& limits,
                                               const ReviewProgress& progress,
-                                              ReviewBundleStatistics* statistics = nullptr);
+                                              ReviewBundleStatistics* statistics = nullptr,
+                                              std::shared_ptr<void>* made_from = nullptr);
 
 // Removes what the earlier bundle held (`earlier`, as above: its listed artifacts, and its
 // compilation and README) that this run has not written (`published`). A complete run does it

@@ -342,7 +342,18 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
   const std::function<std::uint64_t(std::size_t)> making = [&](std::size_t item) -> std::uint64_t {
     if (item == snapshot_file) {
       if (context.snapshot_text != nullptr) {
-        snapshot_written = pub::check_owned_file_set(root, pub::kCompilationFile, *context.snapshot_text);
+        if (context.snapshot_written_later != nullptr) {
+          auto text = design::render_validated_compilation_output(*context.snapshot_written_later, limits, 1);
+          if (text) {
+            text->push_back('\n');
+            *context.snapshot_text = std::move(*text);
+          } else {
+            snapshot_written = std::unexpected(ReviewError::of(text.error()));
+          }
+        }
+        if (snapshot_written) {
+          snapshot_written = pub::check_owned_file_set(root, pub::kCompilationFile, *context.snapshot_text);
+        }
         // Written, the text is let go while the pages are drawn.
         std::string().swap(*context.snapshot_text);
       }

@@ -46,6 +46,10 @@ struct ReviewRowsContext {
   // while the first pages are drawn rather than before them, and let go once written. None when
   // it is written already.
   std::string* snapshot_text = nullptr;
+  // The Design's compilation whose text, at the length its validation proved and within the
+  // output ceiling with its newline, is written into `snapshot_text` then, beside the first
+  // pages; none when the text is there already.
+  const design::ValidatedCompilation* snapshot_written_later = nullptr;
 };
 
 // What the bundle's self-validation holds the published pages and source exports to.

@@ -67,9 +67,11 @@ ReviewRunEnd run_design_review(const std::filesystem::path& input, const std::fi
   // An interruption is recorded, so that the run stops at its next file and its manifest says
   // why, instead of leaving the first manifest to stand for a bundle never made.
   platform::record_interruptions();
-  auto built = build_design_review_bundle(input, *root, manifest, published, earlier, limits, progress);
+  std::shared_ptr<void> made_from;
+  auto built = build_design_review_bundle(input, *root, manifest, published, earlier, limits, progress, nullptr,
+                                          &made_from);
   if (!built) publish_failure_manifest(*root, manifest, earlier, published, built.error(), limits.max_output_bytes);
-  return {std::move(built), platform::interruption()};
+  return {std::move(built), platform::interruption(), std::move(made_from)};
 }
 
 }  // namespace norvex::design_review

@@ -4,9 +4,11 @@
 // and proven the review's own, what an earlier bundle there listed read, a first manifest saying
 // the bundle is under way published, interruptions recorded, the bundle built and, should that
 // fail, what the earlier bundle held removed and a failure manifest published that ends with
-// why. The caller only reads the end: whether it failed, and whether a signal stopped it.
+// why. The caller only reads the end: whether it failed, whether a signal stopped it, and what
+// a complete bundle was made from, for the caller to let go of when it chooses.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "design/budgets.hpp"
@@ -20,6 +22,9 @@ namespace norvex::design_review {
 struct ReviewRunEnd {
   ReviewResult<void> result;
   std::optional<int> interruption;
+  // What a complete bundle was made from, handed over rather than let go: a caller about to end
+  // lets the system take it back with the process.
+  std::shared_ptr<void> made_from;
 };
 
 // Reviews `input` (a SchDoc, PrjPcb or PrjMbd) into the bundle root `output`; progress and the
