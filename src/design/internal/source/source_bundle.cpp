@@ -199,8 +199,8 @@ namespace {
 // Sheets of no more bytes than this together are read one after another on the calling thread.
 // Each thread of the pool starts a heap of its own, whose first pages the system clears whole as
 // they are first written; for a few MiB of sheets that costs more than reading them side by side
-// saves: a compile of four sheets of 2 MiB in all took a tenth more processor time read side by
-// side, and no less wall time.
+// saves: a compile of four sheets of 2 MiB in all took up to a tenth more processor time read side
+// by side, for a few percent of its wall time at most.
 constexpr std::uint64_t kSheetBytesReadInTurn = std::uint64_t{4} << 20;
 
 // A sheet read away from the others: its document with what the compile cannot make of it, and
