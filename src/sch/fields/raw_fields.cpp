@@ -751,7 +751,9 @@ bool RawFields::read_plain_payload(const StoreRef& store, std::string_view paylo
 
 // The span by span reading decodes such a field with the rule for a field that has a twin or
 // one that has none, a twin being any field whose key is the exact twin prefix followed by the
-// field's key in any ASCII case; so is it decoded here, into texts of the map's own.
+// field's key in any ASCII case; so is it decoded here, and kept in the store as that reading
+// keeps it. Held in edits of the map's own, each such record (a pin's part swap id, above all)
+// would carry a few hundred bytes beside its few bytes of text.
 void RawFields::decode_placed_fields(Field* fields, std::size_t count, std::span<const std::uint8_t> decoded) {
   for (const std::uint8_t i : decoded) {
     const Field f = fields[i];
@@ -763,12 +765,10 @@ void RawFields::decode_placed_fields(Field* fields, std::size_t count, std::span
       has_twin = has_exact_twin_prefix(other) &&
                  core::ascii_equal_ignore_case(other.substr(kTwinPrefix.size()), field_key);
     }
-    // The ASCII key decodes to its own bytes, which stay where they are in the stream.
-    const TextPlace value_place = own_text_append(
-        core::decode_field_value(std::string_view(store_->base() + f.at + key_size + 1, f.sizes >> 8), has_twin));
-    Edits& e = own_edits();
-    fields[i] = Field{static_cast<std::uint32_t>(e.wide.size()), kWideKey};
-    e.wide.push_back(WideField{f.at, static_cast<std::uint32_t>(key_size), value_place.at, value_place.size});
+    // The ASCII key decodes to its own bytes.
+    const std::string value =
+        core::decode_field_value(std::string_view(store_->base() + f.at + key_size + 1, f.sizes >> 8), has_twin);
+    fields[i] = Field{store_->keep_decoded(field_key, value), kDecodedKey};
   }
 }
 

@@ -165,8 +165,8 @@ TrackedDecimal read_decimal_field(const RawFields& fields, std::string_view key)
 bool detect_upper_case_keys(const RawFields& fields, bool any_upper_key_counts) {
   for (const auto& [stored_key, value] : fields.fields()) {
     const std::string_view key = stored_key;
-    if (key.size() < 3 || key == "RECORD") continue;
-    // Nearly every key has a lower-case letter within its first bytes, which settles it.
+    // Nearly every key has a lower-case second letter, which settles it.
+    if (key.size() < 3 || is_ascii_lower(key[1]) || key == "RECORD") continue;
     bool has_lower = false;
     bool has_dot = false;
     for (char c : key) {

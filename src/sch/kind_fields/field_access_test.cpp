@@ -56,6 +56,7 @@ TEST(FieldReaders, DetectsUpperCaseRecords) {
       {"|RECORD=5|X10=1", true, true},       {"|RECORD=5|X10=1", false, false},
       {"|RECORD=5|LOCATION.X=1", false, true}, {"|RECORD=5|LOCATION.X=1", true, true},
       {"|RECORD=5|Color=1|XY=1", true, false}, {"|RECORD=5", true, false},
+      {"|RECORD=5|xY.Z=1", false, false},      {"|RECORD=5|Location.X=1|OWNERINDEX=2", true, true},
   };
   for (const Case& c : cases) EXPECT_EQ(detect_upper_case_keys(record(c.fields), c.any_key_counts), c.upper) << c.fields;
 }

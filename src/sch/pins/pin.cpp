@@ -113,7 +113,8 @@ bool pin_list_is_default(const TrackedTextList& list) {
 // fields) reads every other part as a pin without its key does, which is then known without
 // looking for each of those keys: the fields are walked once and the values taken from the walk.
 // A pin placed from a library also stores its formal type, propagation delay and part swap id,
-// the last often beside its "%UTF8%" twin, and many an inner edge symbol.
+// the last often beside its "%UTF8%" twin, and many an inner edge symbol; a pin placed off the
+// grid stores the fractions of its place and length.
 enum PlainPinKey : std::uint8_t {
   kPlainRecord,
   kPlainOwnerIndex,
@@ -134,13 +135,17 @@ enum PlainPinKey : std::uint8_t {
   kPlainSwapIdPart,
   kPlainSwapIdPartTwin,
   kPlainSymbolInnerEdge,
+  kPlainLocationXFraction,
+  kPlainLocationYFraction,
+  kPlainPinLengthFraction,
   kPlainPinKeyCount,
   kNotPlain = kPlainPinKeyCount,
 };
 constexpr std::string_view kPlainPinKeys[] = {
     "RECORD",     "OwnerIndex", "IndexInSheet", "OwnerPartId", "OwnerPartDisplayMode", "UniqueID",   "Location.X",
     "Location.Y", "PinLength",  "Name",         "Designator",  "Description",          "Electrical", "PinConglomerate",
-    "FormalType", "PinPropagationDelay", "SwapIDPart", "%UTF8%SwapIDPart", "SymBol_InnerEdge",
+    "FormalType", "PinPropagationDelay", "SwapIDPart", "%UTF8%SwapIDPart", "SymBol_InnerEdge", "Location.X_Frac",
+    "Location.Y_Frac", "PinLength_Frac",
 };
 static_assert(std::size(kPlainPinKeys) == kPlainPinKeyCount);
 

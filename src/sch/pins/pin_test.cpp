@@ -288,6 +288,11 @@ TEST(TextPin, ReadsAPinOfItsCommonKeysAsAnyOther) {
            {{"RECORD", "2"}, {"SymBol_InnerEdge", "3"}, {"FormalType", "1"}},
            {{"RECORD", "2"}, {"SymBol_InnerEdge", "37"}},
            {{"RECORD", "2"}, {"SymBol_InnerEdge", "0"}, {"Description", "d"}, {"PinPropagationDelay", "x"}},
+           // A pin placed off the grid.
+           {{"RECORD", "2"}, {"Location.X", "442"}, {"Location.X_Frac", "91340"}, {"Location.Y", "817"},
+            {"location.y_frac", "-44096"}, {"PinLength", "30"}, {"PinLength_Frac", "50000"}},
+           {{"RECORD", "2"}, {"PinLength_Frac", "2147483648"}},
+           {{"RECORD", "2"}, {"Location.Y_Frac", "1.5"}, {"Location.X_Frac", " 7 "}},
        }) {
     Pairs other = pairs;
     other.emplace_back("NoReaderLooksForThis", "1");

@@ -315,16 +315,18 @@ TEST(LoadProjectSource, ASheetReadInPartIsAWarningOfTheLoad) {
 }
 
 // Many sheets, read side by side, of very different sizes so that they finish out of order: the
-// documents and the diagnostics come out in the order of the sheets, as read one by one.
+// documents and the diagnostics come out in the order of the sheets, as read one by one. The
+// sheets hold a few MiB together, as a project must for its sheets to be read side by side.
 TEST(LoadProjectSource, SheetsReadSideBySideKeepTheirOrder) {
   std::vector<std::pair<std::string, std::string>> sheets;
   std::string documents;
   std::string expected;
+  const std::string description(500, 'd');
   for (int i = 0; i < 12; ++i) {
     const std::string name = "S" + std::to_string(i) + ".SchDoc";
     std::vector<std::string> records;
     for (int port = 0; port < (12 - i) * 150; ++port) {
-      records.push_back("|RECORD=18|OwnerIndex=0|Name=P" + std::to_string(port));
+      records.push_back("|RECORD=18|OwnerIndex=0|Name=P" + std::to_string(port) + "|Description=" + description);
     }
     sheets.emplace_back(name, i % 4 == 1 ? std::string("junk") : schdoc(records));
     documents += "[Document" + std::to_string(i + 1) + "]\nDocumentPath=" + name + "\n";

@@ -196,6 +196,13 @@ DesignResult<std::vector<std::size_t>> single_index_list() {
 
 namespace {
 
+// Sheets of no more bytes than this together are read one after another on the calling thread.
+// Each thread of the pool starts a heap of its own, whose first pages the system clears whole as
+// they are first written; for a few MiB of sheets that costs more than reading them side by side
+// saves: a compile of four sheets of 2 MiB in all took up to a tenth more processor time read side
+// by side, for a few percent of its wall time at most.
+constexpr std::uint64_t kSheetBytesReadInTurn = std::uint64_t{4} << 20;
+
 // A sheet read away from the others: its document with what the compile cannot make of it, and
 // what the compile leaves out of it, held as the compile holds it.
 struct ReadSheet {
@@ -303,7 +310,9 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
     parsed.sources.push_back(LoadedSchematicSource{identity, std::move(*document), std::move(*ignore)});
     return {};
   };
-  platform::run_ordered_work(estimates, platform::bounded_work(estimates, sheet_bytes), make, [&](std::size_t i) {
+  const platform::WorkBounds bounds =
+      sheet_bytes <= kSheetBytesReadInTurn ? platform::WorkBounds{} : platform::bounded_work(estimates, sheet_bytes);
+  platform::run_ordered_work(estimates, bounds, make, [&](std::size_t i) {
     outcome = take(i);
     return outcome.has_value();
   });
