@@ -1,5 +1,8 @@
 #include "cli/commands/compile/compile_road.hpp"
 
+#include <optional>
+#include <utility>
+
 #include "cli/preparation_progress.hpp"
 #include "design/budgets.hpp"
 #include "design/compile.hpp"
@@ -8,6 +11,19 @@
 #include "platform/staged_publication.hpp"
 
 namespace norvex::cli::compile {
+
+namespace {
+
+// The compile is the last work of its run, which ends once the text is placed: the compilation,
+// and the sheets it retains, go with the process rather than being taken apart row by row, which
+// costs a small project's compile about a fiftieth of its time. The last one is kept, so that a
+// caller that compiles again and again holds no more than one.
+void keep_to_the_end(design::ValidatedCompilation compilation) {
+  static std::optional<design::ValidatedCompilation> kept;
+  kept.emplace(std::move(compilation));
+}
+
+}  // namespace
 
 std::expected<std::vector<design::FindingLine>, std::string> compile_design_road(const std::filesystem::path& input,
                                                                          platform::StagedOutputFile& out) {
@@ -25,6 +41,7 @@ std::expected<std::vector<design::FindingLine>, std::string> compile_design_road
   for (std::string& board : design::missing_board_warnings(compiled->compilation)) {
     warnings.push_back({design::DiagnosticSeverity::Warning, std::move(board)});
   }
+  keep_to_the_end(std::move(*compiled));
   return warnings;
 }
 

@@ -15,7 +15,7 @@ namespace norvex::cli::compile {
 
 // The compilation c0 text of a SchDoc or PrjPcb input written into `out`, once, as it is proved,
 // and the lines of its findings; or the text of the failure, when `out` holds a text that is not to
-// be published.
+// be published. The compilation made is held until the next one or the end of the process.
 std::expected<std::vector<design::FindingLine>, std::string> compile_design_road(const std::filesystem::path& input,
                                                                          platform::StagedOutputFile& out);
 

@@ -1,9 +1,13 @@
 #include "design/internal/assembly_parts/component_expressions.hpp"
 
+#include <algorithm>
+#include <compare>
 #include <new>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
+#include "core/unicode_text.hpp"
 #include "design/internal/allocation_site.hpp"
 #include "design/internal/budget.hpp"
 #include "design/internal/fallible_sort.hpp"
@@ -46,6 +50,24 @@ std::optional<std::string_view> keyed_value(std::string_view key, const Paramete
   const auto found = keys.find(key);
   if (!found || *found >= state.marks.size() || *found >= rows.size()) return std::nullopt;
   return state.value(*found, rows);
+}
+
+// Whether every row's name, and with `values` every row's value, is ASCII: the natural order of
+// two ASCII texts never fails, for it encodes nothing.
+bool all_ascii(const ParameterRows& rows, bool values) {
+  return std::ranges::all_of(rows, [&](const auto& row) {
+    return core::is_ascii_text(row.first) && (!values || core::is_ascii_text(row.second));
+  });
+}
+
+// The order of two ASCII texts, which the natural order gives without fail.
+std::weak_ordering ascii_order(std::string_view a, std::string_view b) { return *naming::compare_alpha_numeric(a, b); }
+
+// Rows in order stay as they are, read once as the insertion sort would read them; others are
+// merged in n log n comparisons rather than the insertion sort's n squared.
+template <class Less>
+void stable_sort_rows(ParameterRows& rows, Less less) {
+  if (!std::ranges::is_sorted(rows, less)) std::ranges::stable_sort(rows, less);
 }
 
 }  // namespace
@@ -154,7 +176,15 @@ DesignResult<void> upsert_component_expression_value_with_key(ParameterRows& lis
 }
           // A later source overrides the value under its own spelling of the name, in the row's own buffers.
 
+// A component's tens of parameters reach the first sort in the order they were authored. Rows
+// whose texts cannot fail to compare are sorted by a stable merge sort instead of the insertion
+// sort: both keep equal rows in the order they came, and the natural order is a strict weak
+// order, so they leave the rows alike.
 DesignResult<void> sort_parameters_by_name(ParameterRows& rows) {
+  if (all_ascii(rows, false)) {
+    stable_sort_rows(rows, [](const auto& a, const auto& b) { return ascii_order(a.first, b.first) < 0; });
+    return {};
+  }
   return fallible_insertion_sort(rows, [](const auto& a, const auto& b) -> DesignResult<bool> {
     auto order = naming::compare_alpha_numeric(a.first, b.first);
     if (!order) return platform::forward_error(order);
@@ -163,6 +193,13 @@ DesignResult<void> sort_parameters_by_name(ParameterRows& rows) {
 }
 
 DesignResult<void> sort_parameters_by_name_and_value(ParameterRows& rows) {
+  if (all_ascii(rows, true)) {
+    stable_sort_rows(rows, [](const auto& a, const auto& b) {
+      const std::weak_ordering names = ascii_order(a.first, b.first);
+      return names != 0 ? names < 0 : ascii_order(a.second, b.second) < 0;
+    });
+    return {};
+  }
   return fallible_insertion_sort(rows, [](const auto& a, const auto& b) -> DesignResult<bool> {
     auto order = naming::compare_alpha_numeric(a.first, b.first);
     if (!order) return platform::forward_error(order);

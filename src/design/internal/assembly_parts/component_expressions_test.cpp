@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <compare>
+#include <random>
+
 #include "design/internal/assembly_parts/pin_signals.hpp"
+#include "design/internal/fallible_sort.hpp"
+#include "design/internal/naming/name_order.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::internal::assembly_parts {
@@ -120,6 +126,33 @@ TEST(ComponentExpressions, ValueListsSortsAndAssignments) {
   EXPECT_TRUE(first.from_annotation && first.annotation_locked);
   EXPECT_TRUE(take_annotation_designator(used, record, "annotation_exact").has_value());
   EXPECT_EQ(used, (UsedAnnotationRows{7}));
+}
+
+// Whatever order the rows come in, the sorts leave them as the stable insertion sort in natural
+// order does, ties and all.
+TEST(ComponentExpressions, SortsLeaveRowsAsTheStableInsertionSortDoes) {
+  const auto insertion_sorted = [](ParameterRows rows, bool by_value) {
+    EXPECT_TRUE(fallible_insertion_sort(rows, [&](const auto& a, const auto& b) -> DesignResult<bool> {
+      const std::weak_ordering names = naming::compare_alpha_numeric(a.first, b.first).value();
+      if (names != 0 || !by_value) return names > 0;
+      return naming::compare_alpha_numeric(a.second, b.second).value() > 0;
+    }));
+    return rows;
+  };
+  // Ties by case, by leading zeros and by name alone, an empty name and a number.
+  ParameterRows arranged = {{"R1", "b"}, {"r1", "a"},  {"R01", "b"}, {"R1", "a"},   {"R10", "x"},
+                            {"R2", "2"}, {"R2", "02"}, {"", "e"},    {"Rb", "1"},   {"RB", "1"},
+                            {"rb", "1"}, {"R1", "b"},  {"9", "z"},   {"R001", "A"}, {"r", "a"}};
+  std::mt19937 shuffle(7);
+  for (int round = 0; round < 40; ++round) {
+    std::ranges::shuffle(arranged, shuffle);
+    ParameterRows by_name = arranged;
+    ASSERT_TRUE(sort_parameters_by_name(by_name));
+    EXPECT_EQ(by_name, insertion_sorted(arranged, false)) << "round " << round;
+    ParameterRows by_name_and_value = by_name;
+    ASSERT_TRUE(sort_parameters_by_name_and_value(by_name_and_value));
+    EXPECT_EQ(by_name_and_value, insertion_sorted(by_name, true)) << "round " << round;
+  }
 }
 
 TEST(PinSignals, CopiesWithinTheSignalAndRetainedCeilings) {

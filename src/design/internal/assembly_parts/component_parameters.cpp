@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "design/internal/assembly_parts/component_collapse.hpp"
 #include "design/internal/assembly_parts/component_expressions.hpp"
@@ -43,12 +44,27 @@ const std::array<std::string, kDisplayNames.size()>& display_name_keys() {
   return keys;
 }
 
-DesignResult<ComponentParameters> authored_parameters(const local_scalar::LocalComponent& component,
-                                                      const project::DesignLimits& limits) {
-  ComponentParameters authored;
+// A component's parameters as authored, each name once but for the directives, with the key and
+// the directive flag of each row, which the evaluation below reads of every row again.
+struct AuthoredParameters {
+  ComponentParameters rows;
+  std::vector<std::string> keys;
+  std::vector<bool> directives;
+};
+
+DesignResult<AuthoredParameters> authored_parameters(const local_scalar::LocalComponent& component,
+                                                     const project::DesignLimits& limits) {
+  AuthoredParameters authored;
   ParameterKeyMap seen;
   const std::uint64_t count = component.parameters.size();
-  if (auto reserved = reserve_items(authored, count, kParameterPhase, "component_authored_parameters"); !reserved) {
+  if (auto reserved = reserve_items(authored.rows, count, kParameterPhase, "component_authored_parameters"); !reserved) {
+    return platform::forward_error(reserved);
+  }
+  if (auto reserved = reserve_items(authored.keys, count, kParameterPhase, "component_authored_parameters"); !reserved) {
+    return platform::forward_error(reserved);
+  }
+  if (auto reserved = reserve_items(authored.directives, count, kParameterPhase, "component_authored_parameters");
+      !reserved) {
     return platform::forward_error(reserved);
   }
   if (auto reserved = reserve_items(seen, count, kParameterPhase, "component_authored_parameters"); !reserved) {
@@ -58,8 +74,11 @@ DesignResult<ComponentParameters> authored_parameters(const local_scalar::LocalC
     if (name.empty()) continue;
     auto key = naming::make_name_key(name, limits.generated_string_bytes, "component_parameter_key");
     if (!key) return platform::forward_error(key);
-    if (!is_directive_parameter_name(name) && !seen.insert(*key, authored.size())) continue;
-    authored.emplace_back(name, value);
+    const bool directive = is_directive_parameter_name(name);
+    if (!directive && !seen.insert(*key, authored.rows.size())) continue;
+    authored.rows.emplace_back(name, value);
+    authored.keys.push_back(std::move(*key));
+    authored.directives.push_back(directive);
   }
   return authored;
 }
@@ -78,7 +97,11 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
   ComponentParameterValues out;
   auto authored = authored_parameters(component, limits);
   if (!authored) return platform::forward_error(authored);
-  out.authored = std::move(*authored);
+  out.authored = std::move(authored->rows);
+  // Every authored name's key was made, under the same ceiling, before any below: each below
+  // would be that same key.
+  const std::vector<std::string>& authored_keys = authored->keys;
+  const std::vector<bool>& authored_directives = authored->directives;
 
   static const ComponentParameters kNone;
   const ComponentParameters& project = sources.project ? *sources.project : kNone;
@@ -127,9 +150,14 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
       return platform::forward_error(done);
     }
   }
-  for (const auto& [name, value] : out.authored) {
-    if (is_directive_parameter_name(name)) continue;
-    if (auto done = upsert(name, value); !done) return platform::forward_error(done);
+  for (std::size_t i = 0; i < out.authored.size(); ++i) {
+    if (authored_directives[i]) continue;
+    const auto& [name, value] = out.authored[i];
+    if (auto done = upsert_component_expression_value_with_key(values, keys, name, authored_keys[i], value,
+                                                               limits.generated_string_bytes);
+        !done) {
+      return platform::forward_error(done);
+    }
   }
 
   ExpressionState state = new_expression_state(values.size());
@@ -145,8 +173,9 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
       !reserved) {
     return platform::forward_error(reserved);
   }
-  for (const auto& [name, value] : out.authored) {
-    if (is_directive_parameter_name(name)) {
+  for (std::size_t i = 0; i < out.authored.size(); ++i) {
+    const auto& [name, value] = out.authored[i];
+    if (authored_directives[i]) {
       if (!value.empty() && value.front() == '=') {
         auto evaluated = netlist::support::evaluate_component_formula(value, *context, limits);
         if (!evaluated) return platform::forward_error(evaluated);
@@ -156,9 +185,7 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
       }
       continue;
     }
-    auto key = naming::make_name_key(name, limits.generated_string_bytes, "component_expression_parameter_key");
-    if (!key) return platform::forward_error(key);
-    const auto found = keys.find(*key);
+    const auto found = keys.find(authored_keys[i]);
     if (!found) return std::unexpected(invariant_failed(kParameterPhase, "component parameter expression value is absent"));
     const std::optional<std::string_view> resolved = state.value(*found, values);
     if (!resolved) return std::unexpected(invariant_failed(kParameterPhase, "component expression value is unresolved"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <string_view>
@@ -183,6 +184,11 @@ TEST(SourceRecordWalks, KindOrdinalsCountWhatWasSetAside) {
   EXPECT_EQ(position(d, next_unignored_power_port(ports, ignore, power)->record), 4u);
   EXPECT_EQ(count_unignored_cross_sheet_connectors(d, ignore), 1u);
   EXPECT_EQ(count_unignored_ports(d, ignore), 0u);
+  // Several kinds counted in one walk, in the order asked.
+  EXPECT_EQ(count_unignored_of_kinds(d, ignore,
+                                     std::array{sch::SchRecordVariant::Wire, sch::SchRecordVariant::Port,
+                                                sch::SchRecordVariant::CrossSheetConnector, sch::SchRecordVariant::PowerPort}),
+            (std::array<std::uint64_t, 4>{2, 0, 1, 1}));
 
   // The record walk passes over the given set only, and counts every record it walks.
   SourceRecordWalk records(d);
@@ -195,6 +201,8 @@ TEST(SourceRecordWalks, KindOrdinalsCountWhatWasSetAside) {
   // A warehouse is walked only as far as it has handles.
   d.in(Warehouse::FileHeader).handles.resize(2);
   EXPECT_EQ(count_unignored_of_kind(d, SourceIgnore{}, sch::SchRecordVariant::Wire), 2u);
+  EXPECT_EQ(count_unignored_of_kinds(d, SourceIgnore{}, std::array{sch::SchRecordVariant::Wire}),
+            (std::array<std::uint64_t, 1>{2}));
 }
 
 TEST(SourceFields, ComponentsTakeTheirAdmittedFields) {

@@ -101,8 +101,17 @@ DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, co
       return platform::forward_error(room);
     }
     std::optional<DesignError> failure;
-    std::uint64_t flagged = 0;
-    const bool complete = for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle&,
+    // The parameters named after a compiler field, with their owners, in physical order: few on
+    // any sheet, they are set aside below once every ignored record is known, so that the sheet
+    // is walked once for both.
+    struct FieldParameter {
+      const SchRecord* record;
+      ObjectHandle handle;
+      std::optional<OwnerRef> owner;
+      std::string_view name;
+    };
+    std::vector<FieldParameter> field_parameters;
+    const bool complete = for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle,
                                                                   const std::optional<OwnerRef>& owner, const WarehouseSlot&) {
       if (failure) return;
       auto inherited = inherited_owner_flag(owner, file_header_count, flags);
@@ -115,69 +124,69 @@ DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, co
         const auto marker = record.common().kept_fields.get("IgnoreOnLoad");
         flag = marker && *marker == "T";
       }
-      flagged += flag ? 1 : 0;
       flags.push_back(flag);
+      if (flag) {
+        ignore.ignored.insert(handle);
+      } else if (record.variant() == SchRecordVariant::Parameter) {
+        const std::string_view name = parameter_name(record);
+        if (!is_plain_parameter_name(name)) {
+          site.mark("unattached_sources", 1);
+          field_parameters.push_back({&record, handle, owner, name});
+        }
+      }
     });
     if (failure) return std::unexpected(std::move(*failure));
     if (!complete || flags.size() != walked) return std::unexpected(broken_ownership());
 
-    if (auto room = reserve_items(ignore.ignored, flagged, kIgnorePhase, "source_ignore_ids"); !room) {
-      return platform::forward_error(room);
-    }
-    std::size_t position = 0;
-    for_each_physical_record(document, [&](const SchRecord&, const ObjectHandle& handle, const std::optional<OwnerRef>&,
-                                          const WarehouseSlot&) {
-      if (flags[position++]) ignore.ignored.insert(handle);
-    });
-
     // A component keeps one Comment parameter, the last in physical order; every other
     // parameter named after a compiler field is set aside.
     std::unordered_map<const SchRecord*, ObjectHandle> comment_slots;
-    for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle,
-                                          const std::optional<OwnerRef>& owner, const WarehouseSlot&) {
-      if (ignore.ignored.contains(handle) || record.variant() != SchRecordVariant::Parameter) return;
-      const std::string_view name = parameter_name(record);
-      if (is_plain_parameter_name(name)) return;
-      const SchRecord* component = owner ? owner_record(document, *owner) : nullptr;
-      if (project::equal_ignoring_case(name, "Comment") && component && component->variant() == SchRecordVariant::Component) {
+    for (const FieldParameter& parameter : field_parameters) {
+      // A handle met again answers as ignored wherever any of its records is.
+      if (ignore.ignored.contains(parameter.handle)) continue;
+      const SchRecord* component = parameter.owner ? owner_record(document, *parameter.owner) : nullptr;
+      if (project::equal_ignoring_case(parameter.name, "Comment") && component &&
+          component->variant() == SchRecordVariant::Component) {
         site.mark("source_comment_slots", 1);
-        const auto [slot, inserted] = comment_slots.try_emplace(component, handle);
+        const auto [slot, inserted] = comment_slots.try_emplace(component, parameter.handle);
         if (!inserted) {
           site.mark("unattached_sources", 1);
           ignore.unattached.insert(slot->second);
-          slot->second = handle;
+          slot->second = parameter.handle;
         }
-        return;
+        continue;
       }
       site.mark("unattached_sources", 1);
-      ignore.unattached.insert(handle);
-    });
+      ignore.unattached.insert(parameter.handle);
+    }
 
     // Everything below a set-aside parameter is set aside with it; owners precede their
-    // records, so one walk reaches every descendant.
-    std::vector<bool> ancestry;
-    if (auto room = reserve_items(ancestry, walked, kIgnorePhase, "attachment_ancestry"); !room) {
-      return platform::forward_error(room);
-    }
-    for_each_physical_record(document, [&](const SchRecord&, const ObjectHandle& handle, const std::optional<OwnerRef>& owner,
-                                          const WarehouseSlot&) {
-      if (failure) return;
-      bool flag = ignore.unattached.contains(handle);
-      if (!flag) {
-        auto inherited = inherited_owner_flag(owner, file_header_count, ancestry);
-        if (!inherited) {
-          failure = std::move(inherited.error());
-          return;
-        }
-        flag = *inherited;
-        if (flag) {
-          site.mark("unattached_sources", 1);
-          ignore.unattached.insert(handle);
-        }
+    // records, so one walk reaches every descendant. With nothing set aside there is none.
+    if (!ignore.unattached.empty()) {
+      std::vector<bool> ancestry;
+      if (auto room = reserve_items(ancestry, walked, kIgnorePhase, "attachment_ancestry"); !room) {
+        return platform::forward_error(room);
       }
-      ancestry.push_back(flag);
-    });
-    if (failure) return std::unexpected(std::move(*failure));
+      for_each_physical_record(document, [&](const SchRecord&, const ObjectHandle& handle,
+                                            const std::optional<OwnerRef>& owner, const WarehouseSlot&) {
+        if (failure) return;
+        bool flag = ignore.unattached.contains(handle);
+        if (!flag) {
+          auto inherited = inherited_owner_flag(owner, file_header_count, ancestry);
+          if (!inherited) {
+            failure = std::move(inherited.error());
+            return;
+          }
+          flag = *inherited;
+          if (flag) {
+            site.mark("unattached_sources", 1);
+            ignore.unattached.insert(handle);
+          }
+        }
+        ancestry.push_back(flag);
+      });
+      if (failure) return std::unexpected(std::move(*failure));
+    }
     // Without room for the cache the sets still serve; each stage then binds the document itself.
     platform::try_allocating([&] { ignore.bindings = std::make_shared<BindingCache>(); });
     return ignore;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <optional>
@@ -110,6 +112,26 @@ std::optional<SourceRecordStep> next_unignored_source_record(SourceRecordWalk& w
 // The number of admitted records of a kind in the whole document.
 std::uint64_t count_unignored_of_kind(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore,
                                       sch::SchRecordVariant kind);
+// The same numbers for several kinds, in their order, from one walk over the document.
+template <std::size_t N>
+std::array<std::uint64_t, N> count_unignored_of_kinds(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore,
+                                                      const std::array<sch::SchRecordVariant, N>& kinds) {
+  // Each variant's place among the kinds, N for none: a record is told by one look.
+  std::array<std::size_t, sch::kSchRecordVariantCount> place;
+  place.fill(N);
+  for (std::size_t k = N; k-- > 0;) place[static_cast<std::size_t>(kinds[k])] = k;
+  std::array<std::uint64_t, N> counts{};
+  // The records a walk of one kind passes: each warehouse as far as it has handles.
+  for (sch::schdoc::Warehouse w : {sch::schdoc::Warehouse::FileHeader, sch::schdoc::Warehouse::Additional}) {
+    const auto& list = document.in(w);
+    const std::size_t length = std::min(list.records.size(), list.handles.size());
+    for (std::size_t i = 0; i < length; ++i) {
+      const std::size_t at = place[static_cast<std::size_t>(list.records[i].variant())];
+      if (at != N && !ignore.excludes(list.handles[i])) ++counts[at];
+    }
+  }
+  return counts;
+}
 template <sch::SchRecordVariant Kind>
 struct UnignoredKindCount {
   std::uint64_t operator()(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore) const {

@@ -1,6 +1,7 @@
 #include "design/internal/project/design_limits.hpp"
 #include "design/internal/sheet_inputs/sources/local_sources.hpp"
 
+#include <array>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -185,14 +186,20 @@ DesignResult<AggregateSourceCounts> count_aggregate_sources(const source::Source
   const sch::schdoc::SchDocument& document = *context.document;
   const source::SourceIgnore& ignore = *context.ignore;
   AggregateSourceCounts counts;
-  counts.power_ports = source::count_unignored_of_kind(document, ignore, SchRecordVariant::PowerPort);
-  counts.ports = source::count_unignored_ports(document, ignore);
-  counts.net_labels = source::count_unignored_net_labels(document, ignore);
-  counts.cross_sheet_connectors = source::count_unignored_cross_sheet_connectors(document, ignore);
+  // The kinds are counted in one walk over the sheet rather than one walk each.
+  const auto kinds = source::count_unignored_of_kinds(
+      document, ignore,
+      std::array{SchRecordVariant::PowerPort, SchRecordVariant::Port, SchRecordVariant::NetLabel,
+                 SchRecordVariant::CrossSheetConnector, SchRecordVariant::SignalHarness, SchRecordVariant::Wire,
+                 SchRecordVariant::Bus});
+  counts.power_ports = kinds[0];
+  counts.ports = kinds[1];
+  counts.net_labels = kinds[2];
+  counts.cross_sheet_connectors = kinds[3];
   counts.component_pins = source::count_unignored_component_pins(document, ignore);
-  counts.signal_harnesses = source::count_unignored_of_kind(document, ignore, SchRecordVariant::SignalHarness);
-  counts.wires = source::count_unignored_of_kind(document, ignore, SchRecordVariant::Wire);
-  counts.buses = source::count_unignored_of_kind(document, ignore, SchRecordVariant::Bus);
+  counts.signal_harnesses = kinds[4];
+  counts.wires = kinds[5];
+  counts.buses = kinds[6];
   counts.compile_masks = mask_count;
   for (const source::SheetSymbolFields& symbol : symbols) {
     auto sum = checked_add(counts.sheet_entries, symbol.entries.size(), kAggregateExtractPhase, "aggregate_items");
