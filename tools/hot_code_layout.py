@@ -3,7 +3,8 @@
 
 A short command spends a large part of its time on the page faults of the code it runs: each
 fault maps the 64 KiB around the address it missed, and a dump of a small sheet ran code spread
-over 64 such windows of the program's 17 MiB of code. This runs the given commands under
+over 64 such windows of the program's 17 MiB of code; a compile of a small project faulted on
+nearly two hundred. This runs the given commands under
 valgrind's callgrind (one command per argument, each a shell-quoted command line whose first word
 is the program), takes every function of the program an instruction of which ran, and writes
 them as the input sections of one output section placed before the rest of the code: those of
@@ -12,7 +13,8 @@ that later change their names are simply no longer found: the link never fails o
 
 Usage: tools/hot_code_layout.py PROGRAM OUTPUT 'ARGS...' ['ARGS...' ...]
   e.g. tools/hot_code_layout.py build/release/src/cli/norvex-skelder src/cli/program/hot_code.ld \
-       'json-dump sheet.SchDoc' 'json-dump --tagged sheet.SchDoc'
+       '--version' 'json-dump small.SchDoc' 'json-dump large.SchDoc' 'json-dump --tagged small.SchDoc' \
+       'compile project.PrjPcb' 'design project.PrjPcb -o new-folder'
 The program must be a release build with a section for each function (the default outside the
 sanitized builds); its own start-up functions, which every command runs, are in the list too.
 """
@@ -25,9 +27,11 @@ import sys
 import tempfile
 
 HEADER = """\
-/* The functions a dump of a sheet runs, laid out together before the rest of the program's
-   code, so that it faults in a few windows of code instead of dozens. Written by
-   tools/hot_code_layout.py; a function not found here is placed as it would be without it. */
+/* The functions the program's commands run, laid out together before the rest of its code, so
+   that a command faults in a few windows of code instead of dozens: those of the shorter commands
+   (the start-up, a dump of a sheet) first, then those a compile and a design of a project add.
+   Written by tools/hot_code_layout.py; a function not found here is placed as it would be
+   without it. */
 SECTIONS
 {
   .text.hot_path :
@@ -63,7 +67,10 @@ def executed_addresses(program, args, work):
     with open(out) as f:
         for line in f:
             if line.startswith("ob="):
-                in_program = os.path.realpath(line[3:].strip()) == program_name
+                # Most of the program's code is told as of an unnamed object; addresses outside
+                # the program's functions are left out below.
+                named = line[3:].strip()
+                in_program = named == "???" or os.path.realpath(named) == program_name
             elif in_program and (m := re.match(r"0x([0-9a-f]+) ", line)):
                 addresses.add(int(m.group(1), 16))
     return addresses

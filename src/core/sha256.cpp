@@ -2,6 +2,8 @@
 
 #include <openssl/sha.h>
 
+#include "core/digest_setup.hpp"
+
 namespace norvex::core {
 
 std::string sha256_hex(std::string_view bytes) { return digest_to_hex(sha256_digest(bytes)); }
@@ -34,7 +36,10 @@ struct Sha256::State {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
-Sha256::Sha256() : state_(std::make_unique<State>()) { SHA256_Init(&state_->context); }
+Sha256::Sha256() : state_(std::make_unique<State>()) {
+  ready_digest_library();
+  SHA256_Init(&state_->context);
+}
 Sha256::Sha256(const Sha256& other) : state_(std::make_unique<State>(*other.state_)) {}
 Sha256& Sha256::operator=(const Sha256& other) {
   *state_ = *other.state_;
@@ -53,6 +58,7 @@ Sha256Digest Sha256::finish() {
 // Through the plain context as well: the one-call digest goes through the library's general
 // message-digest machinery, which costs a short text more than its digest does.
 Sha256Digest sha256_digest(std::string_view bytes) {
+  ready_digest_library();
   SHA256_CTX context;
   SHA256_Init(&context);
   SHA256_Update(&context, bytes.data(), bytes.size());

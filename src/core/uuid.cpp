@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/digest_setup.hpp"
 #include "core/plain_text.hpp"
 
 namespace norvex::core {
@@ -127,6 +128,7 @@ Uuid finish_uuid(SHA_CTX& context) {
 }  // namespace
 
 Uuid name_based_uuid_v5(const Uuid& name_space, std::span<const std::string_view> name_pieces) {
+  ready_digest_library();
   SHA_CTX context;
   SHA1_Init(&context);
   SHA1_Update(&context, name_space.data(), name_space.size());
@@ -137,6 +139,7 @@ Uuid name_based_uuid_v5(const Uuid& name_space, std::span<const std::string_view
 static_assert(sizeof(SHA_CTX) <= sizeof(std::array<unsigned char, 96>) && alignof(SHA_CTX) <= alignof(std::uint64_t));
 
 NameBasedUuidV5::NameBasedUuidV5(const Uuid& name_space, std::string_view common_beginning) {
+  ready_digest_library();
   SHA_CTX context;
   SHA1_Init(&context);
   SHA1_Update(&context, name_space.data(), name_space.size());

@@ -202,7 +202,10 @@ SchResult<void> write_taken_members(Sink& sink, std::size_t level, const FieldRa
                                     std::span<const WrittenBackForm> forms, std::size_t last) {
   const std::string_view before = core::json_writer_detail::joined_break(level);
   constexpr std::string_view kTrue = "\": true";
-  const auto write_member = [&](const FieldText& field, WrittenBackForm form) -> SchResult<void> {
+  // In line at both its calls: as a call of its own for every member it cost a dump of the public
+  // sheets 4% more instructions.
+  const auto write_member = [&](const FieldText& field,
+                                WrittenBackForm form) __attribute__((always_inline)) -> SchResult<void> {
     switch (form) {
       case WrittenBackForm::RecordNumber: return {};
       case WrittenBackForm::Integer: sink.write_joined(before, field.key, kAfterTakenName, field.value); return {};
