@@ -12,12 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/fallible_alloc.hpp"
 #include "core/adler32.hpp"
 #include "core/bytes.hpp"
 #include "core/image/checked_rgba8.hpp"
+#include "core/image/png_plain_rows.hpp"
 #include "core/processor_features.hpp"
 #include "platform/forward_error.hpp"
 
@@ -145,6 +148,39 @@ int run_decode(DecodeRun* run, RasterTarget* target, png_uint_32 width, png_uint
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return 0;
+}
+
+// The library's reading of everything before the image data, as `run_decode` makes it: whether
+// it accepts that much of a plain RGBA8 file, with no transparency chunk to expand. 0 when it
+// does, 1 when it does not, 2 when its structures could not be made.
+int run_info(DecodeRun* run, png_uint_32 width, png_uint_32 height) {
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, run->message, record_error, ignore_warning,
+                                             &run->memory, capped_malloc, capped_free);
+  if (png == nullptr) return 2;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return 2;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return 1;
+  }
+  png_set_read_fn(png, run, read_bytes);
+  png_set_user_limits(png, width, height);
+  png_set_chunk_malloc_max(png, run->size + 1);
+  png_set_chunk_cache_max(png, 1000);
+  png_read_info(png, info);
+  png_uint_32 read_width = 0;
+  png_uint_32 read_height = 0;
+  int depth = 0;
+  int colour = 0;
+  int interlace = 0;
+  png_get_IHDR(png, info, &read_width, &read_height, &depth, &colour, &interlace, nullptr, nullptr);
+  const bool plain = read_width == width && read_height == height && depth == 8 && colour == PNG_COLOR_TYPE_RGBA &&
+                     interlace == PNG_INTERLACE_NONE && png_get_valid(png, info, PNG_INFO_tRNS) == 0;
+  png_destroy_read_struct(&png, &info, nullptr);
+  return plain ? 0 : 1;
 }
 
 // The size of a filtered byte as the filter choice weighs it: the distance from zero with bytes
@@ -439,6 +475,56 @@ PngError target_error(RasterTargetError error) {
           std::move(error.reason)};
 }
 
+DecodeRun decode_run(std::string_view file) {
+  DecodeRun run{};
+  run.data = reinterpret_cast<const unsigned char*>(file.data());
+  run.size = file.size();
+  run.memory.cap = static_cast<std::size_t>(kDecoderAllocationLimit);
+  return run;
+}
+
+// A target that lets every row go, for the library's verdict on a file alone.
+class DiscardedRows final : public RasterTarget {
+ public:
+  std::expected<void, RasterTargetError> begin(std::string_view, std::uint32_t width, std::uint32_t) override {
+    if (!platform::try_allocating([&] { row_.assign(std::size_t{width} * 4, '\0'); })) {
+      return std::unexpected(RasterTargetError{RasterTargetFailure::Memory, "PNG row could not be allocated"});
+    }
+    return {};
+  }
+  bool needs_rows_in_order() const override { return false; }
+  std::optional<RasterSize> reduced_size() const override { return std::nullopt; }
+  unsigned char* row(std::uint32_t) override { return reinterpret_cast<unsigned char*>(row_.data()); }
+  void row_done(std::uint32_t) override {}
+
+ private:
+  std::string row_;
+};
+
+// A plain RGBA8 file whose chunks before the image data the library accepts is read by
+// `read_plain_rgba8_rows`, which gives the library's pixels; where that reader cannot vouch for
+// the file, the library reads it alone for its verdict and its words. None: the library's road
+// is to be taken with the target, as for any other file.
+std::optional<std::expected<void, PngError>> read_plain_directly(std::string_view file, const PngHeader& header,
+                                                                 RasterTarget& target, bool plain_only) {
+  DecodeRun check = decode_run(file);
+  if (run_info(&check, header.width, header.height) != 0) return std::nullopt;
+  const PlainRowsOutcome outcome = read_plain_rgba8_rows(file, header.width, header.height, target);
+  if (outcome == PlainRowsOutcome::Read) return std::expected<void, PngError>{};
+  if (outcome == PlainRowsOutcome::Declined) return std::nullopt;
+  DiscardedRows discarded;
+  if (auto begun = discarded.begin("PNG", header.width, header.height); !begun) {
+    return std::unexpected(target_error(std::move(begun.error())));
+  }
+  DecodeRun verdict = decode_run(file);
+  const int status = run_decode(&verdict, &discarded, header.width, header.height, plain_only);
+  if (status != 0) return std::unexpected(library_error(status, verdict.message));
+  // Every row the library gives was handed over already; a file broken off inside its rows, which
+  // the library refuses as well, would be read by it again.
+  if (outcome == PlainRowsOutcome::UnsoundEnd) return std::expected<void, PngError>{};
+  return std::nullopt;
+}
+
 // The header checked, the target told the size, then one of the two runs.
 std::expected<void, PngError> decode_checked(std::string_view file, RasterTarget& target, bool plain_only) {
   auto header = read_png_header(file);
@@ -452,10 +538,10 @@ std::expected<void, PngError> decode_checked(std::string_view file, RasterTarget
   if (auto begun = target.begin("PNG", header->width, header->height); !begun) {
     return std::unexpected(target_error(std::move(begun.error())));
   }
-  DecodeRun run{};
-  run.data = reinterpret_cast<const unsigned char*>(file.data());
-  run.size = file.size();
-  run.memory.cap = static_cast<std::size_t>(kDecoderAllocationLimit);
+  if (is_plain_rgba8(*header)) {
+    if (auto read = read_plain_directly(file, *header, target, plain_only)) return std::move(*read);
+  }
+  DecodeRun run = decode_run(file);
   const int status = run_decode(&run, &target, header->width, header->height, plain_only);
   if (status != 0) return std::unexpected(library_error(status, run.message));
   return {};
