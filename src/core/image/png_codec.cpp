@@ -20,6 +20,7 @@
 #include "core/adler32.hpp"
 #include "core/bytes.hpp"
 #include "core/image/checked_rgba8.hpp"
+#include "core/image/fastest_deflate.hpp"
 #include "core/image/png_plain_rows.hpp"
 #include "core/processor_features.hpp"
 #include "platform/forward_error.hpp"
@@ -582,8 +583,7 @@ struct PngRowEncoder::State {
   std::uint64_t data_bytes = 0;
   int allowed = kAllowAll;
   int first_allowed = kAllowAll;
-  z_stream deflater{};  // opened by `start`, ended with the state
-  bool open = false;
+  std::optional<FastestDeflate> deflater;  // made by `start`
   std::string zeros;     // the row above the first
   std::string filtered;  // the filter type byte and the filtered bytes of a row
   std::string stream;    // sized to its room; `used` bytes are the stream so far
@@ -595,9 +595,6 @@ struct PngRowEncoder::State {
   State() = default;
   State(const State&) = delete;
   State& operator=(const State&) = delete;
-  ~State() {
-    if (open) deflateEnd(&deflater);
-  }
 
   // The stream given room for `size` bytes. Only the bytes the compressor writes are ever read,
   // so the room is left unwritten: a picture whose stream is a small part of its bound keeps its
@@ -607,25 +604,24 @@ struct PngRowEncoder::State {
   }
 
   // Compresses the input the stream holds. The output is taken a chunk at a time, as the common
-  // writers take it: until the input is all taken, or with Z_FINISH to the stream's end.
-  std::expected<void, PngError> run(int flush) {
+  // writers take it: until the input is all taken, or with `finish` to the stream's end.
+  std::expected<void, PngError> run(bool finish) {
     for (;;) {
       if (used == stream.size() &&
           !platform::try_allocating([&] { make_room(stream.size() < kIdatBytes ? kIdatBytes : stream.size() * 2); })) {
         return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG output"});
       }
       const std::size_t room = std::min(stream.size() - used, kIdatBytes - used % kIdatBytes);
-      deflater.next_out = reinterpret_cast<Bytef*>(stream.data() + used);
-      deflater.avail_out = static_cast<uInt>(room);
-      const int status = deflate(&deflater, flush);
-      used += room - deflater.avail_out;
+      deflater->next_out = reinterpret_cast<unsigned char*>(stream.data() + used);
+      deflater->avail_out = room;
+      const FastestDeflate::Status status = deflater->run(finish);
+      used += room - deflater->avail_out;
       if (file_bytes_for(used) > max_file_bytes) {
         return std::unexpected(PngError{PngErrorKind::Budget, "PNG output byte limit exceeded"});
       }
-      if (status == Z_STREAM_END && flush == Z_FINISH) return {};
-      if (status != Z_OK) return std::unexpected(zlib_error(status, deflater));
-      if (flush == Z_NO_FLUSH && deflater.avail_in == 0) return {};
-      if (flush == Z_FINISH && deflater.avail_out != 0) {
+      if (status == FastestDeflate::Status::StreamEnd && finish) return {};
+      if (!finish && deflater->avail_in == 0) return {};
+      if (finish && deflater->avail_out != 0) {
         return std::unexpected(PngError{PngErrorKind::Corrupt, "PNG compression stopped before its end"});
       }
     }
@@ -667,21 +663,28 @@ std::expected<PngRowEncoder, PngError> PngRowEncoder::start(std::uint32_t width,
   s.first_allowed = s.allowed;
   if (height == 1) s.first_allowed &= ~(kAllowUp | kAllowAverage | kAllowPaeth);
   if (s.first_allowed == 0) s.first_allowed = kAllowNone;
-  // The strategy the common writers give for filtered data; a one-pixel image is left
-  // unfiltered and keeps the default. At the fastest level both compress alike.
-  const int strategy = s.first_allowed == kAllowNone ? Z_DEFAULT_STRATEGY : Z_FILTERED;
-
+  // The common writers give filtered data its own strategy, and a one-pixel image, left
+  // unfiltered, the default; at the fastest level both compress alike, as `FastestDeflate` does.
   // The compressor writes the bare deflate data; the zlib header and the checksum are written
   // here, the checksum taken in lanes as the rows are filtered, as the compressor would write them.
-  if (const int status = deflateInit2(&s.deflater, Z_BEST_SPEED, Z_DEFLATED, -window_bits, 8, strategy);
-      status != Z_OK) {
-    return std::unexpected(zlib_error(status, s.deflater));
+  // The system's compressor, set up as the one it stands for, gives the bound of its output.
+  std::uint64_t bound = 0;
+  {
+    z_stream sizing{};
+    if (const int status = deflateInit2(&sizing, Z_BEST_SPEED, Z_DEFLATED, -window_bits, 8, Z_DEFAULT_STRATEGY);
+        status != Z_OK) {
+      return std::unexpected(zlib_error(status, sizing));
+    }
+    bound = deflateBound(&sizing, s.data_bytes);
+    deflateEnd(&sizing);
   }
-  s.open = true;
+  if (!platform::try_allocating([&] { s.deflater.emplace(window_bits); })) {
+    return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG compression"});
+  }
   if (!platform::try_allocating([&] {
         s.zeros.assign(s.stride, '\0');
         s.filtered.resize(s.stride + 1);
-        s.make_room(std::clamp<std::uint64_t>(deflateBound(&s.deflater, s.data_bytes), 64, 1 << 20));
+        s.make_room(std::clamp<std::uint64_t>(bound, 64, 1 << 20));
       })) {
     return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG output"});
   }
@@ -702,9 +705,9 @@ std::expected<void, PngError> PngRowEncoder::add_row(const unsigned char* row) {
   auto* out = reinterpret_cast<unsigned char*>(s.filtered.data());
   filter_row(row, s.prior, s.stride, s.next_row == 0 ? s.first_allowed : s.allowed, out);
   s.checksum = adler32_update(s.checksum, std::string_view(s.filtered.data(), s.stride + 1));
-  s.deflater.next_in = out;
-  s.deflater.avail_in = static_cast<uInt>(s.stride + 1);
-  if (auto ran = s.run(Z_NO_FLUSH); !ran) return ran;
+  s.deflater->next_in = out;
+  s.deflater->avail_in = s.stride + 1;
+  if (auto ran = s.run(false); !ran) return ran;
   s.prior = row;
   ++s.next_row;
   return {};
@@ -715,9 +718,9 @@ std::expected<std::string, PngError> PngRowEncoder::finish() {
   if (s.next_row != s.height) {
     return std::unexpected(PngError{PngErrorKind::Unsupported, "PNG rows fall short of its height"});
   }
-  s.deflater.next_in = nullptr;
-  s.deflater.avail_in = 0;
-  if (auto ended = s.run(Z_FINISH); !ended) return platform::forward_error(ended);
+  s.deflater->next_in = nullptr;
+  s.deflater->avail_in = 0;
+  if (auto ended = s.run(true); !ended) return platform::forward_error(ended);
   std::string& stream = s.stream;
   stream.resize(s.used);
   unsigned char trailer[4];
