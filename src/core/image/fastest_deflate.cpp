@@ -5,6 +5,8 @@
 #endif
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -601,13 +603,29 @@ struct FastestDeflate::State {
     }
   }
 
+  static int match_length_from_third(const unsigned char* scan, const unsigned char* match) {
+    int len = 3;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (;;) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, scan + len, 8);
+        std::memcpy(&b, match + len, 8);
+        if (const std::uint64_t differ = a ^ b; differ != 0) return len + std::countr_zero(differ) / 8;
+        len += 8;
+        if (len >= kMaxMatch) return kMaxMatch;
+      }
+    }
+    while (len < kMaxMatch && scan[len] == match[len]) ++len;
+    return len;
+  }
+
   unsigned longest_match(unsigned cur_match) {
     unsigned chain_length = kMaxChain;
     const unsigned char* scan = window.data() + strstart;
     int best_len = kMinMatch - 1;
     int nice_match = kNiceMatch;
     const std::size_t limit = strstart > max_dist() ? strstart - max_dist() : 0;
-    const unsigned char* strend = window.data() + strstart + kMaxMatch;
     unsigned char scan_end1 = scan[best_len - 1];
     unsigned char scan_end = scan[best_len];
     if (static_cast<unsigned>(nice_match) > lookahead) nice_match = static_cast<int>(lookahead);
@@ -616,15 +634,10 @@ struct FastestDeflate::State {
       if (match[best_len] != scan_end || match[best_len - 1] != scan_end1 || *match != *scan || match[1] != scan[1]) {
         continue;
       }
-      // The first two bytes are equal, and so must the third be, as their hashes are.
-      scan += 2;
-      match += 2;
-      while (*++scan == *++match && *++scan == *++match && *++scan == *++match && *++scan == *++match &&
-             *++scan == *++match && *++scan == *++match && *++scan == *++match && *++scan == *++match &&
-             scan < strend) {
-      }
-      const int len = kMaxMatch - static_cast<int>(strend - scan);
-      scan = strend - kMaxMatch;
+      // The first two bytes are equal; the third is not compared, as their hashes almost always
+      // make it so. The length runs from there to the first byte that differs, compared eight at
+      // a time, or to the longest match.
+      const int len = match_length_from_third(scan, match);
       if (len > best_len) {
         match_start = cur_match;
         best_len = len;
