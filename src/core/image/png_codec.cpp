@@ -12,12 +12,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/fallible_alloc.hpp"
 #include "core/adler32.hpp"
 #include "core/bytes.hpp"
 #include "core/image/checked_rgba8.hpp"
+#include "core/image/fastest_deflate.hpp"
+#include "core/image/png_plain_rows.hpp"
 #include "core/processor_features.hpp"
 #include "platform/forward_error.hpp"
 
@@ -145,6 +149,39 @@ int run_decode(DecodeRun* run, RasterTarget* target, png_uint_32 width, png_uint
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return 0;
+}
+
+// The library's reading of everything before the image data, as `run_decode` makes it: whether
+// it accepts that much of a plain RGBA8 file, with no transparency chunk to expand. 0 when it
+// does, 1 when it does not, 2 when its structures could not be made.
+int run_info(DecodeRun* run, png_uint_32 width, png_uint_32 height) {
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, run->message, record_error, ignore_warning,
+                                             &run->memory, capped_malloc, capped_free);
+  if (png == nullptr) return 2;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return 2;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return 1;
+  }
+  png_set_read_fn(png, run, read_bytes);
+  png_set_user_limits(png, width, height);
+  png_set_chunk_malloc_max(png, run->size + 1);
+  png_set_chunk_cache_max(png, 1000);
+  png_read_info(png, info);
+  png_uint_32 read_width = 0;
+  png_uint_32 read_height = 0;
+  int depth = 0;
+  int colour = 0;
+  int interlace = 0;
+  png_get_IHDR(png, info, &read_width, &read_height, &depth, &colour, &interlace, nullptr, nullptr);
+  const bool plain = read_width == width && read_height == height && depth == 8 && colour == PNG_COLOR_TYPE_RGBA &&
+                     interlace == PNG_INTERLACE_NONE && png_get_valid(png, info, PNG_INFO_tRNS) == 0;
+  png_destroy_read_struct(&png, &info, nullptr);
+  return plain ? 0 : 1;
 }
 
 // The size of a filtered byte as the filter choice weighs it: the distance from zero with bytes
@@ -439,6 +476,56 @@ PngError target_error(RasterTargetError error) {
           std::move(error.reason)};
 }
 
+DecodeRun decode_run(std::string_view file) {
+  DecodeRun run{};
+  run.data = reinterpret_cast<const unsigned char*>(file.data());
+  run.size = file.size();
+  run.memory.cap = static_cast<std::size_t>(kDecoderAllocationLimit);
+  return run;
+}
+
+// A target that lets every row go, for the library's verdict on a file alone.
+class DiscardedRows final : public RasterTarget {
+ public:
+  std::expected<void, RasterTargetError> begin(std::string_view, std::uint32_t width, std::uint32_t) override {
+    if (!platform::try_allocating([&] { row_.assign(std::size_t{width} * 4, '\0'); })) {
+      return std::unexpected(RasterTargetError{RasterTargetFailure::Memory, "PNG row could not be allocated"});
+    }
+    return {};
+  }
+  bool needs_rows_in_order() const override { return false; }
+  std::optional<RasterSize> reduced_size() const override { return std::nullopt; }
+  unsigned char* row(std::uint32_t) override { return reinterpret_cast<unsigned char*>(row_.data()); }
+  void row_done(std::uint32_t) override {}
+
+ private:
+  std::string row_;
+};
+
+// A plain RGBA8 file whose chunks before the image data the library accepts is read by
+// `read_plain_rgba8_rows`, which gives the library's pixels; where that reader cannot vouch for
+// the file, the library reads it alone for its verdict and its words. None: the library's road
+// is to be taken with the target, as for any other file.
+std::optional<std::expected<void, PngError>> read_plain_directly(std::string_view file, const PngHeader& header,
+                                                                 RasterTarget& target, bool plain_only) {
+  DecodeRun check = decode_run(file);
+  if (run_info(&check, header.width, header.height) != 0) return std::nullopt;
+  const PlainRowsOutcome outcome = read_plain_rgba8_rows(file, header.width, header.height, target);
+  if (outcome == PlainRowsOutcome::Read) return std::expected<void, PngError>{};
+  if (outcome == PlainRowsOutcome::Declined) return std::nullopt;
+  DiscardedRows discarded;
+  if (auto begun = discarded.begin("PNG", header.width, header.height); !begun) {
+    return std::unexpected(target_error(std::move(begun.error())));
+  }
+  DecodeRun verdict = decode_run(file);
+  const int status = run_decode(&verdict, &discarded, header.width, header.height, plain_only);
+  if (status != 0) return std::unexpected(library_error(status, verdict.message));
+  // Every row the library gives was handed over already; a file broken off inside its rows, which
+  // the library refuses as well, would be read by it again.
+  if (outcome == PlainRowsOutcome::UnsoundEnd) return std::expected<void, PngError>{};
+  return std::nullopt;
+}
+
 // The header checked, the target told the size, then one of the two runs.
 std::expected<void, PngError> decode_checked(std::string_view file, RasterTarget& target, bool plain_only) {
   auto header = read_png_header(file);
@@ -452,10 +539,10 @@ std::expected<void, PngError> decode_checked(std::string_view file, RasterTarget
   if (auto begun = target.begin("PNG", header->width, header->height); !begun) {
     return std::unexpected(target_error(std::move(begun.error())));
   }
-  DecodeRun run{};
-  run.data = reinterpret_cast<const unsigned char*>(file.data());
-  run.size = file.size();
-  run.memory.cap = static_cast<std::size_t>(kDecoderAllocationLimit);
+  if (is_plain_rgba8(*header)) {
+    if (auto read = read_plain_directly(file, *header, target, plain_only)) return std::move(*read);
+  }
+  DecodeRun run = decode_run(file);
   const int status = run_decode(&run, &target, header->width, header->height, plain_only);
   if (status != 0) return std::unexpected(library_error(status, run.message));
   return {};
@@ -496,8 +583,7 @@ struct PngRowEncoder::State {
   std::uint64_t data_bytes = 0;
   int allowed = kAllowAll;
   int first_allowed = kAllowAll;
-  z_stream deflater{};  // opened by `start`, ended with the state
-  bool open = false;
+  std::optional<FastestDeflate> deflater;  // made by `start`
   std::string zeros;     // the row above the first
   std::string filtered;  // the filter type byte and the filtered bytes of a row
   std::string stream;    // sized to its room; `used` bytes are the stream so far
@@ -509,9 +595,6 @@ struct PngRowEncoder::State {
   State() = default;
   State(const State&) = delete;
   State& operator=(const State&) = delete;
-  ~State() {
-    if (open) deflateEnd(&deflater);
-  }
 
   // The stream given room for `size` bytes. Only the bytes the compressor writes are ever read,
   // so the room is left unwritten: a picture whose stream is a small part of its bound keeps its
@@ -521,25 +604,24 @@ struct PngRowEncoder::State {
   }
 
   // Compresses the input the stream holds. The output is taken a chunk at a time, as the common
-  // writers take it: until the input is all taken, or with Z_FINISH to the stream's end.
-  std::expected<void, PngError> run(int flush) {
+  // writers take it: until the input is all taken, or with `finish` to the stream's end.
+  std::expected<void, PngError> run(bool finish) {
     for (;;) {
       if (used == stream.size() &&
           !platform::try_allocating([&] { make_room(stream.size() < kIdatBytes ? kIdatBytes : stream.size() * 2); })) {
         return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG output"});
       }
       const std::size_t room = std::min(stream.size() - used, kIdatBytes - used % kIdatBytes);
-      deflater.next_out = reinterpret_cast<Bytef*>(stream.data() + used);
-      deflater.avail_out = static_cast<uInt>(room);
-      const int status = deflate(&deflater, flush);
-      used += room - deflater.avail_out;
+      deflater->next_out = reinterpret_cast<unsigned char*>(stream.data() + used);
+      deflater->avail_out = room;
+      const FastestDeflate::Status status = deflater->run(finish);
+      used += room - deflater->avail_out;
       if (file_bytes_for(used) > max_file_bytes) {
         return std::unexpected(PngError{PngErrorKind::Budget, "PNG output byte limit exceeded"});
       }
-      if (status == Z_STREAM_END && flush == Z_FINISH) return {};
-      if (status != Z_OK) return std::unexpected(zlib_error(status, deflater));
-      if (flush == Z_NO_FLUSH && deflater.avail_in == 0) return {};
-      if (flush == Z_FINISH && deflater.avail_out != 0) {
+      if (status == FastestDeflate::Status::StreamEnd && finish) return {};
+      if (!finish && deflater->avail_in == 0) return {};
+      if (finish && deflater->avail_out != 0) {
         return std::unexpected(PngError{PngErrorKind::Corrupt, "PNG compression stopped before its end"});
       }
     }
@@ -581,21 +663,28 @@ std::expected<PngRowEncoder, PngError> PngRowEncoder::start(std::uint32_t width,
   s.first_allowed = s.allowed;
   if (height == 1) s.first_allowed &= ~(kAllowUp | kAllowAverage | kAllowPaeth);
   if (s.first_allowed == 0) s.first_allowed = kAllowNone;
-  // The strategy the common writers give for filtered data; a one-pixel image is left
-  // unfiltered and keeps the default. At the fastest level both compress alike.
-  const int strategy = s.first_allowed == kAllowNone ? Z_DEFAULT_STRATEGY : Z_FILTERED;
-
+  // The common writers give filtered data its own strategy, and a one-pixel image, left
+  // unfiltered, the default; at the fastest level both compress alike, as `FastestDeflate` does.
   // The compressor writes the bare deflate data; the zlib header and the checksum are written
   // here, the checksum taken in lanes as the rows are filtered, as the compressor would write them.
-  if (const int status = deflateInit2(&s.deflater, Z_BEST_SPEED, Z_DEFLATED, -window_bits, 8, strategy);
-      status != Z_OK) {
-    return std::unexpected(zlib_error(status, s.deflater));
+  // The system's compressor, set up as the one it stands for, gives the bound of its output.
+  std::uint64_t bound = 0;
+  {
+    z_stream sizing{};
+    if (const int status = deflateInit2(&sizing, Z_BEST_SPEED, Z_DEFLATED, -window_bits, 8, Z_DEFAULT_STRATEGY);
+        status != Z_OK) {
+      return std::unexpected(zlib_error(status, sizing));
+    }
+    bound = deflateBound(&sizing, s.data_bytes);
+    deflateEnd(&sizing);
   }
-  s.open = true;
+  if (!platform::try_allocating([&] { s.deflater.emplace(window_bits); })) {
+    return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG compression"});
+  }
   if (!platform::try_allocating([&] {
         s.zeros.assign(s.stride, '\0');
         s.filtered.resize(s.stride + 1);
-        s.make_room(std::clamp<std::uint64_t>(deflateBound(&s.deflater, s.data_bytes), 64, 1 << 20));
+        s.make_room(std::clamp<std::uint64_t>(bound, 64, 1 << 20));
       })) {
     return std::unexpected(PngError{PngErrorKind::Memory, "out of memory for PNG output"});
   }
@@ -616,9 +705,9 @@ std::expected<void, PngError> PngRowEncoder::add_row(const unsigned char* row) {
   auto* out = reinterpret_cast<unsigned char*>(s.filtered.data());
   filter_row(row, s.prior, s.stride, s.next_row == 0 ? s.first_allowed : s.allowed, out);
   s.checksum = adler32_update(s.checksum, std::string_view(s.filtered.data(), s.stride + 1));
-  s.deflater.next_in = out;
-  s.deflater.avail_in = static_cast<uInt>(s.stride + 1);
-  if (auto ran = s.run(Z_NO_FLUSH); !ran) return ran;
+  s.deflater->next_in = out;
+  s.deflater->avail_in = s.stride + 1;
+  if (auto ran = s.run(false); !ran) return ran;
   s.prior = row;
   ++s.next_row;
   return {};
@@ -629,9 +718,9 @@ std::expected<std::string, PngError> PngRowEncoder::finish() {
   if (s.next_row != s.height) {
     return std::unexpected(PngError{PngErrorKind::Unsupported, "PNG rows fall short of its height"});
   }
-  s.deflater.next_in = nullptr;
-  s.deflater.avail_in = 0;
-  if (auto ended = s.run(Z_FINISH); !ended) return platform::forward_error(ended);
+  s.deflater->next_in = nullptr;
+  s.deflater->avail_in = 0;
+  if (auto ended = s.run(true); !ended) return platform::forward_error(ended);
   std::string& stream = s.stream;
   stream.resize(s.used);
   unsigned char trailer[4];
