@@ -13,8 +13,7 @@ that later change their names are simply no longer found: the link never fails o
 
 Usage: tools/hot_code_layout.py PROGRAM OUTPUT 'ARGS...' ['ARGS...' ...]
   e.g. tools/hot_code_layout.py build/release/src/cli/norvex-skelder src/cli/program/hot_code.ld \
-       '--version' 'json-dump small.SchDoc' 'json-dump large.SchDoc' 'json-dump --tagged small.SchDoc' \
-       'compile project.PrjPcb' 'design project.PrjPcb -o new-folder'
+       '--version' 'json-dump small.SchDoc' 'json-dump large.SchDoc' 'json-dump --tagged small.SchDoc'
 The program must be a release build with a section for each function (the default outside the
 sanitized builds); its own start-up functions, which every command runs, are in the list too.
 """
@@ -27,11 +26,9 @@ import sys
 import tempfile
 
 HEADER = """\
-/* The functions the program's commands run, laid out together before the rest of its code, so
-   that a command faults in a few windows of code instead of dozens: those of the shorter commands
-   (the start-up, a dump of a sheet) first, then those a compile and a design of a project add.
-   Written by tools/hot_code_layout.py; a function not found here is placed as it would be
-   without it. */
+/* The functions a dump of a sheet runs, laid out together before the rest of the program's
+   code, so that it faults in a few windows of code instead of dozens. Written by
+   tools/hot_code_layout.py; a function not found here is placed as it would be without it. */
 SECTIONS
 {
   .text.hot_path :
