@@ -232,6 +232,7 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
     return schematic::svg::render_paint_ir_svg(*drawn, std::move(svg_options), effective.max_output_bytes);
   });
   if (!svg) return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Svg{std::move(svg.error())}});
+  schematic::give_back_page_commands(*drawn);
 
   // Without a shared compilation the product holds its own copy of the whole of it: then the
   // one cost of a page that grows with the design rather than with the page.
