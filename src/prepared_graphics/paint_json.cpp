@@ -32,7 +32,7 @@ SchematicGraphicsResult<std::string> render_strict(const Value& value, const des
   if (auto strict = design::validate_strict_json(buffer.bytes(), limits); !strict) {
     return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Framing{std::move(strict.error())}});
   }
-  // The buffer grew by doubling, but the room past the text was never written, so the page holds
+  // The room past the text, made ahead or left by doubling, was never written, so the page holds
   // no memory for it; copying the text to its own length would write the whole text again.
   return buffer.take();
 }
