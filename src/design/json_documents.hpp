@@ -115,6 +115,11 @@ class LimitedJsonBuffer : public SinkFailure {
     taken(total);
     return true;
   }
+  // Room for `bytes` in all, at most the limit, made ahead and left unwritten, for a text whose
+  // length is known before it is written: it is then written in place rather than grown by
+  // doubling, each growth a copy into memory touched for the first time. A refused allocation
+  // leaves the buffer as it was, to grow as it would have.
+  void make_room(std::uint64_t bytes);
   bool exceeded() const { return exceeded_; }
   std::uint64_t limit() const { return limit_; }
   std::string_view bytes() const { return std::string_view(bytes_.data(), size_); }

@@ -6,6 +6,7 @@
 
 #include "design/json_documents.hpp"
 #include "prepared_graphics/paint_command.hpp"
+#include "prepared_graphics/paint_json.hpp"
 #include "design/internal/json_output/paint_ir_json_test_support.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
 #include "schematic/document/paint_validation/accounting/paint_accounting.hpp"
@@ -69,7 +70,8 @@ PaintSource source_of(PaintRecordKind kind, int n, std::optional<std::string> ow
 
 // Random legal drawing: nested source groups, leaves that may stay empty behind a checkpoint,
 // transforms, clips, lines, ellipses, polygons and texts, finished by the sink.
-PaintIrDocument random_document(std::uint32_t seed, int objects) {
+// `counted`, where given, receives the length the sink counted for the document's text.
+PaintIrDocument random_document(std::uint32_t seed, int objects, std::uint64_t* counted = nullptr) {
   std::mt19937 random(seed);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<std::uint32_t>(n)); };
   PaintIrDocument header;
@@ -148,17 +150,22 @@ PaintIrDocument random_document(std::uint32_t seed, int objects) {
   ok(sink.end_group());
   auto document = std::move(sink).finish_document({});
   EXPECT_TRUE(document.has_value()) << document.error().message();
+  if (counted != nullptr) *counted = sink.totals().canonical_bytes;
   return document.value_or(PaintIrDocument{});
 }
 
 TEST(PaintIrDocumentRoundTrip, SinkDocumentsValidateAndCountWhatIsWritten) {
   for (std::uint32_t seed = 1; seed <= 12; ++seed) {
-    const PaintIrDocument document = random_document(seed, 40);
+    std::uint64_t counted = 0;
+    const PaintIrDocument document = random_document(seed, 40, &counted);
     ASSERT_FALSE(document.commands.empty());
     const auto valid = pv::validate_paint_ir_document(document, pv::PaintResourceIndex(document.resources));
     ASSERT_TRUE(valid.has_value()) << seed << ": " << valid.error().path << " " << valid.error().reason;
     const std::string text = written_document(document);
     EXPECT_EQ(canonical_bytes(document), testing::canonical_text_of(text).size()) << seed;
+    // The room made for the text from what the sink counted as it drew holds the text as written.
+    EXPECT_LE(text.size(), paint_text_room(counted)) << seed;
+    EXPECT_GE(text.size(), counted) << seed;
     const auto read = testing::read_paint_ir_document(text);
     ASSERT_TRUE(read.has_value()) << read.error();
     EXPECT_EQ(*read, document);

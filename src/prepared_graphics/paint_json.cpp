@@ -21,8 +21,10 @@ using schematic::paint_ir::BeginGroup;
 // Writes under the output byte limit and reads the text back strictly; the partly written
 // buffer of a failure is dropped.
 template <class Value>
-SchematicGraphicsResult<std::string> render_strict(const Value& value, const design::ContractLimits& limits) {
+SchematicGraphicsResult<std::string> render_strict(const Value& value, const design::ContractLimits& limits,
+                                                   std::uint64_t expected_bytes = 0) {
   design::LimitedJsonBuffer buffer(limits.max_output_bytes);
+  if (expected_bytes != 0) buffer.make_room(paint_text_room(expected_bytes));
   if (!design::write_json(buffer, value)) {
     return std::unexpected(SchematicGraphicsError{
         SchematicGraphicsError::Contract{design::limited_write_failure(buffer, "output_too_large")}});
@@ -30,7 +32,7 @@ SchematicGraphicsResult<std::string> render_strict(const Value& value, const des
   if (auto strict = design::validate_strict_json(buffer.bytes(), limits); !strict) {
     return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Framing{std::move(strict.error())}});
   }
-  // The buffer grew by doubling, but the room past the text was never written, so the page holds
+  // The room past the text, made ahead or left by doubling, was never written, so the page holds
   // no memory for it; copying the text to its own length would write the whole text again.
   return buffer.take();
 }
@@ -73,14 +75,19 @@ SchematicGraphicsResult<design::PaintBindingsC0> build_paint_bindings(
   return out;
 }
 
+std::uint64_t paint_text_room(std::uint64_t counted) {
+  return counted > (UINT64_MAX - 4096) / 2 ? UINT64_MAX : counted + counted / 4 + 4096;
+}
+
 SchematicGraphicsResult<std::string> render_paint_bindings_c0_json(const design::PaintBindingsC0& bindings,
                                                                    const design::ContractLimits& limits) {
   return render_strict(bindings, limits);
 }
 
 SchematicGraphicsResult<std::string> render_schematic_paint_ir_json(const schematic::paint_ir::PaintIrDocument& document,
-                                                                    const design::ContractLimits& limits) {
-  return render_strict(document, limits);
+                                                                    const design::ContractLimits& limits,
+                                                                    std::uint64_t expected_bytes) {
+  return render_strict(document, limits, expected_bytes);
 }
 
 }  // namespace norvex::prepared_graphics

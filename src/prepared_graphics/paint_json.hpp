@@ -31,7 +31,15 @@ SchematicGraphicsResult<design::PaintBindingsC0> build_paint_bindings(
 SchematicGraphicsResult<std::string> render_paint_bindings_c0_json(const design::PaintBindingsC0& bindings,
                                                                    const design::ContractLimits& limits);
 
+// The room made for a drawing's text from the length its sink counted, the text's canonical
+// form: the text as written is a little longer, and room never written costs nothing, where a
+// text that outgrew its room would be copied whole into a buffer twice its size.
+std::uint64_t paint_text_room(std::uint64_t counted);
+
+// `expected_bytes`, when not 0, the length the drawing's sink counted for its text: room for the
+// text is made from it before the text is written. What is written does not depend on it.
 SchematicGraphicsResult<std::string> render_schematic_paint_ir_json(const schematic::paint_ir::PaintIrDocument& document,
-                                                                    const design::ContractLimits& limits);
+                                                                    const design::ContractLimits& limits,
+                                                                    std::uint64_t expected_bytes = 0);
 
 }  // namespace norvex::prepared_graphics

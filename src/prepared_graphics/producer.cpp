@@ -160,6 +160,8 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
   options.image_cache = images;
   schematic::PageApproximations approximations;
   options.approximations = &approximations;
+  std::uint64_t paint_text_bytes = 0;
+  options.text_bytes = &paint_text_bytes;
   options.linked_images = linked_picture_reader(capture->project_folder, std::filesystem::path(page->document_path));
   options.component_render_overrides = [&designators = *overrides](std::string_view handle) -> std::optional<std::string_view> {
     const auto found = designators.find(handle);
@@ -175,7 +177,7 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
   if (auto ok = check_graphics_relationships_limit(drawn->commands.size(), effective.max_array_elements); !ok) {
     return platform::forward_error(ok);
   }
-  auto paint_json = core::run_stage("paint_json", [&] { return render_schematic_paint_ir_json(*drawn, effective); });
+  auto paint_json = core::run_stage("paint_json", [&] { return render_schematic_paint_ir_json(*drawn, effective, paint_text_bytes); });
   if (!paint_json) return platform::forward_error(paint_json);
 
   design::PaintBindingScope scope{std::vector<std::string>(instance_path.begin(), instance_path.end()), page->document_path,
@@ -232,6 +234,7 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
     return schematic::svg::render_paint_ir_svg(*drawn, std::move(svg_options), effective.max_output_bytes);
   });
   if (!svg) return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Svg{std::move(svg.error())}});
+  schematic::give_back_page_commands(*drawn);
 
   // Without a shared compilation the product holds its own copy of the whole of it: then the
   // one cost of a page that grows with the design rather than with the page.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/image/checked_rgba8.hpp"
 #include "core/json_number.hpp"
@@ -36,6 +37,10 @@ bool fits(std::uint64_t limit, std::uint64_t a, std::uint64_t b, std::uint64_t c
   if (a > limit || b > limit - a) return false;
   return c <= limit - a - b;
 }
+
+// The command list of the last drawing given back on this thread, emptied but keeping its room:
+// the next page drawn here fills memory already touched rather than growing a fresh list.
+thread_local std::vector<PaintCommand> spare_commands;
 
 std::uint64_t command_room(std::uint64_t reserved_commands) {
   return reserved_commands > pv::kCommandLimit ? 0 : pv::kCommandLimit - reserved_commands;
@@ -92,6 +97,7 @@ SourceRenderResult<PaintSink> PaintSink::set_header(PaintIrDocument header) {
   const auto entries = pv::validate_paint_extensions(header.extensions, "/extensions", budget);
   if (!entries) return validation(entries.error());
   PaintSink sink;
+  sink.commands_ = std::exchange(spare_commands, {});
   sink.totals_.used.geometry_points = header.viewport_mil ? 4 : 0;
   sink.totals_.used.utf16_units = counter.utf16_total;
   sink.totals_.canonical_bytes = counter.byte_total;
@@ -583,6 +589,12 @@ SourceRenderResult<PaintIrDocument> PaintSink::finish_document(std::vector<Paint
     return validation(std::move(drawn.error()));
   }
   return document;
+}
+
+void PaintSink::give_back_commands(std::vector<PaintCommand> commands) {
+  if (commands.capacity() <= spare_commands.capacity()) return;
+  commands.clear();
+  spare_commands = std::move(commands);
 }
 
 SourceRenderResult<PaintCost> polygons_command_cost(std::uint64_t points, const FilledPaint& paint,

@@ -104,6 +104,9 @@ class PaintSink {
   SourceRenderResult<void> rollback_to_checkpoint(SinkCheckpoint checkpoint);
 
   SourceRenderResult<paint_ir::PaintIrDocument> finish_document(std::vector<paint_ir::PaintResource> resources) &&;
+  // A finished document's commands, once nothing reads them: their list is emptied and kept, if
+  // it is the largest yet given back on this thread, for the next sink made on it to fill.
+  static void give_back_commands(std::vector<paint_ir::PaintCommand> commands);
 
   // Read-only counters.
   std::uint64_t command_count() const { return commands_.size(); }

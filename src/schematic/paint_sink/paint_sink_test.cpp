@@ -131,6 +131,33 @@ TEST(PaintSink, DrawingAddsBoundsPointsAndStacksStayInsideTheirGroup) {
   EXPECT_TRUE(paint_validation::validate_paint_ir_document(*document, paint_validation::PaintResourceIndex()).has_value());
 }
 
+// A drawing's commands handed back are emptied: the next sink made on the thread fills their room
+// and finishes a document of its own commands only, the same as a sink that began without it.
+TEST(PaintSink, CommandsGivenBackLendTheNextSinkTheirRoomAndNothingElse) {
+  const auto drawn = [](int lines) {
+    PaintSink sink = new_sink();
+    EXPECT_EQ(outcome(sink.begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt)), "");
+    EXPECT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary,
+                                       uid_source(PaintRecordKind::Wire, "W1"))),
+              "");
+    for (int i = 0; i < lines; ++i) EXPECT_EQ(outcome(draw_line(sink, 10.0 * i)), "");
+    EXPECT_EQ(outcome(sink.end_group()), "");
+    EXPECT_EQ(outcome(sink.end_group()), "");
+    return *std::move(sink).finish_document({});
+  };
+  const PaintIrDocument fresh = drawn(2);
+  PaintIrDocument large = drawn(50);
+  const std::size_t room = large.commands.capacity();
+  PaintSink::give_back_commands(std::move(large.commands));
+  PaintIrDocument reused = drawn(2);
+  EXPECT_EQ(reused, fresh);
+  EXPECT_EQ(reused.commands.capacity(), room);
+  // A smaller list given back after it does not take the place of the larger one kept.
+  PaintSink::give_back_commands(std::move(reused.commands));
+  PaintSink::give_back_commands(std::vector<PaintCommand>(fresh.commands));
+  EXPECT_EQ(new_sink().commands().capacity(), room);
+}
+
 TEST(PaintSink, TheCommandsOfAGroupShareItsSource) {
   PaintSink sink = new_sink();
   ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt)), "");

@@ -146,15 +146,22 @@ SvgRenderResult<std::string> write_svg_document(const paint_ir::PaintIrDocument&
   if (!state.defs.empty()) total += kDefsOpen.size() + state.defs.size() + kDefsClose.size();
   total += scene.size() + state.body.size() + kClose.size();
   if (total > limit) return allocation_limit();
-  std::string out;
+  // The body, the bulk of the page, stays where it was written: what goes before it is moved in
+  // front of it within the room its growth left, so that a long page is not copied into memory
+  // touched for the first time.
+  std::string head;
+  std::string out = std::move(state.body);
   if (!platform::try_allocating([&] {
-    out.reserve(static_cast<std::size_t>(total));
+    head.reserve(static_cast<std::size_t>(total - out.size() - kClose.size()));
+    head.append(header);
+    if (!state.defs.empty()) head.append(kDefsOpen).append(state.defs).append(kDefsClose);
+    head.append(scene);
+    if (out.capacity() < total) out.reserve(static_cast<std::size_t>(total));
+    out.insert(0, head);
+    out.append(kClose);
   })) {
     return allocation_limit();
   }
-  out.append(header);
-  if (!state.defs.empty()) out.append(kDefsOpen).append(state.defs).append(kDefsClose);
-  out.append(scene).append(state.body).append(kClose);
   return out;
 }
 

@@ -37,6 +37,20 @@ bool LimitedJsonBuffer::write_through(std::string_view piece) {
   return true;
 }
 
+void LimitedJsonBuffer::make_room(std::uint64_t bytes) {
+  const std::uint64_t wanted = std::min(bytes, limit_);
+  if (wanted <= bytes_.size() || wanted > bytes_.max_size()) return;
+  std::string grown;
+  if (!platform::try_allocating([&] {
+        grown.resize_and_overwrite(static_cast<std::size_t>(wanted), [](char*, std::size_t room) { return room; });
+      })) {
+    return;
+  }
+  core::copy_piece(grown.data(), bytes_.data(), size_);
+  bytes_ = std::move(grown);
+  room_ = static_cast<std::size_t>(std::min<std::uint64_t>(bytes_.size() - size_, limit_ - size_));
+}
+
 std::expected<JsonByteVec, std::uint64_t> JsonByteVec::with_capacity(std::uint64_t capacity) {
   JsonByteVec buffer;
   if (!platform::try_reserve(buffer.bytes_, capacity)) return std::unexpected(capacity);

@@ -56,6 +56,26 @@ TEST(JsonSinks, LimitedBufferTakesJoinedPiecesAsItTakesThemAlone) {
   EXPECT_FALSE(plain.exceeded());
 }
 
+// Room made ahead changes nothing a writer sees: the same bytes kept and the same piece refused
+// at the limit, whether the room made is short of the text, past it, or past the limit; made
+// after a piece, it keeps what was written.
+TEST(JsonSinks, RoomMadeAheadKeepsTheBytesAndTheLimit) {
+  const std::string sixty(60, 'a');
+  const std::string thirty(30, 'b');
+  for (const std::uint64_t room : {std::uint64_t{0}, std::uint64_t{10}, std::uint64_t{90}, std::uint64_t{1000}}) {
+    SCOPED_TRACE(room);
+    LimitedJsonBuffer buffer(100);
+    buffer.make_room(room);
+    EXPECT_TRUE(buffer.write(sixty));
+    buffer.make_room(room);
+    EXPECT_TRUE(buffer.write(thirty));
+    EXPECT_FALSE(buffer.write(std::string(11, 'c')));
+    EXPECT_TRUE(buffer.write(std::string(10, 'd')));
+    EXPECT_EQ(buffer.take(), sixty + thirty + std::string(10, 'd'));
+    EXPECT_TRUE(buffer.exceeded());
+  }
+}
+
 TEST(JsonSinks, CountersDifferInWhatARefusedPieceLeaves) {
   struct Case {
     std::string_view second;

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <span>
+#include <utility>
 #include <variant>
 
 #include "core/unicode_text.hpp"
@@ -186,7 +187,13 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
     options.approximations->attach_sources(tables.source_links);
     options.approximations->attach_names([&](std::uint64_t slot) { return approximated_object_name(document, slot, view); });
   }
-  return std::move(*sink).finish_document(std::move(resources));
+  auto finished = std::move(*sink).finish_document(std::move(resources));
+  if (finished && options.text_bytes != nullptr) *options.text_bytes = sink->totals().canonical_bytes;
+  return finished;
+}
+
+void give_back_page_commands(paint_ir::PaintIrDocument& document) {
+  PaintSink::give_back_commands(std::exchange(document.commands, {}));
 }
 
 }  // namespace norvex::schematic

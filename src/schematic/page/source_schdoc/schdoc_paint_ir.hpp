@@ -41,4 +41,8 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
     const NativeItemPainters& painters, const std::function<CalendarDate()>& today = local_today,
     const source_datetime_native::HostDateTimeSources* host = nullptr);
 
+// A drawn page once nothing reads its commands any more: their list is emptied and its room kept
+// for the next page drawn on this thread, which then fills memory already touched.
+void give_back_page_commands(paint_ir::PaintIrDocument& document);
+
 }  // namespace norvex::schematic

@@ -60,6 +60,9 @@ struct SchDocPaintOptions {
   // Where the page records the objects it draws approximately (one whose own appearance no
   // rule reproduces); none: such an object refuses the page, for a caller with nowhere to say so.
   PageApproximations* approximations = nullptr;
+  // Where a drawn page leaves the length of its drawing-command text in canonical form, as the
+  // drawing counted it; none: not asked for.
+  std::uint64_t* text_bytes = nullptr;
 };
 
 // One blanket of the draw order as its painters draw it.
