@@ -89,31 +89,43 @@ void capped_free(png_structp png, png_voidp pointer) {
   std::free(block);
 }
 
+// The library's read structures for a run, made with the run's error record and its capped
+// memory; false, with nothing left made, when they could not be.
+bool make_read_structs(DecodeRun* run, png_structp& png, png_infop& info) {
+  png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, run->message, record_error, ignore_warning, &run->memory,
+                                 capped_malloc, capped_free);
+  if (png == nullptr) return false;
+  info = png_create_info_struct(png);
+  if (info != nullptr) return true;
+  png_destroy_read_struct(&png, nullptr, nullptr);
+  return false;
+}
+
+// The library's reading of everything before the image data, held to the header already
+// checked: no larger image, no ancillary chunk buffer larger than the file itself, and a bounded
+// number of them. A failure jumps to the caller's point of return, as every call of the library.
+void read_checked_info(DecodeRun* run, png_structp png, png_infop info, png_uint_32 width, png_uint_32 height) {
+  png_set_read_fn(png, run, read_bytes);
+  png_set_user_limits(png, width, height);
+  png_set_chunk_malloc_max(png, run->size + 1);
+  png_set_chunk_cache_max(png, 1000);
+  png_read_info(png, info);
+}
+
 // Plain: only 8-bit RGBA without interlace, read as stored. Otherwise any colour type, depth
 // and interlace, expanded to 8-bit RGBA by the library's own transformations (palette and grey
 // to RGB, transparency chunks to alpha, 16 bits stripped, an opaque alpha added where the file
 // has none). The rows go to `target`, which holds no C++ object of this frame. 0 on success, 1
 // when the library failed (message in the run), 2 when its structures could not be made.
 int run_decode(DecodeRun* run, RasterTarget* target, png_uint_32 width, png_uint_32 height, bool plain) {
-  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, run->message, record_error, ignore_warning,
-                                             &run->memory, capped_malloc, capped_free);
-  if (png == nullptr) return 2;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return 2;
-  }
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  if (!make_read_structs(run, png, info)) return 2;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     return 1;
   }
-  png_set_read_fn(png, run, read_bytes);
-  // Held to the header already checked: no larger image, no ancillary chunk buffer larger than
-  // the file itself, and a bounded number of them.
-  png_set_user_limits(png, width, height);
-  png_set_chunk_malloc_max(png, run->size + 1);
-  png_set_chunk_cache_max(png, 1000);
-  png_read_info(png, info);
+  read_checked_info(run, png, info, width, height);
   png_uint_32 read_width = 0;
   png_uint_32 read_height = 0;
   int depth = 0;
@@ -155,23 +167,14 @@ int run_decode(DecodeRun* run, RasterTarget* target, png_uint_32 width, png_uint
 // it accepts that much of a plain RGBA8 file, with no transparency chunk to expand. 0 when it
 // does, 1 when it does not, 2 when its structures could not be made.
 int run_info(DecodeRun* run, png_uint_32 width, png_uint_32 height) {
-  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, run->message, record_error, ignore_warning,
-                                             &run->memory, capped_malloc, capped_free);
-  if (png == nullptr) return 2;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return 2;
-  }
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  if (!make_read_structs(run, png, info)) return 2;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     return 1;
   }
-  png_set_read_fn(png, run, read_bytes);
-  png_set_user_limits(png, width, height);
-  png_set_chunk_malloc_max(png, run->size + 1);
-  png_set_chunk_cache_max(png, 1000);
-  png_read_info(png, info);
+  read_checked_info(run, png, info, width, height);
   png_uint_32 read_width = 0;
   png_uint_32 read_height = 0;
   int depth = 0;
