@@ -396,13 +396,19 @@ struct FastestDeflate::State {
       }
       count = 0;
       prevlen = curlen;
-      if (nextlen == 0) {
-        max_count = 138, min_count = 3;
-      } else if (curlen == nextlen) {
-        max_count = 6, min_count = 3;
-      } else {
-        max_count = 7, min_count = 4;
-      }
+      next_run_limits(curlen, nextlen, max_count, min_count);
+    }
+  }
+
+  // The longest run of one code length the tree's encoding takes at once, and the shortest it
+  // sends as a repeat, for the run that follows a run of `curlen` before one of `nextlen`.
+  static void next_run_limits(int curlen, int nextlen, int& max_count, int& min_count) {
+    if (nextlen == 0) {
+      max_count = 138, min_count = 3;
+    } else if (curlen == nextlen) {
+      max_count = 6, min_count = 3;
+    } else {
+      max_count = 7, min_count = 4;
     }
   }
 
@@ -436,13 +442,7 @@ struct FastestDeflate::State {
       }
       count = 0;
       prevlen = curlen;
-      if (nextlen == 0) {
-        max_count = 138, min_count = 3;
-      } else if (curlen == nextlen) {
-        max_count = 6, min_count = 3;
-      } else {
-        max_count = 7, min_count = 4;
-      }
+      next_run_limits(curlen, nextlen, max_count, min_count);
     }
   }
 

@@ -103,13 +103,25 @@ bool make_read_structs(DecodeRun* run, png_structp& png, png_infop& info) {
 
 // The library's reading of everything before the image data, held to the header already
 // checked: no larger image, no ancillary chunk buffer larger than the file itself, and a bounded
-// number of them. A failure jumps to the caller's point of return, as every call of the library.
-void read_checked_info(DecodeRun* run, png_structp png, png_infop info, png_uint_32 width, png_uint_32 height) {
+// number of them, with the header it read. A failure jumps to the caller's point of return, as
+// every call of the library.
+struct LibraryHeader {
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  int depth = 0;
+  int colour = 0;
+  int interlace = 0;
+};
+LibraryHeader read_checked_info(DecodeRun* run, png_structp png, png_infop info, png_uint_32 width, png_uint_32 height) {
   png_set_read_fn(png, run, read_bytes);
   png_set_user_limits(png, width, height);
   png_set_chunk_malloc_max(png, run->size + 1);
   png_set_chunk_cache_max(png, 1000);
   png_read_info(png, info);
+  LibraryHeader header;
+  png_get_IHDR(png, info, &header.width, &header.height, &header.depth, &header.colour, &header.interlace, nullptr,
+               nullptr);
+  return header;
 }
 
 // Plain: only 8-bit RGBA without interlace, read as stored. Otherwise any colour type, depth
@@ -125,17 +137,13 @@ int run_decode(DecodeRun* run, RasterTarget* target, png_uint_32 width, png_uint
     png_destroy_read_struct(&png, &info, nullptr);
     return 1;
   }
-  read_checked_info(run, png, info, width, height);
-  png_uint_32 read_width = 0;
-  png_uint_32 read_height = 0;
-  int depth = 0;
-  int colour = 0;
-  int interlace = 0;
-  png_get_IHDR(png, info, &read_width, &read_height, &depth, &colour, &interlace, nullptr, nullptr);
-  if (read_width != width || read_height != height) png_error(png, "PNG header differs from the checked header");
+  const LibraryHeader header = read_checked_info(run, png, info, width, height);
+  const int depth = header.depth;
+  const int colour = header.colour;
+  if (header.width != width || header.height != height) png_error(png, "PNG header differs from the checked header");
   int passes = 1;
   if (plain) {
-    if (depth != 8 || colour != PNG_COLOR_TYPE_RGBA || interlace != PNG_INTERLACE_NONE) {
+    if (depth != 8 || colour != PNG_COLOR_TYPE_RGBA || header.interlace != PNG_INTERLACE_NONE) {
       png_error(png, "PNG header differs from the checked header");
     }
   } else {
@@ -174,15 +182,10 @@ int run_info(DecodeRun* run, png_uint_32 width, png_uint_32 height) {
     png_destroy_read_struct(&png, &info, nullptr);
     return 1;
   }
-  read_checked_info(run, png, info, width, height);
-  png_uint_32 read_width = 0;
-  png_uint_32 read_height = 0;
-  int depth = 0;
-  int colour = 0;
-  int interlace = 0;
-  png_get_IHDR(png, info, &read_width, &read_height, &depth, &colour, &interlace, nullptr, nullptr);
-  const bool plain = read_width == width && read_height == height && depth == 8 && colour == PNG_COLOR_TYPE_RGBA &&
-                     interlace == PNG_INTERLACE_NONE && png_get_valid(png, info, PNG_INFO_tRNS) == 0;
+  const LibraryHeader header = read_checked_info(run, png, info, width, height);
+  const bool plain = header.width == width && header.height == height && header.depth == 8 &&
+                     header.colour == PNG_COLOR_TYPE_RGBA && header.interlace == PNG_INTERLACE_NONE &&
+                     png_get_valid(png, info, PNG_INFO_tRNS) == 0;
   png_destroy_read_struct(&png, &info, nullptr);
   return plain ? 0 : 1;
 }
