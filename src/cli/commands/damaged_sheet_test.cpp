@@ -138,6 +138,35 @@ void expect_findings_told(const CommandRuns& run, const std::vector<std::string>
 
 void expect_finding_told(const CommandRuns& run, const std::string& finding) { expect_findings_told(run, {finding}); }
 
+// A component of the real sheet whose PartCount holds a letter: it reads as a part of none, so
+// the compile holds it apart from the other parts of its designator and tells of both. The
+// netlist cannot name the terminals of a designator held twice and is refused, and its refusal
+// alone names no sheet: the command tells first what the compile found, as compile does.
+TEST(DamagedSheet, ACommandThatRefusesItsProductTellsFirstWhatTheCompileFound) {
+  const std::string bytes = sch::schdoc::testing::with_damaged_file_header(
+      norvex::testing::corpus_project_folder() / "Schematics" / "09_USB3_0_FIFO.SchDoc", [](std::string& stream) {
+        const std::size_t record = stream.find("|RECORD=1|");
+        ASSERT_NE(record, std::string::npos);
+        const std::size_t count = stream.find("|PartCount=", record) + std::string_view("|PartCount=").size();
+        ASSERT_LT(count, stream.find('\0', record));
+        stream[count] = 'Q';
+      });
+  norvex::testing::ScopedTempDir dir;
+  norvex::testing::write_test_file(dir.path() / "09_USB3_0_FIFO.SchDoc", bytes);
+  const norvex::testing::ProgramOptions here{.working_directory = dir.path()};
+  const auto compile = run_program_process({"compile", "09_USB3_0_FIFO.SchDoc", "-o", "compiled.json"}, here);
+  const auto netlist = run_program_process({"semantic-compile", "netlist-json", "09_USB3_0_FIFO.SchDoc"}, here);
+  EXPECT_EQ(compile.status, 0) << compile.err;
+  const std::vector<std::string> told = warning_lines(compile.err);
+  ASSERT_EQ(told.size(), 2u) << compile.err;
+  EXPECT_NE(told[1].find("shared_component_designator"), std::string::npos) << told[1];
+  for (const std::string& line : told) EXPECT_NE(line.find("09_USB3_0_FIFO.SchDoc"), std::string::npos) << line;
+  EXPECT_EQ(netlist.status, 1) << netlist.err;
+  EXPECT_EQ(netlist.out, "");
+  EXPECT_EQ(warning_lines(netlist.err), told) << netlist.err;
+  EXPECT_LT(netlist.err.rfind("Warning: "), netlist.err.find("error: semantic compile failed: Contract")) << netlist.err;
+}
+
 // A stream of the real sheet whose directory entry records it as a storage read as absent: the
 // sheet's pictures, or its Additional records, were gone and every command said nothing. Each
 // now tells the entry, beside its product, which carries it too; and so for a stream whose

@@ -58,9 +58,10 @@ SemanticCompileResult<std::string> source_name_of(const SemanticCompileArguments
   return name.native();
 }
 
-// What a run hands back: the product's text and the warnings that go with it.
+// What a run hands back: the product's text, or why the compiled design gave none, and the
+// warnings that go with either.
 struct Produced {
-  std::string text;
+  SemanticCompileResult<std::string> text;
   std::vector<std::string> warnings;
 };
 
@@ -100,17 +101,19 @@ SemanticCompileResult<Produced> produce(const SemanticCompileArguments& args) {
 
   std::optional<std::string_view> variant;
   if (args.variant) variant = *args.variant;
-  auto text = semantic_compile::render_semantic_product(*compiler, args.mode, variant, args.allow_device_sheet_editing);
-  if (!text) return platform::forward_error(text);
-  Produced produced{std::move(*text), {}};
+  Produced produced{
+      semantic_compile::render_semantic_product(*compiler, args.mode, variant, args.allow_device_sheet_editing), {}};
   // What the compile found is told as compile tells it, before the product; every mode compiles
   // the design, whose diagnostics hold the findings of loading and of the compile alike. The
   // netlist and the bill of materials have no member for them: standard error is where they are
-  // told.
+  // told. They are told as well when the compiled design gives no product: a refusal of the
+  // product (a netlist that cannot name a terminal's part, say) then follows the findings that
+  // say which sheet made it so.
   if (const auto* design = compiler->compiled_design()) {
     for (const design::FindingLine& finding : design::compiled_design_findings(*design, *name)) {
       produced.warnings.push_back(design::console_finding_line(finding));
     }
+    if (!produced.text) return produced;
     auto omissions = unlisted_component_warnings(args.mode, *design);
     if (!omissions) return std::unexpected(compile_failed(std::move(omissions.error())));
     for (std::string& omission : *omissions) produced.warnings.push_back(std::move(omission));
@@ -160,8 +163,9 @@ int run_semantic_compile_command(const ArgumentList& args) {
   auto produced = produce(*parsed);
   if (!produced) return failed(produced.error());
   for (const std::string& warning : produced->warnings) print_error_line(warning);
-  if (!parsed->output) return print_json_to_stdout(produced->text);
-  if (auto published = publish(*parsed->output, produced->text); !published) {
+  if (!produced->text) return failed(produced->text.error());
+  if (!parsed->output) return print_json_to_stdout(*produced->text);
+  if (auto published = publish(*parsed->output, *produced->text); !published) {
     return semantic_output_failed(*parsed->output, published.error());
   }
   return 0;
