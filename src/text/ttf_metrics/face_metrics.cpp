@@ -4,8 +4,8 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/files.hpp"
 #include "text/font_resolver/font_resolution.hpp"
+#include "text/sfnt/font_file_bytes.hpp"
 #include "text/ttf_metrics/glyph_extents.hpp"
 #include "text/ttf_metrics/variation_instance.hpp"
 #include "platform/forward_error.hpp"
@@ -118,9 +118,9 @@ MetricsResult<LoadedFaceMetrics> parse_font_tables(std::string_view path, std::s
       }
     }
   }
-  auto file = platform::read_file(std::filesystem::path(std::string(path)));
+  auto file = sfnt::read_font_file(std::filesystem::path(std::string(path)));
   if (!file) return std::unexpected(FontMetricsError{FontMetricsError::Io{file.error().display()}});
-  auto loaded = parse_face_metrics(*file, path, family);
+  auto loaded = parse_face_metrics(**file, path, family);
   if (!loaded) return loaded;
   std::lock_guard guard(metrics_lock());
   auto& cache = metrics_cache();

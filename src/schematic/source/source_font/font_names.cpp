@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "core/unicode_text.hpp"
-#include "platform/files.hpp"
 #include "schematic/source/source_font/font_identity.hpp"
 #include "text/font_resolver/face_names.hpp"
 #include "text/font_resolver/font_resolution.hpp"
+#include "text/sfnt/font_file_bytes.hpp"
 #include "text/ttf_metrics/opened_face.hpp"
 
 namespace norvex::schematic {
@@ -65,10 +65,11 @@ std::optional<std::string> localized_name_from_table(std::string_view name_table
 SourceRenderResult<std::string> localized_font_family(std::uint64_t slot, std::string_view path,
                                                       std::string_view family) {
   const auto unavailable = SourceRenderError{SourceRenderError::UnsupportedAppearance{slot, "unavailable_font_metadata"}};
-  auto file = platform::read_file(std::filesystem::path(std::string(path)));
+  auto file = text::sfnt::read_font_file(std::filesystem::path(std::string(path)));
   if (!file) return std::unexpected(unavailable);
-  const auto index = text::font_resolver::find_family_face(*file, family);
-  const auto face = text::ttf_metrics::OpenedFace::open(*file, static_cast<std::uint32_t>(index));
+  const std::string_view bytes = **file;
+  const auto index = text::font_resolver::find_family_face(bytes, family);
+  const auto face = text::ttf_metrics::OpenedFace::open(bytes, static_cast<std::uint32_t>(index));
   if (!face) return std::unexpected(unavailable);
   if (const auto table = face->table("name")) {
     if (auto name = localized_name_from_table(*table)) return std::move(*name);

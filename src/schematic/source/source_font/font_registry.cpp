@@ -7,11 +7,11 @@
 #include "core/seeded_hash.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/fallible_alloc.hpp"
-#include "platform/files.hpp"
 #include "platform/process.hpp"
 #include "sch/kind_fields/font_table.hpp"
 #include "schematic/source/source_font/font_names.hpp"
 #include "text/font_resolver/font_resolution.hpp"
+#include "text/sfnt/font_file_bytes.hpp"
 #include "text/text_metrics/text_extent.hpp"
 #include "text/ttf_metrics/face_metrics.hpp"
 #include "text/ttf_metrics/opened_face.hpp"
@@ -147,10 +147,11 @@ SourceRenderResult<ResolvedFace> resolve_face(std::uint64_t slot, const Realizat
     face.face_name = face.family;
     return face;
   }
-  auto file = platform::read_file(*answer.path);
+  auto file = text::sfnt::read_font_file(*answer.path);
   if (!file) return std::unexpected(font_refusal(slot, "unavailable_font_metadata"));
-  const auto index = resolver::find_family_face(*file, face.family);
-  auto opened = text::ttf_metrics::OpenedFace::open(*file, static_cast<std::uint32_t>(index));
+  const std::string_view bytes = **file;
+  const auto index = resolver::find_family_face(bytes, face.family);
+  auto opened = text::ttf_metrics::OpenedFace::open(bytes, static_cast<std::uint32_t>(index));
   if (!opened) return std::unexpected(font_refusal(slot, "unavailable_font_metadata"));
   const resolver::FontRequest style_request =
       resolver::font_style_request(request.family, request.style.bold, request.style.italic);

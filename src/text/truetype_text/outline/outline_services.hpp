@@ -40,10 +40,10 @@ class GlyphPathWriter {
 
 struct ShapingData;
 
-// The two caches of one render the outlines use: font file bytes by path, prepared shaping
-// data by (path, face index). Created empty with the render and dropped with it.
+// The cache of one render the outlines use: prepared shaping data by (path, face index), over
+// the font file bytes the process shares (sfnt/font_file_bytes.hpp). Created empty with the
+// render and dropped with it.
 struct OutlineFontCaches {
-  std::map<std::string, std::shared_ptr<const std::string>> font_files;
   std::map<std::pair<std::string, std::uint32_t>, std::shared_ptr<ShapingData>> shaping;
 };
 

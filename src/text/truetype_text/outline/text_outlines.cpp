@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/unicode_text.hpp"
-#include "platform/files.hpp"
 #include "text/sfnt/big_endian_reader.hpp"
+#include "text/sfnt/font_file_bytes.hpp"
 #include "text/ttf_metrics/glyph_extents.hpp"
 #include "text/ttf_metrics/shaper_library.hpp"
 #include "text/ttf_metrics/synthetic_italic.hpp"
@@ -229,20 +229,14 @@ OutlineResult<std::string> write_svg_text_outlines(OutlineServices& services, co
     const fr::FontRequest request = fr::font_style_request(command.family, command.bold, command.italic);
     const std::optional<OutlineFontFile> file = find_outline_font_file(request);
     if (!file) return fail(Kind::FontUnavailable, command_index);
-    auto& bytes = services.caches().font_files[file->path];
-    if (!bytes) {
-      auto read = platform::read_file(file->path);
-      if (!read) {
-        services.caches().font_files.erase(file->path);
-        return fail(Kind::FontUnavailable, command_index);
-      }
-      bytes = std::make_shared<const std::string>(std::move(*read));
-    }
-    const std::shared_ptr<const std::string> held = bytes;
+    auto read = sfnt::read_font_file(file->path);
+    if (!read) return fail(Kind::FontUnavailable, command_index);
+    const std::shared_ptr<const std::string> held = std::move(*read);
     std::optional<OutlineFace> face = load_outline_face(*held, request, file->kind);
     if (!face) return fail(Kind::FontUnavailable, command_index);
     auto& shaping = services.caches().shaping[{file->path, face->face_index}];
-    if (!shaping) {
+    // Shaping data is prepared again only when the file itself was read again.
+    if (!shaping || shaping->bytes != held) {
       if (tm::shaper_library() == nullptr) return fail(Kind::FontUnavailable, command_index);
       auto prepared = std::make_shared<ShapingData>();
       prepared->bytes = held;
