@@ -53,23 +53,57 @@ def text_symbols(program):
     return symbols
 
 
-def executed_addresses(program, args, work):
+def demangled_starts(program):
+    """The start of each function of the program by its demangled name, as callgrind names it."""
+    out = subprocess.run(["nm", "--defined-only", "-C", program], check=True, capture_output=True, text=True).stdout
+    starts = {}
+    for line in out.splitlines():
+        parts = line.split(" ", 2)
+        if len(parts) == 3 and parts[1] in "tTwW":
+            starts.setdefault(parts[2], int(parts[0], 16))
+    return starts
+
+
+def executed_addresses(program, args, work, starts_by_name):
     out = os.path.join(work, "callgrind.out")
     subprocess.run(["valgrind", "--tool=callgrind", "--dump-instr=yes", "--compress-pos=no", "--compress-strings=no",
                     f"--callgrind-out-file={out}", program, *args],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     program_name = os.path.realpath(program)
     addresses = set()
+    unnamed = set()
+    # The distance from a function's place in the program to where it ran, for each function of
+    # the unnamed object whose first instruction ran.
+    shifts = {}
     in_program = False
+    in_unnamed = False
+    function = None
     with open(out) as f:
         for line in f:
             if line.startswith("ob="):
-                # Most of the program's code is told as of an unnamed object; addresses outside
-                # the program's functions are left out below.
                 named = line[3:].strip()
-                in_program = named == "???" or os.path.realpath(named) == program_name
+                in_unnamed = named == "???"
+                in_program = in_unnamed or os.path.realpath(named) == program_name
+            elif line.startswith("fn="):
+                function = line[3:].strip()
             elif in_program and (m := re.match(r"0x([0-9a-f]+) ", line)):
-                addresses.add(int(m.group(1), 16))
+                address = int(m.group(1), 16)
+                if not in_unnamed:
+                    addresses.add(address)
+                    continue
+                unnamed.add(address)
+                start = starts_by_name.get(function)
+                if start is not None and function not in shifts:
+                    shifts[function] = address - start
+    # Most of the program's code is told as of an unnamed object, at the addresses it ran at: a
+    # program placed anew by each run is placed by valgrind at an address of its own, which the
+    # functions named there give. Addresses outside the program's functions are left out below.
+    if unnamed:
+        counts = {}
+        for shift in shifts.values():
+            counts[shift] = counts.get(shift, 0) + 1
+        shift = max(counts, key=counts.get) if counts else 0
+        addresses |= {address - shift for address in unnamed}
     return addresses
 
 
@@ -80,6 +114,7 @@ def main():
     program, output, commands = sys.argv[1], sys.argv[2], sys.argv[3:]
     symbols = text_symbols(program)
     starts = [s[0] for s in symbols]
+    starts_by_name = demangled_starts(program)
     # The functions of each command come after those of the commands before it, so that what
     # the first commands run lies in as few windows as it can.
     listed = set()
@@ -87,7 +122,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for command in commands:
             names = set()
-            for address in executed_addresses(program, shlex.split(command), work):
+            for address in executed_addresses(program, shlex.split(command), work, starts_by_name):
                 i = bisect.bisect_right(starts, address) - 1
                 if i >= 0 and address < symbols[i][0] + max(symbols[i][1], 1):
                     names.add(symbols[i][2])
