@@ -19,6 +19,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,13 +62,13 @@ class ReplacedFiles {
   bool ended_ = false;
 };
 
-// The staged files whose bytes are flushed to the disk, and then closed, on a thread of their own
-// (`flush_until_ended`) while it runs: the thread that wrote a file goes on with its work, and
-// the file's rename waits for that file's flush alone. A file staged while no such thread runs
-// is flushed by the thread that wrote it.
-// A staged file handed over to be flushed; its outcome once flushed and closed.
+// The staged files whose bytes are flushed to the disk, and then closed, on threads of their own
+// (`flush_until_ended`) while they run: the thread that wrote a file goes on with its work, and
+// the file's rename waits for that file alone. A file staged while no such thread runs is flushed
+// by the thread that wrote it, and so is one whose turn has not come when its rename waits for it.
 struct PendingFlush {
   WritableFile file;
+  bool started = false;
   bool done = false;
   IoResult<void> outcome;
 };
@@ -78,26 +79,28 @@ class FileFlushes {
   FileFlushes(const FileFlushes&) = delete;
   FileFlushes& operator=(const FileFlushes&) = delete;
 
-  // Takes the file, to be flushed and closed by the thread flushing them, while that thread runs
-  // and has not been told to end; none, the file left with the caller, otherwise.
+  // Takes the file, to be flushed and closed by a thread flushing them, while one runs and none
+  // has been told to end; none, the file left with the caller, otherwise.
   std::shared_ptr<PendingFlush> defer(WritableFile& file);
-  // Waits until the file handed over is flushed and closed; the first failure of the two.
-  IoResult<void> wait(const PendingFlush& pending);
+  // Waits until the file handed over is flushed and closed, doing it here when no thread has
+  // started it; the first failure of the two.
+  IoResult<void> wait(PendingFlush& pending);
   // Flushes and closes each file handed over, in the order they come, until `end` is called;
-  // then those still held, and returns.
+  // then those still held, and returns. Several threads may run it side by side.
   void flush_until_ended();
-  // No more files are handed over: `flush_until_ended` returns once it has flushed those held.
+  // No more files are handed over: each `flush_until_ended` returns once those held are done.
   void end();
-  // Whether a thread flushes the files handed over now, and how many it has flushed so far.
+  // Whether a thread flushes the files handed over now, and how many such threads have flushed
+  // so far.
   bool running() const;
   std::size_t flushed() const;
 
  private:
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<std::shared_ptr<PendingFlush>> held_;
+  std::deque<std::shared_ptr<PendingFlush>> held_;
   std::size_t flushed_ = 0;
-  bool running_ = false;
+  std::size_t running_ = 0;  // the threads flushing them
   bool ended_ = false;
 };
 

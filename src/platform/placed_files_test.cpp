@@ -149,9 +149,9 @@ TEST_F(PlacedFilesTest, FoldersRenamedInAreFlushedOnceEachWhenAsked) {
   EXPECT_EQ(slurp(dir_ / "inner" / "c"), "bytes");
 }
 
-// While a thread flushes them, staged files are flushed there and each is placed with its bytes
-// once its flush is done, in whatever order they are placed; one never placed leaves nothing.
-// Before that thread runs and after it has ended, a staged file is flushed as it is written.
+// While a thread flushes them, staged files are flushed there and each is placed with its bytes,
+// in whatever order they are placed; one never placed leaves nothing. Before that thread runs and
+// after it has ended, a staged file is flushed as it is written.
 TEST_F(PlacedFilesTest, StagedFilesAreFlushedOnTheFlushingThreadWhileItRuns) {
   FileFlushes flushes;
   const auto stage = [&](std::string_view name, std::string_view bytes) {
@@ -172,6 +172,8 @@ TEST_F(PlacedFilesTest, StagedFilesAreFlushedOnTheFlushingThreadWhileItRuns) {
     staged.push_back(std::move(*file));
   }
   ASSERT_TRUE(stage("dropped", "never placed").has_value());
+  // A rename may flush its own file when the thread has not come to it yet; here each has been.
+  while (flushes.flushed() < 9) std::this_thread::yield();
   for (int i = 7; i >= 0; --i) ASSERT_TRUE(place(staged[static_cast<std::size_t>(i)]).has_value());
   flushes.end();
   flushing.join();

@@ -147,8 +147,8 @@ PublishResult<void> publish_staged_at(const DirectoryHandle& folder, std::string
 // staged now (created beside its destination, written, flushed and closed, every step from the
 // folder's descriptor), placed later (read back and checked, the destination looked at again,
 // the rename, the folder flushed), as `publish_staged_at` does both at once. With `flushes`, the
-// flush and the close are left to its thread while it runs, and placing waits for them first: a
-// failure of either is then the staging's, told when the file is placed. A staged file never
+// flush and the close are left to its threads while they run, and placing waits for them first:
+// a failure of either is then the staging's, told when the file is placed. A staged file never
 // placed is removed when the object goes, so a run that stops before a file's turn leaves
 // nothing of it.
 class StagedAt {

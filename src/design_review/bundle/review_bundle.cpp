@@ -45,6 +45,9 @@ constexpr std::string_view kErrorFindingIssue = "Review incomplete: its compilat
 // The threads that decode the sheets' pictures ahead of the pages, beside the compile: two end the
 // real project's largest pictures before its compile does.
 constexpr std::size_t kPictureDecoders = 2;
+// The threads that flush the files the bundle stages: a page's large files and a small file
+// staged behind them are flushed side by side.
+constexpr std::size_t kFileFlushers = 2;
 constexpr std::string_view kNestedSystemIssue = "Nested System declaration inventory is not available through this root preparation.";
 
 std::string drawing_source_state(const multiboard::prjmbd::PrjMbdMember& member) {
@@ -213,16 +216,16 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   const std::vector<std::string> sheets = design_input_sheets(input);
   std::optional<ReviewResult<void>> built;
   // The bundle, the decoders, the flushes of the files the bundle stages, and the closing of the
-  // files of an earlier bundle that the bundle's publications replace, each of these two on a
-  // thread of its own that allocates nothing: the threads that write the files go on while the
-  // disk catches up, and each file's rename waits for its own flush. The bundle starts last, so
+  // files of an earlier bundle that the bundle's publications replace, these last on threads of
+  // their own that allocate nothing: the threads that write the files go on while the disk
+  // catches up, and each file's rename waits for its own flush. The bundle starts last, so
   // that the pool's threads take the others and the bundle is made on the calling thread, whose
   // heap the run then grows rather than a worker's (a review so peaks lower).
   constexpr std::size_t kBundle = 0;
   const std::size_t decoders = sheets.empty() ? 0 : kPictureDecoders;
-  const std::vector<std::uint64_t> estimates(3 + decoders, 0);
+  const std::vector<std::uint64_t> estimates(2 + kFileFlushers + decoders, 0);
   const std::size_t closing = estimates.size() - 1;
-  const std::size_t flushing = estimates.size() - 2;
+  const std::size_t flushing = estimates.size() - 1 - kFileFlushers;
   std::vector<std::size_t> starts;
   for (std::size_t i = 1; i < estimates.size(); ++i) starts.push_back(i);
   starts.push_back(kBundle);
@@ -246,7 +249,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
                                                  statistics, pictures, made_from));
     } else if (i == closing) {
       root.replaced_files().close_until_ended();
-    } else if (i == flushing) {
+    } else if (i >= flushing) {
       root.file_flushes().flush_until_ended();
     } else {
       pictures.decode_ahead(sheets);
