@@ -1,9 +1,10 @@
 #pragma once
 
 // What a publication inside a held folder may leave to be done later, for a run that publishes
-// many files and says at its end which it published: the files its renames replaced, let go of
-// on a thread of their own, and the flushes of the folders the renames were made in, once for
-// each folder when the run asks.
+// many files and says at its end which it published: the flushes of the files it staged, made on
+// a thread of their own while the threads that wrote them go on, the files its renames replaced,
+// let go of on a thread of their own, and the flushes of the folders the renames were made in,
+// once for each folder when the run asks.
 //
 // A replaced file keeps its data until its last name and its last descriptor are gone, and the
 // file system frees that data in the call that lets go of the last of them: a rename over a
@@ -18,7 +19,9 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -56,6 +59,48 @@ class ReplacedFiles {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<int> held_;
+  bool ended_ = false;
+};
+
+// The staged files whose bytes are flushed to the disk, and then closed, on threads of their own
+// (`flush_until_ended`) while they run: the thread that wrote a file goes on with its work, and
+// the file's rename waits for that file alone. A file staged while no such thread runs is flushed
+// by the thread that wrote it, and so is one whose turn has not come when its rename waits for it.
+struct PendingFlush {
+  WritableFile file;
+  bool started = false;
+  bool done = false;
+  IoResult<void> outcome;
+};
+
+class FileFlushes {
+ public:
+  FileFlushes() = default;
+  FileFlushes(const FileFlushes&) = delete;
+  FileFlushes& operator=(const FileFlushes&) = delete;
+
+  // Takes the file, to be flushed and closed by a thread flushing them, while one runs and none
+  // has been told to end; none, the file left with the caller, otherwise.
+  std::shared_ptr<PendingFlush> defer(WritableFile& file);
+  // Waits until the file handed over is flushed and closed, doing it here when no thread has
+  // started it; the first failure of the two.
+  IoResult<void> wait(PendingFlush& pending);
+  // Flushes and closes each file handed over, in the order they come, until `end` is called;
+  // then those still held, and returns. Several threads may run it side by side.
+  void flush_until_ended();
+  // No more files are handed over: each `flush_until_ended` returns once those held are done.
+  void end();
+  // Whether a thread flushes the files handed over now, and how many such threads have flushed
+  // so far.
+  bool running() const;
+  std::size_t flushed() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::shared_ptr<PendingFlush>> held_;
+  std::size_t flushed_ = 0;
+  std::size_t running_ = 0;  // the threads flushing them
   bool ended_ = false;
 };
 

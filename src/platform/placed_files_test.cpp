@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -146,6 +147,51 @@ TEST_F(PlacedFilesTest, FoldersRenamedInAreFlushedOnceEachWhenAsked) {
   set_directory_sync_observer(nullptr);
   EXPECT_EQ(flushed_folders.size(), 2u);
   EXPECT_EQ(slurp(dir_ / "inner" / "c"), "bytes");
+}
+
+// While a thread flushes them, staged files are flushed there and each is placed with its bytes,
+// in whatever order they are placed; one never placed leaves nothing. Before that thread runs and
+// after it has ended, a staged file is flushed as it is written.
+TEST_F(PlacedFilesTest, StagedFilesAreFlushedOnTheFlushingThreadWhileItRuns) {
+  FileFlushes flushes;
+  const auto stage = [&](std::string_view name, std::string_view bytes) {
+    return StagedAt::stage(folder_->duplicate().value(), name, bytes, staged_review_names(), std::nullopt, &flushes);
+  };
+  const auto place = [](StagedAt& staged) { return staged.place({.destination_regular_or_missing = true}); };
+  auto early = stage("early", "before the thread");
+  ASSERT_TRUE(early.has_value());
+  ASSERT_TRUE(place(*early).has_value());
+  EXPECT_EQ(flushes.flushed(), 0u);
+
+  std::thread flushing([&] { flushes.flush_until_ended(); });
+  while (!flushes.running()) std::this_thread::yield();
+  std::vector<StagedAt> staged;
+  for (int i = 0; i < 8; ++i) {
+    auto file = stage("doc" + std::to_string(i), "bytes " + std::to_string(i));
+    ASSERT_TRUE(file.has_value());
+    staged.push_back(std::move(*file));
+  }
+  ASSERT_TRUE(stage("dropped", "never placed").has_value());
+  // A rename may flush its own file when the thread has not come to it yet; here each has been.
+  while (flushes.flushed() < 9) std::this_thread::yield();
+  for (int i = 7; i >= 0; --i) ASSERT_TRUE(place(staged[static_cast<std::size_t>(i)]).has_value());
+  flushes.end();
+  flushing.join();
+  EXPECT_FALSE(flushes.running());
+  EXPECT_EQ(flushes.flushed(), 9u);
+
+  auto late = stage("late", "after the thread");
+  ASSERT_TRUE(late.has_value());
+  ASSERT_TRUE(place(*late).has_value());
+  EXPECT_EQ(flushes.flushed(), 9u);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"doc0", "doc1", "doc2", "doc3", "doc4", "doc5", "doc6", "doc7", "early",
+                                             "late"}));
+  EXPECT_EQ(slurp(dir_ / "doc3"), "bytes 3");
+  EXPECT_EQ(slurp(dir_ / "early"), "before the thread");
+  EXPECT_EQ(slurp(dir_ / "late"), "after the thread");
 }
 
 }  // namespace

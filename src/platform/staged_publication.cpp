@@ -179,7 +179,8 @@ std::optional<PublishError::Leftover> remove_staged_at(const DirectoryHandle& fo
 }  // namespace
 
 PublishResult<StagedAt> StagedAt::stage(DirectoryHandle folder, std::string_view name, std::string_view bytes,
-                                        TemporaryNames& names, std::optional<std::uint64_t> stamp) {
+                                        TemporaryNames& names, std::optional<std::uint64_t> stamp,
+                                        FileFlushes* flushes) {
   const std::uint64_t taken_stamp = stamp.value_or(names.current_stamp());
   for (int attempt = 0; attempt < names.tries(); ++attempt) {
     std::string candidate = names.name(taken_stamp, names.take_counter());
@@ -189,8 +190,10 @@ PublishResult<StagedAt> StagedAt::stage(DirectoryHandle folder, std::string_view
       return failure(PublishError::Step::CreateStaged, folder.path() / candidate, std::move(file.error()));
     }
     IoResult<void> written = file->write_all(bytes);
-    if (written) written = file->sync();
-    if (written) written = file->close();
+    std::shared_ptr<PendingFlush> flush;
+    if (written && flushes != nullptr) flush = flushes->defer(*file);
+    if (written && !flush) written = file->sync();
+    if (written && !flush) written = file->close();
     if (!written) {
       (void)file->close();
       auto leftover = remove_staged_at(folder, candidate);
@@ -198,6 +201,8 @@ PublishResult<StagedAt> StagedAt::stage(DirectoryHandle folder, std::string_view
                      std::move(leftover));
     }
     StagedAt staged;
+    if (flush) staged.flushes_ = flushes;
+    staged.flush_ = std::move(flush);
     staged.folder_ = std::move(folder);
     staged.name_ = std::string(name);
     staged.staged_ = std::move(candidate);
@@ -208,7 +213,11 @@ PublishResult<StagedAt> StagedAt::stage(DirectoryHandle folder, std::string_view
 }
 
 StagedAt::StagedAt(StagedAt&& other) noexcept
-    : folder_(std::move(other.folder_)), name_(std::move(other.name_)), staged_(std::move(other.staged_)) {
+    : folder_(std::move(other.folder_)),
+      name_(std::move(other.name_)),
+      staged_(std::move(other.staged_)),
+      flushes_(other.flushes_),
+      flush_(std::move(other.flush_)) {
   other.staged_.reset();
 }
 
@@ -219,6 +228,8 @@ StagedAt& StagedAt::operator=(StagedAt&& other) noexcept {
     name_ = std::move(other.name_);
     staged_ = std::move(other.staged_);
     other.staged_.reset();
+    flushes_ = other.flushes_;
+    flush_ = std::move(other.flush_);
   }
   return *this;
 }
@@ -233,6 +244,15 @@ PublishResult<void> StagedAt::place(const PublishOptions& options) {
   const std::string staged = std::move(*staged_);
   staged_.reset();
   const fs::path destination = folder_.path() / name_;
+  // The bytes are on the disk before the file is complete, and before its name can be taken.
+  if (flush_) {
+    const auto flush = std::move(flush_);
+    if (auto flushed = flushes_->wait(*flush); !flushed) {
+      auto leftover = remove_staged_at(folder_, staged);
+      return failure(PublishError::Step::WriteStaged, folder_.path() / staged, std::move(flushed.error()),
+                     std::move(leftover));
+    }
+  }
   if (options.before_placing) options.before_placing();
   if (options.check) {
     auto read_back = folder_.read_at_most(staged, std::numeric_limits<std::uint64_t>::max());

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ namespace norvex::platform {
 
 class ReplacedFiles;
 class FolderFlushes;
+class FileFlushes;
+struct PendingFlush;
 
 // What the part of a temporary name between its prefix and its counter shows.
 enum class NameStamp {
@@ -143,13 +146,16 @@ PublishResult<void> publish_staged_at(const DirectoryHandle& folder, std::string
 // The publication inside a held folder in its two steps, for a file made away from its turn:
 // staged now (created beside its destination, written, flushed and closed, every step from the
 // folder's descriptor), placed later (read back and checked, the destination looked at again,
-// the rename, the folder flushed), as `publish_staged_at` does both at once. A staged file never
+// the rename, the folder flushed), as `publish_staged_at` does both at once. With `flushes`, the
+// flush and the close are left to its threads while they run, and placing waits for them first:
+// a failure of either is then the staging's, told when the file is placed. A staged file never
 // placed is removed when the object goes, so a run that stops before a file's turn leaves
 // nothing of it.
 class StagedAt {
  public:
   static PublishResult<StagedAt> stage(DirectoryHandle folder, std::string_view name, std::string_view bytes,
-                                       TemporaryNames& names, std::optional<std::uint64_t> stamp = std::nullopt);
+                                       TemporaryNames& names, std::optional<std::uint64_t> stamp = std::nullopt,
+                                       FileFlushes* flushes = nullptr);
   StagedAt(StagedAt&& other) noexcept;
   // The file staged here before, if not placed, is removed.
   StagedAt& operator=(StagedAt&& other) noexcept;
@@ -165,6 +171,9 @@ class StagedAt {
   DirectoryHandle folder_;
   std::string name_;
   std::optional<std::string> staged_;  // until placed
+  // The flush and close left to the thread of `flushes_`, until placed.
+  FileFlushes* flushes_ = nullptr;
+  std::shared_ptr<PendingFlush> flush_;
 };
 
 // A product written as it is made, straight into a new file of its own, created exclusively

@@ -45,6 +45,9 @@ constexpr std::string_view kErrorFindingIssue = "Review incomplete: its compilat
 // The threads that decode the sheets' pictures ahead of the pages, beside the compile: two end the
 // real project's largest pictures before its compile does.
 constexpr std::size_t kPictureDecoders = 2;
+// The threads that flush the files the bundle stages: a page's large files and a small file
+// staged behind them are flushed side by side.
+constexpr std::size_t kFileFlushers = 2;
 constexpr std::string_view kNestedSystemIssue = "Nested System declaration inventory is not available through this root preparation.";
 
 std::string drawing_source_state(const multiboard::prjmbd::PrjMbdMember& member) {
@@ -212,14 +215,17 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   graphics::SheetPictures pictures(images);
   const std::vector<std::string> sheets = design_input_sheets(input);
   std::optional<ReviewResult<void>> built;
-  // The bundle, the decoders, and the closing of the files of an earlier bundle that the
-  // bundle's publications replace, on a thread of its own that allocates nothing. The bundle
-  // starts last, so that the pool's threads take the others and the bundle is made on the calling
-  // thread, whose heap the run then grows rather than a worker's (a review so peaks lower).
+  // The bundle, the decoders, the flushes of the files the bundle stages, and the closing of the
+  // files of an earlier bundle that the bundle's publications replace, these last on threads of
+  // their own that allocate nothing: the threads that write the files go on while the disk
+  // catches up, and each file's rename waits for its own flush. The bundle starts last, so
+  // that the pool's threads take the others and the bundle is made on the calling thread, whose
+  // heap the run then grows rather than a worker's (a review so peaks lower).
   constexpr std::size_t kBundle = 0;
   const std::size_t decoders = sheets.empty() ? 0 : kPictureDecoders;
-  const std::vector<std::uint64_t> estimates(2 + decoders, 0);
+  const std::vector<std::uint64_t> estimates(2 + kFileFlushers + decoders, 0);
   const std::size_t closing = estimates.size() - 1;
+  const std::size_t flushing = estimates.size() - 1 - kFileFlushers;
   std::vector<std::size_t> starts;
   for (std::size_t i = 1; i < estimates.size(); ++i) starts.push_back(i);
   starts.push_back(kBundle);
@@ -227,20 +233,24 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   bounds.threads = std::min<std::size_t>(estimates.size(), platform::usable_processors());
   const std::function<void(std::size_t)> make = [&](std::size_t i) {
     if (i == kBundle) {
-      // However the bundle ends, no picture starts after it, and the files it replaced are let
-      // go of while the rest of the run ends.
+      // However the bundle ends, no picture starts after it, the files staged after it flush
+      // themselves, and the files it replaced are let go of while the rest of the run ends.
       struct StopPictures {
         graphics::SheetPictures& pictures;
+        platform::FileFlushes& flushes;
         platform::ReplacedFiles& replaced;
         ~StopPictures() {
           pictures.stop();
+          flushes.end();
           replaced.end();
         }
-      } stop{pictures, root.replaced_files()};
+      } stop{pictures, root.file_flushes(), root.replaced_files()};
       built.emplace(build_bundle_beside_pictures(input, root, manifest, published, earlier, limits, progress,
                                                  statistics, pictures, made_from));
     } else if (i == closing) {
       root.replaced_files().close_until_ended();
+    } else if (i >= flushing) {
+      root.file_flushes().flush_until_ended();
     } else {
       pictures.decode_ahead(sheets);
     }

@@ -92,14 +92,19 @@ struct StagedContext {
 using RowProduct = std::variant<std::monostate, ReviewResult<StagedText>, ReviewResult<StagedContext>,
                                 ReviewResult<graphics::StagedGraphics>>;
 
-// The text staged at the planned file, with its receipt when asked for.
+// The text staged at the planned file. A source export's value is checked, and its receipt
+// taken, while its file is flushed; a fault of its value comes before any of its staging.
 ReviewResult<StagedText> stage_text(ReviewResult<std::string> text, const PlannedExport& planned,
-                                    const ReviewRowsContext& context, bool receipted) {
+                                    const ReviewRowsContext& context, bool source) {
   if (!text) return platform::forward_error(text);
   auto file = pub::stage_destination_in_plan(context.root, planned.file, *text, context.destinations);
+  // The export has held its text to the strict check under these limits; its value is checked here.
+  if (source) {
+    if (auto envelope = validation::check_tagged_source_shape(*text); !envelope) return platform::forward_error(envelope);
+  }
   if (!file) return platform::forward_error(file);
   std::optional<graphics::FileReceipt> receipt;
-  if (receipted) receipt = graphics::file_receipt_of(*text);
+  if (source) receipt = graphics::file_receipt_of(*text);
   return StagedText{std::move(*file), std::move(receipt)};
 }
 
@@ -232,12 +237,6 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
     } else if (task.kind == RowTask::Kind::Source) {
       auto text =
           export_root_source_document(natural_root, task.planned->definition_ref, task.planned->document_path, limits);
-      // The export has held its text to the strict check under these limits; its value is checked here.
-      if (text) {
-        if (auto envelope = validation::check_tagged_source_shape(*text); !envelope) {
-          text = platform::forward_error(envelope);
-        }
-      }
       products[i] = stage_text(std::move(text), *task.planned, context, true);
     }
   };

@@ -61,7 +61,8 @@ ReviewOutputRoot::ReviewOutputRoot(DirectoryHandle handle, bool created)
     : handle_(std::move(handle)),
       created_(created),
       replaced_(std::make_unique<platform::ReplacedFiles>()),
-      flushes_(std::make_unique<platform::FolderFlushes>()) {}
+      flushes_(std::make_unique<platform::FolderFlushes>()),
+      file_flushes_(std::make_unique<platform::FileFlushes>()) {}
 ReviewOutputRoot::ReviewOutputRoot(ReviewOutputRoot&&) noexcept = default;
 ReviewOutputRoot& ReviewOutputRoot::operator=(ReviewOutputRoot&&) noexcept = default;
 // A road that ends without a manifest still leaves its renames on disk.
@@ -143,7 +144,8 @@ ReviewResult<StagedReviewFile> stage_review_file(const ReviewOutputRoot& root, s
   if (!folder) return platform::forward_error(folder);
   const std::string_view name = last_segment(relative);
   if (auto owned = check_owned_regular_file(*folder, name); !owned) return platform::forward_error(owned);
-  auto staged = platform::StagedAt::stage(std::move(*folder), name, content, platform::staged_review_names());
+  auto staged = platform::StagedAt::stage(std::move(*folder), name, content, platform::staged_review_names(),
+                                         std::nullopt, &root.file_flushes());
   if (!staged) return std::unexpected(publication_failure(std::move(staged.error())));
   return StagedReviewFile(std::move(*staged), root);
 }

@@ -59,6 +59,9 @@ class ReviewOutputRoot {
   // The folders this root's publications renamed in, flushed each once before the manifest that
   // lists what they hold is written.
   platform::FolderFlushes& folder_flushes() const { return *flushes_; }
+  // The files this root's publications stage, flushed on a thread of their own while one runs
+  // (`flush_until_ended`), each before it is renamed.
+  platform::FileFlushes& file_flushes() const { return *file_flushes_; }
 
   ReviewOutputRoot(ReviewOutputRoot&&) noexcept;
   ReviewOutputRoot& operator=(ReviewOutputRoot&&) noexcept;
@@ -70,6 +73,7 @@ class ReviewOutputRoot {
   bool created_ = false;
   std::unique_ptr<platform::ReplacedFiles> replaced_;
   std::unique_ptr<platform::FolderFlushes> flushes_;
+  std::unique_ptr<platform::FileFlushes> file_flushes_;
 };
 
 // A review writes only into a bundle root it made, an empty folder, or the root of an earlier
