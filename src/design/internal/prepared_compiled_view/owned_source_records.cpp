@@ -394,8 +394,12 @@ DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(std::s
     }
   }
   // A record whose owner has no locator, or whose UniqueID another shares, leaves room unused:
-  // the list then keeps only the room its records take.
-  if (records.size() < records.capacity()) (void)platform::try_allocating([&] { records.shrink_to_fit(); });
+  // where that is much of it, the list then keeps only the room its records take. A few places
+  // left over are kept: making the list tight moves every record into fresh memory, which for
+  // a project of many sheets is tens of MiB cleared by the system to spare a few KiB.
+  if (records.capacity() - records.size() > records.size() / 8) {
+    (void)platform::try_allocating([&] { records.shrink_to_fit(); });
+  }
   return records;
 }
 
