@@ -47,7 +47,7 @@ std::uint64_t command_room(std::uint64_t reserved_commands) {
 }
 
 bool has_pattern_brush(const PaintCommand& command) {
-  const auto pattern = [](const Brush& b) { return std::holds_alternative<PatternBrush>(b); };
+  const auto pattern = [](const Brush& b) { return std::holds_alternative<RareBrush<PatternBrush>>(b); };
   const auto paint_pattern = [&](const Paint& p) {
     const auto* fill = std::get_if<FillPaint>(&p);
     return fill != nullptr && pattern(fill->brush);
@@ -63,7 +63,7 @@ bool has_pattern_brush(const PaintCommand& command) {
 }
 
 const PaintExtensions& brush_extensions(const Brush& brush) {
-  return std::visit([](const auto& b) -> const PaintExtensions& { return b.extensions; }, brush);
+  return std::visit([](const auto& b) -> const PaintExtensions& { return brush_form(b).extensions; }, brush);
 }
 
 bool pass_fits(PaintGroupKind kind, PaintPass pass) {
