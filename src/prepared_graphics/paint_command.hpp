@@ -43,6 +43,12 @@ bool write_json(Sink& sink, const schematic::paint_ir::SharedPaintSource& source
   return source ? design::write_json(sink, *source) : core::json_rows::write_null(sink);
 }
 
+// A brush form kept on the heap: written as the form it holds.
+template <class Sink, class Form>
+bool write_json(Sink& sink, const schematic::paint_ir::RareBrush<Form>& brush) {
+  return design::write_json(sink, *brush);
+}
+
 }  // namespace norvex::prepared_graphics::paint_rows
 
 // The command and the document are described here, and the shared source written; lookup by

@@ -168,6 +168,7 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
     if (found == designators.end()) return std::nullopt;
     return std::string_view(found->second);
   };
+  schematic::make_page_command_room();
   auto drawn = core::run_stage("paint", [&] {
     return schematic::build_schdoc_paint_ir(**document, options, *prepared, schematic::default_item_painters());
   });

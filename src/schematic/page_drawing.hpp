@@ -14,7 +14,8 @@
 // again and gives one SVG page, whole, or the first `SvgRenderError`. Nothing of a failed page is
 // handed out.
 // `give_back_page_commands` hands a drawn page's commands back once the page is written, so that
-// the next page drawn on the same thread fills their room.
+// the next page drawn on the same thread fills their room; `make_page_command_room` makes that
+// room, for the most commands a page may hold, before a thread's first page.
 //
 // On its way a page is imported (page/), its contacts are analysed (contacts/), its items are
 // drawn by the painters (contact_painters/, painters/) from the source model (source/) through

@@ -14,12 +14,13 @@ namespace {
 
 using core::saturating_add;
 
-// Judged on real sheets: a drawn page holds its commands, their JSON, the bindings and the SVG
-// at about 16 times the sheet's stored bytes, its pictures apart (measured whole, a review of the
-// real project drawing its pages three at a time peaks at about 2.4 times its compile, two at a
-// time 2.2); the tagged JSON of a sheet and its strict read-back about 4 times; its notes at
+// Judged on real sheets: a drawn page, its commands, their JSON, the bindings and the SVG, is
+// counted at 12 times the sheet's stored bytes, its pictures apart, which lets the real project's
+// four largest pages be drawn at once (measured whole, its review then peaks at about 2.2 times
+// its compile; when the commands took larger entries and grew their list by doubling, four at
+// a time took it to 2.4); the tagged JSON of a sheet and its strict read-back about 4 times; its notes at
 // most the sheet again; a compile about 8 times its sheets.
-constexpr std::uint64_t kPageFactor = 16;
+constexpr std::uint64_t kPageFactor = 12;
 constexpr std::uint64_t kSourceJsonFactor = 4;
 constexpr std::uint64_t kNotesFactor = 1;
 // The notes' read-back takes its values out of the text onto a scratch tape, whose first block
@@ -28,8 +29,8 @@ constexpr std::uint64_t kNotesFactor = 1;
 constexpr std::uint64_t kNotesReadBackBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t kCompileFactor = 8;
 // The rows in flight may hold half as much again as a compile of their documents: the real
-// project's three largest pages are then drawn at once, beside the notes and source exports, and
-// its review peaks at about 2.45 times its compile (at one compile, two pages at a time, 2.2).
+// project's four largest pages are then drawn at once, beside the notes and source exports, and
+// its review peaks at about 2.2 times its compile.
 constexpr std::uint64_t kRowsFactor = 12;
 
 std::uint64_t saturating_times(std::uint64_t a, std::uint64_t factor) {

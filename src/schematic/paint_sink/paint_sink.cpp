@@ -10,6 +10,7 @@
 #include "schematic/document/paint_validation/document/document_validation.hpp"
 #include "schematic/document/paint_validation/document/geometry_bounds.hpp"
 #include "schematic/document/paint_validation/styles/style_validation.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
@@ -47,7 +48,7 @@ std::uint64_t command_room(std::uint64_t reserved_commands) {
 }
 
 bool has_pattern_brush(const PaintCommand& command) {
-  const auto pattern = [](const Brush& b) { return std::holds_alternative<PatternBrush>(b); };
+  const auto pattern = [](const Brush& b) { return std::holds_alternative<RareBrush<PatternBrush>>(b); };
   const auto paint_pattern = [&](const Paint& p) {
     const auto* fill = std::get_if<FillPaint>(&p);
     return fill != nullptr && pattern(fill->brush);
@@ -63,7 +64,7 @@ bool has_pattern_brush(const PaintCommand& command) {
 }
 
 const PaintExtensions& brush_extensions(const Brush& brush) {
-  return std::visit([](const auto& b) -> const PaintExtensions& { return b.extensions; }, brush);
+  return std::visit([](const auto& b) -> const PaintExtensions& { return brush_form(b).extensions; }, brush);
 }
 
 bool pass_fits(PaintGroupKind kind, PaintPass pass) {
@@ -595,6 +596,11 @@ void PaintSink::give_back_commands(std::vector<PaintCommand> commands) {
   if (commands.capacity() <= spare_commands.capacity()) return;
   commands.clear();
   spare_commands = std::move(commands);
+}
+
+void PaintSink::make_command_room(std::uint64_t commands) {
+  if (commands <= spare_commands.capacity() || commands > spare_commands.max_size()) return;
+  (void)platform::try_allocating([&] { spare_commands.reserve(static_cast<std::size_t>(commands)); });
 }
 
 SourceRenderResult<PaintCost> polygons_command_cost(std::uint64_t points, const FilledPaint& paint,

@@ -107,6 +107,10 @@ class PaintSink {
   // A finished document's commands, once nothing reads them: their list is emptied and kept, if
   // it is the largest yet given back on this thread, for the next sink made on it to fill.
   static void give_back_commands(std::vector<paint_ir::PaintCommand> commands);
+  // Room for `commands` commands in the list the next sink made on this thread starts from,
+  // where it has less. Room never written takes no memory, so a page within it fills its list
+  // without ever moving it to a larger one. A refused allocation leaves the list as it was.
+  static void make_command_room(std::uint64_t commands);
 
   // Read-only counters.
   std::uint64_t command_count() const { return commands_.size(); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,33 @@ TEST(PaintSink, CommandsGivenBackLendTheNextSinkTheirRoomAndNothingElse) {
   PaintSink::give_back_commands(std::move(reused.commands));
   PaintSink::give_back_commands(std::vector<PaintCommand>(fresh.commands));
   EXPECT_EQ(new_sink().commands().capacity(), room);
+}
+
+TEST(PaintSink, CommandRoomMadeAheadHoldsAPageWithoutMovingIt) {
+  const auto drawn = [](PaintSink sink, int lines, bool in_room) {
+    EXPECT_EQ(outcome(sink.begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt)), "");
+    const PaintCommand* first = sink.commands().data();
+    EXPECT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary,
+                                       uid_source(PaintRecordKind::Wire, "W1"))),
+              "");
+    for (int i = 0; i < lines; ++i) EXPECT_EQ(outcome(draw_line(sink, 10.0 * i)), "");
+    EXPECT_EQ(outcome(sink.end_group()), "");
+    EXPECT_EQ(outcome(sink.end_group()), "");
+    if (in_room) {
+      EXPECT_EQ(sink.commands().data(), first);
+    }
+    return *std::move(sink).finish_document({});
+  };
+  PaintSink::make_command_room(64);
+  // A smaller room asked for after it leaves the larger one made.
+  PaintSink::make_command_room(8);
+  PaintSink sink = new_sink();
+  EXPECT_GE(sink.commands().capacity(), 64u);
+  const PaintIrDocument ahead = drawn(std::move(sink), 50, true);
+  EXPECT_EQ(ahead, drawn(new_sink(), 50, false));
+  // Room beyond what a list can hold is not made.
+  PaintSink::make_command_room(std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(new_sink().commands().capacity(), 0u);
 }
 
 TEST(PaintSink, TheCommandsOfAGroupShareItsSource) {

@@ -128,9 +128,9 @@ SvgRenderResult<SvgResourceMap> check_resource_bytes(const paint_ir::PaintIrDocu
 std::map<std::string_view, unsigned> referenced_uses(const paint_ir::PaintIrDocument& document) {
   std::map<std::string_view, unsigned> uses;
   const auto brush_uses = [&](const paint_ir::Brush& brush) {
-    if (const auto* pattern = std::get_if<paint_ir::PatternBrush>(&brush)) {
-      uses[pattern->source_resource_id] |= 2;
-      uses[pattern->export_resource_id] |= 4;
+    if (const auto* pattern = std::get_if<paint_ir::RareBrush<paint_ir::PatternBrush>>(&brush)) {
+      uses[(*pattern)->source_resource_id] |= 2;
+      uses[(*pattern)->export_resource_id] |= 4;
     }
   };
   const auto paint_uses = [&](const auto& paint) {

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/heap_optional.hpp"
 #include "core/json.hpp"
 #include "core/sorted_name_map.hpp"
 #include "schematic/document/paint_ir/source_locators.hpp"
@@ -122,7 +123,31 @@ struct PatternBrush {
   PaintExtensions extensions;
   bool operator==(const PatternBrush&) const = default;
 };
-using Brush = std::variant<SolidBrush, LinearGradientBrush, PatternBrush>;
+// A brush form that few commands fill with, kept on the heap: a brush, and so every command that
+// carries one, then takes the room of the solid brush nearly every command draws with rather than
+// that of the largest form. It reads as the form it holds, compares by value, and a copy copies it.
+template <class Form>
+class RareBrush {
+ public:
+  RareBrush(Form form) { held_.emplace(std::move(form)); }
+
+  const Form& operator*() const { return *held_; }
+  const Form* operator->() const { return &*held_; }
+  Form& operator*() { return *held_; }
+  Form* operator->() { return &*held_; }
+
+  friend bool operator==(const RareBrush&, const RareBrush&) = default;
+
+ private:
+  core::HeapOptional<Form> held_;
+};
+using Brush = std::variant<SolidBrush, RareBrush<LinearGradientBrush>, RareBrush<PatternBrush>>;
+// The form a brush holds, whether kept in place or on the heap.
+inline const SolidBrush& brush_form(const SolidBrush& brush) { return brush; }
+template <class Form>
+const Form& brush_form(const RareBrush<Form>& brush) {
+  return *brush;
+}
 
 struct Stroke {
   std::string color;

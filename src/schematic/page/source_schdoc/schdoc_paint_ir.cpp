@@ -14,6 +14,7 @@
 #include "schematic/source/source_parameter_context/runtime_system_service.hpp"
 #include "schematic/contact_painters/source_object_approximation/object_approximation.hpp"
 #include "schematic/page/source_schdoc/document_items.hpp"
+#include "schematic/document/paint_validation/paint_validation_error.hpp"
 #include "schematic/source/source_view/sheet_geometry.hpp"
 #include "sch/primitives/sheet_header_record.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
@@ -195,5 +196,7 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
 void give_back_page_commands(paint_ir::PaintIrDocument& document) {
   PaintSink::give_back_commands(std::exchange(document.commands, {}));
 }
+
+void make_page_command_room() { PaintSink::make_command_room(paint_validation::kCommandLimit); }
 
 }  // namespace norvex::schematic

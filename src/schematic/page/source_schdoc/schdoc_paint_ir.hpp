@@ -44,5 +44,9 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
 // A drawn page once nothing reads its commands any more: their list is emptied and its room kept
 // for the next page drawn on this thread, which then fills memory already touched.
 void give_back_page_commands(paint_ir::PaintIrDocument& document);
+// Room, in the list the next page drawn on this thread starts from, for the most commands a page
+// may hold: made once for each thread that draws pages, it costs only what the pages write, and
+// no page's commands are moved to a larger list as they grow.
+void make_page_command_room();
 
 }  // namespace norvex::schematic

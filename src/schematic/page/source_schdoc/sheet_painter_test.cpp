@@ -196,7 +196,7 @@ TEST_F(SheetPainting, WorkspaceAroundTheSheet) {
   EXPECT_NEAR(rect.rect_mil[2], 12500, 1e-3);
   EXPECT_NEAR(rect.rect_mil[3], 8600, 1e-3);
   const auto& gradient =
-      std::get<paint_ir::LinearGradientBrush>(std::get<paint_ir::FillPaint>(rect.paint).brush);
+      *std::get<paint_ir::RareBrush<paint_ir::LinearGradientBrush>>(std::get<paint_ir::FillPaint>(rect.paint).brush);
   EXPECT_NEAR(gradient.start_mil[1], -1000, 1e-3);
   EXPECT_NEAR(gradient.end_mil[1], 8600, 1e-3);
   EXPECT_EQ(gradient.start_color, "#e3e3e3ff");

@@ -153,7 +153,8 @@ SourceRenderResult<std::uint64_t> source_cost(const SharedPaintSource& source) {
 
 SourceRenderResult<PaintCost> brush_cost(const Brush& brush) {
   return std::visit(
-      [](const auto& b) -> SourceRenderResult<PaintCost> {
+      [](const auto& form) -> SourceRenderResult<PaintCost> {
+        const auto& b = brush_form(form);
         using B = std::decay_t<decltype(b)>;
         SourceRenderResult<std::uint64_t> units = 0;
         PaintCost cost;

@@ -88,8 +88,12 @@ SvgRenderResult<std::string> write_svg_paint_attributes(SvgWriterState& state, c
                                                         std::uint64_t command) {
   return std::visit(core::Overloaded{
                         [&](const paint_ir::SolidBrush& b) { return solid_attributes(b.color, command, state.limit); },
-                        [&](const paint_ir::LinearGradientBrush& b) { return gradient_attributes(state, b, command); },
-                        [&](const paint_ir::PatternBrush& b) { return pattern_attributes(state, b, command); },
+                        [&](const paint_ir::RareBrush<paint_ir::LinearGradientBrush>& b) {
+                          return gradient_attributes(state, *b, command);
+                        },
+                        [&](const paint_ir::RareBrush<paint_ir::PatternBrush>& b) {
+                          return pattern_attributes(state, *b, command);
+                        },
                     },
                     brush);
 }

@@ -133,8 +133,10 @@ bool is_workspace_background(const SvgWriterState& state, const paint_ir::Brush&
   const auto kind = state.document.source_kind;
   if (kind != paint_ir::PaintSourceKind::Schdoc && kind != paint_ir::PaintSourceKind::PhysicalPage) return false;
   if (state.groups.empty() || state.groups.back().role != paint_ir::PaintGroupKind::Background) return false;
-  const auto* gradient = std::get_if<paint_ir::LinearGradientBrush>(&brush);
-  if (gradient == nullptr || gradient->start_color != "#e3e3e3ff" || gradient->end_color != "#c1c1c1ff") return false;
+  const auto* gradient = std::get_if<paint_ir::RareBrush<paint_ir::LinearGradientBrush>>(&brush);
+  if (gradient == nullptr || (*gradient)->start_color != "#e3e3e3ff" || (*gradient)->end_color != "#c1c1c1ff") {
+    return false;
+  }
   if (rx != 0 || ry != 0) return false;
   const auto& viewport = state.document.viewport_mil;
   if (!viewport || viewport->size() != 4) return false;

@@ -366,7 +366,8 @@ namespace {
 
 PaintValidationResult<> account_brush_members(CanonicalObjectState& o, const paint_ir::Brush& brush) {
   return std::visit(
-      [&](const auto& b) -> PaintValidationResult<> {
+      [&](const auto& form) -> PaintValidationResult<> {
+        const auto& b = paint_ir::brush_form(form);
         using B = std::decay_t<decltype(b)>;
         if constexpr (std::is_same_v<B, paint_ir::SolidBrush>) {
           return account_string_field(o, "kind", "solid")

@@ -184,7 +184,8 @@ PaintValidationResult<> validate_brush(const Brush& brush, const PaintResourceIn
   if (const auto* solid = std::get_if<SolidBrush>(&brush)) {
     if (auto r = check_rgba_color(solid->color, "/brush/color"); !r) return r;
     extensions = &solid->extensions;
-  } else if (const auto* gradient = std::get_if<LinearGradientBrush>(&brush)) {
+  } else if (const auto* held = std::get_if<paint_ir::RareBrush<LinearGradientBrush>>(&brush)) {
+    const LinearGradientBrush* gradient = &**held;
     if (auto r = check_points(*gradient); !r) return r;
     if (auto r = check_rgba_color(gradient->start_color, "/brush/start_color"); !r) return r;
     if (auto r = check_rgba_color(gradient->end_color, "/brush/end_color"); !r) return r;
@@ -192,7 +193,7 @@ PaintValidationResult<> validate_brush(const Brush& brush, const PaintResourceIn
     if (auto r = budget.add_style_elements(2); !r) return r;
     extensions = &gradient->extensions;
   } else {
-    const auto& p = std::get<PatternBrush>(brush);
+    const PatternBrush& p = *std::get<paint_ir::RareBrush<PatternBrush>>(brush);
     const std::pair<const NumberList*, std::string_view> points[] = {
         {&p.export_from_mil, "/brush/export_from_mil"}, {&p.export_direction_mil, "/brush/export_direction_mil"},
         {&p.export_size_mil, "/brush/export_size_mil"}, {&p.source_from_mil, "/brush/source_from_mil"},
