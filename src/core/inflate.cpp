@@ -3,6 +3,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "core/adler32.hpp"
 #include "core/bytes.hpp"
@@ -33,11 +36,19 @@ struct LoopResult {
   std::size_t consumed = 0;
 };
 
-// Decodes raw deflate data into a result that grows in steps of at most one pass. With
-// `cut_at_limit` the output stops at `max_bytes` (what lies beyond is never produced);
-// otherwise it stops one byte past the limit, which tells the caller the limit was passed.
-// `first_reserve` bounds the first step, so that a declared size never reserves memory the
-// data does not fill.
+// Output decoded past the first step: each piece is as large as all the output before it, so a
+// long stream is never copied while it is decoded, and only the bytes decoded are ever touched.
+struct LaterPiece {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  std::size_t filled = 0;
+};
+
+// Decodes raw deflate data. The first step has room for at most one pass and `first_reserve`
+// bytes, so that a declared size never reserves memory the data does not fill; later output goes
+// into pieces that double what came before, joined once the stream is done. With `cut_at_limit` the output stops
+// at `max_bytes` (what lies beyond is never produced); otherwise it stops one byte past the
+// limit, which tells the caller the limit was passed.
 std::expected<LoopResult, InflateFailure> inflate_loop(std::string_view body, std::uint64_t max_bytes,
                                                        bool cut_at_limit, std::uint64_t first_reserve) {
   InflateStream inflater;
@@ -46,13 +57,24 @@ std::expected<LoopResult, InflateFailure> inflate_loop(std::string_view body, st
   std::size_t fed = 0;
   std::size_t produced = 0;
   LoopResult out;
-  std::string& result = out.bytes;
+  std::string& first = out.bytes;
+  std::vector<LaterPiece> later;
   const std::uint64_t cap = cut_at_limit || max_bytes == UINT64_MAX ? max_bytes : max_bytes + 1;
+  char* next_out = nullptr;
+  std::size_t room_left = 0;
   auto grow = [&]() {
-    const std::uint64_t wanted = result.empty() ? first_reserve
-                                                : std::max<std::uint64_t>(result.size() * 2, first_reserve);
-    const std::uint64_t step = std::min<std::uint64_t>(wanted, result.size() + kInflatePassBytes);
-    result.resize(static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(step, 1), cap)));
+    if (first.empty() && later.empty()) {
+      const std::uint64_t step = std::min<std::uint64_t>(std::max<std::uint64_t>(first_reserve, 1), kInflatePassBytes);
+      first.resize(static_cast<std::size_t>(std::min(step, cap)));
+      next_out = first.data();
+      room_left = first.size();
+      return;
+    }
+    const auto size = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max<std::uint64_t>(produced, kInflatePassBytes), cap - produced));
+    later.push_back(LaterPiece{std::make_unique_for_overwrite<char[]>(size), size, 0});
+    next_out = later.back().bytes.get();
+    room_left = size;
   };
   for (;;) {
     // Input beyond 4 GiB is fed in slices; zlib counts input in 32 bits.
@@ -62,17 +84,20 @@ std::expected<LoopResult, InflateFailure> inflate_loop(std::string_view body, st
       inflater.stream.avail_in = static_cast<uInt>(slice);
       fed += slice;
     }
-    if (produced == result.size()) {
-      if (result.size() >= cap) break;
+    if (room_left == 0) {
+      if (produced >= cap) break;
       grow();
     }
     const uInt in_before = inflater.stream.avail_in;
-    const std::size_t room = std::min<std::size_t>(result.size() - produced, UINT32_MAX);
-    inflater.stream.next_out = reinterpret_cast<Bytef*>(result.data() + produced);
+    const std::size_t room = std::min<std::size_t>(room_left, UINT32_MAX);
+    inflater.stream.next_out = reinterpret_cast<Bytef*>(next_out);
     inflater.stream.avail_out = static_cast<uInt>(room);
     const int rc = inflate(&inflater.stream, Z_NO_FLUSH);
     const std::size_t made = room - inflater.stream.avail_out;
     produced += made;
+    next_out += made;
+    room_left -= made;
+    if (!later.empty()) later.back().filled += made;
     if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
       return invalid(inflater.stream.msg != nullptr ? inflater.stream.msg : zError(rc));
     }
@@ -82,7 +107,21 @@ std::expected<LoopResult, InflateFailure> inflate_loop(std::string_view body, st
     }
     if (made == 0 && inflater.stream.avail_in == in_before) break;
   }
-  result.resize(produced);
+  if (later.empty()) {
+    first.resize(produced);
+  } else {
+    std::string joined;
+    joined.resize_and_overwrite(produced, [&](char* to, std::size_t) {
+      std::memcpy(to, first.data(), first.size());
+      std::size_t at = first.size();
+      for (const LaterPiece& piece : later) {
+        std::memcpy(to + at, piece.bytes.get(), piece.filled);
+        at += piece.filled;
+      }
+      return produced;
+    });
+    out.bytes = std::move(joined);
+  }
   out.consumed = fed - inflater.stream.avail_in;
   return out;
 }

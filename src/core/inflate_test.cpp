@@ -66,6 +66,40 @@ TEST(InflateZlib, RefusesBadChecksAndStopsJustPastTheLimit) {
   EXPECT_EQ(out.error().produced, 200001u);
 }
 
+// Output far past the first step is decoded into several pieces: every byte comes back in order
+// whatever piece it fell in, a cut keeps a prefix, and the limit counts across the pieces.
+TEST(InflateZlib, LongOutputIsWholeAcrossItsPieces) {
+  std::string text;
+  for (int i = 0; text.size() < 1500000; ++i) text += std::to_string(i * 2654435761u % 1000003) + ";";
+  const std::string whole = deflated(text);
+  struct Case {
+    std::string data;
+    std::uint64_t limit;
+    bool whole_text;  // else a proper prefix of it
+  };
+  for (const Case& c : std::initializer_list<Case>{{whole, text.size(), true},
+                                                   {whole, UINT64_MAX, true},
+                                                   {whole.substr(0, whole.size() * 3 / 4), text.size(), false}}) {
+    auto out = inflate_zlib(c.data, c.limit, TruncatedStream::KeepPrefix);
+    ASSERT_TRUE(out.has_value()) << c.data.size();
+    if (c.whole_text) {
+      EXPECT_EQ(*out, text);
+    } else {
+      EXPECT_GT(out->size(), text.size() / 2);
+      EXPECT_LT(out->size(), text.size());
+      EXPECT_EQ(*out, text.substr(0, out->size()));
+    }
+  }
+  auto over = inflate_zlib(whole, text.size() - 1, TruncatedStream::KeepPrefix);
+  ASSERT_FALSE(over.has_value());
+  EXPECT_EQ(over.error().kind, InflateFailure::Kind::TooLarge);
+  EXPECT_EQ(over.error().produced, text.size());
+
+  auto raw = inflate_raw(whole.substr(2, whole.size() - 6), text.size() - 7, 65536);
+  ASSERT_TRUE(raw.has_value());
+  EXPECT_EQ(*raw, text.substr(0, text.size() - 7));
+}
+
 // The raw body of a zlib stream: without its two header bytes and four trailer bytes.
 std::string raw_deflated(const std::string& text) {
   const std::string whole = deflated(text);
