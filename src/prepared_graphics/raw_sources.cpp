@@ -12,6 +12,7 @@
 #include "core/checked_arithmetic.hpp"
 #include "core/json.hpp"
 #include "core/json_read/row_reader.hpp"
+#include "core/shared_text.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budgets.hpp"
 #include "design/drawing.hpp"
@@ -185,11 +186,13 @@ SchematicGraphicsResult<RawSourceMap> Collection::run() {
   if (auto reserved = design::reserve_items(sources, entries_.size(), "prepared_graphics", "raw_source_keys"); !reserved) {
     return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::SourceEvidence{std::move(reserved.error())}});
   }
+  // Every source names the same document: its path is made once and each key shares it.
+  const core::SharedText document_path(document_path_);
   for (std::uint64_t i = 0; i < entries_.size(); ++i) {
     if (!slots_[i]) continue;
     if (auto charged = charge(document_path_.size()); !charged) return platform::forward_error(charged);
     std::string key = std::move(keys_[i]);
-    design::SchematicSourceKey source_key{std::string(document_path_), std::move(*slots_[i])};
+    design::SchematicSourceKey source_key{document_path, std::move(*slots_[i])};
     if (auto valid = design::validate_schematic_source_key(source_key); !valid) {
       return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Contract{std::move(valid.error())}});
     }
