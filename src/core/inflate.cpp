@@ -40,7 +40,6 @@ struct LoopResult {
 // long stream is never copied while it is decoded, and only the bytes decoded are ever touched.
 struct LaterPiece {
   std::unique_ptr<char[]> bytes;
-  std::size_t size = 0;
   std::size_t filled = 0;
 };
 
@@ -72,7 +71,7 @@ std::expected<LoopResult, InflateFailure> inflate_loop(std::string_view body, st
     }
     const auto size = static_cast<std::size_t>(
         std::min<std::uint64_t>(std::max<std::uint64_t>(produced, kInflatePassBytes), cap - produced));
-    later.push_back(LaterPiece{std::make_unique_for_overwrite<char[]>(size), size, 0});
+    later.push_back(LaterPiece{std::make_unique_for_overwrite<char[]>(size), 0});
     next_out = later.back().bytes.get();
     room_left = size;
   };
