@@ -2,7 +2,8 @@
 """The damage sweep's generator and classification, tried on small made-up inputs: a project
 file's generated cases are the same on every walk and each does the damage its class names, a
 record stream is cut only at a record boundary, a sample is the same for one seed, a run said
-in one place only is half told, and a module taken out that nothing names leaves a valid system."""
+in one place only is half told, a page drawn otherwise is less of a design only where a number
+was made none, and a module taken out that nothing names leaves a valid system."""
 import importlib.machinery
 import importlib.util
 import json
@@ -152,6 +153,32 @@ class Classification(unittest.TestCase):
         for err, findings, has, kind in table:
             with self.subTest(err=err, findings=findings):
                 self.assertEqual(self.classify(err, findings, has), kind)
+
+    def test_a_page_drawn_otherwise_counts_only_where_a_number_was_made_none(self):
+        case = pathlib.Path("/tmp/sweep/cases/c")
+        page = b'<svg><text>R1</text><text>4:02:33 PM</text><text>1/3/2027</text><path stroke="#000080"/></svg>'
+        later = page.replace(b"4:02:33 PM", b"11:59:07 AM").replace(b"1/3/2027", b"1/4/2027")
+        black = later.replace(b"#000080", b"#000000")
+
+        def measure(svg):
+            return {f"{sweep.DRAWN_AS} p0000.svg {sweep.hashlib.sha256(sweep.drawn_alike(svg)).hexdigest()[:16]}": 1}
+
+        reference = {"err": [], "out": [], "counts": measure(page), "findings": []}
+        told = "Warning: design source was read in part: Color of a Label, in Main.SchDoc"
+        table = [
+            # The clock the title block shows reads alike.
+            ("number-garbled:Main.SchDoc/FileHeader/RECORD=4.Color@project", later, "", "whole"),
+            ("number-garbled:Main.SchDoc/FileHeader/RECORD=4.Color@project", black, "", "silent"),
+            ("number-garbled:Main.SchDoc/FileHeader/RECORD=4.Color@project", black, told, "told"),
+            # A text that holds a number is drawn as stored, and an emptied one is a valid input.
+            ("number-garbled:Main.SchDoc/FileHeader/RECORD=2.Designator@project", black, "", "whole"),
+            ("field-emptied:Main.SchDoc/FileHeader/RECORD=4.Text@project", black, "", "whole"),
+        ]
+        for name, svg, err, kind in table:
+            with self.subTest(name=name, kind=kind):
+                outcome = sweep.classify(name, "design", sweep.Run(0, "", err), ["Main.SchDoc"], (measure(svg), None),
+                                         reference, case, [])
+                self.assertEqual(outcome.kind, kind)
 
 
 # Three modules: A1 and A2 place one board, A3 another; a cable joins A1's entry to A3's pin.

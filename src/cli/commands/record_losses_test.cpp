@@ -133,8 +133,26 @@ TEST(RecordLosses, EveryCommandTellsWhatADamagedSheetLeftOut) {
            {"a vertex of a line's outline that is not a number",
             [](Records& r) { r.push_back("|RECORD=6|OwnerIndex=0|LocationCount=2|X1=1|Y1=1|X2=5Q|Y2=1|UniqueID=LINEONE"); },
             "1 field of a place or unit is not a number, read as 0 (X2 of Polyline LINEONE)", false},
+           {"a line's count of vertices that is not a number",
+            [](Records& r) { r.push_back("|RECORD=6|OwnerIndex=0|LocationCount=2Q|X1=1|Y1=1|X2=5|Y2=1|UniqueID=LINETWO"); },
+            "1 field of a place or unit is not a number, read as 0 (LocationCount of Polyline LINETWO)", false},
            {"a counted wire vertex beyond 32 bits", [](Records& r) { set_field(r[1], "X1", "4294967316"); },
             "1 wiring path holds a coordinate that is not a number, read as 0 (X1 of wire WIREONE)", false},
+           // How a record is drawn is held to the same rule: a colour, a line's width, a font, an
+           // orientation, whatever the record's kind.
+           {"a power port's colour with a letter in it", [](Records& r) { r[3] += "|Color=12Q"; },
+            "1 field of how a record is drawn is not a number, read as 0, a font as the record's default font "
+            "(Color of PowerPort PORTGND)",
+            false},
+           {"a wire's width, a designator's font, a port's orientation and style garbled",
+            [](Records& r) {
+              r[1] += "|LineWidth=one";
+              r[5] += "|FontID=";
+              r[2] += "|ORIENTATION=2Q|Style=";
+            },
+            "4 fields of how a record is drawn are not a number, read as 0, a font as the record's default font "
+            "(LineWidth of Wire WIREONE, ORIENTATION of PowerPort PORTVCC, Style of PowerPort PORTVCC and 1 more)",
+            false},
            {"a designator's owner that is not a number", [](Records& r) { set_field(r[5], "OwnerIndex", "4Q"); },
             "1 field naming a record's owner or part is not a number, read as 0 (OwnerIndex of a Designator)", false},
        }) {

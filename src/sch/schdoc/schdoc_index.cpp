@@ -66,7 +66,9 @@ std::string field_of_record(const SchRecord& record, std::string_view key) {
   if (unique_id.has_value() && !unique_id.view().empty()) {
     return fmt::format("{} of {} {}", key, record_kind_name(record.kind()), unique_id.view());
   }
-  return fmt::format("{} of a {}", key, record_kind_name(record.kind()));
+  const std::string_view kind = record_kind_name(record.kind());
+  const bool vowel = !kind.empty() && std::string_view("AEIOU").find(kind.front()) != std::string_view::npos;
+  return fmt::format("{} of {} {}", key, vowel ? "an" : "a", kind);
 }
 
 // Whether a text is a whole number of at most nine digits, with a minus sign or not, and so
@@ -78,6 +80,40 @@ std::string field_of_record(const SchRecord& record, std::string_view key) {
     if (static_cast<unsigned char>(text[i] - '0') > 9) return false;
   }
   return true;
+}
+
+// Whether a key holds a number of how a record is drawn, whatever its kind: a colour (Color,
+// AreaColor, TextColor and the like), a font (FontID, TextFontID), a line's width and style, an
+// orientation, a justification or alignment, a shape's style (a power port's, a port's, a
+// sheet's size), or the display mode a component is drawn in. Their readers take a text that is
+// not a number as 0, a font as the record's default font.
+bool is_style_number_key(std::string_view key) {
+  const std::size_t size = key.size();
+  if (size < 5 || size >= 32) return false;
+  const auto ends_with = [&](std::string_view end) {
+    return size >= end.size() && core::ascii_equal_ignore_case(key.substr(size - end.size()), end);
+  };
+  // Most keys this is asked of hold texts (Text, Name, UniqueID): their last letter and their
+  // length rule them out before any comparison.
+  const char last = static_cast<char>(key.back() | 0x20);
+  if (last == 'r') return ends_with("Color");
+  if (last == 'd' && ends_with("FontID")) return true;
+  static constexpr std::string_view kStyles[] = {"Alignment",     "DisplayMode", "DisplayModeCount", "IOType",
+                                                 "Justification", "LineStyle",   "LineStyleExt",     "LineWidth",
+                                                 "Orientation",   "SheetStyle",  "Style"};
+  static constexpr std::uint32_t kStyleSizes = [] {
+    std::uint32_t sizes = 0;
+    for (std::string_view style : kStyles) sizes |= std::uint32_t{1} << style.size();
+    return sizes;
+  }();
+  if ((kStyleSizes & (std::uint32_t{1} << size)) == 0) return false;
+  for (std::string_view style : kStyles) {
+    if (style.size() == size && static_cast<char>(style.back() | 0x20) == last &&
+        core::ascii_equal_ignore_case(style, key)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Whether a key may name a vertex of a path (X3, ey12_Frac): a cheap look before the parts are
@@ -417,34 +453,49 @@ std::optional<std::string> unreadable_path_finding(const SchDocument& document) 
                      one ? "" : "s", one ? "holds" : "hold", paths.named());
 }
 
-std::optional<std::string> unreadable_number_finding(const SchDocument& document) {
-  FindingTally records;
+UnreadableNumberFindings unreadable_number_findings(const SchDocument& document) {
+  FindingTally places;
+  FindingTally styles;
   for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
     for (const SchRecord& record : document.in(w).records) {
       const SchRecordKind kind = record.kind();
       const RawFields& fields = record.common().kept_fields;
       // A wire's or a bus's path is told of as a wiring path, above.
       const bool wiring = kind == SchRecordKind::Wire || kind == SchRecordKind::Bus;
-      const auto add = [&](std::string_view key) { records.add(field_of_record(record, key)); };
+      const auto add = [&](FindingTally& tally, std::string_view key) { tally.add(field_of_record(record, key)); };
       for (const auto& [key, value] : fields.fields()) {
-        // Most values are short plain numbers, which every reader of a coordinate or a unit takes
-        // as they are: only the others are held against their keys.
+        // Most values are short plain numbers, which every reader of a coordinate, a unit or a
+        // style takes as they are: only the others are held against their keys.
         if (is_short_plain_number(value)) continue;
         if (is_coordinate_key(key)) {
-          if (!coord_text_reads(value)) add(key);
+          if (!coord_text_reads(value)) add(places, key);
         } else if (!wiring && may_be_vertex_key(key) && unreadable_vertex_field(fields, key, value, true)) {
-          add(key);
+          add(places, key);
         } else if (kind == SchRecordKind::Sheet && core::ascii_equal_ignore_case(key, "Display_Unit") &&
                    !parse_trimmed_i64(value)) {
-          add(key);
+          add(places, key);
+        } else if (!wiring && core::ascii_equal_ignore_case(key, "LocationCount") && !parse_trimmed_i64(value)) {
+          // A shape's outline of no vertex count is drawn without its vertices.
+          add(places, key);
+        } else if (is_style_number_key(key) && !parse_trimmed_i64(value)) {
+          add(styles, key);
         }
       }
     }
   }
-  if (records.count == 0) return std::nullopt;
-  const bool one = records.count == 1;
-  return fmt::format("{} field{} of a place or unit {} not a number, read as 0 ({})", records.count, one ? "" : "s",
-                     one ? "is" : "are", records.named());
+  UnreadableNumberFindings findings;
+  if (places.count != 0) {
+    const bool one = places.count == 1;
+    findings.place = fmt::format("{} field{} of a place or unit {} not a number, read as 0 ({})", places.count,
+                                 one ? "" : "s", one ? "is" : "are", places.named());
+  }
+  if (styles.count != 0) {
+    const bool one = styles.count == 1;
+    findings.style = fmt::format(
+        "{} field{} of how a record is drawn {} not a number, read as 0, a font as the record's default font ({})",
+        styles.count, one ? "" : "s", one ? "is" : "are", styles.named());
+  }
+  return findings;
 }
 
 std::optional<std::string> unreadable_owner_finding(const SchDocument& document) {

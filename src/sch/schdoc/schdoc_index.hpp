@@ -95,7 +95,17 @@ std::optional<std::string> unreadable_path_finding(const SchDocument& document);
 // joined comes apart. Every coordinate of every record is looked at, whatever its kind: a point's
 // Name.X and Name.Y, a length and the fraction beside it. None when every such field reads as
 // stored.
-std::optional<std::string> unreadable_number_finding(const SchDocument& document);
+//
+// Beside it, in the same look at every field, the finding of the records whose colour, font,
+// line width or style, orientation, justification or shape's style is stored as a text that is
+// not a number, which reads as 0 (a font as the record's default): the record is then drawn
+// black, thin, in another font, turned or in another shape, though nothing of what it joins
+// moves.
+struct UnreadableNumberFindings {
+  std::optional<std::string> place;
+  std::optional<std::string> style;
+};
+UnreadableNumberFindings unreadable_number_findings(const SchDocument& document);
 
 // The finding of the records whose owner, part or display mode is stored as a text that is not a
 // number within 32 bits, which reads as 0: the record then belongs to the sheet's first record

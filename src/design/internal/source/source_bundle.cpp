@@ -219,10 +219,10 @@ ReadSheet read_sheet(std::string bytes, std::string_view identity, const DesignS
   // What the compile cannot make of records the reader kept whole is told with what it could
   // not read: the sheet's page and every product made of the sheet carry both.
   sch::schdoc::SchDocument& document = *sheet.document;
+  auto numbers = sch::schdoc::unreadable_number_findings(document);
   for (auto finding : {sch::schdoc::missing_part_finding(document), sch::schdoc::unowned_part_pin_finding(document),
-                       sch::schdoc::unreadable_path_finding(document),
-                       sch::schdoc::unreadable_number_finding(document),
-                       sch::schdoc::unreadable_owner_finding(document)}) {
+                       sch::schdoc::unreadable_path_finding(document), std::move(numbers.place),
+                       std::move(numbers.style), sch::schdoc::unreadable_owner_finding(document)}) {
     if (finding) document.reading_findings.push_back(std::move(*finding));
   }
   sheet.ignore = prepare_source_ignore(document, limits);
