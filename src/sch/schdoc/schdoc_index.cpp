@@ -82,11 +82,19 @@ std::string field_of_record(const SchRecord& record, std::string_view key) {
   return true;
 }
 
+// Whether a key holds a number that places a record as a whole rather than a coordinate: a
+// shape's count of vertices (read as none, the shape is drawn without them) and the edge an
+// entry or a harness connector sits on.
+bool is_counted_place_key(std::string_view key) {
+  return core::ascii_equal_ignore_case(key, "LocationCount") || core::ascii_equal_ignore_case(key, "Side") ||
+         core::ascii_equal_ignore_case(key, "HarnessConnectorSide");
+}
+
 // Whether a key holds a number of how a record is drawn, whatever its kind: a colour (Color,
 // AreaColor, TextColor and the like), a font (FontID, TextFontID), a line's width and style, an
 // orientation, a justification or alignment, a shape's style (a power port's, a port's, a
-// sheet's size), or the display mode a component is drawn in. Their readers take a text that is
-// not a number as 0, a font as the record's default font.
+// sheet's size), or the parts and display mode a component is drawn in. Their readers take a
+// text that is not a number as 0, a font as the record's default font.
 bool is_style_number_key(std::string_view key) {
   const std::size_t size = key.size();
   if (size < 5 || size >= 32) return false;
@@ -98,9 +106,9 @@ bool is_style_number_key(std::string_view key) {
   const char last = static_cast<char>(key.back() | 0x20);
   if (last == 'r') return ends_with("Color");
   if (last == 'd' && ends_with("FontID")) return true;
-  static constexpr std::string_view kStyles[] = {"Alignment",     "DisplayMode", "DisplayModeCount", "IOType",
-                                                 "Justification", "LineStyle",   "LineStyleExt",     "LineWidth",
-                                                 "Orientation",   "SheetStyle",  "Style"};
+  static constexpr std::string_view kStyles[] = {
+      "Alignment", "DisplayMode", "DisplayModeCount", "IOType",    "Justification", "LineStyle",
+      "LineStyleExt", "LineWidth", "Orientation",      "PartCount", "SheetStyle",    "Style"};
   static constexpr std::uint32_t kStyleSizes = [] {
     std::uint32_t sizes = 0;
     for (std::string_view style : kStyles) sizes |= std::uint32_t{1} << style.size();
@@ -474,8 +482,7 @@ UnreadableNumberFindings unreadable_number_findings(const SchDocument& document)
         } else if (kind == SchRecordKind::Sheet && core::ascii_equal_ignore_case(key, "Display_Unit") &&
                    !parse_trimmed_i64(value)) {
           add(places, key);
-        } else if (!wiring && core::ascii_equal_ignore_case(key, "LocationCount") && !parse_trimmed_i64(value)) {
-          // A shape's outline of no vertex count is drawn without its vertices.
+        } else if (!wiring && is_counted_place_key(key) && !parse_trimmed_i64(value)) {
           add(places, key);
         } else if (is_style_number_key(key) && !parse_trimmed_i64(value)) {
           add(styles, key);
