@@ -222,6 +222,9 @@ TEST(PaintSourceResolution, OnlyTheExactRetainedClaimResolves) {
   placement.locator = schematic::paint_ir::PlacementLocator{"base", "i", PaintRecordKind::Rectangle, "RECT"};
   PaintSource off_by_one = claim_of(*ordinal, std::nullopt);
   std::get<jo::SourceOrdinalLocator>(off_by_one.locator).source_ordinal += 1;
+  // The key of one source claimed with the locator of another is still the first one's claim.
+  PaintSource swapped = claim_of(*ordinal, std::nullopt);
+  swapped.source_key = persisted->first;
   PaintSource owned = claim_of(*ordinal, std::nullopt);
   std::get<jo::SourceOrdinalLocator>(owned.locator).owner_source_key = persisted->first;
   PaintSource ordinal_with_uid = claim_of(*ordinal, "RECT");
@@ -233,6 +236,7 @@ TEST(PaintSourceResolution, OnlyTheExactRetainedClaimResolves) {
       {"unknown key", unknown, "paint source locator is not retained raw source evidence"},
       {"placement", placement, "data did not match any variant of untagged enum OwnedSourceLocator"},
       {"ordinal off by one", off_by_one, "paint source locator disagrees with retained raw source"},
+      {"another source's locator", swapped, "paint source locator disagrees with retained raw source"},
       {"owner where none is", owned, "paint source locator disagrees with retained raw source"},
       {"ordinal with a UniqueID", ordinal_with_uid, "paint source link kind or UID contradicts its locator"},
       {"UniqueID missing", uid_without_uid, "paint source link kind or UID contradicts its locator"},
@@ -257,9 +261,9 @@ TEST(PaintSourceResolution, AClaimEqualToItsRetainedLocatorResolvesOnlyWhereItsT
   // equal the two locators are.
   for (const Case& c : {Case{"source:sha256:00", true}, Case{"caf\xC3\xA9", true}, Case{"a\x01b", true},
                         Case{"a\xFFb", false}}) {
-    RawSourceMap sources{*found};
-    auto& retained = std::get<jo::PersistedUidLocator>(sources.begin()->second.source_key.locator);
-    retained.owner_source_key = std::string(c.owner);
+    RawSourceMap::value_type entry = *found;
+    std::get<jo::PersistedUidLocator>(entry.second.source_key.locator).owner_source_key = std::string(c.owner);
+    const RawSourceMap sources{entry};
     const PaintSource claim = claim_of(*sources.begin(), "RECT");
     const auto result = resolve_paint_source(sources, claim);
     EXPECT_EQ(result.has_value(), c.resolves) << c.owner << (result ? "" : result.error().message());
