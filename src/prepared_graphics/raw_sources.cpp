@@ -327,6 +327,13 @@ std::optional<std::size_t> RawSourceMap::position_of(const Form& form) const {
   });
 }
 
+// A locator of another form names no raw source.
+std::optional<std::size_t> RawSourceMap::position_of_claim(const schematic::paint_ir::PaintSourceLocator& locator) const {
+  if (const auto* uid = std::get_if<design::PersistedUidLocator>(&locator)) return position_of(*uid);
+  if (const auto* ordinal = std::get_if<design::SourceOrdinalLocator>(&locator)) return position_of(*ordinal);
+  return std::nullopt;
+}
+
 RawSourceMap::const_iterator RawSourceMap::at(std::optional<std::size_t> position) const {
   return position ? entries_.cbegin() + static_cast<std::ptrdiff_t>(*position) : end();
 }
@@ -338,11 +345,7 @@ RawSourceMap::const_iterator RawSourceMap::begin() const {
 
 RawSourceMap::const_iterator RawSourceMap::find(std::string_view key,
                                                 const schematic::paint_ir::PaintSourceLocator* claimed) const {
-  std::optional<std::size_t> position;
-  if (claimed != nullptr) {
-    if (const auto* uid = std::get_if<design::PersistedUidLocator>(claimed)) position = position_of(*uid);
-    if (const auto* ordinal = std::get_if<design::SourceOrdinalLocator>(claimed)) position = position_of(*ordinal);
-  }
+  const std::optional<std::size_t> position = claimed != nullptr ? position_of_claim(*claimed) : std::nullopt;
   if (position && key_at(*position) == key) return at(position);
   // Two sources have one key only where they have one locator, which the collection refused.
   const auto is_key = [&](std::string_view text) {
@@ -364,6 +367,12 @@ RawSourceMap::const_iterator RawSourceMap::find(std::string_view key,
     }
   }
   return at(by_key_.find(core::hash_bytes(key), is_key(key)));
+}
+
+std::optional<std::string_view> RawSourceMap::key_of(const schematic::paint_ir::PaintSourceLocator& locator) const {
+  const std::optional<std::size_t> position = position_of_claim(locator);
+  if (!position) return std::nullopt;
+  return key_at(*position);
 }
 
 RawSourceMap::const_iterator RawSourceMap::find_locator(const design::OwnedSourceLocator& locator) const {

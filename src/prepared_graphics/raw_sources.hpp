@@ -62,6 +62,9 @@ class RawSourceMap {
   bool contains(std::string_view key) const { return find(key) != end(); }
   // The source of exactly this locator.
   const_iterator find_locator(const design::OwnedSourceLocator& locator) const;
+  // The key of the source of exactly this locator, made now if it was not yet; nothing when no
+  // source has it. The text lives as long as the map.
+  std::optional<std::string_view> key_of(const schematic::paint_ir::PaintSourceLocator& locator) const;
 
  private:
   friend SchematicGraphicsResult<RawSourceMap> collect_raw_schematic_sources(const sch::schdoc::SchDocument&,
@@ -71,6 +74,7 @@ class RawSourceMap {
   const std::string& key_at(std::size_t position) const;
   template <class Form>
   std::optional<std::size_t> position_of(const Form& form) const;
+  std::optional<std::size_t> position_of_claim(const schematic::paint_ir::PaintSourceLocator& locator) const;
   const_iterator at(std::optional<std::size_t> position) const;
   // Whether the source is entered in the locator index, false when another has its locator;
   // nothing when memory is refused.
