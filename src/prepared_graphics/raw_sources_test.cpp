@@ -93,6 +93,36 @@ TEST(RawSources, AChildNamesItsOwnersKey) {
                                                R"(","record_kind":"parameter","source_ordinal":1})");
 }
 
+TEST(RawSources, ALocatorsKeyIsItsSourcesKey) {
+  SchDocument document = sheet_of({"|RECORD=1|OwnerIndex=0|UniqueID=COMP", "|RECORD=2|OwnerIndex=1|UniqueID=PIN",
+                                   "|RECORD=41|OwnerIndex=1|Name=Comment|Text=x", "|RECORD=13"});
+  set_owner(document, 2, handle_at(document, 1));
+  set_owner(document, 3, handle_at(document, 1));
+  const RawSourceMap sources = collected(document);
+  const auto key_of = [](const auto& locator) {
+    return design::internal::prepared_compiled_view::source_key_of_locator(locator);
+  };
+  const std::string component_key = key_of(jo::PersistedUidLocator{std::nullopt, PaintRecordKind::Component, "COMP"});
+  // The owner's key is made as its children are located, the others only as they are asked for:
+  // each answer is the key of that very locator, and names its source.
+  for (const jo::OwnedSourceLocator& locator : std::vector<jo::OwnedSourceLocator>{
+           jo::PersistedUidLocator{std::nullopt, PaintRecordKind::Component, "COMP"},
+           jo::PersistedUidLocator{component_key, PaintRecordKind::Pin, "PIN"},
+           jo::SourceOrdinalLocator{component_key, PaintRecordKind::Parameter, 1},
+           jo::SourceOrdinalLocator{std::nullopt, PaintRecordKind::Line, 2}}) {
+    const auto key = std::visit([&](const auto& form) { return sources.key_of(form); }, locator);
+    ASSERT_TRUE(key.has_value()) << locator_json(locator);
+    EXPECT_EQ(*key, key_of(locator)) << locator_json(locator);
+    ASSERT_NE(sources.find_locator(locator), sources.end()) << locator_json(locator);
+    EXPECT_EQ(sources.find_locator(locator)->second.source_key.locator, locator);
+    EXPECT_EQ(sources.find(*key)->second.source_key.locator, locator);
+  }
+  // No source has these locators.
+  EXPECT_FALSE(sources.key_of(jo::SourceOrdinalLocator{std::nullopt, PaintRecordKind::Line, 99}));
+  EXPECT_FALSE(sources.key_of(jo::PersistedUidLocator{std::nullopt, PaintRecordKind::Pin, "PIN"}));
+  EXPECT_FALSE(sources.key_of(schematic::paint_ir::PlacementLocator{"base", "i", PaintRecordKind::Component, "COMP"}));
+}
+
 TEST(RawSources, RepeatedUniqueIdsNameNothingWithinOneKind) {
   SchDocument document = sheet_of({"|RECORD=14|UniqueID=SAME", "|RECORD=14|UniqueID=SAME", "|RECORD=13|UniqueID=SAME",
                                    "|RECORD=4|Text=child|UniqueID=KID", "|RECORD=4|Text=free|UniqueID=OWN"});
