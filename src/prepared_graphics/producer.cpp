@@ -163,6 +163,10 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
   std::uint64_t paint_text_bytes = 0;
   options.text_bytes = &paint_text_bytes;
   options.linked_images = linked_picture_reader(capture->project_folder, std::filesystem::path(page->document_path));
+  // The page's records are drawn under the keys their raw sources have, made once for both.
+  options.known_source_keys = [&raw = *sources](const schematic::paint_ir::PaintSourceLocator& locator) {
+    return raw.key_of(locator);
+  };
   options.component_render_overrides = [&designators = *overrides](std::string_view handle) -> std::optional<std::string_view> {
     const auto found = designators.find(handle);
     if (found == designators.end()) return std::nullopt;

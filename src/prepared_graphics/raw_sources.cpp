@@ -18,6 +18,7 @@
 #include "design/drawing.hpp"
 #include "design/json_documents.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/memory.hpp"
 #include "sch/fields/raw_fields.hpp"
 #include "sch/record/record_common.hpp"
 #include "schematic/page_drawing.hpp"
@@ -92,16 +93,35 @@ std::optional<std::string> stored_unique_id(const sch::RawFields& fields) {
 
 enum class State : std::uint8_t { Unvisited, InProgress, Done };
 
+// A locator's hash, from its texts as they are: far less than the digest of its canonical text.
+template <class Form>
+std::uint64_t form_hash(const Form& form) {
+  core::WordHasher hasher;
+  hasher.add(static_cast<std::uint64_t>(form.record_kind));
+  hasher.add(form.owner_source_key ? core::hash_bytes(*form.owner_source_key) : 0);
+  if constexpr (std::is_same_v<Form, design::PersistedUidLocator>) {
+    hasher.add(core::hash_bytes(form.unique_id));
+  } else {
+    hasher.add(static_cast<std::uint64_t>(form.source_ordinal) + 1);
+  }
+  return hasher.finish();
+}
+
 // The tables of one collection.
 class Collection {
  public:
   Collection(const SchDocument& document, std::string_view document_path, const design::ContractLimits& limits)
       : document_(document), document_path_(document_path), limits_(limits) {}
 
-  SchematicGraphicsResult<RawSourceMap> run();
+  // The located records in walk order, each with the key made for it so far (none: empty).
+  SchematicGraphicsResult<std::vector<RawSourceMap::value_type>> run();
 
  private:
   SchematicGraphicsResult<void> resolve(std::uint64_t position, std::uint64_t depth);
+  const std::string& key_of(std::uint64_t position) {
+    if (keys_[position].empty()) keys_[position] = design::source_key_of_locator(*slots_[position]);
+    return keys_[position];
+  }
   SchematicGraphicsResult<void> charge(std::uint64_t bytes) {
     core::add_saturating(total_, bytes);
     if (total_ > limits_.max_total_string_bytes) {
@@ -117,8 +137,7 @@ class Collection {
   std::unordered_map<UniqueIdKey, std::uint64_t, UniqueIdKeyHash> unique_id_counts_;
   std::vector<State> states_;
   std::vector<std::optional<design::OwnedSourceLocator>> slots_;
-  // The key of each slot, taken once as the slot is filled: the owner's key is written into
-  // each of its children's locators, and the map is keyed by the same text.
+  // The key of each slot, made when a child's locator first names it as its owner.
   std::vector<std::string> keys_;
   std::uint64_t total_ = 0;
 };
@@ -127,7 +146,7 @@ std::size_t usable_length(const sch::schdoc::WarehouseRecords& list) {
   return std::min({list.records.size(), list.handles.size(), list.owners.size()});
 }
 
-SchematicGraphicsResult<RawSourceMap> Collection::run() {
+SchematicGraphicsResult<std::vector<RawSourceMap::value_type>> Collection::run() {
   const auto& file_header = document_.in(Warehouse::FileHeader);
   const auto& additional = document_.in(Warehouse::Additional);
   const std::uint64_t count = usable_length(file_header) + usable_length(additional);
@@ -182,7 +201,7 @@ SchematicGraphicsResult<RawSourceMap> Collection::run() {
     if (auto resolved = resolve(i, 0); !resolved) return platform::forward_error(resolved);
   }
 
-  RawSourceMap sources;
+  std::vector<RawSourceMap::value_type> sources;
   if (auto reserved = design::reserve_items(sources, entries_.size(), "prepared_graphics", "raw_source_keys"); !reserved) {
     return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::SourceEvidence{std::move(reserved.error())}});
   }
@@ -191,14 +210,11 @@ SchematicGraphicsResult<RawSourceMap> Collection::run() {
   for (std::uint64_t i = 0; i < entries_.size(); ++i) {
     if (!slots_[i]) continue;
     if (auto charged = charge(document_path_.size()); !charged) return platform::forward_error(charged);
-    std::string key = std::move(keys_[i]);
     design::SchematicSourceKey source_key{document_path, std::move(*slots_[i])};
     if (auto valid = design::validate_schematic_source_key(source_key); !valid) {
       return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Contract{std::move(valid.error())}});
     }
-    const auto [at, inserted] =
-        sources.try_emplace(std::move(key), RawSchematicSource{std::move(source_key), entries_[i].handle});
-    if (!inserted) return std::unexpected(graphics_message_error("raw schematic source locator is ambiguous"));
+    sources.emplace_back(std::move(keys_[i]), RawSchematicSource{std::move(source_key), entries_[i].handle});
   }
   return sources;
 }
@@ -220,7 +236,7 @@ SchematicGraphicsResult<void> Collection::resolve(std::uint64_t position, std::u
   if (entry.owner != kNoOwner) {
     if (auto owner = resolve(entry.owner, depth + 1); !owner) return owner;
     if (!slots_[entry.owner]) return done();
-    owner_key = keys_[entry.owner];
+    owner_key = key_of(entry.owner);
   }
   const sch::SchRecord& record = *entry.record;
   const std::uint8_t record_number = record.record_number();
@@ -237,7 +253,6 @@ SchematicGraphicsResult<void> Collection::resolve(std::uint64_t position, std::u
     if (auto charged = charge(kLocatorCharge); !charged) return charged;
     slots_[position] = design::SourceOrdinalLocator{std::move(owner_key), *kind,
                                                 static_cast<std::int64_t>(entry.source_ordinal)};
-    keys_[position] = design::source_key_of_locator(*slots_[position]);
     return done();
   }
   const auto stored = stored_unique_id(fields);
@@ -248,7 +263,6 @@ SchematicGraphicsResult<void> Collection::resolve(std::uint64_t position, std::u
   if (auto charged = charge(parsed.size()); !charged) return charged;
   if (auto charged = charge(kLocatorCharge); !charged) return charged;
   slots_[position] = design::PersistedUidLocator{std::move(owner_key), *kind, std::string(parsed)};
-  keys_[position] = design::source_key_of_locator(*slots_[position]);
   return done();
 }
 
@@ -281,15 +295,111 @@ bool reads_back_as_retained(const schematic::paint_ir::PaintSourceLocator& claim
 
 }  // namespace
 
+RawSourceMap::RawSourceMap(std::initializer_list<value_type> sources) : entries_(sources) {
+  for (std::size_t i = 0; i < entries_.size(); ++i) index(i);
+}
+
+std::optional<bool> RawSourceMap::index(std::size_t position) {
+  return std::visit(
+      [&](const auto& form) -> std::optional<bool> {
+        using Form = std::decay_t<decltype(form)>;
+        const auto entered = by_locator_.try_insert(form_hash(form), position, [&](std::size_t at) {
+          const auto* other = std::get_if<Form>(&entries_[at].second.source_key.locator);
+          return other != nullptr && *other == form;
+        });
+        if (!entered) return std::nullopt;
+        return entered->second;
+      },
+      entries_[position].second.source_key.locator);
+}
+
+const std::string& RawSourceMap::key_at(std::size_t position) const {
+  std::string& key = entries_[position].first;
+  if (key.empty()) key = design::source_key_of_locator(entries_[position].second.source_key.locator);
+  return key;
+}
+
+template <class Form>
+std::optional<std::size_t> RawSourceMap::position_of(const Form& form) const {
+  return by_locator_.find(form_hash(form), [&](std::size_t at) {
+    const auto* other = std::get_if<Form>(&entries_[at].second.source_key.locator);
+    return other != nullptr && *other == form;
+  });
+}
+
+// A locator of another form names no raw source.
+std::optional<std::size_t> RawSourceMap::position_of_claim(const schematic::paint_ir::PaintSourceLocator& locator) const {
+  if (const auto* uid = std::get_if<design::PersistedUidLocator>(&locator)) return position_of(*uid);
+  if (const auto* ordinal = std::get_if<design::SourceOrdinalLocator>(&locator)) return position_of(*ordinal);
+  return std::nullopt;
+}
+
+RawSourceMap::const_iterator RawSourceMap::at(std::optional<std::size_t> position) const {
+  return position ? entries_.cbegin() + static_cast<std::ptrdiff_t>(*position) : end();
+}
+
+RawSourceMap::const_iterator RawSourceMap::begin() const {
+  for (std::size_t i = 0; i < entries_.size(); ++i) key_at(i);
+  return entries_.cbegin();
+}
+
+RawSourceMap::const_iterator RawSourceMap::find(std::string_view key,
+                                                const schematic::paint_ir::PaintSourceLocator* claimed) const {
+  const std::optional<std::size_t> position = claimed != nullptr ? position_of_claim(*claimed) : std::nullopt;
+  if (position && key_at(*position) == key) return at(position);
+  // Two sources have one key only where they have one locator, which the collection refused.
+  const auto is_key = [&](std::string_view text) {
+    return [this, text](std::size_t other) { return entries_[other].first == text; };
+  };
+  if (!all_keyed_) {
+    all_keyed_ = true;
+    for (std::size_t i = 0; i < entries_.size() && all_keyed_; ++i) {
+      const std::string& made = key_at(i);
+      all_keyed_ = by_key_.try_insert(core::hash_bytes(made), i, is_key(made)).has_value();
+    }
+    // Without room for the index the keys are looked at one by one.
+    if (!all_keyed_) {
+      platform::release_room(by_key_);
+      for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (key_at(i) == key) return at(i);
+      }
+      return end();
+    }
+  }
+  return at(by_key_.find(core::hash_bytes(key), is_key(key)));
+}
+
+std::optional<std::string_view> RawSourceMap::key_of(const schematic::paint_ir::PaintSourceLocator& locator) const {
+  const std::optional<std::size_t> position = position_of_claim(locator);
+  if (!position) return std::nullopt;
+  return key_at(*position);
+}
+
+RawSourceMap::const_iterator RawSourceMap::find_locator(const design::OwnedSourceLocator& locator) const {
+  return at(std::visit([&](const auto& form) { return position_of(form); }, locator));
+}
+
 SchematicGraphicsResult<RawSourceMap> collect_raw_schematic_sources(const SchDocument& document,
                                                                     std::string_view document_path,
                                                                     const design::ContractLimits& limits) {
-  return Collection(document, document_path, limits).run();
+  auto sources = Collection(document, document_path, limits).run();
+  if (!sources) return platform::forward_error(sources);
+  RawSourceMap map;
+  map.entries_ = std::move(*sources);
+  for (std::size_t i = 0; i < map.entries_.size(); ++i) {
+    const auto entered = map.index(i);
+    if (!entered) {
+      return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::SourceEvidence{
+          design::allocation_failed("prepared_graphics", "raw_source_keys", map.entries_.size())}});
+    }
+    if (!*entered) return std::unexpected(graphics_message_error("raw schematic source locator is ambiguous"));
+  }
+  return map;
 }
 
 SchematicGraphicsResult<const RawSchematicSource*> resolve_paint_source(const RawSourceMap& sources,
                                                                         const schematic::paint_ir::PaintSource& source) {
-  const auto found = sources.find(source.source_key);
+  const auto found = sources.find(source.source_key, &source.locator);
   if (found == sources.end()) {
     return std::unexpected(graphics_message_error("paint source locator is not retained raw source evidence"));
   }

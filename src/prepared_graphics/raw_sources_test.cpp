@@ -93,6 +93,36 @@ TEST(RawSources, AChildNamesItsOwnersKey) {
                                                R"(","record_kind":"parameter","source_ordinal":1})");
 }
 
+TEST(RawSources, ALocatorsKeyIsItsSourcesKey) {
+  SchDocument document = sheet_of({"|RECORD=1|OwnerIndex=0|UniqueID=COMP", "|RECORD=2|OwnerIndex=1|UniqueID=PIN",
+                                   "|RECORD=41|OwnerIndex=1|Name=Comment|Text=x", "|RECORD=13"});
+  set_owner(document, 2, handle_at(document, 1));
+  set_owner(document, 3, handle_at(document, 1));
+  const RawSourceMap sources = collected(document);
+  const auto key_of = [](const auto& locator) {
+    return design::internal::prepared_compiled_view::source_key_of_locator(locator);
+  };
+  const std::string component_key = key_of(jo::PersistedUidLocator{std::nullopt, PaintRecordKind::Component, "COMP"});
+  // The owner's key is made as its children are located, the others only as they are asked for:
+  // each answer is the key of that very locator, and names its source.
+  for (const jo::OwnedSourceLocator& locator : std::vector<jo::OwnedSourceLocator>{
+           jo::PersistedUidLocator{std::nullopt, PaintRecordKind::Component, "COMP"},
+           jo::PersistedUidLocator{component_key, PaintRecordKind::Pin, "PIN"},
+           jo::SourceOrdinalLocator{component_key, PaintRecordKind::Parameter, 1},
+           jo::SourceOrdinalLocator{std::nullopt, PaintRecordKind::Line, 2}}) {
+    const auto key = std::visit([&](const auto& form) { return sources.key_of(form); }, locator);
+    ASSERT_TRUE(key.has_value()) << locator_json(locator);
+    EXPECT_EQ(*key, key_of(locator)) << locator_json(locator);
+    ASSERT_NE(sources.find_locator(locator), sources.end()) << locator_json(locator);
+    EXPECT_EQ(sources.find_locator(locator)->second.source_key.locator, locator);
+    EXPECT_EQ(sources.find(*key)->second.source_key.locator, locator);
+  }
+  // No source has these locators.
+  EXPECT_FALSE(sources.key_of(jo::SourceOrdinalLocator{std::nullopt, PaintRecordKind::Line, 99}));
+  EXPECT_FALSE(sources.key_of(jo::PersistedUidLocator{std::nullopt, PaintRecordKind::Pin, "PIN"}));
+  EXPECT_FALSE(sources.key_of(schematic::paint_ir::PlacementLocator{"base", "i", PaintRecordKind::Component, "COMP"}));
+}
+
 TEST(RawSources, RepeatedUniqueIdsNameNothingWithinOneKind) {
   SchDocument document = sheet_of({"|RECORD=14|UniqueID=SAME", "|RECORD=14|UniqueID=SAME", "|RECORD=13|UniqueID=SAME",
                                    "|RECORD=4|Text=child|UniqueID=KID", "|RECORD=4|Text=free|UniqueID=OWN"});
@@ -222,6 +252,9 @@ TEST(PaintSourceResolution, OnlyTheExactRetainedClaimResolves) {
   placement.locator = schematic::paint_ir::PlacementLocator{"base", "i", PaintRecordKind::Rectangle, "RECT"};
   PaintSource off_by_one = claim_of(*ordinal, std::nullopt);
   std::get<jo::SourceOrdinalLocator>(off_by_one.locator).source_ordinal += 1;
+  // The key of one source claimed with the locator of another is still the first one's claim.
+  PaintSource swapped = claim_of(*ordinal, std::nullopt);
+  swapped.source_key = persisted->first;
   PaintSource owned = claim_of(*ordinal, std::nullopt);
   std::get<jo::SourceOrdinalLocator>(owned.locator).owner_source_key = persisted->first;
   PaintSource ordinal_with_uid = claim_of(*ordinal, "RECT");
@@ -233,6 +266,7 @@ TEST(PaintSourceResolution, OnlyTheExactRetainedClaimResolves) {
       {"unknown key", unknown, "paint source locator is not retained raw source evidence"},
       {"placement", placement, "data did not match any variant of untagged enum OwnedSourceLocator"},
       {"ordinal off by one", off_by_one, "paint source locator disagrees with retained raw source"},
+      {"another source's locator", swapped, "paint source locator disagrees with retained raw source"},
       {"owner where none is", owned, "paint source locator disagrees with retained raw source"},
       {"ordinal with a UniqueID", ordinal_with_uid, "paint source link kind or UID contradicts its locator"},
       {"UniqueID missing", uid_without_uid, "paint source link kind or UID contradicts its locator"},
@@ -257,9 +291,9 @@ TEST(PaintSourceResolution, AClaimEqualToItsRetainedLocatorResolvesOnlyWhereItsT
   // equal the two locators are.
   for (const Case& c : {Case{"source:sha256:00", true}, Case{"caf\xC3\xA9", true}, Case{"a\x01b", true},
                         Case{"a\xFFb", false}}) {
-    RawSourceMap sources{*found};
-    auto& retained = std::get<jo::PersistedUidLocator>(sources.begin()->second.source_key.locator);
-    retained.owner_source_key = std::string(c.owner);
+    RawSourceMap::value_type entry = *found;
+    std::get<jo::PersistedUidLocator>(entry.second.source_key.locator).owner_source_key = std::string(c.owner);
+    const RawSourceMap sources{entry};
     const PaintSource claim = claim_of(*sources.begin(), "RECT");
     const auto result = resolve_paint_source(sources, claim);
     EXPECT_EQ(result.has_value(), c.resolves) << c.owner << (result ? "" : result.error().message());

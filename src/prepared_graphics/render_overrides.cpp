@@ -76,7 +76,7 @@ SchematicGraphicsResult<ComponentRenderOverrides> build_component_render_overrid
       const auto shared = handle_counts.find(std::string_view(uid->unique_id));
       if (shared != handle_counts.end() && shared->second > 1) continue;
     }
-    const auto retained = sources.find(design::source_key_of_locator(key.locator));
+    const auto retained = sources.find_locator(key.locator);
     if (retained == sources.end() || retained->second.source_key != key) {
       return std::unexpected(graphics_message_error("compiled body source does not identify retained raw source"));
     }

@@ -116,7 +116,7 @@ NativeImportResult<SourceDocument> import_native_document(const sch::schdoc::Sch
     }
   }
 
-  auto identities = source_identity::compute_source_identities(model, model.admitted, n);
+  auto identities = source_identity::compute_source_identities(model, model.admitted, n, options.known_source_keys);
   if (!identities) return platform::forward_error(identities);
   model.identities = std::move(*identities);
   model.mask_rects = source_mask_context::collect_compile_mask_rects(model);

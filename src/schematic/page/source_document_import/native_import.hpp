@@ -35,6 +35,8 @@ struct NativeImportOptions {
   bool model_flag = false;
   // Where the page records the contacts it draws approximately; null refuses them.
   PageApproximations* approximations = nullptr;
+  // The source keys the caller has made already; none: the import makes each.
+  source_document::KnownSourceKeys known_source_keys;
 };
 
 source_document::NativeImportResult<source_document::SourceDocument> import_native_document(

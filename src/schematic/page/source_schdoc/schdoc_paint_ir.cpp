@@ -121,6 +121,7 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
   import_options.parameter_flag = options.import_flags[0];
   import_options.model_flag = options.import_flags[1];
   import_options.approximations = options.approximations;
+  import_options.known_source_keys = options.known_source_keys;
   auto imported = source_document_import::import_native_page(source, import_options);
   if (!imported) return platform::forward_error(imported);
   const SourceDocument& document = imported->document;

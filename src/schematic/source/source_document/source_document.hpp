@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -220,6 +221,10 @@ struct SourceIdentity {
   paint_ir::PaintSourceRole role = paint_ir::PaintSourceRole::Object;
   friend bool operator==(const SourceIdentity&, const SourceIdentity&) = default;
 };
+
+// The key of a locator where the caller has made it already, else nothing. A key is the digest
+// of its locator's canonical text, so a key made once for an equal locator serves as it is.
+using KnownSourceKeys = std::function<std::optional<std::string_view>(const paint_ir::PaintSourceLocator& locator)>;
 
 // One masked flag per slot.
 struct MaskContext {

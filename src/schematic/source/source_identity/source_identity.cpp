@@ -49,7 +49,8 @@ bool add_units(std::uint64_t& total, std::uint64_t more) {
 }  // namespace
 
 NativeImportResult<std::vector<std::optional<SourceIdentity>>> compute_source_identities(
-    const source_document::SourceDocument& model, std::span<const std::uint8_t> admitted, std::uint64_t n) {
+    const source_document::SourceDocument& model, std::span<const std::uint8_t> admitted, std::uint64_t n,
+    const source_document::KnownSourceKeys& known) {
   if (n != model.slot_count()) return std::unexpected(NativeImportError::invalid_source("source admission length differs"));
   const auto identity_owner = [&](Slot s) -> std::uint64_t {
     if (s >= model.owners.size() || !model.owners[s].present || model.owners[s].slot == 0) return kNoOwner;
@@ -128,9 +129,14 @@ NativeImportResult<std::vector<std::optional<SourceIdentity>>> compute_source_id
       identity.locator =
           paint_ir::SourceOrdinalLocator{std::move(owner_key), *kind, static_cast<std::int64_t>(ordinals[s])};
     }
-    auto key = paint_validation::locator_source_key(identity.locator);
-    if (!key) return std::unexpected(NativeImportError::invalid_source("invalid source locator"));
-    identity.source_key = std::move(*key);
+    const std::optional<std::string_view> made = known ? known(identity.locator) : std::nullopt;
+    if (made) {
+      identity.source_key = std::string(*made);
+    } else {
+      auto key = paint_validation::locator_source_key(identity.locator);
+      if (!key) return std::unexpected(NativeImportError::invalid_source("invalid source locator"));
+      identity.source_key = std::move(*key);
+    }
     identity.record_kind = *kind;
     identity.role = role;
     total = next;

@@ -19,7 +19,9 @@ using source_document::SourceIdentity;
 
 inline constexpr std::uint64_t kIdentityUnitLimit = 4000000;
 
+// `known` gives the keys the caller has made already (none: every key is made here).
 NativeImportResult<std::vector<std::optional<SourceIdentity>>> compute_source_identities(
-    const source_document::SourceDocument& model, std::span<const std::uint8_t> admitted, std::uint64_t slot_count);
+    const source_document::SourceDocument& model, std::span<const std::uint8_t> admitted, std::uint64_t slot_count,
+    const source_document::KnownSourceKeys& known = nullptr);
 
 }  // namespace norvex::schematic::source_identity

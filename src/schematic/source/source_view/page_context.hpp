@@ -63,6 +63,9 @@ struct SchDocPaintOptions {
   // Where a drawn page leaves the length of its drawing-command text in canonical form, as the
   // drawing counted it; none: not asked for.
   std::uint64_t* text_bytes = nullptr;
+  // The source keys the caller has made already for the page's records; none: the drawing
+  // makes each. What it answers with outlives the drawing of the page.
+  source_document::KnownSourceKeys known_source_keys;
 };
 
 // One blanket of the draw order as its painters draw it.
