@@ -495,12 +495,23 @@ constexpr WrittenBackKeys written_back_keys_of(const WrittenBackKeyIndex<N>& ind
   return nullptr;
 }
 
-// The key each of the first fields of a kind's last record checked was, so that a record laid
-// out as the one before it (as most records of a document are) finds its keys without a search.
-// Only a hint: a field that is not its guess is looked up. Each thread keeps its own.
+// The key each of the first fields of a kind's last record checked was, with the spelling it was
+// stored under, so that a record laid out as the one before it (as most records of a document
+// are) finds its keys without a search: whether a stored key is an allowed one depends on its
+// bytes alone, so a key spelled as the one before it is what that one was, in whichever case its
+// sheet spells keys. Only a hint: a field that is not its guess is looked up. Each thread keeps
+// its own.
 struct WrittenBackGuess {
   static constexpr std::size_t kFields = 32;
-  std::array<const WrittenBackKey*, kFields> at{};
+  // Longer spellings are not kept; no allowed key is that long.
+  static constexpr std::size_t kSpelling = 39;
+  struct Field {
+    const WrittenBackKey* allowed = nullptr;
+    // The spelling's size; 0 for none kept (no stored key is empty).
+    std::uint8_t size = 0;
+    char spelling[kSpelling] = {};
+  };
+  std::array<Field, kFields> at{};
 };
 
 // Whether every kept field is one of the allowed keys with its form; with `parameter`, whether
@@ -522,14 +533,21 @@ bool fields_written_back(const RawFields& kept, std::uint8_t number, const Writt
   std::size_t i = 0;
   for (const auto& [key, value] : fields) {
     if (key.empty()) return false;
-    const WrittenBackKey* allowed = i < WrittenBackGuess::kFields ? guess.at[i] : nullptr;
-    // A key is one allowed key at most, so a guess that matches is the key the search finds.
-    // Most guesses are a plain key spelled as stored, which their bytes alone confirm.
-    const bool spelled_as_guessed = allowed != nullptr && !allowed->indexed && key.size() == allowed->key.size() &&
-                                    core::same_bytes(key.data(), allowed->key.data(), key.size());
-    if (!spelled_as_guessed && (allowed == nullptr || !matches_written_back_key(*allowed, key))) {
-      allowed = find_written_back_key(keys, key);
-      if (i < WrittenBackGuess::kFields) guess.at[i] = allowed;
+    WrittenBackGuess::Field* const guessed = i < WrittenBackGuess::kFields ? &guess.at[i] : nullptr;
+    const WrittenBackKey* allowed = nullptr;
+    if (guessed != nullptr && key.size() == guessed->size && core::same_bytes(key.data(), guessed->spelling, key.size())) {
+      allowed = guessed->allowed;
+    } else {
+      // A key is one allowed key at most, so a guess that matches is the key the search finds.
+      allowed = guessed != nullptr && guessed->allowed != nullptr && matches_written_back_key(*guessed->allowed, key)
+                    ? guessed->allowed
+                    : find_written_back_key(keys, key);
+      if (guessed != nullptr) {
+        guessed->allowed = allowed;
+        const bool kept_spelling = key.size() <= WrittenBackGuess::kSpelling;
+        guessed->size = kept_spelling ? static_cast<std::uint8_t>(key.size()) : 0;
+        if (kept_spelling) std::memcpy(guessed->spelling, key.data(), key.size());
+      }
     }
     if (allowed == nullptr) return false;
     if (form != nullptr) {
