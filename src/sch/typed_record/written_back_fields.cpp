@@ -58,6 +58,9 @@ struct WrittenBackKey {
   WrittenBackKeyText<7> suffix = {};
   // Only this spelling of the key, not any other a map would match.
   bool exact = false;
+  // The key in capitals, as sheets of older writers store every key; the key itself for one
+  // allowed only as it is spelled. Filled in by written_back_key_index.
+  WrittenBackKeyText<39> capitals = {};
 };
 
 constexpr std::int64_t kWrittenBackI32Max = std::numeric_limits<std::int32_t>::max();
@@ -448,6 +451,12 @@ constexpr WrittenBackKeyIndex<N> written_back_key_index(const std::array<Written
   index.keys = keys;
   for (std::size_t i = 0; i < N; ++i) {
     if (keys[i].indexed) index.indexed[index.indexed_count++] = static_cast<std::uint8_t>(i);
+    WrittenBackKeyText<39>& capitals = index.keys[i].capitals;
+    capitals = keys[i].key;
+    if (keys[i].exact) continue;
+    for (std::size_t c = 0; c < capitals.length; ++c) {
+      if (capitals.bytes[c] >= 'a' && capitals.bytes[c] <= 'z') capitals.bytes[c] = static_cast<char>(capitals.bytes[c] - 'a' + 'A');
+    }
   }
   // Steps of a large odd number change the top bits of every product, which pick the slot.
   for (std::uint64_t multiplier = core::kGoldenRatio;; multiplier += 0x5851F42D4C957F2Eull) {
@@ -495,23 +504,12 @@ constexpr WrittenBackKeys written_back_keys_of(const WrittenBackKeyIndex<N>& ind
   return nullptr;
 }
 
-// The key each of the first fields of a kind's last record checked was, with the spelling it was
-// stored under, so that a record laid out as the one before it (as most records of a document
-// are) finds its keys without a search: whether a stored key is an allowed one depends on its
-// bytes alone, so a key spelled as the one before it is what that one was, in whichever case its
-// sheet spells keys. Only a hint: a field that is not its guess is looked up. Each thread keeps
-// its own.
+// The key each of the first fields of a kind's last record checked was, so that a record laid
+// out as the one before it (as most records of a document are) finds its keys without a search.
+// Only a hint: a field that is not its guess is looked up. Each thread keeps its own.
 struct WrittenBackGuess {
   static constexpr std::size_t kFields = 32;
-  // Longer spellings are not kept; no allowed key is that long.
-  static constexpr std::size_t kSpelling = 39;
-  struct Field {
-    const WrittenBackKey* allowed = nullptr;
-    // The spelling's size; 0 for none kept (no stored key is empty).
-    std::uint8_t size = 0;
-    char spelling[kSpelling] = {};
-  };
-  std::array<Field, kFields> at{};
+  std::array<const WrittenBackKey*, kFields> at{};
 };
 
 // Whether every kept field is one of the allowed keys with its form; with `parameter`, whether
@@ -533,21 +531,17 @@ bool fields_written_back(const RawFields& kept, std::uint8_t number, const Writt
   std::size_t i = 0;
   for (const auto& [key, value] : fields) {
     if (key.empty()) return false;
-    WrittenBackGuess::Field* const guessed = i < WrittenBackGuess::kFields ? &guess.at[i] : nullptr;
-    const WrittenBackKey* allowed = nullptr;
-    if (guessed != nullptr && key.size() == guessed->size && core::same_bytes(key.data(), guessed->spelling, key.size())) {
-      allowed = guessed->allowed;
-    } else {
-      // A key is one allowed key at most, so a guess that matches is the key the search finds.
-      allowed = guessed != nullptr && guessed->allowed != nullptr && matches_written_back_key(*guessed->allowed, key)
-                    ? guessed->allowed
-                    : find_written_back_key(keys, key);
-      if (guessed != nullptr) {
-        guessed->allowed = allowed;
-        const bool kept_spelling = key.size() <= WrittenBackGuess::kSpelling;
-        guessed->size = kept_spelling ? static_cast<std::uint8_t>(key.size()) : 0;
-        if (kept_spelling) std::memcpy(guessed->spelling, key.data(), key.size());
-      }
+    const WrittenBackKey* allowed = i < WrittenBackGuess::kFields ? guess.at[i] : nullptr;
+    // A key is one allowed key at most, so a guess that matches is the key the search finds.
+    // Most guesses are a plain key spelled as stored, or in capitals, which their bytes alone
+    // confirm.
+    const bool spelled_as_guessed =
+        allowed != nullptr && !allowed->indexed && key.size() == allowed->key.size() &&
+        (core::same_bytes(key.data(), allowed->key.data(), key.size()) ||
+         core::same_bytes(key.data(), allowed->capitals.data(), key.size()));
+    if (!spelled_as_guessed && (allowed == nullptr || !matches_written_back_key(*allowed, key))) {
+      allowed = find_written_back_key(keys, key);
+      if (i < WrittenBackGuess::kFields) guess.at[i] = allowed;
     }
     if (allowed == nullptr) return false;
     if (form != nullptr) {
