@@ -36,8 +36,8 @@ inline std::uint64_t word_at(const char* p) {
 
 // Whether two texts of `n` bytes hold the same bytes, a word at a time (overlapping words cover
 // any size): for short texts such as keys, where a call to compare them costs more than the
-// comparison.
-inline bool same_bytes(const char* a, const char* b, std::size_t n) {
+// comparison, and so always in line.
+[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t n) {
   if (n >= 8) {
     for (std::size_t i = 0; i + 8 < n; i += 8) {
       if (word_at(a + i) != word_at(b + i)) return false;

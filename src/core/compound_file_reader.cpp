@@ -481,29 +481,71 @@ std::optional<std::string> CompoundFile::take_stream(std::string_view path) && {
   if (entry.size == 0 || entry.in_mini_stream) return std::nullopt;
   auto chain = follow_sector_chain(fat_, entry.start_sector);
   if (!chain) return std::nullopt;
-  // The pieces read_chain would copy, each checked as it checks them before any is moved. Every
-  // piece lies after the one before, so each starts at or after the end of those moved before it
-  // and is still as the file held it when it is moved.
+  // The pieces read_chain would copy, each checked as it checks them before any is moved.
   struct Piece {
     std::uint64_t offset;
     std::uint64_t size;
+    std::uint64_t place = 0;  // where the stream has it
+    // Where the piece is set aside before a piece moved ahead of it is written over it, if it is.
+    std::optional<std::uint64_t> aside;
   };
   std::vector<Piece> pieces;
-  bool taken = true;
-  std::uint64_t end = 0;
+  bool listed = true;
+  std::uint64_t total = 0;
   const auto walked =
       for_each_chain_piece(*chain, bytes_.size(), sector_size_, entry.size, [&](std::uint64_t offset, std::uint64_t size) {
-        taken = offset >= end && platform::try_emplace_back(pieces, Piece{offset, size});
-        end = offset + size;
-        return taken;
+        listed = platform::try_emplace_back(pieces, Piece{offset, size, total});
+        total += size;
+        return listed;
       });
-  if (!walked || !taken) return std::nullopt;
-  std::uint64_t at = 0;
-  for (const Piece& piece : pieces) {
-    std::memmove(bytes_.data() + at, bytes_.data() + piece.offset, static_cast<std::size_t>(piece.size));
-    at += piece.size;
+  if (!walked || !listed) return std::nullopt;
+  // The pieces are moved to their places in the stream's order. Each place lies after the places
+  // before it, so only a piece of the file that lies before the end of a place and is moved later
+  // can be written over before it is moved: it is set aside first. A chain takes only a few
+  // sectors out of order, if any, and those are what is set aside; one that would set aside much
+  // more is copied out instead, the file left as it is.
+  std::vector<std::size_t> by_offset;
+  if (!platform::try_reserve(by_offset, pieces.size())) return std::nullopt;
+  for (std::size_t i = 0; i < pieces.size(); ++i) by_offset.push_back(i);
+  std::sort(by_offset.begin(), by_offset.end(),
+            [&](std::size_t a, std::size_t b) { return pieces[a].offset < pieces[b].offset; });
+  for (std::size_t k = 1; k < by_offset.size(); ++k) {
+    const Piece& before = pieces[by_offset[k - 1]];
+    // Pieces that share bytes, as a chain through one sector twice would, are copied out.
+    if (before.offset + before.size > pieces[by_offset[k]].offset) return std::nullopt;
   }
-  bytes_.resize(static_cast<std::size_t>(at));
+  // For each piece, the pieces set aside just before it is moved: those after it in the stream
+  // that lie before the end of its place, in the order of their offsets.
+  std::vector<std::size_t> set_aside_before(pieces.size() + 1, 0);
+  std::vector<std::size_t> set_aside;
+  std::uint64_t aside = 0;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    set_aside_before[i] = set_aside.size();
+    const std::uint64_t place_end = pieces[i].place + pieces[i].size;
+    for (; next < by_offset.size() && pieces[by_offset[next]].offset < place_end; ++next) {
+      Piece& later = pieces[by_offset[next]];
+      if (by_offset[next] <= i) continue;
+      later.aside = aside;
+      aside += later.size;
+      if (!platform::try_emplace_back(set_aside, by_offset[next])) return std::nullopt;
+    }
+  }
+  set_aside_before[pieces.size()] = set_aside.size();
+  if (aside > total / 4) return std::nullopt;
+  std::string room;
+  if (!platform::try_reserve(room, aside)) return std::nullopt;
+  room.resize(static_cast<std::size_t>(aside));
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    for (std::size_t k = set_aside_before[i]; k < set_aside_before[i + 1]; ++k) {
+      const Piece& later = pieces[set_aside[k]];
+      std::memcpy(room.data() + *later.aside, bytes_.data() + later.offset, static_cast<std::size_t>(later.size));
+    }
+    const Piece& piece = pieces[i];
+    const char* from = piece.aside ? room.data() + *piece.aside : bytes_.data() + piece.offset;
+    std::memmove(bytes_.data() + piece.place, from, static_cast<std::size_t>(piece.size));
+  }
+  bytes_.resize(static_cast<std::size_t>(total));
   std::string out = std::move(bytes_);
   bytes_.clear();
   return out;

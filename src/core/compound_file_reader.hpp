@@ -102,10 +102,11 @@ class CompoundFile {
   // The bytes of the stream at a '/'-separated path, a new copy each time.
   CfbResult<std::string> read_stream(std::string_view path) const;
   // The same bytes in the file's own buffer, for a reader letting the file go: a stream outside
-  // the mini stream whose sectors only ever lie further on in the file has them moved to the
-  // front of the buffer in place, and the buffer becomes the stream's, so that the stream is
-  // not copied beside the file. Nothing may be read from the file afterwards. None, with the
-  // file unchanged, for any other stream and any that read_stream would refuse.
+  // the mini stream has its sectors moved to the front of the buffer in place (the few a chain
+  // takes out of order set aside first), and the buffer becomes the stream's, so that the stream
+  // is not copied beside the file. Nothing may be read from the file afterwards. None, with the
+  // file unchanged, for a stream whose chain would set aside more than a quarter of it or passes
+  // a sector twice, for any other stream and any that read_stream would refuse.
   std::optional<std::string> take_stream(std::string_view path) &&;
   // The paths of the reachable streams (object type 2) and/or storages (object type 1), in
   // directory order; never the root.

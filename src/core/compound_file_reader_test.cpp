@@ -144,11 +144,16 @@ TEST(CompoundFileReader, TakesAStreamInPlaceOnlyWhereItReadsTheSame) {
   };
   const Case cases[] = {
       {{0xFFFFFFFD, kEnd, 3, kEnd, kEnd}, 2, 1000, true},     // sectors in a row
-      {{0xFFFFFFFD, kEnd, 4, kEnd, 3}, 2, 1500, false},       // further on with a gap, then back
+      {{0xFFFFFFFD, kEnd, 4, kEnd, 3}, 2, 1500, true},        // further on with a gap, then back
       {{0xFFFFFFFD, kEnd, 4, kEnd, kEnd}, 2, 1000, true},     // further on with a gap
       {{0xFFFFFFFD, kEnd, kEnd, kEnd, kEnd}, 2, 1000, true},  // a chain shorter than the size
       {{0xFFFFFFFD, kEnd, 3, 9}, 2, 512, true},               // leaving the file after the size is read
-      {{0xFFFFFFFD, kEnd, kEnd, 2, kEnd}, 3, 1000, false},    // a sector before the one before it
+      {{0xFFFFFFFD, kEnd, kEnd, 2, kEnd}, 3, 1000, true},     // a sector before the one before it
+      // Sectors further on, then one before them that their place in the stream covers, set aside
+      // before they are moved, then on past them: as sheets hold them.
+      {{0xFFFFFFFD, kEnd, 8, kEnd, 5, 6, 7, 2, kEnd}, 4, 3000, true},
+      // The same with more of the sectors set aside than a quarter of the stream.
+      {{0xFFFFFFFD, kEnd, 3, 4, kEnd, 6, 7, 8, 2}, 5, 3500, false},
       {{0xFFFFFFFD, kEnd, 9}, 2, 1000, false},                // leaving the file
       {{0xFFFFFFFD, kEnd, 3, 2}, 2, 1000, false},             // a loop
   };
@@ -157,7 +162,7 @@ TEST(CompoundFileReader, TakesAStreamInPlaceOnlyWhereItReadsTheSame) {
     f.set_fat(c.fat);
     f.set_directory(1, {RawEntry{.name = "Root Entry", .type = 5, .child = 1},
                         RawEntry{.name = "S", .type = 2, .start = c.start, .size_low = c.size}});
-    f.sectors[4] = std::string(512, 'c');
+    for (std::uint32_t sector = 4; sector <= 8; ++sector) f.sectors[sector] = std::string(512, static_cast<char>('c' + sector));
     const auto file = parse_compound_file(f.bytes());
     ASSERT_TRUE(file.has_value()) << file.error().message();
     const auto read = file->read_stream("S");

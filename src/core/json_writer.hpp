@@ -403,6 +403,17 @@ bool write_json_value(Sink& sink, const JsonValue& value, JsonLayout layout, std
   }
 }
 
+// Copies a piece of at most 16 bytes as one block of 16, and a longer one as copy_piece() does:
+// for a piece whose source holds 16 bytes from its start, written where the bytes past its end
+// are written over or never read.
+[[gnu::always_inline]] inline void copy_piece_in_block(char* to, const char* from, std::size_t n) {
+  if (n <= 16) [[likely]] {
+    std::memcpy(to, from, 16);
+  } else {
+    copy_piece(to, from, n);
+  }
+}
+
 namespace json_writer_detail {
 
 // Copies the text to `to` and tells whether no byte of it needs an escape: the bytes are tested
@@ -505,7 +516,23 @@ class JsonBufferedStringSink {
     if ((std::size_t{0} + ... + pieces.size()) > kBufferBytes - used_) [[unlikely]] {
       return (write(pieces) && ...);
     }
-    ((copy_piece(buffer_ + used_, pieces.data(), pieces.size()), used_ += pieces.size()), ...);
+    // Copied through a pointer of its own, which the bytes copied cannot be taken to change.
+    char* at = buffer_ + used_;
+    ((copy_piece(at, pieces.data(), pieces.size()), at += pieces.size()), ...);
+    used_ = static_cast<std::size_t>(at - buffer_);
+    return true;
+  }
+  // The same for pieces whose sources each hold 16 bytes from the piece's start, which the
+  // caller makes sure of: a piece of up to 16 bytes is copied as one block of 16, the bytes past
+  // its end landing where the next piece goes or in the buffer's slack.
+  template <std::same_as<std::string_view>... Pieces>
+  [[gnu::always_inline]] bool write_joined_in_blocks(Pieces... pieces) {
+    if ((std::size_t{0} + ... + pieces.size()) > kBufferBytes - used_) [[unlikely]] {
+      return (write(pieces) && ...);
+    }
+    char* at = buffer_ + used_;
+    ((copy_piece_in_block(at, pieces.data(), pieces.size()), at += pieces.size()), ...);
+    used_ = static_cast<std::size_t>(at - buffer_);
     return true;
   }
   void flush() {
@@ -556,7 +583,8 @@ class JsonBufferedStringSink {
   std::size_t used_ = 0;
   const char* prepared_data_ = nullptr;
   std::size_t prepared_ = 0;  // the room from out_.data() up to here is ready
-  char buffer_[kBufferBytes];
+  // The slack takes the block copied past the end of the last piece that fits.
+  char buffer_[kBufferBytes + 16];
 };
 
 }  // namespace norvex::core

@@ -1,7 +1,13 @@
 #include "sch/fields/written_back_form.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/byte_words.hpp"
 #include "core/unicode_text.hpp"
@@ -20,10 +26,70 @@ bool holds_twin_marker(std::string_view text, bool percent) { return percent && 
 
 }  // namespace
 
-// Every record read asks this of most of its texts, which are looked at a word at a time. A
-// text of other letters than ASCII (decoded from its stored bytes) may hold white space other
-// than blanks, which the reader trims as it trims blanks.
+#if defined(__SSE2__)
+namespace {
+
+// What sixteen bytes hold, some of a text's bytes taken more than once (which changes no answer):
+// a bit per byte for a control byte (below 0x20 or DEL), a '%', a byte above ASCII and a blank.
+struct TextByteMasks {
+  unsigned control = 0;
+  unsigned percent = 0;
+  unsigned high = 0;
+  unsigned blank = 0xFFFF;
+
+  [[gnu::always_inline]] void take(__m128i bytes) {
+    const __m128i below_blank = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+    control |= static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(below_blank, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\x7F')))));
+    percent |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('%'))));
+    high |= static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    blank &= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+  }
+};
+
+// The masks of a text's bytes, sixteen at a time: the last sixteen end at the text's end, and a
+// shorter text is taken as two overlapping halves, or under four bytes as its first, middle and
+// last bytes, so that no byte outside the text is read.
+TextByteMasks text_byte_masks(std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  TextByteMasks masks;
+  if (n >= 16) {
+    for (std::size_t i = 0; n - i >= 16; i += 16) masks.take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    if (n % 16 != 0) masks.take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)));
+  } else if (n >= 8) {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    std::memcpy(&first, p, 8);
+    std::memcpy(&last, p + n - 8, 8);
+    masks.take(_mm_set_epi64x(last, first));
+  } else if (n >= 4) {
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    masks.take(_mm_set_epi32(last, first, last, first));
+  } else if (n > 0) {
+    const auto byte = [](char c) { return static_cast<std::uint32_t>(static_cast<unsigned char>(c)); };
+    const std::uint32_t word = byte(p[0]) | byte(p[n / 2]) << 8 | byte(p[n - 1]) << 16 | byte(p[n - 1]) << 24;
+    masks.take(_mm_set1_epi32(static_cast<std::int32_t>(word)));
+  }
+  return masks;
+}
+
+}  // namespace
+#endif
+
+// Every record read asks this of most of its texts, which are looked at sixteen bytes (else a
+// word) at a time. A text of other letters than ASCII (decoded from its stored bytes) may hold
+// white space other than blanks, which the reader trims as it trims blanks.
 bool is_written_back_text(std::string_view text) {
+#if defined(__SSE2__)
+  if (text.empty()) return false;
+  const TextByteMasks masks = text_byte_masks(text);
+  if (masks.control != 0 || masks.blank == 0xFFFF || holds_twin_marker(text, masks.percent != 0)) return false;
+  return masks.high == 0 || !core::trim_unicode_white_space(text).empty();
+#else
   bool blank = true;
   bool percent = false;
   bool wide = false;
@@ -45,6 +111,7 @@ bool is_written_back_text(std::string_view text) {
       });
   if (refused || blank || holds_twin_marker(text, percent)) return false;
   return !wide || !core::trim_unicode_white_space(text).empty();
+#endif
 }
 
 bool is_written_back_identifier(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -169,9 +170,28 @@ SchResult<void> write_field_member(core::json_rows::JsonObjectOut<Sink>& object,
 // without a leading zero), T as true, and any other text as any field's; each member whose value
 // needs no escape as one piece with its separator, name and colon. The field at `last`, if any,
 // is written after all the others.
-constexpr std::string_view kAfterTakenName = "\": ";
-constexpr std::string_view kAfterTakenNameQuote = "\": \"";
-constexpr std::string_view kTakenQuote = "\"";
+// Each piece lies at the start of 16 bytes of its own, so that a sink may copy it as one block.
+constexpr char kAfterTakenNameBlock[16] = "\": ";
+constexpr char kAfterTakenNameQuoteBlock[16] = "\": \"";
+constexpr char kTakenQuoteBlock[16] = "\"";
+constexpr char kTakenTrueBlock[16] = "\": true";
+constexpr std::string_view kAfterTakenName(kAfterTakenNameBlock, 3);
+constexpr std::string_view kAfterTakenNameQuote(kAfterTakenNameQuoteBlock, 4);
+constexpr std::string_view kTakenQuote(kTakenQuoteBlock, 1);
+constexpr std::string_view kTakenTrue(kTakenTrueBlock, 7);
+
+// A taken member's pieces, copied a block of 16 bytes at a time where the sink can and every
+// piece's source holds 16 bytes from its start (`in_blocks`), else as they are.
+template <class Sink, class... Pieces>
+[[gnu::always_inline]] inline void write_taken_pieces(Sink& sink, bool in_blocks, Pieces... pieces) {
+  if constexpr (requires { sink.write_joined_in_blocks(pieces...); }) {
+    if (in_blocks) {
+      sink.write_joined_in_blocks(pieces...);
+      return;
+    }
+  }
+  sink.write_joined(pieces...);
+}
 
 // A taken member whose text its first bytes do not settle as plain, written as any field's text
 // shows; apart, so that the members they settle are written without its room for a value.
@@ -199,27 +219,38 @@ template <class Sink>
 
 template <class Sink>
 SchResult<void> write_taken_members(Sink& sink, std::size_t level, const FieldRange& fields,
-                                    std::span<const WrittenBackForm> forms, std::size_t last) {
+                                    std::span<const WrittenBackForm> forms, std::size_t last, std::string_view stream) {
+  // Every level's break lies in 16 bytes or more of its own.
   const std::string_view before = core::json_writer_detail::joined_break(level);
-  constexpr std::string_view kTrue = "\": true";
+  // A field whose key and value lie in the stream the fields were read from, each with 16 bytes
+  // of the stream from its start, has its texts copied in blocks; as nearly every field has.
+  const auto stream_start = reinterpret_cast<std::uintptr_t>(stream.data());
+  const bool stream_blocks = stream.size() >= 16;
+  const std::size_t last_block_start = stream_blocks ? stream.size() - 16 : 0;
+  const auto in_blocks = [&](const FieldText& field) __attribute__((always_inline)) {
+    return stream_blocks && reinterpret_cast<std::uintptr_t>(field.key.data()) - stream_start <= last_block_start &&
+           reinterpret_cast<std::uintptr_t>(field.value.data()) - stream_start <= last_block_start;
+  };
   // In line at both its calls: as a call of its own for every member it cost a dump of the public
   // sheets 4% more instructions.
   const auto write_member = [&](const FieldText& field,
                                 WrittenBackForm form) __attribute__((always_inline)) -> SchResult<void> {
     switch (form) {
       case WrittenBackForm::RecordNumber: return {};
-      case WrittenBackForm::Integer: sink.write_joined(before, field.key, kAfterTakenName, field.value); return {};
-      case WrittenBackForm::True: sink.write_joined(before, field.key, kTrue); return {};
+      case WrittenBackForm::Integer:
+        write_taken_pieces(sink, in_blocks(field), before, field.key, kAfterTakenName, field.value);
+        return {};
+      case WrittenBackForm::True: write_taken_pieces(sink, in_blocks(field), before, field.key, kTakenTrue); return {};
       default: break;
     }
     // Most texts are settled by their first bytes, and most strings need no escape.
     if (const auto as = settled_by_first_bytes(field.value)) {
       if (*as == ShownText::As::Json) {
-        sink.write_joined(before, field.key, kAfterTakenName, field.value);
+        write_taken_pieces(sink, in_blocks(field), before, field.key, kAfterTakenName, field.value);
         return {};
       }
       if (!core::json_writer_detail::text_needs_escape(field.value)) {
-        sink.write_joined(before, field.key, kAfterTakenNameQuote, field.value, kTakenQuote);
+        write_taken_pieces(sink, in_blocks(field), before, field.key, kAfterTakenNameQuote, field.value, kTakenQuote);
         return {};
       }
     }
@@ -259,13 +290,14 @@ template <class Sink>
 [[gnu::noinline]] SchResult<void> write_taken_record_object(core::json_rows::JsonArrayOut<Sink>& objects,
                                                             std::uint8_t record_number, std::size_t position,
                                                             const FieldRange& fields,
-                                                            std::span<const WrittenBackForm> forms, std::size_t last) {
+                                                            std::span<const WrittenBackForm> forms, std::size_t last,
+                                                            std::string_view stream) {
   if (!objects.next()) return {};
   core::json_rows::JsonObjectOut<Sink> object(objects.sink(), kInteropLayout, objects.inner_level());
   object.open();
   object.str("ObjectType", interop_record_kind_name(record_number));
   object.value_text("ObjectIndex", core::json_integer_text(position).view());
-  if (auto written = write_taken_members(object.sink(), object.inner_level(), fields, forms, last); !written) {
+  if (auto written = write_taken_members(object.sink(), object.inner_level(), fields, forms, last, stream); !written) {
     return written;
   }
   object.close();
@@ -277,16 +309,17 @@ template <class Sink>
 // named exactly ObjectType or ObjectIndex gives that member its value in place; the fields of a
 // record have distinct names, so no other member is searched for. `forms`, when given, holds the
 // form each field's value was found in, as fields taken unparsed were checked, and the fields are
-// those of the record's map in their order. A field that cannot be shown fails the object.
+// those of the record's map in their order, read from `stream`. A field that cannot be shown fails
+// the object.
 template <class Sink, class Fields>
 SchResult<void> write_record_object(core::json_rows::JsonArrayOut<Sink>& objects, std::uint8_t record_number,
                                     std::size_t position, const Fields& fields, std::span<const WrittenBackForm> forms,
-                                    std::size_t last = std::string_view::npos) {
+                                    std::size_t last = std::string_view::npos, std::string_view stream = {}) {
   // The forms serve a sink that joins pieces, within the levels it joins; any other writes the
   // fields as any record's, which shows them the same.
   if constexpr (core::sink_joins_pieces<Sink>() && std::is_same_v<Fields, FieldRange>) {
     if (!forms.empty() && objects.inner_level() + 1 <= core::json_writer_detail::kJoinedLevels) {
-      return write_taken_record_object(objects, record_number, position, fields, forms, last);
+      return write_taken_record_object(objects, record_number, position, fields, forms, last, stream);
     }
   }
   std::optional<std::string_view> type_field;
@@ -466,7 +499,7 @@ std::optional<SchDocJsonText> render_schdoc_streams_json_in_one_pass(const schdo
     // Fields written back as they are kept are shown as they are, in their order.
     const FieldRange shown = fields.fields();
     return within_limit(write_record_object(later_objects, static_cast<std::uint8_t>(kind), place.position, shown,
-                                            taken.forms(), field_shown_last(kind, shown)));
+                                            taken.forms(), field_shown_last(kind, shown), fields.source_stream_bytes()));
   };
   // The JSON counts the pictures and shows none of them: their bytes are not read.
   auto document = schdoc::read_schdoc_streams_passing_records(streams, render_record, take_written_back, render_fields,

@@ -58,6 +58,9 @@ struct WrittenBackKey {
   WrittenBackKeyText<7> suffix = {};
   // Only this spelling of the key, not any other a map would match.
   bool exact = false;
+  // The key in capitals, as sheets of older writers store every key; the key itself for one
+  // allowed only as it is spelled. Filled in by written_back_key_index.
+  WrittenBackKeyText<39> capitals = {};
 };
 
 constexpr std::int64_t kWrittenBackI32Max = std::numeric_limits<std::int32_t>::max();
@@ -448,6 +451,12 @@ constexpr WrittenBackKeyIndex<N> written_back_key_index(const std::array<Written
   index.keys = keys;
   for (std::size_t i = 0; i < N; ++i) {
     if (keys[i].indexed) index.indexed[index.indexed_count++] = static_cast<std::uint8_t>(i);
+    WrittenBackKeyText<39>& capitals = index.keys[i].capitals;
+    capitals = keys[i].key;
+    if (keys[i].exact) continue;
+    for (std::size_t c = 0; c < capitals.length; ++c) {
+      if (capitals.bytes[c] >= 'a' && capitals.bytes[c] <= 'z') capitals.bytes[c] = static_cast<char>(capitals.bytes[c] - 'a' + 'A');
+    }
   }
   // Steps of a large odd number change the top bits of every product, which pick the slot.
   for (std::uint64_t multiplier = core::kGoldenRatio;; multiplier += 0x5851F42D4C957F2Eull) {
@@ -524,9 +533,12 @@ bool fields_written_back(const RawFields& kept, std::uint8_t number, const Writt
     if (key.empty()) return false;
     const WrittenBackKey* allowed = i < WrittenBackGuess::kFields ? guess.at[i] : nullptr;
     // A key is one allowed key at most, so a guess that matches is the key the search finds.
-    // Most guesses are a plain key spelled as stored, which their bytes alone confirm.
-    const bool spelled_as_guessed = allowed != nullptr && !allowed->indexed && key.size() == allowed->key.size() &&
-                                    core::same_bytes(key.data(), allowed->key.data(), key.size());
+    // Most guesses are a plain key spelled as stored, or in capitals, which their bytes alone
+    // confirm.
+    const bool spelled_as_guessed =
+        allowed != nullptr && !allowed->indexed && key.size() == allowed->key.size() &&
+        (core::same_bytes(key.data(), allowed->key.data(), key.size()) ||
+         core::same_bytes(key.data(), allowed->capitals.data(), key.size()));
     if (!spelled_as_guessed && (allowed == nullptr || !matches_written_back_key(*allowed, key))) {
       allowed = find_written_back_key(keys, key);
       if (i < WrittenBackGuess::kFields) guess.at[i] = allowed;

@@ -204,6 +204,11 @@ TEST(WrittenBackFields, AnswersDoNotDependOnTheRecordsCheckedBefore) {
       {"|RECORD=4|text=a|LOCATION.x=1|%UTF8%TEXT=b", SchRecordKind::Label, true},
       {"|RECORD=4|Text=a|%utf8%Text=b", SchRecordKind::Label, false},
       {"|RECORD=27|LOCATIONCOUNT=2|X1=1|X1_FRAC=5|y1=2|X2=3|Y2=4", SchRecordKind::Wire, true},
+      // A key spelled as one accepted at its place before is what that one was; one spelled
+      // otherwise there, or longer than any allowed key, is looked at anew.
+      {"|RECORD=27|LOCATIONCOUNT=2|X1=1|X1_FRAC=5|y1=2|X02=3|Y2=4", SchRecordKind::Wire, false},
+      {"|RECORD=4|TEXT=a|LOCATION.X=1|ASPELLINGLONGERTHANANYKEYTHATAKINDALLOWS=1", SchRecordKind::Label, false},
+      {"|RECORD=4|TEXT=a|LOCATION.X=1|LOCATION.Y=2", SchRecordKind::Label, true},
       {"|RECORD=1|CurrentPartId=2|LibReference=R", SchRecordKind::Component, true},
       {"|RECORD=1|CurrentPartID=2|LibReference=R", SchRecordKind::Component, true},
       {"|RECORD=1|CURRENTPARTID=2|LIBREFERENCE=R", SchRecordKind::Component, true},
