@@ -140,11 +140,32 @@ struct Tree {
   TreeKind kind;
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// `slide_positions` 64 positions at a time, as far as whole sets of 64 go: the slide touches twice the window's bytes of index for each
+// window of input, as much memory as the input itself.
+[[gnu::target("avx2")]] std::size_t slide_positions_avx2(std::uint16_t* positions, std::size_t count,
+                                                         std::uint16_t window) {
+  const __m256i by = _mm256_set1_epi16(static_cast<short>(window));
+  std::size_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    auto* at = reinterpret_cast<__m256i*>(positions + i);
+    const __m256i p0 = _mm256_loadu_si256(at), p1 = _mm256_loadu_si256(at + 1), p2 = _mm256_loadu_si256(at + 2),
+                  p3 = _mm256_loadu_si256(at + 3);
+    _mm256_storeu_si256(at, _mm256_subs_epu16(p0, by));
+    _mm256_storeu_si256(at + 1, _mm256_subs_epu16(p1, by));
+    _mm256_storeu_si256(at + 2, _mm256_subs_epu16(p2, by));
+    _mm256_storeu_si256(at + 3, _mm256_subs_epu16(p3, by));
+  }
+  return i;
+}
+#endif
+
 // Moves every position in the match index back by a window: those that fall out of the window
 // become the empty position 0.
 void slide_positions(std::uint16_t* positions, std::size_t count, std::uint16_t window) {
   std::size_t i = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
+  if (has_avx2()) i = slide_positions_avx2(positions, count, window);
   const __m128i by = _mm_set1_epi16(static_cast<short>(window));
   for (; i + 8 <= count; i += 8) {
     auto* at = reinterpret_cast<__m128i*>(positions + i);

@@ -378,8 +378,22 @@ struct FilterWeights {
 }
 #endif
 
+// A row equal to the row above filters to zeros under Up and Paeth, so Up weighs nothing and wins
+// unless None weighs nothing too, which it does only for a row of zeros. The sheets' pictures
+// repeat a row in about one case of three (white space), and the comparison costs a fraction of
+// weighing the five filters. False where the row differs, or Up is not allowed.
+bool filter_repeated_row(const unsigned char* row, const unsigned char* prior, std::size_t length, int allowed,
+                         unsigned char* out) {
+  if ((allowed & kAllowUp) == 0 || std::memcmp(row, prior, length) != 0) return false;
+  const bool zeros = length == 0 || (row[0] == 0 && std::memcmp(row, row + 1, length - 1) == 0);
+  out[0] = zeros ? kNone : kUp;
+  std::memset(out + 1, 0, length);
+  return true;
+}
+
 void filter_row(const unsigned char* row, const unsigned char* prior, std::size_t length, int allowed,
                 unsigned char* out) {
+  if (filter_repeated_row(row, prior, length, allowed, out)) return;
 #if defined(__x86_64__) && defined(__GNUC__)
   if (has_avx2()) return filter_row_avx2(row, prior, length, allowed, out);
 #endif
