@@ -214,10 +214,11 @@ struct FastestDeflate::State {
   std::uint64_t opt_len = 0;
   std::uint64_t static_len = 0;
 
-  // The output: bytes written and not yet handed over, and the bits of a byte not yet whole.
+  // The output: bytes written and not yet handed over, and the bits not yet written as bytes
+  // (fewer than 32 between calls; fewer than 8 once flushed).
   std::vector<unsigned char> pending;
   std::size_t pending_out = 0;
-  std::uint16_t bi_buf = 0;
+  std::uint64_t bi_buf = 0;
   int bi_valid = 0;
   bool finished = false;
 
@@ -253,35 +254,30 @@ struct FastestDeflate::State {
     put_byte(value & 0xFF);
     put_byte((value >> 8) & 0xFF);
   }
+  // The bits go out in whole 32-bit words, lowest first: the same bytes as sent bit by bit.
   void send_bits(unsigned value, int length) {
-    if (bi_valid > 16 - length) {
-      bi_buf = static_cast<std::uint16_t>(bi_buf | (value << bi_valid));
-      put_short(bi_buf);
-      bi_buf = static_cast<std::uint16_t>(value >> (16 - bi_valid));
-      bi_valid += length - 16;
-    } else {
-      bi_buf = static_cast<std::uint16_t>(bi_buf | (value << bi_valid));
-      bi_valid += length;
+    bi_buf |= std::uint64_t{value} << bi_valid;
+    bi_valid += length;
+    if (bi_valid >= 32) {
+      put_short(static_cast<unsigned>(bi_buf & 0xFFFF));
+      put_short(static_cast<unsigned>((bi_buf >> 16) & 0xFFFF));
+      bi_buf >>= 32;
+      bi_valid -= 32;
     }
   }
   void send_code(int c, const Code* tree) { send_bits(tree[c].freq_or_code, tree[c].dad_or_len); }
+  // Writes the whole bytes of the bits.
   void bi_flush() {
-    if (bi_valid == 16) {
-      put_short(bi_buf);
-      bi_buf = 0;
-      bi_valid = 0;
-    } else if (bi_valid >= 8) {
-      put_byte(bi_buf & 0xFF);
-      bi_buf = static_cast<std::uint16_t>(bi_buf >> 8);
+    while (bi_valid >= 8) {
+      put_byte(static_cast<unsigned>(bi_buf & 0xFF));
+      bi_buf >>= 8;
       bi_valid -= 8;
     }
   }
+  // Writes every bit, the last byte filled up with zeros.
   void bi_windup() {
-    if (bi_valid > 8) {
-      put_short(bi_buf);
-    } else if (bi_valid > 0) {
-      put_byte(bi_buf & 0xFF);
-    }
+    bi_flush();
+    if (bi_valid > 0) put_byte(static_cast<unsigned>(bi_buf & 0xFF));
     bi_buf = 0;
     bi_valid = 0;
   }
@@ -488,28 +484,51 @@ struct FastestDeflate::State {
     send_tree(dyn_dtree, dcodes - 1);
   }
 
+  // A block's symbols written straight into room made for them beforehand (no symbol takes more
+  // than 48 bits), the bits kept in a local word: the block is most of the output's bits.
   void compress_block(const Code* ltree, const Code* dtree) {
     const StaticTables& t = *static_tables;
+    const std::size_t start = pending.size();
+    pending.resize(start + (sym_next / 3 + 2) * 6 + 8);
+    unsigned char* out = pending.data() + start;
+    std::uint64_t bits = bi_buf;
+    int count = bi_valid;
+    const auto put = [&](unsigned value, int length) {
+      bits |= std::uint64_t{value} << count;
+      count += length;
+      if (count >= 32) {
+        out[0] = static_cast<unsigned char>(bits);
+        out[1] = static_cast<unsigned char>(bits >> 8);
+        out[2] = static_cast<unsigned char>(bits >> 16);
+        out[3] = static_cast<unsigned char>(bits >> 24);
+        out += 4;
+        bits >>= 32;
+        count -= 32;
+      }
+    };
     std::size_t sx = 0;
     while (sx < sym_next) {
       unsigned dist = symbols[sx] | (unsigned{symbols[sx + 1]} << 8);
       int lc = symbols[sx + 2];
       sx += 3;
       if (dist == 0) {
-        send_code(lc, ltree);
+        put(ltree[lc].freq_or_code, ltree[lc].dad_or_len);
         continue;
       }
       int code = t.length_code[lc];
-      send_code(code + kLiterals + 1, ltree);
+      put(ltree[code + kLiterals + 1].freq_or_code, ltree[code + kLiterals + 1].dad_or_len);
       int extra = kExtraLBits[code];
-      if (extra != 0) send_bits(static_cast<unsigned>(lc - t.base_length[code]), extra);
+      if (extra != 0) put(static_cast<unsigned>(lc - t.base_length[code]), extra);
       --dist;
       code = dist < 256 ? t.dist_code[dist] : t.dist_code[256 + (dist >> 7)];
-      send_code(code, dtree);
+      put(dtree[code].freq_or_code, dtree[code].dad_or_len);
       extra = kExtraDBits[code];
-      if (extra != 0) send_bits(dist - static_cast<unsigned>(t.base_dist[code]), extra);
+      if (extra != 0) put(dist - static_cast<unsigned>(t.base_dist[code]), extra);
     }
-    send_code(kEndBlock, ltree);
+    put(ltree[kEndBlock].freq_or_code, ltree[kEndBlock].dad_or_len);
+    pending.resize(static_cast<std::size_t>(out - pending.data()));
+    bi_buf = bits;
+    bi_valid = count;
   }
 
   void stored_block(const unsigned char* buf, std::size_t stored_len, bool last) {
