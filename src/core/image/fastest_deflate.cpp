@@ -160,6 +160,24 @@ struct Tree {
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The length of a match whose first three bytes are taken as equal, found 32 bytes at a time: a
+// picture's matches are mostly of the longest length, which eight bytes at a time take 32 steps
+// to reach. It reads no byte the steps of eight would not.
+[[gnu::target("avx2")]] int match_length_from_third_avx2(const unsigned char* scan, const unsigned char* match) {
+  for (int len = 3; len < kMaxMatch; len += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scan + len));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(match + len));
+    const auto equal = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)));
+    if (equal != 0xFFFFFFFFU) {
+      const int at = len + std::countr_zero(~equal);
+      return at < kMaxMatch ? at : kMaxMatch;
+    }
+  }
+  return kMaxMatch;
+}
+#endif
+
 // Moves every position in the match index back by a window: those that fall out of the window
 // become the empty position 0.
 void slide_positions(std::uint16_t* positions, std::size_t count, std::uint16_t window) {
@@ -179,6 +197,7 @@ void slide_positions(std::uint16_t* positions, std::size_t count, std::uint16_t 
 
 struct FastestDeflate::State {
   const StaticTables* static_tables = &tables();
+  const bool wide_compare = has_avx2();
   // The sliding window, twice its size, and the match index: the latest position of each hash
   // and, per position, the one before it with the same hash.
   std::size_t w_size;
@@ -677,7 +696,11 @@ struct FastestDeflate::State {
       // The first two bytes are equal; the third is not compared, as their hashes almost always
       // make it so. The length runs from there to the first byte that differs, compared eight at
       // a time, or to the longest match.
+#if defined(__x86_64__) && defined(__GNUC__)
+      const int len = wide_compare ? match_length_from_third_avx2(scan, match) : match_length_from_third(scan, match);
+#else
       const int len = match_length_from_third(scan, match);
+#endif
       if (len > best_len) {
         match_start = cur_match;
         best_len = len;
