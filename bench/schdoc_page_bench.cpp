@@ -189,16 +189,20 @@ void BM_PlainPngDecodeEncode(benchmark::State& state) {
 BENCHMARK(BM_PlainPngDecodeEncode)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
 // A drawing as sheets embed them: a white ground ruled with thin lines and a few filled boxes,
-// which compresses as such pictures do.
-std::string drawing_payload(std::uint32_t width, std::uint32_t height) {
+// which compresses as such pictures do. A lettered one adds blocks of small glyph-like marks, so
+// that most rows differ from the row above, as in a block diagram full of text.
+std::string drawing_payload(std::uint32_t width, std::uint32_t height, bool lettered) {
   std::string pixels(std::size_t{width} * height * 4, '\xFF');
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
       char* p = pixels.data() + (std::size_t{y} * width + x) * 4;
       const bool line = x % 97 == 0 || y % 61 == 0;
       const bool box = (x / 150 + y / 110) % 5 == 0 && x % 150 > 20 && y % 110 > 20;
+      const bool mark = lettered && y % 14 < 10 && x % 7 < 5 && ((x / 7) * 31 + (y / 14) * 17 + x * y % 5) % 3 == 0 &&
+                        (x / 60 + y / 40) % 3 != 0;
       if (line) p[0] = p[1] = p[2] = 0;
       if (box) p[0] = static_cast<char>(40 + (x / 150) * 16), p[2] = static_cast<char>(y / 110 * 8);
+      if (mark) p[0] = p[1] = p[2] = static_cast<char>(30 + (x + y) % 50);
     }
   }
   return *norvex::core::encode_png_rgba8(width, height, pixels, 1u << 25);
@@ -211,7 +215,8 @@ void BM_LargePicture(benchmark::State& state) {
   const auto width = static_cast<std::uint32_t>(state.range(0));
   const auto height = static_cast<std::uint32_t>(state.range(1));
   const bool whole = state.range(2) == 1;
-  const std::string payload = drawing_payload(width, height);
+  const bool lettered = state.range(3) == 1;
+  const std::string payload = drawing_payload(width, height, lettered);
   std::uint64_t allocations = 0, peak_heap = 0;
   for (auto _ : state) {
     const norvex::bench::AllocationScope scope;
@@ -229,13 +234,20 @@ void BM_LargePicture(benchmark::State& state) {
     allocations = scope.allocations();
     peak_heap = scope.peak_bytes();
   }
-  state.SetLabel(whole ? "whole" : "rows");
+  state.SetLabel(std::string(whole ? "whole" : "rows") + (lettered ? ", lettered" : ""));
   const double decoded = static_cast<double>(width) * height * 4;
   state.counters["allocations"] = static_cast<double>(allocations);
   state.counters["peak_heap_MiB"] = static_cast<double>(peak_heap) / (1024.0 * 1024.0);
   state.counters["peak_heap_x_decoded"] = static_cast<double>(peak_heap) / decoded;
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(decoded));
 }
-BENCHMARK(BM_LargePicture)->Args({1600, 1100, 0})->Args({3000, 2100, 0})->Args({1600, 1100, 1})->Args({3000, 2100, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargePicture)
+    ->Args({1600, 1100, 0, 0})
+    ->Args({3000, 2100, 0, 0})
+    ->Args({1600, 1100, 1, 0})
+    ->Args({3000, 2100, 1, 0})
+    ->Args({1600, 1100, 0, 1})
+    ->Args({3000, 2100, 0, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

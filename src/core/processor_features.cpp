@@ -23,4 +23,21 @@ bool has_avx2() {
 #endif
 }
 
+bool has_avx512bw() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool available = [] {
+    if (!has_avx2()) return false;
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & 0xE0) != 0xE0) return false;  // the mask, upper and high register states
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+    return (b & bit_AVX512F) != 0 && (b & bit_AVX512BW) != 0;
+  }();
+  return available;
+#else
+  return false;
+#endif
+}
+
 }  // namespace norvex::core

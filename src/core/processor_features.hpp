@@ -8,5 +8,7 @@ namespace norvex::core {
 
 // Whether the processor has AVX2 and the system keeps its registers.
 bool has_avx2();
+// Whether it has AVX-512 with byte and word lanes (F and BW) and the system keeps its registers.
+bool has_avx512bw();
 
 }  // namespace norvex::core

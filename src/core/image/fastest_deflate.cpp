@@ -140,11 +140,50 @@ struct Tree {
   TreeKind kind;
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// `slide_positions` 64 positions at a time, as far as whole sets of 64 go: the slide touches twice the window's bytes of index for each
+// window of input, as much memory as the input itself.
+[[gnu::target("avx2")]] std::size_t slide_positions_avx2(std::uint16_t* positions, std::size_t count,
+                                                         std::uint16_t window) {
+  const __m256i by = _mm256_set1_epi16(static_cast<short>(window));
+  std::size_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    auto* at = reinterpret_cast<__m256i*>(positions + i);
+    const __m256i p0 = _mm256_loadu_si256(at), p1 = _mm256_loadu_si256(at + 1), p2 = _mm256_loadu_si256(at + 2),
+                  p3 = _mm256_loadu_si256(at + 3);
+    _mm256_storeu_si256(at, _mm256_subs_epu16(p0, by));
+    _mm256_storeu_si256(at + 1, _mm256_subs_epu16(p1, by));
+    _mm256_storeu_si256(at + 2, _mm256_subs_epu16(p2, by));
+    _mm256_storeu_si256(at + 3, _mm256_subs_epu16(p3, by));
+  }
+  return i;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The length of a match whose first three bytes are taken as equal, found 32 bytes at a time: a
+// picture's matches are mostly of the longest length, which eight bytes at a time take 32 steps
+// to reach. It reads no byte the steps of eight would not.
+[[gnu::target("avx2")]] int match_length_from_third_avx2(const unsigned char* scan, const unsigned char* match) {
+  for (int len = 3; len < kMaxMatch; len += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scan + len));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(match + len));
+    const auto equal = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)));
+    if (equal != 0xFFFFFFFFU) {
+      const int at = len + std::countr_zero(~equal);
+      return at < kMaxMatch ? at : kMaxMatch;
+    }
+  }
+  return kMaxMatch;
+}
+#endif
+
 // Moves every position in the match index back by a window: those that fall out of the window
 // become the empty position 0.
 void slide_positions(std::uint16_t* positions, std::size_t count, std::uint16_t window) {
   std::size_t i = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
+  if (has_avx2()) i = slide_positions_avx2(positions, count, window);
   const __m128i by = _mm_set1_epi16(static_cast<short>(window));
   for (; i + 8 <= count; i += 8) {
     auto* at = reinterpret_cast<__m128i*>(positions + i);
@@ -158,6 +197,7 @@ void slide_positions(std::uint16_t* positions, std::size_t count, std::uint16_t 
 
 struct FastestDeflate::State {
   const StaticTables* static_tables = &tables();
+  const bool wide_compare = has_avx2();
   // The sliding window, twice its size, and the match index: the latest position of each hash
   // and, per position, the one before it with the same hash.
   std::size_t w_size;
@@ -193,10 +233,11 @@ struct FastestDeflate::State {
   std::uint64_t opt_len = 0;
   std::uint64_t static_len = 0;
 
-  // The output: bytes written and not yet handed over, and the bits of a byte not yet whole.
+  // The output: bytes written and not yet handed over, and the bits not yet written as bytes
+  // (fewer than 32 between calls; fewer than 8 once flushed).
   std::vector<unsigned char> pending;
   std::size_t pending_out = 0;
-  std::uint16_t bi_buf = 0;
+  std::uint64_t bi_buf = 0;
   int bi_valid = 0;
   bool finished = false;
 
@@ -232,35 +273,30 @@ struct FastestDeflate::State {
     put_byte(value & 0xFF);
     put_byte((value >> 8) & 0xFF);
   }
+  // The bits go out in whole 32-bit words, lowest first: the same bytes as sent bit by bit.
   void send_bits(unsigned value, int length) {
-    if (bi_valid > 16 - length) {
-      bi_buf = static_cast<std::uint16_t>(bi_buf | (value << bi_valid));
-      put_short(bi_buf);
-      bi_buf = static_cast<std::uint16_t>(value >> (16 - bi_valid));
-      bi_valid += length - 16;
-    } else {
-      bi_buf = static_cast<std::uint16_t>(bi_buf | (value << bi_valid));
-      bi_valid += length;
+    bi_buf |= std::uint64_t{value} << bi_valid;
+    bi_valid += length;
+    if (bi_valid >= 32) {
+      put_short(static_cast<unsigned>(bi_buf & 0xFFFF));
+      put_short(static_cast<unsigned>((bi_buf >> 16) & 0xFFFF));
+      bi_buf >>= 32;
+      bi_valid -= 32;
     }
   }
   void send_code(int c, const Code* tree) { send_bits(tree[c].freq_or_code, tree[c].dad_or_len); }
+  // Writes the whole bytes of the bits.
   void bi_flush() {
-    if (bi_valid == 16) {
-      put_short(bi_buf);
-      bi_buf = 0;
-      bi_valid = 0;
-    } else if (bi_valid >= 8) {
-      put_byte(bi_buf & 0xFF);
-      bi_buf = static_cast<std::uint16_t>(bi_buf >> 8);
+    while (bi_valid >= 8) {
+      put_byte(static_cast<unsigned>(bi_buf & 0xFF));
+      bi_buf >>= 8;
       bi_valid -= 8;
     }
   }
+  // Writes every bit, the last byte filled up with zeros.
   void bi_windup() {
-    if (bi_valid > 8) {
-      put_short(bi_buf);
-    } else if (bi_valid > 0) {
-      put_byte(bi_buf & 0xFF);
-    }
+    bi_flush();
+    if (bi_valid > 0) put_byte(static_cast<unsigned>(bi_buf & 0xFF));
     bi_buf = 0;
     bi_valid = 0;
   }
@@ -467,28 +503,51 @@ struct FastestDeflate::State {
     send_tree(dyn_dtree, dcodes - 1);
   }
 
+  // A block's symbols written straight into room made for them beforehand (no symbol takes more
+  // than 48 bits), the bits kept in a local word: the block is most of the output's bits.
   void compress_block(const Code* ltree, const Code* dtree) {
     const StaticTables& t = *static_tables;
+    const std::size_t start = pending.size();
+    pending.resize(start + (sym_next / 3 + 2) * 6 + 8);
+    unsigned char* out = pending.data() + start;
+    std::uint64_t bits = bi_buf;
+    int count = bi_valid;
+    const auto put = [&](unsigned value, int length) {
+      bits |= std::uint64_t{value} << count;
+      count += length;
+      if (count >= 32) {
+        out[0] = static_cast<unsigned char>(bits);
+        out[1] = static_cast<unsigned char>(bits >> 8);
+        out[2] = static_cast<unsigned char>(bits >> 16);
+        out[3] = static_cast<unsigned char>(bits >> 24);
+        out += 4;
+        bits >>= 32;
+        count -= 32;
+      }
+    };
     std::size_t sx = 0;
     while (sx < sym_next) {
       unsigned dist = symbols[sx] | (unsigned{symbols[sx + 1]} << 8);
       int lc = symbols[sx + 2];
       sx += 3;
       if (dist == 0) {
-        send_code(lc, ltree);
+        put(ltree[lc].freq_or_code, ltree[lc].dad_or_len);
         continue;
       }
       int code = t.length_code[lc];
-      send_code(code + kLiterals + 1, ltree);
+      put(ltree[code + kLiterals + 1].freq_or_code, ltree[code + kLiterals + 1].dad_or_len);
       int extra = kExtraLBits[code];
-      if (extra != 0) send_bits(static_cast<unsigned>(lc - t.base_length[code]), extra);
+      if (extra != 0) put(static_cast<unsigned>(lc - t.base_length[code]), extra);
       --dist;
       code = dist < 256 ? t.dist_code[dist] : t.dist_code[256 + (dist >> 7)];
-      send_code(code, dtree);
+      put(dtree[code].freq_or_code, dtree[code].dad_or_len);
       extra = kExtraDBits[code];
-      if (extra != 0) send_bits(dist - static_cast<unsigned>(t.base_dist[code]), extra);
+      if (extra != 0) put(dist - static_cast<unsigned>(t.base_dist[code]), extra);
     }
-    send_code(kEndBlock, ltree);
+    put(ltree[kEndBlock].freq_or_code, ltree[kEndBlock].dad_or_len);
+    pending.resize(static_cast<std::size_t>(out - pending.data()));
+    bi_buf = bits;
+    bi_valid = count;
   }
 
   void stored_block(const unsigned char* buf, std::size_t stored_len, bool last) {
@@ -637,7 +696,11 @@ struct FastestDeflate::State {
       // The first two bytes are equal; the third is not compared, as their hashes almost always
       // make it so. The length runs from there to the first byte that differs, compared eight at
       // a time, or to the longest match.
+#if defined(__x86_64__) && defined(__GNUC__)
+      const int len = wide_compare ? match_length_from_third_avx2(scan, match) : match_length_from_third(scan, match);
+#else
       const int len = match_length_from_third(scan, match);
+#endif
       if (len > best_len) {
         match_start = cur_match;
         best_len = len;

@@ -341,17 +341,17 @@ struct FilterWeights {
   return sum;
 }
 
-// The weights 32 bytes at a time, for as many whole 32-byte stretches as follow the first pixel;
-// gives where it stopped. A byte's weight is its absolute value read as a signed byte (128 stays
-// 128 read unsigned); the floor of the mean of two bytes is their rounded-up mean less the low
+// The weights 32 bytes at a time, for as many whole 32-byte stretches as follow `from` (at least
+// one pixel in); gives where it stopped. A byte's weight is its absolute value read as a signed
+// byte (128 stays 128 read unsigned); the floor of the mean of two bytes is their rounded-up mean less the low
 // bit of their sum; Paeth is worked in 16-bit lanes, 16 bytes at a time.
 [[gnu::target("avx2")]] std::size_t add_weights_avx2(const unsigned char* __restrict row,
-                                                     const unsigned char* __restrict prior, std::size_t length,
-                                                     FilterWeights& sums) {
+                                                     const unsigned char* __restrict prior, std::size_t from,
+                                                     std::size_t length, FilterWeights& sums) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i one_bits = _mm256_set1_epi8(1);
   __m256i none = zero, sub = zero, up = zero, average = zero, paeth = zero;
-  std::size_t i = kBpp;
+  std::size_t i = from;
   for (; i + 32 <= length; i += 32) {
     const __m256i x = load_32(row + i), a = load_32(row + i - kBpp), b = load_32(prior + i);
     none = _mm256_add_epi64(none, weigh_32(x));
@@ -372,15 +372,94 @@ struct FilterWeights {
 [[gnu::target("avx2")]] void filter_row_avx2(const unsigned char* __restrict row, const unsigned char* __restrict prior,
                                              std::size_t length, int allowed, unsigned char* __restrict out) {
   FilterWeights sums = first_pixel_weights(row, prior, length);
-  const std::size_t done = length > kBpp ? add_weights_avx2(row, prior, length, sums) : kBpp;
+  const std::size_t done = length > kBpp ? add_weights_avx2(row, prior, kBpp, length, sums) : kBpp;
+  add_weights(row, prior, done, length, sums);
+  write_filtered_row(sums, row, prior, length, allowed, out);
+}
+
+// The weights as `add_weights_avx2` takes them, 64 bytes at a time and Paeth 32 at a time; gives
+// where it stopped.
+[[gnu::target("avx512f,avx512bw")]] inline __m512i weigh_64(__m512i filtered) {
+  return _mm512_sad_epu8(_mm512_abs_epi8(filtered), _mm512_setzero_si512());
+}
+
+[[gnu::target("avx512f,avx512bw")]] inline __m512i widen_32(const unsigned char* at) {
+  return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+}
+
+// The Paeth weights of the 32 bytes at `at`, in 32-bit lanes.
+[[gnu::target("avx512f,avx512bw")]] inline __m512i paeth_weights_32(const unsigned char* row,
+                                                                   const unsigned char* prior, std::size_t at) {
+  const __m512i x = widen_32(row + at), a = widen_32(row + at - kBpp), b = widen_32(prior + at),
+                c = widen_32(prior + at - kBpp);
+  const __m512i pa = _mm512_abs_epi16(_mm512_sub_epi16(b, c));
+  const __m512i pb = _mm512_abs_epi16(_mm512_sub_epi16(a, c));
+  const __m512i pc = _mm512_abs_epi16(_mm512_sub_epi16(_mm512_add_epi16(a, b), _mm512_add_epi16(c, c)));
+  const __mmask32 take_a = ~(_mm512_cmpgt_epi16_mask(pa, pb) | _mm512_cmpgt_epi16_mask(pa, pc));
+  const __mmask32 take_b = ~_mm512_cmpgt_epi16_mask(pb, pc);
+  const __m512i predicted = _mm512_mask_blend_epi16(take_a, _mm512_mask_blend_epi16(take_b, c, b), a);
+  const __m512i filtered = _mm512_and_si512(_mm512_sub_epi16(x, predicted), _mm512_set1_epi16(0xFF));
+  const __m512i weights = _mm512_min_epi16(filtered, _mm512_sub_epi16(_mm512_set1_epi16(256), filtered));
+  return _mm512_madd_epi16(weights, _mm512_set1_epi16(1));
+}
+
+[[gnu::target("avx512f,avx512bw")]] std::size_t add_weights_avx512(const unsigned char* __restrict row,
+                                                                   const unsigned char* __restrict prior,
+                                                                   std::size_t length, FilterWeights& sums) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i one_bits = _mm512_set1_epi8(1);
+  __m512i none = zero, sub = zero, up = zero, average = zero, paeth = zero;
+  std::size_t i = kBpp;
+  for (; i + 64 <= length; i += 64) {
+    const __m512i x = _mm512_loadu_si512(row + i), a = _mm512_loadu_si512(row + i - kBpp),
+                  b = _mm512_loadu_si512(prior + i);
+    none = _mm512_add_epi64(none, weigh_64(x));
+    sub = _mm512_add_epi64(sub, weigh_64(_mm512_sub_epi8(x, a)));
+    up = _mm512_add_epi64(up, weigh_64(_mm512_sub_epi8(x, b)));
+    const __m512i mean = _mm512_sub_epi8(_mm512_avg_epu8(a, b), _mm512_and_si512(_mm512_xor_si512(a, b), one_bits));
+    average = _mm512_add_epi64(average, weigh_64(_mm512_sub_epi8(x, mean)));
+    paeth = _mm512_add_epi32(paeth, _mm512_add_epi32(paeth_weights_32(row, prior, i), paeth_weights_32(row, prior, i + 32)));
+  }
+  sums.none += static_cast<std::uint32_t>(_mm512_reduce_add_epi64(none));
+  sums.sub += static_cast<std::uint32_t>(_mm512_reduce_add_epi64(sub));
+  sums.up += static_cast<std::uint32_t>(_mm512_reduce_add_epi64(up));
+  sums.average += static_cast<std::uint32_t>(_mm512_reduce_add_epi64(average));
+  sums.paeth += static_cast<std::uint32_t>(_mm512_reduce_add_epi32(paeth));
+  return i;
+}
+
+[[gnu::target("avx512f,avx512bw")]] void filter_row_avx512(const unsigned char* __restrict row,
+                                                           const unsigned char* __restrict prior, std::size_t length,
+                                                           int allowed, unsigned char* __restrict out) {
+  FilterWeights sums = first_pixel_weights(row, prior, length);
+  std::size_t done = kBpp;
+  if (length > kBpp) {
+    done = add_weights_avx512(row, prior, length, sums);
+    done = add_weights_avx2(row, prior, done, length, sums);
+  }
   add_weights(row, prior, done, length, sums);
   write_filtered_row(sums, row, prior, length, allowed, out);
 }
 #endif
 
+// A row equal to the row above filters to zeros under Up and Paeth, so Up weighs nothing and wins
+// unless None weighs nothing too, which it does only for a row of zeros. The sheets' pictures
+// repeat a row in about one case of three (white space), and the comparison costs a fraction of
+// weighing the five filters. False where the row differs, or Up is not allowed.
+bool filter_repeated_row(const unsigned char* row, const unsigned char* prior, std::size_t length, int allowed,
+                         unsigned char* out) {
+  if ((allowed & kAllowUp) == 0 || std::memcmp(row, prior, length) != 0) return false;
+  const bool zeros = length == 0 || (row[0] == 0 && std::memcmp(row, row + 1, length - 1) == 0);
+  out[0] = zeros ? kNone : kUp;
+  std::memset(out + 1, 0, length);
+  return true;
+}
+
 void filter_row(const unsigned char* row, const unsigned char* prior, std::size_t length, int allowed,
                 unsigned char* out) {
+  if (filter_repeated_row(row, prior, length, allowed, out)) return;
 #if defined(__x86_64__) && defined(__GNUC__)
+  if (has_avx512bw()) return filter_row_avx512(row, prior, length, allowed, out);
   if (has_avx2()) return filter_row_avx2(row, prior, length, allowed, out);
 #endif
   FilterWeights sums = first_pixel_weights(row, prior, length);

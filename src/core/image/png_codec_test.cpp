@@ -123,6 +123,15 @@ TEST(PngCodec, EncodesTheBytesOfTheLibrarysOwnFilterSearch) {
       {"one pixel wide", 1, 30, [&noise](std::uint32_t x, std::uint32_t y, int c) { return y % 3 ? noise(x, y, c) : 9; }},
       {"one row high", 50, 1, [&noise](std::uint32_t x, std::uint32_t y, int c) { return x < 25 ? noise(x, y, c) : int(x); }},
       {"one pixel", 1, 1, [](std::uint32_t, std::uint32_t, int c) { return 200 + c; }},
+      // Rows repeating the row above, of colour and of transparent zeros, between rows that do not,
+      // and a repeat that differs only in its last byte.
+      {"repeated rows", 40, 30,
+       [&noise](std::uint32_t x, std::uint32_t y, int c) {
+         if (y % 10 < 3) return 0;
+         if (y % 10 < 6) return static_cast<int>(200 + c);
+         if (y % 10 == 6) return x == 39 && c == 3 ? 201 : 200 + c;
+         return noise(x, y, c);
+       }},
       // Small images whose data fits windows of every size, up to either side of the largest
       // data that still narrows the window: the stream header must name the same window.
       {"two pixels", 2, 1, noise},
