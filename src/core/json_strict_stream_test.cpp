@@ -158,6 +158,82 @@ TEST(StrictJsonStream, JudgesNumbersOfEveryFormAlike) {
   }
 }
 
+// Each malformed token keeps its own verdict, with its place, whole and however a piece cuts it:
+// escapes, control bytes, UTF-8 of every length (short, cut off, overlong, a surrogate, past the
+// last code point), a text that ends inside a token, and the numbers 64 signed bits cannot hold.
+TEST(StrictJsonStream, RefusesEachMalformedTokenWhereItStands) {
+  const auto json = [](std::string path, std::string detail) {
+    return StrictJsonFault{"invalid_json", std::move(path), std::move(detail)};
+  };
+  const auto bad_utf8 = [](int length, int at) {
+    return StrictJsonFault{"invalid_utf8", "",
+                           "invalid utf-8 sequence of " + std::to_string(length) + " bytes from index " + std::to_string(at)};
+  };
+  const auto cut_utf8 = [](int at) {
+    return StrictJsonFault{"invalid_utf8", "", "incomplete utf-8 byte sequence from index " + std::to_string(at)};
+  };
+  const std::string control = "control character (\\u0000-\\u001F) found while parsing a string at line ";
+  const StrictJsonFault range{"integer_range", "/0", "integer is outside signed 64-bit"};
+  const StrictJsonFault non_finite = json("", "non-finite numbers are invalid JSON");
+  const std::vector<Case> cases = {
+      {R"(["\u12"])", json("/0", "EOF while parsing a string at line 1 column 6")},
+      {R"(["\u12g4"])", json("/0", "invalid escape at line 1 column 6")},
+      {R"(["\uD800"])", json("/0", "unexpected end of hex escape at line 1 column 8")},
+      {R"(["\uDC00"])", json("/0", "lone leading surrogate in hex escape at line 1 column 7")},
+      {R"(["\uD800\u0041"])", json("/0", "lone leading surrogate in hex escape at line 1 column 13")},
+      {R"(["\uD83D\uDE00","\u00e9\/\b\f\n\r\t\"\\"])", std::nullopt},
+      {R"(["\"])", json("/0", "unterminated string")},
+      {R"(["ab\)", json("/0", "unterminated string")},
+      {R"(["ab\u00)", json("/0", "unterminated string")},
+      {"[\"\x7F\"]", std::nullopt},
+      {"[\"\x1F\"]", json("/0", control + "1 column 2")},
+      {"[\"a\tb\"]", json("/0", control + "1 column 3")},
+      {"{\"a\n\":1}", json("", control + "2 column 0")},
+      {"[\"\x80\"]", bad_utf8(1, 2)},
+      {"[\"\xC3\"]", bad_utf8(1, 2)},
+      {"[\"\xC3(\"]", bad_utf8(1, 2)},
+      {"[\"\xE2\x82\"]", bad_utf8(2, 2)},
+      {"[\"\xF0\x9F\x98\"]", bad_utf8(3, 2)},
+      {"[\"\xF0\x9F(\x80\"]", bad_utf8(2, 2)},
+      {"[\"\xC3", cut_utf8(2)},
+      {"[\"\xE2\x82", cut_utf8(2)},
+      {"[\"\xF0\x9F\x98", cut_utf8(2)},
+      {"[\"\xC0\x80\"]", bad_utf8(1, 2)},
+      {"[\"\xC1\xBF\"]", bad_utf8(1, 2)},
+      {"[\"\xE0\x9F\xBF\"]", bad_utf8(1, 2)},
+      {"[\"\xF0\x8F\xBF\xBF\"]", bad_utf8(1, 2)},
+      {"[\"\xED\xA0\x80\"]", bad_utf8(1, 2)},
+      {"[\"\xED\xBF\xBF\"]", bad_utf8(1, 2)},
+      {"[\"\xF4\x90\x80\x80\"]", bad_utf8(1, 2)},
+      {"[\"\xF5\x80\x80\x80\"]", bad_utf8(1, 2)},
+      {"[\"\xFE\"]", bad_utf8(1, 2)},
+      {"[\"\xEF\xBF\xBF\xF4\x8F\xBF\xBF\xDF\xBF\"]", std::nullopt},
+      // A UTF-8 fault after a fault of the JSON still comes first.
+      {"[01,\"\xFF\"]", bad_utf8(1, 5)},
+      {"[9223372036854775807,-9223372036854775808,-0,1e400]", std::nullopt},
+      {"[9223372036854775808]", range},
+      {"[-9223372036854775809]", range},
+      {"[-Infinity]", non_finite},
+      {"[NaN]", non_finite},
+      {"[-]", json("/0", "invalid number")},
+      {"[1e+]", json("/0", "invalid number")},
+      {"[+1]", json("/0", "unexpected token")},
+      {"[.5]", json("/0", "unexpected token")},
+      {"[0x10]", json("", "unexpected token")},
+      {"", json("", "unexpected token")},
+      {"[", json("/0", "unexpected token")},
+      {"{\"a\"", json("", "unexpected token")},
+      {"{\"a\":", json("/a", "unexpected token")},
+      {"[1,", json("/1", "unexpected token")},
+      {"[tr", json("/0", "invalid literal")},
+      {"{\"a\" 1}", json("", "unexpected token")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    expect_verdict_however_cut(c.text, c.limits, c.fault);
+  }
+}
+
 // The bytes that open and close containers, and literals, mean the same at every place and
 // however a piece cuts them: where they may stand, what may follow them, and their faults.
 TEST(StrictJsonStream, ReadsBracketsAndLiteralsAtEveryPlace) {
