@@ -22,8 +22,20 @@ namespace norvex::core {
 namespace {
 
 bool is_space(int byte) { return byte == ' ' || byte == '\n' || byte == '\t' || byte == '\r'; }
-// The end of the run of white space from `at` on, within the piece.
-std::size_t space_run_end(std::string_view piece, std::size_t at) {
+// The end of the run of white space from `at` on, within the piece. Sixteen bytes are read at a
+// time where the piece holds them, as indented text begins each line with a run of spaces.
+[[gnu::always_inline]] inline std::size_t space_run_end(std::string_view piece, std::size_t at) {
+#if defined(__SSE2__)
+  for (; piece.size() - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece.data() + at));
+    const __m128i spaces = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+    if (const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(spaces)) & 0xFFFFU; others != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(others));
+    }
+  }
+#endif
   while (at < piece.size() && is_space(static_cast<unsigned char>(piece[at]))) ++at;
   return at;
 }
@@ -75,6 +87,10 @@ std::uint64_t key_bit(std::uint64_t print, std::size_t size) {
 
 // The key runs each depth keeps, for objects at as many places.
 constexpr std::size_t kRunPlaces = 8;
+// The key runs each place keeps, most recently used first: the rows of a list that holds a few
+// kinds, mixed, each repeat the keys of the last row of their kind.
+constexpr std::size_t kRunWays = 8;
+constexpr std::size_t kRunsPerDepth = kRunPlaces * kRunWays;
 
 // Where the run of string bytes from `at` that need no decoding ends: at the first quotation
 // mark, backslash or control byte, or the piece's end. Sixteen bytes are read at a time where
@@ -147,6 +163,13 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits)
   begin_value();
 }
 
+// The white space after the byte at at_ is passed over, as the main loop passes it between
+// tokens, leaving at_ on its last byte: true when a byte follows it in the piece.
+[[gnu::always_inline]] inline bool StrictJsonStream::pass_space_after() {
+  at_ = space_run_end(piece_, at_ + 1) - 1;
+  return piece_.size() - at_ > 1;
+}
+
 // The byte after a member's value or an element: the comma or the closing bracket.
 template <bool kInObject>
 [[gnu::always_inline]] inline void StrictJsonStream::take_after_value(char c) {
@@ -156,15 +179,16 @@ template <bool kInObject>
     step(static_cast<unsigned char>(c));
   } else if constexpr (kInObject) {
     mode_ = Mode::ObjectKey;
-    // The key after the comma is read on at once, as the next turn would read it.
-    if (piece_.size() - at_ > 1 && piece_[at_ + 1] == '"') {
+    // The key after the comma, and the white space before it in indented text, are read on at
+    // once, as the next turns would read them.
+    if (pass_space_after() && piece_[at_ + 1] == '"') {
       ++at_;
       take_key_at_quote();
     }
   } else {
     next_element();
     // The element after the comma is read on at once, as the next turn would read it.
-    if (mode_ == Mode::Value && piece_.size() - at_ > 1) {
+    if (mode_ == Mode::Value && pass_space_after()) {
       const char next = piece_[++at_];
       if (!take_value_byte(next)) step(static_cast<unsigned char>(next));
     }
@@ -184,7 +208,7 @@ template <bool kInObject>
     case '{':
       open_container(true);
       // Most objects begin with a key, read on at once as the next turn would read it.
-      if (mode_ == Mode::ObjectFirst && piece_.size() - at_ > 1 && piece_[at_ + 1] == '"') {
+      if (mode_ == Mode::ObjectFirst && pass_space_after() && piece_[at_ + 1] == '"') {
         ++at_;
         take_key_at_quote();
       }
@@ -264,13 +288,20 @@ template <bool kInObject>
   const std::size_t size = piece_.size();
   if (!take_replayed_key(bytes, size, at_)) {
     begin_string(true);
-  } else if (mode_ == Mode::Value && size - at_ > 1 && bytes[at_ + 1] == '"') {
-    // Most often the member's value is a string: it is read on at once.
-    ++at_;
-    if (!take_plain_value_string(bytes, size, at_)) {
-      begin_string(false);
-    } else {
-      chain_after_taken_string();
+  } else if (mode_ == Mode::Value && pass_space_after()) {
+    // Most often the member's value is a string or a number: it is begun at once, after the
+    // space indented text puts after the colon.
+    const char c = bytes[at_ + 1];
+    if (c == '"') {
+      ++at_;
+      if (!take_plain_value_string(bytes, size, at_)) {
+        begin_string(false);
+      } else {
+        chain_after_taken_string();
+      }
+    } else if (is_digit(static_cast<unsigned char>(c))) {
+      ++at_;
+      begin_token(Mode::Number);
     }
   }
 }
@@ -573,7 +604,7 @@ bool StrictJsonStream::grow_frames() {
     const std::size_t member = outer.replaying ? outer.replayed : key_count_ - outer.first_key;
     place = (outer.place + static_cast<std::uint32_t>(outer.is_object ? member : 0) + 1) * 0x9E3779B1U;
   }
-  const std::size_t run = depth_ * kRunPlaces + (place >> 29);
+  const std::size_t run = (depth_ * kRunPlaces + (place >> 29)) * kRunWays;
   const KeySpan* replay_next = nullptr;
   const KeySpan* replay_end = nullptr;
   const char* replay_bytes = nullptr;
@@ -717,10 +748,15 @@ bool StrictJsonStream::stop_replaying(Frame& frame) {
 
 void StrictJsonStream::remember_key_run(const Frame& frame) {
   // Without the memory for it the place has no run, and its next object keeps its keys itself.
-  // Only one object of a depth is open at a time, so no object is repeating the run it replaces.
+  // Only one object of a depth is open at a time, so no object is repeating the run it replaces,
+  // and the place's runs may change places: the least recently used one takes the keys and
+  // becomes the first.
+  const std::size_t first = frame.run - frame.run % kRunWays;
   if (!platform::try_allocating([&] {
-        if (key_runs_.size() <= frame.run) key_runs_.resize((frame.run / kRunPlaces + 1) * kRunPlaces);
-        KeyRun& run = key_runs_[frame.run];
+        if (key_runs_.size() <= first) key_runs_.resize((first / kRunsPerDepth + 1) * kRunsPerDepth);
+        const auto ways = key_runs_.begin() + static_cast<std::ptrdiff_t>(first);
+        std::rotate(ways, ways + (kRunWays - 1), ways + kRunWays);
+        KeyRun& run = key_runs_[first];
         run.spans.assign(key_spans_.begin() + static_cast<std::ptrdiff_t>(frame.first_key),
                          key_spans_.begin() + static_cast<std::ptrdiff_t>(key_count_));
         run.bytes.clear();
@@ -733,9 +769,38 @@ void StrictJsonStream::remember_key_run(const Frame& frame) {
           span.quick = span.size <= limits_.max_string_bytes && !json_writer_detail::text_needs_escape(key);
         }
       }) &&
-      frame.run < key_runs_.size()) {
-    key_runs_[frame.run].spans.clear();
+      first < key_runs_.size()) {
+    key_runs_[first].spans.clear();
   }
+}
+
+void StrictJsonStream::promote_key_run(std::size_t run) {
+  const auto first = key_runs_.begin() + static_cast<std::ptrdiff_t>(run - run % kRunWays);
+  std::rotate(first, key_runs_.begin() + static_cast<std::ptrdiff_t>(run), key_runs_.begin() + static_cast<std::ptrdiff_t>(run + 1));
+}
+
+bool StrictJsonStream::switch_key_run(Frame& frame, std::string_view key) {
+  const std::size_t count = frame.replayed;
+  const KeyRun& now = key_runs_[frame.run];
+  const std::size_t first = frame.run - frame.run % kRunWays;
+  for (std::size_t way = first; way < first + kRunWays; ++way) {
+    const KeyRun& other = key_runs_[way];
+    if (way == frame.run || other.spans.size() <= count) continue;
+    const KeySpan& next = other.spans[count];
+    if (next.size != key.size() || std::memcmp(other.bytes.data() + next.begin, key.data(), key.size()) != 0) continue;
+    // The keys replayed so far are the other run's first ones: each of the same size, and all
+    // their bytes alike.
+    bool same = true;
+    for (std::size_t k = 0; k < count && same; ++k) same = now.spans[k].size == other.spans[k].size;
+    if (!same || (count > 0 && std::memcmp(now.bytes.data(), other.bytes.data(), next.begin) != 0)) continue;
+    frame.run = way;
+    frame.replayed = count + 1;
+    frame.replay_next = other.spans.data() + count + 1;
+    frame.replay_end = other.spans.data() + other.spans.size();
+    frame.replay_bytes = other.bytes.data();
+    return true;
+  }
+  return false;
 }
 
 [[gnu::always_inline]] inline bool StrictJsonStream::add_key(std::string_view key) {
@@ -750,6 +815,7 @@ void StrictJsonStream::remember_key_run(const Frame& frame) {
         return true;
       }
     }
+    if (switch_key_run(frame, key)) return true;
     if (!stop_replaying(frame)) {
       refused_ = true;
       return true;
@@ -982,7 +1048,11 @@ void StrictJsonStream::step(int byte) {
 [[gnu::always_inline]] inline void StrictJsonStream::close_container() {
   const Frame& frame = *top_;
   if (frame.is_object) {
-    if (!frame.replaying && key_count_ > frame.first_key) remember_key_run(frame);
+    if (!frame.replaying && key_count_ > frame.first_key) {
+      remember_key_run(frame);
+    } else if (frame.replaying && frame.run % kRunWays != 0) {
+      promote_key_run(frame.run);
+    }
     key_bytes_ = frame.key_bytes;
     key_count_ = frame.first_key;
   }

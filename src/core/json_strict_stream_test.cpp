@@ -388,8 +388,26 @@ TEST(StrictJsonStream, ReadsStringsBackToBackAsAByteAtATime) {
        limited(&StrictJsonLimits::max_json_values, 6)},
       {R"([{"a":"1","b":{"c":"2"}},{"a":"1","b":{"c":"2"}}])",
        StrictJsonFault{"member_limit", "/1/b/c", "JSON value limit exceeded"}, limited(&StrictJsonLimits::max_json_values, 8)},
+      // Rows of a few kinds, mixed, each repeating the keys of an earlier row of its kind from the
+      // first key they share: a key seen is still found and a fault still names its key; keys
+      // whose bytes run alike but which are cut apart elsewhere are other keys.
+      {R"([{"k":1,"a":1,"b":2},{"k":1,"c":1,"d":2},{"k":1,"a":1,"b":2,"a":3}])", duplicate("/2")},
+      {R"([{"k":1,"a":1,"b":2},{"k":1,"c":1,"d":2},{"k":1,"a":1,"k":3}])", duplicate("/2")},
+      {R"([{"k":1,"a":1},{"k":1,"b":1},{"k":1,"a":tru}])", StrictJsonFault{"invalid_json", "/2/a", "invalid literal"}},
+      {R"([{"k":1,"a":1},{"k":1,"b":1},{"k":1,"a":1,"c":1},{"k":1,"b":1,"c":1,"b":2}])", duplicate("/3")},
+      {R"([{"a\":b":1,"c":1,"x":1},{"a":1,"b\":c":1,"y":1},{"a":1,"b\":c":1,"x":1,"a\":b":2}])", std::nullopt},
   };
   cases.insert(cases.end(), repeated.begin(), repeated.end());
+  // More kinds than a place keeps runs for, twice over, then a row that repeats a key of its kind.
+  std::string kinds = "[";
+  for (int round = 0; round < 2; ++round) {
+    for (int kind = 0; kind < 10; ++kind) {
+      const std::string n = std::to_string(kind);
+      kinds += R"({"k":1,"a)" + n + R"(":1,"b)" + n + R"(":1},)";
+    }
+  }
+  cases.push_back({kinds + R"({"k":1,"a3":1,"b3":1,"a3":2}])", duplicate("/20")});
+  cases.push_back({kinds + R"({"k":1,"a3":1,"b3":1,"a4":2}])", std::nullopt});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     expect_verdict_however_cut(c.text, c.limits, c.fault);
