@@ -45,6 +45,24 @@ bool is_number_byte(int byte) {
   return is_digit(byte) || byte == '.' || byte == 'e' || byte == 'E' || byte == '+' || byte == '-';
 }
 
+// Whether a number is of the two forms judged without reading it: an integer of at most 18 digits
+// without a leading zero, which always fits 64 signed bits, or a fraction without an exponent and
+// without a leading zero ("-" at most once, then digits, one ".", and at least one digit after
+// it), which is a number whatever its length. One pass tells them.
+[[gnu::always_inline]] inline bool is_plain_number(std::string_view token) {
+  const std::size_t first = token.starts_with('-') ? 1 : 0;
+  std::size_t point = std::string_view::npos;
+  for (std::size_t i = first; i < token.size(); ++i) {
+    if (is_digit(static_cast<unsigned char>(token[i]))) continue;
+    if (token[i] != '.' || point != std::string_view::npos) return false;
+    point = i;
+  }
+  const std::size_t digits = token.size() - first;
+  if (point == std::string_view::npos) return digits != 0 && digits <= 18 && (token[first] != '0' || digits == 1);
+  if (point == first || point + 1 == token.size()) return false;
+  return token[first] != '0' || point == first + 1;
+}
+
 // The length of the sequence a lead byte begins, for a lead the UTF-8 check let stand.
 std::size_t sequence_length(unsigned char lead) {
   if (lead >= 0xF0) return 4;
@@ -418,8 +436,15 @@ bool StrictJsonStream::write(std::string_view piece) {
       }
       case Mode::Number:
         while (at_ < piece.size() && is_number_byte(static_cast<unsigned char>(piece[at_]))) ++at_;
-        // The byte after the number is read in the mode the number leaves.
-        if (at_ < piece.size()) number_done(at_);
+        // The byte after the number is read in the mode the number leaves. A number of the plain
+        // forms that stands whole in the piece is judged here, as number_done() judges it.
+        if (at_ < piece.size()) {
+          if (!token_cut_ && is_plain_number(piece.substr(token_begin_, at_ - token_begin_))) {
+            value_done();
+          } else {
+            number_done(at_);
+          }
+        }
         continue;
       case Mode::MinusWord:
         if (c == 'I') {
@@ -914,40 +939,13 @@ void StrictJsonStream::string_done_gathered(std::size_t end) {
   mode_ = Mode::ObjectColon;
 }
 
-namespace {
-
-// An integer of at most 18 digits without a leading zero, which always fits 64 signed bits.
-bool is_short_integer(std::string_view token) {
-  const std::size_t first = token.starts_with('-') ? 1 : 0;
-  const std::size_t digits = token.size() - first;
-  if (digits == 0 || digits > 18 || (token[first] == '0' && digits > 1)) return false;
-  for (std::size_t i = first; i < token.size(); ++i) {
-    if (!is_digit(static_cast<unsigned char>(token[i]))) return false;
-  }
-  return true;
-}
-
-// A fraction without an exponent and without a leading zero: "-" at most once, then digits, one
-// ".", and at least one digit after it. Every such text is a number, whatever its length.
-bool is_plain_fraction(std::string_view token) {
-  const std::size_t first = token.starts_with('-') ? 1 : 0;
-  const std::size_t point = token.find('.', first);
-  if (point == std::string_view::npos || point == first || point + 1 == token.size()) return false;
-  if (token[first] == '0' && point > first + 1) return false;
-  for (std::size_t i = first; i < token.size(); ++i) {
-    if (i != point && !is_digit(static_cast<unsigned char>(token[i]))) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 void StrictJsonStream::number_done(std::size_t end) {
-  const std::string_view token = token_through(end);
+  // Most numbers stand whole in their piece.
+  const std::string_view token = token_cut_ ? token_through(end) : piece_.substr(token_begin_, end - token_begin_);
   token_cut_ = false;
   if (refused_) return;
   // Most numbers of a drawing are of these two forms, which need no reading to be judged.
-  if (is_short_integer(token) || is_plain_fraction(token)) return value_done();
+  if (is_plain_number(token)) return value_done();
   JsonTextReader::Options options;
   options.check_utf8 = false;
   options.refuse_out_of_range_numbers = false;
