@@ -184,6 +184,9 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits)
 // The white space after the byte at at_ is passed over, as the main loop passes it between
 // tokens, leaving at_ on its last byte: true when a byte follows it in the piece.
 [[gnu::always_inline]] inline bool StrictJsonStream::pass_space_after() {
+  if (piece_.size() - at_ < 2) return false;
+  // Compact text has none.
+  if (static_cast<unsigned char>(piece_[at_ + 1]) > ' ') return true;
   at_ = space_run_end(piece_, at_ + 1) - 1;
   return piece_.size() - at_ > 1;
 }
