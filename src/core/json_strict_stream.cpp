@@ -437,18 +437,40 @@ bool StrictJsonStream::write(std::string_view piece) {
         ++at_;
         continue;
       }
-      case Mode::Number:
+      case Mode::Number: {
+        // Most numbers are integers or fractions without an exponent, told where their digits
+        // end: one whole in the piece is judged at once, as is_plain_number() judges it.
+        while (at_ < piece.size() && is_digit(static_cast<unsigned char>(piece[at_]))) ++at_;
+        std::size_t point = piece.size();
+        if (at_ < piece.size() && piece[at_] == '.') {
+          point = at_++;
+          while (at_ < piece.size() && is_digit(static_cast<unsigned char>(piece[at_]))) ++at_;
+        }
+        if (at_ < piece.size() && !token_cut_ && !is_number_byte(static_cast<unsigned char>(piece[at_]))) {
+          const char* const token = piece.data() + token_begin_;
+          const std::size_t first = token[0] == '-' ? 1 : 0;
+          const std::size_t whole = (point == piece.size() ? at_ : point) - token_begin_ - first;
+          const bool plain = point == piece.size() ? whole != 0 && whole <= 18 && (token[first] != '0' || whole == 1)
+                                                   : whole != 0 && at_ > point + 1 && (token[first] != '0' || whole == 1);
+          if (plain) {
+            value_done();
+          } else {
+            number_done(at_);
+          }
+          continue;
+        }
         while (at_ < piece.size() && is_number_byte(static_cast<unsigned char>(piece[at_]))) ++at_;
         // The byte after the number is read in the mode the number leaves. A number of the plain
         // forms that stands whole in the piece is judged here, as number_done() judges it.
         if (at_ < piece.size()) {
-          if (!token_cut_ && is_plain_number(piece.substr(token_begin_, at_ - token_begin_))) {
+          if (!token_cut_ && is_plain_number(std::string_view(piece.data() + token_begin_, at_ - token_begin_))) {
             value_done();
           } else {
             number_done(at_);
           }
         }
         continue;
+      }
       case Mode::MinusWord:
         if (c == 'I') {
           word_ = "-Infinity";
@@ -787,13 +809,17 @@ void StrictJsonStream::remember_key_run(const Frame& frame) {
         KeyRun& run = key_runs_[first];
         run.spans.assign(key_spans_.begin() + static_cast<std::ptrdiff_t>(frame.first_key),
                          key_spans_.begin() + static_cast<std::ptrdiff_t>(key_count_));
-        run.bytes.clear();
-        run.bytes.reserve(key_bytes_ - frame.key_bytes + 2 * run.spans.size());
+        // The object's keys are back to back in keys_ from its first.
+        run.bytes.resize(key_bytes_ - frame.key_bytes + 2 * run.spans.size());
+        char* const bytes = run.bytes.data();
+        std::size_t at = 0;
         for (KeySpan& span : run.spans) {
           const std::string_view key = key_text(span.begin, span.size);
-          span.begin = run.bytes.size();
-          run.bytes.insert(run.bytes.end(), key.begin(), key.end());
-          run.bytes.insert(run.bytes.end(), {'"', ':'});
+          span.begin = at;
+          std::memcpy(bytes + at, key.data(), key.size());
+          at += key.size();
+          bytes[at++] = '"';
+          bytes[at++] = ':';
           span.quick = span.size <= limits_.max_string_bytes && !json_writer_detail::text_needs_escape(key);
         }
       }) &&
@@ -944,7 +970,8 @@ void StrictJsonStream::string_done_gathered(std::size_t end) {
 
 void StrictJsonStream::number_done(std::size_t end) {
   // Most numbers stand whole in their piece.
-  const std::string_view token = token_cut_ ? token_through(end) : piece_.substr(token_begin_, end - token_begin_);
+  const std::string_view token =
+      token_cut_ ? token_through(end) : std::string_view(piece_.data() + token_begin_, end - token_begin_);
   token_cut_ = false;
   if (refused_) return;
   // Most numbers of a drawing are of these two forms, which need no reading to be judged.
