@@ -40,6 +40,20 @@ bool is_space(int byte) { return byte == ' ' || byte == '\n' || byte == '\t' || 
   return at;
 }
 bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
+// The end of the run of digits from `at` on, within the piece, eight bytes at a time where the
+// piece holds them: a byte below "0" borrows, and one above "9" carries, into its top bit, and the
+// digits before the first such byte neither borrow nor carry, so its top bit is the lowest set.
+[[gnu::always_inline]] inline std::size_t digit_run_end(std::string_view piece, std::size_t at) {
+  constexpr std::uint64_t kTops = 0x8080808080808080ULL;
+  for (; piece.size() - at >= 8; at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, piece.data() + at, 8);
+    const std::uint64_t others = ((word + 0x4646464646464646ULL) | (word - 0x3030303030303030ULL)) & kTops;
+    if (others != 0) return at + static_cast<std::size_t>(std::countr_zero(others)) / 8;
+  }
+  while (at < piece.size() && is_digit(static_cast<unsigned char>(piece[at]))) ++at;
+  return at;
+}
 // The bytes a number's run may hold; the number reader decides how much of the run it takes.
 bool is_number_byte(int byte) {
   return is_digit(byte) || byte == '.' || byte == 'e' || byte == 'E' || byte == '+' || byte == '-';
@@ -440,11 +454,11 @@ bool StrictJsonStream::write(std::string_view piece) {
       case Mode::Number: {
         // Most numbers are integers or fractions without an exponent, told where their digits
         // end: one whole in the piece is judged at once, as is_plain_number() judges it.
-        while (at_ < piece.size() && is_digit(static_cast<unsigned char>(piece[at_]))) ++at_;
+        at_ = digit_run_end(piece, at_);
         std::size_t point = piece.size();
         if (at_ < piece.size() && piece[at_] == '.') {
-          point = at_++;
-          while (at_ < piece.size() && is_digit(static_cast<unsigned char>(piece[at_]))) ++at_;
+          point = at_;
+          at_ = digit_run_end(piece, at_ + 1);
         }
         if (at_ < piece.size() && !token_cut_ && !is_number_byte(static_cast<unsigned char>(piece[at_]))) {
           const char* const token = piece.data() + token_begin_;

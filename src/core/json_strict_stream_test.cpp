@@ -116,6 +116,15 @@ TEST(StrictJsonStream, FindsTheByteThatEndsARunAtAnyPlace) {
     cases.push_back({"[0," + spaces + "tru" + spaces + "]", literal});
     cases.push_back({"[0," + spaces + "false" + spaces + "]", std::nullopt});
     cases.push_back({"[0," + spaces + "12" + std::string(run % 20 + 1, 'a') + "]", after});
+    // A run of digits ends at the bytes just below and above the digits as at any other.
+    const std::string ones(run + 1, '1');
+    const StrictJsonFault range{"integer_range", "/1", "integer is outside signed 64-bit"};
+    cases.push_back({"[0," + ones + "]", run < 19 ? std::nullopt : std::optional(range)});
+    cases.push_back({"[0,-" + ones + "." + ones + "]", std::nullopt});
+    cases.push_back({"[0," + ones + "." + ones + "e-1]", std::nullopt});
+    // An integer out of range is its fault before the byte after it.
+    cases.push_back({"[0," + ones + "/]", run < 19 ? after : range});
+    cases.push_back({"[0," + ones + ".1:]", after});
     StrictJsonLimits short_strings = roomy();
     short_strings.max_string_bytes = 2 * run;
     cases.push_back({"[0,\"" + plain + "b" + plain + "\"]",
