@@ -83,4 +83,43 @@ void BM_StrictJsonValidate(benchmark::State& state) {
 }
 BENCHMARK(BM_StrictJsonValidate)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// About `bytes` of indented JSON as a sheet's export lays it out: a list of records of a few
+// kinds, mixed, each kind with members of its own after two that all share, their values
+// mostly names and whole numbers.
+std::string indented_rows_text(std::int64_t bytes) {
+  static constexpr std::string_view kKinds[][4] = {
+      {"Component", "LibReference", "PartCount", "Description"},
+      {"Pin", "Name", "Designator", "Electrical"},
+      {"Parameter", "Name", "Text", "ReadOnlyState"},
+      {"Wire", "LineWidth", "Color", "LocationCount"},
+      {"Label", "Text", "FontId", "Justification"},
+  };
+  std::string text = "{\n  \"schema\": \"norvex_tembly.schdoc.interop.a0\",\n  \"document\": {\n    \"Objects\": [";
+  for (std::int64_t n = 0; static_cast<std::int64_t>(text.size()) < bytes; ++n) {
+    // Pins come in runs, as a part's pins follow it; the other kinds one at a time.
+    const auto& kind = kKinds[n % 7 < 3 ? 1 : (n * 7 / 3) % 5];
+    const std::string i = std::to_string(n);
+    text += n == 0 ? "\n      {" : ",\n      {";
+    text += "\n        \"ObjectType\": \"" + std::string(kind[0]) + "\",\n        \"ObjectIndex\": " + i;
+    text += ",\n        \"" + std::string(kind[1]) + "\": \"" + std::string(kind[0]) + " " + i + "\"";
+    text += ",\n        \"" + std::string(kind[2]) + "\": " + std::to_string(n % 97);
+    text += ",\n        \"" + std::string(kind[3]) + "\": \"x" + std::to_string(n % 13) + "\"";
+    text += ",\n        \"Location.X\": " + std::to_string(n % 1500 * 10) + ",\n        \"Location.Y\": -" +
+            std::to_string(n % 900 * 10) + ".5\n      }";
+  }
+  return text + "\n    ]\n  }\n}\n";
+}
+
+void BM_StrictJsonValidateIndentedRows(benchmark::State& state) {
+  const std::string text = indented_rows_text(state.range(0) << 20);
+  const norvex::bench::AllocationScope allocations;
+  for (auto _ : state) {
+    auto result = norvex::design::internal::project::validate_strict_json(text, ContractLimits{});
+    if (!result) state.SkipWithError(result.error().message().c_str());
+    benchmark::DoNotOptimize(result);
+  }
+  report(state, text.size(), allocations);
+}
+BENCHMARK(BM_StrictJsonValidateIndentedRows)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
+
 }  // namespace

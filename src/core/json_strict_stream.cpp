@@ -22,15 +22,59 @@ namespace norvex::core {
 namespace {
 
 bool is_space(int byte) { return byte == ' ' || byte == '\n' || byte == '\t' || byte == '\r'; }
-// The end of the run of white space from `at` on, within the piece.
-std::size_t space_run_end(std::string_view piece, std::size_t at) {
+// The end of the run of white space from `at` on, within the piece. Sixteen bytes are read at a
+// time where the piece holds them, as indented text begins each line with a run of spaces.
+[[gnu::always_inline]] inline std::size_t space_run_end(std::string_view piece, std::size_t at) {
+#if defined(__SSE2__)
+  for (; piece.size() - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece.data() + at));
+    const __m128i spaces = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+    if (const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(spaces)) & 0xFFFFU; others != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(others));
+    }
+  }
+#endif
   while (at < piece.size() && is_space(static_cast<unsigned char>(piece[at]))) ++at;
   return at;
 }
 bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
+// The end of the run of digits from `at` on, within the piece, eight bytes at a time where the
+// piece holds them: a byte below "0" borrows, and one above "9" carries, into its top bit, and the
+// digits before the first such byte neither borrow nor carry, so its top bit is the lowest set.
+[[gnu::always_inline]] inline std::size_t digit_run_end(std::string_view piece, std::size_t at) {
+  constexpr std::uint64_t kTops = 0x8080808080808080ULL;
+  for (; piece.size() - at >= 8; at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, piece.data() + at, 8);
+    const std::uint64_t others = ((word + 0x4646464646464646ULL) | (word - 0x3030303030303030ULL)) & kTops;
+    if (others != 0) return at + static_cast<std::size_t>(std::countr_zero(others)) / 8;
+  }
+  while (at < piece.size() && is_digit(static_cast<unsigned char>(piece[at]))) ++at;
+  return at;
+}
 // The bytes a number's run may hold; the number reader decides how much of the run it takes.
 bool is_number_byte(int byte) {
   return is_digit(byte) || byte == '.' || byte == 'e' || byte == 'E' || byte == '+' || byte == '-';
+}
+
+// Whether a number is of the two forms judged without reading it: an integer of at most 18 digits
+// without a leading zero, which always fits 64 signed bits, or a fraction without an exponent and
+// without a leading zero ("-" at most once, then digits, one ".", and at least one digit after
+// it), which is a number whatever its length. One pass tells them.
+[[gnu::always_inline]] inline bool is_plain_number(std::string_view token) {
+  const std::size_t first = token.starts_with('-') ? 1 : 0;
+  std::size_t point = std::string_view::npos;
+  for (std::size_t i = first; i < token.size(); ++i) {
+    if (is_digit(static_cast<unsigned char>(token[i]))) continue;
+    if (token[i] != '.' || point != std::string_view::npos) return false;
+    point = i;
+  }
+  const std::size_t digits = token.size() - first;
+  if (point == std::string_view::npos) return digits != 0 && digits <= 18 && (token[first] != '0' || digits == 1);
+  if (point == first || point + 1 == token.size()) return false;
+  return token[first] != '0' || point == first + 1;
 }
 
 // The length of the sequence a lead byte begins, for a lead the UTF-8 check let stand.
@@ -75,6 +119,10 @@ std::uint64_t key_bit(std::uint64_t print, std::size_t size) {
 
 // The key runs each depth keeps, for objects at as many places.
 constexpr std::size_t kRunPlaces = 8;
+// The key runs each place keeps, most recently used first: the rows of a list that holds a few
+// kinds, mixed, each repeat the keys of the last row of their kind.
+constexpr std::size_t kRunWays = 8;
+constexpr std::size_t kRunsPerDepth = kRunPlaces * kRunWays;
 
 // Where the run of string bytes from `at` that need no decoding ends: at the first quotation
 // mark, backslash or control byte, or the piece's end. Sixteen bytes are read at a time where
@@ -147,6 +195,16 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits)
   begin_value();
 }
 
+// The white space after the byte at at_ is passed over, as the main loop passes it between
+// tokens, leaving at_ on its last byte: true when a byte follows it in the piece.
+[[gnu::always_inline]] inline bool StrictJsonStream::pass_space_after() {
+  if (piece_.size() - at_ < 2) return false;
+  // Compact text has none.
+  if (static_cast<unsigned char>(piece_[at_ + 1]) > ' ') return true;
+  at_ = space_run_end(piece_, at_ + 1) - 1;
+  return piece_.size() - at_ > 1;
+}
+
 // The byte after a member's value or an element: the comma or the closing bracket.
 template <bool kInObject>
 [[gnu::always_inline]] inline void StrictJsonStream::take_after_value(char c) {
@@ -156,15 +214,16 @@ template <bool kInObject>
     step(static_cast<unsigned char>(c));
   } else if constexpr (kInObject) {
     mode_ = Mode::ObjectKey;
-    // The key after the comma is read on at once, as the next turn would read it.
-    if (piece_.size() - at_ > 1 && piece_[at_ + 1] == '"') {
+    // The key after the comma, and the white space before it in indented text, are read on at
+    // once, as the next turns would read them.
+    if (pass_space_after() && piece_[at_ + 1] == '"') {
       ++at_;
       take_key_at_quote();
     }
   } else {
     next_element();
     // The element after the comma is read on at once, as the next turn would read it.
-    if (mode_ == Mode::Value && piece_.size() - at_ > 1) {
+    if (mode_ == Mode::Value && pass_space_after()) {
       const char next = piece_[++at_];
       if (!take_value_byte(next)) step(static_cast<unsigned char>(next));
     }
@@ -184,7 +243,7 @@ template <bool kInObject>
     case '{':
       open_container(true);
       // Most objects begin with a key, read on at once as the next turn would read it.
-      if (mode_ == Mode::ObjectFirst && piece_.size() - at_ > 1 && piece_[at_ + 1] == '"') {
+      if (mode_ == Mode::ObjectFirst && pass_space_after() && piece_[at_ + 1] == '"') {
         ++at_;
         take_key_at_quote();
       }
@@ -264,13 +323,20 @@ template <bool kInObject>
   const std::size_t size = piece_.size();
   if (!take_replayed_key(bytes, size, at_)) {
     begin_string(true);
-  } else if (mode_ == Mode::Value && size - at_ > 1 && bytes[at_ + 1] == '"') {
-    // Most often the member's value is a string: it is read on at once.
-    ++at_;
-    if (!take_plain_value_string(bytes, size, at_)) {
-      begin_string(false);
-    } else {
-      chain_after_taken_string();
+  } else if (mode_ == Mode::Value && pass_space_after()) {
+    // Most often the member's value is a string or a number: it is begun at once, after the
+    // space indented text puts after the colon.
+    const char c = bytes[at_ + 1];
+    if (c == '"') {
+      ++at_;
+      if (!take_plain_value_string(bytes, size, at_)) {
+        begin_string(false);
+      } else {
+        chain_after_taken_string();
+      }
+    } else if (is_digit(static_cast<unsigned char>(c))) {
+      ++at_;
+      begin_token(Mode::Number);
     }
   }
 }
@@ -385,11 +451,40 @@ bool StrictJsonStream::write(std::string_view piece) {
         ++at_;
         continue;
       }
-      case Mode::Number:
+      case Mode::Number: {
+        // Most numbers are integers or fractions without an exponent, told where their digits
+        // end: one whole in the piece is judged at once, as is_plain_number() judges it.
+        at_ = digit_run_end(piece, at_);
+        std::size_t point = piece.size();
+        if (at_ < piece.size() && piece[at_] == '.') {
+          point = at_;
+          at_ = digit_run_end(piece, at_ + 1);
+        }
+        if (at_ < piece.size() && !token_cut_ && !is_number_byte(static_cast<unsigned char>(piece[at_]))) {
+          const char* const token = piece.data() + token_begin_;
+          const std::size_t first = token[0] == '-' ? 1 : 0;
+          const std::size_t whole = (point == piece.size() ? at_ : point) - token_begin_ - first;
+          const bool plain = point == piece.size() ? whole != 0 && whole <= 18 && (token[first] != '0' || whole == 1)
+                                                   : whole != 0 && at_ > point + 1 && (token[first] != '0' || whole == 1);
+          if (plain) {
+            value_done();
+          } else {
+            number_done(at_);
+          }
+          continue;
+        }
         while (at_ < piece.size() && is_number_byte(static_cast<unsigned char>(piece[at_]))) ++at_;
-        // The byte after the number is read in the mode the number leaves.
-        if (at_ < piece.size()) number_done(at_);
+        // The byte after the number is read in the mode the number leaves. A number of the plain
+        // forms that stands whole in the piece is judged here, as number_done() judges it.
+        if (at_ < piece.size()) {
+          if (!token_cut_ && is_plain_number(std::string_view(piece.data() + token_begin_, at_ - token_begin_))) {
+            value_done();
+          } else {
+            number_done(at_);
+          }
+        }
         continue;
+      }
       case Mode::MinusWord:
         if (c == 'I') {
           word_ = "-Infinity";
@@ -573,7 +668,7 @@ bool StrictJsonStream::grow_frames() {
     const std::size_t member = outer.replaying ? outer.replayed : key_count_ - outer.first_key;
     place = (outer.place + static_cast<std::uint32_t>(outer.is_object ? member : 0) + 1) * 0x9E3779B1U;
   }
-  const std::size_t run = depth_ * kRunPlaces + (place >> 29);
+  const std::size_t run = (depth_ * kRunPlaces + (place >> 29)) * kRunWays;
   const KeySpan* replay_next = nullptr;
   const KeySpan* replay_end = nullptr;
   const char* replay_bytes = nullptr;
@@ -717,25 +812,63 @@ bool StrictJsonStream::stop_replaying(Frame& frame) {
 
 void StrictJsonStream::remember_key_run(const Frame& frame) {
   // Without the memory for it the place has no run, and its next object keeps its keys itself.
-  // Only one object of a depth is open at a time, so no object is repeating the run it replaces.
+  // Only one object of a depth is open at a time, so no object is repeating the run it replaces,
+  // and the place's runs may change places: the least recently used one takes the keys and
+  // becomes the first.
+  const std::size_t first = frame.run - frame.run % kRunWays;
   if (!platform::try_allocating([&] {
-        if (key_runs_.size() <= frame.run) key_runs_.resize((frame.run / kRunPlaces + 1) * kRunPlaces);
-        KeyRun& run = key_runs_[frame.run];
+        if (key_runs_.size() <= first) key_runs_.resize((first / kRunsPerDepth + 1) * kRunsPerDepth);
+        const auto ways = key_runs_.begin() + static_cast<std::ptrdiff_t>(first);
+        std::rotate(ways, ways + (kRunWays - 1), ways + kRunWays);
+        KeyRun& run = key_runs_[first];
         run.spans.assign(key_spans_.begin() + static_cast<std::ptrdiff_t>(frame.first_key),
                          key_spans_.begin() + static_cast<std::ptrdiff_t>(key_count_));
-        run.bytes.clear();
-        run.bytes.reserve(key_bytes_ - frame.key_bytes + 2 * run.spans.size());
+        // The object's keys are back to back in keys_ from its first.
+        run.bytes.resize(key_bytes_ - frame.key_bytes + 2 * run.spans.size());
+        char* const bytes = run.bytes.data();
+        std::size_t at = 0;
         for (KeySpan& span : run.spans) {
           const std::string_view key = key_text(span.begin, span.size);
-          span.begin = run.bytes.size();
-          run.bytes.insert(run.bytes.end(), key.begin(), key.end());
-          run.bytes.insert(run.bytes.end(), {'"', ':'});
+          span.begin = at;
+          std::memcpy(bytes + at, key.data(), key.size());
+          at += key.size();
+          bytes[at++] = '"';
+          bytes[at++] = ':';
           span.quick = span.size <= limits_.max_string_bytes && !json_writer_detail::text_needs_escape(key);
         }
       }) &&
-      frame.run < key_runs_.size()) {
-    key_runs_[frame.run].spans.clear();
+      first < key_runs_.size()) {
+    key_runs_[first].spans.clear();
   }
+}
+
+void StrictJsonStream::promote_key_run(std::size_t run) {
+  const auto first = key_runs_.begin() + static_cast<std::ptrdiff_t>(run - run % kRunWays);
+  std::rotate(first, key_runs_.begin() + static_cast<std::ptrdiff_t>(run), key_runs_.begin() + static_cast<std::ptrdiff_t>(run + 1));
+}
+
+bool StrictJsonStream::switch_key_run(Frame& frame, std::string_view key) {
+  const std::size_t count = frame.replayed;
+  const KeyRun& now = key_runs_[frame.run];
+  const std::size_t first = frame.run - frame.run % kRunWays;
+  for (std::size_t way = first; way < first + kRunWays; ++way) {
+    const KeyRun& other = key_runs_[way];
+    if (way == frame.run || other.spans.size() <= count) continue;
+    const KeySpan& next = other.spans[count];
+    if (next.size != key.size() || std::memcmp(other.bytes.data() + next.begin, key.data(), key.size()) != 0) continue;
+    // The keys replayed so far are the other run's first ones: each of the same size, and all
+    // their bytes alike.
+    bool same = true;
+    for (std::size_t k = 0; k < count && same; ++k) same = now.spans[k].size == other.spans[k].size;
+    if (!same || (count > 0 && std::memcmp(now.bytes.data(), other.bytes.data(), next.begin) != 0)) continue;
+    frame.run = way;
+    frame.replayed = count + 1;
+    frame.replay_next = other.spans.data() + count + 1;
+    frame.replay_end = other.spans.data() + other.spans.size();
+    frame.replay_bytes = other.bytes.data();
+    return true;
+  }
+  return false;
 }
 
 [[gnu::always_inline]] inline bool StrictJsonStream::add_key(std::string_view key) {
@@ -750,6 +883,7 @@ void StrictJsonStream::remember_key_run(const Frame& frame) {
         return true;
       }
     }
+    if (switch_key_run(frame, key)) return true;
     if (!stop_replaying(frame)) {
       refused_ = true;
       return true;
@@ -848,40 +982,14 @@ void StrictJsonStream::string_done_gathered(std::size_t end) {
   mode_ = Mode::ObjectColon;
 }
 
-namespace {
-
-// An integer of at most 18 digits without a leading zero, which always fits 64 signed bits.
-bool is_short_integer(std::string_view token) {
-  const std::size_t first = token.starts_with('-') ? 1 : 0;
-  const std::size_t digits = token.size() - first;
-  if (digits == 0 || digits > 18 || (token[first] == '0' && digits > 1)) return false;
-  for (std::size_t i = first; i < token.size(); ++i) {
-    if (!is_digit(static_cast<unsigned char>(token[i]))) return false;
-  }
-  return true;
-}
-
-// A fraction without an exponent and without a leading zero: "-" at most once, then digits, one
-// ".", and at least one digit after it. Every such text is a number, whatever its length.
-bool is_plain_fraction(std::string_view token) {
-  const std::size_t first = token.starts_with('-') ? 1 : 0;
-  const std::size_t point = token.find('.', first);
-  if (point == std::string_view::npos || point == first || point + 1 == token.size()) return false;
-  if (token[first] == '0' && point > first + 1) return false;
-  for (std::size_t i = first; i < token.size(); ++i) {
-    if (i != point && !is_digit(static_cast<unsigned char>(token[i]))) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 void StrictJsonStream::number_done(std::size_t end) {
-  const std::string_view token = token_through(end);
+  // Most numbers stand whole in their piece.
+  const std::string_view token =
+      token_cut_ ? token_through(end) : std::string_view(piece_.data() + token_begin_, end - token_begin_);
   token_cut_ = false;
   if (refused_) return;
   // Most numbers of a drawing are of these two forms, which need no reading to be judged.
-  if (is_short_integer(token) || is_plain_fraction(token)) return value_done();
+  if (is_plain_number(token)) return value_done();
   JsonTextReader::Options options;
   options.check_utf8 = false;
   options.refuse_out_of_range_numbers = false;
@@ -982,7 +1090,11 @@ void StrictJsonStream::step(int byte) {
 [[gnu::always_inline]] inline void StrictJsonStream::close_container() {
   const Frame& frame = *top_;
   if (frame.is_object) {
-    if (!frame.replaying && key_count_ > frame.first_key) remember_key_run(frame);
+    if (!frame.replaying && key_count_ > frame.first_key) {
+      remember_key_run(frame);
+    } else if (frame.replaying && frame.run % kRunWays != 0) {
+      promote_key_run(frame.run);
+    }
     key_bytes_ = frame.key_bytes;
     key_count_ = frame.first_key;
   }

@@ -113,8 +113,8 @@ class StrictJsonStream {
     std::uint32_t place = 0;
     std::size_t run = 0;
   };
-  // The keys of the last object closed at a depth and place that did not repeat the run before
-  // it, in order, each span's begin counted in `bytes`, where each key is followed by the
+  // The keys of one of the last objects closed at a depth and place that repeated no run there,
+  // in order, each span's begin counted in `bytes`, where each key is followed by the
   // quotation mark and colon that follow it in compact text, so that one comparison reads all
   // three. They are distinct, so a key of the next object there that repeats them one by one
   // from the first is new without a search: rows of one kind, one after another, all have the
@@ -137,6 +137,8 @@ class StrictJsonStream {
   template <bool kInObject>
   void take_after_value(char c);
   bool take_value_byte(char c);
+  // Between tokens, the white space after the byte at hand; true when a byte follows it.
+  bool pass_space_after();
   bool take_whole_literal(std::string_view literal);
   // The innermost open array or object closes.
   void close_container();
@@ -171,6 +173,11 @@ class StrictJsonStream {
   [[gnu::noinline]] bool stop_replaying(Frame& frame);
   // The keys of the innermost object, which did not repeat its depth's run, become that run.
   [[gnu::noinline]] void remember_key_run(const Frame& frame);
+  // The run a replaying object repeated, when it is not its place's first, becomes the first.
+  [[gnu::noinline]] void promote_key_run(std::size_t run);
+  // At a key that does not repeat the object's run: another run of its place whose first keys
+  // are those replayed so far and whose next is this key is replayed from here on; else false.
+  [[gnu::noinline]] bool switch_key_run(Frame& frame, std::string_view key);
   // Whether the key is in the large object's table; if not, `slot` is where it goes.
   bool in_key_table(const KeyTable& table, std::string_view key, std::size_t& slot) const;
   void fill_key_table(const Frame& frame, KeyTable& table, std::size_t slots) const;
@@ -214,7 +221,7 @@ class StrictJsonStream {
   std::size_t depth_ = 0;
   Frame* top_ = nullptr;
   std::vector<KeyTable> key_tables_;  // by depth, in use while the object there is a large one
-  std::vector<KeyRun> key_runs_;      // by depth, a few places each
+  std::vector<KeyRun> key_runs_;      // by depth, a few places each, a few runs each place
   std::string keys_;  // the keys of the open objects, back to back in its first key_bytes_
   std::size_t key_bytes_ = 0;
   std::vector<KeySpan> key_spans_;  // the open objects' keys in its first key_count_

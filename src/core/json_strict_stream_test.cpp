@@ -116,6 +116,15 @@ TEST(StrictJsonStream, FindsTheByteThatEndsARunAtAnyPlace) {
     cases.push_back({"[0," + spaces + "tru" + spaces + "]", literal});
     cases.push_back({"[0," + spaces + "false" + spaces + "]", std::nullopt});
     cases.push_back({"[0," + spaces + "12" + std::string(run % 20 + 1, 'a') + "]", after});
+    // A run of digits ends at the bytes just below and above the digits as at any other.
+    const std::string ones(run + 1, '1');
+    const StrictJsonFault range{"integer_range", "/1", "integer is outside signed 64-bit"};
+    cases.push_back({"[0," + ones + "]", run < 19 ? std::nullopt : std::optional(range)});
+    cases.push_back({"[0,-" + ones + "." + ones + "]", std::nullopt});
+    cases.push_back({"[0," + ones + "." + ones + "e-1]", std::nullopt});
+    // An integer out of range is its fault before the byte after it.
+    cases.push_back({"[0," + ones + "/]", run < 19 ? after : range});
+    cases.push_back({"[0," + ones + ".1:]", after});
     StrictJsonLimits short_strings = roomy();
     short_strings.max_string_bytes = 2 * run;
     cases.push_back({"[0,\"" + plain + "b" + plain + "\"]",
@@ -155,6 +164,82 @@ TEST(StrictJsonStream, JudgesNumbersOfEveryFormAlike) {
     const std::string text = "[0," + std::string(number) + "]";
     SCOPED_TRACE(text);
     expect_verdict_however_cut(text, roomy(), fault);
+  }
+}
+
+// Each malformed token keeps its own verdict, with its place, whole and however a piece cuts it:
+// escapes, control bytes, UTF-8 of every length (short, cut off, overlong, a surrogate, past the
+// last code point), a text that ends inside a token, and the numbers 64 signed bits cannot hold.
+TEST(StrictJsonStream, RefusesEachMalformedTokenWhereItStands) {
+  const auto json = [](std::string path, std::string detail) {
+    return StrictJsonFault{"invalid_json", std::move(path), std::move(detail)};
+  };
+  const auto bad_utf8 = [](int length, int at) {
+    return StrictJsonFault{"invalid_utf8", "",
+                           "invalid utf-8 sequence of " + std::to_string(length) + " bytes from index " + std::to_string(at)};
+  };
+  const auto cut_utf8 = [](int at) {
+    return StrictJsonFault{"invalid_utf8", "", "incomplete utf-8 byte sequence from index " + std::to_string(at)};
+  };
+  const std::string control = "control character (\\u0000-\\u001F) found while parsing a string at line ";
+  const StrictJsonFault range{"integer_range", "/0", "integer is outside signed 64-bit"};
+  const StrictJsonFault non_finite = json("", "non-finite numbers are invalid JSON");
+  const std::vector<Case> cases = {
+      {R"(["\u12"])", json("/0", "EOF while parsing a string at line 1 column 6")},
+      {R"(["\u12g4"])", json("/0", "invalid escape at line 1 column 6")},
+      {R"(["\uD800"])", json("/0", "unexpected end of hex escape at line 1 column 8")},
+      {R"(["\uDC00"])", json("/0", "lone leading surrogate in hex escape at line 1 column 7")},
+      {R"(["\uD800\u0041"])", json("/0", "lone leading surrogate in hex escape at line 1 column 13")},
+      {R"(["\uD83D\uDE00","\u00e9\/\b\f\n\r\t\"\\"])", std::nullopt},
+      {R"(["\"])", json("/0", "unterminated string")},
+      {R"(["ab\)", json("/0", "unterminated string")},
+      {R"(["ab\u00)", json("/0", "unterminated string")},
+      {"[\"\x7F\"]", std::nullopt},
+      {"[\"\x1F\"]", json("/0", control + "1 column 2")},
+      {"[\"a\tb\"]", json("/0", control + "1 column 3")},
+      {"{\"a\n\":1}", json("", control + "2 column 0")},
+      {"[\"\x80\"]", bad_utf8(1, 2)},
+      {"[\"\xC3\"]", bad_utf8(1, 2)},
+      {"[\"\xC3(\"]", bad_utf8(1, 2)},
+      {"[\"\xE2\x82\"]", bad_utf8(2, 2)},
+      {"[\"\xF0\x9F\x98\"]", bad_utf8(3, 2)},
+      {"[\"\xF0\x9F(\x80\"]", bad_utf8(2, 2)},
+      {"[\"\xC3", cut_utf8(2)},
+      {"[\"\xE2\x82", cut_utf8(2)},
+      {"[\"\xF0\x9F\x98", cut_utf8(2)},
+      {"[\"\xC0\x80\"]", bad_utf8(1, 2)},
+      {"[\"\xC1\xBF\"]", bad_utf8(1, 2)},
+      {"[\"\xE0\x9F\xBF\"]", bad_utf8(1, 2)},
+      {"[\"\xF0\x8F\xBF\xBF\"]", bad_utf8(1, 2)},
+      {"[\"\xED\xA0\x80\"]", bad_utf8(1, 2)},
+      {"[\"\xED\xBF\xBF\"]", bad_utf8(1, 2)},
+      {"[\"\xF4\x90\x80\x80\"]", bad_utf8(1, 2)},
+      {"[\"\xF5\x80\x80\x80\"]", bad_utf8(1, 2)},
+      {"[\"\xFE\"]", bad_utf8(1, 2)},
+      {"[\"\xEF\xBF\xBF\xF4\x8F\xBF\xBF\xDF\xBF\"]", std::nullopt},
+      // A UTF-8 fault after a fault of the JSON still comes first.
+      {"[01,\"\xFF\"]", bad_utf8(1, 5)},
+      {"[9223372036854775807,-9223372036854775808,-0,1e400]", std::nullopt},
+      {"[9223372036854775808]", range},
+      {"[-9223372036854775809]", range},
+      {"[-Infinity]", non_finite},
+      {"[NaN]", non_finite},
+      {"[-]", json("/0", "invalid number")},
+      {"[1e+]", json("/0", "invalid number")},
+      {"[+1]", json("/0", "unexpected token")},
+      {"[.5]", json("/0", "unexpected token")},
+      {"[0x10]", json("", "unexpected token")},
+      {"", json("", "unexpected token")},
+      {"[", json("/0", "unexpected token")},
+      {"{\"a\"", json("", "unexpected token")},
+      {"{\"a\":", json("/a", "unexpected token")},
+      {"[1,", json("/1", "unexpected token")},
+      {"[tr", json("/0", "invalid literal")},
+      {"{\"a\" 1}", json("", "unexpected token")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    expect_verdict_however_cut(c.text, c.limits, c.fault);
   }
 }
 
@@ -312,8 +397,26 @@ TEST(StrictJsonStream, ReadsStringsBackToBackAsAByteAtATime) {
        limited(&StrictJsonLimits::max_json_values, 6)},
       {R"([{"a":"1","b":{"c":"2"}},{"a":"1","b":{"c":"2"}}])",
        StrictJsonFault{"member_limit", "/1/b/c", "JSON value limit exceeded"}, limited(&StrictJsonLimits::max_json_values, 8)},
+      // Rows of a few kinds, mixed, each repeating the keys of an earlier row of its kind from the
+      // first key they share: a key seen is still found and a fault still names its key; keys
+      // whose bytes run alike but which are cut apart elsewhere are other keys.
+      {R"([{"k":1,"a":1,"b":2},{"k":1,"c":1,"d":2},{"k":1,"a":1,"b":2,"a":3}])", duplicate("/2")},
+      {R"([{"k":1,"a":1,"b":2},{"k":1,"c":1,"d":2},{"k":1,"a":1,"k":3}])", duplicate("/2")},
+      {R"([{"k":1,"a":1},{"k":1,"b":1},{"k":1,"a":tru}])", StrictJsonFault{"invalid_json", "/2/a", "invalid literal"}},
+      {R"([{"k":1,"a":1},{"k":1,"b":1},{"k":1,"a":1,"c":1},{"k":1,"b":1,"c":1,"b":2}])", duplicate("/3")},
+      {R"([{"a\":b":1,"c":1,"x":1},{"a":1,"b\":c":1,"y":1},{"a":1,"b\":c":1,"x":1,"a\":b":2}])", std::nullopt},
   };
   cases.insert(cases.end(), repeated.begin(), repeated.end());
+  // More kinds than a place keeps runs for, twice over, then a row that repeats a key of its kind.
+  std::string kinds = "[";
+  for (int round = 0; round < 2; ++round) {
+    for (int kind = 0; kind < 10; ++kind) {
+      const std::string n = std::to_string(kind);
+      kinds += R"({"k":1,"a)" + n + R"(":1,"b)" + n + R"(":1},)";
+    }
+  }
+  cases.push_back({kinds + R"({"k":1,"a3":1,"b3":1,"a3":2}])", duplicate("/20")});
+  cases.push_back({kinds + R"({"k":1,"a3":1,"b3":1,"a4":2}])", std::nullopt});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     expect_verdict_however_cut(c.text, c.limits, c.fault);
