@@ -29,6 +29,11 @@ constexpr unsigned kMaxInsert = 4;
 constexpr int kNiceMatch = 8;
 constexpr unsigned kMaxChain = 4;
 
+// The bytes a block of `symbols` symbols takes at most as codes (48 bits a symbol, the end of the
+// block and the bits held before it), with a word to spare.
+constexpr std::size_t block_code_room(std::size_t symbols) { return (symbols + 2) * 6 + 8; }
+constexpr std::size_t kBlockCodeRoom = block_code_room(kSymbolBufferSize);
+
 constexpr int kLengthCodes = 29;
 constexpr int kLiterals = 256;
 constexpr int kLCodes = kLiterals + 1 + kLengthCodes;
@@ -253,7 +258,9 @@ struct FastestDeflate::State {
         l_desc{dyn_ltree, 0, {tables().ltree, kExtraLBits, kLiterals + 1, kLCodes, kMaxBits}},
         d_desc{dyn_dtree, 0, {tables().dtree, kExtraDBits, 0, kDCodes, kMaxBits}},
         bl_desc{bl_tree, 0, {nullptr, kExtraBlBits, 0, kBlCodes, kMaxBlBits}} {
-    pending.reserve(std::size_t{1} << 16);
+    // Room for a full block's codes (`compress_block`) after its trees and some output not yet
+    // handed over, so that the output seldom grows.
+    pending.reserve(kBlockCodeRoom + (std::size_t{1} << 12));
     init_block();
   }
 
@@ -508,7 +515,7 @@ struct FastestDeflate::State {
   void compress_block(const Code* ltree, const Code* dtree) {
     const StaticTables& t = *static_tables;
     const std::size_t start = pending.size();
-    pending.resize(start + (sym_next / 3 + 2) * 6 + 8);
+    pending.resize(start + block_code_room(sym_next / 3));
     unsigned char* out = pending.data() + start;
     std::uint64_t bits = bi_buf;
     int count = bi_valid;
