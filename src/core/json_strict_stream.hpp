@@ -3,7 +3,7 @@
 // The strict check of one JSON text, given whole or in pieces as a writer emits it, so that a
 // text the program writes only to prove it sound need never be held whole. It reads each token
 // where it stands in its piece, keeps only a token that a piece boundary cuts, the keys of the
-// open objects and those of an object closed at each depth and place, and builds no value.
+// open objects and those of a few objects closed at each depth and place, and builds no value.
 // However the text is cut, the verdict is the same, in this order: the input ceiling, a
 // byte-order mark, the first UTF-8 fault anywhere in the text, then the first fault of the JSON
 // itself (exactly one value; finite numbers; integers within 64 signed bits; no key twice in an
@@ -171,7 +171,8 @@ class StrictJsonStream {
   // The keys an object repeated from its depth's run, kept as any other object's are, for the
   // key that does not repeat it. False when their memory was refused.
   [[gnu::noinline]] bool stop_replaying(Frame& frame);
-  // The keys of the innermost object, which did not repeat its depth's run, become that run.
+  // The keys of the innermost object, which repeated no run of its place, become the place's
+  // first run, in the room of its least recently used one.
   [[gnu::noinline]] void remember_key_run(const Frame& frame);
   // The run a replaying object repeated, when it is not its place's first, becomes the first.
   [[gnu::noinline]] void promote_key_run(std::size_t run);
