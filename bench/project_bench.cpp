@@ -71,8 +71,8 @@ std::string json_text(std::int64_t bytes) {
   return text + "]}";
 }
 
-void BM_StrictJsonValidate(benchmark::State& state) {
-  const std::string text = json_text(state.range(0) << 20);
+// The strict check of `text`, as often as the benchmark asks.
+void validate_strict(benchmark::State& state, const std::string& text) {
   const norvex::bench::AllocationScope allocations;
   for (auto _ : state) {
     auto result = norvex::design::internal::project::validate_strict_json(text, ContractLimits{});
@@ -81,6 +81,8 @@ void BM_StrictJsonValidate(benchmark::State& state) {
   }
   report(state, text.size(), allocations);
 }
+
+void BM_StrictJsonValidate(benchmark::State& state) { validate_strict(state, json_text(state.range(0) << 20)); }
 BENCHMARK(BM_StrictJsonValidate)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // About `bytes` of indented JSON as a sheet's export lays it out: a list of records of a few
@@ -111,14 +113,7 @@ std::string indented_rows_text(std::int64_t bytes) {
 }
 
 void BM_StrictJsonValidateIndentedRows(benchmark::State& state) {
-  const std::string text = indented_rows_text(state.range(0) << 20);
-  const norvex::bench::AllocationScope allocations;
-  for (auto _ : state) {
-    auto result = norvex::design::internal::project::validate_strict_json(text, ContractLimits{});
-    if (!result) state.SkipWithError(result.error().message().c_str());
-    benchmark::DoNotOptimize(result);
-  }
-  report(state, text.size(), allocations);
+  validate_strict(state, indented_rows_text(state.range(0) << 20));
 }
 BENCHMARK(BM_StrictJsonValidateIndentedRows)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
 

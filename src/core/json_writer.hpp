@@ -513,27 +513,14 @@ class JsonBufferedStringSink {
   }
   template <std::same_as<std::string_view>... Pieces>
   [[gnu::always_inline]] bool write_joined(Pieces... pieces) {
-    if ((std::size_t{0} + ... + pieces.size()) > kBufferBytes - used_) [[unlikely]] {
-      return (write(pieces) && ...);
-    }
-    // Copied through a pointer of its own, which the bytes copied cannot be taken to change.
-    char* at = buffer_ + used_;
-    ((copy_piece(at, pieces.data(), pieces.size()), at += pieces.size()), ...);
-    used_ = static_cast<std::size_t>(at - buffer_);
-    return true;
+    return write_joined_by<copy_piece>(pieces...);
   }
   // The same for pieces whose sources each hold 16 bytes from the piece's start, which the
   // caller makes sure of: a piece of up to 16 bytes is copied as one block of 16, the bytes past
   // its end landing where the next piece goes or in the buffer's slack.
   template <std::same_as<std::string_view>... Pieces>
   [[gnu::always_inline]] bool write_joined_in_blocks(Pieces... pieces) {
-    if ((std::size_t{0} + ... + pieces.size()) > kBufferBytes - used_) [[unlikely]] {
-      return (write(pieces) && ...);
-    }
-    char* at = buffer_ + used_;
-    ((copy_piece_in_block(at, pieces.data(), pieces.size()), at += pieces.size()), ...);
-    used_ = static_cast<std::size_t>(at - buffer_);
-    return true;
+    return write_joined_by<copy_piece_in_block>(pieces...);
   }
   void flush() {
     out_.append(buffer_, used_);
@@ -567,6 +554,19 @@ class JsonBufferedStringSink {
     if (end < from + kPreparedStretch / 4) return;
     platform::prepare_pages_for_writing(out_.data() + from, end - from);
     prepared_ = end;
+  }
+
+  // The pieces joined in the buffer by `copy`, or written one by one past it where they do not
+  // fit; copied through a pointer of its own, which the bytes copied cannot be taken to change.
+  template <auto copy, std::same_as<std::string_view>... Pieces>
+  [[gnu::always_inline]] bool write_joined_by(Pieces... pieces) {
+    if ((std::size_t{0} + ... + pieces.size()) > kBufferBytes - used_) [[unlikely]] {
+      return (write(pieces) && ...);
+    }
+    char* at = buffer_ + used_;
+    ((copy(at, pieces.data(), pieces.size()), at += pieces.size()), ...);
+    used_ = static_cast<std::size_t>(at - buffer_);
+    return true;
   }
 
   [[gnu::noinline]] void write_past_buffer(std::string_view piece) {

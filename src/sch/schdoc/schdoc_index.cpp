@@ -22,6 +22,36 @@ namespace norvex::sch::schdoc {
 
 namespace {
 
+// A few keys, looked up without regard to ASCII letter case. Every field of every record is asked
+// of them, so a key is turned away by its length and its last letter before any text is compared.
+template <std::size_t N>
+class CaseFreeKeys {
+ public:
+  consteval explicit CaseFreeKeys(const std::string_view (&keys)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+      keys_[i] = keys[i];
+      sizes_ |= std::uint32_t{1} << keys[i].size();
+    }
+  }
+
+  bool contains(std::string_view key) const {
+    const std::size_t size = key.size();
+    if (size == 0 || size >= 32 || (sizes_ & (std::uint32_t{1} << size)) == 0) return false;
+    const char last = static_cast<char>(key.back() | 0x20);
+    for (std::string_view known : keys_) {
+      if (known.size() == size && static_cast<char>(known.back() | 0x20) == last &&
+          core::ascii_equal_ignore_case(known, key)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::array<std::string_view, N> keys_{};
+  std::uint32_t sizes_ = 0;
+};
+
 // Whether a key names a coordinate of a place, a size or a length, whole part or fraction, other
 // than a path's vertex: a point's Name.X and Name.Y, a length stored under its key and the key
 // followed by "_Frac", and any such fraction. The readers take each within 32 bits and read any
@@ -36,27 +66,13 @@ bool is_coordinate_key(std::string_view key) {
   if (last == 'c' && size > kFraction.size() && core::ascii_equal_ignore_case(key.substr(size - 5), kFraction)) {
     return !vertex_key_parts(key.substr(0, size - kFraction.size()));
   }
-  // The lengths stored with a fraction beside their whole part, by their length.
-  static constexpr std::string_view kLengths[] = {
-      "CornerXRadius",   "CornerYRadius",   "CustomMarginWidth", "CustomX",
-      "CustomY",         "DistanceFromTop", "Height",            "HotSpotGridSize",
-      "Length",          "PinLength",       "PinPackageLength",  "PrimaryConnectionPosition",
-      "Radius",          "ScaleFactor",     "SecondaryRadius",   "SnapGridSize",
-      "TextMargin",      "VisibleGridSize", "Width",             "XSize",
-      "YSize"};
-  static constexpr std::uint32_t kLengthSizes = [] {
-    std::uint32_t sizes = 0;
-    for (std::string_view length : kLengths) sizes |= std::uint32_t{1} << length.size();
-    return sizes;
-  }();
-  if (size >= 32 || (kLengthSizes & (std::uint32_t{1} << size)) == 0) return false;
-  for (std::string_view length : kLengths) {
-    if (length.size() == size && static_cast<char>(length.back() | 0x20) == last &&
-        core::ascii_equal_ignore_case(length, key)) {
-      return true;
-    }
-  }
-  return false;
+  // The lengths stored with a fraction beside their whole part.
+  static constexpr CaseFreeKeys kLengths({"CornerXRadius", "CornerYRadius", "CustomMarginWidth", "CustomX", "CustomY",
+                                          "DistanceFromTop", "Height", "HotSpotGridSize", "Length", "PinLength",
+                                          "PinPackageLength", "PrimaryConnectionPosition", "Radius", "ScaleFactor",
+                                          "SecondaryRadius", "SnapGridSize", "TextMargin", "VisibleGridSize", "Width",
+                                          "XSize", "YSize"});
+  return kLengths.contains(key);
 }
 
 // A field of a record as a finding names it: by the record's kind and identifier.
@@ -86,8 +102,8 @@ std::string field_of_record(const SchRecord& record, std::string_view key) {
 // shape's count of vertices (read as none, the shape is drawn without them) and the edge an
 // entry or a harness connector sits on.
 bool is_counted_place_key(std::string_view key) {
-  return core::ascii_equal_ignore_case(key, "LocationCount") || core::ascii_equal_ignore_case(key, "Side") ||
-         core::ascii_equal_ignore_case(key, "HarnessConnectorSide");
+  static constexpr CaseFreeKeys kCounted({"HarnessConnectorSide", "LocationCount", "Side"});
+  return kCounted.contains(key);
 }
 
 // Whether a key holds a number of how a record is drawn, whatever its kind: a colour (Color,
@@ -97,31 +113,16 @@ bool is_counted_place_key(std::string_view key) {
 // text that is not a number as 0, a font as the record's default font.
 bool is_style_number_key(std::string_view key) {
   const std::size_t size = key.size();
-  if (size < 5 || size >= 32) return false;
   const auto ends_with = [&](std::string_view end) {
     return size >= end.size() && core::ascii_equal_ignore_case(key.substr(size - end.size()), end);
   };
-  // Most keys this is asked of hold texts (Text, Name, UniqueID): their last letter and their
-  // length rule them out before any comparison.
-  const char last = static_cast<char>(key.back() | 0x20);
-  if (last == 'r') return ends_with("Color");
-  if (last == 'd' && ends_with("FontID")) return true;
-  static constexpr std::string_view kStyles[] = {
-      "Alignment", "DisplayMode", "DisplayModeCount", "IOType",    "Justification", "LineStyle",
-      "LineStyleExt", "LineWidth", "Orientation",      "PartCount", "SheetStyle",    "Style"};
-  static constexpr std::uint32_t kStyleSizes = [] {
-    std::uint32_t sizes = 0;
-    for (std::string_view style : kStyles) sizes |= std::uint32_t{1} << style.size();
-    return sizes;
-  }();
-  if ((kStyleSizes & (std::uint32_t{1} << size)) == 0) return false;
-  for (std::string_view style : kStyles) {
-    if (style.size() == size && static_cast<char>(style.back() | 0x20) == last &&
-        core::ascii_equal_ignore_case(style, key)) {
-      return true;
-    }
-  }
-  return false;
+  // Most keys asked of hold texts (Text, Name, UniqueID): their last letter rules them out here.
+  const char last = size == 0 ? '\0' : static_cast<char>(key.back() | 0x20);
+  if ((last == 'r' && ends_with("Color")) || (last == 'd' && ends_with("FontID"))) return true;
+  static constexpr CaseFreeKeys kStyles({"Alignment", "DisplayMode", "DisplayModeCount", "IOType", "Justification",
+                                         "LineStyle", "LineStyleExt", "LineWidth", "Orientation", "PartCount",
+                                         "SheetStyle", "Style"});
+  return kStyles.contains(key);
 }
 
 // Whether a key may name a vertex of a path (X3, ey12_Frac): a cheap look before the parts are
