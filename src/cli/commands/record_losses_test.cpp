@@ -144,6 +144,10 @@ TEST(RecordLosses, EveryCommandTellsWhatADamagedSheetLeftOut) {
             "1 field of how a record is drawn is not a number, read as 0, a font as the record's default font "
             "(Color of PowerPort PORTGND)",
             false},
+           {"a power port's colour below zero", [](Records& r) { r[3] += "|Color=-5"; },
+            "1 field of how a record is drawn is not a number, read as 0, a font as the record's default font "
+            "(Color of PowerPort PORTGND)",
+            false},
            {"a wire's width, a designator's font, a port's orientation and style garbled",
             [](Records& r) {
               r[1] += "|LineWidth=one";

@@ -106,23 +106,39 @@ bool is_counted_place_key(std::string_view key) {
   return kCounted.contains(key);
 }
 
-// Whether a key holds a number of how a record is drawn, whatever its kind: a colour (Color,
-// AreaColor, TextColor and the like), a font (FontID, TextFontID), a line's width and style, an
+// The numbers of how a record is drawn, whatever its kind: a colour (Color, AreaColor, TextColor
+// and the like), and the others: a font (FontID, TextFontID), a line's width and style, an
 // orientation, a justification or alignment, a shape's style (a power port's, a port's, a
 // sheet's size), or the parts and display mode a component is drawn in. Their readers take a
-// text that is not a number as 0, a font as the record's default font.
-bool is_style_number_key(std::string_view key) {
-  const std::size_t size = key.size();
-  const auto ends_with = [&](std::string_view end) {
-    return size >= end.size() && core::ascii_equal_ignore_case(key.substr(size - end.size()), end);
-  };
-  // Most keys asked of hold texts (Text, Name, UniqueID): their last letter rules them out here.
-  const char last = size == 0 ? '\0' : static_cast<char>(key.back() | 0x20);
-  if ((last == 'r' && ends_with("Color")) || (last == 'd' && ends_with("FontID"))) return true;
+// text that is not a number as 0, a font as the record's default font, and a colour below 0 or
+// beyond 32 bits as 0 too.
+enum class StyleNumber : std::uint8_t { None, Colour, Other };
+
+// Whether a key ends as `end` does, whatever the case of its letters; its last letter, in lower
+// case, is `last`, which turns most keys away before any comparison.
+bool ends_as(std::string_view key, char last, std::string_view end) {
+  return key.size() >= end.size() && (end.back() | 0x20) == last &&
+         core::ascii_equal_ignore_case(key.substr(key.size() - end.size()), end);
+}
+
+char last_letter(std::string_view key) { return key.empty() ? '\0' : static_cast<char>(key.back() | 0x20); }
+
+bool is_colour_key(std::string_view key) { return ends_as(key, last_letter(key), "Color"); }
+
+StyleNumber style_number_key(std::string_view key) {
+  const char last = last_letter(key);
+  if (ends_as(key, last, "Color")) return StyleNumber::Colour;
+  if (ends_as(key, last, "FontID")) return StyleNumber::Other;
   static constexpr CaseFreeKeys kStyles({"Alignment", "DisplayMode", "DisplayModeCount", "IOType", "Justification",
                                          "LineStyle", "LineStyleExt", "LineWidth", "Orientation", "PartCount",
                                          "SheetStyle", "Style"});
-  return kStyles.contains(key);
+  return kStyles.contains(key) ? StyleNumber::Other : StyleNumber::None;
+}
+
+// Whether a value of such a key reads as stored.
+bool style_number_reads(StyleNumber kind, std::string_view value) {
+  const auto parsed = parse_trimmed_i64(value);
+  return parsed && (kind != StyleNumber::Colour || (*parsed >= 0 && *parsed <= 4294967295LL));
 }
 
 // Whether a key may name a vertex of a path (X3, ey12_Frac): a cheap look before the parts are
@@ -474,8 +490,12 @@ UnreadableNumberFindings unreadable_number_findings(const SchDocument& document)
       const auto add = [&](FindingTally& tally, std::string_view key) { tally.add(field_of_record(record, key)); };
       for (const auto& [key, value] : fields.fields()) {
         // Most values are short plain numbers, which every reader of a coordinate, a unit or a
-        // style takes as they are: only the others are held against their keys.
-        if (is_short_plain_number(value)) continue;
+        // style takes as they are, but a colour below 0: only the others are held against their
+        // keys.
+        if (is_short_plain_number(value)) {
+          if (value.front() == '-' && is_colour_key(key)) add(styles, key);
+          continue;
+        }
         if (is_coordinate_key(key)) {
           if (!coord_text_reads(value)) add(places, key);
         } else if (!wiring && may_be_vertex_key(key) && unreadable_vertex_field(fields, key, value, true)) {
@@ -485,7 +505,8 @@ UnreadableNumberFindings unreadable_number_findings(const SchDocument& document)
           add(places, key);
         } else if (!wiring && is_counted_place_key(key) && !parse_trimmed_i64(value)) {
           add(places, key);
-        } else if (is_style_number_key(key) && !parse_trimmed_i64(value)) {
+        } else if (const StyleNumber style = style_number_key(key);
+                   style != StyleNumber::None && !style_number_reads(style, value)) {
           add(styles, key);
         }
       }

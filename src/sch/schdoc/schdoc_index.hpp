@@ -98,9 +98,9 @@ std::optional<std::string> unreadable_path_finding(const SchDocument& document);
 //
 // Beside it, in the same look at every field, the finding of the records whose colour, font,
 // line width or style, orientation, justification or shape's style is stored as a text that is
-// not a number, which reads as 0 (a font as the record's default): the record is then drawn
-// black, thin, in another font, turned or in another shape, though nothing of what it joins
-// moves.
+// not a number, or a colour below 0 or beyond 32 bits, which reads as 0 (a font as the record's
+// default): the record is then drawn black, thin, in another font, turned or in another shape,
+// though nothing of what it joins moves.
 struct UnreadableNumberFindings {
   std::optional<std::string> place;
   std::optional<std::string> style;
