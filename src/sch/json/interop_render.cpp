@@ -28,6 +28,7 @@ LimitedInteropText::LimitedInteropText(const SchDocumentLimits& limits)
     : limits_checked_(limits.check()), limit_(limits.json_output_bytes), out_(text_, limits_checked_ ? limit_ : 0) {}
 
 SchResult<std::string> LimitedInteropText::take(std::string_view operation) {
+  out_.flush();
   if (!limits_checked_) return platform::forward_error(limits_checked_);
   if (out_.counter().exceeded()) {
     return std::unexpected(limit_exceeded_error("json_output_bytes", out_.counter().attempted(), limit_));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -9,6 +11,7 @@
 #include "core/checked_arithmetic.hpp"
 #include "core/checked_reserve.hpp"
 #include "core/json.hpp"
+#include "core/json_writer.hpp"
 
 namespace norvex::sch::json {
 
@@ -57,13 +60,39 @@ class InteropJsonByteCounter {
 // write would have reached. Every write is taken all the same, so that the writers go on to the
 // end of the document and read each record they show: one that cannot be shown is reported
 // whether or not the output has passed its limit.
+//
+// The pieces go to the string through a small buffer of their own, one by one as the writers
+// cut them, since where a piece is cut is where the limit refuses it: a long document's many
+// short pieces then cost a copy each rather than a call into the string. The string holds what
+// is kept once flush() is called, which the owner does before it reads the string or the
+// counter's committed bytes.
 class BoundedJsonOutput {
  public:
-  BoundedJsonOutput(std::string& out, std::uint64_t limit) : out_(out), counter_(limit), limit_(limit) {}
-  bool write(std::string_view piece) {
-    if (!counter_.exceeded() && counter_.write(piece.size())) out_.append(piece);
+  BoundedJsonOutput(std::string& out, std::uint64_t limit) : out_(out), counter_(limit), limit_(limit), room_(limit) {}
+  BoundedJsonOutput(const BoundedJsonOutput&) = delete;
+  BoundedJsonOutput& operator=(const BoundedJsonOutput&) = delete;
+
+  [[gnu::always_inline]] bool write(std::string_view piece) {
+    if (piece.size() <= kBufferBytes - used_ && piece.size() <= room_) [[likely]] {
+      core::copy_piece(buffer_ + used_, piece.data(), piece.size());
+      used_ += piece.size();
+      room_ -= piece.size();
+    } else {
+      write_beyond_buffer(piece);
+    }
     return true;
   }
+  // The buffered bytes reach the string, and the counter counts them.
+  void flush() {
+    if (used_ == 0) return;
+    counter_.write(used_);
+    out_.append(buffer_, used_);
+    used_ = 0;
+  }
+  // The bytes kept so far, flushed or not.
+  std::uint64_t size() const { return out_.size() + used_; }
+  // Whether a write has been refused, and after flush() what was kept and what the refused
+  // write would have reached.
   const InteropJsonByteCounter& counter() const { return counter_; }
 
   // Makes room for `part_written` of the output's items having given what it holds so far:
@@ -71,14 +100,38 @@ class BoundedJsonOutput {
   // place rather than being copied at every doubling.
   void reserve_at_rate(double part_written) {
     if (part_written <= 0 || part_written >= 1 || counter_.exceeded()) return;
-    const double expected = static_cast<double>(out_.size()) / part_written * 1.1;
+    const double expected = static_cast<double>(size()) / part_written * 1.1;
     core::reserve_bounded(out_, static_cast<std::size_t>(std::min(expected, static_cast<double>(limit_))));
   }
 
  private:
+  static constexpr std::size_t kBufferBytes = 4096;
+
+  // A piece past the buffer's room or the limit's, or any once one has been refused.
+  [[gnu::noinline]] void write_beyond_buffer(std::string_view piece) {
+    if (counter_.exceeded()) return;
+    flush();
+    if (piece.size() <= room_ && piece.size() <= kBufferBytes) {
+      std::memcpy(buffer_, piece.data(), piece.size());
+      used_ = piece.size();
+      room_ -= piece.size();
+      return;
+    }
+    // Counted at once: refused past the limit, else appended whole.
+    if (!counter_.write(piece.size())) {
+      room_ = 0;
+      return;
+    }
+    room_ -= piece.size();
+    out_.append(piece);
+  }
+
   std::string& out_;
   InteropJsonByteCounter counter_;
   std::uint64_t limit_;
+  std::uint64_t room_;  // what the limit leaves, the buffered bytes counted
+  std::size_t used_ = 0;
+  char buffer_[kBufferBytes];
 };
 
 struct JsonOutputTooLarge {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace norvex::sch::json {
 namespace {
@@ -63,6 +67,38 @@ TEST(InteropByteCounter, SaturatesAndStaysExceeded) {
   EXPECT_EQ(counter.attempted(), std::numeric_limits<std::uint64_t>::max());
   EXPECT_EQ(counter.committed(), 10u);
   EXPECT_TRUE(counter.exceeded());
+}
+
+// What the bounded output keeps, and what its refused write would have reached, are those of its
+// pieces taken one by one, short ones, one that crosses its buffer's end and one longer than the
+// buffer alike.
+TEST(BoundedJsonOutput, KeepsAndRefusesAsThePiecesOneByOne) {
+  const std::string long_piece(5000, 'L');
+  const std::string filler(4090, 'f');
+  const std::vector<std::string_view> pieces = {"{", "\n  \"", "name", "\": ", filler, "\"", "abcdefgh", "\"",
+                                                long_piece, ",", "x", "", "0123456789abcdefghij", "}"};
+  std::string whole;
+  for (std::string_view piece : pieces) whole += piece;
+  for (std::uint64_t limit : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{5}, std::uint64_t{4094},
+                              std::uint64_t{4096}, std::uint64_t{4102}, std::uint64_t{4103}, std::uint64_t{4104},
+                              std::uint64_t{9111}, std::uint64_t{9112}, std::uint64_t{9113},
+                              std::uint64_t{whole.size() - 1}, std::uint64_t{whole.size()}}) {
+    SCOPED_TRACE(limit);
+    InteropJsonByteCounter one_by_one(limit);
+    std::string expected;
+    std::string text;
+    BoundedJsonOutput out(text, limit);
+    for (std::string_view piece : pieces) {
+      if (!one_by_one.exceeded() && one_by_one.write(piece)) expected += piece;
+      EXPECT_TRUE(out.write(piece));
+      EXPECT_EQ(out.size(), expected.size());
+      EXPECT_EQ(out.counter().exceeded(), one_by_one.exceeded());
+    }
+    out.flush();
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(out.counter().committed(), one_by_one.committed());
+    EXPECT_EQ(out.counter().attempted(), one_by_one.attempted());
+  }
 }
 
 }  // namespace

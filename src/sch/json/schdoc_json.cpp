@@ -516,10 +516,11 @@ std::optional<SchDocJsonText> render_schdoc_streams_json_in_one_pass(const schdo
   std::size_t splice = 0;
   const ObjectItemsWriter write_sheet = [&](ObjectsOut& objects) -> SchResult<void> {
     if (auto written = writer.write(objects, sheet, 0); !written) return written;
-    splice = frame.size();
+    splice = frame_out.size();
     return {};
   };
   if (!write_schdoc_text(frame_out, *document, counts, tagged, write_sheet)) return std::nullopt;
+  frame_out.flush();
   if (frame_out.counter().exceeded() || frame.size() + text.size() - kBeginningRoom > limits.json_output_bytes) {
     return std::nullopt;
   }
