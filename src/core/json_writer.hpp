@@ -37,6 +37,33 @@ constexpr bool sink_joins_pieces() {
   }
 }
 
+// Whether a sink declares `static constexpr bool kJoinsPiecesWithinRoom = true` and offers
+// `bool has_room(std::size_t n) const` and `write_joined`: it counts pieces as they are cut (a
+// limit refuses the piece that passes it), but pieces that all fit in the room it has left are
+// counted alike cut or joined, so the writers hand it pieces joined where it says they fit, and
+// one by one elsewhere.
+template <class Sink>
+constexpr bool sink_joins_pieces_within_room() {
+  return requires { requires Sink::kJoinsPiecesWithinRoom; };
+}
+
+// Whether the writers may hand the sink pieces joined, and whether they may here, the joined
+// pieces `bytes` long.
+template <class Sink>
+constexpr bool sink_may_join_pieces() {
+  return sink_joins_pieces<Sink>() || sink_joins_pieces_within_room<Sink>();
+}
+template <class Sink>
+[[gnu::always_inline]] inline bool sink_joins_here(const Sink& sink, std::size_t bytes) {
+  if constexpr (sink_joins_pieces<Sink>()) {
+    return true;
+  } else if constexpr (sink_joins_pieces_within_room<Sink>()) {
+    return sink.has_room(bytes);
+  } else {
+    return false;
+  }
+}
+
 // Whether a sink declares `static constexpr bool kInlinesMembers = true`: a member of compact
 // text with a plain name is written inline where it is written, its name's length known there,
 // and only the other members through a call. Every member then costs its unit more to compile,
@@ -120,11 +147,10 @@ bool write_json_string_body(Sink& sink, std::string_view text) {
 // that joins pieces takes the text and its quotation marks at once.
 template <class Sink>
 [[gnu::always_inline]] inline bool write_plain_json_string(Sink& sink, std::string_view text) {
-  if constexpr (sink_joins_pieces<Sink>()) {
-    return write_joined(sink, "\"", text, "\"");
-  } else {
-    return sink.write("\"") && (text.empty() || sink.write(text)) && sink.write("\"");
+  if constexpr (sink_may_join_pieces<Sink>()) {
+    if (sink_joins_here(sink, text.size() + 2)) return write_joined(sink, "\"", text, "\"");
   }
+  return sink.write("\"") && (text.empty() || sink.write(text)) && sink.write("\"");
 }
 
 // A string literal: the text between quotation marks, escaped as above.
@@ -235,8 +261,10 @@ class JsonContainerWriter {
   // a sink that joins pieces takes a plain name with its separator, colon and that text in one
   // call; any other sink the pieces next_member and the value give.
   [[gnu::always_inline]] bool next_member_with_value(JsonKey key, std::string_view value) {
-    if constexpr (sink_joins_pieces<Sink>()) {
-      if (key.plain() && joins_names()) return write_joined_member(key, value);
+    if constexpr (sink_may_join_pieces<Sink>()) {
+      if (key.plain() && joins_names() && sink_joins_here(sink_, joined_member_bytes(key) + value.size())) {
+        return write_joined_member(key, value);
+      }
     }
     return next_member(key) && sink_.write(value);
   }
@@ -265,10 +293,11 @@ class JsonContainerWriter {
     const bool first = empty_;
     empty_ = false;
     if (layout_ == JsonLayout::Compact) return first || sink_.write(",");
-    if constexpr (sink_joins_pieces<Sink>()) {
+    if constexpr (sink_may_join_pieces<Sink>()) {
       if (level_ + 1 <= json_writer_detail::kJoinedLevels) {
         const std::string_view piece = json_writer_detail::joined_break(level_ + 1);
-        return sink_.write(piece.substr(first ? 1 : 0, piece.size() - (first ? 2 : 1)));
+        const std::string_view joined = piece.substr(first ? 1 : 0, piece.size() - (first ? 2 : 1));
+        if (sink_joins_here(sink_, joined.size())) return sink_.write(joined);
       }
     }
     return sink_.write(first ? std::string_view("\n") : std::string_view(",\n")) && json_writer_detail::write_indentation(sink_, level_ + 1);
@@ -306,6 +335,13 @@ class JsonContainerWriter {
     return layout_ == JsonLayout::Compact || level_ + 1 <= json_writer_detail::kJoinedLevels;
   }
 
+  // The length of a plain name with the separator before it and the colon after it, as
+  // write_joined_member() and write_compact_plain_name() join them.
+  std::size_t joined_member_bytes(JsonKey key) const {
+    if (layout_ == JsonLayout::Compact) return (empty_ ? 1 : 2) + key.text().size() + 2;
+    return json_writer_detail::joined_break(level_ + 1).size() - (empty_ ? 1 : 0) + key.text().size() + 3;
+  }
+
   // The separator, the quotation marks around the name, its colon and what follows them, for a
   // sink that joins pieces, a plain name and names that joins_names() joins: one call.
   template <class... Rest>
@@ -321,6 +357,11 @@ class JsonContainerWriter {
 
   bool write_member_name(JsonKey key) {
     const std::string_view name = key.text();
+    if constexpr (sink_joins_pieces_within_room<Sink>()) {
+      if (key.plain() && joins_names() && sink_joins_here(sink_, joined_member_bytes(key))) {
+        return layout_ == JsonLayout::Compact ? write_compact_plain_name(key) : write_joined_member(key);
+      }
+    }
     if constexpr (sink_joins_pieces<Sink>()) {
       // The separator, the name and what follows it, as one call for a name without escapes.
       const bool compact = layout_ == JsonLayout::Compact;
@@ -346,6 +387,12 @@ class JsonContainerWriter {
         return true;
       }
       if (key.plain() && joins_names() && !json_writer_detail::text_needs_escape(text)) {
+        return write_joined_member(key, std::string_view("\""), text, std::string_view("\""));
+      }
+    }
+    if constexpr (sink_joins_pieces_within_room<Sink>()) {
+      if (key.plain() && joins_names() && sink_joins_here(sink_, joined_member_bytes(key) + text.size() + 2) &&
+          !json_writer_detail::text_needs_escape(text)) {
         return write_joined_member(key, std::string_view("\""), text, std::string_view("\""));
       }
     }

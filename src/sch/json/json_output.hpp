@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <cstring>
 #include <cstdint>
@@ -61,13 +62,16 @@ class InteropJsonByteCounter {
 // end of the document and read each record they show: one that cannot be shown is reported
 // whether or not the output has passed its limit.
 //
-// The pieces go to the string through a small buffer of their own, one by one as the writers
-// cut them, since where a piece is cut is where the limit refuses it: a long document's many
-// short pieces then cost a copy each rather than a call into the string. The string holds what
-// is kept once flush() is called, which the owner does before it reads the string or the
+// The pieces go to the string through a small buffer of their own: a long document's many short
+// pieces then cost a copy each rather than a call into the string. Where a piece is cut is where
+// the limit refuses it, so the writers hand pieces over joined only where they all fit in the
+// room the limit leaves (has_room), and one by one as they cut them elsewhere. The string holds
+// what is kept once flush() is called, which the owner does before it reads the string or the
 // counter's committed bytes.
 class BoundedJsonOutput {
  public:
+  static constexpr bool kJoinsPiecesWithinRoom = true;
+
   BoundedJsonOutput(std::string& out, std::uint64_t limit) : out_(out), counter_(limit), limit_(limit), room_(limit) {}
   BoundedJsonOutput(const BoundedJsonOutput&) = delete;
   BoundedJsonOutput& operator=(const BoundedJsonOutput&) = delete;
@@ -80,6 +84,19 @@ class BoundedJsonOutput {
     } else {
       write_beyond_buffer(piece);
     }
+    return true;
+  }
+  // Whether pieces `bytes` long together are all kept, however they are cut.
+  bool has_room(std::size_t bytes) const { return bytes <= room_; }
+  // Pieces the writers joined where has_room() said they fit; as many calls to write() elsewhere.
+  template <std::same_as<std::string_view>... Pieces>
+  [[gnu::always_inline]] bool write_joined(Pieces... pieces) {
+    const std::size_t total = (std::size_t{0} + ... + pieces.size());
+    if (total > kBufferBytes - used_ || total > room_) [[unlikely]] return (write(pieces) && ...);
+    char* at = buffer_ + used_;
+    ((core::copy_piece(at, pieces.data(), pieces.size()), at += pieces.size()), ...);
+    used_ += total;
+    room_ -= total;
     return true;
   }
   // The buffered bytes reach the string, and the counter counts them.

@@ -71,14 +71,18 @@ TEST(InteropByteCounter, SaturatesAndStaysExceeded) {
 
 // What the bounded output keeps, and what its refused write would have reached, are those of its
 // pieces taken one by one, short ones, one that crosses its buffer's end and one longer than the
-// buffer alike.
+// buffer alike; pieces are joined only where it has room for them all.
 TEST(BoundedJsonOutput, KeepsAndRefusesAsThePiecesOneByOne) {
   const std::string long_piece(5000, 'L');
   const std::string filler(4090, 'f');
-  const std::vector<std::string_view> pieces = {"{", "\n  \"", "name", "\": ", filler, "\"", "abcdefgh", "\"",
-                                                long_piece, ",", "x", "", "0123456789abcdefghij", "}"};
+  // Each write's pieces; where there are several, they are joined when the output has room.
+  const std::vector<std::vector<std::string_view>> writes = {
+      {"{"}, {"\n  \"", "name", "\": "}, {filler}, {"\"", "abcdefgh", "\""}, {long_piece},
+      {",", "x"}, {""}, {"0123456789abcdefghij"}, {"}"}};
   std::string whole;
-  for (std::string_view piece : pieces) whole += piece;
+  for (const auto& pieces : writes) {
+    for (std::string_view piece : pieces) whole += piece;
+  }
   for (std::uint64_t limit : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{5}, std::uint64_t{4094},
                               std::uint64_t{4096}, std::uint64_t{4102}, std::uint64_t{4103}, std::uint64_t{4104},
                               std::uint64_t{9111}, std::uint64_t{9112}, std::uint64_t{9113},
@@ -88,9 +92,19 @@ TEST(BoundedJsonOutput, KeepsAndRefusesAsThePiecesOneByOne) {
     std::string expected;
     std::string text;
     BoundedJsonOutput out(text, limit);
-    for (std::string_view piece : pieces) {
-      if (!one_by_one.exceeded() && one_by_one.write(piece)) expected += piece;
-      EXPECT_TRUE(out.write(piece));
+    for (const auto& pieces : writes) {
+      std::size_t bytes = 0;
+      for (std::string_view piece : pieces) {
+        bytes += piece.size();
+        if (!one_by_one.exceeded() && one_by_one.write(piece)) expected += piece;
+      }
+      if (pieces.size() == 3 && out.has_room(bytes)) {
+        EXPECT_TRUE(out.write_joined(pieces[0], pieces[1], pieces[2]));
+      } else if (pieces.size() == 2 && out.has_room(bytes)) {
+        EXPECT_TRUE(out.write_joined(pieces[0], pieces[1]));
+      } else {
+        for (std::string_view piece : pieces) EXPECT_TRUE(out.write(piece));
+      }
       EXPECT_EQ(out.size(), expected.size());
       EXPECT_EQ(out.counter().exceeded(), one_by_one.exceeded());
     }
