@@ -4,8 +4,6 @@
 // the kind's members as paint_members.hpp lists them, "extensions" last. Nothing is left out: an absent
 // optional value is null, an empty map an empty object; a number that is not finite is null.
 
-#include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,25 +60,9 @@ bool write_json(Sink& sink, const schematic::paint_ir::SharedPaintSource& source
   }
 }
 
-// Whether two strokes have one compact text: equal members, each number of the same bits (the
-// text of -0 keeps its sign), and no extensions. Every member is taken apart, so that a member
-// added to the stroke cannot be missed here.
-inline bool same_stroke_text(const schematic::paint_ir::Stroke& a, const schematic::paint_ir::Stroke& b) {
-  const auto& [color, transformed, realized, pixels, minimum, thickened, antialias, join, miter, start_cap, end_cap,
-               dash_cap, dash_style, dash_values, dash_offset, extensions] = a;
-  const auto same = [](double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); };
-  return extensions.empty() && b.extensions.empty() && color == b.color && same(transformed, b.transformed_width_mil) &&
-         same(realized, b.realized_width_mil) && same(pixels, b.device_pixels_per_mil) &&
-         minimum.has_value() == b.minimum_device_width_px.has_value() &&
-         (!minimum || same(*minimum, *b.minimum_device_width_px)) && thickened == b.thickened &&
-         antialias == b.antialias && join == b.line_join && same(miter, b.miter_limit) && start_cap == b.start_cap &&
-         end_cap == b.end_cap && dash_cap == b.dash_cap && dash_style == b.dash_style &&
-         std::ranges::equal(dash_values, b.dash_values, same) && same(dash_offset, b.dash_offset);
-}
-
 // A stroke, written as its row. Into a document's buffer, the text of the stroke written last on
-// this thread is kept with it and written again whole for the next stroke of the same text: a
-// page draws nearly every command with one of a few strokes.
+// this thread is kept with it and written again whole for the next stroke alike bit for bit and
+// without extensions: a page draws nearly every command with one of a few strokes.
 template <class Sink>
 bool write_json(Sink& sink, const schematic::paint_ir::Stroke& stroke) {
   if constexpr (std::is_same_v<Sink, design::LimitedJsonBuffer>) {
@@ -89,7 +71,7 @@ bool write_json(Sink& sink, const schematic::paint_ir::Stroke& stroke) {
       schematic::paint_ir::Stroke stroke;
       std::string text;
     } last;
-    if (last.held && same_stroke_text(last.stroke, stroke)) return sink.write(last.text);
+    if (last.held && schematic::paint_ir::same_plain_stroke(last.stroke, stroke)) return sink.write(last.text);
     const std::size_t start = sink.bytes().size();
     if (!core::json_rows::write_row(sink, stroke)) return false;
     last.text.assign(sink.bytes().substr(start));
