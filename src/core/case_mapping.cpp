@@ -162,12 +162,22 @@ const std::array<char16_t, 0x10000>& bmp_upper_table() {
   return *table;
 }
 
-// Whether two texts are equal character by character after `map` of each.
-template <class Map>
-bool equal_mapped(std::string_view a, std::string_view b, Map map) {
+// Whether two texts are equal character by character after `map` of each. Two ASCII characters
+// are compared by `ascii_map`, what `map` gives for them; a character beyond ASCII can map to an
+// ASCII letter (the Kelvin sign to k), so it is mapped whole with whatever it meets.
+template <class Map, class AsciiMap>
+bool equal_mapped(std::string_view a, std::string_view b, Map map, AsciiMap ascii_map) {
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < a.size() && j < b.size()) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[j]);
+    if (x < 0x80 && y < 0x80) {
+      if (x != y && ascii_map(x) != ascii_map(y)) return false;
+      ++i;
+      ++j;
+      continue;
+    }
     const char32_t ca = next_code_point(a, i);
     const char32_t cb = next_code_point(b, j);
     if (ca == cb) continue;
@@ -250,8 +260,12 @@ std::string fold_compound_path(std::string_view path) {
   return out;
 }
 
-bool eq_ignore_case(std::string_view a, std::string_view b) { return equal_mapped(a, b, u_tolower); }
+bool eq_ignore_case(std::string_view a, std::string_view b) {
+  return equal_mapped(a, b, u_tolower, [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; });
+}
 
-bool eq_after_simple_uppercase_system(std::string_view a, std::string_view b) { return equal_mapped(a, b, u_toupper); }
+bool eq_after_simple_uppercase_system(std::string_view a, std::string_view b) {
+  return equal_mapped(a, b, u_toupper, [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; });
+}
 
 }  // namespace norvex::core

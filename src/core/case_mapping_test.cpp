@@ -97,6 +97,10 @@ TEST(CaseMapping, EqualitiesAfterSimpleLowerAndUpperCasing) {
            {"\u017F", "s", false, true},        // long s has no simple lowercase
            {"Name", "Names", false, false},
            {"", "", true, true},
+           {"\u212A", "k", true, false},        // the Kelvin sign lowercases to an ASCII letter
+           {"ohm \u212A", "OHM K", true, false},
+           {"@[", "`{", false, false},           // ASCII apart by the case bit but not letters
+           {"a\u00C9b", "A\u00E9B", true, true},
        }) {
     EXPECT_EQ(eq_ignore_case(c.a, c.b), c.lower_equal) << c.a << " " << c.b;
     EXPECT_EQ(eq_after_simple_uppercase_system(c.a, c.b), c.upper_equal) << c.a << " " << c.b;

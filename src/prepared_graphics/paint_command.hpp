@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -37,10 +38,49 @@ constexpr auto describe(RowOf<PaintIrDocument>) {
 namespace norvex::prepared_graphics::paint_rows {
 
 // A command's source, which the commands of its group share: written as the source it holds, or
-// null.
+// null. Into a document's buffer, the text of the held source written last on this thread is
+// kept with it and written again whole for the next command of the group: a held source at its
+// place is that value, which never changes.
 template <class Sink>
 bool write_json(Sink& sink, const schematic::paint_ir::SharedPaintSource& source) {
-  return source ? design::write_json(sink, *source) : core::json_rows::write_null(sink);
+  if (!source) return core::json_rows::write_null(sink);
+  if constexpr (std::is_same_v<Sink, design::LimitedJsonBuffer>) {
+    thread_local struct {
+      schematic::paint_ir::SharedPaintSource source;
+      std::string text;
+    } last;
+    if (last.source && &*last.source == &*source) return sink.write(last.text);
+    const std::size_t start = sink.bytes().size();
+    if (!design::write_json(sink, *source)) return false;
+    last.text.assign(sink.bytes().substr(start));
+    last.source = source;
+    return true;
+  } else {
+    return design::write_json(sink, *source);
+  }
+}
+
+// A stroke, written as its row. Into a document's buffer, the text of the stroke written last on
+// this thread is kept with it and written again whole for the next stroke alike bit for bit and
+// without extensions: a page draws nearly every command with one of a few strokes.
+template <class Sink>
+bool write_json(Sink& sink, const schematic::paint_ir::Stroke& stroke) {
+  if constexpr (std::is_same_v<Sink, design::LimitedJsonBuffer>) {
+    thread_local struct {
+      bool held = false;
+      schematic::paint_ir::Stroke stroke;
+      std::string text;
+    } last;
+    if (last.held && schematic::paint_ir::same_plain_stroke(last.stroke, stroke)) return sink.write(last.text);
+    const std::size_t start = sink.bytes().size();
+    if (!core::json_rows::write_row(sink, stroke)) return false;
+    last.text.assign(sink.bytes().substr(start));
+    last.stroke = stroke;
+    last.held = true;
+    return true;
+  } else {
+    return core::json_rows::write_row(sink, stroke);
+  }
 }
 
 // A brush form kept on the heap: written as the form it holds.

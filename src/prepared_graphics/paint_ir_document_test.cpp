@@ -295,5 +295,38 @@ TEST(PaintIrCanonicalCount, EveryValueFormCountsWhatTheOracleWrites) {
   EXPECT_EQ(canonical_bytes(document), testing::canonical_text_of(written_document(document)).size());
 }
 
+// The document's buffer writes a stroke or a source like the one before it again as that one's
+// text: the text is the one any sink is given, for the same held source, for an equal source held
+// apart, for strokes apart only in the sign of a zero and for strokes with extensions.
+TEST(PaintIrDocumentText, RepeatedStrokesAndSourcesAreWrittenAsThemselves) {
+  const SharedPaintSource shared = source_of(PaintRecordKind::Wire, 1, {});
+  Stroke zero = valid_stroke();
+  zero.dash_offset = 0.0;
+  Stroke negative_zero = zero;
+  negative_zero.dash_offset = -0.0;
+  Stroke extended = zero;
+  extended.extensions = PaintExtensions::from_entries({{"org.example:w", core::JsonValue::floating(0.0)}});
+  Stroke extended_negative = zero;
+  extended_negative.extensions = PaintExtensions::from_entries({{"org.example:w", core::JsonValue::floating(-0.0)}});
+  PaintIrDocument document;
+  const auto lines = [](const Stroke& stroke, SharedPaintSource source) {
+    return PaintCommand{DrawLines{{{0, 0}, {1, 1}}, stroke, std::move(source)}, {}};
+  };
+  for (const Stroke& stroke : {zero, zero, negative_zero, zero, extended, extended_negative, extended, zero}) {
+    document.commands.push_back(lines(stroke, shared));
+    document.commands.push_back(lines(stroke, source_of(PaintRecordKind::Wire, 1, {})));
+    document.commands.push_back(lines(stroke, source_of(PaintRecordKind::Wire, 2, {})));
+    document.commands.push_back(lines(stroke, std::nullopt));
+  }
+  const std::string expected = written_document(document);
+  for (int round = 0; round < 2; ++round) {
+    const auto text = render_schematic_paint_ir_json(document, {});
+    ASSERT_TRUE(text.has_value()) << text.error().message();
+    EXPECT_EQ(*text, expected) << round;
+  }
+  ASSERT_NE(expected.find("\"dash_offset\":-0.0"), std::string::npos);
+  ASSERT_NE(expected.find("\"org.example:w\":-0.0"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace norvex::prepared_graphics::paint_rows

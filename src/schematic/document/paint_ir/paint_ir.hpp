@@ -169,6 +169,10 @@ struct Stroke {
   bool operator==(const Stroke&) const = default;
 };
 
+// Whether two strokes, both without extensions, are alike member by member with each number of
+// the same bits: what is written of one is written of the other (the texts of -0 and 0 differ).
+bool same_plain_stroke(const Stroke& a, const Stroke& b);
+
 struct StrokePaint {
   Stroke stroke;
   bool operator==(const StrokePaint&) const = default;

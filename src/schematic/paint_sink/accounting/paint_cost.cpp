@@ -22,10 +22,11 @@ std::unexpected<SourceRenderError> no_wire_name() {
   return std::unexpected(SourceRenderError{SourceRenderError::InvalidGeometry{"expected scalar enum wire name"}});
 }
 
-// Adds a wire name's units, refusing a value without a name.
+// Adds a wire name's units, refusing a value without a name. Every wire name is a word of the
+// program's in ASCII: one unit a byte.
 SourceRenderResult<std::uint64_t> add_name(std::uint64_t units, std::string_view wire_name) {
   if (wire_name.empty()) return no_wire_name();
-  return add_units(units, measured_wire_name(wire_name).utf16_units);
+  return add_units(units, wire_name.size());
 }
 
 // Chains unit sums: each step takes the running sum and gives the next one.
@@ -107,9 +108,9 @@ SourceRenderResult<std::uint64_t> extensions_cost(const PaintExtensions& extensi
   return units;
 }
 
-SourceRenderResult<std::uint64_t> source_cost(const SharedPaintSource& source) {
-  if (!source) return 0;
-  const PaintSource& s = *source;
+namespace {
+
+SourceRenderResult<std::uint64_t> count_source_units(const PaintSource& s) {
   const auto text = [](const std::string& t) {
     return [&t](std::uint64_t u) { return add_units(u, utf16_len(t)); };
   };
@@ -149,6 +150,26 @@ SourceRenderResult<std::uint64_t> source_cost(const SharedPaintSource& source) {
   auto extensions = extensions_cost(s.extensions);
   if (!extensions) return extensions;
   return add_units(*units, *extensions);
+}
+
+}  // namespace
+
+SourceRenderResult<std::uint64_t> source_cost(const SharedPaintSource& source) {
+  if (!source) return 0;
+  // A group's source is counted as the group opens and again for every command drawn in it,
+  // each carrying the same held value; the value last counted on this thread is kept with its
+  // count. It is held, so a source at its place is that value, which never changes.
+  thread_local struct {
+    SharedPaintSource source;
+    std::uint64_t units = 0;
+  } last;
+  if (last.source && &*last.source == &*source) return last.units;
+  auto units = count_source_units(*source);
+  if (units) {
+    last.source = source;
+    last.units = *units;
+  }
+  return units;
 }
 
 SourceRenderResult<PaintCost> brush_cost(const Brush& brush) {

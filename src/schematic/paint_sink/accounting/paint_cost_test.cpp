@@ -32,6 +32,29 @@ TEST(PaintCost, StylesAndCommandsCountTheirWireNamesAndTexts) {
   EXPECT_EQ(filled_paint_cost(StrokePaint{round_join_stroke()})->utf16_units, 58u);
 }
 
+// Each source counts its own texts, whichever was counted before it and whether or not that one
+// is still held by anyone.
+TEST(PaintCost, EachSourceCountsItsOwnTexts) {
+  const auto made = [](std::string key) {
+    PaintSource source;
+    source.source_key = std::move(key);
+    source.locator = SourceOrdinalLocator{std::nullopt, PaintRecordKind::Line, 0};
+    return SharedPaintSource(std::move(source));
+  };
+  const SharedPaintSource short_key = made("k");
+  const std::uint64_t short_units = source_cost(short_key).value_or(0);
+  std::uint64_t last_units = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::uint64_t units = source_cost(made(std::string(8 + i, 'k'))).value_or(0);
+    EXPECT_EQ(units, short_units + 7 + i) << i;
+    EXPECT_NE(units, last_units);
+    last_units = units;
+  }
+  EXPECT_EQ(source_cost(short_key).value_or(0), short_units);
+  EXPECT_EQ(source_cost(made("\xf0\x9f\x98\x80")).value_or(0), short_units + 1);
+  EXPECT_EQ(source_cost(std::nullopt).value_or(1), 0u);
+}
+
 TEST(PaintCost, ExtensionsAndDashesAreBounded) {
   const auto ext = [](core::JsonValue value) {
     return extensions_cost(PaintExtensions::from_entries({{"org.example:k", std::move(value)}}));

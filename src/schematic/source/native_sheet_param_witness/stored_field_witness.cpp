@@ -468,12 +468,17 @@ std::optional<std::vector<FoldedField>> fold_utf8_twin_fields(const sch::RawFiel
     }
     return out;
   }
+  // A value whose end bytes are both ASCII other than white space keeps its ends.
+  const auto settled = [](char c) {
+    return static_cast<unsigned char>(c) < 0x80 && c != ' ' && !(c >= 0x09 && c <= 0x0D);
+  };
   bool surrounded = false;
   for (const auto& f : fields.fields()) {
     if (f.key.find(kUtf8Prefix) != std::string_view::npos || f.value.find(kUtf8Prefix) != std::string_view::npos) {
       return std::nullopt;
     }
-    surrounded = surrounded || core::has_surrounding_white_space(f.value);
+    surrounded = surrounded || (!f.value.empty() && !(settled(f.value.front()) && settled(f.value.back())) &&
+                                core::has_surrounding_white_space(f.value));
   }
   if (!surrounded) return std::nullopt;
   for (const auto& f : fields.fields()) out.push_back(FoldedField{f.key, core::trim_unicode_white_space(f.value)});

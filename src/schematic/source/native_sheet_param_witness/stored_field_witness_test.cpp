@@ -99,6 +99,11 @@ TEST(FoldedFieldView, TwinsFoldIntoTheirPlainKeys) {
   EXPECT_EQ(view("|Text=a |B=1"), "Text=a;B=1;");
   EXPECT_EQ(view("|Text=a |B=%UTF8%"), "absent");
   EXPECT_EQ(view("|Text=a|B=1"), "absent");
+  // Surrounded at either end, by ASCII or other white space; a value of one white character too.
+  EXPECT_EQ(view("|Text=\ta|B=1"), "Text=a;B=1;");
+  EXPECT_EQ(view("|Text=a\xE3\x80\x80|B=1"), "Text=a;B=1;");
+  EXPECT_EQ(view("|Text=\xC3\xA9|B= "), "Text=\xC3\xA9;B=;");
+  EXPECT_EQ(view("|Text=\xC3\xA9|B=\x1c"), "absent");
 }
 
 }  // namespace

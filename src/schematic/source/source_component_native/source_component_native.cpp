@@ -61,9 +61,18 @@ const sch::ComponentRecord* component_at(const SourceDocument& m, Slot s) {
 // ---- Readers
 
 bool has_canonical_field_keys(const sch::RawFields& fields) {
+  // A key of ASCII keeps its ends when neither end byte is white space; one without a percent
+  // sign names no twin.
+  const auto white = [](char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
   for (const auto& f : fields.fields()) {
     const std::string_view key = f.key;
-    if (!is_ascii(key) || core::trim_unicode_white_space(key) != key) return false;
+    bool percent = false;
+    for (const char c : key) {
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+      percent = percent || c == '%';
+    }
+    if (!key.empty() && (white(key.front()) || white(key.back()))) return false;
+    if (!percent) continue;
     const std::size_t first = key.find(kUtf8);
     if (first == std::string_view::npos) continue;
     if (first != 0 || key.find(kUtf8, kUtf8.size()) != std::string_view::npos) return false;

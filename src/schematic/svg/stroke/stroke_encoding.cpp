@@ -142,8 +142,42 @@ StrokeResult<std::string> dash_attributes(const paint_ir::Stroke& stroke, Number
   return out;
 }
 
-StrokeResult<std::string> path_stroke_attributes(const paint_ir::Stroke& stroke, LineCap cap, bool with_dashes,
-                                                 std::uint64_t limit) {
+namespace {
+
+// The attributes a thread made last for a stroke, with the stroke and what else they were made
+// from: a page draws nearly every command with one of a few strokes, so the next are mostly
+// the same ones. Kept for strokes alike bit for bit and without extensions only.
+struct LastAttributes {
+  bool held = false;
+  paint_ir::Stroke stroke;
+  std::uint64_t form = 0;
+  std::uint64_t limit = 0;
+  std::string text;
+};
+
+template <class Make>
+StrokeResult<std::string> made_once(LastAttributes& last, const paint_ir::Stroke& stroke, std::uint64_t form,
+                                    std::uint64_t limit, Make&& make) {
+  if (last.held && last.form == form && last.limit == limit && paint_ir::same_plain_stroke(last.stroke, stroke)) {
+    std::string copy;
+    if (!platform::try_reserve(copy, last.text.size())) return std::unexpected(StrokeErrorKind::AllocationLimit);
+    copy.append(last.text);
+    return copy;
+  }
+  auto made = make();
+  last.held = false;
+  if (made && platform::try_reserve(last.text, made->size())) {
+    last.stroke = stroke;
+    last.form = form;
+    last.limit = limit;
+    last.text.assign(*made);
+    last.held = true;
+  }
+  return made;
+}
+
+StrokeResult<std::string> make_path_stroke_attributes(const paint_ir::Stroke& stroke, LineCap cap, bool with_dashes,
+                                                      std::uint64_t limit) {
   auto out = stroke_base_attributes(stroke, limit);
   if (!out) return out;
   auto miter = stroke_number(stroke.miter_limit, NumberForm::Shortest);
@@ -162,8 +196,8 @@ StrokeResult<std::string> path_stroke_attributes(const paint_ir::Stroke& stroke,
   return out;
 }
 
-StrokeResult<std::string> shape_stroke_attributes(const paint_ir::Stroke& stroke, bool with_joins, bool sharp_corners,
-                                                  std::uint64_t limit) {
+StrokeResult<std::string> make_shape_stroke_attributes(const paint_ir::Stroke& stroke, bool with_joins,
+                                                       bool sharp_corners, std::uint64_t limit) {
   auto out = stroke_base_attributes(stroke, limit);
   if (!out) return out;
   const LineCap cap = effective_cap(stroke);
@@ -194,6 +228,24 @@ StrokeResult<std::string> shape_stroke_attributes(const paint_ir::Stroke& stroke
   if (!dashes) return platform::forward_error(dashes);
   if (auto pushed = push_stroke_text(*out, limit, {*dashes}); !pushed) return platform::forward_error(pushed);
   return out;
+}
+
+}  // namespace
+
+StrokeResult<std::string> path_stroke_attributes(const paint_ir::Stroke& stroke, LineCap cap, bool with_dashes,
+                                                 std::uint64_t limit) {
+  thread_local LastAttributes last;
+  const std::uint64_t form = static_cast<std::uint64_t>(cap) << 1 | (with_dashes ? 1 : 0);
+  return made_once(last, stroke, form, limit,
+                   [&] { return make_path_stroke_attributes(stroke, cap, with_dashes, limit); });
+}
+
+StrokeResult<std::string> shape_stroke_attributes(const paint_ir::Stroke& stroke, bool with_joins, bool sharp_corners,
+                                                  std::uint64_t limit) {
+  thread_local LastAttributes last;
+  const std::uint64_t form = (with_joins ? 2 : 0) | (sharp_corners ? 1 : 0);
+  return made_once(last, stroke, form, limit,
+                   [&] { return make_shape_stroke_attributes(stroke, with_joins, sharp_corners, limit); });
 }
 
 StrokeResult<std::string> cap_fill_attributes(std::string_view colour, std::uint64_t limit) {

@@ -24,11 +24,15 @@ StrokeResult<std::string> contour_path_data(const StrokeContour& contour, std::u
   NumberForm form = NumberForm::Compact;
   for (const StrokeSegment& segment : contour.segments) {
     if (segment.start.x == segment.end.x && segment.start.y == segment.end.y) continue;
-    auto a = point_text(segment.start.x, segment.start.y, NumberForm::Compact);
-    if (!a) return platform::forward_error(a);
-    auto b = point_text(segment.end.x, segment.end.y, NumberForm::Compact);
-    if (!b) return platform::forward_error(b);
-    if (*a == *b) {
+    // Two points read the same when both their numbers do: no number's text holds the comma.
+    const double coordinates[4] = {segment.start.x, segment.start.y, segment.end.x, segment.end.y};
+    SvgNumberText texts[4];
+    for (int i = 0; i < 4; ++i) {
+      auto text = stroke_number(coordinates[i], NumberForm::Compact);
+      if (!text) return platform::forward_error(text);
+      texts[i] = *text;
+    }
+    if (texts[0].view() == texts[2].view() && texts[1].view() == texts[3].view()) {
       form = NumberForm::Shortest;
       break;
     }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 #include <numbers>
 
 #include "schematic/svg/stroke/dash_layout.hpp"
@@ -114,6 +117,43 @@ TEST(StrokeEncoding, AttributesOfStrokes) {
   EXPECT_EQ(stroke_base_attributes(bad, 1000).error(), StrokeErrorKind::InvalidColor);
   bad.color = "#E3E3E3ff";
   EXPECT_EQ(stroke_base_attributes(bad, 1000)->substr(0, 17), " stroke=\"#E3E3E3\"");
+}
+
+// The attributes of a stroke made right after the same stroke are those made after another one:
+// for the same flags and limit, for other flags, for a limit the text does not fit, and for
+// strokes apart only in the sign of a zero.
+TEST(StrokeEncoding, RepeatedStrokesGiveTheirOwnAttributes) {
+  paint_ir::Stroke dashed = unit_stroke(0.5);
+  dashed.dash_values = {2, 1};
+  dashed.dash_offset = 0.0;
+  paint_ir::Stroke negative = dashed;
+  negative.dash_offset = -0.0;
+  paint_ir::Stroke other = unit_stroke(2);
+  using Attributes = std::function<StrokeResult<std::string>(const paint_ir::Stroke&)>;
+  const std::vector<Attributes> makers = {
+      [](const paint_ir::Stroke& st) { return shape_stroke_attributes(st, true, false, 1000); },
+      [](const paint_ir::Stroke& st) { return shape_stroke_attributes(st, true, true, 1000); },
+      [](const paint_ir::Stroke& st) { return shape_stroke_attributes(st, false, false, 1000); },
+      [](const paint_ir::Stroke& st) { return shape_stroke_attributes(st, false, false, 20); },
+      [](const paint_ir::Stroke& st) { return path_stroke_attributes(st, LineCap::Round, true, 1000); },
+      [](const paint_ir::Stroke& st) { return path_stroke_attributes(st, LineCap::Flat, true, 1000); },
+      [](const paint_ir::Stroke& st) { return path_stroke_attributes(st, LineCap::Round, false, 1000); },
+      [](const paint_ir::Stroke& st) { return path_stroke_attributes(st, LineCap::Round, true, 20); },
+  };
+  const auto text = [](const StrokeResult<std::string>& r) { return r ? *r : "error " + std::to_string(int(r.error())); };
+  for (const paint_ir::Stroke& stroke : {dashed, negative}) {
+    std::vector<std::string> fresh;
+    for (const Attributes& make : makers) {
+      (void)make(other);
+      fresh.push_back(text(make(stroke)));
+    }
+    for (std::size_t i = 0; i < makers.size(); ++i) {
+      (void)makers[i](stroke);
+      EXPECT_EQ(text(makers[i](stroke)), fresh[i]) << i;
+      for (std::size_t j = 0; j < makers.size(); ++j) EXPECT_EQ(text(makers[j](stroke)), fresh[j]) << i << " " << j;
+    }
+  }
+  EXPECT_EQ(text(makers[3](dashed)).substr(0, 5), "error");
 }
 
 TEST(StrokeContour, ArcLengthsAndCache) {

@@ -334,31 +334,40 @@ PaintValidationResult<> account_extensions_field(CanonicalObjectState& s, const 
   return account_member(s, "extensions", [&](CanonicalSizeCounter& c) { return account_extensions(c, extensions); });
 }
 
+namespace {
+
+// The stroke object as a value.
+PaintValidationResult<> account_stroke(CanonicalSizeCounter& c, const paint_ir::Stroke& st) {
+  CanonicalObjectState o{c};
+  PaintValidationResult<> r = begin_json_object(o);
+  r = r | [&] { return account_string_field(o, "color", st.color); }
+          | [&] { return account_number_field(o, "transformed_width_mil", st.transformed_width_mil); }
+          | [&] { return account_number_field(o, "realized_width_mil", st.realized_width_mil); }
+          | [&] { return account_number_field(o, "device_pixels_per_mil", st.device_pixels_per_mil); }
+          | [&] {
+            return account_optional_number_field(o, "minimum_device_width_px", st.minimum_device_width_px);
+          }
+          | [&] { return account_bool_field(o, "thickened", st.thickened); }
+          | [&] { return account_bool_field(o, "antialias", st.antialias); }
+          | [&] { return account_line_join_field(o, st.line_join); }
+          | [&] { return account_number_field(o, "miter_limit", st.miter_limit); }
+          | [&] { return account_line_cap_field(o, "start_cap", st.start_cap); }
+          | [&] { return account_line_cap_field(o, "end_cap", st.end_cap); }
+          | [&] { return account_line_cap_field(o, "dash_cap", st.dash_cap); }
+          | [&] { return account_dash_style_field(o, st.dash_style); }
+          | [&] { return account_number_array_field(o, "dash_values", st.dash_values); }
+          | [&] { return account_number_field(o, "dash_offset", st.dash_offset); }
+          | [&] { return account_dash_units_field(o); }
+          | [&] { return account_extensions_field(o, st.extensions); }
+          | [&] { return end_json_object(o); };
+  return r;
+}
+
+}  // namespace
+
 PaintValidationResult<> account_stroke_field(CanonicalObjectState& s, const paint_ir::Stroke& st) {
-  return account_member(s, "stroke", [&](CanonicalSizeCounter& c) -> PaintValidationResult<> {
-    CanonicalObjectState o{c};
-    PaintValidationResult<> r = begin_json_object(o);
-    r = r | [&] { return account_string_field(o, "color", st.color); }
-            | [&] { return account_number_field(o, "transformed_width_mil", st.transformed_width_mil); }
-            | [&] { return account_number_field(o, "realized_width_mil", st.realized_width_mil); }
-            | [&] { return account_number_field(o, "device_pixels_per_mil", st.device_pixels_per_mil); }
-            | [&] {
-              return account_optional_number_field(o, "minimum_device_width_px", st.minimum_device_width_px);
-            }
-            | [&] { return account_bool_field(o, "thickened", st.thickened); }
-            | [&] { return account_bool_field(o, "antialias", st.antialias); }
-            | [&] { return account_line_join_field(o, st.line_join); }
-            | [&] { return account_number_field(o, "miter_limit", st.miter_limit); }
-            | [&] { return account_line_cap_field(o, "start_cap", st.start_cap); }
-            | [&] { return account_line_cap_field(o, "end_cap", st.end_cap); }
-            | [&] { return account_line_cap_field(o, "dash_cap", st.dash_cap); }
-            | [&] { return account_dash_style_field(o, st.dash_style); }
-            | [&] { return account_number_array_field(o, "dash_values", st.dash_values); }
-            | [&] { return account_number_field(o, "dash_offset", st.dash_offset); }
-            | [&] { return account_dash_units_field(o); }
-            | [&] { return account_extensions_field(o, st.extensions); }
-            | [&] { return end_json_object(o); };
-    return r;
+  return account_member(s, "stroke", [&](CanonicalSizeCounter& sc) {
+    return account_repeated(sc, st, [&](CanonicalSizeCounter& c) { return account_stroke(c, st); });
   });
 }
 
@@ -422,7 +431,9 @@ PaintValidationResult<> account_paint_object(CanonicalObjectState& s, CountMembe
 }  // namespace
 
 PaintValidationResult<> account_brush_field(CanonicalObjectState& s, const paint_ir::Brush& brush) {
-  return account_member(s, "brush", [&](CanonicalSizeCounter& c) { return account_brush_object(c, brush); });
+  return account_member(s, "brush", [&](CanonicalSizeCounter& bc) {
+    return account_repeated(bc, brush, [&](CanonicalSizeCounter& c) { return account_brush_object(c, brush); });
+  });
 }
 
 PaintValidationResult<> account_paint_field(CanonicalObjectState& s, const paint_ir::Paint& paint) {

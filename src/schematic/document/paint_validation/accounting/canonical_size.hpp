@@ -106,21 +106,60 @@ PaintValidationResult<> account_number_array_list(CanonicalSizeCounter& counter,
 
 PaintValidationResult<> begin_json_object(CanonicalObjectState& state);
 PaintValidationResult<> end_json_object(CanonicalObjectState& state);
-// The member rule: comma, key, colon, then the value under the key's segment.
+// The member rule: comma, key, colon, then the value under the key's segment. `name` is one of
+// the program's member names, plain ASCII with nothing to escape, so its key is its bytes within
+// quotation marks; comma, key and colon are added at once, since a count that passes the limit
+// at any of them passes it at the colon, where the path is the same.
 template <class CountValue>
 PaintValidationResult<> account_member(CanonicalObjectState& state, std::string_view name, CountValue&& count_value) {
   CanonicalSizeCounter& c = state.counter;
-  if (state.member_count != 0) {
-    if (auto r = c.add_bytes(1); !r) return r;
-  }
-  if (auto r = account_json_string(c, name, true); !r) return r;
-  if (auto r = c.add_bytes(1); !r) return r;
+  if (auto r = c.add_bytes((state.member_count != 0 ? 1 : 0) + name.size() + 3); !r) return r;
   c.push(PathSegment::member(name));
   auto r = count_value(c);
   if (!r) return r;
   c.pop();
   ++state.member_count;
   return {};
+}
+
+// The style value of its type this thread counted last, with what it added and the depth it was
+// counted at: a page draws nearly every command with one of a few strokes, fonts and brushes, so
+// the next value is mostly the same one.
+template <class Value>
+struct LastCounted {
+  bool held = false;
+  Value value;
+  std::uint64_t depth = 0;
+  MeasuredSource added;
+};
+
+// `walk` counts `value` into the counter. A value equal to the one counted last at the same depth
+// adds what that one added, when both limits hold it, without walking it: equal values have texts
+// of one length (a number's text is its ECMAScript text, one for both zeros). Otherwise it is
+// walked and, when it passes, kept.
+template <class Value, class Walk>
+PaintValidationResult<> account_repeated(CanonicalSizeCounter& c, const Value& value, Walk&& walk) {
+  thread_local LastCounted<Value> last;
+  if (last.held && last.depth == c.depth && last.value == value) {
+    const MeasuredSource& added = last.added;
+    if (added.bytes <= kCanonicalByteLimit && c.byte_total <= kCanonicalByteLimit - added.bytes &&
+        added.units <= kUtf16UnitLimit && c.utf16_total <= kUtf16UnitLimit - added.units) {
+      c.byte_total += added.bytes;
+      c.utf16_total += added.units;
+      return {};
+    }
+  }
+  const std::uint64_t depth = c.depth;
+  const std::uint64_t bytes_before = c.byte_total;
+  const std::uint64_t units_before = c.utf16_total;
+  auto walked = walk(c);
+  if (walked) {
+    last.value = value;
+    last.depth = depth;
+    last.added = MeasuredSource{c.byte_total - bytes_before, c.utf16_total - units_before};
+    last.held = true;
+  }
+  return walked;
 }
 
 PaintValidationResult<> account_number_field(CanonicalObjectState& s, std::string_view name, double value);

@@ -16,22 +16,27 @@ PaintValidationResult<> over_byte_limit(const CanonicalSizeCounter& c) {
   return {};
 }
 
+// The font object as a value.
+PaintValidationResult<> account_font(CanonicalSizeCounter& c, const PaintFont& f) {
+  CanonicalObjectState o{c};
+  return begin_json_object(o)
+      | [&] { return account_string_field(o, "family", f.family); }
+      | [&] { return account_optional_string_field(o, "localized_family", f.localized_family); }
+      | [&] { return account_number_field(o, "size_mil", f.size_mil); }
+      | [&] { return account_number_field(o, "rotation_degree", f.rotation_degree); }
+      | [&] { return account_number_field(o, "line_space_ratio", f.line_space_ratio); }
+      | [&] { return account_bool_field(o, "bold", f.bold); }
+      | [&] { return account_bool_field(o, "italic", f.italic); }
+      | [&] { return account_bool_field(o, "underline", f.underline); }
+      | [&] { return account_bool_field(o, "strikeout", f.strikeout); }
+      | [&] { return account_optional_number_field(o, "fixed_device_size_px", f.fixed_device_size_px); }
+      | [&] { return account_extensions_field(o, f.extensions); }
+      | [&] { return end_json_object(o); };
+}
+
 PaintValidationResult<> account_font_field(CanonicalObjectState& s, const PaintFont& f) {
-  return account_member(s, "font", [&](CanonicalSizeCounter& c) {
-    CanonicalObjectState o{c};
-    return begin_json_object(o)
-        | [&] { return account_string_field(o, "family", f.family); }
-        | [&] { return account_optional_string_field(o, "localized_family", f.localized_family); }
-        | [&] { return account_number_field(o, "size_mil", f.size_mil); }
-        | [&] { return account_number_field(o, "rotation_degree", f.rotation_degree); }
-        | [&] { return account_number_field(o, "line_space_ratio", f.line_space_ratio); }
-        | [&] { return account_bool_field(o, "bold", f.bold); }
-        | [&] { return account_bool_field(o, "italic", f.italic); }
-        | [&] { return account_bool_field(o, "underline", f.underline); }
-        | [&] { return account_bool_field(o, "strikeout", f.strikeout); }
-        | [&] { return account_optional_number_field(o, "fixed_device_size_px", f.fixed_device_size_px); }
-        | [&] { return account_extensions_field(o, f.extensions); }
-        | [&] { return end_json_object(o); };
+  return account_member(s, "font", [&](CanonicalSizeCounter& fc) {
+    return account_repeated(fc, f, [&](CanonicalSizeCounter& c) { return account_font(c, f); });
   });
 }
 

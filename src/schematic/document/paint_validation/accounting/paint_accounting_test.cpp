@@ -172,6 +172,70 @@ TEST(PaintAccounting, SourceSizeKnownBeforeCountsAsItsWalk) {
   }
 }
 
+// A stroke, font or brush equal to the one counted just before is not walked again: counted
+// right after itself, a command passes where its walk passes and fails where and as the walk
+// fails, near either limit, and a style counted before at another depth is walked at its own.
+TEST(PaintAccounting, RepeatedStylesCountAsTheirWalk) {
+  Stroke stroke;
+  stroke.color = "#112233FF";
+  stroke.transformed_width_mil = 10;
+  stroke.realized_width_mil = 10.5;
+  stroke.dash_values = {1, 2};
+  DrawLines lines;
+  lines.points_mil = {{0, 0}, {1.5, 2}};
+  lines.stroke = stroke;
+  DrawText text;
+  text.anchor_mil = {10, 20};
+  text.text = "R1";
+  text.font.family = "Plain Serif";
+  text.font.localized_family = "T\u00e9";
+  text.font.size_mil = 90.25;
+  text.brush = SolidBrush{"#800000FF", {}};
+  DrawRoundedRectangle dot;
+  dot.rect_mil = {0, 0, 4, 4};
+  dot.paint = FillPaint{LinearGradientBrush{{0, 0}, {4, 4}, "#000000FF", "#FFFFFFFF", {}}};
+  DrawLines other;
+  other.points_mil = {{0, 0}, {1, 1}};
+  other.stroke.color = "#000000FF";
+  const PaintCommand evicting{other, {}};
+
+  const auto outcome = [](const PaintCommand& command, std::uint64_t depth, std::uint64_t bytes_left,
+                          std::uint64_t units_left) {
+    CanonicalSizeCounter counter({PathSegment::member("commands"), PathSegment::element(5)}, depth);
+    counter.byte_total = kCanonicalByteLimit - bytes_left;
+    counter.utf16_total = kUtf16UnitLimit - units_left;
+    const auto result = account_paint_command(command, counter);
+    return result ? "passed " + std::to_string(counter.byte_total) + " " + std::to_string(counter.utf16_total)
+                  : std::string(result.error().reason) + " at " + result.error().path;
+  };
+  for (const PaintCommand& command : {PaintCommand{lines, {}}, PaintCommand{text, {}}, PaintCommand{dot, {}}}) {
+    const MeasuredSize walked = measured_command(command);
+    for (const bool bytes_limit : {true, false}) {
+      const std::uint64_t span = (bytes_limit ? walked.bytes : walked.utf16_units) + 2;
+      for (std::uint64_t left = 0; left <= span; ++left) {
+        const std::uint64_t bytes_left = bytes_limit ? left : kCanonicalByteLimit;
+        const std::uint64_t units_left = bytes_limit ? kUtf16UnitLimit : left;
+        (void)outcome(evicting, 2, kCanonicalByteLimit, kUtf16UnitLimit);
+        const std::string walk = outcome(command, 2, bytes_left, units_left);
+        (void)outcome(command, 2, kCanonicalByteLimit, kUtf16UnitLimit);
+        EXPECT_EQ(outcome(command, 2, bytes_left, units_left), walk) << command.kind.index() << " " << left;
+      }
+    }
+  }
+
+  // The nesting limit falls inside the stroke at depth 63 (its dash values), not at depth 2.
+  CanonicalSizeCounter shallow;
+  shallow.depth = 2;
+  CanonicalObjectState at_2{shallow};
+  ASSERT_TRUE(account_stroke_field(at_2, stroke).has_value());
+  CanonicalSizeCounter deep({PathSegment::member("x")}, 63);
+  CanonicalObjectState at_63{deep};
+  const auto failure = account_stroke_field(at_63, stroke);
+  ASSERT_FALSE(failure.has_value());
+  EXPECT_EQ(failure.error().reason, "JSON nesting limit");
+  EXPECT_EQ(failure.error().path, "/x/stroke/dash_values");
+}
+
 TEST(PaintAccounting, LongestTextFitsAsKeyOrImageDataButNotAsPlainValue) {
   const std::string letters(134217726, 'x');
   CanonicalSizeCounter as_key;
