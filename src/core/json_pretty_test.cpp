@@ -47,10 +47,10 @@ class PieceByPieceSink {
   std::string& out_;
 };
 
-// String sinks are handed joined pieces, and one of them buffers them; the text must be the one
-// written piece by piece, also past the depth up to which pieces are joined, for names that need
-// escapes, for empty names and strings, for a piece longer than the buffer and into a string
-// reserved far ahead.
+// String sinks are handed joined pieces, and one of them writes them in room kept at the string's
+// end; the text must be the one written piece by piece, also past the depth up to which pieces are
+// joined, for names that need escapes, for empty names and strings, for a piece longer than the
+// room kept, into a string reserved far ahead and into one reserved for the text alone.
 TEST(JsonPretty, JoinedPiecesWriteTheSameText) {
   std::string nested = R"({"n\tame":"v","":"","a":[1,{"q\"uote":"x"}],"long":")" + std::string(5000, 'w') + R"("})";
   for (int i = 0; i < 40; ++i) nested = R"({"level":[)" + nested + R"(,{"e\"":{}}]})";
@@ -77,6 +77,15 @@ TEST(JsonPretty, JoinedPiecesWriteTheSameText) {
     ASSERT_TRUE(write_json_value(reserved_sink, *value, layout));
     reserved_sink.flush();
     EXPECT_EQ(reserved, "[" + pieces);
+    // And into a string reserved for the text alone, which the sink fills without making it grow.
+    std::string exact;
+    exact.reserve(pieces.size());
+    const char* const reserved_room = exact.data();
+    JsonBufferedStringSink exact_sink(exact);
+    ASSERT_TRUE(write_json_value(exact_sink, *value, layout));
+    exact_sink.flush();
+    EXPECT_EQ(exact, pieces);
+    EXPECT_EQ(exact.data(), reserved_room);
   }
   EXPECT_NE(write_json_pretty(*value).find("\n" + std::string(2 * 81, ' ') + "\"n\\tame\": \"v\""), std::string::npos);
 }

@@ -538,9 +538,11 @@ class JsonStringSink {
   std::string& out_;
 };
 
-// The sink that appends to a string through a small buffer of its own: a long document's many
-// short pieces then cost a copy each rather than a call into the string. What is buffered
-// reaches the string at flush(), which the owner calls before it reads the string.
+// The sink that writes a long document's many short pieces straight into room kept at the end
+// of a string, a window of it at a time: each piece then costs a copy into its place rather than
+// a call into the string, and no copy more. The string holds the window beyond what is written
+// while it is open; flush(), which the owner calls before it reads the string, and the sink's end
+// cut the string back to what was written.
 class JsonBufferedStringSink {
  public:
   static constexpr bool kJoinsPieces = true;
@@ -548,14 +550,15 @@ class JsonBufferedStringSink {
   explicit JsonBufferedStringSink(std::string& out) : out_(out) {}
   JsonBufferedStringSink(const JsonBufferedStringSink&) = delete;
   JsonBufferedStringSink& operator=(const JsonBufferedStringSink&) = delete;
+  ~JsonBufferedStringSink() { close_window(); }
 
   [[gnu::always_inline]] bool write(std::string_view piece) {
-    if (piece.size() > kBufferBytes - used_) [[unlikely]] {
-      write_past_buffer(piece);
+    if (piece.size() > static_cast<std::size_t>(end_ - at_)) [[unlikely]] {
+      write_past_window(piece);
       return true;
     }
-    copy_piece(buffer_ + used_, piece.data(), piece.size());
-    used_ += piece.size();
+    copy_piece(at_, piece.data(), piece.size());
+    at_ += piece.size();
     return true;
   }
   template <std::same_as<std::string_view>... Pieces>
@@ -564,74 +567,103 @@ class JsonBufferedStringSink {
   }
   // The same for pieces whose sources each hold 16 bytes from the piece's start, which the
   // caller makes sure of: a piece of up to 16 bytes is copied as one block of 16, the bytes past
-  // its end landing where the next piece goes or in the buffer's slack.
+  // its end landing where the next piece goes or in the window's slack.
   template <std::same_as<std::string_view>... Pieces>
   [[gnu::always_inline]] bool write_joined_in_blocks(Pieces... pieces) {
     return write_joined_by<copy_piece_in_block>(pieces...);
   }
-  void flush() {
-    out_.append(buffer_, used_);
-    used_ = 0;
-    prepare_room_ahead();
-  }
+  void flush() { close_window(); }
   // The bytes written so far, flushed or not.
-  std::size_t size() const { return out_.size() + used_; }
+  std::size_t size() const {
+    return at_ != nullptr ? static_cast<std::size_t>(at_ - out_.data()) : out_.size();
+  }
 
  private:
-  static constexpr std::size_t kBufferBytes = 4096;
+  static constexpr std::size_t kWindowBytes = 4096;
+  // Past the window, for the block copied past the end of the last piece that fits.
+  static constexpr std::size_t kSlackBytes = 16;
   // Room reserved in the string is made ready a stretch at a time, just ahead of the writing.
   // Reservations are made generously, from estimates, and a page made ready is as costly as one
   // written: a short stretch keeps what is made ready and never written to a fraction of a page
   // run, where a stretch of a MiB made a dump of a sheet of a few hundred KiB back twice the
   // pages it wrote.
   static constexpr std::size_t kPreparedStretch = std::size_t{64} << 10;
+  // The pages the system maps are this size or a multiple of it.
+  static constexpr std::size_t kSmallestPageBytes = 4096;
 
   // A string reserved far ahead (a long document) has its reserved room backed by huge pages
   // where the system can, and its next stretch of that room backed in one call rather than a
-  // page fault at a time; short strings never ask.
-  void prepare_room_ahead() {
+  // page fault at a time; short strings never ask. `written` is where the writing is.
+  void prepare_room_ahead(std::size_t written) {
     if (out_.data() != prepared_data_) {
       prepared_data_ = out_.data();
-      prepared_ = out_.size();
-      platform::prefer_huge_pages(out_.data() + out_.size(), out_.capacity() - out_.size());
+      prepared_ = written;
+      platform::prefer_huge_pages(out_.data() + written, out_.capacity() - written);
     }
-    if (out_.size() + kPreparedStretch / 2 < prepared_) return;
-    const std::size_t end = std::min(out_.capacity(), out_.size() + kPreparedStretch);
-    const std::size_t from = std::max(prepared_, out_.size());
+    if (written + kPreparedStretch / 2 < prepared_) return;
+    // A stretch ends where a page begins, so that the next begins where it ends: a page that an
+    // end cut through was made ready by neither, and faulted once written.
+    std::size_t end = std::min(out_.capacity(), written + kPreparedStretch);
+    end -= (reinterpret_cast<std::uintptr_t>(out_.data()) + end) % kSmallestPageBytes;
+    const std::size_t from = std::max(prepared_, written);
     if (end < from + kPreparedStretch / 4) return;
     platform::prepare_pages_for_writing(out_.data() + from, end - from);
     prepared_ = end;
   }
 
-  // The pieces joined in the buffer by `copy`, or written one by one past it where they do not
-  // fit; copied through a pointer of its own, which the bytes copied cannot be taken to change.
+  // The string cut back to what is written; the window is closed.
+  void close_window() {
+    if (at_ == nullptr) return;
+    out_.resize(static_cast<std::size_t>(at_ - out_.data()));
+    at_ = nullptr;
+    end_ = nullptr;
+  }
+
+  // A window of `window` bytes after what is written, within the string's reserved room with its
+  // slack: the string is lengthened over it, its bytes left as they are until pieces are written
+  // there.
+  void open_window(std::size_t window) {
+    const std::size_t written = out_.size();
+    out_.resize_and_overwrite(written + window + kSlackBytes, [](char*, std::size_t n) { return n; });
+    at_ = out_.data() + written;
+    end_ = at_ + window;
+    prepare_room_ahead(written);
+  }
+
+  // The pieces joined in the window by `copy`, or written one by one past it where they do not
+  // fit, or where no window is open; copied through a pointer of its own, which the bytes copied
+  // cannot be taken to change.
   template <auto copy, std::same_as<std::string_view>... Pieces>
   [[gnu::always_inline]] bool write_joined_by(Pieces... pieces) {
-    if ((std::size_t{0} + ... + pieces.size()) > kBufferBytes - used_) [[unlikely]] {
+    if ((std::size_t{1} + ... + pieces.size()) > static_cast<std::size_t>(end_ - at_)) [[unlikely]] {
       return (write(pieces) && ...);
     }
-    char* at = buffer_ + used_;
+    char* at = at_;
     ((copy(at, pieces.data(), pieces.size()), at += pieces.size()), ...);
-    used_ = static_cast<std::size_t>(at - buffer_);
+    at_ = at;
     return true;
   }
 
-  [[gnu::noinline]] void write_past_buffer(std::string_view piece) {
-    flush();
-    if (piece.size() > kBufferBytes) {
+  // A piece the window cannot hold goes into the next window, which holds it; past the string's
+  // reserved room it is appended instead, and the string grows as an append makes it grow, so
+  // that the window alone never makes it grow.
+  [[gnu::noinline]] void write_past_window(std::string_view piece) {
+    close_window();
+    const std::size_t room = out_.capacity() - out_.size();
+    if (room < piece.size() + kSlackBytes) {
       out_.append(piece);
-    } else {
-      std::memcpy(buffer_, piece.data(), piece.size());
-      used_ = piece.size();
+      return;
     }
+    open_window(std::max(piece.size(), std::min(kWindowBytes, room - kSlackBytes)));
+    std::memcpy(at_, piece.data(), piece.size());
+    at_ += piece.size();
   }
 
   std::string& out_;
-  std::size_t used_ = 0;
+  char* at_ = nullptr;   // where the next piece goes, in the open window
+  char* end_ = nullptr;  // the window's end, before its slack
   const char* prepared_data_ = nullptr;
   std::size_t prepared_ = 0;  // the room from out_.data() up to here is ready
-  // The slack takes the block copied past the end of the last piece that fits.
-  char buffer_[kBufferBytes + 16];
 };
 
 }  // namespace norvex::core

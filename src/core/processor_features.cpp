@@ -3,11 +3,20 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <cpuid.h>
 #endif
+// The C library's loader has asked the processor already, before the program starts; where it
+// tells what it found, the program asks it rather than the processor.
+#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define NORVEX_FEATURES_FROM_C_LIBRARY 1
+#endif
 
 namespace norvex::core {
 
 bool has_avx2() {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(NORVEX_FEATURES_FROM_C_LIBRARY)
+  static const bool available = CPU_FEATURE_ACTIVE(AVX2);
+  return available;
+#elif defined(__x86_64__) && defined(__GNUC__)
   static const bool available = [] {
     unsigned a = 0, b = 0, c = 0, d = 0;
     if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return false;
@@ -24,7 +33,10 @@ bool has_avx2() {
 }
 
 bool has_avx512bw() {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(NORVEX_FEATURES_FROM_C_LIBRARY)
+  static const bool available = CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW);
+  return available;
+#elif defined(__x86_64__) && defined(__GNUC__)
   static const bool available = [] {
     if (!has_avx2()) return false;
     unsigned low = 0, high = 0;

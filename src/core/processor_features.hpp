@@ -1,8 +1,9 @@
 #pragma once
 
 // What the processor the program runs on offers beyond the baseline it was built for, asked
-// once, at the first question rather than as the program loads: each question costs a trap
-// where the program runs under a hypervisor.
+// once, at the first question rather than as the program loads: each question of the processor
+// costs a trap where the program runs under a hypervisor, so the answers the C library's loader
+// found are taken where it gives them.
 
 namespace norvex::core {
 

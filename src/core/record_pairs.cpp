@@ -7,7 +7,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
+#include "core/processor_features.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::core {
@@ -291,7 +295,34 @@ std::vector<std::string_view> split_text_record_payload(std::string_view payload
   return spans;
 }
 
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with AVX-512, a block of 64 bytes to one register: the bytes past the payload's end are
+// neither read nor classed.
+[[gnu::target("avx512f,avx512bw")]] bool classify_payload_bytes_avx512(std::string_view payload, std::uint64_t* bars,
+                                                                       std::uint64_t* equals, std::uint64_t* high) {
+  std::uint64_t any_high = 0;
+  for (std::size_t at = 0, word = 0; at < payload.size(); at += kClassBlock, ++word) {
+    const std::size_t avail = payload.size() - at;
+    const __mmask64 in = avail >= kClassBlock ? ~__mmask64{0} : (__mmask64{1} << avail) - 1;
+    const __m512i bytes = _mm512_maskz_loadu_epi8(in, payload.data() + at);
+    bars[word] = _mm512_mask_cmpeq_epi8_mask(in, bytes, _mm512_set1_epi8('|'));
+    equals[word] = _mm512_mask_cmpeq_epi8_mask(in, bytes, _mm512_set1_epi8('='));
+    high[word] = _mm512_movepi8_mask(bytes);
+    any_high |= high[word];
+  }
+  return any_high != 0;
+}
+#endif
+
+}  // namespace
+
 bool classify_payload_bytes(std::string_view payload, std::uint64_t* bars, std::uint64_t* equals, std::uint64_t* high) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool wide = has_avx512bw();
+  if (wide) return classify_payload_bytes_avx512(payload, bars, equals, high);
+#endif
   std::uint64_t any_high = 0;
   for (std::size_t at = 0, word = 0; at < payload.size(); at += kClassBlock, ++word) {
     const ByteClasses c = classify_block(payload.data(), payload.data() + at, payload.size() - at);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -111,6 +112,42 @@ TEST(RecordPairWalk, SchematicFieldsCarryTheirKeyEndAndAsciiWhereverBlocksBegin)
       EXPECT_EQ(got[i].equals, c.spans[i].equals) << c.payload << " span " << i;
       EXPECT_EQ(got[i].ascii, c.spans[i].ascii) << c.payload << " span " << i;
     }
+  }
+}
+
+// The classes of a payload's bytes, a word of 64 bytes at a time, are those its bytes have one by
+// one, whatever the payload's length and wherever in a word a '|', '=' or high byte stands, with no
+// bit past its end; each payload lies in a heap block of its exact size, so that a read past its
+// end is caught.
+TEST(RecordPairWalk, ClassesEachByteOfAPayloadAsItIs) {
+  for (std::size_t size = 1; size <= 200; ++size) {
+    std::string payload(size, 'a');
+    for (std::size_t i = 0; i < size; ++i) {
+      if (i % 7 == 0 || i + 1 == size) payload[i] = '|';
+      if (i % 11 == 3) payload[i] = '=';
+      if (i % 13 == 5 || (i == 63 && size > 64)) payload[i] = '\xC4';
+    }
+    const auto exact = std::make_unique<char[]>(size);
+    std::memcpy(exact.get(), payload.data(), size);
+    const std::size_t words = (size + 63) / 64;
+    std::vector<std::uint64_t> bars(words, ~std::uint64_t{0});
+    std::vector<std::uint64_t> equals(words, ~std::uint64_t{0});
+    std::vector<std::uint64_t> high(words, ~std::uint64_t{0});
+    const bool any_high = classify_payload_bytes(std::string_view(exact.get(), size), bars.data(), equals.data(),
+                                                 high.data());
+    std::vector<std::uint64_t> want_bars(words, 0);
+    std::vector<std::uint64_t> want_equals(words, 0);
+    std::vector<std::uint64_t> want_high(words, 0);
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+      if (payload[i] == '|') want_bars[i / 64] |= bit;
+      if (payload[i] == '=') want_equals[i / 64] |= bit;
+      if ((static_cast<unsigned char>(payload[i]) & 0x80) != 0) want_high[i / 64] |= bit;
+    }
+    EXPECT_EQ(bars, want_bars) << size;
+    EXPECT_EQ(equals, want_equals) << size;
+    EXPECT_EQ(high, want_high) << size;
+    EXPECT_EQ(any_high, size > 5) << size;
   }
 }
 
