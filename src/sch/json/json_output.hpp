@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <concepts>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -62,7 +61,7 @@ class InteropJsonByteCounter {
 // end of the document and read each record they show: one that cannot be shown is reported
 // whether or not the output has passed its limit.
 //
-// The pieces go to the string through a small buffer of their own: a long document's many short
+// The pieces go to the string through the buffered string sink: a long document's many short
 // pieces then cost a copy each rather than a call into the string. Where a piece is cut is where
 // the limit refuses it, so the writers hand pieces over joined only where they all fit in the
 // room the limit leaves (has_room), and one by one as they cut them elsewhere. The string holds
@@ -72,17 +71,16 @@ class BoundedJsonOutput {
  public:
   static constexpr bool kJoinsPiecesWithinRoom = true;
 
-  BoundedJsonOutput(std::string& out, std::uint64_t limit) : out_(out), counter_(limit), limit_(limit), room_(limit) {}
+  BoundedJsonOutput(std::string& out, std::uint64_t limit) : out_(out), sink_(out), counter_(limit), limit_(limit), room_(limit) {}
   BoundedJsonOutput(const BoundedJsonOutput&) = delete;
   BoundedJsonOutput& operator=(const BoundedJsonOutput&) = delete;
 
   [[gnu::always_inline]] bool write(std::string_view piece) {
-    if (piece.size() <= kBufferBytes - used_ && piece.size() <= room_) [[likely]] {
-      core::copy_piece(buffer_ + used_, piece.data(), piece.size());
-      used_ += piece.size();
+    if (piece.size() <= room_) [[likely]] {
+      sink_.write(piece);
       room_ -= piece.size();
     } else {
-      write_beyond_buffer(piece);
+      refuse(piece);
     }
     return true;
   }
@@ -92,22 +90,18 @@ class BoundedJsonOutput {
   template <std::same_as<std::string_view>... Pieces>
   [[gnu::always_inline]] bool write_joined(Pieces... pieces) {
     const std::size_t total = (std::size_t{0} + ... + pieces.size());
-    if (total > kBufferBytes - used_ || total > room_) [[unlikely]] return (write(pieces) && ...);
-    char* at = buffer_ + used_;
-    ((core::copy_piece(at, pieces.data(), pieces.size()), at += pieces.size()), ...);
-    used_ += total;
+    if (total > room_) [[unlikely]] return (write(pieces) && ...);
+    sink_.write_joined(pieces...);
     room_ -= total;
     return true;
   }
-  // The buffered bytes reach the string, and the counter counts them.
+  // What is kept reaches the string, and the counter counts it.
   void flush() {
-    if (used_ == 0) return;
-    counter_.write(used_);
-    out_.append(buffer_, used_);
-    used_ = 0;
+    sink_.flush();
+    count_kept();
   }
   // The bytes kept so far, flushed or not.
-  std::uint64_t size() const { return out_.size() + used_; }
+  std::uint64_t size() const { return sink_.size(); }
   // Whether a write has been refused, and after flush() what was kept and what the refused
   // write would have reached.
   const InteropJsonByteCounter& counter() const { return counter_; }
@@ -118,37 +112,34 @@ class BoundedJsonOutput {
   void reserve_at_rate(double part_written) {
     if (part_written <= 0 || part_written >= 1 || counter_.exceeded()) return;
     const double expected = static_cast<double>(size()) / part_written * 1.1;
+    // The sink writes into the string's room, which a reservation may move.
+    sink_.flush();
     core::reserve_bounded(out_, static_cast<std::size_t>(std::min(expected, static_cast<double>(limit_))));
   }
 
  private:
-  static constexpr std::size_t kBufferBytes = 4096;
-
-  // A piece past the buffer's room or the limit's, or any once one has been refused.
-  [[gnu::noinline]] void write_beyond_buffer(std::string_view piece) {
+  // The bytes kept since they were last counted, counted: they are all within the limit. Once a
+  // write is refused nothing more is kept, and the counter keeps what the refused one reached.
+  void count_kept() {
     if (counter_.exceeded()) return;
-    flush();
-    if (piece.size() <= room_ && piece.size() <= kBufferBytes) {
-      std::memcpy(buffer_, piece.data(), piece.size());
-      used_ = piece.size();
-      room_ -= piece.size();
-      return;
-    }
-    // Counted at once: refused past the limit, else appended whole.
-    if (!counter_.write(piece.size())) {
-      room_ = 0;
-      return;
-    }
-    room_ -= piece.size();
-    out_.append(piece);
+    const std::uint64_t kept = sink_.size();
+    (void)counter_.write(kept - counter_.committed());
+  }
+
+  // A piece past the room the limit leaves, the first refused and any after it: the counter
+  // says what the first would have reached, and nothing more is kept.
+  [[gnu::noinline]] void refuse(std::string_view piece) {
+    if (counter_.exceeded()) return;
+    count_kept();
+    (void)counter_.write(piece.size());
+    room_ = 0;
   }
 
   std::string& out_;
+  core::JsonBufferedStringSink sink_;
   InteropJsonByteCounter counter_;
   std::uint64_t limit_;
-  std::uint64_t room_;  // what the limit leaves, the buffered bytes counted
-  std::size_t used_ = 0;
-  char buffer_[kBufferBytes];
+  std::uint64_t room_;  // what the limit leaves after the bytes kept
 };
 
 struct JsonOutputTooLarge {
