@@ -504,19 +504,8 @@ PaintValidationResult<> account_source_field(CanonicalObjectState& s,
                                              SourceSizes* sizes) {
   return account_member(s, "source", [&](CanonicalSizeCounter& c) -> PaintValidationResult<> {
     if (!source) return account_json_null(c);
-    if (sizes != nullptr && sizes->known) {
-      const MeasuredSource& known = *sizes->known;
-      // Within both limits the walk would pass and add the same; past either it is taken to
-      // fail where it fails.
-      if (known.bytes <= kCanonicalByteLimit && c.byte_total <= kCanonicalByteLimit - known.bytes &&
-          known.units <= kUtf16UnitLimit && c.utf16_total <= kUtf16UnitLimit - known.units) {
-        c.byte_total += known.bytes;
-        c.utf16_total += known.units;
-        return {};
-      }
-    }
-    const std::uint64_t bytes_before = c.byte_total;
-    const std::uint64_t units_before = c.utf16_total;
+    if (sizes != nullptr && sizes->known && add_measured_within_limits(c, *sizes->known)) return {};
+    const MeasuredSource before = counted_so_far(c);
     const paint_ir::PaintSource& src = *source;
     CanonicalObjectState o{c};
     auto walked = begin_json_object(o)
@@ -536,7 +525,7 @@ PaintValidationResult<> account_source_field(CanonicalObjectState& s,
         | [&] { return account_extensions_field(o, src.extensions); }
         | [&] { return end_json_object(o); };
     if (walked && sizes != nullptr) {
-      sizes->measured = MeasuredSource{c.byte_total - bytes_before, c.utf16_total - units_before};
+      sizes->measured = added_since(c, before);
     }
     return walked;
   });

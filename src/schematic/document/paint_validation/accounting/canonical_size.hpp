@@ -122,6 +122,24 @@ PaintValidationResult<> account_member(CanonicalObjectState& state, std::string_
   return {};
 }
 
+// What a walk measured added again without walking, when both limits hold it: within them the
+// walk would pass and add the same; past either it is left to fail where it fails.
+inline bool add_measured_within_limits(CanonicalSizeCounter& c, const MeasuredSource& measured) {
+  if (measured.bytes > kCanonicalByteLimit || c.byte_total > kCanonicalByteLimit - measured.bytes ||
+      measured.units > kUtf16UnitLimit || c.utf16_total > kUtf16UnitLimit - measured.units) {
+    return false;
+  }
+  c.byte_total += measured.bytes;
+  c.utf16_total += measured.units;
+  return true;
+}
+
+// The counter's totals now, and what was added since totals taken so.
+inline MeasuredSource counted_so_far(const CanonicalSizeCounter& c) { return {c.byte_total, c.utf16_total}; }
+inline MeasuredSource added_since(const CanonicalSizeCounter& c, const MeasuredSource& before) {
+  return {c.byte_total - before.bytes, c.utf16_total - before.units};
+}
+
 // The style value of its type this thread counted last, with what it added and the depth it was
 // counted at: a page draws nearly every command with one of a few strokes, fonts and brushes, so
 // the next value is mostly the same one.
@@ -140,23 +158,16 @@ struct LastCounted {
 template <class Value, class Walk>
 PaintValidationResult<> account_repeated(CanonicalSizeCounter& c, const Value& value, Walk&& walk) {
   thread_local LastCounted<Value> last;
-  if (last.held && last.depth == c.depth && last.value == value) {
-    const MeasuredSource& added = last.added;
-    if (added.bytes <= kCanonicalByteLimit && c.byte_total <= kCanonicalByteLimit - added.bytes &&
-        added.units <= kUtf16UnitLimit && c.utf16_total <= kUtf16UnitLimit - added.units) {
-      c.byte_total += added.bytes;
-      c.utf16_total += added.units;
-      return {};
-    }
+  if (last.held && last.depth == c.depth && last.value == value && add_measured_within_limits(c, last.added)) {
+    return {};
   }
   const std::uint64_t depth = c.depth;
-  const std::uint64_t bytes_before = c.byte_total;
-  const std::uint64_t units_before = c.utf16_total;
+  const MeasuredSource before = counted_so_far(c);
   auto walked = walk(c);
   if (walked) {
     last.value = value;
     last.depth = depth;
-    last.added = MeasuredSource{c.byte_total - bytes_before, c.utf16_total - units_before};
+    last.added = added_since(c, before);
     last.held = true;
   }
   return walked;
