@@ -87,6 +87,16 @@ std::string field_of_record(const SchRecord& record, std::string_view key) {
   return fmt::format("{} of {} {}", key, vowel ? "an" : "a", kind);
 }
 
+// The finding of the fields `what` names whose texts are not numbers and are read as 0, `also`
+// saying how else they are read; none where there are no such fields.
+std::optional<std::string> unreadable_fields_finding(const FindingTally& fields, std::string_view what,
+                                                     std::string_view also = {}) {
+  if (fields.count == 0) return std::nullopt;
+  const bool one = fields.count == 1;
+  return fmt::format("{} field{} {} {} not a number, read as 0{} ({})", fields.count, one ? "" : "s", what,
+                     one ? "is" : "are", also, fields.named());
+}
+
 // Whether a text is a whole number of at most nine digits, with a minus sign or not, and so
 // within 32 bits.
 [[gnu::always_inline]] inline bool is_short_plain_number(std::string_view text) {
@@ -512,19 +522,8 @@ UnreadableNumberFindings unreadable_number_findings(const SchDocument& document)
       }
     }
   }
-  UnreadableNumberFindings findings;
-  if (places.count != 0) {
-    const bool one = places.count == 1;
-    findings.place = fmt::format("{} field{} of a place or unit {} not a number, read as 0 ({})", places.count,
-                                 one ? "" : "s", one ? "is" : "are", places.named());
-  }
-  if (styles.count != 0) {
-    const bool one = styles.count == 1;
-    findings.style = fmt::format(
-        "{} field{} of how a record is drawn {} not a number, read as 0, a font as the record's default font ({})",
-        styles.count, one ? "" : "s", one ? "is" : "are", styles.named());
-  }
-  return findings;
+  return {unreadable_fields_finding(places, "of a place or unit"),
+          unreadable_fields_finding(styles, "of how a record is drawn", ", a font as the record's default font")};
 }
 
 std::optional<std::string> unreadable_owner_finding(const SchDocument& document) {
@@ -542,10 +541,7 @@ std::optional<std::string> unreadable_owner_finding(const SchDocument& document)
       }
     }
   }
-  if (records.count == 0) return std::nullopt;
-  const bool one = records.count == 1;
-  return fmt::format("{} field{} naming a record's owner or part {} not a number, read as 0 ({})", records.count,
-                     one ? "" : "s", one ? "is" : "are", records.named());
+  return unreadable_fields_finding(records, "naming a record's owner or part");
 }
 
 }  // namespace norvex::sch::schdoc
