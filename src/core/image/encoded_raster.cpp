@@ -40,12 +40,15 @@ void EncodedRasterTarget::fail(std::string reason) {
   if (!failure_) failure_ = std::move(reason);
 }
 
-void EncodedRasterTarget::hand_over(const std::string& row) {
-  digest_->update(row);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(row.data());
-  if (auto added = encoder_->add_row(bytes); !added) fail(std::move(added.error().reason));
+void EncodedRasterTarget::hand_over(const unsigned char* row) {
+  digest_->update(std::string_view(reinterpret_cast<const char*>(row), rows_[0].size()));
+  if (auto added = encoder_->add_row(row); !added) fail(std::move(added.error().reason));
   ++next_;
 }
+
+namespace {
+unsigned char* bytes_of(std::string& row) { return reinterpret_cast<unsigned char*>(row.data()); }
+}  // namespace
 
 unsigned char* EncodedRasterTarget::row(std::uint32_t y) {
   std::string& scratch = rows_[0];
@@ -58,7 +61,8 @@ unsigned char* EncodedRasterTarget::row(std::uint32_t y) {
   while (next_ < y && !failure_) {
     std::string& skipped = rows_[next_ % 2];
     std::memset(skipped.data(), 0, skipped.size());
-    hand_over(skipped);
+    hand_over(bytes_of(skipped));
+    above_with_decoder_ = false;
   }
   std::string& row = rows_[y % 2];
   if (cleared_) std::memset(row.data(), 0, row.size());
@@ -70,16 +74,29 @@ void EncodedRasterTarget::row_done(std::uint32_t y) {
   if (failure_) return;
   if (!writing_ || y != next_) return fail("picture rows came out of order");
   writing_ = false;
-  hand_over(rows_[y % 2]);
+  hand_over(bytes_of(rows_[y % 2]));
+  above_with_decoder_ = false;
+}
+
+void EncodedRasterTarget::put_row(std::uint32_t y, const unsigned char* pixels, std::size_t length) {
+  if (failure_ || writing_ || y != next_ || !encoder_ || length != rows_[0].size()) {
+    return RasterTarget::put_row(y, pixels, length);
+  }
+  hand_over(pixels);
+  above_with_decoder_ = true;
 }
 
 std::expected<EncodedRaster, std::string> EncodedRasterTarget::finish() && {
   if (!encoder_) return std::unexpected("picture never begun");
   if (writing_) fail("picture row left unfinished");
+  // The decoder has returned: a row it held is gone, and the rows it left out cannot be encoded
+  // below it.
+  if (above_with_decoder_ && next_ < height_) fail("picture rows ended in the decoder's memory");
   while (next_ < height_ && !failure_) {
     std::string& left = rows_[next_ % 2];
     std::memset(left.data(), 0, left.size());
-    hand_over(left);
+    hand_over(bytes_of(left));
+    above_with_decoder_ = false;
   }
   if (failure_) return std::unexpected(std::move(*failure_));
   auto png = encoder_->finish();

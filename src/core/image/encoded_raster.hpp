@@ -39,14 +39,17 @@ class EncodedRasterTarget final : public RasterTarget {
   std::optional<RasterSize> reduced_size() const override { return std::nullopt; }
   unsigned char* row(std::uint32_t y) override;
   void row_done(std::uint32_t y) override;
+  // The row digested and encoded where the decoder holds it, when it is the next one.
+  void put_row(std::uint32_t y, const unsigned char* pixels, std::size_t length) override;
 
   // Once the decoder has handed over its rows: the identity and the file, or why there are none
   // (rows out of order, or the encoder's refusal).
   std::expected<EncodedRaster, std::string> finish() &&;
 
  private:
-  // Row `next_` handed to the digest and the encoder.
-  void hand_over(const std::string& row);
+  // Row `next_` handed to the digest and the encoder, which reads it again as the row above the
+  // next one.
+  void hand_over(const unsigned char* row);
   void fail(std::string reason);
 
   std::uint64_t max_decoded_bytes_;
@@ -59,6 +62,8 @@ class EncodedRasterTarget final : public RasterTarget {
   std::string rows_[2];   // row y in rows_[y % 2], the row above it in the other
   std::uint32_t next_ = 0;  // the next row to hand over
   bool writing_ = false;    // row `next_` is with the decoder
+  // The row above row `next_` lies in the decoder's memory, which lasts only while it decodes.
+  bool above_with_decoder_ = false;
   std::optional<std::string> failure_;
 };
 

@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +18,8 @@ namespace {
 
 constexpr std::size_t kSignatureBytes = 8;
 constexpr std::size_t kPixelBytes = 4;
+// The inflated bytes of a batch of rows, as near as whole rows come to it.
+constexpr std::size_t kBatchBytes = std::size_t{1} << 18;
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -211,31 +215,66 @@ PlainRowsOutcome read_plain_rgba8_rows(std::string_view file, std::uint32_t widt
   inflater.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
   inflater.stream.avail_in = static_cast<uInt>(chunk.size());
 
+  // The rows are inflated many at a time, each with its filter type byte before it, into two
+  // batches taken in turn: the inflater then seldom leaves its fast loop at the end of its output
+  // and keeps a copy of only the last part of each batch as its window. A row is unfiltered in
+  // place and handed over where it lies; the row above the first of a batch is the last of the
+  // other, which is kept until that first row is taken.
+  //
+  // The inflater holds a match to the window only where it reaches back past what the same call
+  // has written. No match reaches past a window of the largest size, so there the batches read
+  // what rows a row at a time would; a stream that names a narrower window is read as before, a
+  // row at a time and its filter type byte alone, so that one whose matches reach past it is
+  // still found out.
+  const bool narrow_window = (header[0] >> 4) < 7;
   const std::size_t stride = std::size_t{width} * kPixelBytes;
-  std::string prior;
-  if (!platform::try_allocating([&] { prior.assign(stride, '\0'); })) return PlainRowsOutcome::Declined;
-  auto* above = reinterpret_cast<unsigned char*>(prior.data());
+  const std::size_t line = stride + 1;
+  const std::size_t batch_rows =
+      narrow_window ? 1 : std::min<std::size_t>(std::max<std::size_t>(kBatchBytes / line, 1), height);
+  std::unique_ptr<unsigned char[]> batches[2];
+  std::unique_ptr<unsigned char[]> zeros;
+  if (!platform::try_allocating([&] {
+        for (auto& batch : batches) batch.reset(new unsigned char[batch_rows * line]);
+        zeros.reset(new unsigned char[stride]());
+      })) {
+    return PlainRowsOutcome::Declined;
+  }
+  const unsigned char* above = zeros.get();
 
-  // Each row's filter type byte is read before the row, and the row is inflated straight into
-  // the target's row; it is kept as the row above only when the next row's filter reads it.
   std::uint32_t checksum = kAdler32Start;
   bool ended = false;
-  unsigned char filter = 0;
-  if (fill_from_stream(inflater, bytes, &filter, 1, ended) != Filled::Full || ended) return PlainRowsOutcome::Declined;
-  for (std::uint32_t y = 0; y < height; ++y) {
-    if (filter > 4) return PlainRowsOutcome::CutShort;
-    unsigned char* row = target.row(y);
-    if (fill_from_stream(inflater, bytes, row, stride, ended) != Filled::Full) return PlainRowsOutcome::CutShort;
-    checksum = adler32_update(checksum, std::string_view(reinterpret_cast<const char*>(&filter), 1));
-    checksum = adler32_update(checksum, std::string_view(reinterpret_cast<const char*>(row), stride));
-    unfilter_row(filter, row, above, stride);
-    if (y + 1 < height) {
-      if (ended || fill_from_stream(inflater, bytes, &filter, 1, ended) != Filled::Full || ended) {
-        return PlainRowsOutcome::CutShort;
-      }
-      if (filter >= 2) std::memcpy(above, row, stride);
+  z_stream& z = inflater.stream;
+  // Fills `size` bytes at `out`, adding the bytes it filled to `got`.
+  const auto fill = [&](unsigned char* out, std::size_t size, std::size_t& got) {
+    if (ended) return Filled::Ended;
+    const Filled filled = fill_from_stream(inflater, bytes, out, size, ended);
+    got += size - z.avail_out;
+    return filled;
+  };
+  for (std::uint32_t y = 0, batch = 0; y < height; batch ^= 1) {
+    const std::size_t rows = std::min<std::size_t>(batch_rows, height - y);
+    unsigned char* at = batches[batch].get();
+    const std::size_t wanted = rows * line;
+    std::size_t got = 0;
+    Filled filled = Filled::Full;
+    if (narrow_window) {
+      filled = fill(at, 1, got);
+      if (filled == Filled::Full) filled = fill(at + 1, stride, got);
+    } else {
+      filled = fill(at, wanted, got);
     }
-    target.row_done(y);
+    // Not even the first row's filter type byte, or a stream of no more than that.
+    if (y == 0 && (got == 0 || (ended && got <= 1))) return PlainRowsOutcome::Declined;
+    if (filled != Filled::Full || (ended && y + rows < height)) return PlainRowsOutcome::CutShort;
+    checksum = adler32_update(checksum, std::string_view(reinterpret_cast<const char*>(at), wanted));
+    for (std::size_t r = 0; r < rows; ++r, ++y, at += line) {
+      const unsigned char filter = at[0];
+      if (filter > 4) return PlainRowsOutcome::CutShort;
+      unsigned char* row = at + 1;
+      unfilter_row(filter, row, above, stride);
+      target.put_row(y, row, stride);
+      above = row;
+    }
   }
 
   // The stream ends with the last row, and its checksum follows as the last bytes of the data.
@@ -245,7 +284,6 @@ PlainRowsOutcome read_plain_rgba8_rows(std::string_view file, std::uint32_t widt
   }
   unsigned char trailer[4];
   std::size_t trailer_have = 0;
-  z_stream& z = inflater.stream;
   for (;;) {
     while (z.avail_in != 0) {
       if (trailer_have == 4) return PlainRowsOutcome::UnsoundEnd;

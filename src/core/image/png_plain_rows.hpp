@@ -1,9 +1,10 @@
 #pragma once
 
 // The rows of a PNG file of plain RGBA8 pixels (8-bit RGBA, no interlace) read straight from its
-// chunks, for `png_codec`'s decoders: the image data is inflated a row at a time into a row of its
-// own, unfiltered in place and copied to the target once, and the stream's checksum is taken in
-// lanes. The general decoder copies every row twice more and checksums the stream byte by byte.
+// chunks, for `png_codec`'s decoders: the image data is inflated many rows at a time, each row
+// unfiltered in place and handed to the target where it lies, and the stream's checksum is taken
+// in lanes. The general decoder copies every row twice more and checksums the stream byte by
+// byte.
 //
 // The reader vouches only for a file it can prove sound: every chunk's checksum right, the image
 // data one run of IDAT chunks holding exactly one complete stream of exactly the rows, followed

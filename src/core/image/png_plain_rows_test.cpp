@@ -236,6 +236,39 @@ TEST(PngPlainRows, ReadsTheLibrarysPixelsOrLeavesTheFileToIt) {
   }
 }
 
+// A picture of some hundreds of kilobytes is read in pieces of many rows: the rows come out as
+// the library's, the first row of each piece filtered against the last of the one before, to a
+// target that takes them where they lie as to the whole picture. Cut off in a later piece, the
+// file is left to the library, which refuses it, and the rows' road gives no answer.
+TEST(PngPlainRows, ReadsALargePictureAsTheLibraryDoes) {
+  constexpr std::uint32_t kWidth = 1000, kHeight = 240;
+  const std::string pixels = noise_pixels(kWidth, kHeight, 77);
+  // Rows 65, 130 and 195, each the first of a piece, take Average, Paeth and Up.
+  const std::string data = zlib_stream(filtered_rows(kWidth, kHeight, pixels, {0, 1, 3, 2, 4, 1, 2}), 15);
+  const std::string head = kSignature + ihdr(kWidth, kHeight);
+  const std::string end = chunk("IEND", "");
+  const std::string file = head + idat_chunks(data, 65536) + end;
+
+  WholeRasterTarget direct(1 << 24, false);
+  ASSERT_TRUE(direct.begin("PNG", kWidth, kHeight).has_value());
+  EXPECT_EQ(read_plain_rgba8_rows(file, kWidth, kHeight, direct), PlainRowsOutcome::Read);
+  EXPECT_TRUE(std::move(direct).take().pixels == pixels);
+  const auto encoded = encode_raster_rows(file, 1 << 24, 1 << 24);
+  ASSERT_TRUE(encoded.has_value()) << encoded.error();
+  EXPECT_EQ(encoded->id, rgba8_pixel_digest(kWidth, kHeight, pixels));
+  const auto png = encode_png_rgba8(kWidth, kHeight, pixels, 1 << 24);
+  ASSERT_TRUE(png.has_value());
+  EXPECT_TRUE(encoded->png == *png);
+
+  const std::string cut = head + idat_chunks(data.substr(0, data.size() * 3 / 4), 65536) + end;
+  WholeRasterTarget partial(1 << 24, false);
+  ASSERT_TRUE(partial.begin("PNG", kWidth, kHeight).has_value());
+  EXPECT_EQ(read_plain_rgba8_rows(cut, kWidth, kHeight, partial), PlainRowsOutcome::CutShort);
+  EXPECT_FALSE(library_pixels(cut, kWidth, kHeight).has_value());
+  EXPECT_FALSE(decode_png_to_rgba8(cut, 1 << 24).has_value());
+  EXPECT_FALSE(encode_raster_rows(cut, 1 << 24, 1 << 24).has_value());
+}
+
 }  // namespace plain_rows_test
 }  // namespace
 }  // namespace norvex::core

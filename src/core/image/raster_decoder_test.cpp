@@ -318,6 +318,32 @@ TEST(RasterDecoder, APictureEncodedInRowsIsTheWholePictureEncoded) {
   EXPECT_FALSE(encode_raster_rows(cut, 1 << 20, 1 << 20).has_value());
 }
 
+// Rows taken where the decoder holds them are encoded as rows written into the target are; a
+// decoder that returns before the last row leaves no row above for those it left out, and the
+// road gives no answer rather than reading memory the decoder no longer holds.
+TEST(EncodedRasterTarget, TakesRowsWhereTheDecoderHoldsThem) {
+  const std::string pixels = rgba({kRed, kClear, kWhite, {1, 2, 3, 4}, kGreen, kBlue});
+  const auto* bytes = reinterpret_cast<const unsigned char*>(pixels.data());
+  const auto png = encode_png_rgba8(2, 3, pixels, 1 << 20);
+  ASSERT_TRUE(png.has_value());
+
+  EncodedRasterTarget mixed(1 << 20, 1 << 20, false);
+  ASSERT_TRUE(mixed.begin("PNG", 2, 3).has_value());
+  mixed.put_row(0, bytes, 8);
+  std::memcpy(mixed.row(1), bytes + 8, 8);
+  mixed.row_done(1);
+  mixed.put_row(2, bytes + 16, 8);
+  const auto encoded = std::move(mixed).finish();
+  ASSERT_TRUE(encoded.has_value()) << encoded.error();
+  EXPECT_EQ(encoded->id, rgba8_pixel_digest(2, 3, pixels));
+  EXPECT_EQ(encoded->png, *png);
+
+  EncodedRasterTarget short_of_rows(1 << 20, 1 << 20, false);
+  ASSERT_TRUE(short_of_rows.begin("PNG", 2, 3).has_value());
+  short_of_rows.put_row(0, bytes, 8);
+  EXPECT_FALSE(std::move(short_of_rows).finish().has_value());
+}
+
 TEST(SvgRasterizer, RendersAtTheCanvasScaleWithStraightAlpha) {
   const std::string svg =
       "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 4 2'>"

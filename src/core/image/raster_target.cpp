@@ -1,5 +1,7 @@
 #include "core/image/raster_target.hpp"
 
+#include <cstring>
+
 #include <fmt/format.h>
 
 #include "core/image/checked_rgba8.hpp"
@@ -19,6 +21,11 @@ std::expected<std::uint64_t, RasterTargetError> checked_target_bytes(std::string
         RasterTargetError{RasterTargetFailure::Budget, fmt::format("{} pixels exceed the decoded byte limit", format)});
   }
   return *bytes;
+}
+
+void RasterTarget::put_row(std::uint32_t y, const unsigned char* pixels, std::size_t length) {
+  std::memcpy(row(y), pixels, length);
+  row_done(y);
 }
 
 std::expected<void, RasterTargetError> WholeRasterTarget::begin(std::string_view format, std::uint32_t width,

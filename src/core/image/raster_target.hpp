@@ -5,6 +5,7 @@
 // (`WholeRasterTarget`) and a picture reduced on its way in (`ReducedRasterTarget`, in
 // rgba8_reduction.hpp), which never holds the picture at its full size.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -48,6 +49,11 @@ class RasterTarget {
   virtual unsigned char* row(std::uint32_t y) = 0;
   // Row y is written.
   virtual void row_done(std::uint32_t y) = 0;
+  // Row y handed over whole from the decoder's own memory, its `length` (width x 4) bytes as
+  // `row` and `row_done` would take them; they stay as they are until the target has taken the
+  // next row, or the decoder returns. A target that can read them where they lie does without
+  // the copy.
+  virtual void put_row(std::uint32_t y, const unsigned char* pixels, std::size_t length);
 };
 
 // The byte length of the picture's pixels, held to `max_decoded_bytes` and to the sides and the
