@@ -1,7 +1,7 @@
 #pragma once
 
 // The Adler-32 checksum that closes a zlib stream (RFC 1950), the one way the program takes it:
-// 32 bytes at a time where the processor has AVX2, else through zlib.
+// 64 bytes at a time where the processor has AVX-512, 32 where it has AVX2, else through zlib.
 
 #include <cstdint>
 #include <string_view>

@@ -27,7 +27,7 @@ std::string bytes_of(std::size_t length) {
 }
 
 TEST(Adler32, AgreesWithZlibAcrossLengthsAndSplits) {
-  for (const std::size_t length : {0, 1, 31, 32, 33, 63, 64, 5551, 5552, 5553, 5568, 100000, 1 << 20}) {
+  for (const std::size_t length : {0, 1, 31, 32, 33, 63, 64, 96, 127, 5504, 5551, 5552, 5553, 5568, 100000, 1 << 20}) {
     const std::string bytes = bytes_of(length);
     const std::uint32_t whole = zlib_adler32(kAdler32Start, bytes);
     EXPECT_EQ(adler32_update(kAdler32Start, bytes), whole) << length;

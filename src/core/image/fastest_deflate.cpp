@@ -166,6 +166,25 @@ struct Tree {
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// `slide_positions` 128 positions at a time, as far as whole sets of 128 go.
+[[gnu::target("avx512f,avx512bw")]] std::size_t slide_positions_avx512(std::uint16_t* positions, std::size_t count,
+                                                                       std::uint16_t window) {
+  const __m512i by = _mm512_set1_epi16(static_cast<short>(window));
+  std::size_t i = 0;
+  for (; i + 128 <= count; i += 128) {
+    auto* at = positions + i;
+    const __m512i p0 = _mm512_loadu_si512(at), p1 = _mm512_loadu_si512(at + 32), p2 = _mm512_loadu_si512(at + 64),
+                  p3 = _mm512_loadu_si512(at + 96);
+    _mm512_storeu_si512(at, _mm512_subs_epu16(p0, by));
+    _mm512_storeu_si512(at + 32, _mm512_subs_epu16(p1, by));
+    _mm512_storeu_si512(at + 64, _mm512_subs_epu16(p2, by));
+    _mm512_storeu_si512(at + 96, _mm512_subs_epu16(p3, by));
+  }
+  return i;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
 // The length of a match whose first three bytes are taken as equal, found 32 bytes at a time: a
 // picture's matches are mostly of the longest length, which eight bytes at a time take 32 steps
 // to reach. It reads no byte the steps of eight would not.
@@ -188,7 +207,11 @@ struct Tree {
 void slide_positions(std::uint16_t* positions, std::size_t count, std::uint16_t window) {
   std::size_t i = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (has_avx2()) i = slide_positions_avx2(positions, count, window);
+  if (has_avx512bw()) {
+    i = slide_positions_avx512(positions, count, window);
+  } else if (has_avx2()) {
+    i = slide_positions_avx2(positions, count, window);
+  }
   const __m128i by = _mm_set1_epi16(static_cast<short>(window));
   for (; i + 8 <= count; i += 8) {
     auto* at = reinterpret_cast<__m128i*>(positions + i);
