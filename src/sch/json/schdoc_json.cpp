@@ -398,10 +398,10 @@ class RecordObjectWriter {
   // count alike; false when the record is to go the usual way.
   bool write_as_kept(ObjectsOut& objects, const SchRecord& record, std::size_t position, SchResult<void>& written) {
     const std::size_t level = objects.inner_level();
-    if (record.may_have_changed() || record.held_as_fields() || level + 1 > core::json_writer_detail::kJoinedLevels) {
-      return false;
-    }
+    if (record.may_have_changed() || level + 1 > core::json_writer_detail::kJoinedLevels) return false;
     const RawFields& kept = record.common().kept_fields;
+    // A record held as the fields it was read from writes those back.
+    if (const RawFields* held = record.held_fields(); held != nullptr && !kept.same_fields(*held)) return false;
     const FieldRange shown = kept.fields();
     // The most its object can take: a value at most eight times its text (escaped, or a number
     // written out), each member with its break, name, colon and quotation marks.

@@ -146,9 +146,11 @@ TEST(SchDocJson, UnchangedRecordsShowWhatWritingThemBackShows) {
                   "|RECORD=25|OwnerIndex=0|Location.X=10|Text=say \"hi\"", "|RECORD=25|Location.X= 10|Text=\xe9",
                   "|RECORD=27|LocationCount=2|X1=0|Y1=0|X2=10|Y2=0", "|RECORD=13|LineWidth=+1",
                   "|RECORD=17|Text=GND|Style=2|IsCrossSheetConnector=T", "|RECORD=12|Radius=5|EndAngle=360.000"})}};
-  // Typed, as a reader of their values holds them, and still unchanged.
-  schdoc::SchDocument unchanged = read(streams);
-  for (SchRecord& record : unchanged.in(schdoc::Warehouse::FileHeader).records) record.hold_typed();
+  // As read, the records the reader holds as their fields among them, and the same typed, as a
+  // reader of their values holds them; all still unchanged.
+  const schdoc::SchDocument as_read = read(streams);
+  schdoc::SchDocument typed = read(streams);
+  for (SchRecord& record : typed.in(schdoc::Warehouse::FileHeader).records) record.hold_typed();
   // The same records, each marked as possibly changed, are written back to be shown.
   schdoc::SchDocument marked = read(streams);
   for (SchRecord& record : marked.in(schdoc::Warehouse::FileHeader).records) record.common_mut();
@@ -157,12 +159,14 @@ TEST(SchDocJson, UnchangedRecordsShowWhatWritingThemBackShows) {
   };
   const auto whole = serialize_schdoc_json_tagged(marked, marked.limits.json_output_bytes);
   ASSERT_TRUE(whole.has_value()) << whole.error().structured();
-  for (std::uint64_t limit = 0; limit <= whole->size(); ++limit) {
-    EXPECT_EQ(text_or_error(serialize_schdoc_json_tagged(unchanged, limit)),
-              text_or_error(serialize_schdoc_json_tagged(marked, limit)))
-        << limit;
+  for (const schdoc::SchDocument* unchanged : std::initializer_list<const schdoc::SchDocument*>{&as_read, &typed}) {
+    for (std::uint64_t limit = 0; limit <= whole->size(); ++limit) {
+      EXPECT_EQ(text_or_error(serialize_schdoc_json_tagged(*unchanged, limit)),
+                text_or_error(serialize_schdoc_json_tagged(marked, limit)))
+          << limit;
+    }
+    EXPECT_EQ(text_or_error(serialize_schdoc_json(*unchanged)), text_or_error(serialize_schdoc_json(marked)));
   }
-  EXPECT_EQ(text_or_error(serialize_schdoc_json(unchanged)), text_or_error(serialize_schdoc_json(marked)));
 }
 
 TEST(SchDocJson, ARefusedValueOutranksTheLimits) {
