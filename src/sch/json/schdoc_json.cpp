@@ -274,7 +274,8 @@ SchResult<void> write_taken_members(Sink& sink, std::size_t level, const FieldRa
 // The place of the field a record object of the kind shows last, as the record's fields show
 // it (record_json_field_texts): a component's current part when spelled otherwise than its
 // writer spells it; npos for none.
-std::size_t field_shown_last(SchRecordKind kind, const FieldRange& fields) {
+// In line at both its calls, as one that stays apart costs every record shown a call.
+[[gnu::always_inline]] inline std::size_t field_shown_last(SchRecordKind kind, const FieldRange& fields) {
   if (kind != SchRecordKind::Component) return std::string_view::npos;
   std::size_t i = 0;
   for (const FieldText field : fields) {

@@ -68,15 +68,19 @@ SchResult<void> RecordJsonFieldTexts::read(const SchRecord& record, UnkeptRecord
   // written as those fields (serialize_schematic_record): they are viewed where the record holds
   // them rather than copied to be written.
   const RawFields* written = nullptr;
+  bool unchanged_typed = false;
   if (!record.may_have_changed()) {
     if (const RawFields* held = record.held_fields()) {
       written = held;
     } else if (read_record_writes_back_kept_fields(record)) {
       written = &record.common().kept_fields;
+    } else {
+      unchanged_typed = true;
     }
   }
   if (written == nullptr) {
-    auto serialized = serialize_schematic_record(record);
+    // One that is not is written by its kind's writer, without being checked again.
+    auto serialized = unchanged_typed ? serialize_typed_fields(record) : serialize_schematic_record(record);
     if (!serialized) return platform::forward_error(serialized);
     serialized_ = std::move(*serialized);
     written = &serialized_;
