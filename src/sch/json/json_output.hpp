@@ -95,6 +95,16 @@ class BoundedJsonOutput {
     room_ -= total;
     return true;
   }
+  // The same for pieces that each have 16 bytes from their start to be read, copied a block of
+  // 16 bytes at a time as the string sink copies them.
+  template <std::same_as<std::string_view>... Pieces>
+  [[gnu::always_inline]] bool write_joined_in_blocks(Pieces... pieces) {
+    const std::size_t total = (std::size_t{0} + ... + pieces.size());
+    if (total > room_) [[unlikely]] return (write(pieces) && ...);
+    sink_.write_joined_in_blocks(pieces...);
+    room_ -= total;
+    return true;
+  }
   // What is kept reaches the string, and the counter counts it.
   void flush() {
     sink_.flush();

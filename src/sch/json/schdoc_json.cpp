@@ -17,6 +17,7 @@
 #include "sch/json/interop_values.hpp"
 #include "sch/json/interop_writer.hpp"
 #include "sch/json/json_output.hpp"
+#include "sch/record/record_common.hpp"
 #include "sch/typed_record/record_json_fields.hpp"
 #include "sch/typed_record/written_back_fields.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
@@ -273,7 +274,8 @@ SchResult<void> write_taken_members(Sink& sink, std::size_t level, const FieldRa
 // The place of the field a record object of the kind shows last, as the record's fields show
 // it (record_json_field_texts): a component's current part when spelled otherwise than its
 // writer spells it; npos for none.
-std::size_t field_shown_last(SchRecordKind kind, const FieldRange& fields) {
+// In line at both its calls, as one that stays apart costs every record shown a call.
+[[gnu::always_inline]] inline std::size_t field_shown_last(SchRecordKind kind, const FieldRange& fields) {
   if (kind != SchRecordKind::Component) return std::string_view::npos;
   std::size_t i = 0;
   for (const FieldText field : fields) {
@@ -390,8 +392,36 @@ class RecordObjectWriter {
     return written;
   }
 
+  // A record unchanged since it was read, whose kind writes back exactly the fields it keeps, is
+  // shown from those fields and the forms their check finds, as a sheet's records are shown
+  // straight from its streams: what writing it back would show. Its pieces are cut otherwise than
+  // the usual way's, so only where the output has room for all of its object, where the cuts
+  // count alike; false when the record is to go the usual way.
+  bool write_as_kept(ObjectsOut& objects, const SchRecord& record, std::size_t position, SchResult<void>& written) {
+    const std::size_t level = objects.inner_level();
+    if (record.may_have_changed() || level + 1 > core::json_writer_detail::kJoinedLevels) return false;
+    const RawFields& kept = record.common().kept_fields;
+    // A record held as the fields it was read from writes those back.
+    if (const RawFields* held = record.held_fields(); held != nullptr && !kept.same_fields(*held)) return false;
+    const FieldRange shown = kept.fields();
+    // The most its object can take: a value at most eight times its text (escaped, or a number
+    // written out), each member with its break, name, colon and quotation marks.
+    const std::size_t member_room = 2 * level + 32;
+    std::size_t room = 512 + 4 * member_room;
+    for (const FieldText field : shown) room += member_room + field.key.size() + 8 * field.value.size();
+    if (!objects.sink().has_room(room)) return false;
+    if (!read_fields_write_back_as_kept(kept, record.kind(), reading_) ||
+        written_back_variant(record.kind()) != record.variant()) {
+      return false;
+    }
+    written = write_taken_record_object(objects, record.record_number(), position, shown, reading_.forms(),
+                                        field_shown_last(record.kind(), shown), kept.source_stream_bytes());
+    return true;
+  }
+
  private:
   RecordJsonFieldTexts fields_;
+  WrittenBackReading reading_;
 };
 
 // Writes the elements of the "Objects" array, or fails with the first record that cannot be shown.
@@ -439,7 +469,9 @@ SchResult<std::string> render(const schdoc::SchDocument& document, const SchDocu
     const std::size_t sample = records.size() / 16;
     for (std::size_t i = 0; i < records.size(); ++i) {
       if (i == sample && sample >= 64) out.reserve_at_rate(static_cast<double>(i) / static_cast<double>(records.size()));
-      if (auto written = writer.write(objects, *records[i], i); !written) return written;
+      SchResult<void> written;
+      if (!writer.write_as_kept(objects, *records[i], i, written)) written = writer.write(objects, *records[i], i);
+      if (!written) return written;
     }
     return {};
   };

@@ -136,6 +136,39 @@ TEST(SchDocJson, OutputLimitRefusesTheFirstPieceBeyondIt) {
   }
 }
 
+// A record unchanged since it was read is shown from the fields it keeps: it must show what
+// writing it back shows, whole or cut short by the output limit anywhere, with the same error.
+TEST(SchDocJson, UnchangedRecordsShowWhatWritingThemBackShows) {
+  const std::map<std::string, std::string> streams{
+      {"FileHeader",
+       warehouse({std::string(schdoc::testing::kSheet), "|RECORD=1|Location.X=10|LibReference=R|CURRENTPARTID=2|PartCount=2",
+                  "|RECORD=2|OwnerIndex=1|Name=A|PinLength=10", "|RECORD=41|OwnerIndex=1|Text=10k|Name=Value",
+                  "|RECORD=25|OwnerIndex=0|Location.X=10|Text=say \"hi\"", "|RECORD=25|Location.X= 10|Text=\xe9",
+                  "|RECORD=27|LocationCount=2|X1=0|Y1=0|X2=10|Y2=0", "|RECORD=13|LineWidth=+1",
+                  "|RECORD=17|Text=GND|Style=2|IsCrossSheetConnector=T", "|RECORD=12|Radius=5|EndAngle=360.000"})}};
+  // As read, the records the reader holds as their fields among them, and the same typed, as a
+  // reader of their values holds them; all still unchanged.
+  const schdoc::SchDocument as_read = read(streams);
+  schdoc::SchDocument typed = read(streams);
+  for (SchRecord& record : typed.in(schdoc::Warehouse::FileHeader).records) record.hold_typed();
+  // The same records, each marked as possibly changed, are written back to be shown.
+  schdoc::SchDocument marked = read(streams);
+  for (SchRecord& record : marked.in(schdoc::Warehouse::FileHeader).records) record.common_mut();
+  const auto text_or_error = [](const SchResult<std::string>& text) {
+    return text ? *text : "error: " + text.error().structured();
+  };
+  const auto whole = serialize_schdoc_json_tagged(marked, marked.limits.json_output_bytes);
+  ASSERT_TRUE(whole.has_value()) << whole.error().structured();
+  for (const schdoc::SchDocument* unchanged : std::initializer_list<const schdoc::SchDocument*>{&as_read, &typed}) {
+    for (std::uint64_t limit = 0; limit <= whole->size(); ++limit) {
+      EXPECT_EQ(text_or_error(serialize_schdoc_json_tagged(*unchanged, limit)),
+                text_or_error(serialize_schdoc_json_tagged(marked, limit)))
+          << limit;
+    }
+    EXPECT_EQ(text_or_error(serialize_schdoc_json(*unchanged)), text_or_error(serialize_schdoc_json(marked)));
+  }
+}
+
 TEST(SchDocJson, ARefusedValueOutranksTheLimits) {
   schdoc::SchDocument document =
       read({{"FileHeader", warehouse({"|RECORD=31", "|RECORD=25|Text=a", "|RECORD=25|Big=9223372036854775808"})}});

@@ -5,6 +5,7 @@
 #include "core/checked_reserve.hpp"
 #include "core/record_encoding.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
+#include "sch/typed_record/written_back_fields.hpp"
 #include "sch/record/record_common.hpp"
 #include "platform/forward_error.hpp"
 
@@ -63,14 +64,32 @@ void record_json_field_texts(const SchRecord& record, const RawFields& serialize
 }
 
 SchResult<void> RecordJsonFieldTexts::read(const SchRecord& record, UnkeptRecordFields unkept) {
-  auto serialized = serialize_schematic_record(record);
-  if (!serialized) return platform::forward_error(serialized);
-  serialized_ = std::move(*serialized);
+  // A record unchanged since it was read whose kind writes back exactly the fields it keeps is
+  // written as those fields (serialize_schematic_record): they are viewed where the record holds
+  // them rather than copied to be written.
+  const RawFields* written = nullptr;
+  bool unchanged_typed = false;
+  if (!record.may_have_changed()) {
+    if (const RawFields* held = record.held_fields()) {
+      written = held;
+    } else if (read_record_writes_back_kept_fields(record)) {
+      written = &record.common().kept_fields;
+    } else {
+      unchanged_typed = true;
+    }
+  }
+  if (written == nullptr) {
+    // One that is not is written by its kind's writer, without being checked again.
+    auto serialized = unchanged_typed ? serialize_typed_fields(record) : serialize_schematic_record(record);
+    if (!serialized) return platform::forward_error(serialized);
+    serialized_ = std::move(*serialized);
+    written = &serialized_;
+  }
   if (unkept == UnkeptRecordFields::AsWritten && record.common().kept_fields.empty()) {
     fields_.clear();
-    for (const auto& field : serialized_.fields()) fields_.push_back(field);
+    for (const auto& field : written->fields()) fields_.push_back(field);
   } else {
-    record_json_field_texts(record, serialized_, fields_);
+    record_json_field_texts(record, *written, fields_);
   }
   return {};
 }

@@ -20,7 +20,8 @@ void record_json_field_texts(const SchRecord& record, const RawFields& serialize
 enum class UnkeptRecordFields { LastFieldsMoved, AsWritten };
 
 // The fields shown for one record after another: each read writes the record back
-// (serialize_schematic_record) and keeps what it wrote, which the texts view, until the next.
+// (serialize_schematic_record) and keeps what it wrote, which the texts view, until the next; a
+// record written back as the fields it holds has those viewed where it holds them.
 class RecordJsonFieldTexts {
  public:
   SchResult<void> read(const SchRecord& record, UnkeptRecordFields unkept = UnkeptRecordFields::LastFieldsMoved);
