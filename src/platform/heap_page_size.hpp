@@ -58,8 +58,14 @@ inline constexpr long kSegmentsCommittedAsUsed = 16;
 // that start after it is set.
 inline constexpr std::uint64_t kSmallPoolBytes = std::uint64_t{16} << 20;
 
-inline void choose_pool_heap(std::uint64_t items_bytes) {
-  chosen_option_setter(mi_option_eager_commit_delay, items_bytes <= kSmallPoolBytes ? 0 : kSegmentsCommittedAsUsed);
+// Nor is it a saving where the items write the memory they take whole, however large the pool:
+// the threads that draw the real project's pages write nearly every 4 KiB page of the 2 MiB
+// ranges their segments reach, so that committed as used those ranges cost about 3,300 faults, two
+// thirds of the run's, for a few MiB of peak that 2 MiB pages take for the ranges they reach in
+// part. Such a pool's threads commit their segments whole too.
+inline void choose_pool_heap(std::uint64_t items_bytes, bool items_written_whole) {
+  const bool whole = items_written_whole || items_bytes <= kSmallPoolBytes;
+  chosen_option_setter(mi_option_eager_commit_delay, whole ? 0 : kSegmentsCommittedAsUsed);
 }
 
 // Has the allocator, whose options `set` sets, take the run's heap in 2 MiB pages.

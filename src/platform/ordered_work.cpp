@@ -310,7 +310,9 @@ void run_ordered_work(std::span<const std::uint64_t> estimates, const WorkBounds
   const std::size_t threads = std::min(bounds.threads, count);
   if (threads <= 1) return run_in_turn(count, make, take);
   OrderedWork work(estimates, bounds, make, start_order(count, starts));
-  if (const PoolHeapHook hook = pool_heap_hook.load(std::memory_order_acquire)) hook(total_estimate(estimates));
+  if (const PoolHeapHook hook = pool_heap_hook.load(std::memory_order_acquire)) {
+    hook(total_estimate(estimates), bounds.items_written_whole);
+  }
   // The calling thread is one of the threads.
   Workers workers(work, threads - 1);
   for (std::size_t i = 0; i < count; ++i) {

@@ -37,6 +37,10 @@ struct WorkBounds {
   // Whether an item that does not fit yet lets later items of the start order that do fit
   // start before it, rather than every thread waiting for room for it.
   bool pass_over = false;
+  // Whether each item writes the memory it takes from start to end (a drawn page's texts, say),
+  // rather than leaving much of it unwritten: the program's allocator is told, as it chooses how
+  // the pool's threads take their heaps.
+  bool items_written_whole = false;
   bool operator==(const WorkBounds&) const = default;
 };
 
@@ -51,9 +55,10 @@ WorkBounds bounded_work(std::span<const std::uint64_t> estimates, std::uint64_t 
 WorkBounds bounded_work(std::span<const std::uint64_t> estimates, std::uint64_t budget);
 
 // What the program that owns the allocator is told before a pool's threads start: the estimates
-// of all the pool's items together, from which it may choose how those threads take their heaps.
-// None is set in a program that leaves its allocator as it is.
-using PoolHeapHook = void (*)(std::uint64_t items_bytes);
+// of all the pool's items together, and whether the items write their memory whole (see
+// WorkBounds), from which it may choose how those threads take their heaps. None is set in a
+// program that leaves its allocator as it is.
+using PoolHeapHook = void (*)(std::uint64_t items_bytes, bool items_written_whole);
 void set_pool_heap_hook(PoolHeapHook hook);
 
 // Makes every item, `make(i)` on one of the pool's threads (the calling thread, while it waits,

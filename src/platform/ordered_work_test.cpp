@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace norvex::platform {
@@ -309,29 +310,34 @@ TEST(OrderedWork, BoundsThePoolByProcessorsItemsAndMemory) {
 }
 
 // The program's allocator hook hears of a pool before its threads run an item, once, with all the
-// items' estimates (a sum too large for 64 bits held at the most); work on the calling thread
-// alone starts no thread and tells nothing.
+// items' estimates (a sum too large for 64 bits held at the most) and whether the pool's items
+// write their memory whole; work on the calling thread alone starts no thread and tells nothing.
 TEST(OrderedWork, TellsTheHeapHookOfEachPoolBeforeItsThreadsStart) {
-  static std::vector<std::uint64_t> told;
+  using Told = std::pair<std::uint64_t, bool>;
+  static std::vector<Told> told;
   static std::atomic<int> made{0};
-  set_pool_heap_hook([](std::uint64_t bytes) {
-    told.push_back(bytes);
+  set_pool_heap_hook([](std::uint64_t bytes, bool whole) {
+    told.emplace_back(bytes, whole);
     EXPECT_EQ(made.load(), 0);
   });
   const struct {
     std::vector<std::uint64_t> estimates;
     std::size_t threads;
-    std::vector<std::uint64_t> told;
+    bool whole;
+    std::vector<Told> told;
   } cases[] = {
-      {{3 * kMiB, 5 * kMiB, 1}, 3, {8 * kMiB + 1}},
-      {{UINT64_MAX - 1, 2, 7}, 2, {UINT64_MAX}},
-      {{3 * kMiB, 5 * kMiB}, 1, {}},
-      {{4 * kMiB}, 4, {}},
+      {{3 * kMiB, 5 * kMiB, 1}, 3, false, {{8 * kMiB + 1, false}}},
+      {{3 * kMiB, 5 * kMiB, 1}, 3, true, {{8 * kMiB + 1, true}}},
+      {{UINT64_MAX - 1, 2, 7}, 2, false, {{UINT64_MAX, false}}},
+      {{3 * kMiB, 5 * kMiB}, 1, true, {}},
+      {{4 * kMiB}, 4, false, {}},
   };
   for (const auto& c : cases) {
     told.clear();
     made = 0;
-    run_ordered_work(c.estimates, WorkBounds{c.threads}, [&](std::size_t) { ++made; }, [](std::size_t) { return true; });
+    WorkBounds bounds{c.threads};
+    bounds.items_written_whole = c.whole;
+    run_ordered_work(c.estimates, bounds, [&](std::size_t) { ++made; }, [](std::size_t) { return true; });
     EXPECT_EQ(told, c.told) << c.estimates.size() << " items on " << c.threads;
     EXPECT_EQ(made.load(), static_cast<int>(c.estimates.size()));
   }

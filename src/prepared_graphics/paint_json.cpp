@@ -76,7 +76,7 @@ SchematicGraphicsResult<design::PaintBindingsC0> build_paint_bindings(
 }
 
 std::uint64_t paint_text_room(std::uint64_t counted) {
-  return counted > (UINT64_MAX - 4096) / 2 ? UINT64_MAX : counted + counted / 4 + 4096;
+  return counted > (UINT64_MAX - 4096) / 2 ? UINT64_MAX : counted + counted / 32 + 4096;
 }
 
 SchematicGraphicsResult<std::string> render_paint_bindings_c0_json(const design::PaintBindingsC0& bindings,

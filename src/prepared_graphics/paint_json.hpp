@@ -32,8 +32,10 @@ SchematicGraphicsResult<std::string> render_paint_bindings_c0_json(const design:
                                                                    const design::ContractLimits& limits);
 
 // The room made for a drawing's text from the length its sink counted, the text's canonical
-// form: the text as written is a little longer, and room never written costs nothing, where a
-// text that outgrew its room would be copied whole into a buffer twice its size.
+// form: the text as written is a little longer (at most 0.4% in the drawings at hand), and a text
+// that outgrew its room would be copied whole into a buffer twice its size. The room is not free
+// where the page's heap is taken in 2 MiB pages: the room past the text is left unwritten in the
+// last of the pages the text reaches, and what the page allocates next lies beyond it.
 std::uint64_t paint_text_room(std::uint64_t counted);
 
 // `expected_bytes`, when not 0, the length the drawing's sink counted for its text: room for the

@@ -384,6 +384,8 @@ ReviewResult<void> publish_review_rows(const ReviewRowsContext& context, documen
   // A page waiting for room lets the small rows behind it start: a thread then makes notes and
   // source exports rather than waiting while the largest pages are drawn.
   bounds.pass_over = true;
+  // A page's texts are written whole into the room made for them.
+  bounds.items_written_whole = true;
   platform::run_ordered_work(estimates, bounds, making, taking, starts);
   return outcome;
 }
