@@ -1,6 +1,7 @@
 #include "schematic/svg/encoding/svg_encoding.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "core/plain_text.hpp"
@@ -51,7 +52,16 @@ bool push_pieces(std::string& text, std::uint64_t limit, std::initializer_list<s
   for (std::string_view piece : pieces) needed += piece.size();
   if (needed > limit) return false;
   if (!grow_for(text, needed, limit)) return false;
-  for (std::string_view piece : pieces) text.append(piece);
+  // The room is there: the pieces are copied in one after another, with no check of room each.
+  const std::size_t kept = text.size();
+  text.resize_and_overwrite(static_cast<std::size_t>(needed), [&](char* out, std::size_t) {
+    char* at = out + kept;
+    for (std::string_view piece : pieces) {
+      if (!piece.empty()) std::memcpy(at, piece.data(), piece.size());
+      at += piece.size();
+    }
+    return static_cast<std::size_t>(needed);
+  });
   return true;
 }
 
