@@ -22,6 +22,7 @@
 #include "sch/fields/raw_fields.hpp"
 #include "sch/record/record_common.hpp"
 #include "schematic/page_drawing.hpp"
+#include "schematic/source/source_index/handle_positions.hpp"
 
 namespace norvex::prepared_graphics {
 
@@ -155,9 +156,14 @@ SchematicGraphicsResult<std::vector<RawSourceMap::value_type>> Collection::run()
   if (auto reserved = design::reserve_items(entries_, count, "prepared_graphics", "raw_source_entries"); !reserved) {
     return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::SourceEvidence{std::move(reserved.error())}});
   }
+  // Handles that run on by one give their positions by arithmetic; others are found in a table.
+  const auto running = schematic::source_index::RunningHandlePositions::of(
+      file_header.handles, usable_length(file_header), additional.handles, usable_length(additional));
   std::unordered_map<ObjectHandle, std::uint64_t, SeededHandleHash> by_handle;
-  if (auto reserved = design::reserve_items(by_handle, count, "prepared_graphics", "raw_source_handles"); !reserved) {
-    return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::SourceEvidence{std::move(reserved.error())}});
+  if (!running) {
+    if (auto reserved = design::reserve_items(by_handle, count, "prepared_graphics", "raw_source_handles"); !reserved) {
+      return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::SourceEvidence{std::move(reserved.error())}});
+    }
   }
   std::vector<std::optional<ObjectHandle>> owners;
   if (auto reserved = design::reserve_items(owners, count, "prepared_graphics", "raw_source_owners"); !reserved) {
@@ -166,7 +172,7 @@ SchematicGraphicsResult<std::vector<RawSourceMap::value_type>> Collection::run()
   for (const auto* list : {&file_header, &additional}) {
     const std::size_t length = usable_length(*list);
     for (std::size_t i = 0; i < length; ++i) {
-      by_handle.insert_or_assign(list->handles[i], entries_.size());
+      if (!running) by_handle.insert_or_assign(list->handles[i], entries_.size());
       entries_.push_back(Entry{&list->records[i], list->handles[i]});
       owners.push_back(list->owners[i]);
     }
@@ -183,10 +189,15 @@ SchematicGraphicsResult<std::vector<RawSourceMap::value_type>> Collection::run()
       entries_[i].source_ordinal = top_level++;
       continue;
     }
-    const auto found = by_handle.find(*owner);
-    if (found == by_handle.end()) return std::unexpected(graphics_message_error("raw schematic source owner unavailable"));
-    entries_[i].owner = found->second;
-    entries_[i].source_ordinal = child_counts[found->second]++;
+    std::optional<std::uint64_t> position;
+    if (running) {
+      position = running->find(*owner);
+    } else if (const auto found = by_handle.find(*owner); found != by_handle.end()) {
+      position = found->second;
+    }
+    if (!position) return std::unexpected(graphics_message_error("raw schematic source owner unavailable"));
+    entries_[i].owner = *position;
+    entries_[i].source_ordinal = child_counts[*position]++;
   }
 
   for (const Entry& entry : entries_) {

@@ -17,6 +17,7 @@
 #include "sch/pins/pin.hpp"
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/image_record.hpp"
+#include "sch/primitives/parameter_records.hpp"
 #include "sch/primitives/port_records.hpp"
 #include "sch/typed_record/sch_record.hpp"
 #include "schematic/contact_painters/source_sheet_symbol_native/sheet_entry_painter.hpp"

@@ -57,7 +57,8 @@ bool clear_parameter(const sch::RawFields& fields) {
     if (at != std::string_view::npos && (at != 0 || f.key.find(kUtf8, kUtf8.size()) != std::string_view::npos)) {
       return false;
     }
-    if (core::eq_ignore_case(core::trim_unicode_white_space(f.key), "name") && core::has_surrounding_white_space(f.key)) {
+    // Nearly every key has no white space at its ends, which settles this at once.
+    if (core::has_surrounding_white_space(f.key) && core::eq_ignore_case(core::trim_unicode_white_space(f.key), "name")) {
       return false;
     }
     utf8_anywhere = utf8_anywhere || at != std::string_view::npos || f.value.find(kUtf8) != std::string_view::npos;

@@ -13,6 +13,7 @@
 #include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 #include "schematic/source/native_sheet_param_witness/stored_field_witness.hpp"
+#include "schematic/source/source_index/handle_positions.hpp"
 #include "schematic/contacts/source_contacts/port_scalar_witness.hpp"
 #include "platform/forward_error.hpp"
 
@@ -53,18 +54,25 @@ NativeImportResult<SourceDocument> collect_native_slots(const sch::schdoc::SchDo
   if (!platform::try_reserve(model.records, f + a)) {
     return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
   }
+  // Handles that run on by one give their slots by arithmetic; others are found in a table.
+  const auto running = source_index::RunningHandlePositions::of(file_header.handles, f, additional.handles, a);
   std::unordered_map<sch::schdoc::ObjectHandle, Slot, sch::schdoc::ObjectHandleHash> slot_of;
-  if (!platform::try_reserve(slot_of, f + a)) {
+  if (!running && !platform::try_reserve(slot_of, f + a)) {
     return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
   }
   for (const auto* w : {&file_header, &additional}) {
     const std::size_t n = w == &file_header ? f : a;
     for (std::size_t i = 0; i < n; ++i) {
-      slot_of.emplace(w->handles[i], model.records.size());
+      if (!running) slot_of.emplace(w->handles[i], model.records.size());
       model.records.push_back(&w->records[i]);
     }
   }
   const std::uint64_t n = model.records.size();
+  const auto slot_of_handle = [&](const sch::schdoc::ObjectHandle& handle) -> std::optional<Slot> {
+    if (running) return running->find(handle);
+    const auto found = slot_of.find(handle);
+    return found == slot_of.end() ? std::nullopt : std::optional<Slot>(found->second);
+  };
 
   // Step 2: owners, then the child lists.
   if (!platform::try_reserve(model.owners, n)) {
@@ -78,9 +86,9 @@ NativeImportResult<SourceDocument> collect_native_slots(const sch::schdoc::SchDo
         model.owners.push_back(OptionalSlot{});
         continue;
       }
-      const auto found = slot_of.find(*owner);
-      if (found == slot_of.end()) return std::unexpected(NativeImportError::invalid_source(kOwnerOutside));
-      model.owners.push_back(OptionalSlot::of(found->second));
+      const auto found = slot_of_handle(*owner);
+      if (!found) return std::unexpected(NativeImportError::invalid_source(kOwnerOutside));
+      model.owners.push_back(OptionalSlot::of(*found));
     }
   }
   if (model.owners.size() != n) return std::unexpected(NativeImportError::invalid_source(kOwnerTableLength));

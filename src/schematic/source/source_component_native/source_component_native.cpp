@@ -1,7 +1,9 @@
 #include "schematic/source/source_component_native/source_component_native.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "core/byte_words.hpp"
 #include "core/case_mapping.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
@@ -66,11 +68,12 @@ bool has_canonical_field_keys(const sch::RawFields& fields) {
   const auto white = [](char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
   for (const auto& f : fields.fields()) {
     const std::string_view key = f.key;
-    bool percent = false;
-    for (const char c : key) {
-      if (static_cast<unsigned char>(c) >= 0x80) return false;
-      percent = percent || c == '%';
-    }
+    // A word of the key at a time rather than a byte.
+    const bool past_ascii = core::any_text_byte(
+        key, [](std::uint64_t w) { return (w & core::kEveryByteHigh) != 0; }, [](unsigned char c) { return c >= 0x80; });
+    if (past_ascii) return false;
+    const bool percent = core::any_text_byte(
+        key, [](std::uint64_t w) { return core::any_byte_is(w, '%'); }, [](unsigned char c) { return c == '%'; });
     if (!key.empty() && (white(key.front()) || white(key.back()))) return false;
     if (!percent) continue;
     const std::size_t first = key.find(kUtf8);

@@ -32,7 +32,7 @@ TEST(ComponentFieldReaders, CanonicalKeysAndKeptOnLoad) {
   for (const Case& c : {Case{"|Name=a|%UTF8%Name=b", true}, Case{"| Name=a", false}, Case{"|%UTF8%%UTF8%Name=a", false},
                         Case{"|Na%UTF8%me=a", false}, Case{"|%utf8%Name=a", true}, Case{"|%UTF8% Name=a", false},
                         Case{"|Name\r=a", false}, Case{"|Name\x1c=a", true}, Case{"|N\xc3\xa9=a", false},
-                        Case{"|A%B=1|C=2", true}}) {
+                        Case{"|A%B=1|C=2", true}, Case{"|Designator=a|Descripti\xc3\xb3nText=b", false}}) {
     EXPECT_EQ(has_canonical_field_keys(record(c.fields)), c.canonical) << c.fields;
   }
   EXPECT_TRUE(is_kept_on_load(record("|IgnoreOnLoad=F")));

@@ -1,6 +1,7 @@
 #include "schematic/source/source_document/source_kind_codes.hpp"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace norvex::schematic::source_document {
@@ -31,10 +32,15 @@ std::optional<paint_ir::PaintRecordKind> identity_record_kind(std::uint64_t reco
       {216, K::HarnessEntry},  {217, K::HarnessType},    {218, K::SignalHarness},
       {225, K::Blanket},       {226, K::Hyperlink},
   }};
-  for (const auto& [number, kind] : kTable) {
-    if (number == record_number) return kind;
-  }
-  return std::nullopt;
+  // Every number in the table is below 256: the kinds are looked up by number, one step each.
+  static constexpr auto kByNumber = [] {
+    std::array<std::optional<K>, 256> by_number{};
+    for (const auto& [number, kind] : kTable) {
+      if (!by_number[number]) by_number[number] = kind;
+    }
+    return by_number;
+  }();
+  return record_number < kByNumber.size() ? kByNumber[record_number] : std::nullopt;
 }
 
 }  // namespace norvex::schematic::source_document

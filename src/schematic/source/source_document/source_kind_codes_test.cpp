@@ -38,7 +38,8 @@ TEST(SourceKindCodes, EveryVariantsRecordNumberHasASourceKind) {
   };
   for (const Case& c : {Case{0, K::FileHeader}, Case{17, K::PowerPort}, Case{27, K::Wire}, Case{34, K::Designator},
                         Case{46, K::MapDefinerList}, Case{48, K::ImplParams}, Case{129, std::nullopt},
-                        Case{226, K::Hyperlink}, Case{19, std::nullopt}, Case{1000, std::nullopt}}) {
+                        Case{226, K::Hyperlink}, Case{19, std::nullopt}, Case{1000, std::nullopt},
+                        Case{256 + 41, std::nullopt}}) {
     EXPECT_EQ(identity_record_kind(c.record), c.kind) << c.record;
   }
   EXPECT_EQ(paint_ir::record_kind_wire_name(*identity_record_kind(225)), "blanket");

@@ -1,6 +1,7 @@
 #include "schematic/svg/encoding/svg_encoding.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "core/plain_text.hpp"
@@ -51,7 +52,30 @@ bool push_pieces(std::string& text, std::uint64_t limit, std::initializer_list<s
   for (std::string_view piece : pieces) needed += piece.size();
   if (needed > limit) return false;
   if (!grow_for(text, needed, limit)) return false;
-  for (std::string_view piece : pieces) text.append(piece);
+  // The room is there: the pieces are copied in one after another, with no check of room each.
+  const std::size_t kept = text.size();
+  text.resize_and_overwrite(static_cast<std::size_t>(needed), [&](char* out, std::size_t) {
+    char* at = out + kept;
+    for (std::string_view piece : pieces) {
+      // Most pieces are a few bytes (a name, a number, a quotation mark): those are copied as two
+      // words that may overlap, without a call.
+      const std::size_t n = piece.size();
+      const char* from = piece.data();
+      if (n >= 8 && n <= 16) {
+        std::memcpy(at, from, 8);
+        std::memcpy(at + n - 8, from + n - 8, 8);
+      } else if (n >= 4 && n < 8) {
+        std::memcpy(at, from, 4);
+        std::memcpy(at + n - 4, from + n - 4, 4);
+      } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) at[i] = from[i];
+      } else {
+        std::memcpy(at, from, n);
+      }
+      at += n;
+    }
+    return static_cast<std::size_t>(needed);
+  });
   return true;
 }
 

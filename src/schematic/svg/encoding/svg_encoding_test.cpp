@@ -126,6 +126,17 @@ TEST(SvgEncoding, LimitedTextsGrowAllOrNothing) {
   EXPECT_LE(text.capacity(), 15u);  // a small string's own buffer, never more than needed
 }
 
+// A piece of each length from none to past two words, between others, arrives whole and in place.
+TEST(SvgEncoding, PiecesOfEveryLengthArriveWhole) {
+  const std::string source = "0123456789abcdefghijklmnopqrstuv";
+  for (std::size_t n = 0; n <= 20; ++n) {
+    const std::string_view piece(source.data() + 3, n);
+    std::string text = "<";
+    ASSERT_TRUE(push_pieces(text, 1000, {piece, "=", piece, "/"}));
+    EXPECT_EQ(text, "<" + std::string(piece) + "=" + std::string(piece) + "/") << n;
+  }
+}
+
 TEST(SvgEncoding, ColoursMatricesPointsAndBackground) {
   const auto colour = split_svg_colour("#FF000080", 0);
   ASSERT_TRUE(colour.has_value());

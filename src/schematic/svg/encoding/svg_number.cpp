@@ -1,5 +1,6 @@
 #include "schematic/svg/encoding/svg_number.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -26,20 +27,21 @@ namespace {
 
 // The value in fixed notation with four decimals, as the library writes it (the exact binary
 // value rounded, ties to even), then without trailing zeros or a trailing point; for
-// 0.00005 <= |x| < 2^30. The value is m * 2^e with m below 2^53, so m * 10^4 fits 128 bits and
-// the rounding is done on that exact product.
+// 0.00005 <= |x| < 2^30. The value is m * 2^-shift with m below 2^53 (read from its bits: every
+// value in the range is normal), so m * 10^4 fits 128 bits and the rounding is done on that
+// exact product; the rounded units, below 2^30 * 10^4, fit 64 bits.
 std::size_t four_decimals(char* out, double x) {
-  int exponent = 0;
-  const double fraction = std::frexp(std::fabs(x), &exponent);
-  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   // Within the range above the shift is at least 23 and at most 67.
-  const int shift = 53 - exponent;
+  const int shift = 1075 - biased;
   const unsigned __int128 product = static_cast<unsigned __int128>(m) * 10000u;
-  unsigned __int128 units = product >> shift;
-  const unsigned __int128 rest = product - (units << shift);
+  auto units = static_cast<std::uint64_t>(product >> shift);
+  const unsigned __int128 rest = product - (static_cast<unsigned __int128>(units) << shift);
   const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
   if (rest > half || (rest == half && (units & 1) != 0)) ++units;
-  const auto whole = static_cast<std::uint64_t>(units / 10000u);
+  const std::uint64_t whole = units / 10000u;
   auto decimals = static_cast<unsigned>(units % 10000u);
   std::size_t size = 0;
   if (std::signbit(x)) out[size++] = '-';

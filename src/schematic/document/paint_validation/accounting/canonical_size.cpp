@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/byte_words.hpp"
 #include "core/json_key.hpp"
 #include "core/json_number.hpp"
 #include "platform/forward_error.hpp"
@@ -93,6 +94,18 @@ PaintValidationResult<> account_json_string(CanonicalSizeCounter& c, std::string
     units += 16;
   }
 #endif
+  // The rest (under sixteen bytes when every block was plain) is counted at once when a look at
+  // it a word at a time finds it plain ASCII too, else byte by byte.
+  const std::string_view rest = text.substr(i);
+  const bool plain_rest = !core::any_text_byte(
+      rest,
+      [](std::uint64_t w) { return (w & core::kEveryByteHigh) != 0 || core::json_writer_detail::word_needs_escape(w); },
+      [](unsigned char byte) { return kWrittenBytes[byte] != 1 || kUtf16Units[byte] != 1; });
+  if (plain_rest) {
+    bytes += rest.size();
+    units += rest.size();
+    i = text.size();
+  }
   for (; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     bytes += kWrittenBytes[byte];
