@@ -402,7 +402,8 @@ class RecordObjectWriter {
     if (record.may_have_changed() || level + 1 > core::json_writer_detail::kJoinedLevels) return false;
     const RawFields& kept = record.common().kept_fields;
     // A record held as the fields it was read from writes those back.
-    if (const RawFields* held = record.held_fields(); held != nullptr && !kept.same_fields(*held)) return false;
+    const RawFields* held = record.held_fields();
+    if (held != nullptr && !kept.same_fields(*held)) return false;
     const FieldRange shown = kept.fields();
     // The most its object can take: a value at most eight times its text (escaped, or a number
     // written out), each member with its break, name, colon and quotation marks.
@@ -410,8 +411,11 @@ class RecordObjectWriter {
     std::size_t room = 512 + 4 * member_room;
     for (const FieldText field : shown) room += member_room + field.key.size() + 8 * field.value.size();
     if (!objects.sink().has_room(room)) return false;
-    if (!read_fields_write_back_as_kept(kept, record.kind(), reading_) ||
-        written_back_variant(record.kind()) != record.variant()) {
+    // A record held as its fields was held for their passing the check when it was read: only
+    // what the check learns of them is found again.
+    const bool taken = held != nullptr ? read_written_back_fields_again(kept, record.kind(), reading_)
+                                       : read_fields_write_back_as_kept(kept, record.kind(), reading_);
+    if (!taken || written_back_variant(record.kind()) != record.variant()) {
       return false;
     }
     written = write_taken_record_object(objects, record.record_number(), position, shown, reading_.forms(),

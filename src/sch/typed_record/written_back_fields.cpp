@@ -514,7 +514,10 @@ struct WrittenBackGuess {
 
 // Whether every kept field is one of the allowed keys with its form; with `parameter`, whether
 // also no name is that of a probe (only a Parameter's names refuse a probe's). With a reading, the form of each field and the owner index
-// are left there on the way.
+// are left there on the way. With `values_passed`, for fields that passed this check before and
+// have not changed since, only their keys are looked up (for the reading): their values are
+// known to have their forms.
+template <bool values_passed = false>
 bool fields_written_back(const RawFields& kept, std::uint8_t number, const WrittenBackKeys& keys, bool parameter,
                          WrittenBackGuess& guess, std::vector<WrittenBackForm>* forms, std::int32_t* owner_index) {
   // Fields that are not what the stored bytes decode to (merged duplicates, twins folded) are
@@ -556,6 +559,7 @@ bool fields_written_back(const RawFields& kept, std::uint8_t number, const Writt
       }
     }
     ++i;
+    if constexpr (values_passed) continue;
     if (!has_written_back_form(allowed->form, allowed->low, allowed->high, value, number)) return false;
     // A parameter's name refuses a probe's under every spelling of its key.
     if (parameter && allowed->parameter_name && is_probe_name(value)) return false;
@@ -671,6 +675,16 @@ bool kept_fields_written_back(const RawFields& kept, const WrittenBackKind& kind
          (kind.variant != WrittenBackVariant::Implementation || implementation_fields_kept(kept));
 }
 
+// What kept_fields_written_back leaves in a reading, for kept fields that passed it before as the
+// kind's and have not changed since.
+bool kept_fields_read_again(const RawFields& kept, const WrittenBackKind& kind, std::vector<WrittenBackForm>& forms,
+                            std::int32_t& owner_index) {
+  thread_local std::array<WrittenBackGuess, kWrittenBackKindKeys.size()> guesses;
+  const auto place = static_cast<std::size_t>(&kind - kWrittenBackKindKeys.data());
+  return fields_written_back<true>(kept, static_cast<std::uint8_t>(written_back_kind_of(kind.variant)), kind.keys,
+                                   kind.variant == WrittenBackVariant::Parameter, guesses[place], &forms, &owner_index);
+}
+
 }  // namespace
 
 struct WrittenBackReadingAccess {
@@ -699,6 +713,13 @@ bool read_fields_write_back_as_kept(const RawFields& fields, SchRecordKind kind,
   return known != 0 && kept_fields_written_back(fields, kWrittenBackKindKeys[known - 1u],
                                                 &WrittenBackReadingAccess::forms(reading),
                                                 &WrittenBackReadingAccess::owner_index(reading));
+}
+
+bool read_written_back_fields_again(const RawFields& fields, SchRecordKind kind, WrittenBackReading& reading) {
+  const std::uint8_t known = kWrittenBackKindOfNumber[static_cast<std::size_t>(kind)];
+  return known != 0 && kept_fields_read_again(fields, kWrittenBackKindKeys[known - 1u],
+                                              WrittenBackReadingAccess::forms(reading),
+                                              WrittenBackReadingAccess::owner_index(reading));
 }
 
 SchRecordVariant written_back_variant(SchRecordKind kind) {

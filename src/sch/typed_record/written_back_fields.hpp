@@ -43,6 +43,11 @@ bool read_fields_write_back_as_kept(const RawFields& fields, SchRecordKind kind)
 // The same, with what the check learns of the fields left in `reading` when they are taken (and
 // the reading unspecified when they are not).
 bool read_fields_write_back_as_kept(const RawFields& fields, SchRecordKind kind, WrittenBackReading& reading);
+// For fields that passed read_fields_write_back_as_kept as a record of `kind` when they were read
+// and have not changed since (a record held as the fields it was read from): the same reading,
+// found from their keys alone, without checking their values again. For no other fields: false
+// for fields with a key not of the kind's, the reading then unspecified.
+bool read_written_back_fields_again(const RawFields& fields, SchRecordKind kind, WrittenBackReading& reading);
 // The variant of a record of `kind` whose fields pass read_fields_write_back_as_kept.
 SchRecordVariant written_back_variant(SchRecordKind kind);
 

@@ -307,5 +307,35 @@ TEST(WrittenBackFields, AnswersDoNotDependOnTheRecordsCheckedBefore) {
   }
 }
 
+// Fields that passed the check, read again as a record held since is read for its writing, give
+// the reading the check gave them: the same form for each field and the same owner, whatever
+// records of other layouts were read in between.
+TEST(WrittenBackFields, FieldsReadAgainGiveTheReadingOfTheirCheck) {
+  std::size_t taken = 0;
+  for (const WrittenBackKindCase& kind_case : written_back_kind_cases()) {
+    const auto kind = record_kind_from_number(std::stoul(kind_case.record));
+    ASSERT_TRUE(kind.has_value()) << kind_case.record;
+    std::vector<RawFields> passed;
+    std::vector<WrittenBackReading> readings;
+    for (const std::string& text : written_back_sample_records(kind_case)) {
+      RawFields fields = held_test_fields(text);
+      WrittenBackReading reading;
+      if (!read_fields_write_back_as_kept(fields, *kind, reading)) continue;
+      passed.push_back(std::move(fields));
+      readings.push_back(std::move(reading));
+    }
+    // Read again last to first, so that each finds the keys of records laid out otherwise.
+    for (std::size_t i = passed.size(); i-- > 0;) {
+      WrittenBackReading again;
+      const std::string text = written_back_field_list(passed[i]);
+      ASSERT_TRUE(read_written_back_fields_again(passed[i], *kind, again)) << text;
+      EXPECT_TRUE(std::ranges::equal(again.forms(), readings[i].forms())) << text;
+      EXPECT_EQ(again.owner_index(), readings[i].owner_index()) << text;
+    }
+    taken += passed.size();
+  }
+  EXPECT_GT(taken, 300u);
+}
+
 }  // namespace
 }  // namespace norvex::sch
