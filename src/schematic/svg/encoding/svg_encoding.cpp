@@ -120,6 +120,21 @@ SvgRenderResult<std::string> escape_xml_text(std::string_view text, std::uint64_
   return out;
 }
 
+SvgRenderResult<std::string_view> xml_text_view(std::string_view text, std::uint64_t command, std::uint64_t limit,
+                                                std::string& escaped) {
+  bool plain = true;
+  for (char c : text) plain = plain && c != '"' && c != '&' && c != '\'' && c != '<' && c != '>';
+  if (!plain) {
+    auto written = escape_xml_text(text, command, limit);
+    if (!written) return platform::forward_error(written);
+    escaped = std::move(*written);
+    return std::string_view(escaped);
+  }
+  if (!is_xml_text(text)) return svg_failure(SvgRenderError::XmlCharacter{command});
+  if (text.size() > limit) return allocation_limit();
+  return text;
+}
+
 SvgRenderResult<SvgNumberText> svg_number_text(double value, std::uint64_t command) {
   auto text = format_svg_number(value);
   if (!text) return svg_failure(SvgRenderError::DerivedValue{command});

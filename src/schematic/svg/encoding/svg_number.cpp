@@ -25,6 +25,24 @@ std::optional<SvgNumberText> shortest_number_text(double x) {
 
 namespace {
 
+// The digits of a value below 2^32 written at `at`; returns the end.
+char* put_whole(char* at, std::uint32_t value) {
+  std::size_t digits = 1;
+  for (std::uint32_t bound = 10; digits < 10 && value >= bound; bound *= 10) ++digits;
+  char* end = at + digits;
+  for (char* p = end; p != at; value /= 10) *--p = static_cast<char>('0' + value % 10);
+  return end;
+}
+
+// Round to the nearest whole value, ties to even, as the default rounding mode does: below 2^52
+// adding and taking away 2^52 leaves exactly that, and from 2^52 up every value is whole.
+double nearest_whole(double x) {
+  constexpr double kTwo52 = 4503599627370496.0;
+  const double magnitude = std::fabs(x);
+  if (!(magnitude < kTwo52)) return x;
+  return std::copysign((magnitude + kTwo52) - kTwo52, x);
+}
+
 // The value in fixed notation with four decimals, as the library writes it (the exact binary
 // value rounded, ties to even), then without trailing zeros or a trailing point; for
 // 0.00005 <= |x| < 2^30. The value is m * 2^-shift with m below 2^53 (read from its bits: every
@@ -41,43 +59,49 @@ std::size_t four_decimals(char* out, double x) {
   const unsigned __int128 rest = product - (static_cast<unsigned __int128>(units) << shift);
   const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
   if (rest > half || (rest == half && (units & 1) != 0)) ++units;
-  const std::uint64_t whole = units / 10000u;
-  auto decimals = static_cast<unsigned>(units % 10000u);
-  std::size_t size = 0;
-  if (std::signbit(x)) out[size++] = '-';
-  size = static_cast<std::size_t>(std::to_chars(out + size, out + SvgNumberText::kCapacity, whole).ptr - out);
-  if (decimals == 0) return size;
-  int digits = 4;
-  while (decimals % 10 == 0) {
-    decimals /= 10;
-    --digits;
-  }
-  out[size++] = '.';
-  for (int i = digits - 1; i >= 0; --i) {
-    out[size + static_cast<std::size_t>(i)] = static_cast<char>('0' + decimals % 10);
-    decimals /= 10;
-  }
-  return size + static_cast<std::size_t>(digits);
+  const auto whole = static_cast<std::uint32_t>(units / 10000u);
+  const auto decimals = static_cast<unsigned>(units % 10000u);
+  char* at = out;
+  if (std::signbit(x)) *at++ = '-';
+  at = put_whole(at, whole);
+  if (decimals == 0) return static_cast<std::size_t>(at - out);
+  // All four digits are written; the trailing zeros are then left outside the size.
+  at[0] = '.';
+  at[1] = static_cast<char>('0' + decimals / 1000);
+  at[2] = static_cast<char>('0' + decimals / 100 % 10);
+  at[3] = static_cast<char>('0' + decimals / 10 % 10);
+  at[4] = static_cast<char>('0' + decimals % 10);
+  std::size_t digits = 4;
+  while (at[digits] == '0') --digits;
+  return static_cast<std::size_t>(at - out) + 1 + digits;
 }
 
 }  // namespace
 
 std::optional<SvgNumberText> format_svg_number(double x) {
   if (!std::isfinite(x)) return std::nullopt;
-  if (x == 0) return SvgNumberText::of("0");
+  SvgNumberText out;
+  if (x == 0) {
+    out.buffer_[0] = '0';
+    out.size_ = 1;
+    return out;
+  }
   constexpr double kWholeLimit = 1000000000.0;
-  char buffer[SvgNumberText::kCapacity];
   if (std::fabs(x) < kWholeLimit && std::trunc(x) == x) {
-    const auto done = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(x));
-    return SvgNumberText::of(std::string_view(buffer, static_cast<std::size_t>(done.ptr - buffer)));
+    char* at = out.buffer_;
+    if (x < 0) *at++ = '-';
+    at = put_whole(at, static_cast<std::uint32_t>(std::fabs(x)));
+    out.size_ = static_cast<std::uint8_t>(at - out.buffer_);
+    return out;
   }
   if (std::fabs(x) >= 1) {
-    const double half_units = std::nearbyint(2 * x) / 2;
+    const double half_units = nearest_whole(2 * x) / 2;
     if (std::fabs(x - half_units) <= 0.001) x = half_units;
   }
   const double magnitude = std::fabs(x);
   if (magnitude >= 0.00005 && magnitude < kWholeLimit) {
-    return SvgNumberText::of(std::string_view(buffer, four_decimals(buffer, x)));
+    out.size_ = static_cast<std::uint8_t>(four_decimals(out.buffer_, x));
+    return out;
   }
   return shortest_number_text(x);
 }

@@ -249,8 +249,9 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
       if (!at) return platform::forward_error(at);
       auto length = printed_length_attribute(face, runs[k], font.size_mil, laid_out, i);
       if (!length) return length;
-      auto escaped = escape_xml_text(line, i, state.limit);
-      if (!escaped) return escaped;
+      std::string escaped_line;
+      auto escaped = xml_text_view(line, i, state.limit, escaped_line);
+      if (!escaped) return platform::forward_error(escaped);
       if (!push_pieces(content, state.limit,
                        {"<tspan x=\"", at->first.view(), "\" y=\"", at->second.view(), "\"", *length, ">", *escaped,
                         "</tspan>"})) {
@@ -270,8 +271,9 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
       content = std::move(*escaped);
     }
   }
-  auto family_escaped = escape_xml_text(*family, i, state.limit);
-  if (!family_escaped) return family_escaped;
+  std::string escaped_family;
+  auto family_escaped = xml_text_view(*family, i, state.limit, escaped_family);
+  if (!family_escaped) return platform::forward_error(family_escaped);
   auto size = svg_number_text(font.size_mil, i);
   if (!size) return platform::forward_error(size);
   const std::string_view weight = font.bold ? " font-weight=\"700\"" : "";
