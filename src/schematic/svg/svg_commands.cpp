@@ -341,7 +341,8 @@ SvgRenderResult<void> draw(SvgWriterState& state, const paint_ir::PaintCommand& 
   // Once one element asks for the hairline style the page has it: later ones need no search.
   if (!state.style_needed && element->find(" class=\"h\"") != std::string::npos) state.style_needed = true;
   if (stroked_shape(command)) state.line_join_needed = true;
-  return write_body(state, {*element});
+  if (!push_limited(state.body, *element, state.body_limit())) return allocation_limit();
+  return {};
 }
 
 }  // namespace

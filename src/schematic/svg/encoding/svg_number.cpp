@@ -25,12 +25,38 @@ std::optional<SvgNumberText> shortest_number_text(double x) {
 
 namespace {
 
+// "00" to "99", two digits a pair.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+void put_pair(char* at, unsigned pair) { std::memcpy(at, kDigitPairs + 2 * pair, 2); }
+
 // The digits of a value below 2^32 written at `at`; returns the end.
 char* put_whole(char* at, std::uint32_t value) {
-  std::size_t digits = 1;
-  for (std::uint32_t bound = 10; digits < 10 && value >= bound; bound *= 10) ++digits;
-  char* end = at + digits;
-  for (char* p = end; p != at; value /= 10) *--p = static_cast<char>('0' + value % 10);
+  const std::size_t digits = value < 10            ? 1
+                             : value < 100         ? 2
+                             : value < 1000        ? 3
+                             : value < 10000       ? 4
+                             : value < 100000      ? 5
+                             : value < 1000000     ? 6
+                             : value < 10000000    ? 7
+                             : value < 100000000   ? 8
+                             : value < 1000000000u ? 9
+                                                   : 10;
+  char* const end = at + digits;
+  char* p = end;
+  while (value >= 100) {
+    p -= 2;
+    put_pair(p, value % 100);
+    value /= 100;
+  }
+  if (value >= 10) {
+    put_pair(p - 2, value);
+  } else {
+    p[-1] = static_cast<char>('0' + value);
+  }
   return end;
 }
 
@@ -67,10 +93,8 @@ std::size_t four_decimals(char* out, double x) {
   if (decimals == 0) return static_cast<std::size_t>(at - out);
   // All four digits are written; the trailing zeros are then left outside the size.
   at[0] = '.';
-  at[1] = static_cast<char>('0' + decimals / 1000);
-  at[2] = static_cast<char>('0' + decimals / 100 % 10);
-  at[3] = static_cast<char>('0' + decimals / 10 % 10);
-  at[4] = static_cast<char>('0' + decimals % 10);
+  put_pair(at + 1, decimals / 100);
+  put_pair(at + 3, decimals % 100);
   std::size_t digits = 4;
   while (at[digits] == '0') --digits;
   return static_cast<std::size_t>(at - out) + 1 + digits;
