@@ -44,7 +44,11 @@ bool pass_fits(PaintGroupKind role, PaintPass pass) {
 // Whether the text is the pieces one after another and nothing more.
 bool reads_as(std::string_view text, std::initializer_list<std::string_view> pieces) {
   for (std::string_view piece : pieces) {
-    if (!text.starts_with(piece)) return false;
+    // The pieces are a few bytes each: compared here rather than through a call.
+    if (text.size() < piece.size()) return false;
+    for (std::size_t k = 0; k < piece.size(); ++k) {
+      if (text[k] != piece[k]) return false;
+    }
     text.remove_prefix(piece.size());
   }
   return text.empty();
@@ -145,14 +149,16 @@ SvgRenderResult<void> begin_group(SvgWriterState& state, const paint_ir::BeginGr
     std::string escaped_occurrence;
     auto occurrence = xml_text_view(group.occurrence_id, i, state.limit, escaped_occurrence);
     if (!occurrence) return platform::forward_error(occurrence);
+    // The group's opening ends here too: nothing between the two could fail in another way.
     if (auto written = write_body(state, {" data-sch-occurrence=\"", *occurrence, "\" data-sch-role=\"",
                                           paint_ir::group_kind_wire_name(group.role), "\" data-sch-paint-pass=\"",
-                                          paint_ir::paint_pass_wire_name(group.paint_pass), "\""});
+                                          paint_ir::paint_pass_wire_name(group.paint_pass), "\">"});
         !written) {
       return platform::forward_error(written);
     }
+  } else if (auto written = write_body(state, {">"}); !written) {
+    return platform::forward_error(written);
   }
-  if (auto written = write_body(state, {">"}); !written) return platform::forward_error(written);
   state.groups.push_back(entry);
   if (group.role == PaintGroupKind::Source) ++state.open_source_groups;
   return {};
