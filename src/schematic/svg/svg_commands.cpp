@@ -1,5 +1,6 @@
 #include "schematic/svg/svg_commands.hpp"
 
+#include <charconv>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -40,6 +41,19 @@ bool pass_fits(PaintGroupKind role, PaintPass pass) {
   }
 }
 
+// Whether the text is the pieces one after another and nothing more.
+bool reads_as(std::string_view text, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) {
+    // The pieces are a few bytes each: compared here rather than through a call.
+    if (text.size() < piece.size()) return false;
+    for (std::size_t k = 0; k < piece.size(); ++k) {
+      if (text[k] != piece[k]) return false;
+    }
+    text.remove_prefix(piece.size());
+  }
+  return text.empty();
+}
+
 bool is_library(const SvgWriterState& state) {
   return state.document.source_kind == paint_ir::PaintSourceKind::SchlibSymbol ||
          state.document.source_kind == paint_ir::PaintSourceKind::SchlibPart;
@@ -76,7 +90,10 @@ SvgRenderResult<void> begin_group(SvgWriterState& state, const paint_ir::BeginGr
     if (group.occurrence_id != "group:0") return svg_failure(SvgRenderError::InvalidStructure{i});
   } else {
     SvgGroupEntry& parent = state.groups.back();
-    if (group.occurrence_id != fmt::format("{}.{}", parent.occurrence_id, parent.child_counter)) {
+    char digits[20];
+    const auto counted = std::to_chars(digits, digits + sizeof digits, parent.child_counter);
+    if (!reads_as(group.occurrence_id,
+                  {parent.occurrence_id, ".", std::string_view(digits, static_cast<std::size_t>(counted.ptr - digits))})) {
       return svg_failure(SvgRenderError::InvalidStructure{i});
     }
     ++parent.child_counter;
@@ -84,14 +101,14 @@ SvgRenderResult<void> begin_group(SvgWriterState& state, const paint_ir::BeginGr
   if ((group.role == PaintGroupKind::Root) != state.groups.empty()) return svg_failure(SvgRenderError::InvalidStructure{i});
   if (!pass_fits(group.role, group.paint_pass)) return svg_failure(SvgRenderError::InvalidStructure{i});
   if (source_needs_none(group.role) && group.source) return svg_failure(SvgRenderError::InvalidStructure{i});
-  std::string name = "root";
-  if (group.role != PaintGroupKind::Root) {
-    name = fmt::format("{}/{}/{}/{}", paint_ir::group_kind_wire_name(group.role),
-                       paint_ir::paint_pass_wire_name(group.paint_pass),
-                       group.source ? paint_ir::record_kind_wire_name(group.source->record_kind) : "none",
-                       group.source ? paint_ir::group_role_wire_name(group.source->role) : "none");
-  }
-  if (group.name != name) return svg_failure(SvgRenderError::InvalidStructure{i});
+  const bool named = group.role == PaintGroupKind::Root
+                         ? group.name == "root"
+                         : reads_as(group.name,
+                                    {paint_ir::group_kind_wire_name(group.role), "/",
+                                     paint_ir::paint_pass_wire_name(group.paint_pass), "/",
+                                     group.source ? paint_ir::record_kind_wire_name(group.source->record_kind) : "none",
+                                     "/", group.source ? paint_ir::group_role_wire_name(group.source->role) : "none"});
+  if (!named) return svg_failure(SvgRenderError::InvalidStructure{i});
   if (group.bounds_mil) {
     const auto& b = *group.bounds_mil;
     if (b.size() != 4 || !std::isfinite(b[0]) || !std::isfinite(b[1]) || !std::isfinite(b[2]) || !std::isfinite(b[3])) {
@@ -112,7 +129,8 @@ SvgRenderResult<void> begin_group(SvgWriterState& state, const paint_ir::BeginGr
   }
   if (state.options.component_wrappers && group.role == PaintGroupKind::Source && group.source &&
       group.source->record_kind == paint_ir::PaintRecordKind::Component) {
-    auto key = escape_xml_text(group.source->source_key, i, state.limit);
+    std::string escaped_key;
+    auto key = xml_text_view(group.source->source_key, i, state.limit, escaped_key);
     if (!key) return platform::forward_error(key);
     if (auto written = write_body(state, {"<g data-sch-component=\"", *key, "\">"}); !written) {
       return platform::forward_error(written);
@@ -121,22 +139,26 @@ SvgRenderResult<void> begin_group(SvgWriterState& state, const paint_ir::BeginGr
   }
   if (auto written = write_body(state, {"<g"}); !written) return platform::forward_error(written);
   if (auto id = group_id(state, group); id && !state.written_ids.contains(*id)) {
-    auto escaped = escape_xml_text(*id, i, state.limit);
+    std::string escaped_id;
+    auto escaped = xml_text_view(*id, i, state.limit, escaped_id);
     if (!escaped) return platform::forward_error(escaped);
     if (auto written = write_body(state, {" id=\"", *escaped, "\""}); !written) return platform::forward_error(written);
     state.written_ids.insert(std::move(*id));
   }
   if (state.options.data_attributes) {
-    auto occurrence = escape_xml_text(group.occurrence_id, i, state.limit);
+    std::string escaped_occurrence;
+    auto occurrence = xml_text_view(group.occurrence_id, i, state.limit, escaped_occurrence);
     if (!occurrence) return platform::forward_error(occurrence);
+    // The group's opening ends here too: nothing between the two could fail in another way.
     if (auto written = write_body(state, {" data-sch-occurrence=\"", *occurrence, "\" data-sch-role=\"",
                                           paint_ir::group_kind_wire_name(group.role), "\" data-sch-paint-pass=\"",
-                                          paint_ir::paint_pass_wire_name(group.paint_pass), "\""});
+                                          paint_ir::paint_pass_wire_name(group.paint_pass), "\">"});
         !written) {
       return platform::forward_error(written);
     }
+  } else if (auto written = write_body(state, {">"}); !written) {
+    return platform::forward_error(written);
   }
-  if (auto written = write_body(state, {">"}); !written) return platform::forward_error(written);
   state.groups.push_back(entry);
   if (group.role == PaintGroupKind::Source) ++state.open_source_groups;
   return {};
@@ -322,9 +344,11 @@ SvgRenderResult<void> draw(SvgWriterState& state, const paint_ir::PaintCommand& 
   auto element = write_svg_primitive(state, command, i);
   state.extended_dash_budget = false;
   if (!element) return platform::forward_error(element);
-  if (element->find(" class=\"h\"") != std::string::npos) state.style_needed = true;
+  // Once one element asks for the hairline style the page has it: later ones need no search.
+  if (!state.style_needed && element->find(" class=\"h\"") != std::string::npos) state.style_needed = true;
   if (stroked_shape(command)) state.line_join_needed = true;
-  return write_body(state, {*element});
+  if (!push_limited(state.body, *element, state.body_limit())) return allocation_limit();
+  return {};
 }
 
 }  // namespace

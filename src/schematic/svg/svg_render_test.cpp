@@ -112,9 +112,32 @@ TEST(SvgRender, OccurrenceChainAndLibraryOrdinalIds) {
     b.begin(PaintGroupKind::DocumentItems).end();
     b.end();
     PaintIrDocument two = b.finish();
-    std::get<BeginGroup>(two.commands[3].kind).occurrence_id = "group:0.2";
+    // The id must be the parent's, a point and the child's number, and nothing more; the name
+    // must be the group's kind, pass, record and role, and nothing more.
+    auto& second = std::get<BeginGroup>(two.commands[3].kind);
+    const std::string name = second.name;
+    struct Near {
+      std::string occurrence_id;
+      std::string name;
+    };
+    for (const Near& near : std::initializer_list<Near>{{"group:0.2", name},
+                                                        {"group:0.10", name},
+                                                        {"group:0.1x", name},
+                                                        {"group:0.", name},
+                                                        {"group:01", name},
+                                                        {"group:0.1", name + "/"},
+                                                        {"group:0.1", name.substr(0, name.size() - 1)},
+                                                        {"group:0.1", "root"}}) {
+      second.occurrence_id = near.occurrence_id;
+      second.name = near.name;
+      SvgWriterState state(two, SvgRenderOptions{}, kLimit);
+      EXPECT_EQ(render_svg_commands(state).error().structured(), "InvalidStructure(3)")
+          << near.occurrence_id << " " << near.name;
+    }
+    second.occurrence_id = "group:0.1";
+    second.name = name;
     SvgWriterState state(two, SvgRenderOptions{}, kLimit);
-    EXPECT_EQ(render_svg_commands(state).error().structured(), "InvalidStructure(3)");
+    EXPECT_TRUE(render_svg_commands(state).has_value());
   }
 
   auto ordinal_source = [](std::int64_t ordinal, std::optional<std::string> unique_id) {

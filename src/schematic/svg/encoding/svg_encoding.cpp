@@ -1,5 +1,6 @@
 #include "schematic/svg/encoding/svg_encoding.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -85,7 +86,29 @@ SvgRenderResult<std::string> format_limited(std::uint64_t limit, std::initialize
   return out;
 }
 
+namespace {
+
+// What a byte may ask of XML text: 1 an entity, 2 a closer look (a control character, or the
+// lead byte of U+FFFE and U+FFFF).
+constexpr std::array<std::uint8_t, 256> kXmlByteClass = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int byte = 0; byte < 0x20; ++byte) table[byte] = 2;
+  table['\t'] = table['\n'] = table['\r'] = 0;
+  table[0xEF] = 2;
+  table['"'] = table['&'] = table['\''] = table['<'] = table['>'] = 1;
+  return table;
+}();
+
+unsigned xml_byte_classes(std::string_view text) {
+  unsigned classes = 0;
+  for (char c : text) classes |= kXmlByteClass[static_cast<unsigned char>(c)];
+  return classes;
+}
+
+}  // namespace
+
 bool is_xml_text(std::string_view text) {
+  if ((xml_byte_classes(text) & 2) == 0) return true;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') return false;
@@ -118,6 +141,20 @@ SvgRenderResult<std::string> escape_xml_text(std::string_view text, std::uint64_
   }
   if (!flush(text.size())) return allocation_limit();
   return out;
+}
+
+SvgRenderResult<std::string_view> xml_text_view(std::string_view text, std::uint64_t command, std::uint64_t limit,
+                                                std::string& escaped) {
+  const unsigned classes = xml_byte_classes(text);
+  if ((classes & 1) != 0) {
+    auto written = escape_xml_text(text, command, limit);
+    if (!written) return platform::forward_error(written);
+    escaped = std::move(*written);
+    return std::string_view(escaped);
+  }
+  if ((classes & 2) != 0 && !is_xml_text(text)) return svg_failure(SvgRenderError::XmlCharacter{command});
+  if (text.size() > limit) return allocation_limit();
+  return text;
 }
 
 SvgRenderResult<SvgNumberText> svg_number_text(double value, std::uint64_t command) {

@@ -53,6 +53,10 @@ SvgRenderResult<std::string> format_limited(std::uint64_t limit, std::initialize
 bool is_xml_text(std::string_view text);
 // The character check over the whole text first (XmlCharacter), then the five entities.
 SvgRenderResult<std::string> escape_xml_text(std::string_view text, std::uint64_t command, std::uint64_t limit);
+// The same text as a view: the text itself when it has nothing to escape, else its escaped copy
+// kept in `escaped`; the same failures as escape_xml_text.
+SvgRenderResult<std::string_view> xml_text_view(std::string_view text, std::uint64_t command, std::uint64_t limit,
+                                                std::string& escaped);
 
 SvgRenderResult<SvgNumberText> svg_number_text(double value, std::uint64_t command);
 SvgRenderResult<SvgNumberText> svg_opacity_text(double value, std::uint64_t command);

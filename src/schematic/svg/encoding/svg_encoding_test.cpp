@@ -28,6 +28,11 @@ TEST(SvgNumber, CompactTextSnapsRoundsAndFallsBack) {
            {-0.0, "0"},
            {7, "7"},
            {-3, "-3"},
+           {999999999, "999999999"},
+           {-123456789, "-123456789"},
+           {-1.4995, "-1.5"},
+           {-4096.00004, "-4096"},
+           {1073741823.25, "1073741823.25"},
            {1.5, "1.5"},
            {-2.50001, "-2.5"},
            {2.0004, "2"},
@@ -112,6 +117,38 @@ TEST(SvgEncoding, EscapingChecksEveryCharacterFirst) {
   // The limit holds for the escaped text: "&amp;" is five bytes.
   EXPECT_EQ(*escape_xml_text("a&", 0, 6), "a&amp;");
   EXPECT_EQ(escape_xml_text("a&", 0, 5).error().structured(), "AllocationLimit");
+}
+
+// The view is the text itself when nothing needs escaping, and fails as the escaped copy does.
+TEST(SvgEncoding, TextViewsEscapeOnlyWhenNeeded) {
+  struct Case {
+    std::string_view text;
+    std::uint64_t limit;
+    const char* result;  // the text, or the error
+    bool copied;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"plain", 5, "plain", false},
+           {"plain", 4, "AllocationLimit", false},
+           {"", 0, "", false},
+           {"a&", 6, "a&amp;", true},
+           {"a&", 5, "AllocationLimit", false},
+           {"a\x01", 0, "XmlCharacter(7)", false},
+           {"<\x01", 100, "XmlCharacter(7)", false},
+       }) {
+    std::string escaped;
+    const auto view = xml_text_view(c.text, 7, c.limit, escaped);
+    const auto copy = escape_xml_text(c.text, 7, c.limit);
+    ASSERT_EQ(view.has_value(), copy.has_value()) << c.text;
+    if (!view) {
+      EXPECT_EQ(view.error().structured(), c.result) << c.text;
+      EXPECT_EQ(copy.error().structured(), c.result) << c.text;
+      continue;
+    }
+    EXPECT_EQ(*view, c.result);
+    EXPECT_EQ(*copy, c.result);
+    EXPECT_EQ(view->data() == c.text.data(), !c.copied) << c.text;
+  }
 }
 
 TEST(SvgEncoding, LimitedTextsGrowAllOrNothing) {

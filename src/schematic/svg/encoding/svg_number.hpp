@@ -21,6 +21,7 @@ class SvgNumberText {
   static SvgNumberText of(std::string_view text);
 
  private:
+  friend std::optional<SvgNumberText> format_svg_number(double x);
   char buffer_[kCapacity];
   std::uint8_t size_ = 0;
 };

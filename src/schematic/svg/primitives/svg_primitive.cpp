@@ -30,8 +30,10 @@ SvgRenderResult<std::string> draw_lines(SvgWriterState& state, const paint_ir::D
                                         std::string_view transform, std::uint64_t i) {
   auto points = paint_points(lines.points_mil, 2, i);
   if (!points) return platform::forward_error(points);
-  auto stroke = resolve_svg_stroke(state, lines.stroke, i);
-  if (!stroke) return platform::forward_error(stroke);
+  paint_ir::Stroke widened;
+  auto resolved = resolve_svg_stroke_in(state, lines.stroke, i, widened);
+  if (!resolved) return platform::forward_error(resolved);
+  const paint_ir::Stroke* stroke = *resolved;
   auto contour = polyline_contour(*points, false);
   if (!contour) return std::unexpected(stroke_error_to_svg(contour.error(), i));
   std::vector<StrokeContour> contours;
@@ -46,8 +48,10 @@ SvgRenderResult<std::string> draw_arc(SvgWriterState& state, const paint_ir::Dra
       !(arc.height_mil > 0) || std::fabs(arc.sweep_degree) > 360) {
     return svg_failure(SvgRenderError::InvalidGeometry{i});
   }
-  auto stroke = resolve_svg_stroke(state, arc.stroke, i);
-  if (!stroke) return platform::forward_error(stroke);
+  paint_ir::Stroke widened;
+  auto resolved = resolve_svg_stroke_in(state, arc.stroke, i, widened);
+  if (!resolved) return platform::forward_error(resolved);
+  const paint_ir::Stroke* stroke = *resolved;
   if (arc.sweep_degree == 0 || stroke->realized_width_mil == 0) return std::string();
   const SvgPoint centre{arc.center_mil[0], arc.center_mil[1]};
   if (std::fabs(arc.sweep_degree) == 360) {
@@ -69,8 +73,10 @@ SvgRenderResult<std::string> draw_polygons(SvgWriterState& state, const paint_ir
     figures.push_back(std::move(*points));
   }
   if (const auto* stroke_paint = std::get_if<paint_ir::StrokePaint>(&polygons.paint)) {
-    auto stroke = resolve_svg_stroke(state, stroke_paint->stroke, i);
-    if (!stroke) return platform::forward_error(stroke);
+    paint_ir::Stroke widened;
+    auto resolved = resolve_svg_stroke_in(state, stroke_paint->stroke, i, widened);
+    if (!resolved) return platform::forward_error(resolved);
+    const paint_ir::Stroke* stroke = *resolved;
     return from_stroke(stroke_svg_figures(figures, *stroke, transform, state), i);
   }
   const auto& fill = std::get<paint_ir::PolygonFill>(polygons.paint);
@@ -106,8 +112,10 @@ SvgRenderResult<std::string> draw_ellipse(SvgWriterState& state, const paint_ir:
   }
   const SvgPoint centre{ellipse.center_mil[0], ellipse.center_mil[1]};
   if (const auto* stroke_paint = std::get_if<paint_ir::StrokePaint>(&ellipse.paint)) {
-    auto stroke = resolve_svg_stroke(state, stroke_paint->stroke, i);
-    if (!stroke) return platform::forward_error(stroke);
+    paint_ir::Stroke widened;
+    auto resolved = resolve_svg_stroke_in(state, stroke_paint->stroke, i, widened);
+    if (!resolved) return platform::forward_error(resolved);
+    const paint_ir::Stroke* stroke = *resolved;
     return from_stroke(write_ellipse_stroke(centre, ellipse.width_mil, ellipse.height_mil, *stroke, transform, state), i);
   }
   const double rx = ellipse.width_mil * 0.5;
@@ -192,8 +200,10 @@ SvgRenderResult<std::string> draw_rounded_rectangle(SvgWriterState& state, const
                           {"<rect x=\"", (*box)[0].view(), "\" y=\"", (*box)[1].view(), "\" width=\"", (*box)[2].view(),
                            "\" height=\"", (*box)[3].view(), "\"", *radius, attributes, transform, "/>"});
   }
-  auto stroke = resolve_svg_stroke(state, std::get<paint_ir::StrokePaint>(rect.paint).stroke, i);
-  if (!stroke) return platform::forward_error(stroke);
+  paint_ir::Stroke widened;
+  auto resolved = resolve_svg_stroke_in(state, std::get<paint_ir::StrokePaint>(rect.paint).stroke, i, widened);
+  if (!resolved) return platform::forward_error(resolved);
+  const paint_ir::Stroke* stroke = *resolved;
   bool zero_dash = false;
   for (double v : stroke->dash_values) zero_dash = zero_dash || v == 0;
   const bool native = (!is_dashed(*stroke) || (stroke->dash_cap != LineCap::Triangle && !zero_dash)) &&
@@ -303,8 +313,9 @@ StrokeResult<std::string> stroke_svg_figures(const std::vector<std::vector<SvgPo
   return expand_svg_stroke(*contours, stroke, extra, state);
 }
 
-SvgRenderResult<paint_ir::Stroke> resolve_svg_stroke(const SvgWriterState& state, const paint_ir::Stroke& stroke,
-                                                     std::uint64_t i) {
+SvgRenderResult<const paint_ir::Stroke*> resolve_svg_stroke_in(const SvgWriterState& state,
+                                                               const paint_ir::Stroke& stroke, std::uint64_t i,
+                                                               paint_ir::Stroke& widened) {
   if (auto written = split_svg_colour(stroke.color, i); !written) return platform::forward_error(written);
   if (!all_finite({stroke.transformed_width_mil, stroke.realized_width_mil, stroke.device_pixels_per_mil,
                    stroke.miter_limit, stroke.dash_offset}) ||
@@ -324,21 +335,29 @@ SvgRenderResult<paint_ir::Stroke> resolve_svg_stroke(const SvgWriterState& state
       if (dashes[k] == 0 && dashes[k + 1] == 0) return svg_failure(SvgRenderError::InvalidGeometry{i});
     }
   }
-  if (!stroke.minimum_device_width_px) return stroke;
+  if (!stroke.minimum_device_width_px) return &stroke;
   const double m = *stroke.minimum_device_width_px;
   if (!std::isfinite(m) || !(m > 0)) return svg_failure(SvgRenderError::InvalidGeometry{i});
   const auto& t = state.transform;
   const double det = t[0] * t[3] - t[1] * t[2];
   const double s = std::sqrt(std::fabs(det)) * state.page_scale;
   if (!std::isfinite(det) || !std::isfinite(s)) return svg_failure(SvgRenderError::DerivedValue{i});
-  if (s <= 0) return stroke;
+  if (s <= 0) return &stroke;
   const double w = m / s;
   const double width = std::isnan(w) ? stroke.realized_width_mil : std::max(w, stroke.realized_width_mil);
   if (!std::isfinite(width)) return svg_failure(SvgRenderError::DerivedValue{i});
-  if (width == stroke.realized_width_mil) return stroke;
-  paint_ir::Stroke widened = stroke;
+  if (width == stroke.realized_width_mil) return &stroke;
+  widened = stroke;
   widened.realized_width_mil = width;
-  return widened;
+  return &widened;
+}
+
+SvgRenderResult<paint_ir::Stroke> resolve_svg_stroke(const SvgWriterState& state, const paint_ir::Stroke& stroke,
+                                                     std::uint64_t i) {
+  paint_ir::Stroke widened;
+  auto resolved = resolve_svg_stroke_in(state, stroke, i, widened);
+  if (!resolved) return platform::forward_error(resolved);
+  return **resolved;
 }
 
 SvgRenderResult<std::string> write_svg_primitive(SvgWriterState& state, const paint_ir::PaintCommand& command,

@@ -21,6 +21,10 @@ SvgRenderResult<std::string> write_svg_primitive(SvgWriterState& state, const pa
 // current transform and page scale.
 SvgRenderResult<paint_ir::Stroke> resolve_svg_stroke(const SvgWriterState& state, const paint_ir::Stroke& stroke,
                                                      std::uint64_t command);
+// The same without a copy: the given stroke itself, or `widened` made the widened copy.
+SvgRenderResult<const paint_ir::Stroke*> resolve_svg_stroke_in(const SvgWriterState& state,
+                                                               const paint_ir::Stroke& stroke, std::uint64_t command,
+                                                               paint_ir::Stroke& widened);
 
 // Closed figures through the stroke writer.
 StrokeResult<std::string> stroke_svg_figures(const std::vector<std::vector<SvgPoint>>& figures,

@@ -262,6 +262,37 @@ TEST(SvgPrimitive, TextElements) {
   EXPECT_EQ(f.draw(ratio).substr(0, 5), "<text");
 }
 
+// Each text of a page gets the family value of its own family and localized family, whatever
+// the text before it had, and a family that cannot be written is refused every time.
+TEST(SvgPrimitive, TextFamiliesFollowEachText) {
+  struct Case {
+    const char* family;
+    std::optional<std::string> localized;
+    const char* expected;  // the font-family attribute, or the error
+  };
+  PrimitiveFixture f;
+  for (const Case& c : std::initializer_list<Case>{
+           {"Arial", std::nullopt, "font-family=\"Arial\""},
+           {"Arial", std::nullopt, "font-family=\"Arial\""},
+           {"Arial", "Tinos", "font-family=\"Arial, Tinos\""},
+           {"Arial", "Cousine", "font-family=\"Arial, Cousine\""},
+           {"Times New Roman", "Cousine", "font-family=\"Times New Roman, Cousine\""},
+           {"Ar\x07", std::nullopt, "error: XmlCharacter(3)"},
+           {"Arial", std::nullopt, "font-family=\"Arial\""},
+           {"Ar\x07", std::nullopt, "error: XmlCharacter(3)"},
+       }) {
+    DrawText text = hello();
+    text.font.family = c.family;
+    text.font.localized_family = c.localized;
+    const std::string drawn = f.draw(text);
+    if (drawn.starts_with("error: ")) {
+      EXPECT_EQ(drawn, c.expected) << c.family;
+    } else {
+      EXPECT_NE(drawn.find(c.expected), std::string::npos) << drawn;
+    }
+  }
+}
+
 TEST(SvgPrimitive, TextAsGlyphOutlines) {
   PrimitiveFixture f;
   f.state.options.outline_families = {"Arimo"};

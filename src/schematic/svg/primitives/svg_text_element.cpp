@@ -211,8 +211,15 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
   if (!transform) return transform;
   if (outlines_font(state.options, font)) return outline_text(state, text, x, y, line_height, *transform, i);
 
-  auto family = svg_font_family_value(font, i, state.limit);
-  if (!family) return family;
+  // A family made once has nothing left to refuse: the same texts under the same limit.
+  auto& last_family = state.last_family;
+  const bool family_known = last_family.held && last_family.family == font.family &&
+                            last_family.localized_family == font.localized_family;
+  SvgRenderResult<std::string> family;
+  if (!family_known) {
+    family = svg_font_family_value(font, i, state.limit);
+    if (!family) return family;
+  }
   auto brush = write_svg_paint_attributes(state, text.brush, i);
   if (!brush) return brush;
   auto normalized = normalize_text_newlines(text.text, state.limit);
@@ -249,8 +256,9 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
       if (!at) return platform::forward_error(at);
       auto length = printed_length_attribute(face, runs[k], font.size_mil, laid_out, i);
       if (!length) return length;
-      auto escaped = escape_xml_text(line, i, state.limit);
-      if (!escaped) return escaped;
+      std::string escaped_line;
+      auto escaped = xml_text_view(line, i, state.limit, escaped_line);
+      if (!escaped) return platform::forward_error(escaped);
       if (!push_pieces(content, state.limit,
                        {"<tspan x=\"", at->first.view(), "\" y=\"", at->second.view(), "\"", *length, ">", *escaped,
                         "</tspan>"})) {
@@ -270,8 +278,17 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
       content = std::move(*escaped);
     }
   }
-  auto family_escaped = escape_xml_text(*family, i, state.limit);
-  if (!family_escaped) return family_escaped;
+  if (!family_known) {
+    std::string escaped_family;
+    auto family_escaped = xml_text_view(*family, i, state.limit, escaped_family);
+    if (!family_escaped) return platform::forward_error(family_escaped);
+    last_family.held = false;
+    last_family.value.assign(*family_escaped);
+    last_family.family = font.family;
+    last_family.localized_family = font.localized_family;
+    last_family.held = true;
+  }
+  const std::string_view family_escaped = last_family.value;
   auto size = svg_number_text(font.size_mil, i);
   if (!size) return platform::forward_error(size);
   const std::string_view weight = font.bold ? " font-weight=\"700\"" : "";
@@ -280,7 +297,7 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
                                       : font.underline                 ? " text-decoration=\"underline\""
                                       : font.strikeout                 ? " text-decoration=\"line-through\""
                                                                        : "";
-  return format_limited(state.limit, {"<text", position, " font-family=\"", *family_escaped, "\" font-size=\"",
+  return format_limited(state.limit, {"<text", position, " font-family=\"", family_escaped, "\" font-size=\"",
                                       size->view(), "\"", weight, style, decoration, *brush, " transform=\"",
                                       *transform, "\">", content, "</text>"});
 }

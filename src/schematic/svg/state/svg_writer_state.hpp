@@ -106,6 +106,15 @@ struct SvgWriterState {
   StrokeCounters counters;
   std::unordered_map<ArcLengthKey, double, ArcLengthKeyHash> arc_lengths;
 
+  // The font-family attribute value last written, escaped, with the family and localized family
+  // it was made from: the texts of a page mostly share one.
+  struct FamilyValue {
+    bool held = false;
+    std::string family;
+    std::optional<std::string> localized_family;
+    std::string value;
+  } last_family;
+
   bool style_needed = false;
   bool line_join_needed = false;
 

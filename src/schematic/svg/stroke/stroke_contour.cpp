@@ -223,12 +223,13 @@ StrokeResult<PointAndTangent> point_at_distance(const StrokeContour& contour, do
   return point_at_fraction(contour.segments[count - 1], 1);
 }
 
-StrokeResult<std::string> segment_path_text(const StrokeSegment& segment, double f0, double f1, NumberForm form) {
+StrokeResult<void> push_segment_path_text(std::string& text, std::uint64_t limit, std::string_view before,
+                                          const StrokeSegment& segment, double f0, double f1, NumberForm form) {
   auto end = point_at_fraction(segment, f1);
   if (!end) return platform::forward_error(end);
-  auto end_text = point_text(end->point.x, end->point.y, form);
+  auto end_text = point_texts(end->point.x, end->point.y, form);
   if (!end_text) return platform::forward_error(end_text);
-  if (!segment.arc) return "L " + *end_text;
+  if (!segment.arc) return push_stroke_text(text, limit, {before, "L ", end_text->x.view(), ",", end_text->y.view()});
   auto t1 = arc_parameter_at_fraction(segment, f1);
   if (!t1) return platform::forward_error(t1);
   auto t0 = arc_parameter_at_fraction(segment, f0);
@@ -238,9 +239,16 @@ StrokeResult<std::string> segment_path_text(const StrokeSegment& segment, double
   if (!rx) return platform::forward_error(rx);
   auto ry = stroke_number(segment.ry, form);
   if (!ry) return platform::forward_error(ry);
-  std::string out = "A ";
-  out.append(rx->view()).append(" ").append(ry->view()).append(" 0 ");
-  out.append(std::fabs(delta) > 180 ? "1 " : "0 ").append(delta > 0 ? "1 " : "0 ").append(*end_text);
+  return push_stroke_text(text, limit,
+                          {before, "A ", rx->view(), " ", ry->view(), " 0 ", std::fabs(delta) > 180 ? "1 " : "0 ",
+                           delta > 0 ? "1 " : "0 ", end_text->x.view(), ",", end_text->y.view()});
+}
+
+StrokeResult<std::string> segment_path_text(const StrokeSegment& segment, double f0, double f1, NumberForm form) {
+  std::string out;
+  if (auto pushed = push_segment_path_text(out, UINT64_MAX, "", segment, f0, f1, form); !pushed) {
+    return platform::forward_error(pushed);
+  }
   return out;
 }
 

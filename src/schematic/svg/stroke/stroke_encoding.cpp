@@ -71,6 +71,14 @@ StrokeResult<ScaledDashPattern> scaled_dash_pattern(const paint_ir::Stroke& stro
   return pattern;
 }
 
+StrokeResult<PointTexts> point_texts(double x, double y, NumberForm form) {
+  auto xs = stroke_number(x, form);
+  if (!xs) return platform::forward_error(xs);
+  auto ys = stroke_number(y, form);
+  if (!ys) return platform::forward_error(ys);
+  return PointTexts{*xs, *ys};
+}
+
 StrokeResult<std::string> point_text(double x, double y, NumberForm form) {
   auto xs = stroke_number(x, form);
   if (!xs) return platform::forward_error(xs);

@@ -39,6 +39,12 @@ StrokeResult<ScaledDashPattern> scaled_dash_pattern(const paint_ir::Stroke& stro
 
 // The x text, "," and the y text.
 StrokeResult<std::string> point_text(double x, double y, NumberForm form);
+// The two numbers of a point's text, to be written where they go.
+struct PointTexts {
+  SvgNumberText x;
+  SvgNumberText y;
+};
+StrokeResult<PointTexts> point_texts(double x, double y, NumberForm form);
 
 StrokeResult<std::string> stroke_base_attributes(const paint_ir::Stroke& stroke, std::uint64_t limit);
 StrokeResult<std::string> dash_attributes(const paint_ir::Stroke& stroke, NumberForm form, std::uint64_t limit);

@@ -18,9 +18,10 @@ bool has_zero_dash(const paint_ir::Stroke& stroke) {
   return false;
 }
 
-// The path data of a whole contour; compact numbers unless two different points of one
-// segment would read the same, then shortest numbers for the whole contour.
-StrokeResult<std::string> contour_path_data(const StrokeContour& contour, std::uint64_t limit) {
+// Appends the path data of a whole contour, the contour's own text held to the limit; compact
+// numbers unless two different points of one segment would read the same, then shortest numbers
+// for the whole contour.
+StrokeResult<void> push_contour_path_data(std::string& text, std::uint64_t limit, const StrokeContour& contour) {
   NumberForm form = NumberForm::Compact;
   for (const StrokeSegment& segment : contour.segments) {
     if (segment.start.x == segment.end.x && segment.start.y == segment.end.y) continue;
@@ -28,9 +29,9 @@ StrokeResult<std::string> contour_path_data(const StrokeContour& contour, std::u
     const double coordinates[4] = {segment.start.x, segment.start.y, segment.end.x, segment.end.y};
     SvgNumberText texts[4];
     for (int i = 0; i < 4; ++i) {
-      auto text = stroke_number(coordinates[i], NumberForm::Compact);
-      if (!text) return platform::forward_error(text);
-      texts[i] = *text;
+      auto number = stroke_number(coordinates[i], NumberForm::Compact);
+      if (!number) return platform::forward_error(number);
+      texts[i] = *number;
     }
     if (texts[0].view() == texts[2].view() && texts[1].view() == texts[3].view()) {
       form = NumberForm::Shortest;
@@ -38,19 +39,22 @@ StrokeResult<std::string> contour_path_data(const StrokeContour& contour, std::u
     }
   }
   const StrokeSegment& first = contour.segments.front();
-  auto start = point_text(first.start.x, first.start.y, form);
+  auto start = point_texts(first.start.x, first.start.y, form);
   if (!start) return platform::forward_error(start);
-  std::string data;
-  if (auto pushed = push_stroke_text(data, limit, {"M ", *start}); !pushed) return platform::forward_error(pushed);
+  // The text before the contour does not count against its limit.
+  const std::uint64_t room = limit + text.size();
+  if (auto pushed = push_stroke_text(text, room, {"M ", start->x.view(), ",", start->y.view()}); !pushed) {
+    return platform::forward_error(pushed);
+  }
   for (const StrokeSegment& segment : contour.segments) {
-    auto text = segment_path_text(segment, 0, 1, form);
-    if (!text) return platform::forward_error(text);
-    if (auto pushed = push_stroke_text(data, limit, {" ", *text}); !pushed) return platform::forward_error(pushed);
+    if (auto pushed = push_segment_path_text(text, room, " ", segment, 0, 1, form); !pushed) {
+      return platform::forward_error(pushed);
+    }
   }
   if (contour.closed) {
-    if (auto pushed = push_stroke_text(data, limit, {" Z"}); !pushed) return platform::forward_error(pushed);
+    if (auto pushed = push_stroke_text(text, room, {" Z"}); !pushed) return platform::forward_error(pushed);
   }
-  return data;
+  return {};
 }
 
 StrokeResult<std::string> write_native(const std::vector<const StrokeContour*>& selected,
@@ -69,19 +73,22 @@ StrokeResult<std::string> write_native(const std::vector<const StrokeContour*>& 
     bool all_lines = true;
     for (const StrokeSegment& segment : contour.segments) all_lines = all_lines && !segment.arc;
     if (contour.closed && contour.segments.size() > 2 && all_lines) {
-      std::string points;
+      // The points are written in place after the element's opening; they alone are held to the
+      // limit until the whole element is.
+      constexpr std::string_view kOpen = "<polygon points=\"";
+      element.assign(kOpen);
       for (std::size_t i = 0; i < contour.segments.size(); ++i) {
-        auto text = point_text(contour.segments[i].start.x, contour.segments[i].start.y, NumberForm::Compact);
+        auto text = point_texts(contour.segments[i].start.x, contour.segments[i].start.y, NumberForm::Compact);
         if (!text) return platform::forward_error(text);
-        if (auto pushed = push_stroke_text(points, limit, {i > 0 ? " " : "", *text}); !pushed) {
+        if (auto pushed = push_stroke_text(element, limit + kOpen.size(),
+                                           {i > 0 ? " " : "", text->x.view(), ",", text->y.view()});
+            !pushed) {
           return platform::forward_error(pushed);
         }
       }
       auto attributes = shape_stroke_attributes(stroke, true, false, limit);
       if (!attributes) return platform::forward_error(attributes);
-      if (auto pushed =
-              push_stroke_text(element, limit, {"<polygon points=\"", points, "\"", *attributes, extra, "/>"});
-          !pushed) {
+      if (auto pushed = push_stroke_text(element, limit, {"\"", *attributes, extra, "/>"}); !pushed) {
         return platform::forward_error(pushed);
       }
     } else if (!contour.closed && contour.segments.size() == 1 && !contour.segments.front().arc) {
@@ -104,17 +111,20 @@ StrokeResult<std::string> write_native(const std::vector<const StrokeContour*>& 
     }
   }
   if (element.empty()) {
-    std::string data;
+    // The path data is written in place after the element's opening: each contour's text is held
+    // to the limit, then the data so far, then the whole element.
+    constexpr std::string_view kOpen = "<path d=\"";
+    element.assign(kOpen);
     for (std::size_t i = 0; i < selected.size(); ++i) {
-      auto text = contour_path_data(*selected[i], limit);
-      if (!text) return platform::forward_error(text);
-      if (auto pushed = push_stroke_text(data, limit, {i > 0 ? " " : "", *text}); !pushed) {
+      if (i > 0) element.push_back(' ');
+      if (auto pushed = push_contour_path_data(element, limit, *selected[i]); !pushed) {
         return platform::forward_error(pushed);
       }
+      if (element.size() - kOpen.size() > limit) return std::unexpected(StrokeErrorKind::AllocationLimit);
     }
     auto attributes = path_stroke_attributes(stroke, effective_cap(stroke), true, limit);
     if (!attributes) return platform::forward_error(attributes);
-    if (auto pushed = push_stroke_text(element, limit, {"<path d=\"", data, "\"", *attributes, extra, "/>"}); !pushed) {
+    if (auto pushed = push_stroke_text(element, limit, {"\"", *attributes, extra, "/>"}); !pushed) {
       return platform::forward_error(pushed);
     }
   }
@@ -173,10 +183,16 @@ StrokeResult<std::string> cap_element(SvgPoint p, SvgPoint direction, LineCap ca
 
 StrokeResult<std::string> piece_body(const StrokeContour& contour, const StrokePiece& piece, SvgPoint start,
                                      const paint_ir::Stroke& stroke, std::uint64_t limit) {
-  auto start_text = point_text(start.x, start.y, NumberForm::Shortest);
+  auto start_text = point_texts(start.x, start.y, NumberForm::Shortest);
   if (!start_text) return platform::forward_error(start_text);
-  std::string data;
-  if (auto pushed = push_stroke_text(data, limit, {"M ", *start_text}); !pushed) return platform::forward_error(pushed);
+  // The path data is written in place after the element's opening and held to the limit alone
+  // until the whole element is.
+  constexpr std::string_view kOpen = "<path d=\"";
+  std::string out(kOpen);
+  const std::uint64_t room = limit + kOpen.size();
+  if (auto pushed = push_stroke_text(out, room, {"M ", start_text->x.view(), ",", start_text->y.view()}); !pushed) {
+    return platform::forward_error(pushed);
+  }
   std::size_t k = 0;
   while (k < contour.cumulative.size() && contour.cumulative[k] <= piece.start) ++k;
   for (; k < contour.segments.size(); ++k) {
@@ -186,17 +202,17 @@ StrokeResult<std::string> piece_body(const StrokeContour& contour, const StrokeP
     const double lo = std::max(a, piece.start);
     const double hi = std::min(b, piece.end);
     if (hi > lo) {
-      auto text = segment_path_text(segment, (lo - a) / segment.length, (hi - a) / segment.length, NumberForm::Shortest);
-      if (!text) return platform::forward_error(text);
-      if (auto pushed = push_stroke_text(data, limit, {" ", *text}); !pushed) return platform::forward_error(pushed);
+      if (auto pushed = push_segment_path_text(out, room, " ", segment, (lo - a) / segment.length,
+                                               (hi - a) / segment.length, NumberForm::Shortest);
+          !pushed) {
+        return platform::forward_error(pushed);
+      }
     }
     if (b >= piece.end) break;
   }
   auto attributes = path_stroke_attributes(stroke, LineCap::Flat, false, limit);
   if (!attributes) return platform::forward_error(attributes);
-  std::string out;
-  if (auto pushed = push_stroke_text(out, limit, {"<path d=\"", data, "\" fill=\"none\"", *attributes, "/>"});
-      !pushed) {
+  if (auto pushed = push_stroke_text(out, limit, {"\" fill=\"none\"", *attributes, "/>"}); !pushed) {
     return platform::forward_error(pushed);
   }
   return out;
@@ -246,7 +262,8 @@ StrokeResult<std::string> write_expanded(const std::vector<const StrokeContour*>
         if (piece.end > piece.start) {
           auto body = piece_body(*contour, piece, from->point, stroke, limit);
           if (!body) return platform::forward_error(body);
-          if (auto pushed = push_stroke_text(text, limit, {*body}); !pushed) return platform::forward_error(pushed);
+          // The body is the piece's first text and already within the limit.
+          text = std::move(*body);
         }
         auto start_cap = cap_element(from->point, {-from->tangent.x, -from->tangent.y}, piece.start_cap, stroke, limit);
         if (!start_cap) return platform::forward_error(start_cap);

@@ -245,6 +245,38 @@ TEST(StrokeExpansion, NativeAndExpandedWays) {
   EXPECT_NE(close.find("M 0,0 L 1,0 L 1.00001,0 L 5,0"), std::string::npos) << close;
 }
 
+// Each element is written whole within the limit or not at all: a limit of its exact length
+// holds it, one byte less refuses it.
+TEST(StrokeExpansion, ElementsMeetTheLimitExactly) {
+  paint_ir::Stroke round = unit_stroke(2);
+  paint_ir::Stroke mixed = unit_stroke(2);
+  mixed.end_cap = LineCap::Triangle;
+  struct Case {
+    const char* what;
+    std::vector<StrokeContour> contours;
+    paint_ir::Stroke stroke;
+  };
+  const std::vector<Case> cases = {
+      {"polygon", {*polyline_contour({{0, 0}, {10, 0}, {10, 10}}, true)}, round},
+      {"path of one contour", {*polyline_contour({{0, 0}, {10, 0}}, true)}, round},
+      {"path of two contours", {*polyline_contour({{0, 0}, {10, 0}}, true), *polyline_contour({{5, 5}, {7, 5}}, true)},
+       round},
+      {"expanded pieces", {line_of(10)}, mixed},
+  };
+  for (const Case& c : cases) {
+    StrokeFixture whole;
+    const auto full = expand_svg_stroke(c.contours, c.stroke, "", whole.state);
+    ASSERT_TRUE(full.has_value()) << c.what;
+    StrokeFixture exact;
+    exact.state.limit = full->size();
+    EXPECT_EQ(expand_svg_stroke(c.contours, c.stroke, "", exact.state), *full) << c.what;
+    StrokeFixture short_of;
+    short_of.state.limit = full->size() - 1;
+    EXPECT_EQ(expand_svg_stroke(c.contours, c.stroke, "", short_of.state).error(), StrokeErrorKind::AllocationLimit)
+        << c.what;
+  }
+}
+
 TEST(StrokeExpansion, DocumentLimitsOfPieces) {
   StrokeFixture f;
   paint_ir::Stroke dots = unit_stroke(1);
