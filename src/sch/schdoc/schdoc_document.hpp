@@ -102,6 +102,13 @@ class HandleList {
     return ObjectHandle{document_id_, spelled_out_ ? serials_[i] : first_serial_ + i};
   }
   const ObjectHandle at(std::size_t i) const;
+  // The id every handle of the list carries.
+  std::uint64_t document_id() const { return document_id_; }
+  // The first serial while the serials run on by one from it (handle i has the first serial
+  // plus i); none once they are spelled out.
+  std::optional<std::uint64_t> run_start() const {
+    return spelled_out_ ? std::nullopt : std::optional<std::uint64_t>(first_serial_);
+  }
   const_iterator begin() const { return const_iterator(this, 0); }
   const_iterator end() const { return const_iterator(this, size()); }
   // Empties the list for the handles of the document `document_id`.

@@ -12,17 +12,12 @@ struct Run {
   std::uint64_t count = 0;
 };
 
-// The run of a list's first `count` handles, or none when they do not run on by one.
+// The run of a list's first `count` handles, or none when the list does not keep them as a run.
 std::optional<Run> run_of(const sch::schdoc::HandleList& list, std::size_t count) {
   if (count == 0) return Run{};
-  if (count > list.size()) return std::nullopt;
-  const sch::schdoc::ObjectHandle first = list[0];
-  if (first.serial > UINT64_MAX - count) return std::nullopt;
-  for (std::size_t i = 1; i < count; ++i) {
-    const sch::schdoc::ObjectHandle handle = list[i];
-    if (handle.document_id != first.document_id || handle.serial != first.serial + i) return std::nullopt;
-  }
-  return Run{first.document_id, first.serial, count};
+  const std::optional<std::uint64_t> start = list.run_start();
+  if (!start || count > list.size() || *start > UINT64_MAX - count) return std::nullopt;
+  return Run{list.document_id(), *start, count};
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ namespace norvex::schematic::source_index {
 class RunningHandlePositions {
  public:
   // The first `first_count` handles of `first`, then the first `second_count` of `second`: none
-  // unless all carry one document's id, each list's serials run on by one and the two runs share
-  // no serial.
+  // unless all carry one document's id, each list keeps its serials as a run (HandleList::run_start)
+  // and the two runs share no serial.
   static std::optional<RunningHandlePositions> of(const sch::schdoc::HandleList& first, std::size_t first_count,
                                                   const sch::schdoc::HandleList& second, std::size_t second_count);
 
