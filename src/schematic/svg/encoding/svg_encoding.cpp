@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <new>
 
+#include "core/json_writer.hpp"
 #include "core/plain_text.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
@@ -58,22 +58,8 @@ bool push_pieces(std::string& text, std::uint64_t limit, std::initializer_list<s
   text.resize_and_overwrite(static_cast<std::size_t>(needed), [&](char* out, std::size_t) {
     char* at = out + kept;
     for (std::string_view piece : pieces) {
-      // Most pieces are a few bytes (a name, a number, a quotation mark): those are copied as two
-      // words that may overlap, without a call.
-      const std::size_t n = piece.size();
-      const char* from = piece.data();
-      if (n >= 8 && n <= 16) {
-        std::memcpy(at, from, 8);
-        std::memcpy(at + n - 8, from + n - 8, 8);
-      } else if (n >= 4 && n < 8) {
-        std::memcpy(at, from, 4);
-        std::memcpy(at + n - 4, from + n - 4, 4);
-      } else if (n < 4) {
-        for (std::size_t i = 0; i < n; ++i) at[i] = from[i];
-      } else {
-        std::memcpy(at, from, n);
-      }
-      at += n;
+      core::copy_piece(at, piece.data(), piece.size());
+      at += piece.size();
     }
     return static_cast<std::size_t>(needed);
   });
