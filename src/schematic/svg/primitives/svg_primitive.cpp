@@ -352,14 +352,6 @@ SvgRenderResult<const paint_ir::Stroke*> resolve_svg_stroke_in(const SvgWriterSt
   return &widened;
 }
 
-SvgRenderResult<paint_ir::Stroke> resolve_svg_stroke(const SvgWriterState& state, const paint_ir::Stroke& stroke,
-                                                     std::uint64_t i) {
-  paint_ir::Stroke widened;
-  auto resolved = resolve_svg_stroke_in(state, stroke, i, widened);
-  if (!resolved) return platform::forward_error(resolved);
-  return **resolved;
-}
-
 SvgRenderResult<std::string> write_svg_primitive(SvgWriterState& state, const paint_ir::PaintCommand& command,
                                                  std::uint64_t index) {
   std::string transform;

@@ -17,11 +17,8 @@ namespace norvex::schematic::svg {
 SvgRenderResult<std::string> write_svg_primitive(SvgWriterState& state, const paint_ir::PaintCommand& command,
                                                  std::uint64_t index);
 
-// The stroke to draw: the given one, or a copy widened to the minimum device width at the
-// current transform and page scale.
-SvgRenderResult<paint_ir::Stroke> resolve_svg_stroke(const SvgWriterState& state, const paint_ir::Stroke& stroke,
-                                                     std::uint64_t command);
-// The same without a copy: the given stroke itself, or `widened` made the widened copy.
+// The stroke to draw: the given stroke itself, or `widened` made a copy of it widened to the
+// minimum device width at the current transform and page scale.
 SvgRenderResult<const paint_ir::Stroke*> resolve_svg_stroke_in(const SvgWriterState& state,
                                                                const paint_ir::Stroke& stroke, std::uint64_t command,
                                                                paint_ir::Stroke& widened);

@@ -24,6 +24,14 @@ Stroke primitive_stroke(double width = 1) {
   return s;
 }
 
+// The stroke the writer draws for `stroke`, as a value of its own.
+SvgRenderResult<Stroke> resolve_svg_stroke(const SvgWriterState& state, const Stroke& stroke, std::uint64_t command) {
+  Stroke widened;
+  auto resolved = resolve_svg_stroke_in(state, stroke, command, widened);
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  return **resolved;
+}
+
 DrawText hello(double rotation = 0) {
   DrawText text;
   text.anchor_mil = {100, 200};

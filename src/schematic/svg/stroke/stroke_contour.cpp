@@ -244,12 +244,4 @@ StrokeResult<void> push_segment_path_text(std::string& text, std::uint64_t limit
                            delta > 0 ? "1 " : "0 ", end_text->x.view(), ",", end_text->y.view()});
 }
 
-StrokeResult<std::string> segment_path_text(const StrokeSegment& segment, double f0, double f1, NumberForm form) {
-  std::string out;
-  if (auto pushed = push_segment_path_text(out, UINT64_MAX, "", segment, f0, f1, form); !pushed) {
-    return platform::forward_error(pushed);
-  }
-  return out;
-}
-
 }  // namespace norvex::schematic::svg

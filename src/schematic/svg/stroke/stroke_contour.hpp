@@ -60,10 +60,9 @@ StrokeResult<std::vector<StrokeSegment>> quarter_arc_pieces(SvgPoint centre, dou
 StrokeResult<double> arc_parameter_at_fraction(const StrokeSegment& arc, double fraction);
 StrokeResult<PointAndTangent> point_at_fraction(const StrokeSegment& segment, double fraction);
 StrokeResult<PointAndTangent> point_at_distance(const StrokeContour& contour, double distance, bool at_start);
-// "L x,y" or "A rx ry 0 large sweep x,y" for the part of the segment from f0 to f1.
-StrokeResult<std::string> segment_path_text(const StrokeSegment& segment, double f0, double f1, NumberForm form);
-// Appends `before` and the segment's path text, all or nothing, when the text then holds at
-// most `limit` bytes; AllocationLimit when it would not.
+// Appends `before` and the segment's path text ("L x,y" or "A rx ry 0 large sweep x,y" for the
+// part of the segment from f0 to f1), all or nothing, when the text then holds at most `limit`
+// bytes; AllocationLimit when it would not.
 StrokeResult<void> push_segment_path_text(std::string& text, std::uint64_t limit, std::string_view before,
                                           const StrokeSegment& segment, double f0, double f1, NumberForm form);
 

@@ -28,6 +28,15 @@ paint_ir::Stroke unit_stroke(double width = 1) {
   return s;
 }
 
+// The segment's path text alone.
+StrokeResult<std::string> segment_path_text(const StrokeSegment& segment, double f0, double f1, NumberForm form) {
+  std::string out;
+  if (auto pushed = push_segment_path_text(out, UINT64_MAX, "", segment, f0, f1, form); !pushed) {
+    return std::unexpected(std::move(pushed.error()));
+  }
+  return out;
+}
+
 StrokeContour line_of(double length) { return *polyline_contour({{0, 0}, {length, 0}}, false); }
 
 std::string pieces_text(const std::vector<StrokePiece>& pieces) {
