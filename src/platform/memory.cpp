@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace norvex::platform {
 
@@ -67,6 +68,29 @@ void prefer_huge_pages(char* data, std::size_t size) {
   const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
   const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
   if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+std::optional<SystemPages> SystemPages::take(std::size_t size) {
+  if (size == 0) return SystemPages(nullptr, 0);
+  void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return std::nullopt;
+  return SystemPages(static_cast<unsigned char*>(mapped), size);
+}
+
+SystemPages::SystemPages(SystemPages&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+SystemPages& SystemPages::operator=(SystemPages&& other) noexcept {
+  if (this != &other) {
+    SystemPages gone(std::move(*this));
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+SystemPages::~SystemPages() {
+  if (data_ != nullptr) (void)::munmap(data_, size_);
 }
 
 }  // namespace norvex::platform

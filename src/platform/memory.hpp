@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 namespace norvex::platform {
 
@@ -21,6 +22,29 @@ void prefer_huge_pages(char* data, std::size_t size);
 // swap together): a request no machine could keep is refused at once, as the system's allocator
 // refuses it, and not promised and then taken back by the system when its pages are written.
 void* allocate_or_refuse(std::size_t size);
+
+// Room taken from the system itself and given back to it when let go, for a buffer of tens of
+// MiB held only for a moment: the program's allocator keeps the room of such a request for its
+// thread's later requests, so that the room stays in the run's memory from then on, where given
+// back it no longer counts. Its pages are zeros until written, as the system's fresh pages are.
+class SystemPages {
+ public:
+  // The room, none where the system has none.
+  static std::optional<SystemPages> take(std::size_t size);
+  SystemPages(SystemPages&& other) noexcept;
+  SystemPages& operator=(SystemPages&& other) noexcept;
+  SystemPages(const SystemPages&) = delete;
+  SystemPages& operator=(const SystemPages&) = delete;
+  ~SystemPages();
+
+  unsigned char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  SystemPages(unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+  unsigned char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 // Lets go of what a value holds, its room with it: `list = {}` on a vector assigns an empty
 // list and keeps the room the vector had, which a list let go to lower the heap must not.

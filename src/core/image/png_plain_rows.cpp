@@ -1,5 +1,6 @@
 #include "core/image/png_plain_rows.hpp"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "core/adler32.hpp"
 #include "core/bytes.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/memory.hpp"
 
 namespace norvex::core {
 namespace {
@@ -181,10 +183,70 @@ void unfilter_row(unsigned char filter, unsigned char* row, const unsigned char*
   }
 }
 
+// A picture's rows inflated in one call into room of their whole size, for a stream that names
+// the largest window: the whole-buffer inflater copies the repeats in a picture's rows many bytes
+// at a time, where the streaming one copies them byte by byte. It vouches for a stream only when
+// the stream holds exactly the rows, its checksum right and in the last bytes of the image data,
+// and every row's filter type is known; the rows are then handed over as the streaming read hands
+// them. For anything else it hands over nothing and the caller reads the stream as before, so
+// that what is refused, cut short or told stays as it was.
+bool read_whole_stream(std::string_view file, ImageData data, std::uint32_t width, std::uint32_t height,
+                       RasterTarget& target) {
+  std::size_t chunks = 0;
+  std::size_t compressed = 0;
+  std::string_view stream;
+  ImageDataBytes counting(file, data);
+  while (const auto chunk = counting.next()) {
+    if (chunk->empty()) continue;
+    ++chunks;
+    compressed += chunk->size();
+    stream = *chunk;
+  }
+  // The stream lies across chunks: joined once, as the inflater takes it whole.
+  std::unique_ptr<char[]> joined;
+  if (chunks > 1) {
+    if (!platform::try_allocating([&] { joined = std::make_unique_for_overwrite<char[]>(compressed); })) return false;
+    ImageDataBytes joining(file, data);
+    std::size_t at = 0;
+    while (const auto chunk = joining.next()) {
+      std::memcpy(joined.get() + at, chunk->data(), chunk->size());
+      at += chunk->size();
+    }
+    stream = std::string_view(joined.get(), compressed);
+  }
+  const std::size_t stride = std::size_t{width} * kPixelBytes;
+  const std::size_t line = stride + 1;
+  // The rows and the zeros above the first, given back to the system when the picture is read.
+  auto rows = platform::SystemPages::take(line * height + stride);
+  if (!rows) return false;
+  unsigned char* const first = rows->data() + stride;
+  const std::size_t wanted = line * height;
+  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+  if (inflater == nullptr) return false;
+  std::size_t taken = 0;
+  std::size_t made = 0;
+  const libdeflate_result result =
+      libdeflate_zlib_decompress_ex(inflater, stream.data(), stream.size(), first, wanted, &taken, &made);
+  libdeflate_free_decompressor(inflater);
+  if (result != LIBDEFLATE_SUCCESS || made != wanted || taken != stream.size()) return false;
+  for (std::size_t at = 0; at < wanted; at += line) {
+    if (first[at] > 4) return false;
+  }
+  const unsigned char* above = rows->data();
+  unsigned char* at = first;
+  for (std::uint32_t y = 0; y < height; ++y, at += line) {
+    unsigned char* row = at + 1;
+    unfilter_row(at[0], row, above, stride);
+    target.put_row(y, row, stride);
+    above = row;
+  }
+  return true;
+}
+
 }  // namespace
 
 PlainRowsOutcome read_plain_rgba8_rows(std::string_view file, std::uint32_t width, std::uint32_t height,
-                                       RasterTarget& target) {
+                                       RasterTarget& target, std::uint64_t whole_stream_bytes) {
   const auto data = find_image_data(file);
   if (!data) return PlainRowsOutcome::Declined;
   ImageDataBytes bytes(file, *data);
@@ -208,6 +270,10 @@ PlainRowsOutcome read_plain_rgba8_rows(std::string_view file, std::uint32_t widt
   if ((header[0] & 0x0F) != 8 || (header[0] >> 4) > 7 || (header[0] * 256U + header[1]) % 31 != 0 ||
       (header[1] & 0x20) != 0) {
     return PlainRowsOutcome::Declined;
+  }
+  if ((header[0] >> 4) == 7 && std::uint64_t{width} * kPixelBytes * height <= whole_stream_bytes &&
+      read_whole_stream(file, *data, width, height, target)) {
+    return PlainRowsOutcome::Read;
   }
   Inflater inflater;
   if (inflateInit2(&inflater.stream, -((header[0] >> 4) + 8)) != Z_OK) return PlainRowsOutcome::Declined;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The rows of a PNG file of plain RGBA8 pixels (8-bit RGBA, no interlace) read straight from its
-// chunks, for `png_codec`'s decoders: the image data is inflated many rows at a time, each row
+// chunks, for `png_codec`'s decoders: the image data is inflated whole or many rows at a time, each row
 // unfiltered in place and handed to the target where it lies, and the stream's checksum is taken
 // in lanes. The general decoder copies every row twice more and checksums the stream byte by
 // byte.
@@ -31,7 +31,12 @@ enum class PlainRowsOutcome : std::uint8_t {
 // RGBA8 of `width` x `height` pixels, into `target`, which has begun. The chunks before the image
 // data are only checked for their checksums and kinds (no critical chunk but IHDR): what they
 // hold is the caller's to judge.
+//
+// A picture of at most `whole_stream_bytes` of pixels whose stream names the largest window is
+// inflated in one call, into room given back as soon as the picture is read; a larger one, or one
+// that call cannot vouch for, is inflated many rows at a time.
+inline constexpr std::uint64_t kWholeStreamBytes = std::uint64_t{64} << 20;
 PlainRowsOutcome read_plain_rgba8_rows(std::string_view file, std::uint32_t width, std::uint32_t height,
-                                       RasterTarget& target);
+                                       RasterTarget& target, std::uint64_t whole_stream_bytes = kWholeStreamBytes);
 
 }  // namespace norvex::core

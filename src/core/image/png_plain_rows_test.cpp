@@ -210,14 +210,18 @@ TEST(PngPlainRows, ReadsTheLibrarysPixelsOrLeavesTheFileToIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WholeRasterTarget direct(1 << 20, false);
-    ASSERT_TRUE(direct.begin("PNG", kWidth, kHeight).has_value());
-    EXPECT_EQ(read_plain_rgba8_rows(c.file, kWidth, kHeight, direct), c.outcome);
     const auto expected = library_pixels(c.file, kWidth, kHeight);
-    if (c.outcome == PlainRowsOutcome::Read) {
-      ASSERT_TRUE(expected.has_value()) << expected.error();
-      EXPECT_TRUE(*expected == pixels);
-      EXPECT_TRUE(std::move(direct).take().pixels == pixels);
+    // Inflated in one call and many rows at a time, the stream comes to the same.
+    for (const std::uint64_t whole_stream_bytes : {kWholeStreamBytes, std::uint64_t{0}}) {
+      SCOPED_TRACE(whole_stream_bytes == 0 ? "many rows at a time" : "in one call");
+      WholeRasterTarget direct(1 << 20, false);
+      ASSERT_TRUE(direct.begin("PNG", kWidth, kHeight).has_value());
+      EXPECT_EQ(read_plain_rgba8_rows(c.file, kWidth, kHeight, direct, whole_stream_bytes), c.outcome);
+      if (c.outcome == PlainRowsOutcome::Read) {
+        ASSERT_TRUE(expected.has_value()) << expected.error();
+        EXPECT_TRUE(*expected == pixels);
+        EXPECT_TRUE(std::move(direct).take().pixels == pixels);
+      }
     }
     // Whatever the reader made of the file, the decoders give the library's pixels or its words,
     // for a target that takes the rows in order as for the whole picture.
@@ -236,10 +240,10 @@ TEST(PngPlainRows, ReadsTheLibrarysPixelsOrLeavesTheFileToIt) {
   }
 }
 
-// A picture of some hundreds of kilobytes is read in pieces of many rows: the rows come out as
-// the library's, the first row of each piece filtered against the last of the one before, to a
-// target that takes them where they lie as to the whole picture. Cut off in a later piece, the
-// file is left to the library, which refuses it, and the rows' road gives no answer.
+// A picture of some hundreds of kilobytes is read in one call, or in pieces of many rows: the rows
+// come out as the library's, the first row of each piece filtered against the last of the one
+// before, to a target that takes them where they lie as to the whole picture. Cut off in a later
+// piece, the file is left to the library, which refuses it, and the rows' road gives no answer.
 TEST(PngPlainRows, ReadsALargePictureAsTheLibraryDoes) {
   constexpr std::uint32_t kWidth = 1000, kHeight = 240;
   const std::string pixels = noise_pixels(kWidth, kHeight, 77);
@@ -249,10 +253,12 @@ TEST(PngPlainRows, ReadsALargePictureAsTheLibraryDoes) {
   const std::string end = chunk("IEND", "");
   const std::string file = head + idat_chunks(data, 65536) + end;
 
-  WholeRasterTarget direct(1 << 24, false);
-  ASSERT_TRUE(direct.begin("PNG", kWidth, kHeight).has_value());
-  EXPECT_EQ(read_plain_rgba8_rows(file, kWidth, kHeight, direct), PlainRowsOutcome::Read);
-  EXPECT_TRUE(std::move(direct).take().pixels == pixels);
+  for (const std::uint64_t whole_stream_bytes : {kWholeStreamBytes, std::uint64_t{0}}) {
+    WholeRasterTarget direct(1 << 24, false);
+    ASSERT_TRUE(direct.begin("PNG", kWidth, kHeight).has_value());
+    EXPECT_EQ(read_plain_rgba8_rows(file, kWidth, kHeight, direct, whole_stream_bytes), PlainRowsOutcome::Read);
+    EXPECT_TRUE(std::move(direct).take().pixels == pixels);
+  }
   const auto encoded = encode_raster_rows(file, 1 << 24, 1 << 24);
   ASSERT_TRUE(encoded.has_value()) << encoded.error();
   EXPECT_EQ(encoded->id, rgba8_pixel_digest(kWidth, kHeight, pixels));
@@ -261,9 +267,11 @@ TEST(PngPlainRows, ReadsALargePictureAsTheLibraryDoes) {
   EXPECT_TRUE(encoded->png == *png);
 
   const std::string cut = head + idat_chunks(data.substr(0, data.size() * 3 / 4), 65536) + end;
-  WholeRasterTarget partial(1 << 24, false);
-  ASSERT_TRUE(partial.begin("PNG", kWidth, kHeight).has_value());
-  EXPECT_EQ(read_plain_rgba8_rows(cut, kWidth, kHeight, partial), PlainRowsOutcome::CutShort);
+  for (const std::uint64_t whole_stream_bytes : {kWholeStreamBytes, std::uint64_t{0}}) {
+    WholeRasterTarget partial(1 << 24, false);
+    ASSERT_TRUE(partial.begin("PNG", kWidth, kHeight).has_value());
+    EXPECT_EQ(read_plain_rgba8_rows(cut, kWidth, kHeight, partial, whole_stream_bytes), PlainRowsOutcome::CutShort);
+  }
   EXPECT_FALSE(library_pixels(cut, kWidth, kHeight).has_value());
   EXPECT_FALSE(decode_png_to_rgba8(cut, 1 << 24).has_value());
   EXPECT_FALSE(encode_raster_rows(cut, 1 << 24, 1 << 24).has_value());
