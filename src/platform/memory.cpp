@@ -71,26 +71,48 @@ void prefer_huge_pages(char* data, std::size_t size) {
 }
 
 std::optional<SystemPages> SystemPages::take(std::size_t size) {
-  if (size == 0) return SystemPages(nullptr, 0);
-  void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (size == 0) return SystemPages(nullptr, 0, 0);
+  constexpr std::size_t kHugePage = std::size_t{1} << 21;
+  if (size < 2 * kHugePage) {
+    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return std::nullopt;
+    return SystemPages(static_cast<unsigned char*>(mapped), size, size);
+  }
+  // Whole 2 MiB pages from a 2 MiB boundary, each a single fault on its first write where the
+  // system backs it so, rather than one fault for each 4 KiB of a buffer written once.
+  if (size > SIZE_MAX - 2 * kHugePage) return std::nullopt;
+  const std::size_t whole = (size + kHugePage - 1) & ~(kHugePage - 1);
+  const std::size_t reserved = whole + kHugePage;
+  void* mapped = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return std::nullopt;
-  return SystemPages(static_cast<unsigned char*>(mapped), size);
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
+  if (aligned > start) (void)::munmap(mapped, aligned - start);
+  if (const std::uintptr_t tail = start + reserved - (aligned + whole); tail != 0) {
+    (void)::munmap(reinterpret_cast<void*>(aligned + whole), tail);
+  }
+  auto* data = reinterpret_cast<unsigned char*>(aligned);
+  prefer_huge_pages(reinterpret_cast<char*>(data), whole);
+  return SystemPages(data, size, whole);
 }
 
 SystemPages::SystemPages(SystemPages&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
 
 SystemPages& SystemPages::operator=(SystemPages&& other) noexcept {
   if (this != &other) {
     SystemPages gone(std::move(*this));
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
+    mapped_ = std::exchange(other.mapped_, 0);
   }
   return *this;
 }
 
 SystemPages::~SystemPages() {
-  if (data_ != nullptr) (void)::munmap(data_, size_);
+  if (data_ != nullptr) (void)::munmap(data_, mapped_);
 }
 
 }  // namespace norvex::platform

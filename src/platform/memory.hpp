@@ -26,7 +26,8 @@ void* allocate_or_refuse(std::size_t size);
 // Room taken from the system itself and given back to it when let go, for a buffer of tens of
 // MiB held only for a moment: the program's allocator keeps the room of such a request for its
 // thread's later requests, so that the room stays in the run's memory from then on, where given
-// back it no longer counts. Its pages are zeros until written, as the system's fresh pages are.
+// back it no longer counts. Its pages are zeros until written, as the system's fresh pages are;
+// room of 4 MiB or more is taken in whole 2 MiB pages where the system offers them.
 class SystemPages {
  public:
   // The room, none where the system has none.
@@ -41,9 +42,10 @@ class SystemPages {
   std::size_t size() const { return size_; }
 
  private:
-  SystemPages(unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+  SystemPages(unsigned char* data, std::size_t size, std::size_t mapped) : data_(data), size_(size), mapped_(mapped) {}
   unsigned char* data_ = nullptr;
   std::size_t size_ = 0;
+  std::size_t mapped_ = 0;  // what the system maps: the size, or whole 2 MiB pages of it
 };
 
 // Lets go of what a value holds, its room with it: `list = {}` on a vector assigns an empty

@@ -44,6 +44,21 @@ TEST(SystemPages, HoldsZerosUntilWrittenAndGivesThemBackOnce) {
   EXPECT_FALSE(mapped(at));
   EXPECT_EQ(moved.data(), other_at);
 
+  // Room of 4 MiB or more lies in whole 2 MiB pages from a 2 MiB boundary, and all of them are
+  // given back.
+  for (const std::size_t size : {std::size_t{4} << 20, (std::size_t{5} << 20) + 1}) {
+    auto large = SystemPages::take(size);
+    ASSERT_TRUE(large.has_value());
+    ASSERT_EQ(large->size(), size);
+    unsigned char* const first = large->data();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % (std::uintptr_t{1} << 21), 0U);
+    EXPECT_TRUE(std::all_of(first, first + size, [](unsigned char b) { return b == 0; }));
+    first[size - 1] = 1;
+    large.reset();
+    EXPECT_FALSE(mapped(first));
+    EXPECT_FALSE(mapped(first + size - 1));
+  }
+
   auto none = SystemPages::take(0);
   ASSERT_TRUE(none.has_value());
   EXPECT_EQ(none->size(), 0U);
