@@ -271,7 +271,8 @@ PlainRowsOutcome read_plain_rgba8_rows(std::string_view file, std::uint32_t widt
       (header[1] & 0x20) != 0) {
     return PlainRowsOutcome::Declined;
   }
-  if ((header[0] >> 4) == 7 && std::uint64_t{width} * kPixelBytes * height <= whole_stream_bytes &&
+  if ((header[0] >> 4) == 7 && !target.reduced_size() &&
+      std::uint64_t{width} * kPixelBytes * height <= whole_stream_bytes &&
       read_whole_stream(file, *data, width, height, target)) {
     return PlainRowsOutcome::Read;
   }

@@ -33,8 +33,9 @@ enum class PlainRowsOutcome : std::uint8_t {
 // hold is the caller's to judge.
 //
 // A picture of at most `whole_stream_bytes` of pixels whose stream names the largest window is
-// inflated in one call, into room given back as soon as the picture is read; a larger one, or one
-// that call cannot vouch for, is inflated many rows at a time.
+// inflated in one call, into room given back as soon as the picture is read; a larger one, one
+// that call cannot vouch for, or one a target reduces on its way in (which never holds the
+// picture at its full size) is inflated many rows at a time.
 inline constexpr std::uint64_t kWholeStreamBytes = std::uint64_t{64} << 20;
 PlainRowsOutcome read_plain_rgba8_rows(std::string_view file, std::uint32_t width, std::uint32_t height,
                                        RasterTarget& target, std::uint64_t whole_stream_bytes = kWholeStreamBytes);
