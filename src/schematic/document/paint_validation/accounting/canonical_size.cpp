@@ -126,7 +126,7 @@ PaintValidationResult<> enter_json_nesting(CanonicalSizeCounter& c) {
 
 PaintValidationResult<> account_json_number(CanonicalSizeCounter& c, double value) {
   if (!std::isfinite(value)) return fail(c, PaintValidationClass::Geometry, kCodeValidation, "nonfinite scalar");
-  return c.add_bytes(core::ecmascript_double_text(value).view().size());
+  return c.add_bytes(core::ecmascript_double_text_size(value));
 }
 
 PaintValidationResult<> account_json_integer(CanonicalSizeCounter& c, std::int64_t value) {
