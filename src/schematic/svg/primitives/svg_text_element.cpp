@@ -156,8 +156,9 @@ SvgRenderResult<std::string> printed_length_attribute(const text::ttf_metrics::F
 
 }  // namespace
 
-SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const paint_ir::DrawText& text,
-                                                    const paint_ir::PaintExtensions& extensions, std::uint64_t i) {
+SvgRenderResult<void> write_svg_text_element(SvgWriterState& state, const paint_ir::DrawText& text,
+                                             const paint_ir::PaintExtensions& extensions, std::uint64_t i,
+                                             std::string& out) {
   const core::JsonValue* mark = extensions.find(paint_ir::kLaidOutTextExtension);
   const bool laid_out = mark != nullptr && mark->is_bool() && mark->as_bool();
   const auto& anchor = text.anchor_mil;
@@ -208,8 +209,13 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
     local.append(")");
   }
   auto transform = prefix_transform(state.transform, local, i);
-  if (!transform) return transform;
-  if (outlines_font(state.options, font)) return outline_text(state, text, x, y, line_height, *transform, i);
+  if (!transform) return platform::forward_error(transform);
+  if (outlines_font(state.options, font)) {
+    auto outlines = outline_text(state, text, x, y, line_height, *transform, i);
+    if (!outlines) return platform::forward_error(outlines);
+    if (!push_limited(out, *outlines, room_after(out, outlines->size()))) return allocation_limit();
+    return {};
+  }
 
   // A family made once has nothing left to refuse: the same texts under the same limit.
   auto& last_family = state.last_family;
@@ -218,12 +224,12 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
   SvgRenderResult<std::string> family;
   if (!family_known) {
     family = svg_font_family_value(font, i, state.limit);
-    if (!family) return family;
+    if (!family) return platform::forward_error(family);
   }
   auto brush = write_svg_paint_attributes(state, text.brush, i);
-  if (!brush) return brush;
+  if (!brush) return platform::forward_error(brush);
   auto normalized = normalize_text_newlines(text.text, state.limit);
-  if (!normalized) return normalized;
+  if (!normalized) return platform::forward_error(normalized);
 
   std::vector<std::pair<std::string_view, std::uint64_t>> lines;
   {
@@ -255,7 +261,7 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
       auto at = line_position(number);
       if (!at) return platform::forward_error(at);
       auto length = printed_length_attribute(face, runs[k], font.size_mil, laid_out, i);
-      if (!length) return length;
+      if (!length) return platform::forward_error(length);
       std::string escaped_line;
       auto escaped = xml_text_view(line, i, state.limit, escaped_line);
       if (!escaped) return platform::forward_error(escaped);
@@ -271,10 +277,10 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
     position.append(" x=\"").append(at->first.view()).append("\" y=\"").append(at->second.view()).append("\"");
     if (!lines.empty()) {
       auto length = printed_length_attribute(face, runs.front(), font.size_mil, laid_out, i);
-      if (!length) return length;
+      if (!length) return platform::forward_error(length);
       position.append(*length);
       auto escaped = escape_xml_text(lines.front().first, i, state.limit);
-      if (!escaped) return escaped;
+      if (!escaped) return platform::forward_error(escaped);
       content = std::move(*escaped);
     }
   }
@@ -297,9 +303,12 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
                                       : font.underline                 ? " text-decoration=\"underline\""
                                       : font.strikeout                 ? " text-decoration=\"line-through\""
                                                                        : "";
-  return format_limited(state.limit, {"<text", position, " font-family=\"", family_escaped, "\" font-size=\"",
-                                      size->view(), "\"", weight, style, decoration, *brush, " transform=\"",
-                                      *transform, "\">", content, "</text>"});
+  if (!push_pieces(out, room_after(out, state.limit),
+                   {"<text", position, " font-family=\"", family_escaped, "\" font-size=\"", size->view(), "\"",
+                    weight, style, decoration, *brush, " transform=\"", *transform, "\">", content, "</text>"})) {
+    return allocation_limit();
+  }
+  return {};
 }
 
 }  // namespace norvex::schematic::svg
