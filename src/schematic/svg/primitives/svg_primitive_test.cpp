@@ -291,6 +291,9 @@ TEST(SvgPrimitive, TextElements) {
   DrawText empty = hello();
   empty.text.clear();
   EXPECT_NE(f.draw(empty).find("x=\"100\" y=\"-200\""), std::string::npos);
+  DrawText marked = hello();
+  marked.text = "a<b & \"c\"";
+  EXPECT_NE(f.draw(marked).find(">a&lt;b &amp; &quot;c&quot;</text>"), std::string::npos) << f.draw(marked);
   DrawText bad = hello();
   bad.text = "a\x07";
   EXPECT_EQ(f.draw(bad), "error: XmlCharacter(3)");
