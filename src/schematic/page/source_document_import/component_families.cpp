@@ -121,7 +121,12 @@ NativeImportResult<std::vector<ConstructorCommentClass>> constructor_comment_cla
     if (s >= n) return std::unexpected(NativeImportError::invalid_source("original constructor Comment source differs"));
     const sch::SchRecord& r = *m.records[s];
     const sch::RawFields& fields = r.common().kept_fields;
-    if (!source_component_native::has_canonical_field_keys(fields) || !no_utf8_ownership_fields(fields)) {
+    // Most records' keys hold no percent sign, and so no "%UTF8%" twin to look up.
+    const auto keys = source_component_native::scan_field_keys(fields);
+    const auto twin = [&](std::string_view key) {
+      return keys.any_percent ? fields.get(key) : std::optional<std::string_view>();
+    };
+    if (!keys.canonical || (keys.any_percent && !no_utf8_ownership_fields(fields))) {
       valid = false;
       break;
     }
@@ -131,13 +136,13 @@ NativeImportResult<std::vector<ConstructorCommentClass>> constructor_comment_cla
     bool index_valid = true;
     const auto k = plain_owner_index(fields, index_valid);
     if (!r.common().loaded || fields.get("RECORD") != std::optional<std::string_view>("41") ||
-        fields.get("%UTF8%IgnoreOnLoad") || (ignore && *ignore != "F") || (list && *list != "F") || !index_valid) {
+        twin("%UTF8%IgnoreOnLoad") || (ignore && *ignore != "F") || (list && *list != "F") || !index_valid) {
       valid = false;
       break;
     }
     if (*k < 0 || static_cast<std::uint64_t>(*k) >= f) continue;
     const bool clear = clear_parameter(fields);
-    const std::string_view name = fields.get("%UTF8%Name").value_or(fields.get("Name").value_or(""));
+    const std::string_view name = twin("%UTF8%Name").value_or(fields.get("Name").value_or(""));
     const bool comment = clear && core::eq_ignore_case(name, "Comment");
     auto& klass = (*classes)[static_cast<std::size_t>(*k)];
     if (klass == ConstructorCommentClass::Plain || comment) {
