@@ -48,22 +48,24 @@ std::optional<std::int64_t> plain_owner_index(const sch::RawFields& fields, bool
   return valid ? std::optional<std::int64_t>(value) : std::nullopt;
 }
 
-// Whether a Parameter's stored keys and Name are plain enough to tell whether it is a Comment.
-bool clear_parameter(const sch::RawFields& fields) {
+// Whether a Parameter's stored keys and Name are plain enough to tell whether it is a Comment,
+// for keys found canonical: each is ASCII and holds "%UTF8%" only as its prefix, and only when
+// some key holds a percent sign.
+bool clear_parameter(const sch::RawFields& fields, const source_component_native::FieldKeyScan& keys) {
+  // An ASCII byte above the space is no white space of any kind.
+  const auto settled = [](char c) { return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x80; };
   bool utf8_anywhere = false;
   for (const auto& f : fields.fields()) {
-    const std::size_t at = f.key.find(kUtf8);
-    if (!ascii(f.key)) return false;
-    if (at != std::string_view::npos && (at != 0 || f.key.find(kUtf8, kUtf8.size()) != std::string_view::npos)) {
-      return false;
-    }
+    const bool prefixed = keys.any_percent && f.key.starts_with(kUtf8);
     // Nearly every key has no white space at its ends, which settles this at once.
-    if (core::has_surrounding_white_space(f.key) && core::eq_ignore_case(core::trim_unicode_white_space(f.key), "name")) {
+    if (!f.key.empty() && !(settled(f.key.front()) && settled(f.key.back())) &&
+        core::has_surrounding_white_space(f.key) && core::eq_ignore_case(core::trim_unicode_white_space(f.key), "name")) {
       return false;
     }
-    utf8_anywhere = utf8_anywhere || at != std::string_view::npos || f.value.find(kUtf8) != std::string_view::npos;
+    utf8_anywhere = utf8_anywhere || prefixed || f.value.find(kUtf8) != std::string_view::npos;
   }
-  const std::string_view name = fields.get("%UTF8%Name").value_or(fields.get("Name").value_or(""));
+  const std::string_view name =
+      (keys.any_percent ? fields.get("%UTF8%Name") : std::nullopt).value_or(fields.get("Name").value_or(""));
   if (!ascii(name)) return false;
   return utf8_anywhere || !core::has_surrounding_white_space(name);
 }
@@ -141,7 +143,7 @@ NativeImportResult<std::vector<ConstructorCommentClass>> constructor_comment_cla
       break;
     }
     if (*k < 0 || static_cast<std::uint64_t>(*k) >= f) continue;
-    const bool clear = clear_parameter(fields);
+    const bool clear = clear_parameter(fields, keys);
     const std::string_view name = twin("%UTF8%Name").value_or(fields.get("Name").value_or(""));
     const bool comment = clear && core::eq_ignore_case(name, "Comment");
     auto& klass = (*classes)[static_cast<std::size_t>(*k)];
