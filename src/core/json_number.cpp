@@ -209,6 +209,31 @@ JsonNumberText ecmascript_double_text(double value) {
   return text;
 }
 
+std::size_t ecmascript_double_text_size(double value) {
+  if (!std::isfinite(value)) return 4;
+  if (value == 0) return 1;
+  const double magnitude = std::fabs(value);
+  const std::size_t sign = std::signbit(value) ? 1 : 0;
+  // A whole value below 2^53 is its integer's digits, found without its shortest digits.
+  if (magnitude < 9007199254740992.0 && magnitude == std::trunc(magnitude)) {
+    auto whole = static_cast<std::uint64_t>(magnitude);
+    std::size_t digits = 1;
+    for (; whole >= 10; whole /= 10) ++digits;
+    return sign + digits;
+  }
+  const ShortestDigits d = shortest_double_digits(value);
+  const int k = d.count;
+  const int e = d.exponent;
+  if (e >= 21 || e < -7 + 1) {
+    const int exponent = e < 0 ? -e : e;
+    const int exponent_digits = exponent >= 100 ? 3 : exponent >= 10 ? 2 : 1;
+    return sign + static_cast<std::size_t>(k + (k > 1 ? 1 : 0) + 2 + exponent_digits);
+  }
+  if (e < 0) return sign + static_cast<std::size_t>(2 + (-e - 1) + k);
+  if (e >= k - 1) return sign + static_cast<std::size_t>(e + 1);
+  return sign + static_cast<std::size_t>(k + 1);
+}
+
 JsonNumberText json_number_text(const JsonNumber& number) {
   switch (number.kind()) {
     case JsonNumber::Kind::Unsigned: return json_integer_text(number.unsigned_value());

@@ -111,6 +111,9 @@ JsonNumberText json_double_text(double value);
 // any, "e", the exponent's sign and the exponent (1e+21, 1.5e-7). Not finite gives "null".
 JsonNumberText ecmascript_double_text(double value);
 
+// The length of ecmascript_double_text(value), for a count that needs no more of the text.
+std::size_t ecmascript_double_text_size(double value);
+
 // A number in the form it holds.
 JsonNumberText json_number_text(const JsonNumber& number);
 

@@ -118,6 +118,22 @@ TEST(EcmascriptDoubleText, CanonicalFormsSwitchToExponentsOutsideTheirOwnRange) 
   }
 }
 
+TEST(EcmascriptDoubleTextSize, IsTheLengthOfTheTextInEveryForm) {
+  std::vector<double> values = {0.0,     -0.0,   1.0,     -7.0,    0.5,     -1.5,       123.25, 1e-6,
+                                1e-7,    -1e-7,  1.5e-7,  1e20,    1e21,    -1.5e21,    1e100,  1e-100,
+                                5e-324,  0.1 + 0.2,       9007199254740991.0, 9007199254740992.0,
+                                1e16,    -1.7976931348623157e308, std::nan(""), std::numeric_limits<double>::infinity()};
+  // Whole values, fractions of a mil and values near each switch of form, both signs.
+  for (int i = -2000; i <= 2000; ++i) {
+    values.push_back(i);
+    values.push_back(i / 64.0);
+    values.push_back(i * 0.1);
+    values.push_back(i * 1e18);
+    values.push_back(i * 1e-9);
+  }
+  for (const double v : values) EXPECT_EQ(ecmascript_double_text_size(v), ecmascript_double_text(v).view().size()) << v;
+}
+
 TEST(JsonIntegerText, DecimalDigitsWithSignOnlyWhenNegative) {
   EXPECT_EQ(json_integer_text(std::numeric_limits<std::int64_t>::min()).view(), "-9223372036854775808");
   EXPECT_EQ(json_integer_text(std::numeric_limits<std::uint64_t>::max()).view(), "18446744073709551615");

@@ -340,14 +340,21 @@ SvgRenderResult<void> draw(SvgWriterState& state, const paint_ir::PaintCommand& 
       rect && is_marker_square(state, *rect)) {
     return {};
   }
+  // The element is written in place at the body's end; the body is held to its limit once the
+  // element is whole, and a failed element is taken back.
+  const std::size_t start = state.body.size();
   state.extended_dash_budget = extended;
-  auto element = write_svg_primitive(state, command, i);
+  auto written = write_svg_primitive(state, command, i, state.body);
   state.extended_dash_budget = false;
-  if (!element) return platform::forward_error(element);
+  if (!written) {
+    state.body.resize(start);
+    return written;
+  }
+  const std::string_view element = std::string_view(state.body).substr(start);
   // Once one element asks for the hairline style the page has it: later ones need no search.
-  if (!state.style_needed && element->find(" class=\"h\"") != std::string::npos) state.style_needed = true;
+  if (!state.style_needed && element.find(" class=\"h\"") != std::string_view::npos) state.style_needed = true;
   if (stroked_shape(command)) state.line_join_needed = true;
-  if (!push_limited(state.body, *element, state.body_limit())) return allocation_limit();
+  if (state.body.size() > state.body_limit()) return allocation_limit();
   return {};
 }
 

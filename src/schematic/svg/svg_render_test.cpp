@@ -439,7 +439,8 @@ TEST(SvgRender, WriterErrorTable) {
   }
   PaintIrDocument d = paint_ir::test_values::letter_header();
   SvgWriterState state(d, {}, kLimit);
-  const auto group = write_svg_primitive(state, {BeginGroup{}, {}}, 4);
+  std::string out;
+  const auto group = write_svg_primitive(state, {BeginGroup{}, {}}, 4, out);
   EXPECT_EQ(group.error().message(), "schematic Paint IR SVG render error: UnsupportedCommand(4)");
 }
 

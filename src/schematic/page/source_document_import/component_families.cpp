@@ -48,22 +48,24 @@ std::optional<std::int64_t> plain_owner_index(const sch::RawFields& fields, bool
   return valid ? std::optional<std::int64_t>(value) : std::nullopt;
 }
 
-// Whether a Parameter's stored keys and Name are plain enough to tell whether it is a Comment.
-bool clear_parameter(const sch::RawFields& fields) {
+// Whether a Parameter's stored keys and Name are plain enough to tell whether it is a Comment,
+// for keys found canonical: each is ASCII and holds "%UTF8%" only as its prefix, and only when
+// some key holds a percent sign.
+bool clear_parameter(const sch::RawFields& fields, const source_component_native::FieldKeyScan& keys) {
+  // An ASCII byte above the space is no white space of any kind.
+  const auto settled = [](char c) { return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x80; };
   bool utf8_anywhere = false;
   for (const auto& f : fields.fields()) {
-    const std::size_t at = f.key.find(kUtf8);
-    if (!ascii(f.key)) return false;
-    if (at != std::string_view::npos && (at != 0 || f.key.find(kUtf8, kUtf8.size()) != std::string_view::npos)) {
-      return false;
-    }
+    const bool prefixed = keys.any_percent && f.key.starts_with(kUtf8);
     // Nearly every key has no white space at its ends, which settles this at once.
-    if (core::has_surrounding_white_space(f.key) && core::eq_ignore_case(core::trim_unicode_white_space(f.key), "name")) {
+    if (!f.key.empty() && !(settled(f.key.front()) && settled(f.key.back())) &&
+        core::has_surrounding_white_space(f.key) && core::eq_ignore_case(core::trim_unicode_white_space(f.key), "name")) {
       return false;
     }
-    utf8_anywhere = utf8_anywhere || at != std::string_view::npos || f.value.find(kUtf8) != std::string_view::npos;
+    utf8_anywhere = utf8_anywhere || prefixed || f.value.find(kUtf8) != std::string_view::npos;
   }
-  const std::string_view name = fields.get("%UTF8%Name").value_or(fields.get("Name").value_or(""));
+  const std::string_view name =
+      (keys.any_percent ? fields.get("%UTF8%Name") : std::nullopt).value_or(fields.get("Name").value_or(""));
   if (!ascii(name)) return false;
   return utf8_anywhere || !core::has_surrounding_white_space(name);
 }
@@ -121,7 +123,12 @@ NativeImportResult<std::vector<ConstructorCommentClass>> constructor_comment_cla
     if (s >= n) return std::unexpected(NativeImportError::invalid_source("original constructor Comment source differs"));
     const sch::SchRecord& r = *m.records[s];
     const sch::RawFields& fields = r.common().kept_fields;
-    if (!source_component_native::has_canonical_field_keys(fields) || !no_utf8_ownership_fields(fields)) {
+    // Most records' keys hold no percent sign, and so no "%UTF8%" twin to look up.
+    const auto keys = source_component_native::scan_field_keys(fields);
+    const auto twin = [&](std::string_view key) {
+      return keys.any_percent ? fields.get(key) : std::optional<std::string_view>();
+    };
+    if (!keys.canonical || (keys.any_percent && !no_utf8_ownership_fields(fields))) {
       valid = false;
       break;
     }
@@ -131,13 +138,13 @@ NativeImportResult<std::vector<ConstructorCommentClass>> constructor_comment_cla
     bool index_valid = true;
     const auto k = plain_owner_index(fields, index_valid);
     if (!r.common().loaded || fields.get("RECORD") != std::optional<std::string_view>("41") ||
-        fields.get("%UTF8%IgnoreOnLoad") || (ignore && *ignore != "F") || (list && *list != "F") || !index_valid) {
+        twin("%UTF8%IgnoreOnLoad") || (ignore && *ignore != "F") || (list && *list != "F") || !index_valid) {
       valid = false;
       break;
     }
     if (*k < 0 || static_cast<std::uint64_t>(*k) >= f) continue;
-    const bool clear = clear_parameter(fields);
-    const std::string_view name = fields.get("%UTF8%Name").value_or(fields.get("Name").value_or(""));
+    const bool clear = clear_parameter(fields, keys);
+    const std::string_view name = twin("%UTF8%Name").value_or(fields.get("Name").value_or(""));
     const bool comment = clear && core::eq_ignore_case(name, "Comment");
     auto& klass = (*classes)[static_cast<std::size_t>(*k)];
     if (klass == ConstructorCommentClass::Plain || comment) {

@@ -9,6 +9,7 @@
 #include "sch/primitives/shape_records.hpp"
 #include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
+#include "schematic/page/source_document_import/component_families.hpp"
 #include "schematic/page/source_document_import/native_slots.hpp"
 #include "schematic/page/source_document_import/root_order.hpp"
 #include "schematic/source/source_index/source_index.hpp"
@@ -376,6 +377,39 @@ TEST(NativeImport, ACompileMaskRefusesAConstructorComment) {
   EXPECT_EQ(plain->components[1]->constructor_comment, std::optional<std::uint64_t>(1));
   records.push_back("|RECORD=211|OwnerIndex=0|Location.X=0|Location.Y=0|Corner.X=100|Corner.Y=100");
   EXPECT_EQ(outcome(import(sheet_of(records))), "1 unqualified_native_constructor_comment_mask_context");
+}
+
+// A twin "%UTF8%" key counts wherever the keys hold one: it names the Comment, and one that may
+// not stand there leaves every class unverified.
+TEST(NativeImport, ConstructorCommentClassesReadTheTwinsTheKeysHold) {
+  using Class = source_document::ConstructorCommentClass;
+  const std::string component = "|RECORD=1|OwnerIndex=0|PartCount=2|LibReference=R";
+  struct Case {
+    const char* what;
+    std::vector<std::string> parameters;
+    Class component_class;
+  };
+  const std::vector<Case> cases = {
+      {"a plain Comment", {"|RECORD=41|OwnerIndex=1|Name=Comment|Text=10k"}, Class::Plain},
+      {"another parameter", {"|RECORD=41|OwnerIndex=1|Name=Value|Text=10k"}, Class::None},
+      {"a Comment named by its twin", {"|RECORD=41|OwnerIndex=1|Name=Value|%UTF8%Name=Comment|Text=10k"}, Class::Plain},
+      {"a twin IgnoreOnLoad", {"|RECORD=41|OwnerIndex=1|Name=Comment|%UTF8%IgnoreOnLoad=F|Text=10k"},
+       Class::Unverified},
+      {"a twin owner elsewhere",
+       {"|RECORD=41|OwnerIndex=1|Name=Comment|Text=10k", "|RECORD=41|OwnerIndex=1|%UTF8%OwnerIndex=1|Name=V|Text=1"},
+       Class::Unverified},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> records{kSheet, component, "|RECORD=34|OwnerIndex=1|Name=Designator|Text=R1"};
+    records.insert(records.end(), c.parameters.begin(), c.parameters.end());
+    const SchDocument doc = sheet_of(records);
+    const auto imported = import(doc);
+    ASSERT_TRUE(imported.has_value()) << c.what << ": " << outcome(imported);
+    source_document::NativeBudget budget;
+    const auto classes = constructor_comment_classes(*imported, 0, budget);
+    ASSERT_TRUE(classes.has_value()) << c.what;
+    EXPECT_EQ((*classes)[1], c.component_class) << c.what;
+  }
 }
 
 TEST(NativeImport, SheetSymbolsFixTheirEntriesAndMeasureTheirFields) {

@@ -62,27 +62,37 @@ const sch::ComponentRecord* component_at(const SourceDocument& m, Slot s) {
 
 // ---- Readers
 
-bool has_canonical_field_keys(const sch::RawFields& fields) {
+bool has_canonical_field_keys(const sch::RawFields& fields) { return scan_field_keys(fields).canonical; }
+
+FieldKeyScan scan_field_keys(const sch::RawFields& fields) {
   // A key of ASCII keeps its ends when neither end byte is white space; one without a percent
   // sign names no twin.
   const auto white = [](char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
+  FieldKeyScan scan;
+  const auto refused = [&] {
+    scan.canonical = false;
+    return scan;
+  };
   for (const auto& f : fields.fields()) {
     const std::string_view key = f.key;
-    // A word of the key at a time rather than a byte.
+    if (!key.empty() && (white(key.front()) || white(key.back()))) return refused();
+    // Nearly every key is ASCII with no percent sign, which one look a word at a time settles.
+    const bool plain = !core::any_text_byte(
+        key, [](std::uint64_t w) { return (w & core::kEveryByteHigh) != 0 || core::any_byte_is(w, '%'); },
+        [](unsigned char c) { return c >= 0x80 || c == '%'; });
+    if (plain) continue;
     const bool past_ascii = core::any_text_byte(
         key, [](std::uint64_t w) { return (w & core::kEveryByteHigh) != 0; }, [](unsigned char c) { return c >= 0x80; });
-    if (past_ascii) return false;
-    const bool percent = core::any_text_byte(
-        key, [](std::uint64_t w) { return core::any_byte_is(w, '%'); }, [](unsigned char c) { return c == '%'; });
-    if (!key.empty() && (white(key.front()) || white(key.back()))) return false;
-    if (!percent) continue;
+    if (past_ascii) return refused();
+    // Not plain and all ASCII: the key holds a percent sign.
+    scan.any_percent = true;
     const std::size_t first = key.find(kUtf8);
     if (first == std::string_view::npos) continue;
-    if (first != 0 || key.find(kUtf8, kUtf8.size()) != std::string_view::npos) return false;
+    if (first != 0 || key.find(kUtf8, kUtf8.size()) != std::string_view::npos) return refused();
     const std::string_view rest = key.substr(kUtf8.size());
-    if (core::trim_unicode_white_space(rest) != rest) return false;
+    if (core::trim_unicode_white_space(rest) != rest) return refused();
   }
-  return true;
+  return scan;
 }
 
 bool is_kept_on_load(const sch::RawFields& fields) {

@@ -28,6 +28,13 @@ using source_document::SourceDocument;
 // Every key ASCII and free of surrounding white space, "%UTF8%" at most once and only as the
 // leading prefix; true for a record without stored fields.
 bool has_canonical_field_keys(const sch::RawFields& fields);
+// The same walk of the keys, telling too whether some key holds a percent sign (in full only when
+// the keys are canonical): a record whose keys hold none has no "%UTF8%" twin to look up.
+struct FieldKeyScan {
+  bool canonical = true;
+  bool any_percent = false;
+};
+FieldKeyScan scan_field_keys(const sch::RawFields& fields);
 // Canonical keys, no "%UTF8%IgnoreOnLoad", IgnoreOnLoad absent or exactly "F".
 bool is_kept_on_load(const sch::RawFields& fields);
 // The strict integer of `key`; a "%UTF8%" twin of the key is refused.

@@ -28,12 +28,19 @@ TEST(ComponentFieldReaders, CanonicalKeysAndKeptOnLoad) {
   struct Case {
     const char* fields;
     bool canonical;
+    bool percent;  // told only for canonical keys
   };
-  for (const Case& c : {Case{"|Name=a|%UTF8%Name=b", true}, Case{"| Name=a", false}, Case{"|%UTF8%%UTF8%Name=a", false},
-                        Case{"|Na%UTF8%me=a", false}, Case{"|%utf8%Name=a", true}, Case{"|%UTF8% Name=a", false},
-                        Case{"|Name\r=a", false}, Case{"|Name\x1c=a", true}, Case{"|N\xc3\xa9=a", false},
-                        Case{"|A%B=1|C=2", true}, Case{"|Designator=a|Descripti\xc3\xb3nText=b", false}}) {
+  for (const Case& c :
+       {Case{"|Name=a|%UTF8%Name=b", true, true}, Case{"| Name=a", false, false},
+        Case{"|%UTF8%%UTF8%Name=a", false, false}, Case{"|Na%UTF8%me=a", false, false},
+        Case{"|%utf8%Name=a", true, true}, Case{"|%UTF8% Name=a", false, false}, Case{"|Name\r=a", false, false},
+        Case{"|Name\x1c=a", true, false}, Case{"|N\xc3\xa9=a", false, false}, Case{"|A%B=1|C=2", true, true},
+        Case{"|Designator=a|Descripti\xc3\xb3nText=b", false, false}, Case{"|Designator=a|Location.X=10", true, false},
+        Case{"|Location.X=10|Comment=%x", true, false}}) {
     EXPECT_EQ(has_canonical_field_keys(record(c.fields)), c.canonical) << c.fields;
+    const FieldKeyScan scan = scan_field_keys(record(c.fields));
+    EXPECT_EQ(scan.canonical, c.canonical) << c.fields;
+    if (c.canonical) EXPECT_EQ(scan.any_percent, c.percent) << c.fields;
   }
   EXPECT_TRUE(is_kept_on_load(record("|IgnoreOnLoad=F")));
   EXPECT_FALSE(is_kept_on_load(record("|IgnoreOnLoad=T")));

@@ -3,8 +3,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "core/position_slots.hpp"
 #include "core/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "sch/record/record_common.hpp"
@@ -69,11 +71,29 @@ NativeImportResult<std::vector<std::optional<SourceIdentity>>> compute_source_id
     ordinals.push_back(counters[owner == kNoOwner || owner >= n ? n : owner]++);
   }
 
-  std::unordered_map<CensusKey, std::uint64_t, CensusHash> census;
+  // How many records share each owner, record number and unique id: a list of them with their
+  // counts, found through a table of positions.
+  std::vector<std::pair<CensusKey, std::uint64_t>> census;
+  core::PositionSlots census_slots;
+  const auto census_entry = [&](const CensusKey& key) {
+    return [&census, &key](std::size_t at) { return census[at].first == key; };
+  };
   for (Slot s = 0; s < n; ++s) {
     const auto& id = model.records[s]->common().unique_id;
-    if (id && !id.view().empty()) ++census[CensusKey{identity_owner(s), model.records[s]->record_number(), id.view()}];
+    if (!id || id.view().empty()) continue;
+    const CensusKey key{identity_owner(s), model.records[s]->record_number(), id.view()};
+    const auto placed = census_slots.try_insert(CensusHash{}(key), census.size(), census_entry(key));
+    if (!placed) return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
+    if (!placed->second) {
+      ++census[placed->first].second;
+    } else if (!platform::try_emplace_back(census, key, std::uint64_t{1})) {
+      return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
+    }
   }
+  const auto census_count = [&](const CensusKey& key) -> std::uint64_t {
+    const auto at = census_slots.find(CensusHash{}(key), census_entry(key));
+    return at ? census[*at].second : 0;
+  };
 
   std::vector<std::optional<SourceIdentity>> out(n);
   std::vector<std::uint8_t> mark(n, 0);  // 0 new, 1 on the path, 2 done
@@ -97,7 +117,7 @@ NativeImportResult<std::vector<std::optional<SourceIdentity>>> compute_source_id
     const bool persisted = common.unique_id && !common.unique_id.view().empty();
     if (persisted) {
       if (stored != common.unique_id.view() ||
-          census[CensusKey{owner, record.record_number(), common.unique_id.view()}] != 1) {
+          census_count(CensusKey{owner, record.record_number(), common.unique_id.view()}) != 1) {
         return {};
       }
     } else if (stored_field || common.kept_fields.get("%UTF8%UniqueID")) {

@@ -207,18 +207,21 @@ SvgRenderResult<std::vector<SvgPoint>> paint_points(const paint_ir::PointList& p
   return out;
 }
 
-SvgRenderResult<std::string> svg_point_list(const std::vector<SvgPoint>& points, std::uint64_t command,
-                                            std::uint64_t limit) {
-  std::string out;
+SvgRenderResult<void> push_svg_point_list(std::string& text, const std::vector<SvgPoint>& points, std::uint64_t command,
+                                          std::uint64_t limit) {
+  const std::uint64_t room = room_after(text, limit);
   for (std::size_t i = 0; i < points.size(); ++i) {
     auto x = svg_number_text(points[i].x, command);
     if (!x) return platform::forward_error(x);
     auto y = svg_number_text(points[i].y, command);
     if (!y) return platform::forward_error(y);
-    if (i > 0 && (out.size() >= limit || !push_limited(out, " ", limit))) return allocation_limit();
-    if (!push_pieces(out, limit, {x->view(), ",", y->view()})) return allocation_limit();
+    if (!push_pieces(text, room, {i > 0 ? " " : "", x->view(), ",", y->view()})) return allocation_limit();
   }
-  return out;
+  return {};
+}
+
+std::uint64_t room_after(const std::string& text, std::uint64_t limit) {
+  return limit > UINT64_MAX - text.size() ? UINT64_MAX : text.size() + limit;
 }
 
 namespace {

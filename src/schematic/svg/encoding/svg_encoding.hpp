@@ -82,9 +82,13 @@ struct SvgPoint {
 // At least `minimum` points of exactly two finite numbers each, else InvalidPoint.
 SvgRenderResult<std::vector<SvgPoint>> paint_points(const paint_ir::PointList& points, std::size_t minimum,
                                                     std::uint64_t command);
-// "x,y x,y ..." in compact numbers, under the limit.
-SvgRenderResult<std::string> svg_point_list(const std::vector<SvgPoint>& points, std::uint64_t command,
-                                            std::uint64_t limit);
+// Appends "x,y x,y ..." in compact numbers, the list alone under the limit.
+SvgRenderResult<void> push_svg_point_list(std::string& text, const std::vector<SvgPoint>& points, std::uint64_t command,
+                                          std::uint64_t limit);
+
+// `limit` more bytes than the text holds, or all there are: what the next element written at
+// its end may reach when the element alone is held to the limit.
+std::uint64_t room_after(const std::string& text, std::uint64_t limit);
 
 struct SplitColour {
   std::string_view rgb;  // "#" and six digits as they stand

@@ -187,7 +187,12 @@ TEST(SvgEncoding, ColoursMatricesPointsAndBackground) {
   EXPECT_TRUE(is_non_identity({std::nan(""), 0, 0, 1, 0, 0}));
   EXPECT_EQ(svg_matrix_text({1, 0, std::nan(""), 1, 0, 0}, 3).error().structured(), "DerivedValue(3)");
 
-  EXPECT_EQ(*svg_point_list({{1, 2}, {3, 4}}, 0, 100), "1,2 3,4");
+  // The list alone is held to the limit, whatever the text before it.
+  std::string points = "<polygon points=\"";
+  ASSERT_TRUE(push_svg_point_list(points, {{1, 2}, {3, 4}}, 0, 7).has_value());
+  EXPECT_EQ(points, "<polygon points=\"1,2 3,4");
+  points = "<polygon points=\"";
+  EXPECT_EQ(push_svg_point_list(points, {{1, 2}, {3, 4}}, 0, 6).error().structured(), "AllocationLimit");
   EXPECT_EQ(paint_points({{1, 2}}, 2, 6).error().structured(), "InvalidPoint(6)");
   EXPECT_EQ(paint_points({{1, 2}, {3}}, 2, 6).error().structured(), "InvalidPoint(6)");
 

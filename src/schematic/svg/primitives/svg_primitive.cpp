@@ -26,8 +26,14 @@ SvgRenderResult<T> from_stroke(StrokeResult<T> result, std::uint64_t command) {
   }
 }
 
-SvgRenderResult<std::string> draw_lines(SvgWriterState& state, const paint_ir::DrawLines& lines,
-                                        std::string_view transform, std::uint64_t i) {
+// Appends the pieces of an element written in place, the element alone held to the limit.
+SvgRenderResult<void> push_element(std::string& out, std::uint64_t limit, std::initializer_list<std::string_view> pieces) {
+  if (!push_pieces(out, room_after(out, limit), pieces)) return allocation_limit();
+  return {};
+}
+
+SvgRenderResult<void> draw_lines(SvgWriterState& state, const paint_ir::DrawLines& lines, std::string_view transform,
+                                 std::uint64_t i, std::string& out) {
   auto points = paint_points(lines.points_mil, 2, i);
   if (!points) return platform::forward_error(points);
   paint_ir::Stroke widened;
@@ -38,11 +44,11 @@ SvgRenderResult<std::string> draw_lines(SvgWriterState& state, const paint_ir::D
   if (!contour) return std::unexpected(stroke_error_to_svg(contour.error(), i));
   std::vector<StrokeContour> contours;
   contours.push_back(std::move(*contour));
-  return from_stroke(expand_svg_stroke(contours, *stroke, transform, state), i);
+  return from_stroke(expand_svg_stroke(contours, *stroke, transform, state, out), i);
 }
 
-SvgRenderResult<std::string> draw_arc(SvgWriterState& state, const paint_ir::DrawArc& arc, std::string_view transform,
-                                      std::uint64_t i) {
+SvgRenderResult<void> draw_arc(SvgWriterState& state, const paint_ir::DrawArc& arc, std::string_view transform,
+                               std::uint64_t i, std::string& out) {
   if (!is_finite_point(arc.center_mil)) return svg_failure(SvgRenderError::InvalidPoint{i});
   if (!all_finite({arc.width_mil, arc.height_mil, arc.start_degree, arc.sweep_degree}) || !(arc.width_mil > 0) ||
       !(arc.height_mil > 0) || std::fabs(arc.sweep_degree) > 360) {
@@ -52,17 +58,17 @@ SvgRenderResult<std::string> draw_arc(SvgWriterState& state, const paint_ir::Dra
   auto resolved = resolve_svg_stroke_in(state, arc.stroke, i, widened);
   if (!resolved) return platform::forward_error(resolved);
   const paint_ir::Stroke* stroke = *resolved;
-  if (arc.sweep_degree == 0 || stroke->realized_width_mil == 0) return std::string();
+  if (arc.sweep_degree == 0 || stroke->realized_width_mil == 0) return {};
   const SvgPoint centre{arc.center_mil[0], arc.center_mil[1]};
   if (std::fabs(arc.sweep_degree) == 360) {
-    return from_stroke(write_ellipse_stroke(centre, arc.width_mil, arc.height_mil, *stroke, transform, state), i);
+    return from_stroke(write_ellipse_stroke(centre, arc.width_mil, arc.height_mil, *stroke, transform, state, out), i);
   }
-  return from_stroke(write_arc_stroke(centre, arc, *stroke, transform, state), i);
+  return from_stroke(write_arc_stroke(centre, arc, *stroke, transform, state, out), i);
 }
 
-SvgRenderResult<std::string> draw_polygons(SvgWriterState& state, const paint_ir::DrawPolygons& polygons,
-                                           std::string_view transform, std::uint64_t i) {
-  if (polygons.figures_mil.empty()) return std::string();
+SvgRenderResult<void> draw_polygons(SvgWriterState& state, const paint_ir::DrawPolygons& polygons,
+                                    std::string_view transform, std::uint64_t i, std::string& out) {
+  if (polygons.figures_mil.empty()) return {};
   std::vector<std::vector<SvgPoint>> figures;
   if (!platform::try_reserve(figures, polygons.figures_mil.size())) {
     return std::unexpected(SvgRenderError{SvgRenderError::AllocationLimit{}});
@@ -77,35 +83,40 @@ SvgRenderResult<std::string> draw_polygons(SvgWriterState& state, const paint_ir
     auto resolved = resolve_svg_stroke_in(state, stroke_paint->stroke, i, widened);
     if (!resolved) return platform::forward_error(resolved);
     const paint_ir::Stroke* stroke = *resolved;
-    return from_stroke(stroke_svg_figures(figures, *stroke, transform, state), i);
+    return from_stroke(stroke_svg_figures(figures, *stroke, transform, state, out), i);
   }
   const auto& fill = std::get<paint_ir::PolygonFill>(polygons.paint);
   auto attributes = write_svg_paint_attributes(state, fill.brush, i);
-  if (!attributes) return attributes;
+  if (!attributes) return platform::forward_error(attributes);
   const std::string_view rule = fill.fill_rule == paint_ir::PaintFillRule::Winding ? "nonzero" : "evenodd";
+  // The points or the path data are written in place after the element's opening: they alone
+  // are held to the limit, then the whole element.
+  const std::uint64_t element_room = room_after(out, state.limit);
   if (figures.size() == 1) {
-    auto points = svg_point_list(figures.front(), i, state.limit);
-    if (!points) return points;
-    return format_limited(state.limit,
-                          {"<polygon points=\"", *points, "\"", *attributes, " fill-rule=\"", rule, "\"", transform, "/>"});
-  }
-  std::string data;
-  for (const auto& figure : figures) {
-    for (std::size_t k = 0; k < figure.size(); ++k) {
-      auto x = svg_number_text(figure[k].x, i);
-      if (!x) return platform::forward_error(x);
-      auto y = svg_number_text(figure[k].y, i);
-      if (!y) return platform::forward_error(y);
-      if (!push_pieces(data, state.limit, {k == 0 ? "M " : " L ", x->view(), ",", y->view()})) return allocation_limit();
+    if (!push_pieces(out, element_room, {"<polygon points=\""})) return allocation_limit();
+    if (auto points = push_svg_point_list(out, figures.front(), i, state.limit); !points) return points;
+  } else {
+    if (!push_pieces(out, element_room, {"<path d=\""})) return allocation_limit();
+    const std::uint64_t data_room = room_after(out, state.limit);
+    for (const auto& figure : figures) {
+      for (std::size_t k = 0; k < figure.size(); ++k) {
+        auto x = svg_number_text(figure[k].x, i);
+        if (!x) return platform::forward_error(x);
+        auto y = svg_number_text(figure[k].y, i);
+        if (!y) return platform::forward_error(y);
+        if (!push_pieces(out, data_room, {k == 0 ? "M " : " L ", x->view(), ",", y->view()})) return allocation_limit();
+      }
+      if (!push_pieces(out, data_room, {" Z "})) return allocation_limit();
     }
-    if (!push_limited(data, " Z ", state.limit)) return allocation_limit();
   }
-  return format_limited(state.limit,
-                        {"<path d=\"", data, "\"", *attributes, " fill-rule=\"", rule, "\"", transform, "/>"});
+  if (!push_pieces(out, element_room, {"\"", *attributes, " fill-rule=\"", rule, "\"", transform, "/>"})) {
+    return allocation_limit();
+  }
+  return {};
 }
 
-SvgRenderResult<std::string> draw_ellipse(SvgWriterState& state, const paint_ir::DrawEllipse& ellipse,
-                                          std::string_view transform, std::uint64_t i) {
+SvgRenderResult<void> draw_ellipse(SvgWriterState& state, const paint_ir::DrawEllipse& ellipse,
+                                   std::string_view transform, std::uint64_t i, std::string& out) {
   if (!is_finite_point(ellipse.center_mil)) return svg_failure(SvgRenderError::InvalidPoint{i});
   if (!all_finite({ellipse.width_mil, ellipse.height_mil}) || !(ellipse.width_mil > 0) || !(ellipse.height_mil > 0)) {
     return svg_failure(SvgRenderError::InvalidGeometry{i});
@@ -116,7 +127,8 @@ SvgRenderResult<std::string> draw_ellipse(SvgWriterState& state, const paint_ir:
     auto resolved = resolve_svg_stroke_in(state, stroke_paint->stroke, i, widened);
     if (!resolved) return platform::forward_error(resolved);
     const paint_ir::Stroke* stroke = *resolved;
-    return from_stroke(write_ellipse_stroke(centre, ellipse.width_mil, ellipse.height_mil, *stroke, transform, state), i);
+    return from_stroke(
+        write_ellipse_stroke(centre, ellipse.width_mil, ellipse.height_mil, *stroke, transform, state, out), i);
   }
   const double rx = ellipse.width_mil * 0.5;
   const double ry = ellipse.height_mil * 0.5;
@@ -129,9 +141,9 @@ SvgRenderResult<std::string> draw_ellipse(SvgWriterState& state, const paint_ir:
     if (!*n) return std::unexpected(n->error());
   }
   auto attributes = write_svg_paint_attributes(state, std::get<paint_ir::FillPaint>(ellipse.paint).brush, i);
-  if (!attributes) return attributes;
-  return format_limited(state.limit, {"<ellipse cx=\"", cx->view(), "\" cy=\"", cy->view(), "\" rx=\"", rxt->view(),
-                                      "\" ry=\"", ryt->view(), "\"", *attributes, transform, "/>"});
+  if (!attributes) return platform::forward_error(attributes);
+  return push_element(out, state.limit, {"<ellipse cx=\"", cx->view(), "\" cy=\"", cy->view(), "\" rx=\"", rxt->view(),
+                                         "\" ry=\"", ryt->view(), "\"", *attributes, transform, "/>"});
 }
 
 // The workspace background of a sheet: a gradient rectangle covering the page in the
@@ -151,8 +163,8 @@ bool is_workspace_background(const SvgWriterState& state, const paint_ir::Brush&
   return x0 <= (*viewport)[0] && y0 <= (*viewport)[1] && x1 >= (*viewport)[2] && y1 >= (*viewport)[3];
 }
 
-SvgRenderResult<std::string> draw_rounded_rectangle(SvgWriterState& state, const paint_ir::DrawRoundedRectangle& rect,
-                                                    std::string_view transform, std::uint64_t i) {
+SvgRenderResult<void> draw_rounded_rectangle(SvgWriterState& state, const paint_ir::DrawRoundedRectangle& rect,
+                                             std::string_view transform, std::uint64_t i, std::string& out) {
   const auto& r = rect.rect_mil;
   if (r.size() != 4 || !all_finite({r[0], r[1], r[2], r[3]})) return svg_failure(SvgRenderError::InvalidPoint{i});
   const double x0 = r[0];
@@ -165,23 +177,37 @@ SvgRenderResult<std::string> draw_rounded_rectangle(SvgWriterState& state, const
   if (!all_finite({rx, ry}) || rx < 0 || ry < 0) return svg_failure(SvgRenderError::InvalidGeometry{i});
   const double w = x1 - x0;
   const double h = y1 - y0;
-  auto radius_text = [&]() -> SvgRenderResult<std::string> {
-    if (!(rx > 0 && ry > 0)) return std::string();
-    auto rxt = svg_number_text(rx, i);
-    if (!rxt) return platform::forward_error(rxt);
-    auto ryt = svg_number_text(ry, i);
-    if (!ryt) return platform::forward_error(ryt);
-    return format_limited(state.limit, {" rx=\"", rxt->view(), "\" ry=\"", ryt->view(), "\""});
+  // The radii, when both are drawn, and the box as the element writes them; every value here is
+  // finite, so only the limit can refuse their text, and that is the element's own limit.
+  struct RectTexts {
+    bool rounded = false;
+    SvgNumberText rx, ry;
+    std::array<SvgNumberText, 4> box;
   };
-  auto box_texts = [&]() -> SvgRenderResult<std::array<SvgNumberText, 4>> {
-    std::array<SvgNumberText, 4> out;
+  auto rect_texts = [&]() -> SvgRenderResult<RectTexts> {
+    RectTexts out;
+    out.rounded = rx > 0 && ry > 0;
+    if (out.rounded) {
+      auto rxt = svg_number_text(rx, i);
+      if (!rxt) return platform::forward_error(rxt);
+      auto ryt = svg_number_text(ry, i);
+      if (!ryt) return platform::forward_error(ryt);
+      out.rx = *rxt;
+      out.ry = *ryt;
+    }
     const double values[4] = {x0, y0, w, h};
     for (int k = 0; k < 4; ++k) {
       auto n = svg_number_text(values[k], i);
       if (!n) return platform::forward_error(n);
-      out[k] = *n;
+      out.box[k] = *n;
     }
     return out;
+  };
+  auto push_rect = [&](const RectTexts& t, std::string_view attributes) {
+    return push_element(out, state.limit,
+                        {"<rect x=\"", t.box[0].view(), "\" y=\"", t.box[1].view(), "\" width=\"", t.box[2].view(),
+                         "\" height=\"", t.box[3].view(), "\"", t.rounded ? " rx=\"" : "", t.rx.view(),
+                         t.rounded ? "\" ry=\"" : "", t.ry.view(), t.rounded ? "\"" : "", attributes, transform, "/>"});
   };
   if (const auto* fill = std::get_if<paint_ir::FillPaint>(&rect.paint)) {
     std::string attributes;
@@ -189,16 +215,12 @@ SvgRenderResult<std::string> draw_rounded_rectangle(SvgWriterState& state, const
       attributes = " fill=\"#e3e3e3\"";
     } else {
       auto written = write_svg_paint_attributes(state, fill->brush, i);
-      if (!written) return written;
+      if (!written) return platform::forward_error(written);
       attributes = std::move(*written);
     }
-    auto radius = radius_text();
-    if (!radius) return radius;
-    auto box = box_texts();
-    if (!box) return platform::forward_error(box);
-    return format_limited(state.limit,
-                          {"<rect x=\"", (*box)[0].view(), "\" y=\"", (*box)[1].view(), "\" width=\"", (*box)[2].view(),
-                           "\" height=\"", (*box)[3].view(), "\"", *radius, attributes, transform, "/>"});
+    auto texts = rect_texts();
+    if (!texts) return platform::forward_error(texts);
+    return push_rect(*texts, attributes);
   }
   paint_ir::Stroke widened;
   auto resolved = resolve_svg_stroke_in(state, std::get<paint_ir::StrokePaint>(rect.paint).stroke, i, widened);
@@ -212,22 +234,17 @@ SvgRenderResult<std::string> draw_rounded_rectangle(SvgWriterState& state, const
     const double perimeter = 2 * (w + h);
     if (!std::isfinite(perimeter)) return svg_failure(SvgRenderError::DerivedValue{i});
     if (auto ok = from_stroke(check_dash_budget(state, perimeter, *stroke), i); !ok) return platform::forward_error(ok);
-    auto radius = radius_text();
-    if (!radius) return radius;
-    auto box = box_texts();
-    if (!box) return platform::forward_error(box);
+    auto texts = rect_texts();
+    if (!texts) return platform::forward_error(texts);
     auto attributes = from_stroke(shape_stroke_attributes(*stroke, true, rx == 0 && ry == 0, state.limit), i);
-    if (!attributes) return attributes;
-    auto element = format_limited(state.limit, {"<rect x=\"", (*box)[0].view(), "\" y=\"", (*box)[1].view(),
-                                                "\" width=\"", (*box)[2].view(), "\" height=\"", (*box)[3].view(),
-                                                "\"", *radius, *attributes, transform, "/>"});
-    if (!element) return element;
-    if (auto ok = from_stroke(count_stroke_bytes(state, element->size()), i); !ok) return platform::forward_error(ok);
-    return element;
+    if (!attributes) return platform::forward_error(attributes);
+    const std::size_t start = out.size();
+    if (auto pushed = push_rect(*texts, *attributes); !pushed) return pushed;
+    return from_stroke(count_stroke_bytes(state, out.size() - start), i);
   }
   if (rx == 0 || ry == 0) {
     const std::vector<std::vector<SvgPoint>> figure = {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}};
-    return from_stroke(stroke_svg_figures(figure, *stroke, transform, state), i);
+    return from_stroke(stroke_svg_figures(figure, *stroke, transform, state, out), i);
   }
   std::vector<StrokeSegment> pieces;
   auto line = [&](SvgPoint a, SvgPoint b) -> SvgRenderResult<void> {
@@ -257,10 +274,11 @@ SvgRenderResult<std::string> draw_rounded_rectangle(SvgWriterState& state, const
   if (!contour) return std::unexpected(stroke_error_to_svg(contour.error(), i));
   std::vector<StrokeContour> contours;
   contours.push_back(std::move(*contour));
-  return from_stroke(expand_svg_stroke(contours, *stroke, transform, state), i);
+  return from_stroke(expand_svg_stroke(contours, *stroke, transform, state, out), i);
 }
 
-SvgRenderResult<std::string> draw_image(SvgWriterState& state, const paint_ir::DrawImage& image, std::uint64_t i) {
+SvgRenderResult<void> draw_image(SvgWriterState& state, const paint_ir::DrawImage& image, std::uint64_t i,
+                                 std::string& out) {
   const auto resource = state.resources.find(image.resource_id);
   const auto symbol = state.symbols.find(image.resource_id);
   if (resource == state.resources.end() || symbol == state.symbols.end()) {
@@ -282,7 +300,7 @@ SvgRenderResult<std::string> draw_image(SvgWriterState& state, const paint_ir::D
   if (!flip_y) return platform::forward_error(flip_y);
   auto group_transform = prefix_transform(state.transform,
                                           std::string("translate(0 ") + std::string(flip_y->view()) + ") scale(1 -1)", i);
-  if (!group_transform) return group_transform;
+  if (!group_transform) return platform::forward_error(group_transform);
   std::array<SvgNumberText, 8> n;
   const double values[8] = {d[0], d[1], d[2] - d[0], d[3] - d[1], s[0], s[1], s[2] - s[0], s[3] - s[1]};
   for (int k = 0; k < 8; ++k) {
@@ -294,8 +312,8 @@ SvgRenderResult<std::string> draw_image(SvgWriterState& state, const paint_ir::D
   if (!opacity) return platform::forward_error(opacity);
   const std::string width = std::to_string(r.width_px);
   const std::string height = std::to_string(r.height_px);
-  return format_limited(state.limit,
-                        {"<g transform=\"", *group_transform, "\"><svg x=\"", n[0].view(), "\" y=\"", n[1].view(),
+  return push_element(out, state.limit,
+                      {"<g transform=\"", *group_transform, "\"><svg x=\"", n[0].view(), "\" y=\"", n[1].view(),
                          "\" width=\"", n[2].view(), "\" height=\"", n[3].view(), "\" viewBox=\"", n[4].view(), " ",
                          n[5].view(), " ", n[6].view(), " ", n[7].view(),
                          "\" preserveAspectRatio=\"none\" overflow=\"hidden\"><use href=\"#", symbol->second,
@@ -305,12 +323,11 @@ SvgRenderResult<std::string> draw_image(SvgWriterState& state, const paint_ir::D
 
 }  // namespace
 
-StrokeResult<std::string> stroke_svg_figures(const std::vector<std::vector<SvgPoint>>& figures,
-                                             const paint_ir::Stroke& stroke, std::string_view extra,
-                                             SvgWriterState& state) {
+StrokeResult<void> stroke_svg_figures(const std::vector<std::vector<SvgPoint>>& figures, const paint_ir::Stroke& stroke,
+                                      std::string_view extra, SvgWriterState& state, std::string& out) {
   auto contours = convert_figures(figures);
   if (!contours) return platform::forward_error(contours);
-  return expand_svg_stroke(*contours, stroke, extra, state);
+  return expand_svg_stroke(*contours, stroke, extra, state, out);
 }
 
 SvgRenderResult<const paint_ir::Stroke*> resolve_svg_stroke_in(const SvgWriterState& state,
@@ -352,26 +369,26 @@ SvgRenderResult<const paint_ir::Stroke*> resolve_svg_stroke_in(const SvgWriterSt
   return &widened;
 }
 
-SvgRenderResult<std::string> write_svg_primitive(SvgWriterState& state, const paint_ir::PaintCommand& command,
-                                                 std::uint64_t index) {
+SvgRenderResult<void> write_svg_primitive(SvgWriterState& state, const paint_ir::PaintCommand& command,
+                                          std::uint64_t index, std::string& out) {
   std::string transform;
   if (is_non_identity(state.transform)) {
     auto matrix = svg_matrix_text(state.transform, index);
-    if (!matrix) return matrix;
+    if (!matrix) return platform::forward_error(matrix);
     transform = " transform=\"" + *matrix + "\"";
   }
   return std::visit(
       core::Overloaded{
-          [&](const paint_ir::DrawLines& c) { return draw_lines(state, c, transform, index); },
-          [&](const paint_ir::DrawArc& c) { return draw_arc(state, c, transform, index); },
-          [&](const paint_ir::DrawEllipse& c) { return draw_ellipse(state, c, transform, index); },
-          [&](const paint_ir::DrawPolygons& c) { return draw_polygons(state, c, transform, index); },
-          [&](const paint_ir::DrawRoundedRectangle& c) { return draw_rounded_rectangle(state, c, transform, index); },
-          [&](const paint_ir::DrawImage& c) { return draw_image(state, c, index); },
-          [&](const paint_ir::DrawText& c) { return write_svg_text_element(state, c, command.extensions, index); },
-          [&](const auto&) -> SvgRenderResult<std::string> {
-            return svg_failure(SvgRenderError::UnsupportedCommand{index});
+          [&](const paint_ir::DrawLines& c) { return draw_lines(state, c, transform, index, out); },
+          [&](const paint_ir::DrawArc& c) { return draw_arc(state, c, transform, index, out); },
+          [&](const paint_ir::DrawEllipse& c) { return draw_ellipse(state, c, transform, index, out); },
+          [&](const paint_ir::DrawPolygons& c) { return draw_polygons(state, c, transform, index, out); },
+          [&](const paint_ir::DrawRoundedRectangle& c) {
+            return draw_rounded_rectangle(state, c, transform, index, out);
           },
+          [&](const paint_ir::DrawImage& c) { return draw_image(state, c, index, out); },
+          [&](const paint_ir::DrawText& c) { return write_svg_text_element(state, c, command.extensions, index, out); },
+          [&](const auto&) -> SvgRenderResult<void> { return svg_failure(SvgRenderError::UnsupportedCommand{index}); },
       },
       command.kind);
 }

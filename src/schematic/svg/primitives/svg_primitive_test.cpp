@@ -12,9 +12,11 @@ using namespace paint_ir;
 struct PrimitiveFixture {
   PaintIrDocument document;
   SvgWriterState state{document, SvgRenderOptions{}, kSvgOutputCeiling};
-  std::string draw(PaintCommandKind kind, std::uint64_t index = 3) {
-    auto text = write_svg_primitive(state, PaintCommand{std::move(kind), {}}, index);
-    return text ? *text : "error: " + text.error().structured();
+  // The element as it is appended after `before`.
+  std::string draw(PaintCommandKind kind, std::uint64_t index = 3, std::string_view before = "") {
+    std::string text(before);
+    auto written = write_svg_primitive(state, PaintCommand{std::move(kind), {}}, index, text);
+    return written ? text.substr(before.size()) : "error: " + written.error().structured();
   }
 };
 
@@ -111,6 +113,38 @@ TEST(SvgPrimitive, RoundedRectanglesNativeOrExpanded) {
   EXPECT_EQ(circle.substr(0, 3), "<g>") << circle;
   EXPECT_EQ(f.draw(DrawRoundedRectangle{{0, 0, 100, 50}, -1, 0, black, {}}), "error: InvalidGeometry(3)");
   EXPECT_EQ(f.draw(DrawPolygons{{}, PolygonFill{testing::solid("bad"), PaintFillRule::Alternate}, {}}), "");
+}
+
+// Every element is written in place after what the output holds, and it alone is held to the
+// limit: a limit of its exact length holds it, one byte less refuses it.
+TEST(SvgPrimitive, ElementsWrittenInPlaceMeetTheLimitExactly) {
+  const FillPaint black{testing::solid("#000000ff")};
+  const PolygonFill even{testing::solid("#336699ff"), PaintFillRule::Alternate};
+  struct Case {
+    const char* what;
+    PaintCommandKind kind;
+  };
+  const std::vector<Case> cases = {
+      {"line", DrawLines{{{0, 0}, {10, 0}}, primitive_stroke(), std::nullopt}},
+      {"filled polygon", DrawPolygons{{{{0, 0}, {10, 0}, {10, 10}}}, even, {}}},
+      {"filled path", DrawPolygons{{{{0, 0}, {10, 0}, {10, 10}}, {{20, 0}, {30, 0}, {30, 10}}}, even, {}}},
+      {"stroked polygon", DrawPolygons{{{{0, 0}, {10, 0}, {10, 10}}}, StrokePaint{primitive_stroke()}, {}}},
+      {"rounded filled rectangle", DrawRoundedRectangle{{0, 0, 100, 50}, 5, 5, black, {}}},
+      {"stroked rectangle", DrawRoundedRectangle{{0, 0, 100, 50}, 0, 0, StrokePaint{primitive_stroke()}, {}}},
+      {"filled ellipse", DrawEllipse{{5, 5}, 10, 4, black, {}}},
+      {"text", hello()},
+  };
+  for (const Case& c : cases) {
+    PrimitiveFixture whole;
+    const std::string full = whole.draw(c.kind);
+    ASSERT_EQ(full.substr(0, 1), "<") << c.what << ": " << full;
+    PrimitiveFixture exact;
+    exact.state.limit = full.size();
+    EXPECT_EQ(exact.draw(c.kind, 3, "<g>"), full) << c.what;
+    PrimitiveFixture short_of;
+    short_of.state.limit = full.size() - 1;
+    EXPECT_EQ(short_of.draw(c.kind, 3, "<g>"), "error: AllocationLimit") << c.what;
+  }
 }
 
 TEST(SvgPrimitive, FilledEllipsesAndBrushes) {
@@ -257,6 +291,9 @@ TEST(SvgPrimitive, TextElements) {
   DrawText empty = hello();
   empty.text.clear();
   EXPECT_NE(f.draw(empty).find("x=\"100\" y=\"-200\""), std::string::npos);
+  DrawText marked = hello();
+  marked.text = "a<b & \"c\"";
+  EXPECT_NE(f.draw(marked).find(">a&lt;b &amp; &quot;c&quot;</text>"), std::string::npos) << f.draw(marked);
   DrawText bad = hello();
   bad.text = "a\x07";
   EXPECT_EQ(f.draw(bad), "error: XmlCharacter(3)");

@@ -142,22 +142,30 @@ std::vector<std::u32string> viewer_runs(const std::vector<std::pair<std::string_
 // ` textLength="..."`: the length the line takes on the print raster (or, laid out, at the face's
 // own advances), so that every viewer sets it as wide as the suite prints it whatever its own
 // face's advances; nothing when the face or a glyph of the line is not known.
-SvgRenderResult<std::string> printed_length_attribute(const text::ttf_metrics::FaceMetrics* face,
-                                                      std::u32string_view run, double size, bool laid_out,
-                                                      std::uint64_t i) {
-  if (face == nullptr) return std::string();
+struct LengthAttribute {
+  bool written = false;
+  SvgNumberText length;
+  std::string_view open() const { return written ? " textLength=\"" : ""; }
+  std::string_view value() const { return length.view(); }
+  std::string_view close() const { return written ? "\"" : ""; }
+};
+SvgRenderResult<LengthAttribute> printed_length_attribute(const text::ttf_metrics::FaceMetrics* face,
+                                                          std::u32string_view run, double size, bool laid_out,
+                                                          std::uint64_t i) {
+  if (face == nullptr) return LengthAttribute{};
   const std::optional<double> length = text::text_metrics::printed_run_length(
       run, size, *face, laid_out ? 0 : size * text::text_metrics::kPrintedDotsPerMil);
-  if (!length || !(*length > 0)) return std::string();
+  if (!length || !(*length > 0)) return LengthAttribute{};
   auto number = svg_number_text(*length, i);
   if (!number) return platform::forward_error(number);
-  return std::string(" textLength=\"").append(number->view()).append("\"");
+  return LengthAttribute{true, *number};
 }
 
 }  // namespace
 
-SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const paint_ir::DrawText& text,
-                                                    const paint_ir::PaintExtensions& extensions, std::uint64_t i) {
+SvgRenderResult<void> write_svg_text_element(SvgWriterState& state, const paint_ir::DrawText& text,
+                                             const paint_ir::PaintExtensions& extensions, std::uint64_t i,
+                                             std::string& out) {
   const core::JsonValue* mark = extensions.find(paint_ir::kLaidOutTextExtension);
   const bool laid_out = mark != nullptr && mark->is_bool() && mark->as_bool();
   const auto& anchor = text.anchor_mil;
@@ -208,8 +216,13 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
     local.append(")");
   }
   auto transform = prefix_transform(state.transform, local, i);
-  if (!transform) return transform;
-  if (outlines_font(state.options, font)) return outline_text(state, text, x, y, line_height, *transform, i);
+  if (!transform) return platform::forward_error(transform);
+  if (outlines_font(state.options, font)) {
+    auto outlines = outline_text(state, text, x, y, line_height, *transform, i);
+    if (!outlines) return platform::forward_error(outlines);
+    if (!push_limited(out, *outlines, room_after(out, outlines->size()))) return allocation_limit();
+    return {};
+  }
 
   // A family made once has nothing left to refuse: the same texts under the same limit.
   auto& last_family = state.last_family;
@@ -218,12 +231,12 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
   SvgRenderResult<std::string> family;
   if (!family_known) {
     family = svg_font_family_value(font, i, state.limit);
-    if (!family) return family;
+    if (!family) return platform::forward_error(family);
   }
   auto brush = write_svg_paint_attributes(state, text.brush, i);
-  if (!brush) return brush;
+  if (!brush) return platform::forward_error(brush);
   auto normalized = normalize_text_newlines(text.text, state.limit);
-  if (!normalized) return normalized;
+  if (!normalized) return platform::forward_error(normalized);
 
   std::vector<std::pair<std::string_view, std::uint64_t>> lines;
   {
@@ -240,8 +253,14 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
   }
   const text::ttf_metrics::FaceMetrics* face = printed_face(state, font);
   const std::vector<std::u32string> runs = viewer_runs(lines);
-  std::string position;
+  // A text of one line has its position, length and content written in place in the element;
+  // the lines of a longer one are its content, each in a tspan of its own.
+  std::pair<SvgNumberText, SvgNumberText> position;
+  LengthAttribute single_length;
   std::string content;
+  std::string escaped_single;
+  std::string_view single;
+  const bool multiline = lines.size() > 1;
   auto line_position = [&](std::uint64_t number) -> SvgRenderResult<std::pair<SvgNumberText, SvgNumberText>> {
     auto xt = svg_number_text(x, i);
     if (!xt) return platform::forward_error(xt);
@@ -255,27 +274,28 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
       auto at = line_position(number);
       if (!at) return platform::forward_error(at);
       auto length = printed_length_attribute(face, runs[k], font.size_mil, laid_out, i);
-      if (!length) return length;
+      if (!length) return platform::forward_error(length);
       std::string escaped_line;
       auto escaped = xml_text_view(line, i, state.limit, escaped_line);
       if (!escaped) return platform::forward_error(escaped);
       if (!push_pieces(content, state.limit,
-                       {"<tspan x=\"", at->first.view(), "\" y=\"", at->second.view(), "\"", *length, ">", *escaped,
-                        "</tspan>"})) {
+                       {"<tspan x=\"", at->first.view(), "\" y=\"", at->second.view(), "\"", length->open(),
+                        length->value(), length->close(), ">", *escaped, "</tspan>"})) {
         return allocation_limit();
       }
     }
   } else {
     auto at = line_position(lines.empty() ? 0 : lines.front().second);
     if (!at) return platform::forward_error(at);
-    position.append(" x=\"").append(at->first.view()).append("\" y=\"").append(at->second.view()).append("\"");
+    position = *at;
     if (!lines.empty()) {
       auto length = printed_length_attribute(face, runs.front(), font.size_mil, laid_out, i);
-      if (!length) return length;
-      position.append(*length);
-      auto escaped = escape_xml_text(lines.front().first, i, state.limit);
-      if (!escaped) return escaped;
-      content = std::move(*escaped);
+      if (!length) return platform::forward_error(length);
+      single_length = *length;
+      // The same refusals as escaping it: the text is its own escape when nothing in it is one.
+      auto escaped = xml_text_view(lines.front().first, i, state.limit, escaped_single);
+      if (!escaped) return platform::forward_error(escaped);
+      single = *escaped;
     }
   }
   if (!family_known) {
@@ -297,9 +317,16 @@ SvgRenderResult<std::string> write_svg_text_element(SvgWriterState& state, const
                                       : font.underline                 ? " text-decoration=\"underline\""
                                       : font.strikeout                 ? " text-decoration=\"line-through\""
                                                                        : "";
-  return format_limited(state.limit, {"<text", position, " font-family=\"", family_escaped, "\" font-size=\"",
-                                      size->view(), "\"", weight, style, decoration, *brush, " transform=\"",
-                                      *transform, "\">", content, "</text>"});
+  const bool placed = !multiline;
+  if (!push_pieces(out, room_after(out, state.limit),
+                   {"<text", placed ? " x=\"" : "", placed ? position.first.view() : "", placed ? "\" y=\"" : "",
+                    placed ? position.second.view() : "", placed ? "\"" : "", single_length.open(),
+                    single_length.value(), single_length.close(), " font-family=\"", family_escaped,
+                    "\" font-size=\"", size->view(), "\"", weight, style, decoration, *brush, " transform=\"",
+                    *transform, "\">", multiline ? std::string_view(content) : single, "</text>"})) {
+    return allocation_limit();
+  }
+  return {};
 }
 
 }  // namespace norvex::schematic::svg

@@ -42,7 +42,7 @@ StrokeResult<void> push_contour_path_data(std::string& text, std::uint64_t limit
   auto start = point_texts(first.start.x, first.start.y, form);
   if (!start) return platform::forward_error(start);
   // The text before the contour does not count against its limit.
-  const std::uint64_t room = limit + text.size();
+  const std::uint64_t room = room_after(text, limit);
   if (auto pushed = push_stroke_text(text, room, {"M ", start->x.view(), ",", start->y.view()}); !pushed) {
     return platform::forward_error(pushed);
   }
@@ -57,16 +57,19 @@ StrokeResult<void> push_contour_path_data(std::string& text, std::uint64_t limit
   return {};
 }
 
-StrokeResult<std::string> write_native(const std::vector<const StrokeContour*>& selected,
-                                       const paint_ir::Stroke& stroke, std::string_view extra,
-                                       SvgWriterState& state) {
+// The element is written in place at the end of `out`; every limit below is its own, counted
+// from where it starts.
+StrokeResult<void> write_native(const std::vector<const StrokeContour*>& selected, const paint_ir::Stroke& stroke,
+                                std::string_view extra, SvgWriterState& state, std::string& out) {
   const std::uint64_t limit = state.limit;
   for (const StrokeContour* contour : selected) {
     if (auto checked = check_dash_budget(state, contour->total(), stroke); !checked) {
       return platform::forward_error(checked);
     }
   }
-  std::string element;
+  const std::size_t start = out.size();
+  const std::uint64_t element_room = room_after(out, limit);
+  auto open = [&](std::string_view opening) { return push_stroke_text(out, room_after(out, opening.size()), {opening}); };
   const bool dashed = is_dashed(stroke);
   if (selected.size() == 1 && !dashed) {
     const StrokeContour& contour = *selected.front();
@@ -75,20 +78,19 @@ StrokeResult<std::string> write_native(const std::vector<const StrokeContour*>& 
     if (contour.closed && contour.segments.size() > 2 && all_lines) {
       // The points are written in place after the element's opening; they alone are held to the
       // limit until the whole element is.
-      constexpr std::string_view kOpen = "<polygon points=\"";
-      element.assign(kOpen);
+      if (auto opened = open("<polygon points=\""); !opened) return opened;
+      const std::uint64_t points_room = room_after(out, limit);
       for (std::size_t i = 0; i < contour.segments.size(); ++i) {
         auto text = point_texts(contour.segments[i].start.x, contour.segments[i].start.y, NumberForm::Compact);
         if (!text) return platform::forward_error(text);
-        if (auto pushed = push_stroke_text(element, limit + kOpen.size(),
-                                           {i > 0 ? " " : "", text->x.view(), ",", text->y.view()});
+        if (auto pushed = push_stroke_text(out, points_room, {i > 0 ? " " : "", text->x.view(), ",", text->y.view()});
             !pushed) {
           return platform::forward_error(pushed);
         }
       }
       auto attributes = shape_stroke_attributes(stroke, true, false, limit);
       if (!attributes) return platform::forward_error(attributes);
-      if (auto pushed = push_stroke_text(element, limit, {"\"", *attributes, extra, "/>"}); !pushed) {
+      if (auto pushed = push_stroke_text(out, element_room, {"\"", *attributes, extra, "/>"}); !pushed) {
         return platform::forward_error(pushed);
       }
     } else if (!contour.closed && contour.segments.size() == 1 && !contour.segments.front().arc) {
@@ -102,7 +104,7 @@ StrokeResult<std::string> write_native(const std::vector<const StrokeContour*>& 
       }
       auto attributes = shape_stroke_attributes(stroke, false, false, limit);
       if (!attributes) return platform::forward_error(attributes);
-      if (auto pushed = push_stroke_text(element, limit,
+      if (auto pushed = push_stroke_text(out, element_room,
                                          {"<line x1=\"", x1->view(), "\" y1=\"", y1->view(), "\" x2=\"", x2->view(),
                                           "\" y2=\"", y2->view(), "\"", *attributes, extra, "/>"});
           !pushed) {
@@ -110,26 +112,27 @@ StrokeResult<std::string> write_native(const std::vector<const StrokeContour*>& 
       }
     }
   }
-  if (element.empty()) {
+  if (out.size() == start) {
     // The path data is written in place after the element's opening: each contour's text is held
     // to the limit, then the data so far, then the whole element.
     constexpr std::string_view kOpen = "<path d=\"";
-    element.assign(kOpen);
+    if (auto opened = open(kOpen); !opened) return opened;
     for (std::size_t i = 0; i < selected.size(); ++i) {
-      if (i > 0) element.push_back(' ');
-      if (auto pushed = push_contour_path_data(element, limit, *selected[i]); !pushed) {
+      if (i > 0) {
+        if (auto spaced = open(" "); !spaced) return spaced;
+      }
+      if (auto pushed = push_contour_path_data(out, limit, *selected[i]); !pushed) {
         return platform::forward_error(pushed);
       }
-      if (element.size() - kOpen.size() > limit) return std::unexpected(StrokeErrorKind::AllocationLimit);
+      if (out.size() - start - kOpen.size() > limit) return std::unexpected(StrokeErrorKind::AllocationLimit);
     }
     auto attributes = path_stroke_attributes(stroke, effective_cap(stroke), true, limit);
     if (!attributes) return platform::forward_error(attributes);
-    if (auto pushed = push_stroke_text(element, limit, {"\"", *attributes, extra, "/>"}); !pushed) {
+    if (auto pushed = push_stroke_text(out, element_room, {"\"", *attributes, extra, "/>"}); !pushed) {
       return platform::forward_error(pushed);
     }
   }
-  if (auto ok = count_stroke_bytes(state, element.size()); !ok) return platform::forward_error(ok);
-  return element;
+  return count_stroke_bytes(state, out.size() - start);
 }
 
 StrokeResult<std::string> cap_element(SvgPoint p, SvgPoint direction, LineCap cap, const paint_ir::Stroke& stroke,
@@ -218,9 +221,8 @@ StrokeResult<std::string> piece_body(const StrokeContour& contour, const StrokeP
   return out;
 }
 
-StrokeResult<std::string> write_expanded(const std::vector<const StrokeContour*>& selected,
-                                         const paint_ir::Stroke& stroke, std::string_view extra,
-                                         SvgWriterState& state) {
+StrokeResult<void> write_expanded(const std::vector<const StrokeContour*>& selected, const paint_ir::Stroke& stroke,
+                                  std::string_view extra, SvgWriterState& state, std::string& out) {
   const std::uint64_t limit = state.limit;
   const double dot_radius = stroke.realized_width_mil * (stroke.transformed_width_mil == 0 ? 0.75 : 0.5);
   std::string result;
@@ -277,12 +279,8 @@ StrokeResult<std::string> write_expanded(const std::vector<const StrokeContour*>
       if (auto pushed = push_stroke_text(result, limit, {text}); !pushed) return platform::forward_error(pushed);
     }
   }
-  if (result.empty()) return result;
-  std::string out;
-  if (auto pushed = push_stroke_text(out, limit, {"<g", extra, ">", result, "</g>"}); !pushed) {
-    return platform::forward_error(pushed);
-  }
-  return out;
+  if (result.empty()) return {};
+  return push_stroke_text(out, room_after(out, limit), {"<g", extra, ">", result, "</g>"});
 }
 
 }  // namespace
@@ -294,14 +292,14 @@ StrokeResult<void> count_stroke_bytes(SvgWriterState& state, std::uint64_t bytes
   return {};
 }
 
-StrokeResult<std::string> expand_svg_stroke(const std::vector<StrokeContour>& contours, const paint_ir::Stroke& stroke,
-                                            std::string_view extra, SvgWriterState& state) {
+StrokeResult<void> expand_svg_stroke(const std::vector<StrokeContour>& contours, const paint_ir::Stroke& stroke,
+                                     std::string_view extra, SvgWriterState& state, std::string& out) {
   std::vector<const StrokeContour*> selected;
   for (const StrokeContour& contour : contours) {
     if (!contour.cumulative.empty() && contour.total() > 0) selected.push_back(&contour);
   }
-  if (selected.empty()) return std::string();
-  if (stroke.realized_width_mil == 0) return std::string();
+  if (selected.empty()) return {};
+  if (stroke.realized_width_mil == 0) return {};
   const bool dashed = is_dashed(stroke);
   bool expanded = false;
   if (dashed && has_zero_dash(stroke)) {
@@ -316,12 +314,12 @@ StrokeResult<std::string> expand_svg_stroke(const std::vector<StrokeContour>& co
       expanded = !(cap != LineCap::Triangle && stroke.start_cap == cap && stroke.end_cap == cap);
     }
   }
-  return expanded ? write_expanded(selected, stroke, extra, state) : write_native(selected, stroke, extra, state);
+  return expanded ? write_expanded(selected, stroke, extra, state, out)
+                  : write_native(selected, stroke, extra, state, out);
 }
 
-StrokeResult<std::string> write_arc_stroke(SvgPoint centre, const paint_ir::DrawArc& arc,
-                                           const paint_ir::Stroke& stroke, std::string_view extra,
-                                           SvgWriterState& state) {
+StrokeResult<void> write_arc_stroke(SvgPoint centre, const paint_ir::DrawArc& arc, const paint_ir::Stroke& stroke,
+                                    std::string_view extra, SvgWriterState& state, std::string& out) {
   const double rx = arc.width_mil * 0.5;
   const double ry = arc.height_mil * 0.5;
   if (rx == 0 || !std::isfinite(rx) || ry == 0 || !std::isfinite(ry)) {
@@ -333,12 +331,12 @@ StrokeResult<std::string> write_arc_stroke(SvgPoint centre, const paint_ir::Draw
   if (!contour) return platform::forward_error(contour);
   std::vector<StrokeContour> contours;
   contours.push_back(std::move(*contour));
-  return expand_svg_stroke(contours, stroke, extra, state);
+  return expand_svg_stroke(contours, stroke, extra, state, out);
 }
 
-StrokeResult<std::string> write_ellipse_stroke(SvgPoint centre, double width_mil, double height_mil,
-                                               const paint_ir::Stroke& stroke, std::string_view extra,
-                                               SvgWriterState& state) {
+StrokeResult<void> write_ellipse_stroke(SvgPoint centre, double width_mil, double height_mil,
+                                        const paint_ir::Stroke& stroke, std::string_view extra, SvgWriterState& state,
+                                        std::string& out) {
   const double rx = width_mil * 0.5;
   const double ry = height_mil * 0.5;
   if (rx == 0 || !std::isfinite(rx) || ry == 0 || !std::isfinite(ry)) {
@@ -362,19 +360,18 @@ StrokeResult<std::string> write_ellipse_stroke(SvgPoint centre, double width_mil
     }
     auto attributes = shape_stroke_attributes(stroke, false, false, state.limit);
     if (!attributes) return platform::forward_error(attributes);
-    std::string element;
-    if (auto pushed = push_stroke_text(element, state.limit,
+    const std::size_t start = out.size();
+    if (auto pushed = push_stroke_text(out, room_after(out, state.limit),
                                        {"<ellipse cx=\"", cx->view(), "\" cy=\"", cy->view(), "\" rx=\"", rxt->view(),
                                         "\" ry=\"", ryt->view(), "\"", *attributes, extra, "/>"});
         !pushed) {
       return platform::forward_error(pushed);
     }
-    if (auto ok = count_stroke_bytes(state, element.size()); !ok) return platform::forward_error(ok);
-    return element;
+    return count_stroke_bytes(state, out.size() - start);
   }
   std::vector<StrokeContour> contours;
   contours.push_back(std::move(*contour));
-  return expand_svg_stroke(contours, stroke, extra, state);
+  return expand_svg_stroke(contours, stroke, extra, state, out);
 }
 
 }  // namespace norvex::schematic::svg

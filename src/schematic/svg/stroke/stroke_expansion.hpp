@@ -19,16 +19,16 @@ inline constexpr std::uint64_t kPieceElementLimit = 600000;
 inline constexpr std::uint64_t kStrokeByteLimit = 67108864;  // 0x4000000
 inline constexpr std::uint64_t kArcPieceLimit = 512;
 
-// The stroke text (empty when nothing is drawn); `extra` is written verbatim into the element,
-// the transform attribute of the command.
-StrokeResult<std::string> expand_svg_stroke(const std::vector<StrokeContour>& contours, const paint_ir::Stroke& stroke,
-                                            std::string_view extra, SvgWriterState& state);
-StrokeResult<std::string> write_arc_stroke(SvgPoint centre, const paint_ir::DrawArc& arc,
-                                           const paint_ir::Stroke& stroke, std::string_view extra,
-                                           SvgWriterState& state);
-StrokeResult<std::string> write_ellipse_stroke(SvgPoint centre, double width_mil, double height_mil,
-                                               const paint_ir::Stroke& stroke, std::string_view extra,
-                                               SvgWriterState& state);
+// Appends the stroke text to `out` (nothing when nothing is drawn), the text alone held to the
+// output limit; on a failure `out` may hold part of it. `extra` is written verbatim into the
+// element, the transform attribute of the command.
+StrokeResult<void> expand_svg_stroke(const std::vector<StrokeContour>& contours, const paint_ir::Stroke& stroke,
+                                     std::string_view extra, SvgWriterState& state, std::string& out);
+StrokeResult<void> write_arc_stroke(SvgPoint centre, const paint_ir::DrawArc& arc, const paint_ir::Stroke& stroke,
+                                    std::string_view extra, SvgWriterState& state, std::string& out);
+StrokeResult<void> write_ellipse_stroke(SvgPoint centre, double width_mil, double height_mil,
+                                        const paint_ir::Stroke& stroke, std::string_view extra, SvgWriterState& state,
+                                        std::string& out);
 // Grows the document's stroke byte count by an element's length.
 StrokeResult<void> count_stroke_bytes(SvgWriterState& state, std::uint64_t bytes);
 

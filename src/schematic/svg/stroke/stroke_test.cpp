@@ -39,6 +39,16 @@ StrokeResult<std::string> segment_path_text(const StrokeSegment& segment, double
 
 StrokeContour line_of(double length) { return *polyline_contour({{0, 0}, {length, 0}}, false); }
 
+// The stroke text as the writer appends it after `before`, which its limit does not count.
+StrokeResult<std::string> expanded(const std::vector<StrokeContour>& contours, const paint_ir::Stroke& stroke,
+                                   std::string_view extra, SvgWriterState& state, std::string_view before = "") {
+  std::string out(before);
+  if (auto written = expand_svg_stroke(contours, stroke, extra, state, out); !written) {
+    return std::unexpected(written.error());
+  }
+  return out.substr(before.size());
+}
+
 std::string pieces_text(const std::vector<StrokePiece>& pieces) {
   std::string out;
   for (const StrokePiece& p : pieces) {
@@ -212,20 +222,20 @@ TEST(StrokeContour, ContoursAndPointsAtDistances) {
 TEST(StrokeExpansion, NativeAndExpandedWays) {
   StrokeFixture f;
   paint_ir::Stroke round = unit_stroke(2);
-  EXPECT_EQ(*expand_svg_stroke({line_of(10)}, round, "", f.state),
+  EXPECT_EQ(*expanded({line_of(10)}, round, "", f.state),
             "<line x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" stroke=\"#000000\" stroke-width=\"2\"/>");
-  EXPECT_EQ(*expand_svg_stroke({*polyline_contour({{0, 0}, {10, 0}, {10, 10}}, true)}, round, "", f.state),
+  EXPECT_EQ(*expanded({*polyline_contour({{0, 0}, {10, 0}, {10, 10}}, true)}, round, "", f.state),
             "<polygon points=\"0,0 10,0 10,10\" stroke=\"#000000\" stroke-width=\"2\"/>");
-  EXPECT_EQ(*expand_svg_stroke({*polyline_contour({{0, 0}, {10, 0}}, true)}, round, "", f.state),
+  EXPECT_EQ(*expanded({*polyline_contour({{0, 0}, {10, 0}}, true)}, round, "", f.state),
             "<path d=\"M 0,0 L 10,0 L 0,0 Z\" stroke=\"#000000\" stroke-width=\"2\" stroke-linecap=\"round\" "
             "stroke-linejoin=\"round\" stroke-miterlimit=\"1000\"/>");
   paint_ir::Stroke none = unit_stroke(0);
-  EXPECT_EQ(*expand_svg_stroke({line_of(10)}, none, "", f.state), "");
-  EXPECT_EQ(*expand_svg_stroke({line_of(0)}, round, "", f.state), "");
+  EXPECT_EQ(*expanded({line_of(10)}, none, "", f.state), "");
+  EXPECT_EQ(*expanded({line_of(0)}, round, "", f.state), "");
 
   paint_ir::Stroke mixed = unit_stroke(2);
   mixed.end_cap = LineCap::Triangle;
-  EXPECT_EQ(*expand_svg_stroke({line_of(10)}, mixed, " transform=\"matrix(1 0 0 -1 0 100)\"", f.state),
+  EXPECT_EQ(*expanded({line_of(10)}, mixed, " transform=\"matrix(1 0 0 -1 0 100)\"", f.state),
             "<g transform=\"matrix(1 0 0 -1 0 100)\"><path d=\"M 0,0 L 10,0\" fill=\"none\" stroke=\"#000000\" "
             "stroke-width=\"2\" stroke-linecap=\"butt\" stroke-linejoin=\"round\" stroke-miterlimit=\"1000\"/><path "
             "d=\"M 0,1 A 1 1 0 0 1 0,-1 L 0,0 Z\" fill=\"#000000\" stroke=\"none\"/><polygon points=\"10,-1 10,1 "
@@ -233,16 +243,16 @@ TEST(StrokeExpansion, NativeAndExpandedWays) {
 
   paint_ir::Stroke dots = unit_stroke(2);
   dots.dash_values = {0, 2};
-  const std::string dotted = *expand_svg_stroke({line_of(10)}, dots, "", f.state);
+  const std::string dotted = *expanded({line_of(10)}, dots, "", f.state);
   EXPECT_NE(dotted.find("<circle cx=\"0\" cy=\"0\" r=\"1\" fill=\"#000000\" stroke=\"none\"/>"), std::string::npos)
       << dotted;
   dots.transformed_width_mil = 0;
-  EXPECT_NE(expand_svg_stroke({line_of(10)}, dots, "", f.state)->find("r=\"1.5\""), std::string::npos);
+  EXPECT_NE(expanded({line_of(10)}, dots, "", f.state)->find("r=\"1.5\""), std::string::npos);
 
   paint_ir::Stroke squares = unit_stroke(2);
   squares.dash_values = {0, 2};
   squares.dash_cap = squares.start_cap = squares.end_cap = LineCap::Square;
-  const std::string square_dashes = *expand_svg_stroke({line_of(3)}, squares, "", f.state);
+  const std::string square_dashes = *expanded({line_of(3)}, squares, "", f.state);
   EXPECT_EQ(square_dashes.find("<path"), std::string::npos);  // zero-length pieces have no body
   EXPECT_NE(square_dashes.find("<polygon points=\"0,1 0,-1 -1,-1 -1,1\""), std::string::npos) << square_dashes;
 
@@ -250,12 +260,12 @@ TEST(StrokeExpansion, NativeAndExpandedWays) {
   paint_ir::Stroke dashed = unit_stroke(1);
   dashed.dash_values = {1, 1};
   const std::string close =
-      *expand_svg_stroke({*polyline_contour({{0, 0}, {1, 0}, {1.00001, 0}, {5, 0}}, false)}, dashed, "", f.state);
+      *expanded({*polyline_contour({{0, 0}, {1, 0}, {1.00001, 0}, {5, 0}}, false)}, dashed, "", f.state);
   EXPECT_NE(close.find("M 0,0 L 1,0 L 1.00001,0 L 5,0"), std::string::npos) << close;
 }
 
 // Each element is written whole within the limit or not at all: a limit of its exact length
-// holds it, one byte less refuses it.
+// holds it, one byte less refuses it, whatever text stands before it.
 TEST(StrokeExpansion, ElementsMeetTheLimitExactly) {
   paint_ir::Stroke round = unit_stroke(2);
   paint_ir::Stroke mixed = unit_stroke(2);
@@ -274,14 +284,14 @@ TEST(StrokeExpansion, ElementsMeetTheLimitExactly) {
   };
   for (const Case& c : cases) {
     StrokeFixture whole;
-    const auto full = expand_svg_stroke(c.contours, c.stroke, "", whole.state);
+    const auto full = expanded(c.contours, c.stroke, "", whole.state);
     ASSERT_TRUE(full.has_value()) << c.what;
     StrokeFixture exact;
     exact.state.limit = full->size();
-    EXPECT_EQ(expand_svg_stroke(c.contours, c.stroke, "", exact.state), *full) << c.what;
+    EXPECT_EQ(expanded(c.contours, c.stroke, "", exact.state, "<g>"), *full) << c.what;
     StrokeFixture short_of;
     short_of.state.limit = full->size() - 1;
-    EXPECT_EQ(expand_svg_stroke(c.contours, c.stroke, "", short_of.state).error(), StrokeErrorKind::AllocationLimit)
+    EXPECT_EQ(expanded(c.contours, c.stroke, "", short_of.state, "<g>").error(), StrokeErrorKind::AllocationLimit)
         << c.what;
   }
 }
@@ -291,13 +301,14 @@ TEST(StrokeExpansion, DocumentLimitsOfPieces) {
   paint_ir::Stroke dots = unit_stroke(1);
   dots.dash_values = {0, 1};
   f.state.counters.piece_elements = 3 * 199999;
-  EXPECT_TRUE(expand_svg_stroke({line_of(0.5)}, dots, "", f.state).has_value());  // the 200,000th piece
-  EXPECT_EQ(expand_svg_stroke({line_of(0.5)}, dots, "", f.state).error(), StrokeErrorKind::StrokeExpansionLimit);
+  EXPECT_TRUE(expanded({line_of(0.5)}, dots, "", f.state).has_value());  // the 200,000th piece
+  EXPECT_EQ(expanded({line_of(0.5)}, dots, "", f.state).error(), StrokeErrorKind::StrokeExpansionLimit);
 
   StrokeFixture arcs;
   arcs.state.counters.arc_pieces = 512;
   paint_ir::DrawArc arc{{0, 0}, 10, 10, 0, 90, dots, std::nullopt};
-  EXPECT_EQ(write_arc_stroke({0, 0}, arc, dots, "", arcs.state).error(), StrokeErrorKind::StrokeExpansionLimit);
+  std::string out;
+  EXPECT_EQ(write_arc_stroke({0, 0}, arc, dots, "", arcs.state, out).error(), StrokeErrorKind::StrokeExpansionLimit);
 }
 
 }  // namespace

@@ -30,6 +30,37 @@ constexpr auto kUtf16Units = [] {
   return table;
 }();
 
+// Whether a text's string literal is its bytes within quotation marks, one UTF-16 unit a byte:
+// ASCII with no quotation mark, backslash or control byte.
+constexpr bool is_plain_text(std::string_view text) {
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') return false;
+  }
+  return true;
+}
+template <std::size_t N>
+constexpr bool all_plain(const std::string_view (&names)[N]) {
+  for (const std::string_view name : names) {
+    if (!is_plain_text(name)) return false;
+  }
+  return true;
+}
+constexpr bool coordinate_space_plain() {
+  for (const paint_ir::CoordinateSpaceMember& m : paint_ir::kCoordinateSpace) {
+    if (!is_plain_text(m.value)) return false;
+  }
+  return true;
+}
+// Every name a wire name field is given.
+static_assert(all_plain(paint_ir::kPaintGroupKindNames) && all_plain(paint_ir::kPaintPassNames) &&
+              all_plain(paint_ir::kPaintSourceRoleNames) && all_plain(paint_ir::kPaintRecordKindNames) &&
+              all_plain(paint_ir::kPaintSourceKindNames) && all_plain(paint_ir::kPaintProfileNames) &&
+              all_plain(paint_ir::kLineJoinNames) && all_plain(paint_ir::kLineCapNames) &&
+              all_plain(paint_ir::kDashStyleNames) && all_plain(paint_ir::kPaintFillRuleNames) &&
+              all_plain(paint_ir::kCommandKindNames) && is_plain_text(paint_ir::kDashUnitsName) &&
+              coordinate_space_plain());
+
 bool is_data_base64_path(const CanonicalSizeCounter& c) {
   return c.path_size() == 3 && !c.segment(0).is_index && c.segment(0).name == "resources" && c.segment(1).is_index &&
          !c.segment(2).is_index && c.segment(2).name == "data_base64";
@@ -126,7 +157,7 @@ PaintValidationResult<> enter_json_nesting(CanonicalSizeCounter& c) {
 
 PaintValidationResult<> account_json_number(CanonicalSizeCounter& c, double value) {
   if (!std::isfinite(value)) return fail(c, PaintValidationClass::Geometry, kCodeValidation, "nonfinite scalar");
-  return c.add_bytes(core::ecmascript_double_text(value).view().size());
+  return c.add_bytes(core::ecmascript_double_text_size(value));
 }
 
 PaintValidationResult<> account_json_integer(CanonicalSizeCounter& c, std::int64_t value) {
@@ -310,7 +341,12 @@ PaintValidationResult<> account_optional_number_array_field(CanonicalObjectState
 }
 PaintValidationResult<> account_wire_name_field(CanonicalObjectState& s, std::string_view name,
                                                 std::string_view wire_name) {
-  return account_string_field(s, name, wire_name);
+  // A fixed name is plain (checked of every table above): its count needs no look at its bytes.
+  // Its bytes are added, then its units, as for any string value.
+  return account_member(s, name, [&](CanonicalSizeCounter& c) -> PaintValidationResult<> {
+    if (auto r = c.add_bytes(wire_name.size() + 2); !r) return r;
+    return c.add_units(wire_name.size());
+  });
 }
 PaintValidationResult<> account_line_cap_field(CanonicalObjectState& s, std::string_view name, paint_ir::LineCap v) {
   return account_wire_name_field(s, name, paint_ir::line_cap_wire_name(v));

@@ -188,6 +188,8 @@ PaintValidationResult<> account_number_array_field(CanonicalObjectState& s, std:
                                                    const paint_ir::NumberList& value);
 PaintValidationResult<> account_optional_number_array_field(CanonicalObjectState& s, std::string_view name,
                                                             const std::optional<paint_ir::NumberList>& value);
+// `wire_name` is one of the program's fixed names (a wire name table's, or a fixed value of the
+// document), each plain ASCII with nothing to escape.
 PaintValidationResult<> account_wire_name_field(CanonicalObjectState& s, std::string_view name,
                                                 std::string_view wire_name);
 PaintValidationResult<> account_line_cap_field(CanonicalObjectState& s, std::string_view name, paint_ir::LineCap v);

@@ -127,7 +127,7 @@ PaintValidationResult<> account_command_object(const PaintCommandKind& kind, con
   CanonicalObjectState o{c};
   return begin_json_object(o)
       | [&] { return over_byte_limit(c); }
-      | [&] { return account_string_field(o, "kind", kCommandKindNames[kind.index()]); }
+      | [&] { return account_wire_name_field(o, "kind", kCommandKindNames[kind.index()]); }
       | [&] { return account_kind_members(o, kind, sizes); }
       | [&] { return account_extensions_field(o, extensions); }
       | [&] { return end_json_object(o); };
@@ -166,7 +166,7 @@ PaintValidationResult<> account_end_group_command(const EndGroup& group, const P
   CanonicalObjectState o{c};
   return begin_json_object(o)
       | [&] { return over_byte_limit(c); }
-      | [&] { return account_string_field(o, "kind", "end_group"); }
+      | [&] { return account_wire_name_field(o, "kind", kCommandKindNames[1]); }  // "end_group"
       | [&] { return account_string_field(o, "occurrence_id", group.occurrence_id); }
       | [&] { return account_extensions_field(o, extensions); }
       | [&] { return end_json_object(o); };

@@ -236,6 +236,33 @@ TEST(PaintAccounting, RepeatedStylesCountAsTheirWalk) {
   EXPECT_EQ(failure.error().path, "/x/stroke/dash_values");
 }
 
+// A fixed name is counted without a look at its bytes: it adds what the same text as a string
+// value adds, and passes each limit at the same byte or unit with the same failure.
+TEST(PaintAccounting, FixedNamesCountAsTheirStringValues) {
+  const auto outcome = [](bool fixed, std::string_view value, std::uint64_t bytes_left, std::uint64_t units_left) {
+    CanonicalSizeCounter counter({PathSegment::member("commands"), PathSegment::element(3)}, 2);
+    counter.byte_total = kCanonicalByteLimit - bytes_left;
+    counter.utf16_total = kUtf16UnitLimit - units_left;
+    CanonicalObjectState object{counter};
+    object.member_count = 1;
+    const auto result =
+        fixed ? account_wire_name_field(object, "kind", value) : account_string_field(object, "kind", value);
+    return result ? "passed " + std::to_string(counter.byte_total) + " " + std::to_string(counter.utf16_total) + " " +
+                        std::to_string(object.member_count)
+                  : std::string(result.error().reason) + " at " + result.error().path;
+  };
+  for (const std::string_view value : {kCommandKindNames[10], group_kind_wire_name(PaintGroupKind::DerivedSource),
+                                       line_cap_wire_name(LineCap::Round), std::string_view()}) {
+    for (std::uint64_t left = 0; left <= value.size() + 12; ++left) {
+      EXPECT_EQ(outcome(true, value, left, kUtf16UnitLimit), outcome(false, value, left, kUtf16UnitLimit))
+          << value << " " << left;
+      EXPECT_EQ(outcome(true, value, kCanonicalByteLimit, left), outcome(false, value, kCanonicalByteLimit, left))
+          << value << " " << left;
+      EXPECT_EQ(outcome(true, value, left, left), outcome(false, value, left, left)) << value << " " << left;
+    }
+  }
+}
+
 TEST(PaintAccounting, LongestTextFitsAsKeyOrImageDataButNotAsPlainValue) {
   const std::string letters(134217726, 'x');
   CanonicalSizeCounter as_key;
