@@ -212,15 +212,20 @@ RealFolderResult<DirectoryHandle> step_into_real_folder(const DirectoryHandle& a
 }
 
 RealFolderResult<DirectoryHandle> descend_real_folders(const DirectoryHandle& at, const fs::path& relative, bool create) {
-  auto here = at.descend(fs::path(), false);
-  if (!here) return std::unexpected(RealFolderError{std::nullopt, false, std::move(here.error())});
+  // The first folder is stepped into from `at` itself, so that a handle of `at`'s own folder is
+  // opened only for a path that names no folder below it: a bundle reaches a folder for each of
+  // its files, several times over.
+  std::optional<DirectoryHandle> here;
   for (const fs::path& segment : relative) {
     if (segment.empty()) continue;  // a trailing separator
-    auto next = step_into_real_folder(*here, segment.native(), create);
+    auto next = step_into_real_folder(here ? *here : at, segment.native(), create);
     if (!next) return std::unexpected(std::move(next.error()));
-    *here = std::move(*next);
+    here = std::move(*next);
   }
-  return std::move(*here);
+  if (here) return std::move(*here);
+  auto same = at.descend(fs::path(), false);
+  if (!same) return std::unexpected(RealFolderError{std::nullopt, false, std::move(same.error())});
+  return std::move(*same);
 }
 
 RealFolderResult<RealFolder> open_real_folder(const fs::path& path, bool create) {

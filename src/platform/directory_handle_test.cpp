@@ -162,6 +162,50 @@ TEST_F(DirectoryHandleTest, AWalkThroughRealFoldersStopsAtTheFirstLinkOrFile) {
   EXPECT_EQ(below.error().io.kind, IoErrorKind::NotFound);
 }
 
+// A descent from a handle gives a handle of its own, the starting folder's for an empty path,
+// and refuses a link or a file as readily at its first step as at a later one.
+TEST_F(DirectoryHandleTest, ADescentFromAHandleGivesAFolderOfItsOwn) {
+  fs::create_directories(dir_ / "out" / "sub" / "deeper");
+  fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "out" / "link");
+  fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "out" / "sub" / "link");
+  std::ofstream(dir_ / "out" / "file") << "x";
+  std::ofstream(dir_ / "out" / "sub" / "deeper" / "mark") << "here";
+  struct Case {
+    const char* relative;
+    std::optional<fs::path> reached;   // the folder reached, or none when refused
+    std::optional<fs::path> not_real;  // what was refused
+    bool link;
+  };
+  const Case cases[] = {
+      {"", dir_ / "out", std::nullopt, false},
+      {"sub/deeper", dir_ / "out" / "sub" / "deeper", std::nullopt, false},
+      {"link", std::nullopt, dir_ / "out" / "link", true},
+      {"link/below", std::nullopt, dir_ / "out" / "link", true},
+      {"sub/link", std::nullopt, dir_ / "out" / "sub" / "link", true},
+      {"file/below", std::nullopt, dir_ / "out" / "file", false},
+  };
+  for (const Case& c : cases) {
+    std::optional<RealFolderResult<DirectoryHandle>> walked;
+    {
+      auto out = DirectoryHandle::open(dir_ / "out");
+      ASSERT_TRUE(out.has_value());
+      walked = descend_real_folders(*out, c.relative, false);
+    }
+    // The starting handle is closed by now: what the descent gave holds its folder itself.
+    if (c.reached) {
+      ASSERT_TRUE(walked->has_value()) << c.relative;
+      EXPECT_EQ((*walked)->path(), *c.reached) << c.relative;
+      auto listed = (*walked)->status(c.reached->filename() == "deeper" ? "mark" : "sub");
+      ASSERT_TRUE(listed.has_value()) << c.relative;
+      EXPECT_TRUE(listed->has_value()) << c.relative;
+      continue;
+    }
+    ASSERT_FALSE(walked->has_value()) << c.relative;
+    EXPECT_EQ(walked->error().not_real, c.not_real) << c.relative;
+    EXPECT_EQ(walked->error().link, c.link) << c.relative;
+  }
+}
+
 TEST_F(DirectoryHandleTest, AStagedPublicationInsideTheFolderReplacesOrLeavesItAsItWas) {
   auto out = DirectoryHandle::open(dir_ / "out");
   ASSERT_TRUE(out.has_value());

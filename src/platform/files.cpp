@@ -273,6 +273,16 @@ IoResult<void> WritableFile::write_all(std::string_view bytes) {
   return {};
 }
 
+void WritableFile::reserve_room(std::uint64_t bytes) {
+#if defined(__linux__)
+  if (fd_ < 0 || bytes == 0 || bytes > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return;
+  // Only a hint: a refusal (no room, or a file system without it) leaves the writes to find out.
+  (void)::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes));
+#else
+  (void)bytes;
+#endif
+}
+
 IoResult<void> WritableFile::sync() {
   if (::fsync(fd_) != 0) return std::unexpected(IoError::last());
   return {};

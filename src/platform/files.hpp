@@ -55,6 +55,11 @@ class WritableFile {
   ~WritableFile();
 
   IoResult<void> write_all(std::string_view bytes);
+  // Sets aside room on the disk for the `bytes` about to be written, the file's length left as
+  // it is: the writes then find their blocks ready rather than reserving them page by page,
+  // which on this machine costs the kernel more than the room taken at once. Where the file
+  // system cannot, nothing changes and the writes reserve their room as they go.
+  void reserve_room(std::uint64_t bytes);
   // Flushes the file's data to the disk before it is published anywhere.
   IoResult<void> sync();
   IoResult<void> close();

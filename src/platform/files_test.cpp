@@ -4,8 +4,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,24 @@ TEST_F(FilesTest, SameFileSeesThroughLinksAndSpellings) {
   EXPECT_EQ(file_identity(dir_ / "hard").value(), file_identity(dir_ / "sub" / "link").value());
   EXPECT_NE(file_identity(dir_ / "b").value(), file_identity(dir_ / "a").value());
   EXPECT_TRUE(file_identity(dir_ / "missing").error().is(IoErrorKind::NotFound));
+}
+
+TEST_F(FilesTest, ReservedRoomLeavesTheFileAsItsWritesMakeIt) {
+  // Room set aside past the bytes written is no part of the file, and room short of them does
+  // not cut them; a closed file's hint is ignored.
+  struct Case { std::uint64_t room; std::string bytes; };
+  for (const Case& c : std::initializer_list<Case>{
+           {1 << 20, "short"}, {5, "exact"}, {2, std::string(70000, 'x')}, {0, "none"}}) {
+    const fs::path path = dir_ / ("f" + std::to_string(c.room));
+    auto file = create_new_file(path);
+    ASSERT_TRUE(file.has_value()) << c.room;
+    file->reserve_room(c.room);
+    ASSERT_TRUE(file->write_all(c.bytes).has_value()) << c.room;
+    ASSERT_TRUE(file->close().has_value()) << c.room;
+    file->reserve_room(c.room);
+    EXPECT_EQ(fs::file_size(path), c.bytes.size()) << c.room;
+    EXPECT_EQ(read_file(path).value(), c.bytes) << c.room;
+  }
 }
 
 }  // namespace

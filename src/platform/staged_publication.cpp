@@ -189,6 +189,7 @@ PublishResult<StagedAt> StagedAt::stage(DirectoryHandle folder, std::string_view
       if (file.error().is(IoErrorKind::AlreadyExists)) continue;
       return failure(PublishError::Step::CreateStaged, folder.path() / candidate, std::move(file.error()));
     }
+    file->reserve_room(bytes.size());
     IoResult<void> written = file->write_all(bytes);
     std::shared_ptr<PendingFlush> flush;
     if (written && flushes != nullptr) flush = flushes->defer(*file);
