@@ -1,14 +1,17 @@
 #include "core/inflate.hpp"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/adler32.hpp"
 #include "core/bytes.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::core {
@@ -125,6 +128,42 @@ std::expected<LoopResult, InflateFailure> inflate_loop(std::string_view body, st
   return out;
 }
 
+// The room a whole stream is first inflated into: this many times its deflate data, as the
+// pictures and files a document stores come to, within the caller's limit and never past
+// kWholeRoomLimit.
+constexpr std::uint64_t kWholeRoomFactor = 32;
+constexpr std::uint64_t kWholeRoomLeast = 65536;
+constexpr std::uint64_t kWholeRoomLimit = std::uint64_t{64} << 20;
+
+// A whole zlib stream inflated in one call of the whole-buffer inflater, which copies a stream's
+// repeats many bytes at a time where the loop below copies them byte by byte. It vouches only for
+// a stream that ends, its checksum right, within that room: bad data, a stream cut short, one
+// whose output would pass the room or the limit, and one that names a preset dictionary give
+// nothing, and the loop then decodes the stream and says what it is, as it always has.
+std::optional<std::string> inflate_whole(std::string_view data, std::uint64_t max_bytes) {
+  const std::uint64_t guess = std::max<std::uint64_t>(std::uint64_t{data.size()} * kWholeRoomFactor, kWholeRoomLeast);
+  const auto room = static_cast<std::size_t>(std::min({guess, max_bytes, kWholeRoomLimit}));
+  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+  if (inflater == nullptr) return std::nullopt;
+  std::string out;
+  bool whole = false;
+  const bool had_room = platform::try_allocating([&] {
+    out.resize_and_overwrite(room, [&](char* to, std::size_t size) {
+      std::size_t made = 0;
+      whole = libdeflate_zlib_decompress_ex(inflater, data.data(), data.size(), to, size, nullptr, &made) ==
+              LIBDEFLATE_SUCCESS;
+      return whole ? made : 0;
+    });
+  });
+  libdeflate_free_decompressor(inflater);
+  if (!had_room || !whole) return std::nullopt;
+  // Room the output left by more than an eighth of its size is given back.
+  if (out.capacity() - out.size() > out.size() / 8 && !platform::try_allocating([&] { out.shrink_to_fit(); })) {
+    return std::nullopt;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::expected<std::string, InflateFailure> inflate_zlib(std::string_view data, std::uint64_t max_bytes,
@@ -146,6 +185,7 @@ std::expected<std::string, InflateFailure> inflate_zlib(std::string_view data, s
     return invalid("need dictionary");
   }
 
+  if (auto whole = inflate_whole(data, max_bytes)) return std::move(*whole);
   const std::string_view body = data.substr(2);
   auto loop = inflate_loop(body, max_bytes, false,
                            std::min<std::uint64_t>(body.size() * 4 + 64, kInflatePassBytes));

@@ -100,6 +100,29 @@ TEST(InflateZlib, LongOutputIsWholeAcrossItsPieces) {
   EXPECT_EQ(*raw, text.substr(0, text.size() - 7));
 }
 
+// A stream is inflated in one call where its output fits many times its data, and on the loop
+// where it does not (long runs of one byte); either way a stream gives its bytes, the bytes after
+// its trailer are left alone, and one whose checksum is wrong is refused in the loop's words.
+TEST(InflateZlib, StreamsInOneCallOrOnTheLoopGiveTheSame) {
+  std::string varied;
+  for (int i = 0; varied.size() < 200000; ++i) varied += std::to_string(i * 40503u % 65521) + ",";
+  const std::string runs = std::string(300000, 'a') + std::string(300000, 'b');
+  for (const std::string* text : std::initializer_list<const std::string*>{&varied, &runs}) {
+    const std::string whole = deflated(*text);
+    for (const std::string& data : {whole, whole + "trailing"}) {
+      auto out = inflate_zlib(data, 1 << 24, TruncatedStream::Fail);
+      ASSERT_TRUE(out.has_value()) << text->size();
+      EXPECT_TRUE(*out == *text) << text->size();
+    }
+    std::string damaged = whole;
+    damaged.back() = static_cast<char>(damaged.back() ^ 0x55);
+    auto refused = inflate_zlib(damaged, 1 << 24, TruncatedStream::KeepPrefix);
+    ASSERT_FALSE(refused.has_value()) << text->size();
+    EXPECT_EQ(refused.error().kind, InflateFailure::Kind::Invalid);
+    EXPECT_EQ(refused.error().reason, "incorrect data check");
+  }
+}
+
 // The raw body of a zlib stream: without its two header bytes and four trailer bytes.
 std::string raw_deflated(const std::string& text) {
   const std::string whole = deflated(text);
