@@ -6,7 +6,6 @@
 #include "core/checked_reserve.hpp"
 #include "core/compound_file_reader.hpp"
 #include "core/unicode_text.hpp"
-#include "core/windows_1252.hpp"
 #include "design_review/pcb_context/class_joins.hpp"
 #include "design_review/pcb_context/routing_context_check.hpp"
 #include "design_review/pcb_context/scope/rule_projection.hpp"
@@ -92,15 +91,11 @@ ContextResult<documents::NetMembership> net_row(std::string_view text, RoutingCo
   // The record's text is decoded once for both of its values: the decoding, not the search,
   // is what a net costs.
   const pcb::PropertyPairs pairs = pcb::decode_property_text(pcb::record_property_text(text));
-  const auto value_of = [&pairs](std::string_view key) {
-    const std::string* value = pcb::find_decoded_property(pairs, core::decode_windows_1252(key));
-    return value == nullptr ? std::string() : *value;
-  };
   documents::NetMembership row;
-  auto net = take_budgeted_text(budget, value_of("NAME"));
+  auto net = take_budgeted_text(budget, pcb::read_decoded_property(pairs, "NAME"));
   if (!net) return failed(net);
   row.net = std::move(*net);
-  auto unique_id = admit_optional_text(budget, value_of("UNIQUEID"));
+  auto unique_id = admit_optional_text(budget, pcb::read_decoded_property(pairs, "UNIQUEID"));
   if (!unique_id) return failed(unique_id);
   row.unique_id = std::move(*unique_id);
   return row;

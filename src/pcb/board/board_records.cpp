@@ -119,7 +119,10 @@ const std::string* find_decoded_property(const PropertyPairs& pairs, std::string
 }
 
 std::string read_property_text(std::string_view text, std::string_view key) {
-  const PropertyPairs pairs = decode_property_text(record_property_text(text));
+  return read_decoded_property(decode_property_text(record_property_text(text)), key);
+}
+
+std::string read_decoded_property(const PropertyPairs& pairs, std::string_view key) {
   const std::string* value = find_decoded_property(pairs, core::decode_windows_1252(key));
   return value == nullptr ? std::string() : *value;
 }

@@ -50,6 +50,8 @@ std::vector<std::string> class_members(std::string_view text);
 const std::string* find_decoded_property(const PropertyPairs& pairs, std::string_view key);
 // The decoded value of a key (given in the code page) in a record's text; empty when absent.
 std::string read_property_text(std::string_view text, std::string_view key);
+// The same value read from a record's pairs decoded once, for a reader that takes several keys.
+std::string read_decoded_property(const PropertyPairs& pairs, std::string_view key);
 // The decoded NAME value (key trimmed, ASCII case ignored); empty when absent.
 std::string record_name_property(std::string_view text);
 
