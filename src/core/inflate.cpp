@@ -143,19 +143,15 @@ constexpr std::uint64_t kWholeRoomLimit = std::uint64_t{64} << 20;
 std::optional<std::string> inflate_whole(std::string_view data, std::uint64_t max_bytes) {
   const std::uint64_t guess = std::max<std::uint64_t>(std::uint64_t{data.size()} * kWholeRoomFactor, kWholeRoomLeast);
   const auto room = static_cast<std::size_t>(std::min({guess, max_bytes, kWholeRoomLimit}));
-  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
-  if (inflater == nullptr) return std::nullopt;
   std::string out;
   bool whole = false;
   const bool had_room = platform::try_allocating([&] {
     out.resize_and_overwrite(room, [&](char* to, std::size_t size) {
-      std::size_t made = 0;
-      whole = libdeflate_zlib_decompress_ex(inflater, data.data(), data.size(), to, size, nullptr, &made) ==
-              LIBDEFLATE_SUCCESS;
-      return whole ? made : 0;
+      const auto inflated = inflate_zlib_whole(data, to, size);
+      whole = inflated.has_value();
+      return whole ? inflated->made : 0;
     });
   });
-  libdeflate_free_decompressor(inflater);
   if (!had_room || !whole) return std::nullopt;
   // Room the output left by more than an eighth of its size is given back.
   if (out.capacity() - out.size() > out.size() / 8 && !platform::try_allocating([&] { out.shrink_to_fit(); })) {
@@ -165,6 +161,17 @@ std::optional<std::string> inflate_whole(std::string_view data, std::uint64_t ma
 }
 
 }  // namespace
+
+std::optional<WholeInflated> inflate_zlib_whole(std::string_view data, void* out, std::size_t room) {
+  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+  if (inflater == nullptr) return std::nullopt;
+  WholeInflated inflated;
+  const libdeflate_result result =
+      libdeflate_zlib_decompress_ex(inflater, data.data(), data.size(), out, room, &inflated.taken, &inflated.made);
+  libdeflate_free_decompressor(inflater);
+  if (result != LIBDEFLATE_SUCCESS) return std::nullopt;
+  return inflated;
+}
 
 std::expected<std::string, InflateFailure> inflate_zlib(std::string_view data, std::uint64_t max_bytes,
                                                         TruncatedStream truncated) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,16 @@ struct InflateFailure {
 // it stops one byte beyond it.
 std::expected<std::string, InflateFailure> inflate_zlib(std::string_view data, std::uint64_t max_bytes,
                                                         TruncatedStream truncated);
+
+// A whole zlib stream inflated in one call into the `room` bytes at `out`, many bytes of its
+// repeats copied at a time: the size of the output and the bytes of `data` the stream took, its
+// trailer included. None when the stream is not sound and ended within the room: a caller then
+// decodes it on its own road, which says what the stream is.
+struct WholeInflated {
+  std::size_t made = 0;
+  std::size_t taken = 0;
+};
+std::optional<WholeInflated> inflate_zlib_whole(std::string_view data, void* out, std::size_t room);
 
 // Raw deflate data (RFC 1951: no header, no trailer) as archive members hold it, decoded on the
 // same loop. The output stops at `declared_size` bytes: what the stream holds beyond is never

@@ -1,6 +1,5 @@
 #include "core/image/png_plain_rows.hpp"
 
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 
 #include "core/adler32.hpp"
 #include "core/bytes.hpp"
+#include "core/inflate.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/memory.hpp"
 
@@ -221,14 +221,8 @@ bool read_whole_stream(std::string_view file, ImageData data, std::uint32_t widt
   if (!rows) return false;
   unsigned char* const first = rows->data() + stride;
   const std::size_t wanted = line * height;
-  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
-  if (inflater == nullptr) return false;
-  std::size_t taken = 0;
-  std::size_t made = 0;
-  const libdeflate_result result =
-      libdeflate_zlib_decompress_ex(inflater, stream.data(), stream.size(), first, wanted, &taken, &made);
-  libdeflate_free_decompressor(inflater);
-  if (result != LIBDEFLATE_SUCCESS || made != wanted || taken != stream.size()) return false;
+  const auto inflated = inflate_zlib_whole(stream, first, wanted);
+  if (!inflated || inflated->made != wanted || inflated->taken != stream.size()) return false;
   for (std::size_t at = 0; at < wanted; at += line) {
     if (first[at] > 4) return false;
   }
