@@ -107,7 +107,8 @@ class HandleSet {
   std::unordered_set<ObjectHandle, sch::schdoc::ObjectHandleHash> others_;
 };
 
-struct BindingCache;  // source_fields.hpp
+struct BindingCache;          // source_fields.hpp
+struct ParameterNameClasses;  // source_ignore.hpp
 
 // The records of a document that take no part in a compile: `ignored` holds every record
 // marked IgnoreOnLoad and everything attached below it; `unattached` every parameter named
@@ -119,6 +120,9 @@ struct SourceIgnore {
   // that every later stage reads that binding instead of binding the document again. The sets
   // prepared for a document keep one; any other set binds afresh on each call.
   std::shared_ptr<BindingCache> bindings;
+  // The class of each parameter's name, told as the sets were prepared, for the later walks over
+  // the same document; without it they read the names.
+  std::shared_ptr<const ParameterNameClasses> parameter_names;
 
   bool excludes(const ObjectHandle& handle) const { return ignored.contains(handle) || unattached.contains(handle); }
 };

@@ -6,6 +6,7 @@
 
 #include "design/internal/allocation_site.hpp"
 #include "design/internal/source/source_fields.hpp"
+#include "design/internal/source/source_ignore.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "platform/forward_error.hpp"
 
@@ -28,11 +29,12 @@ DesignResult<project::RawProjectOptions> build_loader_options(const project::Prj
     const WarehouseSlot sheet{sch::schdoc::Warehouse::FileHeader, 0};
     for (std::size_t position : compile_order) {
       const LoadedSchematicSource& source = sources[position];
+      const ParameterNames names(source.document, source.source_ignore);
       for_each_physical_record(source.document, [&](const sch::SchRecord& record, const ObjectHandle& handle,
-                                                    const std::optional<sch::schdoc::OwnerRef>& owner, const WarehouseSlot&) {
+                                                    const std::optional<sch::schdoc::OwnerRef>& owner, const WarehouseSlot& at) {
         if (source.source_ignore.excludes(handle)) return;
         const auto* parameter = record.get_if<sch::SchRecordVariant::Parameter>();
-        if (!parameter || resolve_field_owner(source.document, record, owner) != sheet) return;
+        if (!parameter || resolve_field_owner(source.document, record, owner, names.of(record, at)) != sheet) return;
         const std::string name = parameter->name.value.str();
         const std::string_view value = parameter->text.value;
         if (const auto it = index.find(name); it != index.end()) {

@@ -9,6 +9,7 @@
 #include "design/internal/source/source_fields.hpp"
 #include "design/internal/source/source_ignore.hpp"
 #include "design/internal/source/source_records.hpp"
+#include "sch/primitives/parameter_records.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 
@@ -81,28 +82,82 @@ TEST(PrepareSourceIgnore, SetsAsideIgnoredRecordsCompilerFieldsAndAllBelowThem) 
 }
 
 TEST(PrepareSourceIgnore, CompilerFieldNamesMatchInAnyCaseAndOnlyWhole) {
+  using enum ParameterNameClass;
   struct Case {
     std::string_view name;
     bool plain;
+    ParameterNameClass kind;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {"Comment", false},
-           {"COMMENT", false},
-           {"pinuniqueid", false},
-           {"NET", false},
-           {"net", false},
-           {"HiddenNetName", false},
-           {"Nets", true},
-           {"Ne", true},
-           {"Comment ", true},
-           {"", true},
-           {"Value", true},
-           {"Comm\u00E9nt", true},
-           {"\u00C9Net", true},
-           {"\uFF2Eet", true},  // a full-width N is no ASCII letter
+           {"Comment", false, Comment},
+           {"COMMENT", false, Comment},
+           {"pinuniqueid", false, PinUniqueId},
+           {"NET", false, Net},
+           {"net", false, Net},
+           {"HiddenNetName", false, HiddenNetName},
+           {"defaultNET", false, DefaultNet},
+           {"PINSELECTIONMEMORY", false, PinSelectionMemory},
+           {"description", false, Description},
+           {"Nets", true, Plain},
+           {"Ne", true, Plain},
+           {"Comment ", true, Plain},
+           {"", true, Plain},
+           {"Value", true, Plain},
+           {"Comm\u00E9nt", true, Plain},
+           {"\u00C9Net", true, Plain},
+           {"\uFF2Eet", true, Plain},  // a full-width N is no ASCII letter
        }) {
     EXPECT_EQ(is_plain_parameter_name(c.name), c.plain) << c.name;
+    EXPECT_EQ(classify_parameter_name(c.name), c.kind) << c.name;
   }
+}
+
+// The classes of the names told as the sets were prepared answer for the records they were told
+// of only: another document given with the same sets, or a record changed since, has its names
+// read again, and the binding follows what the names say now.
+TEST(PrepareSourceIgnore, KeptNameClassesAnswerOnlyForTheRecordsAsTheyWereRead) {
+  using enum ParameterNameClass;
+  std::vector<std::string> records{
+      "|RECORD=1|OwnerIndex=0",                          // 1
+      "|RECORD=41|OwnerIndex=1|Name=Value|Text=10k",     // 2
+      "|RECORD=41|OwnerIndex=1|Name=comment|Text=c",     // 3
+      "|RECORD=2|OwnerIndex=1",                          // 4
+      "|RECORD=41|OwnerIndex=4|Name=HIDDENNETNAME|Text=h",  // 5
+  };
+  const std::vector<std::string> additional{"|RECORD=41|Name=DefaultNet|Text=x", "|RECORD=41|Name=Net|Text=y",
+                                            "|RECORD=41|Name=Rating|Text=z"};
+  SchDocument d = document(records, additional);
+  const SourceIgnore ignore = prepare_source_ignore(d, {}).value();
+  ASSERT_NE(ignore.parameter_names, nullptr);
+  const auto classes = [](const SchDocument& doc, const SourceIgnore& sets) {
+    const ParameterNames names(doc, sets);
+    std::vector<ParameterNameClass> out;
+    for_each_physical_record(doc, [&](const sch::SchRecord& record, const ObjectHandle&, const auto&,
+                                      const WarehouseSlot& slot) { out.push_back(names.of(record, slot)); });
+    return out;
+  };
+  const std::vector<ParameterNameClass> as_read{Plain, Plain, Plain, Comment, Plain, HiddenNetName, DefaultNet, Net, Plain};
+  EXPECT_EQ(classes(d, ignore), as_read);
+  EXPECT_EQ(classes(d, SourceIgnore{}), as_read);
+  EXPECT_EQ(classes(d.clone(), ignore), as_read);
+
+  records[1] = "|RECORD=41|OwnerIndex=1|Name=Net|Text=10k";
+  std::vector<ParameterNameClass> renamed = as_read;
+  renamed[2] = Net;
+  EXPECT_EQ(classes(document(records, additional), ignore), renamed);
+
+  const auto parameters = [&] {
+    const std::vector<ComponentFields> bound = bind_component_fields(d, ignore).value();
+    std::vector<std::size_t> out;
+    for (const SourceField& p : bound.at(0).parameters) out.push_back(position(d, p.record));
+    return out;
+  };
+  EXPECT_EQ(parameters(), (std::vector<std::size_t>{2, 3}));
+  d.in(Warehouse::FileHeader).records[2].get_if<sch::SchRecordVariant::Parameter>()->name.value = "Comment";
+  renamed[2] = Comment;
+  EXPECT_EQ(classes(d, ignore), renamed);
+  // Of two Comments a component keeps the last.
+  EXPECT_EQ(parameters(), (std::vector<std::size_t>{3}));
 }
 
 // A pin's own parameter tells the field it gives by its name in any case; a name that only

@@ -152,6 +152,15 @@ AuthoredComponentFacts read_authored_facts(const ComponentFields& fields) {
 std::optional<WarehouseSlot> resolve_field_owner(const SchDocument& document, const SchRecord& record,
                                                  const std::optional<OwnerRef>& owner) {
   if (!owner) return std::nullopt;
+  const ParameterNameClass name_class = record.variant() == SchRecordVariant::Parameter
+                                            ? classify_parameter_name(parameter_name(record))
+                                            : ParameterNameClass::Plain;
+  return resolve_field_owner(document, record, owner, name_class);
+}
+
+std::optional<WarehouseSlot> resolve_field_owner(const SchDocument& document, const SchRecord& record,
+                                                 const std::optional<OwnerRef>& owner, ParameterNameClass name_class) {
+  if (!owner) return std::nullopt;
   const std::optional<WarehouseSlot> slot = warehouse_slot(*owner);
   if (!slot) return std::nullopt;
   const auto& warehouse = document.in(slot->warehouse);
@@ -164,12 +173,12 @@ std::optional<WarehouseSlot> resolve_field_owner(const SchDocument& document, co
   switch (record.variant()) {
     case SchRecordVariant::Implementation:
       return owner_record.variant() == SchRecordVariant::ImplementationList ? owners_owner() : slot;
-    case SchRecordVariant::Parameter: {
-      const std::string_view name = parameter_name(record);
-      if (is_plain_parameter_name(name)) return owner_record.variant() == SchRecordVariant::ImplParams ? owners_owner() : slot;
-      if (owner_record.variant() == SchRecordVariant::Component && is_comment(name)) return slot;
+    case SchRecordVariant::Parameter:
+      if (name_class == ParameterNameClass::Plain) {
+        return owner_record.variant() == SchRecordVariant::ImplParams ? owners_owner() : slot;
+      }
+      if (owner_record.variant() == SchRecordVariant::Component && name_class == ParameterNameClass::Comment) return slot;
       return std::nullopt;
-    }
     default:
       return slot;
   }
@@ -212,23 +221,28 @@ DesignResult<std::vector<ComponentFields>> bind_component_fields(const SchDocume
     struct BoundParameter {
       std::size_t component = 0;
       SourceField field;
+      bool comment = false;
     };
     std::vector<BoundParameter> parameters;
     std::vector<std::size_t> parameter_counts(components.size());
     site.mark(kResource, 1);
+    const ParameterNames names(document, ignore);
     for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle, const std::optional<OwnerRef>& owner,
-                                  const WarehouseSlot&) {
+                                  const WarehouseSlot& slot) {
       if (ignore.excludes(handle)) return;
-      const auto bound = resolve_field_owner(document, record, owner);
+      const ParameterNameClass name_class = names.of(record, slot);
+      const auto bound = resolve_field_owner(document, record, owner, name_class);
       const auto found = bound ? map->find(*bound) : map->end();
       if (found == map->end()) return;
       ComponentFields& c = components[found->second];
       switch (record.variant()) {
-        case SchRecordVariant::Parameter:
-          parameters.push_back({found->second, SourceField{handle, &record}});
+        case SchRecordVariant::Parameter: {
+          const bool comment = name_class == ParameterNameClass::Comment;
+          parameters.push_back({found->second, SourceField{handle, &record}, comment});
           ++parameter_counts[found->second];
-          if (is_comment(parameter_name(record))) comment_slots[found->second] = handle;
+          if (comment) comment_slots[found->second] = handle;
           break;
+        }
         case SchRecordVariant::Designator:
           c.designator = SourceField{handle, &record};
           break;
@@ -245,13 +259,11 @@ DesignResult<std::vector<ComponentFields>> bind_component_fields(const SchDocume
       }
     });
     for (std::size_t i = 0; i < components.size(); ++i) components[i].parameters.reserve(parameter_counts[i]);
-    for (const BoundParameter& p : parameters) components[p.component].parameters.push_back(p.field);
-    for (std::size_t i = 0; i < components.size(); ++i) {
-      std::erase_if(components[i].parameters, [&](const SourceField& p) {
-        return is_comment(parameter_name(*p.record)) && (!comment_slots[i] || p.handle != *comment_slots[i]);
-      });
-      components[i].facts = read_authored_facts(components[i]);
+    // A component keeps its last Comment parameter only.
+    for (const BoundParameter& p : parameters) {
+      if (!p.comment || p.field.handle == *comment_slots[p.component]) components[p.component].parameters.push_back(p.field);
     }
+    for (ComponentFields& c : components) c.facts = read_authored_facts(c);
     return components;
   });
 }

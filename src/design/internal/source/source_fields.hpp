@@ -13,6 +13,7 @@
 #include "design/errors.hpp"
 #include "design/internal/source/extraction_context.hpp"
 #include "design/loaded_sources.hpp"
+#include "design/internal/source/source_ignore.hpp"
 #include "design/internal/source/source_records.hpp"
 #include "sch/components/sheet_symbol_record.hpp"
 #include "sch/typed_record/sch_record.hpp"
@@ -117,6 +118,11 @@ using SlotMap = std::unordered_map<WarehouseSlot, std::size_t, WarehouseSlotHash
 // compiler-field parameter other than a component's Comment.
 std::optional<WarehouseSlot> resolve_field_owner(const sch::schdoc::SchDocument& document, const sch::SchRecord& record,
                                                  const std::optional<sch::schdoc::OwnerRef>& owner);
+// The same for a walk that knows the class of the record's name (ParameterNames), which a
+// Parameter record's binding depends on; the name itself is not read.
+std::optional<WarehouseSlot> resolve_field_owner(const sch::schdoc::SchDocument& document, const sch::SchRecord& record,
+                                                 const std::optional<sch::schdoc::OwnerRef>& owner,
+                                                 ParameterNameClass name_class);
 
 // A sheet symbol's own UniqueID, empty when it stores none (the reader gives such a symbol
 // "$$$", which no stage takes for an identity).

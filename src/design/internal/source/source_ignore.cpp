@@ -51,10 +51,6 @@ std::size_t place_among(std::string_view name, std::initializer_list<std::string
   return at;
 }
 
-bool is_one_of(std::string_view name, std::initializer_list<std::string_view> ascii_names) {
-  return place_among(name, ascii_names) < ascii_names.size();
-}
-
 // The record an owner reference names in the FileHeader or Additional warehouse, or null.
 const SchRecord* owner_record(const SchDocument& document, const OwnerRef& owner) {
   const auto slot = warehouse_slot(owner);
@@ -79,9 +75,27 @@ DesignResult<bool> inherited_owner_flag(const std::optional<OwnerRef>& owner, st
   return static_cast<bool>(flags[position]);
 }
 
+ParameterNameClass classify_parameter_name(std::string_view name) {
+  // In the order of ParameterNameClass.
+  return static_cast<ParameterNameClass>(place_among(
+      name, {"DefaultNet", "HiddenNetName", "PinSelectionMemory", "Comment", "Net", "Description", "PinUniqueId"}));
+}
+
 bool is_plain_parameter_name(std::string_view name) {
-  return !is_one_of(name, {"DefaultNet", "HiddenNetName", "PinSelectionMemory", "Comment", "Net", "Description",
-                           "PinUniqueId"});
+  return classify_parameter_name(name) == ParameterNameClass::Plain;
+}
+
+ParameterNames::ParameterNames(const SchDocument& document, const SourceIgnore& ignore) {
+  const ParameterNameClasses* kept = ignore.parameter_names.get();
+  if (kept == nullptr || kept->document_id != document.document_id) return;
+  for (std::size_t i = 0; const Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
+    const auto& records = document.in(w).records;
+    if (kept->records[i] != records.data() || kept->record_counts[i] != records.size()) return;
+    ++i;
+  }
+  if (kept->classes.size() != kept->record_counts[0] + kept->record_counts[1]) return;
+  classes_ = kept->classes.data();
+  file_header_count_ = kept->record_counts[0];
 }
 
 DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, const project::DesignLimits& limits) {
@@ -111,6 +125,10 @@ DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, co
       std::string_view name;
     };
     std::vector<FieldParameter> field_parameters;
+    // The class of every record's name, kept for the later walks while the sheet is at hand;
+    // without room for it they read the names themselves.
+    std::vector<ParameterNameClass> classes;
+    const bool classed = platform::try_reserve(classes, walked);
     const bool complete = for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle,
                                                                   const std::optional<OwnerRef>& owner, const WarehouseSlot&) {
       if (failure) return;
@@ -125,14 +143,15 @@ DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, co
         flag = marker && *marker == "T";
       }
       flags.push_back(flag);
+      const bool parameter = record.variant() == SchRecordVariant::Parameter;
+      const std::string_view name = parameter ? parameter_name(record) : std::string_view();
+      const ParameterNameClass name_class = parameter ? classify_parameter_name(name) : ParameterNameClass::Plain;
+      if (classed && classes.size() < walked) classes.push_back(name_class);
       if (flag) {
         ignore.ignored.insert(handle);
-      } else if (record.variant() == SchRecordVariant::Parameter) {
-        const std::string_view name = parameter_name(record);
-        if (!is_plain_parameter_name(name)) {
-          site.mark("unattached_sources", 1);
-          field_parameters.push_back({&record, handle, owner, name});
-        }
+      } else if (name_class != ParameterNameClass::Plain) {
+        site.mark("unattached_sources", 1);
+        field_parameters.push_back({&record, handle, owner, name});
       }
     });
     if (failure) return std::unexpected(std::move(*failure));
@@ -189,6 +208,18 @@ DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, co
     }
     // Without room for the cache the sets still serve; each stage then binds the document itself.
     platform::try_allocating([&] { ignore.bindings = std::make_shared<BindingCache>(); });
+    if (classed && classes.size() == walked) {
+      platform::try_allocating([&] {
+        auto kept = std::make_shared<ParameterNameClasses>();
+        kept->document_id = document.document_id;
+        for (std::size_t i = 0; const Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
+          kept->records[i] = document.in(w).records.data();
+          kept->record_counts[i++] = document.in(w).records.size();
+        }
+        kept->classes = std::move(classes);
+        ignore.parameter_names = std::move(kept);
+      });
+    }
     return ignore;
   });
 }
@@ -216,23 +247,25 @@ DesignResult<std::vector<PinOwnedParameter>> collect_pin_owned_parameters(const 
   }
   return with_allocation_site(kIgnorePhase, [&](AllocationSite& site) -> DesignResult<std::vector<PinOwnedParameter>> {
     std::vector<PinOwnedParameter> out;
-    SourceRecordWalk walk(document);
-    std::uint64_t ordinal = 0;
-    while (const auto step = next_unignored_source_record(walk, ignore.ignored, ordinal)) {
-      if (step->record->variant() != SchRecordVariant::Parameter || !*step->owner) continue;
-      const OwnerRef& owner = **step->owner;
-      const SchRecord* pin = owner_record(document, owner);
-      if (!pin || pin->variant() != SchRecordVariant::Pin) continue;
-      // In the order of PinOwnedField.
-      const std::initializer_list<std::string_view> pin_owned_names = {"DefaultNet", "HiddenNetName",
-                                                                       "PinSelectionMemory", "PinUniqueId"};
-      const std::size_t field = place_among(parameter_name(*step->record), pin_owned_names);
-      if (field == pin_owned_names.size()) continue;
-      const std::uint64_t position = owner.index + (owner.warehouse == Warehouse::Additional ? file_header_count : 0);
-      if (position >= owners.size()) continue;
+    const ParameterNames names(document, ignore);
+    for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle,
+                                          const std::optional<OwnerRef>& owner, const WarehouseSlot& slot) {
+      if (record.variant() != SchRecordVariant::Parameter || !owner || ignore.ignored.contains(handle)) return;
+      PinOwnedField field = PinOwnedField::DefaultNet;
+      switch (names.of(record, slot)) {
+        case ParameterNameClass::DefaultNet: field = PinOwnedField::DefaultNet; break;
+        case ParameterNameClass::HiddenNetName: field = PinOwnedField::HiddenNetName; break;
+        case ParameterNameClass::PinSelectionMemory: field = PinOwnedField::PinSelectionMemory; break;
+        case ParameterNameClass::PinUniqueId: field = PinOwnedField::PinUniqueId; break;
+        default: return;
+      }
+      const SchRecord* pin = owner_record(document, *owner);
+      if (!pin || pin->variant() != SchRecordVariant::Pin) return;
+      const std::uint64_t position = owner->index + (owner->warehouse == Warehouse::Additional ? file_header_count : 0);
+      if (position >= owners.size()) return;
       site.mark("owned_parameters", 1);
-      out.push_back({owners[position], step->record, static_cast<PinOwnedField>(field)});
-    }
+      out.push_back({owners[position], &record, field});
+    });
     return out;
   });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +12,7 @@
 #include "design/errors.hpp"
 #include "design/internal/project/design_limits.hpp"
 #include "design/loaded_sources.hpp"
+#include "design/internal/source/source_records.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 #include "sch/schdoc/schdoc_index.hpp"
 
@@ -39,9 +42,56 @@ struct PinOwnedParameter {
 DesignResult<bool> inherited_owner_flag(const std::optional<sch::schdoc::OwnerRef>& owner, std::uint64_t file_header_count,
                                         const std::vector<bool>& flags);
 
+// What a parameter's name makes of it: the compiler field it is named after (compared ignoring
+// case), or a plain parameter.
+enum class ParameterNameClass : std::uint8_t {
+  DefaultNet,
+  HiddenNetName,
+  PinSelectionMemory,
+  Comment,
+  Net,
+  Description,
+  PinUniqueId,
+  Plain,
+};
+ParameterNameClass classify_parameter_name(std::string_view name);
+
 // False for the compiler's field names (DefaultNet, HiddenNetName, PinSelectionMemory, Comment,
 // Net, Description, PinUniqueId), compared ignoring case.
 bool is_plain_parameter_name(std::string_view name);
+
+// The class of every Parameter record's name of the document the sets were prepared for, told
+// while its sheet was read: the later walks over a sheet's records find it here instead of
+// reading each name again from a record long out of cache. Kept by physical position (FileHeader
+// records, then Additional records), Plain for every other record, with the document's id and
+// record lists to tell the document it was made for.
+struct ParameterNameClasses {
+  std::uint64_t document_id = 0;
+  std::array<const sch::SchRecord*, 2> records{};
+  std::array<std::size_t, 2> record_counts{};
+  std::vector<ParameterNameClass> classes;
+};
+
+// The classes of the names of one document's records, for a walk over it: those the sets keep
+// when they were told for this very document, else each name read afresh. A record that may
+// have changed since it was read always has its name read.
+class ParameterNames {
+ public:
+  ParameterNames(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore);
+
+  // The class of the record's name (Plain for a record that is no Parameter); `slot` is its place.
+  ParameterNameClass of(const sch::SchRecord& record, const WarehouseSlot& slot) const {
+    if (classes_ != nullptr && !record.may_have_changed()) {
+      return classes_[slot.index + (slot.warehouse == sch::schdoc::Warehouse::Additional ? file_header_count_ : 0)];
+    }
+    return record.variant() == sch::SchRecordVariant::Parameter ? classify_parameter_name(parameter_name(record))
+                                                                 : ParameterNameClass::Plain;
+  }
+
+ private:
+  const ParameterNameClass* classes_ = nullptr;
+  std::size_t file_header_count_ = 0;
+};
 
 // The component-pin pairs of the document whose component and pin both take part.
 std::vector<sch::schdoc::ComponentPinPair> list_unignored_component_pins(const sch::schdoc::SchDocument& document,

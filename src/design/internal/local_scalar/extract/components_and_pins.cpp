@@ -31,8 +31,9 @@ using sch::schdoc::Warehouse;
 
 using project::equal_ignoring_case;
 
-// The records that never make a part of a multi-part component implemented.
-bool counts_for_parts(const SchRecord& record) {
+// The records that never make a part of a multi-part component implemented; `name_class` is a
+// Parameter record's.
+bool counts_for_parts(const SchRecord& record, source::ParameterNameClass name_class) {
   switch (record.variant()) {
     case SchRecordVariant::Sheet:
     case SchRecordVariant::SheetName:
@@ -47,7 +48,7 @@ bool counts_for_parts(const SchRecord& record) {
     case SchRecordVariant::HarnessType:
       return false;
     case SchRecordVariant::Parameter:
-      return source::is_plain_parameter_name(source::parameter_name(record));
+      return name_class == source::ParameterNameClass::Plain;
     case SchRecordVariant::Junction:
       return record.get_if<SchRecordVariant::Junction>()->locked.value;
     default:
@@ -245,15 +246,16 @@ DesignResult<void> scan_file_header_owners(const source::SourceExtractionContext
                                         [](const auto& entry, std::uint64_t p) { return entry.first < p; });
     return found != positions.end() && found->first == owner ? std::optional(found->second) : std::nullopt;
   };
+  const source::ParameterNames names(document, *context.ignore);
   source::for_each_physical_record(
       document, [&](const SchRecord& record, const ObjectHandle& handle, const sch::schdoc::OptionalOwnerRef& owner,
-                    const source::WarehouseSlot&) {
+                    const source::WarehouseSlot& slot) {
         if (!context.takes_part(handle) || !owner || owner->warehouse != Warehouse::FileHeader ||
             owner->index >= file_header.records.size()) {
           return;
         }
         const auto part = record.common().owner_part_id();
-        if (part && *part != 0 && *part != -1 && counts_for_parts(record)) {
+        if (part && *part != 0 && *part != -1 && counts_for_parts(record, names.of(record, slot))) {
           std::optional<std::uint64_t> owner_position = owner->index;
           if (record.variant() == SchRecordVariant::Parameter &&
               file_header.records[owner->index].variant() == SchRecordVariant::ImplParams) {

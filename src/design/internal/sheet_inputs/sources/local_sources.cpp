@@ -15,6 +15,7 @@
 #include "design/internal/local_aggregate/extract/harness_connectors.hpp"
 #include "design/internal/local_aggregate/extract/sheet_masks.hpp"
 #include "design/internal/source/source_fields.hpp"
+#include "design/internal/source/source_ignore.hpp"
 #include "design/internal/source/source_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -107,13 +108,14 @@ DesignResult<std::vector<OwnedParameter>> owned_parameters(const source::SourceE
   const auto& additional = document.in(sch::schdoc::Warehouse::Additional).handles;
   std::vector<OwnedParameter> owned;
   DesignResult<void> result;
+  const source::ParameterNames names(document, *context.ignore);
   source::for_each_physical_record(document, [&](const sch::SchRecord& record, const ObjectHandle& handle,
                                                  const sch::schdoc::OptionalOwnerRef& owner,
-                                                 const source::WarehouseSlot&) {
+                                                 const source::WarehouseSlot& at) {
     if (!result || !context.takes_part(handle)) return;
     const auto* parameter = record.get_if<SchRecordVariant::Parameter>();
     if (parameter == nullptr) return;
-    const auto slot = source::resolve_field_owner(document, record, owner);
+    const auto slot = source::resolve_field_owner(document, record, owner, names.of(record, at));
     if (!slot) return;
     std::uint64_t position = slot->index;
     if (slot->warehouse != sch::schdoc::Warehouse::FileHeader &&
