@@ -138,10 +138,14 @@ DesignResult<void> collect_parameters(const source::SourceExtractionContext& con
   const auto& header = context.document->in(sch::schdoc::Warehouse::FileHeader).handles;
   const std::optional<ObjectHandle> first = header.empty() ? std::nullopt : std::optional(header[0]);
   std::unordered_map<std::string, std::size_t, core::StringHash, std::equal_to<>> sheet_index;
+  // Most parameters belong to components, which take none of them here: a parameter's record,
+  // long out of cache on a large project, is read only once its owner is known to take it.
+  const auto name_of = [](const OwnedParameter& entry) { return entry.parameter->name.value.view(); };
+  const auto value_of = [](const OwnedParameter& entry) { return entry.parameter->text.value.view(); };
   for (const OwnedParameter& entry : *owned) {
-    const std::string_view name = entry.parameter->name.value.view();
-    const std::string_view value = entry.parameter->text.value.view();
     if (first && entry.owner == *first) {
+      const std::string_view name = name_of(entry);
+      const std::string_view value = value_of(entry);
       const auto found = sheet_index.find(name);
       if (found != sheet_index.end()) {
         auto copy = try_copy_string(value, kSourcesPhase, "component_sheet_parameters");
@@ -170,8 +174,8 @@ DesignResult<void> collect_parameters(const source::SourceExtractionContext& con
     if (owner == owners.end()) continue;
     NamedParameter pair;
     FieldCopier copy(kSourcesPhase);
-    copy(pair.first, name, "sheet_symbol_parameters");
-    copy(pair.second, value, "sheet_symbol_parameters");
+    copy(pair.first, name_of(entry), "sheet_symbol_parameters");
+    copy(pair.second, value_of(entry), "sheet_symbol_parameters");
     if (!copy.result()) return platform::forward_error(copy.result());
     if (!platform::try_allocating([&] {
       input.sheet_symbol_parameters[owner->second].push_back(std::move(pair));
