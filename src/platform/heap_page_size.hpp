@@ -63,8 +63,19 @@ inline constexpr std::uint64_t kSmallPoolBytes = std::uint64_t{16} << 20;
 // ranges their segments reach, so that committed as used those ranges cost about 3,300 faults, two
 // thirds of the run's, for a few MiB of peak that 2 MiB pages take for the ranges they reach in
 // part. Such a pool's threads commit their segments whole too.
+//
+// Once a large pool's threads have taken their heaps in ordinary pages, the calling thread keeps
+// to ordinary pages after it too, until a pool of the other kind. What it allocates then is mostly
+// the room the pool's threads left in their segments, which it fills page by page in any case;
+// each fresh 2 MiB page it would take beside that is one the system must find whole and clear at
+// once, where an ordinary page comes back from memory the run has just let go. On a host that
+// backs the machine's memory only as it is first used, the 2 MiB pages cost a compile of the real
+// project's sheets listed 16 times about a sixth of its time in the kernel (0.41 rather than
+// 0.35 s), and a compile of them listed four times no more than ordinary pages do. The option is
+// read as each segment is taken, for the threads of the pool and the calling thread alike.
 inline void choose_pool_heap(std::uint64_t items_bytes, bool items_written_whole) {
   const bool whole = items_written_whole || items_bytes <= kSmallPoolBytes;
+  chosen_option_setter(mi_option_large_os_pages, whole ? 1 : 0);
   chosen_option_setter(mi_option_eager_commit_delay, whole ? 0 : kSegmentsCommittedAsUsed);
 }
 
