@@ -209,29 +209,10 @@ NativeCompilationResult<void> authored_facts(const source::ComponentFields& comp
   return {};
 }
 
-std::uint64_t selector_locator_hash(std::uint64_t document_path_hash, const RecordLocator& locator) {
-  const std::uint64_t words[3] = {document_path_hash, locator.document_id, locator.serial};
+// A locator's hash within its document's table.
+std::uint64_t selector_locator_hash(const RecordLocator& locator) {
+  const std::uint64_t words[2] = {locator.document_id, locator.serial};
   return core::spread_hash(core::hash_words(words));
-}
-std::uint64_t selector_locator_hash(std::string_view document_path, const RecordLocator& locator) {
-  return selector_locator_hash(core::hash_bytes(document_path), locator);
-}
-
-// The hashes of the rows one after another: the rows of one document share one copy of its path
-// and come in a run, so the path is hashed once for its run.
-class SelectorRowHasher {
- public:
-  std::uint64_t operator()(const SourceSelectorRow& row) {
-    const auto hash_path = [](std::string_view path) { return core::hash_bytes(path); };
-    return selector_locator_hash(path_hashes_.of_copy(row.document_path, hash_path), row.locator);
-  }
-
- private:
-  LastCopyMemo<std::uint64_t> path_hashes_;
-};
-
-bool same_record(const SourceSelectorRow& a, const SourceSelectorRow& b) {
-  return a.locator == b.locator && a.document_path == b.document_path;
 }
 
 // The claim's hash from its key's SourceKeyHash and its context's hash.
@@ -242,36 +223,73 @@ std::uint64_t claim_hash(std::uint64_t key_hash, std::uint64_t context_hash) {
 
 }  // namespace
 
+template <bool kFallible>
+std::optional<std::size_t> SelectorRowIndex::enter_document(std::string_view path) {
+  const std::size_t next = documents_.size();
+  const std::uint64_t hash = core::hash_bytes(path);
+  const auto is_path = [&](std::size_t at) { return documents_[at].path == path; };
+  if constexpr (kFallible) {
+    // The list has room for the new document before the table names it.
+    if (next == documents_.capacity() && !platform::try_reserve(documents_, std::max<std::size_t>(next * 2, 4))) {
+      return std::nullopt;
+    }
+    const auto placed = documents_by_path_.try_insert(hash, next, is_path);
+    if (!placed) return std::nullopt;
+    if (placed->second) documents_.push_back({path, {}});
+    return placed->first;
+  } else {
+    const auto [position, entered] = documents_by_path_.insert(hash, next, is_path);
+    if (entered) documents_.push_back({path, {}});
+    return position;
+  }
+}
+
+// Each row under its document, the first row of a record kept: the rows of one document share
+// one copy of its path and come in a run, so the document is found once for its run.
+template <bool kFallible>
+bool SelectorRowIndex::enter_rows() {
+  const std::span<const SourceSelectorRow> rows = rows_;
+  LastCopyMemo<std::optional<std::size_t>> run_document;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::optional<std::size_t> document = run_document.of_copy(
+        rows[i].document_path, [&](std::string_view path) { return enter_document<kFallible>(path); });
+    if (!document) return false;
+    core::PositionSlots& slots = documents_[*document].rows;
+    const auto is_key = [&](std::size_t at) { return rows[at].locator == rows[i].locator; };
+    if constexpr (kFallible) {
+      if (!slots.try_insert(selector_locator_hash(rows[i].locator), i, is_key)) return false;
+    } else {
+      slots.insert(selector_locator_hash(rows[i].locator), i, is_key);
+    }
+  }
+  return true;
+}
+
 void SelectorRowIndex::build(std::span<const SourceSelectorRow> rows) {
   rows_ = rows;
-  SelectorRowHasher hash_of;
-  core::reserve_bounded(slots_, rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    slots_.insert(hash_of(rows[i]), i, [&](std::size_t at) { return same_record(rows[at], rows[i]); });
-  }
+  enter_rows<false>();
 }
 
 NativeCompilationResult<void> SelectorRowIndex::try_build(std::span<const SourceSelectorRow> rows,
                                                           std::string_view phase, std::string_view resource) {
   rows_ = rows;
-  const auto refused = [&] {
+  if (!enter_rows<true>()) {
     return std::unexpected(
         NativeCompilationError{NativeCompilationError::Input{allocation_failed(phase, resource, rows.size())}});
-  };
-  SelectorRowHasher hash_of;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::uint64_t hash = hash_of(rows[i]);
-    if (!slots_.try_insert(hash, i, [&](std::size_t at) { return same_record(rows[at], rows[i]); })) {
-      return refused();
-    }
   }
   return {};
 }
 
 const SourceSelectorRow* SelectorRowIndex::find(std::string_view document_path, const RecordLocator& locator) const {
-  const auto at = slots_.find(selector_locator_hash(document_path, locator), [&](std::size_t i) {
-    return rows_[i].locator == locator && rows_[i].document_path == document_path;
-  });
+  if (last_document_ >= documents_.size() || documents_[last_document_].path != document_path) {
+    const auto found = documents_by_path_.find(core::hash_bytes(document_path), [&](std::size_t at) {
+      return documents_[at].path == document_path;
+    });
+    if (!found) return nullptr;
+    last_document_ = *found;
+  }
+  const auto at = documents_[last_document_].rows.find(
+      selector_locator_hash(locator), [&](std::size_t i) { return rows_[i].locator == locator; });
   return at ? &rows_[*at] : nullptr;
 }
 

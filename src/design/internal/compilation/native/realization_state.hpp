@@ -38,8 +38,26 @@ class SelectorRowIndex {
   const SourceSelectorRow* find(std::string_view document_path, const RecordLocator& locator) const;
 
  private:
+  // The rows of one document path: the path (its first row's copy) and their positions by
+  // locator. A page's look-ups come together and read only its document's table, which stays
+  // in cache, where one table of every document's rows is read at a scattered slot each time.
+  struct Document {
+    std::string_view path;
+    core::PositionSlots rows;
+  };
+  // The position of the path's document, entered when new; none when memory is refused (only
+  // when kFallible: otherwise a refusal ends the run at its top).
+  template <bool kFallible>
+  std::optional<std::size_t> enter_document(std::string_view path);
+  // Every row entered under its document; false when memory is refused (as above).
+  template <bool kFallible>
+  bool enter_rows();
+
   std::span<const SourceSelectorRow> rows_;
-  core::PositionSlots slots_;
+  std::vector<Document> documents_;
+  core::PositionSlots documents_by_path_;  // positions in documents_, by the path's hash
+  // The document the last look-up read: the next one mostly asks for the same page.
+  mutable std::size_t last_document_ = 0;
 };
 
 // The targets of the design source's bindings by the binding's claim, its source key with its

@@ -567,15 +567,18 @@ TEST(SchematicRealization, APinIdentityTextIsTheCanonicalTextOfItsIdentity) {
 
 // The realization's look-ups answer as the tables they stand for: of two selector rows of one
 // record the first, of two bindings of one claim the later, and keys equal exactly when their
-// texts are (a key of another owner, kind, locator form or document is another key).
+// texts are (a key of another owner, kind, locator form or document is another key), a document
+// whose rows come in two runs keeping both.
 TEST(SchematicRealization, LookUpsKeepTheRowATableWouldKeep) {
   const ObjectHandle a{1, 1};
   const ObjectHandle b{1, 2};
+  const ObjectHandle c{2, 1};
   const std::vector<SourceSelectorRow> rows = {
       {"/p/x.SchDoc", a, key_of("x.SchDoc", K::Pin, "FIRST")},
       {"/p/x.SchDoc", b, key_of("x.SchDoc", K::Pin, "B")},
       {"/p/x.SchDoc", a, key_of("x.SchDoc", K::Pin, "SECOND")},
       {"/p/y.SchDoc", a, key_of("y.SchDoc", K::Pin, "OTHER PATH")},
+      {"/p/x.SchDoc", c, key_of("x.SchDoc", K::Pin, "BACK ON X")},
   };
   SelectorRowIndex plain;
   plain.build(rows);
@@ -589,7 +592,10 @@ TEST(SchematicRealization, LookUpsKeepTheRowATableWouldKeep) {
                    {"/p/x.SchDoc", b, &rows[1]},
                    {"/p/y.SchDoc", a, &rows[3]},
                    {"/p/y.SchDoc", b, nullptr},
-                   {"/p/z.SchDoc", a, nullptr}};
+                   {"/p/z.SchDoc", a, nullptr},
+                   {"/p/x.SchDoc", c, &rows[4]},
+                   {"/p/y.SchDoc", c, nullptr},
+                   {"/p/x.SchDoc", a, &rows[0]}};
   for (const auto& c : selectors) {
     EXPECT_EQ(plain.find(c.path, c.locator), c.row) << c.path << " " << c.locator.serial;
     EXPECT_EQ(checked.find(c.path, c.locator), c.row) << c.path << " " << c.locator.serial;
