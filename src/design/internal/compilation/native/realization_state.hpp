@@ -35,6 +35,8 @@ class SelectorRowIndex {
   // reserved for every row at once would be.
   compile_errors::NativeCompilationResult<void> try_build(std::span<const SourceSelectorRow> rows,
                                                           std::string_view phase, std::string_view resource);
+  // The row of the record, or null. Not for look-ups from several threads at once: each keeps
+  // the document it read for the next.
   const SourceSelectorRow* find(std::string_view document_path, const RecordLocator& locator) const;
 
  private:
