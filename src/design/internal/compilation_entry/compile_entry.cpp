@@ -138,13 +138,17 @@ NativeCompilationResult<void> fill_component_and_terminal_proofs(Prepared& prepa
     component.description = taken(row.description);
     component.library_ref = taken(row.lib_reference);
     component.footprint = taken(row.footprint);
-    if (auto reserved = reserve_context_rows(component.parameters, row.parameters.size(),
-                                             "public_component_parameters");
-        !reserved) {
-      return platform::forward_error(reserved);
-    }
-    for (auto& parameter : row.parameters) {
-      component.parameters.emplace_back(taken(parameter.name), taken(parameter.value));
+    if constexpr (take) {
+      // Handed over as it stands: the row's list is neither walked again here nor later, when
+      // the given-up design lets its rows go long after they left the cache.
+      component.parameters = std::move(row.parameters);
+    } else {
+      if (auto reserved = reserve_context_rows(component.parameters, row.parameters.size(),
+                                               "public_component_parameters");
+          !reserved) {
+        return platform::forward_error(reserved);
+      }
+      for (const auto& parameter : row.parameters) component.parameters.push_back(parameter);
     }
     component.component_kind = taken(row.component_kind);
     component.component_kind_value = row.component_kind_value;

@@ -40,6 +40,14 @@ SelectorClaim claim_of(const RetainedComponentSelector& s) {
   return {s.component_key.view(), s.physical_document_key.view(), s.document_path.view(), s.locator};
 }
 
+// A component's parameters by name; of a name given twice the later value stands.
+jo::StringMap parameter_map(const std::vector<compiled_design::ComponentParameter>& parameters) {
+  std::vector<jo::StringMap::Entry> entries;
+  entries.reserve(parameters.size());
+  for (const auto& parameter : parameters) entries.emplace_back(parameter.name, parameter.value);
+  return jo::StringMap::from_entries(std::move(entries));
+}
+
 }  // namespace
 
 NativeCompilationError selection_failure(std::string_view text) {
@@ -51,7 +59,7 @@ NativeCompilationResult<void> build_known_component_into(const PublicComponentRo
   if (!kind_value) return platform::forward_error(kind_value);
   c.base = jo::KnownComponentBase{row.designator,  row.logical_designator, row.value,
                                   row.description, row.library_ref,        row.footprint,
-                                  jo::StringMap::from_entries(row.parameters), true};
+                                  parameter_map(row.parameters), true};
   c.includes_in_netlist = row.include_in_netlist;
   c.includes_in_bom = !row.exclude_from_bom;
   c.native = jo::NativeComponentAttributes{row.component_kind,       *kind_value,

@@ -92,7 +92,8 @@ struct PublicComponentRow {
   std::string description;
   std::string library_ref;
   std::string footprint;
-  std::vector<std::pair<std::string, std::string>> parameters;
+  // The compiled row's own list, handed over whole when the row is given up.
+  std::vector<compiled_design::ComponentParameter> parameters;
   std::string component_kind;
   std::int64_t component_kind_value = 0;
   std::string design_item_id;
