@@ -285,13 +285,6 @@ struct CompiledSheetSymbolRow {
   bool operator==(const CompiledSheetSymbolRow&) const = default;
 };
 
-// One parameter of a component; a name may occur more than once in a component's list.
-struct ComponentParameter {
-  std::string name;
-  std::string value;
-  bool operator==(const ComponentParameter&) const = default;
-};
-
 struct CompiledComponentRow {
   std::string id;
   std::string logical_document_id;

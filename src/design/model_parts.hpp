@@ -2,12 +2,13 @@
 
 // The front door of the parts of the compiled design model that the stages building it hold
 // before the model exists, for them and for the model (model.hpp, which includes it): the shared
-// texts its rows hold, and what a physical document and a placed sheet symbol are in the physical
-// hierarchy and in the compiled design alike. Types only, defined here; it includes nothing of
+// texts its rows hold, what a physical document and a placed sheet symbol are in the physical
+// hierarchy and in the compiled design alike, and a component's parameter. Types only, defined here; it includes nothing of
 // design, so a stage that needs only these does not parse the whole model.
 //
 // Takes: nothing. Gives: `SharedText`, `SharedTextTable`, `PhysicalDocumentCommon`,
-// `PhysicalSheetSymbolCommon`, `CompiledPhysicalSheetSymbolRow`, in `compiled_design`.
+// `PhysicalSheetSymbolCommon`, `CompiledPhysicalSheetSymbolRow`, `ComponentParameter`, in
+// `compiled_design`.
 
 #include <cstdint>
 #include <optional>
@@ -63,6 +64,15 @@ struct PhysicalSheetSymbolCommon {
   std::string child_physical_instance_unique_id;
   std::int64_t child_channel_index = 0;
   bool operator==(const PhysicalSheetSymbolCommon&) const = default;
+};
+
+// One parameter of a component; a name may occur more than once in a component's list. The
+// component rows of a compile hold their lists in this form, so that the compiled design's row
+// takes a list over whole.
+struct ComponentParameter {
+  std::string name;
+  std::string value;
+  bool operator==(const ComponentParameter&) const = default;
 };
 
 // A sheet symbol placed in a physical document, one record from the physical hierarchy that

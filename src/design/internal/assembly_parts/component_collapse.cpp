@@ -199,7 +199,6 @@ DesignResult<PhysicalComponentInterface> build_interface(
       return std::unexpected(collapse_invariant("component parameter selector is out of range"));
     }
     const auto& [name, value] = bodies[row].parameters[index];
-    std::pair<std::string, std::string> copy;
     auto copied_name = copy_charged_text(texts, name, interface_text(limits, "physical_interface_parameter_name"));
     if (!copied_name) return platform::forward_error(copied_name);
     auto copied_value = copy_charged_text(texts, value, interface_text(limits, "physical_interface_parameter_value"));
@@ -282,7 +281,7 @@ DesignResult<ComponentParameters> dedupe_component_directives(ComponentParameter
   std::unordered_set<std::string, core::StringHash, std::equal_to<>> seen;
   bool indexed = false;
   for (auto& parameter : parameters) {
-    if (is_directive_parameter_name(parameter.first)) {
+    if (is_directive_parameter_name(parameter.name)) {
       if (!indexed) {
         if (auto reserved = reserve_items(seen, parameters.size(), kCollapsePhase, "component_directive_index");
             !reserved) {
@@ -290,9 +289,9 @@ DesignResult<ComponentParameters> dedupe_component_directives(ComponentParameter
         }
         indexed = true;
       }
-      auto name = naming::make_name_key(parameter.first, key_byte_limit, "component_directive_name_key");
+      auto name = naming::make_name_key(parameter.name, key_byte_limit, "component_directive_name_key");
       if (!name) return platform::forward_error(name);
-      auto value = naming::make_name_key(parameter.second, key_byte_limit, "component_directive_value_key");
+      auto value = naming::make_name_key(parameter.value, key_byte_limit, "component_directive_value_key");
       if (!value) return platform::forward_error(value);
       std::string pair = std::move(*name);
       pair.push_back('\0');

@@ -54,9 +54,9 @@ std::optional<std::string_view> keyed_value(std::string_view key, const Paramete
 
 // Whether every row's name, and with `values` every row's value, is ASCII: the natural order of
 // two ASCII texts never fails, for it encodes nothing.
-bool all_ascii(const ParameterRows& rows, bool values) {
+bool all_ascii(const ComponentParameterRows& rows, bool values) {
   return std::ranges::all_of(rows, [&](const auto& row) {
-    return core::is_ascii_text(row.first) && (!values || core::is_ascii_text(row.second));
+    return core::is_ascii_text(row.name) && (!values || core::is_ascii_text(row.value));
   });
 }
 
@@ -66,7 +66,7 @@ std::weak_ordering ascii_order(std::string_view a, std::string_view b) { return 
 // Rows in order stay as they are, read once as the insertion sort would read them; others are
 // merged in n log n comparisons rather than the insertion sort's n squared.
 template <class Less>
-void stable_sort_rows(ParameterRows& rows, Less less) {
+void stable_sort_rows(ComponentParameterRows& rows, Less less) {
   if (!std::ranges::is_sorted(rows, less)) std::ranges::stable_sort(rows, less);
 }
 
@@ -180,31 +180,31 @@ DesignResult<void> upsert_component_expression_value_with_key(ParameterRows& lis
 // whose texts cannot fail to compare are sorted by a stable merge sort instead of the insertion
 // sort: both keep equal rows in the order they came, and the natural order is a strict weak
 // order, so they leave the rows alike.
-DesignResult<void> sort_parameters_by_name(ParameterRows& rows) {
+DesignResult<void> sort_parameters_by_name(ComponentParameterRows& rows) {
   if (all_ascii(rows, false)) {
-    stable_sort_rows(rows, [](const auto& a, const auto& b) { return ascii_order(a.first, b.first) < 0; });
+    stable_sort_rows(rows, [](const auto& a, const auto& b) { return ascii_order(a.name, b.name) < 0; });
     return {};
   }
   return fallible_insertion_sort(rows, [](const auto& a, const auto& b) -> DesignResult<bool> {
-    auto order = naming::compare_alpha_numeric(a.first, b.first);
+    auto order = naming::compare_alpha_numeric(a.name, b.name);
     if (!order) return platform::forward_error(order);
     return *order > 0;
   });
 }
 
-DesignResult<void> sort_parameters_by_name_and_value(ParameterRows& rows) {
+DesignResult<void> sort_parameters_by_name_and_value(ComponentParameterRows& rows) {
   if (all_ascii(rows, true)) {
     stable_sort_rows(rows, [](const auto& a, const auto& b) {
-      const std::weak_ordering names = ascii_order(a.first, b.first);
-      return names != 0 ? names < 0 : ascii_order(a.second, b.second) < 0;
+      const std::weak_ordering names = ascii_order(a.name, b.name);
+      return names != 0 ? names < 0 : ascii_order(a.value, b.value) < 0;
     });
     return {};
   }
   return fallible_insertion_sort(rows, [](const auto& a, const auto& b) -> DesignResult<bool> {
-    auto order = naming::compare_alpha_numeric(a.first, b.first);
+    auto order = naming::compare_alpha_numeric(a.name, b.name);
     if (!order) return platform::forward_error(order);
     if (*order != 0) return *order > 0;
-    auto values = naming::compare_alpha_numeric(a.second, b.second);
+    auto values = naming::compare_alpha_numeric(a.value, b.value);
     if (!values) return platform::forward_error(values);
     return *values > 0;
   });

@@ -15,6 +15,7 @@
 #include "design/errors.hpp"
 #include "design/internal/netlist/support/component_formula.hpp"
 #include "design/budgets.hpp"
+#include "design/model_parts.hpp"
 #include "core/seeded_hash.hpp"
 
 namespace norvex::design::internal::assembly_parts {
@@ -73,9 +74,11 @@ DesignResult<void> upsert_component_expression_value_with_key(ParameterRows& lis
                                                               std::string_view name, std::string_view key,
                                                               std::string_view value, std::uint64_t key_byte_limit);
 
-// Stable insertion sorts in natural order of the names, then of the values.
-DesignResult<void> sort_parameters_by_name(ParameterRows& rows);
-DesignResult<void> sort_parameters_by_name_and_value(ParameterRows& rows);
+// Stable insertion sorts of a component's parameters in natural order of the names, then of the
+// values.
+using ComponentParameterRows = std::vector<compiled_design::ComponentParameter>;
+DesignResult<void> sort_parameters_by_name(ComponentParameterRows& rows);
+DesignResult<void> sort_parameters_by_name_and_value(ComponentParameterRows& rows);
 
 // How a component's designator was chosen.
 struct DesignatorAssignment {

@@ -111,11 +111,11 @@ TEST(ComponentExpressions, ValueListsSortsAndAssignments) {
     }
   }
 
-  ParameterRows rows = {{"R10", "b"}, {"R2", "z"}, {"R1", "c"}, {"R2", "a"}};
+  ComponentParameterRows rows = {{"R10", "b"}, {"R2", "z"}, {"R1", "c"}, {"R2", "a"}};
   ASSERT_TRUE(sort_parameters_by_name(rows));
-  EXPECT_EQ(rows, (ParameterRows{{"R1", "c"}, {"R2", "z"}, {"R2", "a"}, {"R10", "b"}}));
+  EXPECT_EQ(rows, (ComponentParameterRows{{"R1", "c"}, {"R2", "z"}, {"R2", "a"}, {"R10", "b"}}));
   ASSERT_TRUE(sort_parameters_by_name_and_value(rows));
-  EXPECT_EQ(rows[1], (std::pair<std::string, std::string>{"R2", "a"}));
+  EXPECT_EQ(rows[1], (compiled_design::ComponentParameter{"R2", "a"}));
 
   annotation::AnnotationDesignatorRecord record;
   record.physical_designator = "R1A";
@@ -131,25 +131,25 @@ TEST(ComponentExpressions, ValueListsSortsAndAssignments) {
 // Whatever order the rows come in, the sorts leave them as the stable insertion sort in natural
 // order does, ties and all.
 TEST(ComponentExpressions, SortsLeaveRowsAsTheStableInsertionSortDoes) {
-  const auto insertion_sorted = [](ParameterRows rows, bool by_value) {
+  const auto insertion_sorted = [](ComponentParameterRows rows, bool by_value) {
     EXPECT_TRUE(fallible_insertion_sort(rows, [&](const auto& a, const auto& b) -> DesignResult<bool> {
-      const std::weak_ordering names = naming::compare_alpha_numeric(a.first, b.first).value();
+      const std::weak_ordering names = naming::compare_alpha_numeric(a.name, b.name).value();
       if (names != 0 || !by_value) return names > 0;
-      return naming::compare_alpha_numeric(a.second, b.second).value() > 0;
+      return naming::compare_alpha_numeric(a.value, b.value).value() > 0;
     }));
     return rows;
   };
   // Ties by case, by leading zeros and by name alone, an empty name and a number.
-  ParameterRows arranged = {{"R1", "b"}, {"r1", "a"},  {"R01", "b"}, {"R1", "a"},   {"R10", "x"},
+  ComponentParameterRows arranged = {{"R1", "b"}, {"r1", "a"},  {"R01", "b"}, {"R1", "a"},   {"R10", "x"},
                             {"R2", "2"}, {"R2", "02"}, {"", "e"},    {"Rb", "1"},   {"RB", "1"},
                             {"rb", "1"}, {"R1", "b"},  {"9", "z"},   {"R001", "A"}, {"r", "a"}};
   std::mt19937 shuffle(7);
   for (int round = 0; round < 40; ++round) {
     std::ranges::shuffle(arranged, shuffle);
-    ParameterRows by_name = arranged;
+    ComponentParameterRows by_name = arranged;
     ASSERT_TRUE(sort_parameters_by_name(by_name));
     EXPECT_EQ(by_name, insertion_sorted(arranged, false)) << "round " << round;
-    ParameterRows by_name_and_value = by_name;
+    ComponentParameterRows by_name_and_value = by_name;
     ASSERT_TRUE(sort_parameters_by_name_and_value(by_name_and_value));
     EXPECT_EQ(by_name_and_value, insertion_sorted(by_name, true)) << "round " << round;
   }

@@ -106,7 +106,8 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
   static const ComponentParameters kNone;
   const ComponentParameters& project = sources.project ? *sources.project : kNone;
   const ComponentParameters& hierarchy = sources.hierarchy ? *sources.hierarchy : kNone;
-  const ComponentParameters& sheet = sources.sheet ? *sources.sheet : kNone;
+  static const sources::NamedParameters kNoSheet;
+  const sources::NamedParameters& sheet = sources.sheet ? *sources.sheet : kNoSheet;
   ParameterRows values;
   ParameterKeyMap keys;
   const std::uint64_t capacity = out.authored.size() + project.size() + sheet.size() + hierarchy.size() + 7;
@@ -121,8 +122,8 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
     return upsert_component_expression_value(values, keys, name, value, limits.generated_string_bytes);
   };
   for (std::size_t i = 0; i < project.size(); ++i) {
-    if (auto done = upsert(project[i].first, project[i].second); !done) return platform::forward_error(done);
-    auto key = naming::make_name_key(project[i].first, limits.generated_string_bytes, "component_project_parameter_key");
+    if (auto done = upsert(project[i].name, project[i].value); !done) return platform::forward_error(done);
+    auto key = naming::make_name_key(project[i].name, limits.generated_string_bytes, "component_project_parameter_key");
     if (!key) return platform::forward_error(key);
     project_keys.insert_or_assign(*key, i);
   }
@@ -134,7 +135,7 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
     if (value.empty() || value == "*") {
       auto key = naming::make_name_key(name, limits.generated_string_bytes, "component_sheet_parameter_key");
       if (!key) return platform::forward_error(key);
-      if (const auto found = project_keys.find(*key)) taken = project[*found].second;
+      if (const auto found = project_keys.find(*key)) taken = project[*found].value;
     }
     if (auto done = upsert(name, taken); !done) return platform::forward_error(done);
   }
@@ -189,7 +190,7 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
     if (!found) return std::unexpected(invariant_failed(kParameterPhase, "component parameter expression value is absent"));
     const std::optional<std::string_view> resolved = state.value(*found, values);
     if (!resolved) return std::unexpected(invariant_failed(kParameterPhase, "component expression value is unresolved"));
-    out.evaluated.emplace_back(name, *resolved);
+    out.evaluated.emplace_back(name, std::string(*resolved));
   }
   if (auto sorted = sort_parameters_by_name(out.evaluated); !sorted) return platform::forward_error(sorted);
   auto deduplicated = dedupe_component_directives(std::move(out.evaluated), limits.generated_string_bytes);

@@ -5,6 +5,7 @@
 #include "design/internal/components_parts/component_rows.hpp"
 #include "design/errors.hpp"
 #include "design/internal/local_scalar/sources.hpp"
+#include "design/internal/sheet_inputs/sources/sheet_input.hpp"
 #include "design/budgets.hpp"
 
 namespace norvex::design::internal::assembly_parts {
@@ -31,7 +32,7 @@ std::string_view component_kind_name(std::int64_t code);
 struct ComponentParameterSources {
   const ComponentParameters* project = nullptr;  // none without a project
   const ComponentParameters* hierarchy = nullptr;
-  const ComponentParameters* sheet = nullptr;
+  const sources::NamedParameters* sheet = nullptr;  // as the sheet input holds them
 };
 
 DesignResult<ComponentParameterValues> evaluate_component_parameters(const local_scalar::LocalComponent& component,

@@ -26,7 +26,7 @@ TEST(ComponentParameters, LaterSourcesWinAndFormulasResolve) {
                      {"", "blank"}};
   const ComponentParameters project{{"Tol", "5%"}, {"Width", "1"}};
   const ComponentParameters hierarchy{{"Width", "2"}, {"Power", "1W"}};
-  const ComponentParameters sheet{{"Tol", "*"}, {"Power", "2W"}, {"Comment", "sheet"}};
+  const sources::NamedParameters sheet{{"Tol", "*"}, {"Power", "2W"}, {"Comment", "sheet"}};
   auto values = evaluate_component_parameters(part, {&project, &hierarchy, &sheet}, {});
   ASSERT_TRUE(values.has_value()) << values.error().structured();
   EXPECT_EQ(values->authored,

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "design/internal/assembly_parts/compiler.hpp"
 #include "design/internal/assembly_parts/public_design.hpp"
@@ -105,6 +106,30 @@ DesignResult<std::vector<compiled_design::CompiledLogicalDocumentRow>> build_pub
 
 namespace {
 
+// Moves a given-up row's parameter list into the public row as it stands, when the list is held
+// tight and its names and values all pass both ceilings: charged at once to the total that
+// charging them in turn would reach. Anything else charges nothing and is copied or moved text by
+// text, so that a refusal names the text it would. A list moved whole is neither copied here nor
+// walked again when the part rows are let go, long after they left the cache.
+template <class Parameters>
+bool take_parameters_whole(std::vector<compiled_design::ComponentParameter>& target, Parameters& parameters,
+                           public_rows::BudgetTexts& copy) {
+  if constexpr (std::is_const_v<Parameters>) {
+    return false;
+  } else {
+    // A list with spare room is copied tight, since the public rows live to the end of the compile.
+    if (parameters.capacity() != parameters.size()) return false;
+    TextLengths lengths;
+    for (const compiled_design::ComponentParameter& parameter : parameters) {
+      lengths.add(parameter.name.size());
+      lengths.add(parameter.value.size());
+    }
+    if (!copy.generated.charge_passing(lengths)) return false;
+    target = std::move(parameters);
+    return true;
+  }
+}
+
 // The public row of a component, its texts copied when `Row` is const and moved out of the row
 // otherwise, each charged either way and in the same order.
 template <class Row>
@@ -128,17 +153,19 @@ DesignResult<compiled_design::CompiledComponentRow> public_component_row(Row& ro
   copy.take(component.description, row.description, "public_component_description");
   copy.take(component.annotation_state, row.designator_source, "public_component_annotation_state");
   if (!copy.result) return platform::forward_error(copy.result);
-  if (auto reserved = reserve_items(component.parameters, row.parameters.size(), kAssemblyPhase,
-                                    "public_component_parameters");
-      !reserved) {
-    return platform::forward_error(reserved);
-  }
-  for (auto& [name, value] : row.parameters) {
-    compiled_design::ComponentParameter parameter;
-    copy.take(parameter.name, name, "public_component_parameter_name");
-    copy.take(parameter.value, value, "public_component_parameter_value");
-    if (!copy.result) return platform::forward_error(copy.result);
-    component.parameters.push_back(std::move(parameter));
+  if (!take_parameters_whole(component.parameters, row.parameters, copy)) {
+    if (auto reserved = reserve_items(component.parameters, row.parameters.size(), kAssemblyPhase,
+                                      "public_component_parameters");
+        !reserved) {
+      return platform::forward_error(reserved);
+    }
+    for (auto& [name, value] : row.parameters) {
+      compiled_design::ComponentParameter parameter;
+      copy.take(parameter.name, name, "public_component_parameter_name");
+      copy.take(parameter.value, value, "public_component_parameter_value");
+      if (!copy.result) return platform::forward_error(copy.result);
+      component.parameters.push_back(std::move(parameter));
+    }
   }
   // A given-up list with spare room (a row may keep room reserved for diagnostics it never
   // gets) is copied tight like a kept one, since the public rows live to the end of the compile.

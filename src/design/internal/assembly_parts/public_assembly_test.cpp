@@ -131,7 +131,7 @@ TEST(PublicComponentRows, TakeTheCollapsedRowsFieldsAndKindFlags) {
 // Rows the caller gives up yield the rows a copy does, with the same charges in the same order:
 // the same refusal at the same text (among the first row's texts, in its parameters, in the
 // second row's parameters) and the same total either way; the given-up rows hand over their
-// texts and diagnostics.
+// texts and diagnostics, and a parameter list held tight as it stands.
 TEST(PublicComponentRows, RowsGivenUpYieldTheCopiedRowsAndTheirCharges) {
   components_parts::ComponentPartRow row = collapsed_row();
   row.diagnostics = {{DiagnosticSeverity::Warning, "component_code", "a message long enough for the heap", "U"}};
@@ -142,6 +142,8 @@ TEST(PublicComponentRows, RowsGivenUpYieldTheCopiedRowsAndTheirCharges) {
     copied.limits.total_generated_string_bytes = taken.limits.total_generated_string_bytes = total;
     auto copy = build_public_component_rows(rows, copied);
     std::vector<components_parts::ComponentPartRow> given = rows;
+    given[0].parameters.reserve(3);  // spare room: its texts are moved into a list of their own
+    const compiled_design::ComponentParameter* held = given[1].parameters.data();
     auto moved = take_public_component_rows(given, taken);
     ASSERT_EQ(copy.has_value(), moved.has_value()) << total;
     EXPECT_EQ(copy.has_value(), total == 10'000);
@@ -153,7 +155,9 @@ TEST(PublicComponentRows, RowsGivenUpYieldTheCopiedRowsAndTheirCharges) {
     EXPECT_EQ(copied.total_generated_string_bytes_used, 170u);
     EXPECT_TRUE(*copy == *moved);
     EXPECT_EQ((*moved)[1].diagnostics, row.diagnostics);
-    EXPECT_TRUE(given[1].component_id.empty() && given[1].diagnostics.empty() && given[1].parameters[0].second.empty());
+    EXPECT_EQ((*moved)[0].parameters.capacity(), 2u);
+    EXPECT_EQ((*moved)[1].parameters.data(), held);
+    EXPECT_TRUE(given[1].component_id.empty() && given[1].diagnostics.empty() && given[1].parameters.empty());
   }
 }
 

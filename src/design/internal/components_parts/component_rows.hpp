@@ -11,6 +11,7 @@
 
 #include "design/internal/sheet_inputs/rows/physical_local_rows.hpp"
 #include "design/errors.hpp"
+#include "design/model_parts.hpp"
 #include "core/seeded_hash.hpp"
 #include "core/shared_text.hpp"
 
@@ -30,7 +31,9 @@ struct ComponentSourceRef {
   bool operator==(const ComponentSourceRef&) const = default;
 };
 
-using ComponentParameters = std::vector<std::pair<std::string, std::string>>;
+// A component's parameters in order, in the compiled design's form, so that its row takes the
+// list over whole.
+using ComponentParameters = std::vector<compiled_design::ComponentParameter>;
 
 struct ComponentPartRow {
   std::string component_id;  // "{physical document}:component:{unique id or component:index}"

@@ -78,7 +78,7 @@ DesignResult<GroupParameterSelection> collect_group_parameters(std::span<const s
         for (std::size_t m = 0; m < ordered.size(); ++m) {
           const ComponentGroupSource& source = sources[ordered[m]];
           for (std::size_t j = 0; j < source.parameters.size(); ++j) {
-            const std::string& name = source.parameters[j].first;
+            const std::string& name = source.parameters[j].name;
             if (name.empty()) continue;
             auto key = components_name_key(name, key_byte_limit, "component_parameter_key");
             if (!key) return platform::forward_error(key);

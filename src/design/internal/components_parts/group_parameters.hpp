@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "design/errors.hpp"
+#include "design/model_parts.hpp"
 
 namespace norvex::design::internal::components_parts {
 
@@ -22,7 +23,7 @@ struct ComponentGroupSource {
   std::string_view physical_designator;
   std::string_view design_item_id;
   std::string_view footprint;
-  std::span<const std::pair<std::string, std::string>> parameters;
+  std::span<const compiled_design::ComponentParameter> parameters;
   std::span<const std::string_view> builtin_parameter_names;
   std::int64_t current_part_id = 0;
 };

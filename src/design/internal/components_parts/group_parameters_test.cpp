@@ -5,7 +5,7 @@
 namespace norvex::design::internal::components_parts {
 namespace {
 
-using Parameters = std::vector<std::pair<std::string, std::string>>;
+using Parameters = std::vector<compiled_design::ComponentParameter>;
 
 ComponentGroupSource source(std::int64_t part, const Parameters& parameters, std::string_view footprint = "F") {
   ComponentGroupSource s;
