@@ -3,16 +3,18 @@
 // The front door of the parts of the compiled design model that the stages building it hold
 // before the model exists, for them and for the model (model.hpp, which includes it): the shared
 // texts its rows hold, what a physical document and a placed sheet symbol are in the physical
-// hierarchy and in the compiled design alike, and a component's parameter. Types only, defined here; it includes nothing of
-// design, so a stage that needs only these does not parse the whole model.
+// hierarchy and in the compiled design alike, and a component's parameter, owned or borrowed.
+// Types only, defined here; it includes nothing of design, so a stage that needs only these does
+// not parse the whole model.
 //
 // Takes: nothing. Gives: `SharedText`, `SharedTextTable`, `PhysicalDocumentCommon`,
-// `PhysicalSheetSymbolCommon`, `CompiledPhysicalSheetSymbolRow`, `ComponentParameter`, in
-// `compiled_design`.
+// `PhysicalSheetSymbolCommon`, `CompiledPhysicalSheetSymbolRow`, `ComponentParameter`,
+// `ParameterPair`, in `compiled_design`.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/shared_text.hpp"
@@ -73,6 +75,13 @@ struct ComponentParameter {
   std::string name;
   std::string value;
   bool operator==(const ComponentParameter&) const = default;
+};
+
+// A parameter's name and value, borrowed from the component row.
+struct ParameterPair {
+  std::string_view name;
+  std::string_view value;
+  bool operator==(const ParameterPair&) const = default;
 };
 
 // A sheet symbol placed in a physical document, one record from the physical hierarchy that

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -135,13 +136,71 @@ DesignResult<ComponentParameters> selected_parameters(const std::vector<std::pai
   return parameters;
 }
 
-std::uint64_t parameter_bytes(const ComponentParameters& parameters, bool& overflow) {
+template <class Rows>
+std::uint64_t parameter_bytes(const Rows& parameters, bool& overflow) {
   std::uint64_t bytes = 0;
   for (const auto& [name, value] : parameters) {
     overflow = overflow || core::add_wraps(bytes, name.size(), &bytes) ||
                core::add_wraps(bytes, value.size(), &bytes);
   }
   return bytes;
+}
+
+// An interface's parameters, each text charged in turn, sorted by name, each repeated directive
+// dropped and its bytes given back, then sorted by name and value: copies for an interface that
+// keeps its texts, or views of the members' rows for one that is only counted, which charge and
+// refuse alike.
+template <class Rows>
+DesignResult<Rows> interface_parameters(const std::vector<std::pair<std::size_t, std::size_t>>& selected,
+                                        const std::vector<ComponentGroupSource>& bodies,
+                                        const project::DesignLimits& limits, RunningCount& texts) {
+  Rows list;
+  for (const auto& [row, index] : selected) {
+    if (index >= bodies.at(row).parameters.size()) {
+      return std::unexpected(collapse_invariant("component parameter selector is out of range"));
+    }
+    const auto& [name, value] = bodies[row].parameters[index];
+    const TextCharge name_charge = interface_text(limits, "physical_interface_parameter_name");
+    const TextCharge value_charge = interface_text(limits, "physical_interface_parameter_value");
+    if constexpr (std::is_same_v<Rows, ComponentParameters>) {
+      auto copied_name = copy_charged_text(texts, name, name_charge);
+      if (!copied_name) return platform::forward_error(copied_name);
+      auto copied_value = copy_charged_text(texts, value, value_charge);
+      if (!copied_value) return platform::forward_error(copied_value);
+      if (auto room = reserve_more(list, 1, kCollapsePhase, "physical_interface_parameters"); !room) {
+        return platform::forward_error(room);
+      }
+      list.emplace_back(std::move(*copied_name), std::move(*copied_value));
+    } else {
+      if (auto charged = charge_text(texts, name.size(), name_charge); !charged) return platform::forward_error(charged);
+      if (auto charged = charge_text(texts, value.size(), value_charge); !charged) {
+        return platform::forward_error(charged);
+      }
+      if (auto room = reserve_more(list, 1, kCollapsePhase, "physical_interface_parameters"); !room) {
+        return platform::forward_error(room);
+      }
+      list.push_back({name, value});
+    }
+  }
+  if (auto sorted = sort_parameters_by_name(list); !sorted) return platform::forward_error(sorted);
+  bool overflow = false;
+  const std::uint64_t before = parameter_bytes(list, overflow);
+  auto deduplicated = dedupe_component_directives(std::move(list), limits.generated_string_bytes);
+  if (!deduplicated) return platform::forward_error(deduplicated);
+  list = std::move(*deduplicated);
+  const std::uint64_t after = parameter_bytes(list, overflow);
+  if (overflow) return std::unexpected(collapse_invariant("physical interface parameter bytes overflow"));
+  if (after > before) {
+    return std::unexpected(collapse_invariant("physical interface parameter bytes increased during deduplication"));
+  }
+  if (texts.used < before - after) {
+    return std::unexpected(collapse_invariant("physical interface parameter byte accounting underflow"));
+  }
+  texts.used -= before - after;
+  if (auto sorted = sort_parameters_by_name_and_value(list); !sorted) {
+    return platform::forward_error(sorted);
+  }
+  return list;
 }
 
 // `group_selection` is the whole group's parameter selection; members that are the whole group
@@ -194,37 +253,13 @@ DesignResult<PhysicalComponentInterface> build_interface(
       }
     }
   }
-  for (const auto& [row, index] : selected) {
-    if (index >= bodies.at(row).parameters.size()) {
-      return std::unexpected(collapse_invariant("component parameter selector is out of range"));
-    }
-    const auto& [name, value] = bodies[row].parameters[index];
-    auto copied_name = copy_charged_text(texts, name, interface_text(limits, "physical_interface_parameter_name"));
-    if (!copied_name) return platform::forward_error(copied_name);
-    auto copied_value = copy_charged_text(texts, value, interface_text(limits, "physical_interface_parameter_value"));
-    if (!copied_value) return platform::forward_error(copied_value);
-    if (auto room = reserve_more(interface.parameters, 1, kCollapsePhase, "physical_interface_parameters"); !room) {
-      return platform::forward_error(room);
-    }
-    interface.parameters.emplace_back(std::move(*copied_name), std::move(*copied_value));
-  }
-  if (auto sorted = sort_parameters_by_name(interface.parameters); !sorted) return platform::forward_error(sorted);
-  bool overflow = false;
-  const std::uint64_t before = parameter_bytes(interface.parameters, overflow);
-  auto deduplicated = dedupe_component_directives(std::move(interface.parameters), limits.generated_string_bytes);
-  if (!deduplicated) return platform::forward_error(deduplicated);
-  interface.parameters = std::move(*deduplicated);
-  const std::uint64_t after = parameter_bytes(interface.parameters, overflow);
-  if (overflow) return std::unexpected(collapse_invariant("physical interface parameter bytes overflow"));
-  if (after > before) {
-    return std::unexpected(collapse_invariant("physical interface parameter bytes increased during deduplication"));
-  }
-  if (texts.used < before - after) {
-    return std::unexpected(collapse_invariant("physical interface parameter byte accounting underflow"));
-  }
-  texts.used -= before - after;
-  if (auto sorted = sort_parameters_by_name_and_value(interface.parameters); !sorted) {
-    return platform::forward_error(sorted);
+  if (interface_texts == InterfaceTexts::Copied) {
+    auto parameters = interface_parameters<ComponentParameters>(selected, bodies, limits, texts);
+    if (!parameters) return platform::forward_error(parameters);
+    interface.parameters = std::move(*parameters);
+  } else {
+    auto counted = interface_parameters<std::vector<compiled_design::ParameterPair>>(selected, bodies, limits, texts);
+    if (!counted) return platform::forward_error(counted);
   }
   std::uint64_t part_count = 0;
   for (const std::size_t member : local) {
@@ -270,9 +305,11 @@ std::string join_with_backslash(std::string_view first, std::string_view second)
   return joined;
 }
 
-DesignResult<ComponentParameters> dedupe_component_directives(ComponentParameters parameters,
-                                                              std::uint64_t key_byte_limit) {
-  ComponentParameters kept;
+namespace {
+
+template <class Rows>
+DesignResult<Rows> dedupe_directives(Rows parameters, std::uint64_t key_byte_limit) {
+  Rows kept;
   if (auto reserved = reserve_items(kept, parameters.size(), kCollapsePhase, "component_deduplicated_parameters");
       !reserved) {
     return platform::forward_error(reserved);
@@ -301,6 +338,18 @@ DesignResult<ComponentParameters> dedupe_component_directives(ComponentParameter
     kept.push_back(std::move(parameter));
   }
   return kept;
+}
+
+}  // namespace
+
+DesignResult<ComponentParameters> dedupe_component_directives(ComponentParameters parameters,
+                                                              std::uint64_t key_byte_limit) {
+  return dedupe_directives(std::move(parameters), key_byte_limit);
+}
+
+DesignResult<BorrowedParameterRows> dedupe_component_directives(BorrowedParameterRows parameters,
+                                                                std::uint64_t key_byte_limit) {
+  return dedupe_directives(std::move(parameters), key_byte_limit);
 }
 
 DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPartRow> rows,

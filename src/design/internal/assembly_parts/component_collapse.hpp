@@ -20,9 +20,11 @@ using components_parts::ComponentPartRow;
 // merged parameters and diagnostics, and its parts are split by physical document into physical
 // component interfaces. The input rows are consumed either way.
 //
-// `texts`: Copied, each interface holds copies of its ten field texts; Counted, for a caller that
-// reads of an interface only its parts, parameters and byte count, the texts are charged exactly
-// as the copies would be (same order, same ceilings, same byte count) and the fields left empty.
+// `texts`: Copied, each interface holds copies of its ten field texts and of its parameters;
+// Counted, for a caller that reads of an interface only its parts and byte count, the texts and
+// the parameters are charged exactly as the copies would be (same order, same ceilings, same
+// refusals, the same bytes given back for a repeated directive) and the fields and parameters
+// left empty.
 enum class InterfaceTexts : std::uint8_t { Copied, Counted };
 DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPartRow> rows,
                                                          const project::DesignLimits& limits,
@@ -37,6 +39,8 @@ bool is_directive_parameter_name(std::string_view name);
 // came before left out; other parameters all stay.
 DesignResult<ComponentParameters> dedupe_component_directives(ComponentParameters parameters,
                                                               std::uint64_t key_byte_limit);
+DesignResult<std::vector<compiled_design::ParameterPair>> dedupe_component_directives(
+    std::vector<compiled_design::ParameterPair> parameters, std::uint64_t key_byte_limit);
 
 // The annotation path rule: "first\second", the first alone when the second is empty, and
 // "\second" when the first is.

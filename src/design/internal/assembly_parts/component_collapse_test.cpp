@@ -187,8 +187,8 @@ std::vector<ComponentPartRow> counted_fixture() {
   return rows;
 }
 
-// A caller that reads only an interface's parts, parameters and byte count gets the same
-// result with the field texts left empty, and the same refusal at every ceiling.
+// A caller that reads only an interface's parts and byte count gets the same result with the
+// field texts and parameters left empty, and the same refusal at every ceiling.
 TEST(ComponentCollapse, CountedInterfaceTextsAreChargedAsTheirCopiesWouldBe) {
   auto copied = collapse_component_parts(counted_fixture(), {}, InterfaceTexts::Copied);
   auto counted = collapse_component_parts(counted_fixture(), {}, InterfaceTexts::Counted);
@@ -203,23 +203,24 @@ TEST(ComponentCollapse, CountedInterfaceTextsAreChargedAsTheirCopiesWouldBe) {
     const auto& charged = counted->physical_component_interfaces[i];
     EXPECT_FALSE(made.document.empty());
     EXPECT_EQ(charged.parts, made.parts);
-    EXPECT_EQ(charged.parameters, made.parameters);
     EXPECT_EQ(charged.metadata_size, made.metadata_size);
     components_parts::PhysicalComponentInterface without_texts;
-    without_texts.parameters = made.parameters;
     without_texts.parts = made.parts;
     without_texts.metadata_size = made.metadata_size;
     EXPECT_EQ(charged, without_texts);
   }
 
   // A total reached part way through the first interface's texts, one reached within the second
-  // interface, and a ceiling on one text that only the long description passes over.
+  // interface, one reached by the second's repeated directive before its bytes are given back,
+  // and a ceiling on one text that only the long description passes over.
   const std::uint64_t first = copied->physical_component_interfaces[0].metadata_size;
+  const std::uint64_t second = copied->physical_component_interfaces[1].metadata_size;
   struct Case {
     std::uint64_t total;
     std::uint64_t per_text;
   };
-  for (const Case& c : std::initializer_list<Case>{{first / 2, 1000}, {first + 20, 1000}, {100000, 30}}) {
+  for (const Case& c : std::initializer_list<Case>{
+           {first / 2, 1000}, {first + 20, 1000}, {first + second + 13, 1000}, {100000, 30}}) {
     SCOPED_TRACE(std::to_string(c.total) + " " + std::to_string(c.per_text));
     project::DesignLimits limits;
     limits.total_generated_string_bytes = c.total;

@@ -54,7 +54,8 @@ std::optional<std::string_view> keyed_value(std::string_view key, const Paramete
 
 // Whether every row's name, and with `values` every row's value, is ASCII: the natural order of
 // two ASCII texts never fails, for it encodes nothing.
-bool all_ascii(const ComponentParameterRows& rows, bool values) {
+template <class Rows>
+bool all_ascii(const Rows& rows, bool values) {
   return std::ranges::all_of(rows, [&](const auto& row) {
     return core::is_ascii_text(row.name) && (!values || core::is_ascii_text(row.value));
   });
@@ -65,8 +66,8 @@ std::weak_ordering ascii_order(std::string_view a, std::string_view b) { return 
 
 // Rows in order stay as they are, read once as the insertion sort would read them; others are
 // merged in n log n comparisons rather than the insertion sort's n squared.
-template <class Less>
-void stable_sort_rows(ComponentParameterRows& rows, Less less) {
+template <class Rows, class Less>
+void stable_sort_rows(Rows& rows, Less less) {
   if (!std::ranges::is_sorted(rows, less)) std::ranges::stable_sort(rows, less);
 }
 
@@ -176,11 +177,14 @@ DesignResult<void> upsert_component_expression_value_with_key(ParameterRows& lis
 }
           // A later source overrides the value under its own spelling of the name, in the row's own buffers.
 
+namespace {
+
 // A component's tens of parameters reach the first sort in the order they were authored. Rows
 // whose texts cannot fail to compare are sorted by a stable merge sort instead of the insertion
 // sort: both keep equal rows in the order they came, and the natural order is a strict weak
 // order, so they leave the rows alike.
-DesignResult<void> sort_parameters_by_name(ComponentParameterRows& rows) {
+template <class Rows>
+DesignResult<void> sort_by_name(Rows& rows) {
   if (all_ascii(rows, false)) {
     stable_sort_rows(rows, [](const auto& a, const auto& b) { return ascii_order(a.name, b.name) < 0; });
     return {};
@@ -192,7 +196,8 @@ DesignResult<void> sort_parameters_by_name(ComponentParameterRows& rows) {
   });
 }
 
-DesignResult<void> sort_parameters_by_name_and_value(ComponentParameterRows& rows) {
+template <class Rows>
+DesignResult<void> sort_by_name_and_value(Rows& rows) {
   if (all_ascii(rows, true)) {
     stable_sort_rows(rows, [](const auto& a, const auto& b) {
       const std::weak_ordering names = ascii_order(a.name, b.name);
@@ -209,6 +214,13 @@ DesignResult<void> sort_parameters_by_name_and_value(ComponentParameterRows& row
     return *values > 0;
   });
 }
+
+}  // namespace
+
+DesignResult<void> sort_parameters_by_name(ComponentParameterRows& rows) { return sort_by_name(rows); }
+DesignResult<void> sort_parameters_by_name(BorrowedParameterRows& rows) { return sort_by_name(rows); }
+DesignResult<void> sort_parameters_by_name_and_value(ComponentParameterRows& rows) { return sort_by_name_and_value(rows); }
+DesignResult<void> sort_parameters_by_name_and_value(BorrowedParameterRows& rows) { return sort_by_name_and_value(rows); }
 
 DesignResult<DesignatorAssignment> new_designator_assignment(std::string_view designator, std::string_view source) {
   DesignatorAssignment assignment;

@@ -75,10 +75,13 @@ DesignResult<void> upsert_component_expression_value_with_key(ParameterRows& lis
                                                               std::string_view value, std::uint64_t key_byte_limit);
 
 // Stable insertion sorts of a component's parameters in natural order of the names, then of the
-// values.
+// values, owned or borrowed alike.
 using ComponentParameterRows = std::vector<compiled_design::ComponentParameter>;
+using BorrowedParameterRows = std::vector<compiled_design::ParameterPair>;
 DesignResult<void> sort_parameters_by_name(ComponentParameterRows& rows);
+DesignResult<void> sort_parameters_by_name(BorrowedParameterRows& rows);
 DesignResult<void> sort_parameters_by_name_and_value(ComponentParameterRows& rows);
+DesignResult<void> sort_parameters_by_name_and_value(BorrowedParameterRows& rows);
 
 // How a component's designator was chosen.
 struct DesignatorAssignment {

@@ -9,13 +9,6 @@
 
 namespace norvex::design::internal::compiled_design {
 
-// A parameter's name and value, borrowed from the component row.
-struct ParameterPair {
-  std::string_view name;
-  std::string_view value;
-  bool operator==(const ParameterPair&) const = default;
-};
-
 inline constexpr std::string_view kParameterIndexAllocation = "failed to allocate component parameter index";
 inline constexpr std::string_view kParameterListAllocation = "failed to allocate component parameters";
 
