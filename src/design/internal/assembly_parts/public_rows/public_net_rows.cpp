@@ -83,6 +83,19 @@ struct GatheredItem {
   std::array<std::uint64_t, 4> key{};
 };
 
+// A net's row is built stages after the net was made, and in a large compile the copies of its
+// members' texts have left the cache by then. So each walk over a net's members asks, this many
+// members ahead, for the record of each text's copy (found from the text's address alone,
+// nothing read), and half as far ahead, when that record has come in, for the bytes of the
+// member's id, which the look-ups hash and compare.
+constexpr std::size_t kMembersAhead = 8;
+
+// An empty text has no copy to ask for, which its address alone tells.
+const core::SharedText kNoCopy;
+template <class... Texts>
+[[gnu::always_inline]] inline void prefetch_copies(const Texts&... texts) {
+  ((texts.shares_copy_with(kNoCopy) ? void() : __builtin_prefetch(&texts.text())), ...);
+}
 DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::CompiledNet& net) {
   const auto lists = item_lists(net, net.rare_members());
   std::uint64_t total = 0;
@@ -110,7 +123,11 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
   const bool hash_all =
       indexed_sources || !ShortFirstIdIndex::compared(net.terminals.size()) || !ShortFirstIdIndex::compared(net.endpoints.size());
   if (hash_all) {
-    for (GatheredItem& entry : items) entry.hash = FirstIdIndex::hash_of(entry.item->item_id);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      if (k + kMembersAhead < items.size()) prefetch_copies(items[k + kMembersAhead].item->item_id);
+      if (k + kMembersAhead / 2 < items.size()) __builtin_prefetch(items[k + kMembersAhead / 2].item->item_id.data());
+      items[k].hash = FirstIdIndex::hash_of(items[k].item->item_id);
+    }
   }
   ShortFirstIdIndex terminals;
   ShortFirstIdIndex endpoints;
@@ -532,6 +549,41 @@ class MemberMatch {
   bool tally_ = true;
 };
 
+void prefetch_member_texts(const compiled_net::CompiledTerminal& terminal) {
+  prefetch_copies(terminal.terminal_id, terminal.terminal_designator, terminal.terminal_pin, terminal.terminal_pin_name,
+                  terminal.terminal_component_uid, terminal.terminal_pin_uid);
+}
+void prefetch_member_texts(const compiled_net::CompiledEndpoint& endpoint) {
+  prefetch_copies(endpoint.endpoint_id, endpoint.endpoint_role, endpoint.endpoint_element_id,
+                  endpoint.endpoint_object_id, endpoint.endpoint_name, endpoint.endpoint_parent_id,
+                  endpoint.endpoint_designator, endpoint.endpoint_pin, endpoint.endpoint_pin_name);
+}
+void prefetch_member_texts(const compiled_net::CompiledNetItem& item) {
+  for (const ItemText& text : kItemTexts) prefetch_copies(item.*text.net);
+}
+
+// A net's first members, which the walk within the net reaches before it asks for any: the walks
+// over a list of nets ask for them instead, in three steps as far apart as each step needs the
+// last one's lines. kNetsAhead nets ahead come the lines of the first members themselves, half as
+// far the records of their texts' copies, and a quarter as far the bytes of their ids.
+constexpr std::size_t kFirstMembers = kMembersAhead;
+constexpr std::size_t kNetsAhead = 16;
+
+template <class Member>
+void prefetch_first_members(const std::vector<Member>& list) {
+  const char* at = reinterpret_cast<const char*>(list.data());
+  const std::size_t bytes = std::min(list.size(), kFirstMembers) * sizeof(Member);
+  for (std::size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(at + offset);
+}
+template <class Member>
+void prefetch_first_member_texts(const std::vector<Member>& list) {
+  for (std::size_t k = 0; k < std::min(list.size(), kFirstMembers); ++k) prefetch_member_texts(list[k]);
+}
+template <class Member, class Id>
+void prefetch_first_member_ids(const std::vector<Member>& list, Id Member::*id) {
+  for (std::size_t k = 0; k < std::min(list.size(), kFirstMembers); ++k) __builtin_prefetch((list[k].*id).data());
+}
+
 // The row of `net`, its texts copied when `Net` is const and moved out of the net otherwise
 // (each charged either way); `given` is the same net, through which every text the parent
 // interface rows never read is taken, so a caller that still builds those may give up the rest:
@@ -588,7 +640,12 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
     }
     // Each member is built in its place in its list, which has room for all of them: a member
     // left unfinished by a refusal goes with the list.
-    for (auto& terminal : given.terminals) {
+    for (std::size_t k = 0; k < given.terminals.size(); ++k) {
+      auto& terminal = given.terminals[k];
+      if (k + kMembersAhead < given.terminals.size()) prefetch_member_texts(given.terminals[k + kMembersAhead]);
+      if (k + kMembersAhead / 2 < given.terminals.size()) {
+        __builtin_prefetch(given.terminals[k + kMembersAhead / 2].terminal_id.data());
+      }
       compiled_design::CompiledNetTerminal& out = terminals.emplace_back();
       visit_terminal_texts(terminal, legacy_designators.of(terminal),
                            share_into(copy, out, texts));
@@ -603,6 +660,10 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
     }
     for (std::size_t k = 0; k < net.endpoints.size(); ++k) {
       auto& endpoint = given.endpoints[k];
+      if (k + kMembersAhead < given.endpoints.size()) prefetch_member_texts(given.endpoints[k + kMembersAhead]);
+      if (k + kMembersAhead / 2 < given.endpoints.size()) {
+        __builtin_prefetch(given.endpoints[k + kMembersAhead / 2].endpoint_id.data());
+      }
       compiled_design::CompiledNetEndpoint& out = endpoints.emplace_back();
       visit_endpoint_texts(net.endpoints[k], endpoint, share_into(copy, out, texts));
       if (!copy.result) return platform::forward_error(copy.result);
@@ -614,7 +675,9 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
         !reserved) {
       return platform::forward_error(reserved);
     }
-    for (const GatheredItem& entry : *items) {
+    for (std::size_t k = 0; k < items->size(); ++k) {
+      const GatheredItem& entry = (*items)[k];
+      if (k + kMembersAhead < items->size()) prefetch_member_texts(*(*items)[k + kMembersAhead].item);
       auto& item = (*item_lists(given, given_rare)[entry.tag])[entry.position];
       compiled_design::CompiledNetItem& out = row_items.emplace_back();
       visit_item_texts(item, item_id_source(entry, terminals, endpoints), share_into(copy, out, texts));
@@ -686,6 +749,31 @@ DesignResult<compiled_design::CompiledNetRow> built_row(Build&& build) {
 }
 
 }  // namespace
+
+void prefetch_public_net_row_reads(std::span<const compiled_net::CompiledNet> nets, std::size_t at) {
+  if (at + kNetsAhead < nets.size()) {
+    const compiled_net::CompiledNet& net = nets[at + kNetsAhead];
+    prefetch_first_members(net.terminals);
+    prefetch_first_members(net.endpoints);
+    prefetch_first_members(net.active_items);
+    prefetch_first_members(net.lines);
+  }
+  if (at + kNetsAhead / 2 < nets.size()) {
+    const compiled_net::CompiledNet& net = nets[at + kNetsAhead / 2];
+    prefetch_first_member_texts(net.terminals);
+    prefetch_first_member_texts(net.endpoints);
+    prefetch_first_member_texts(net.active_items);
+    prefetch_first_member_texts(net.lines);
+    __builtin_prefetch(net.net_id.data());
+  }
+  if (at + kNetsAhead / 4 < nets.size()) {
+    const compiled_net::CompiledNet& net = nets[at + kNetsAhead / 4];
+    prefetch_first_member_ids(net.terminals, &compiled_net::CompiledTerminal::terminal_id);
+    prefetch_first_member_ids(net.endpoints, &compiled_net::CompiledEndpoint::endpoint_id);
+    prefetch_first_member_ids(net.active_items, &compiled_net::CompiledNetItem::item_id);
+    prefetch_first_member_ids(net.lines, &compiled_net::CompiledNetItem::item_id);
+  }
+}
 
 DesignResult<void> build_public_net_row_into(compiled_design::CompiledNetRow& row, const compiled_net::CompiledNet& net,
                                              std::span<const compiled_design::CompiledComponentRow> components,

@@ -100,4 +100,10 @@ DesignResult<void> build_public_net_row_keeping_interface_reads_into(
     std::span<const compiled_design::CompiledComponentRow> components, const PublicComponentIndex& component_index,
     AssemblyBudget& budget, compiled_design::SharedTextTable& texts, MemberTextBytes* charged = nullptr);
 
+// Asks the cache for what the builds above read first of the nets a few places past `at` in
+// `nets` (their first members and the copies of those members' texts), for a walk that builds
+// the rows of `nets` in turn: in a large compile these have left the cache long before. A hint
+// only: it changes nothing and reads nothing a build would not.
+void prefetch_public_net_row_reads(std::span<const compiled_net::CompiledNet> nets, std::size_t at);
+
 }  // namespace norvex::design::internal::assembly_parts::public_rows

@@ -219,7 +219,9 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
     if (built) row_charged(charged, row);
     return built;
   };
-  for (Net& net : input.logical_local_nets) {
+  for (std::size_t i = 0; i < input.logical_local_nets.size(); ++i) {
+    prefetch_public_net_row_reads(input.logical_local_nets, i);
+    Net& net = input.logical_local_nets[i];
     MemberTextBytes charged;
     if (auto done = publish_row(net, nullptr, nullptr, charged); !done) return platform::forward_error(done);
   }
@@ -236,6 +238,7 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
     if (physical_rows_room) physical_rows.insert(out.rows.back().id, out.rows.size() - 1);
   };
   for (std::size_t i = 0; i < input.physical_local_nets.size(); ++i) {
+    prefetch_public_net_row_reads(input.physical_local_nets, i);
     if (published[i] == 0) continue;
     Net& net = input.physical_local_nets[i];
     MemberTextBytes charged;
@@ -257,7 +260,9 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
     return std::unexpected(allocation_failed(kNetsPhase, "published_physical_net_index", out.published_physical_net_count));
   }
   for (const auto list : {input.first_flat_list, input.second_flat_list}) {
-    for (Net& net : list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      prefetch_public_net_row_reads(list, i);
+      Net& net = list[i];
       std::optional<std::size_t> found;
       if (net.source_net_ids.size() == 1) found = physical_rows.find(net.source_net_ids.front());
       const MemberTextBytes* found_bytes = nullptr;
