@@ -18,6 +18,6 @@ using JsonMemberMap = core::SortedNameMap<core::JsonValue>;
 using StringMap = core::SortedNameMap<std::string>;
 // How many entries ahead of the one it writes the writer of a StringMap asks for (row_writer.hpp),
 // and so how many a row holding one asks for before the row is written.
-inline constexpr std::size_t kStringMapEntriesAhead = 8;
+inline constexpr std::size_t kStringMapEntriesAhead = 16;
 
 }  // namespace norvex::core::json_rows

@@ -121,7 +121,7 @@ bool write_value(Sink& sink, const T& value, Place place = {});
 namespace row_writer_detail {
 // Of how many entries ahead the writer of a map of texts asks for the texts, whose entries its
 // first ask (kStringMapEntriesAhead) has brought by then.
-inline constexpr std::size_t kTextMapTextsAhead = 4;
+inline constexpr std::size_t kTextMapTextsAhead = 8;
 
 // A map of texts as an object, its names in order. The maps a document writes (a component's
 // parameters) were mostly built long before, so that neither their entries nor the heap blocks
