@@ -1780,6 +1780,17 @@ struct CompilationInstance {
   bool operator==(const CompilationInstance&) const = default;
 };
 
+// The first entries of a component's parameters, which the compilation built long before it
+// writes them: a list of rows asks for the next row's while it writes the current one.
+inline void prefetch_parameters_for_writing(const StringMap& parameters) {
+  const auto& entries = parameters.entries();
+  const std::size_t ahead = std::min(entries.size(), core::json_rows::kStringMapEntriesAhead);
+  for (std::size_t i = 0; i < ahead; ++i) __builtin_prefetch(&entries[i]);
+}
+inline void prefetch_for_writing(const CompilationInstance& instance) {
+  if (instance.component) prefetch_parameters_for_writing(instance.component->base.parameters);
+}
+
 struct CompilationPin {
   std::string hardware_designation;
   std::optional<std::string> pin_name;         // null when absent
@@ -1928,6 +1939,7 @@ struct SchematicBody {
   AuthoredComponent authored;
   bool operator==(const SchematicBody&) const = default;
 };
+inline void prefetch_for_writing(const SchematicBody& body) { prefetch_parameters_for_writing(body.authored.parameters); }
 
 enum class ContactRole : std::uint8_t { ComponentPin, Port, SheetEntry, HarnessEntry, PowerPort };
 inline constexpr std::string_view kContactRoleNames[] = {"component_pin", "port", "sheet_entry", "harness_entry",

@@ -3,6 +3,7 @@
 // The two maps rows carry, in ascending byte order of their names: members
 // of JSON values and texts. Types only; json_members.hpp writes them.
 
+#include <cstddef>
 #include <string>
 
 #include "core/json.hpp"
@@ -15,5 +16,8 @@ namespace norvex::core::json_rows {
 using JsonMemberMap = core::SortedNameMap<core::JsonValue>;
 // A map of names to texts in ascending byte order of the names.
 using StringMap = core::SortedNameMap<std::string>;
+// How many entries ahead of the one it writes the writer of a StringMap asks for (row_writer.hpp),
+// and so how many a row holding one asks for before the row is written.
+inline constexpr std::size_t kStringMapEntriesAhead = 16;
 
 }  // namespace norvex::core::json_rows

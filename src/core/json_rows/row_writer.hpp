@@ -115,11 +115,67 @@ bool write_json(Sink& sink, E value) {
 
 template <class Sink, class T, class Place = CompactPlace>
 bool write_named_value(JsonObjectOut<Sink>& o, core::JsonKey name, const T& value, Place place = {});
+template <class Sink, class T, class Place = CompactPlace>
+bool write_value(Sink& sink, const T& value, Place place = {});
+
+namespace row_writer_detail {
+// Of how many entries ahead the writer of a map of texts asks for the texts, whose entries its
+// first ask (kStringMapEntriesAhead) has brought by then.
+inline constexpr std::size_t kTextMapTextsAhead = 8;
+
+// A map of texts as an object, its names in order. The maps a document writes (a component's
+// parameters) were mostly built long before, so that neither their entries nor the heap blocks
+// of their longer texts are still cached: the walk asks for the entries a few ahead, and for the
+// texts of the entries in between, while it writes the current one.
+template <class Sink, class Place>
+bool write_text_map(Sink& sink, const core::SortedNameMap<std::string>& map, Place place) {
+  constexpr std::size_t kEntriesAhead = kStringMapEntriesAhead;
+  constexpr std::size_t kTextsAhead = kTextMapTextsAhead;
+  const auto& entries = map.entries();
+  const std::size_t count = entries.size();
+  for (std::size_t i = 0; i < count && i < kEntriesAhead; ++i) __builtin_prefetch(&entries[i]);
+  for (std::size_t i = 0; i < count && i < kTextsAhead; ++i) {
+    __builtin_prefetch(entries[i].first.data());
+    __builtin_prefetch(entries[i].second.data());
+  }
+  JsonObjectOut<Sink> object(sink, place.layout, place.level);
+  if (!object.open(count == 0)) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kEntriesAhead < count) __builtin_prefetch(&entries[i + kEntriesAhead]);
+    if (i + kTextsAhead < count) {
+      __builtin_prefetch(entries[i + kTextsAhead].first.data());
+      __builtin_prefetch(entries[i + kTextsAhead].second.data());
+    }
+    if (!write_named_value(object, std::string_view(entries[i].first), entries[i].second, place)) return false;
+  }
+  return object.close();
+}
+
+// A row whose writer first reads memory made long before (the entries of a map of texts it holds)
+// names it to `prefetch_for_writing(row)`: a list of such rows asks for the next row's while it
+// writes the current one.
+template <class T>
+inline constexpr bool asks_ahead_for_rows = false;
+template <class Row>
+  requires requires(const Row& row) { prefetch_for_writing(row); }
+inline constexpr bool asks_ahead_for_rows<std::vector<Row>> = true;
+
+template <class Sink, class Row, class Place>
+bool write_rows_asking_ahead(Sink& sink, const std::vector<Row>& rows, Place place) {
+  JsonArrayOut<Sink> array(sink, place.layout, place.level);
+  if (!array.open(rows.empty())) return false;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i + 1 < rows.size()) prefetch_for_writing(rows[i + 1]);
+    if (!array.next() || !write_value(sink, rows[i], place.inner())) return false;
+  }
+  return array.close();
+}
+}  // namespace row_writer_detail
 
 // One value by its type; an optional inside a member is null when absent, a variant is the form
 // it holds.
-template <class Sink, class T, class Place = CompactPlace>
-bool write_value(Sink& sink, const T& value, Place place = {}) {
+template <class Sink, class T, class Place>
+bool write_value(Sink& sink, const T& value, Place place) {
   if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
     return write_string(sink, value);
   } else if constexpr (std::is_same_v<T, core::SharedText>) {
@@ -138,6 +194,8 @@ bool write_value(Sink& sink, const T& value, Place place = {}) {
     } else {
       return core::write_json_value(sink, value, place.layout, place.level);
     }
+  } else if constexpr (std::is_same_v<T, core::SortedNameMap<std::string>>) {
+    return row_writer_detail::write_text_map(sink, value, place);
   } else if constexpr (row_writer_detail::is_name_map<T>) {
     // Any map of names (texts, JSON values, lists, source identity values): its names in order;
     // a list of names and values in its own order.
@@ -153,7 +211,9 @@ bool write_value(Sink& sink, const T& value, Place place = {}) {
     return std::visit([&](const auto& form) { return write_value(sink, form, place); }, value);
   } else if constexpr (row_writer_detail::is_vector<T> ||
                        (row_writer_detail::is_list_view<T> && !requires { write_json(sink, value); })) {
-    if constexpr (row_writer_detail::is_compact<Place>) {
+    if constexpr (row_writer_detail::asks_ahead_for_rows<T>) {
+      return row_writer_detail::write_rows_asking_ahead(sink, value, place);
+    } else if constexpr (row_writer_detail::is_compact<Place>) {
       return write_array(sink, value, [](Sink& s, const auto& element) { return write_value(s, element); });
     } else {
       return write_array(sink, place.layout, place.level, value,

@@ -226,3 +226,103 @@ TEST(RowTexts, WalksNamesAndTextsAsTheWriterWritesThem) {
 
 }  // namespace
 }  // namespace norvex::core::json_rows::walked_texts
+
+namespace norvex::core::json_rows::text_maps {
+namespace {
+
+// Takes pieces until the text would pass `limit` bytes, then refuses.
+struct Sink {
+  std::string text;
+  std::size_t limit = std::string::npos;
+  bool write(std::string_view piece) {
+    if (text.size() + piece.size() > limit) return false;
+    text.append(piece);
+    return true;
+  }
+  bool fail(std::string_view) { return false; }
+};
+
+// Parameters as a component gives them: many, some names and texts past the inline length of a
+// string, one that needs escapes.
+StringMap parameters(std::size_t count) {
+  std::vector<StringMap::Entry> entries;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string name = (i % 3 == 0 ? "Manufacturer Part Number " : "P") + std::to_string(i);
+    std::string text = i % 2 == 0 ? std::string(20 + i, 'x') : std::to_string(i);
+    if (i == 5) text = "say \"hi\"\n";
+    entries.emplace_back(std::move(name), std::move(text));
+  }
+  return StringMap::from_entries(std::move(entries));
+}
+
+// The object the map's generic writer writes, `limit` bytes at most.
+std::pair<bool, std::string> generic_text(const StringMap& map, JsonLayout layout, std::size_t level,
+                                          std::size_t limit) {
+  Sink sink{{}, limit};
+  const bool written = write_string_map(sink, map, layout, level);
+  return {written, sink.text};
+}
+
+TEST(TextMaps, WriteAsTheGenericMapWriterAtEveryPlaceAndStopWhereItStops) {
+  for (std::size_t count : {0u, 1u, 2u, 3u, 9u, 24u}) {
+    const StringMap map = parameters(count);
+    const std::string whole = generic_text(map, JsonLayout::Compact, 0, std::string::npos).second;
+    for (std::size_t limit : {std::string::npos, whole.size() / 2, std::size_t{1}}) {
+      Sink compact{{}, limit};
+      const bool written = write_value(compact, map);
+      EXPECT_EQ((std::pair{written, compact.text}), generic_text(map, JsonLayout::Compact, 0, limit))
+          << count << " " << limit;
+      Sink pretty{{}, limit};
+      const bool pretty_written = write_value(pretty, map, PrettyPlace<>{2});
+      EXPECT_EQ((std::pair{pretty_written, pretty.text}), generic_text(map, JsonLayout::Pretty, 2, limit))
+          << count << " " << limit;
+    }
+  }
+}
+
+struct Part {
+  std::string name;
+  StringMap parameters;
+};
+constexpr auto describe(RowOf<Part>) {
+  return row_fields("Part", field("name", &Part::name), field("parameters", &Part::parameters));
+}
+// The same row, which asks for its parameters before it is written.
+struct AskingPart {
+  std::string name;
+  StringMap parameters;
+};
+constexpr auto describe(RowOf<AskingPart>) {
+  return row_fields("Part", field("name", &AskingPart::name), field("parameters", &AskingPart::parameters));
+}
+void prefetch_for_writing(const AskingPart&) {}
+
+// What writing the list at the place gives, `limit` bytes at most.
+template <class Rows, class Place>
+std::pair<bool, std::string> list_text(const Rows& rows, Place place, std::size_t limit) {
+  Sink sink{{}, limit};
+  const bool written = write_value(sink, rows, place);
+  return {written, sink.text};
+}
+
+TEST(TextMaps, AListOfRowsThatAskAheadWritesAsAnyListAndStopsWhereItStops) {
+  static_assert(row_writer_detail::asks_ahead_for_rows<std::vector<AskingPart>>);
+  static_assert(!row_writer_detail::asks_ahead_for_rows<std::vector<Part>>);
+  for (std::size_t count : {0u, 1u, 4u}) {
+    std::vector<Part> plain;
+    std::vector<AskingPart> asking;
+    for (std::size_t i = 0; i < count; ++i) {
+      plain.push_back({"R" + std::to_string(i), parameters(i * 5)});
+      asking.push_back({plain.back().name, plain.back().parameters});
+    }
+    const std::size_t whole = list_text(plain, CompactPlace{}, std::string::npos).second.size();
+    for (std::size_t limit : {std::string::npos, whole / 2}) {
+      EXPECT_EQ(list_text(asking, CompactPlace{}, limit), list_text(plain, CompactPlace{}, limit)) << count << " " << limit;
+      EXPECT_EQ(list_text(asking, PrettyPlace<>{1}, limit), list_text(plain, PrettyPlace<>{1}, limit))
+          << count << " " << limit;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace norvex::core::json_rows::text_maps
