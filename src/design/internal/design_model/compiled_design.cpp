@@ -1,6 +1,7 @@
 #include "design/model.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <tuple>
@@ -14,6 +15,71 @@
 #include "platform/memory.hpp"
 
 namespace norvex::design::internal::compiled_design {
+
+namespace {
+
+// The drops below let go of lists made long before, when their holders, members and the copies
+// of the members' texts are cold: each text let go takes its count down where the copy sits, a
+// read-modify-write that waits for its line before anything after it runs. So a drop fetches,
+// some nets ahead of the net it lets go, first the holder of each list, then (once that is in)
+// the first members, then (once those are in) the copies their texts hold, so that each step
+// reads only what the step before it fetched.
+constexpr std::size_t kNetsAhead = 4;
+constexpr std::size_t kMembersAhead = 16;
+
+template <class Member>
+void fetch_holder(const core::SharedList<Member>& list) {
+  // The holder is where the list stands: its address is read from the net alone.
+  __builtin_prefetch(&list.list(), 1);
+}
+
+template <class Member>
+void fetch_members(const core::SharedList<Member>& list) {
+  const std::vector<Member>& members = list.list();
+  const auto* first = reinterpret_cast<const char*>(members.data());
+  const std::size_t bytes = std::min(members.size(), kMembersAhead) * sizeof(Member);
+  for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(first + at, 1);
+}
+
+void fetch_copy(const core::SharedText& text) {
+  __builtin_prefetch(text.copy_address(), 1);
+  __builtin_prefetch(text.holders_address(), 1);
+}
+
+void fetch_copies(const CompiledNetTerminal& terminal) {
+  for (const core::SharedText* text : {&terminal.id, &terminal.designator, &terminal.pin, &terminal.pin_name,
+                                       &terminal.pin_type, &terminal.component_uid, &terminal.pin_uid,
+                                       &terminal.legacy_display_designator}) {
+    fetch_copy(*text);
+  }
+}
+
+void fetch_copies(const CompiledNetEndpoint& endpoint) {
+  for (const core::SharedText* text : {&endpoint.id, &endpoint.role, &endpoint.element_id, &endpoint.object_id,
+                                       &endpoint.name, &endpoint.parent_id, &endpoint.designator, &endpoint.pin,
+                                       &endpoint.pin_name}) {
+    fetch_copy(*text);
+  }
+}
+
+void fetch_copies(const CompiledNetItem& item) { fetch_copy(item.id); }
+
+template <class Member>
+void fetch_member_copies(const core::SharedList<Member>& list) {
+  const std::vector<Member>& members = list.list();
+  const std::size_t count = std::min(members.size(), kMembersAhead);
+  for (std::size_t at = 0; at < count; ++at) fetch_copies(members[at]);
+}
+
+// Lets go of each item's id, fetching the copies of the ids some items ahead.
+void let_ids_go(std::vector<CompiledNetItem>& items) {
+  for (std::size_t at = 0; at < items.size(); ++at) {
+    if (at + kMembersAhead < items.size()) fetch_copy(items[at + kMembersAhead].id);
+    items[at].id = {};
+  }
+}
+
+}  // namespace
 
 void NetIdList::push_back(std::string id) {
   platform::check_invariant(!of_members_, "a net's list of its members' ids is given whole");
@@ -98,6 +164,7 @@ bool drop_item_ids(std::vector<CompiledNetRow>& nets, std::initializer_list<std:
     slots.reserve(nets.size());
     lists.reserve(nets.size());
     for (std::size_t n = 0; n < nets.size(); ++n) {
+      if (n + kNetsAhead < nets.size()) fetch_holder(nets[n + kNetsAhead].items);
       if (!chosen(nets[n])) continue;
       const void* list = &nets[n].items.list();
       const auto is_list = [&](std::size_t k) { return lists[k].list == list; };
@@ -109,11 +176,15 @@ bool drop_item_ids(std::vector<CompiledNetRow>& nets, std::initializer_list<std:
     }
     // From the last net back, where the walk above ended and left its rows in cache.
     for (std::size_t n = nets.size(); n-- > 0;) {
+      if (n >= 2 * kNetsAhead && list_of[n - 2 * kNetsAhead] != kNotChosen) {
+        fetch_members(nets[n - 2 * kNetsAhead].items);
+      }
+      if (n >= kNetsAhead && list_of[n - kNetsAhead] != kNotChosen) fetch_member_copies(nets[n - kNetsAhead].items);
       if (list_of[n] == kNotChosen) continue;
       CompiledNetRow& net = nets[n];
       Holders& holders = lists[list_of[n]];
       if (holders.count == 1) {
-        for (CompiledNetItem& item : net.items.edit()) item.id = {};
+        let_ids_go(net.items.edit());
         continue;
       }
       if (holders.taken.empty()) {
@@ -122,7 +193,7 @@ bool drop_item_ids(std::vector<CompiledNetRow>& nets, std::initializer_list<std:
         net.items.clear();
       }
       if (++holders.let_go < holders.count) continue;
-      for (CompiledNetItem& item : holders.taken.edit()) item.id = {};
+      let_ids_go(holders.taken.edit());
     }
   });
   // The holders that let a list go take it again, refused room or not.
@@ -140,12 +211,26 @@ void drop_terminals_and_endpoints(std::vector<CompiledNetRow>& nets, std::option
   // From the last net to the first: a caller that has just walked the nets in order (the
   // terminal partitions) still has the last rows and their texts in cache. Which holder of a
   // shared list lets it go last changes nothing but when its room is given back.
-  for (auto net = nets.rbegin(); net != nets.rend(); ++net) {
-    if (scope && net->scope != *scope) continue;
-    platform::release_room(net->terminal_ids);
-    platform::release_room(net->terminals);
-    platform::release_room(net->endpoint_ids);
-    platform::release_room(net->endpoints);
+  const auto dropped = [&](std::size_t n) { return !scope || nets[n].scope == *scope; };
+  for (std::size_t n = nets.size(); n-- > 0;) {
+    if (n >= 3 * kNetsAhead && dropped(n - 3 * kNetsAhead)) {
+      fetch_holder(nets[n - 3 * kNetsAhead].terminals);
+      fetch_holder(nets[n - 3 * kNetsAhead].endpoints);
+    }
+    if (n >= 2 * kNetsAhead && dropped(n - 2 * kNetsAhead)) {
+      fetch_members(nets[n - 2 * kNetsAhead].terminals);
+      fetch_members(nets[n - 2 * kNetsAhead].endpoints);
+    }
+    if (n >= kNetsAhead && dropped(n - kNetsAhead)) {
+      fetch_member_copies(nets[n - kNetsAhead].terminals);
+      fetch_member_copies(nets[n - kNetsAhead].endpoints);
+    }
+    if (!dropped(n)) continue;
+    CompiledNetRow& net = nets[n];
+    platform::release_room(net.terminal_ids);
+    platform::release_room(net.terminals);
+    platform::release_room(net.endpoint_ids);
+    platform::release_room(net.endpoints);
   }
 }
 

@@ -72,15 +72,21 @@ TEST(DroppedItemIds, LeaveTheChosenScopesItemsWithoutIdsAndSharedListsShared) {
 
 // However many chosen nets hold one list, and in whatever order they stand, they end holding one
 // changed copy of it, apart from the copies of the other lists; a net of another scope that held
-// the list too keeps it whole.
+// the list too keeps it whole. The nets run long enough, and one list is long enough, for the walk
+// to fetch nets and items ahead of the one it changes.
 TEST(DroppedItemIds, ChangeEachListOnceForAllTheChosenNetsThatHoldIt) {
-  const std::vector<std::vector<CompiledNetItem>> lists = {
+  std::vector<std::vector<CompiledNetItem>> lists = {
       {full_item("a", "pin", false)}, {full_item("b", "port", false), full_item("c", "pin", true)},
-      {full_item("d", "net_label", false)}};
+      {full_item("d", "net_label", false)}, {}};
+  for (int k = 0; k < 40; ++k) lists[3].push_back(full_item("e" + std::to_string(k), "pin", k % 3 == 0));
   // Each net's scope and the list it holds.
-  const std::vector<std::pair<std::string, std::size_t>> held = {
+  std::vector<std::pair<std::string, std::size_t>> held = {
       {"compiled_flat", 0}, {"compiled_flat", 1}, {"physical_local", 0}, {"compiled_flat", 1},
       {"compiled_flat", 0}, {"compiled_flat", 2}, {"logical_local", 2}};
+  for (std::size_t k = 0; k < 30; ++k) {
+    held.emplace_back(k % 4 == 1 ? "logical_local" : "compiled_flat", k % 7 == 3 ? 3 : k % 3);
+  }
+  held.emplace_back("physical_local", 3);
   std::vector<core::SharedList<CompiledNetItem>> made(lists.begin(), lists.end());
   std::vector<CompiledNetRow> nets;
   for (const auto& [scope, list] : held) {
@@ -135,18 +141,23 @@ TEST(DroppedItemIds, ChangeAListInPlaceUnlessSomeoneElseHoldsIt) {
 }
 
 // The terminals and endpoints of the chosen nets go with their ids, and nothing else does: the
-// nets of other scopes keep theirs, and every net keeps its items.
+// nets of other scopes keep theirs, and every net keeps its items. The nets run long enough, with
+// lists long enough, for the walk to fetch the lists of nets ahead of the one it lets go.
 TEST(DroppedTerminalsAndEndpoints, LeaveOnlyTheChosenNetsWithoutThem) {
+  constexpr std::size_t kMembers = 20;
   const auto with_members = [](const std::string& scope) {
     CompiledNetRow net = net_of(scope, {full_item(scope + ".item", "pin", false)});
-    CompiledNetTerminal terminal;
-    terminal.id = scope + ".terminal";
-    net.terminals = std::vector<CompiledNetTerminal>{terminal};
-    net.terminal_ids.push_back(scope + ".terminal");
-    CompiledNetEndpoint endpoint;
-    endpoint.id = scope + ".endpoint";
-    net.endpoints = std::vector<CompiledNetEndpoint>{endpoint};
-    net.endpoint_ids.push_back(scope + ".endpoint");
+    std::vector<CompiledNetTerminal> terminals(kMembers);
+    std::vector<CompiledNetEndpoint> endpoints(kMembers);
+    for (std::size_t k = 0; k < kMembers; ++k) {
+      terminals[k].id = scope + ".terminal" + std::to_string(k);
+      terminals[k].pin_name = "a pin name longer than a short text" + std::to_string(k);
+      net.terminal_ids.push_back(terminals[k].id);
+      endpoints[k].id = scope + ".endpoint" + std::to_string(k);
+      net.endpoint_ids.push_back(endpoints[k].id);
+    }
+    net.terminals = std::move(terminals);
+    net.endpoints = std::move(endpoints);
     return net;
   };
   struct Case {
@@ -155,16 +166,25 @@ TEST(DroppedTerminalsAndEndpoints, LeaveOnlyTheChosenNetsWithoutThem) {
   };
   for (const Case& c : {Case{"logical_local", {false, true}}, Case{"compiled_flat", {true, false}},
                         Case{"inter_sheet_link", {true, true}}, Case{std::nullopt, {false, false}}}) {
-    std::vector<CompiledNetRow> nets = {with_members("logical_local"), with_members("compiled_flat")};
+    std::vector<CompiledNetRow> nets;
+    for (int k = 0; k < 15; ++k) {
+      nets.push_back(with_members("logical_local"));
+      nets.push_back(with_members("compiled_flat"));
+    }
+    // A list held by nets of both scopes stays with the one that keeps it.
+    nets[7].terminals = nets[4].terminals;
+    const core::SharedList<CompiledNetTerminal> shared = nets[4].terminals;
     drop_terminals_and_endpoints(nets, c.scope);
     for (std::size_t n = 0; n < nets.size(); ++n) {
-      const std::size_t members = c.kept[n] ? 1 : 0;
+      const std::size_t members = c.kept[n % 2] ? kMembers : 0;
       EXPECT_EQ(nets[n].terminals.size(), members) << c.scope.value_or("every") << " " << n;
       EXPECT_EQ(nets[n].listed_terminal_ids().size(), members) << c.scope.value_or("every") << " " << n;
       EXPECT_EQ(nets[n].endpoints.size(), members) << c.scope.value_or("every") << " " << n;
       EXPECT_EQ(nets[n].listed_endpoint_ids().size(), members) << c.scope.value_or("every") << " " << n;
       EXPECT_EQ(nets[n].items.size(), 1u) << c.scope.value_or("every") << " " << n;
     }
+    EXPECT_EQ(shared.size(), kMembers);
+    EXPECT_EQ(shared[kMembers - 1].id, "logical_local.terminal19");
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "design/internal/prepared_design/component_pairing_rows.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -176,7 +177,23 @@ namespace {
 // of rows high, at the height the cut is meant to lower. The row is made again where it stands
 // with the kept members alone, rather than assigned a fresh row member by member, which moves
 // every member twice; so a member the row gains later is let go here too.
+//
+// The row's lists were made long before, and each text of its items that goes takes its count
+// down where its copy sits, which waits for the copy's line before anything after it runs. So the
+// copies of the first items' texts are fetched together first, to come in side by side rather
+// than one after another. (Their kinds and pages are the few texts every item repeats, and stand
+// in cache.)
 void keep_members_native_compilation_reads(compiled_design::CompiledNetRow& net) {
+  constexpr std::size_t kItemsFetched = 32;
+  const std::vector<compiled_design::CompiledNetItem>& items = net.items.list();
+  for (std::size_t at = 0; at < std::min(items.size(), kItemsFetched); ++at) {
+    const compiled_design::CompiledNetItem& item = items[at];
+    for (const core::SharedText* text : {&item.id, &item.name, &item.parent_id, &item.element_id, &item.object_id,
+                                         &item.designator, &item.pin, &item.pin_name}) {
+      __builtin_prefetch(text->copy_address(), 1);
+      __builtin_prefetch(text->holders_address(), 1);
+    }
+  }
   std::string id = std::move(net.id);
   std::vector<std::string> source_net_ids = std::move(net.source_net_ids);
   std::vector<std::string> link_ids = std::move(net.link_ids);

@@ -1,7 +1,9 @@
 #include "design/internal/compiled_graph/projection/graph_projection.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/stage_probe.hpp"
 #include "core/unicode_text.hpp"
@@ -32,6 +34,24 @@ DesignError identity_contract(std::string_view reason) {
 std::string_view last_component(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Lets the sources go. Their lists were made at the start of the compile and are cold by now, so
+// the lists of the components some places ahead are fetched while one component's are let go.
+void release_sources(std::vector<ProjectionSourceView>& sources) {
+  constexpr std::size_t kAhead = 8;
+  for (ProjectionSourceView& view : sources) {
+    std::vector<SourceComponent>& components = view.components;
+    for (std::size_t at = 0; at < components.size(); ++at) {
+      if (at + kAhead < components.size()) {
+        __builtin_prefetch(components[at + kAhead].pins.data(), 1);
+        __builtin_prefetch(components[at + kAhead].owned_records.data(), 1);
+      }
+      platform::release_room(components[at].pins);
+      platform::release_room(components[at].owned_records);
+    }
+  }
+  platform::release_room(sources);
 }
 
 }  // namespace
@@ -115,7 +135,7 @@ DesignResult<GraphProjectionOutput> project_compiled_schematic_graph(const Graph
   }
   // The links were the last to read the net pages and the sources.
   platform::release_room(*pages);
-  if (input.spent_sources != nullptr) platform::release_room(*input.spent_sources);
+  if (input.spent_sources != nullptr) release_sources(*input.spent_sources);
   // The validation reads every row of the finished graph: the sizes the measure needs are taken
   // from each row then, while it is in cache, rather than in a walk of their own. Nothing after
   // changes a row.
