@@ -73,10 +73,21 @@ inline constexpr std::uint64_t kSmallPoolBytes = std::uint64_t{16} << 20;
 // project's sheets listed 16 times about a sixth of its time in the kernel (0.41 rather than
 // 0.35 s), and a compile of them listed four times no more than ordinary pages do. The option is
 // read as each segment is taken, for the threads of the pool and the calling thread alike.
+//
+// Nor does a large pool's heap give back to the system the memory it lets go, which the allocator
+// otherwise does for a segment's free room a little after it is freed. The calling thread works on
+// in the pool's segments once their threads end, and in a compile of the real project's sheets
+// listed 16 times it gave back about 150 MiB of them that it then wrote much of again, each 4 KiB
+// page of it a fault of its own and each give-back a call that unmaps it: about a seventh of the
+// run's faults, and 2 to 3 percent of its time, for a peak about 25 MiB higher (5.5 rather than
+// 5.3 times the sheets' bytes). Listed four times the sheets gave back next to nothing, so the
+// run is as before. Whether a segment's room may be given back is settled as the segment is
+// taken, so this too holds for the segments taken after it is set.
 inline void choose_pool_heap(std::uint64_t items_bytes, bool items_written_whole) {
   const bool whole = items_written_whole || items_bytes <= kSmallPoolBytes;
   chosen_option_setter(mi_option_large_os_pages, whole ? 1 : 0);
   chosen_option_setter(mi_option_eager_commit_delay, whole ? 0 : kSegmentsCommittedAsUsed);
+  chosen_option_setter(mi_option_allow_decommit, whole ? 1 : 0);
 }
 
 // Has the allocator, whose options `set` sets, take the run's heap in 2 MiB pages.
