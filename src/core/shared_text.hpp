@@ -90,11 +90,14 @@ class SharedText {
 
   // Whether two texts share one copy (equal texts made apart need not).
   bool shares_copy_with(const SharedText& other) const { return held_ == other.held_; }
-  // Where the copy sits and where its count of holders does (none for the empty text), read
-  // without reaching the copy: for a walk that lets go of texts made long before and fetches
-  // their copies ahead of it, since a copy can stand across two cache lines.
-  const void* copy_address() const noexcept { return held_; }
-  const void* holders_address() const noexcept { return held_ == nullptr ? nullptr : &held_->holders; }
+  // Asks the cache for the copy and its count of holders, reading neither (nothing for the empty
+  // text): for a walk over texts made long before, which fetches the copies of the texts some
+  // places ahead of the one it reads, shares or lets go. A copy can stand across two lines.
+  void prefetch_copy() const noexcept {
+    if (held_ == nullptr) return;
+    __builtin_prefetch(held_, 1);
+    __builtin_prefetch(&held_->holders, 1);
+  }
 
   // One for each kind of text it meets, so that no comparison has two ways to convert.
   // Inline wherever it is used: the text tables compare copies on their hottest paths.

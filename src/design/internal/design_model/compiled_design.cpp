@@ -41,16 +41,11 @@ void fetch_members(const core::SharedList<Member>& list) {
   for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(first + at, 1);
 }
 
-void fetch_copy(const core::SharedText& text) {
-  __builtin_prefetch(text.copy_address(), 1);
-  __builtin_prefetch(text.holders_address(), 1);
-}
-
 void fetch_copies(const CompiledNetTerminal& terminal) {
   for (const core::SharedText* text : {&terminal.id, &terminal.designator, &terminal.pin, &terminal.pin_name,
                                        &terminal.pin_type, &terminal.component_uid, &terminal.pin_uid,
                                        &terminal.legacy_display_designator}) {
-    fetch_copy(*text);
+    text->prefetch_copy();
   }
 }
 
@@ -58,11 +53,11 @@ void fetch_copies(const CompiledNetEndpoint& endpoint) {
   for (const core::SharedText* text : {&endpoint.id, &endpoint.role, &endpoint.element_id, &endpoint.object_id,
                                        &endpoint.name, &endpoint.parent_id, &endpoint.designator, &endpoint.pin,
                                        &endpoint.pin_name}) {
-    fetch_copy(*text);
+    text->prefetch_copy();
   }
 }
 
-void fetch_copies(const CompiledNetItem& item) { fetch_copy(item.id); }
+void fetch_copies(const CompiledNetItem& item) { item.id.prefetch_copy(); }
 
 template <class Member>
 void fetch_member_copies(const core::SharedList<Member>& list) {
@@ -74,7 +69,7 @@ void fetch_member_copies(const core::SharedList<Member>& list) {
 // Lets go of each item's id, fetching the copies of the ids some items ahead.
 void let_ids_go(std::vector<CompiledNetItem>& items) {
   for (std::size_t at = 0; at < items.size(); ++at) {
-    if (at + kMembersAhead < items.size()) fetch_copy(items[at + kMembersAhead].id);
+    if (at + kMembersAhead < items.size()) items[at + kMembersAhead].id.prefetch_copy();
     items[at].id = {};
   }
 }

@@ -190,8 +190,7 @@ void keep_members_native_compilation_reads(compiled_design::CompiledNetRow& net)
     const compiled_design::CompiledNetItem& item = items[at];
     for (const core::SharedText* text : {&item.id, &item.name, &item.parent_id, &item.element_id, &item.object_id,
                                          &item.designator, &item.pin, &item.pin_name}) {
-      __builtin_prefetch(text->copy_address(), 1);
-      __builtin_prefetch(text->holders_address(), 1);
+      text->prefetch_copy();
     }
   }
   std::string id = std::move(net.id);

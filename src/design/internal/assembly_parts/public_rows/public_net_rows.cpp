@@ -85,16 +85,13 @@ struct GatheredItem {
 
 // A net's row is built stages after the net was made, and in a large compile the copies of its
 // members' texts have left the cache by then. So each walk over a net's members asks, this many
-// members ahead, for the record of each text's copy (found from the text's address alone,
-// nothing read), and half as far ahead, when that record has come in, for the bytes of the
+// members ahead, for each text's copy, and half as far ahead, when that record has come in, for the bytes of the
 // member's id, which the look-ups hash and compare.
 constexpr std::size_t kMembersAhead = 8;
 
-// An empty text has no copy to ask for, which its address alone tells.
-const core::SharedText kNoCopy;
 template <class... Texts>
 [[gnu::always_inline]] inline void prefetch_copies(const Texts&... texts) {
-  ((texts.shares_copy_with(kNoCopy) ? void() : __builtin_prefetch(&texts.text())), ...);
+  (texts.prefetch_copy(), ...);
 }
 DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::CompiledNet& net) {
   const auto lists = item_lists(net, net.rare_members());
