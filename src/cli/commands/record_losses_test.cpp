@@ -138,6 +138,9 @@ TEST(RecordLosses, EveryCommandTellsWhatADamagedSheetLeftOut) {
             "1 field of a place or unit is not a number, read as 0 (LocationCount of Polyline LINETWO)", false},
            {"a counted wire vertex beyond 32 bits", [](Records& r) { set_field(r[1], "X1", "4294967316"); },
             "1 wiring path holds a coordinate that is not a number, read as 0 (X1 of wire WIREONE)", false},
+           // A count lower than the vertices stored ends the path short of the rest.
+           {"a wire's count below the vertices it stores", [](Records& r) { set_field(r[1], "LocationCount", "1"); },
+            "1 wiring path holds vertices past its count, left out (X2 of wire WIREONE)", false},
            // How a record is drawn is held to the same rule: a colour, a line's width, a font, an
            // orientation, whatever the record's kind.
            {"a power port's colour with a letter in it", [](Records& r) { r[3] += "|Color=12Q"; },

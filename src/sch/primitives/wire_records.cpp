@@ -122,6 +122,23 @@ std::optional<std::string> unreadable_path_key(const RawFields& fields) {
   return std::nullopt;
 }
 
+std::optional<std::string> uncounted_path_key(const RawFields& fields) {
+  const std::int64_t plain = read_integer_or_zero(fields, "LocationCount");
+  const std::int64_t extra = read_integer_or_zero(fields, "ExtraLocationCount");
+  if ((plain == 0 && extra == 0) || plain < 0 || extra < 0 ||
+      plain + extra > static_cast<std::int64_t>(kMaxCanonicalVertexTotal)) {
+    return std::nullopt;
+  }
+  // A key of a counted vertex spelled as the other kind (X2 where vertex 2 is an extra one) is
+  // a stray the path never reads, not a vertex left out.
+  const auto total = static_cast<std::size_t>(plain + extra);
+  for (const auto& [key, value] : fields.fields()) {
+    const auto parts = vertex_key_parts(key);
+    if (parts && parts->index > total) return std::string(key);
+  }
+  return std::nullopt;
+}
+
 SchResult<BusEntryRecord> parse_bus_entry_record(RawFields fields) {
   auto record = read_graphical_kind<BusEntryRecord>(trim_field_values(std::move(fields)), false);
   if (!record) return record;

@@ -50,6 +50,10 @@ SchResult<WireData> parse_wire_data(RawFields fields);
 // path reads as 0: the vertex lands where its wire was never drawn and leaves the nets it joined.
 // None when every vertex reads as stored.
 std::optional<std::string> unreadable_path_key(const RawFields& fields);
+// The first vertex key of these fields past what their stored counts read: the path ends at its
+// count, and the vertices stored beyond it, with the pins and labels they reach, are left out.
+// None for a path without counts (it reads the numbered vertices) or one the counts refuse.
+std::optional<std::string> uncounted_path_key(const RawFields& fields);
 // Whether the field `key` = `value` of these fields is a vertex key that their path reads and
 // whose text is not a number it reads as spelled, which reads as 0. A wire's path reads the
 // counted vertices when a count is stored, else the numbered ones; an outline (`counted_only`)

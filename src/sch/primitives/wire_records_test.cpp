@@ -39,6 +39,27 @@ TEST(WirePath, NamesTheFirstPartItReadsThatIsNotANumber) {
   }
 }
 
+// A path that stores vertices past its count ends at the count: the first of those is named. A
+// path without counts reads every numbered vertex, and a key spelled as the other kind of a
+// counted vertex is a stray, not a vertex left out.
+TEST(WirePath, NamesTheFirstVertexStoredPastItsCount) {
+  struct Case {
+    const char* fields;
+    std::optional<std::string> key;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"|LocationCount=2|X1=10|Y1=10|X2=20|Y2=10", std::nullopt},
+           {"|LocationCount=1|X1=10|Y1=10|X2=20|Y2=10", "X2"},
+           {"|LocationCount=2|X1=10|Y1=10|X2=20|Y2=10|Y3_Frac=5", "Y3_Frac"},
+           {"|LocationCount=1|ExtraLocationCount=1|X1=1|Y1=1|X2=q|EX2=2|EY2=1", std::nullopt},
+           {"|LocationCount=1|ExtraLocationCount=1|X1=1|Y1=1|EX2=2|EY2=1|EX3=3", "EX3"},
+           {"|X1=10|Y1=10|X2=20|Y2=10|X4=1", std::nullopt},
+           {"|LocationCount=-1|X1=1|X2=2", std::nullopt},
+       }) {
+    EXPECT_EQ(uncounted_path_key(record(c.fields)), c.key) << c.fields;
+  }
+}
+
 // A shape's outline reads its counted vertices only: numbered keys it does not count are never
 // read, and so never taken for damage.
 TEST(WirePath, AnOutlineNamesOnlyTheCountedVerticesItReads) {

@@ -468,13 +468,17 @@ std::optional<std::string> unowned_part_pin_finding(const SchDocument& document)
   return left_out_pins_finding(components, pins, "holds", "hold", "pins of a part");
 }
 
-std::optional<std::string> unreadable_path_finding(const SchDocument& document) {
+namespace {
+
+// The wires and buses whose fields `key_of` finds a key in, each named by that key.
+template <class KeyOf>
+FindingTally wiring_paths_with(const SchDocument& document, KeyOf key_of) {
   FindingTally paths;
   for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
     for (const SchRecord& record : document.in(w).records) {
       const SchRecordKind kind = record.kind();
       if (kind != SchRecordKind::Wire && kind != SchRecordKind::Bus) continue;
-      const auto key = unreadable_path_key(record.common().kept_fields);
+      const auto key = key_of(record.common().kept_fields);
       if (!key) continue;
       const std::string_view what = kind == SchRecordKind::Wire ? "wire" : "bus";
       const auto& unique_id = record.common().unique_id;
@@ -482,10 +486,25 @@ std::optional<std::string> unreadable_path_finding(const SchDocument& document) 
                                                                   : fmt::format("{} of a {}", *key, what));
     }
   }
+  return paths;
+}
+
+}  // namespace
+
+std::optional<std::string> unreadable_path_finding(const SchDocument& document) {
+  const FindingTally paths = wiring_paths_with(document, unreadable_path_key);
   if (paths.count == 0) return std::nullopt;
   const bool one = paths.count == 1;
   return fmt::format("{} wiring path{} {} a coordinate that is not a number, read as 0 ({})", paths.count,
                      one ? "" : "s", one ? "holds" : "hold", paths.named());
+}
+
+std::optional<std::string> uncounted_path_finding(const SchDocument& document) {
+  const FindingTally paths = wiring_paths_with(document, uncounted_path_key);
+  if (paths.count == 0) return std::nullopt;
+  const bool one = paths.count == 1;
+  return fmt::format("{} wiring path{} {} vertices past {} count, left out ({})", paths.count, one ? "" : "s",
+                     one ? "holds" : "hold", one ? "its" : "their", paths.named());
 }
 
 UnreadableNumberFindings unreadable_number_findings(const SchDocument& document) {

@@ -87,6 +87,11 @@ std::optional<std::string> unowned_part_pin_finding(const SchDocument& document)
 // it joined. None when every path reads as stored.
 std::optional<std::string> unreadable_path_finding(const SchDocument& document);
 
+// The finding of the wires and buses that store vertices past the count their path reads: the
+// path ends at its count, away from the pins and labels the rest of it joined. None when every
+// stored vertex is read.
+std::optional<std::string> uncounted_path_finding(const SchDocument& document);
+
 // The finding of the records whose coordinates or the sheet's unit are stored as a text that is
 // not a number the readers take (an emptied Location.X, a Location.X_Frac with a letter in it, a
 // size beyond 32 bits, a vertex of a shape's outline), which reads as 0: a net label or a power

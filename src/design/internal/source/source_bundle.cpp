@@ -221,7 +221,8 @@ ReadSheet read_sheet(std::string bytes, std::string_view identity, const DesignS
   sch::schdoc::SchDocument& document = *sheet.document;
   auto numbers = sch::schdoc::unreadable_number_findings(document);
   for (auto finding : {sch::schdoc::missing_part_finding(document), sch::schdoc::unowned_part_pin_finding(document),
-                       sch::schdoc::unreadable_path_finding(document), std::move(numbers.place),
+                       sch::schdoc::unreadable_path_finding(document), sch::schdoc::uncounted_path_finding(document),
+                       std::move(numbers.place),
                        std::move(numbers.style), sch::schdoc::unreadable_owner_finding(document)}) {
     if (finding) document.reading_findings.push_back(std::move(*finding));
   }
